@@ -1,0 +1,86 @@
+# Shared build settings and the small helpers every folder uses.
+
+add_library(quillora_options INTERFACE)
+target_compile_options(quillora_options INTERFACE
+  -Wall -Wextra -pedantic -Wnon-virtual-dtor -Woverloaded-virtual
+  $<$<BOOL:${QUILLORA_WERROR}>:-Werror>)
+target_compile_definitions(quillora_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+  QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS QT_NO_FOREACH
+  QT_NO_CAST_FROM_BYTEARRAY)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # QCoro's awaiters trip this false positive on GCC 12.
+  target_compile_options(quillora_options INTERFACE -Wno-mismatched-new-delete)
+endif()
+
+# Precompiled headers, built once and reused: a header can only be reused by targets compiled
+# with the same definitions, so every core module sees the same Qt modules (Core, Network,
+# WebSockets), and every test the same larger set.
+set(QUILLORA_CORE_QT Qt6::Core Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6::Network QCoro6::WebSockets)
+set(QUILLORA_TEST_QT ${QUILLORA_CORE_QT} Qt6::Gui Qt6::Widgets Qt6::Test)
+
+add_library(quillora_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(quillora_pch_core PUBLIC quillora_options ${QUILLORA_CORE_QT})
+target_precompile_headers(quillora_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+set_target_properties(quillora_pch_core PROPERTIES AUTOMOC OFF)
+
+# quillora_use_pch(<target> core|test|own)
+function(quillora_use_pch target kind)
+  if(kind STREQUAL "own")
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM quillora_pch_${kind})
+  endif()
+endfunction()
+
+# quillora_core_module(<Folder> [DEPS <Folder>...] [LIBS <targets>...])
+# Builds every .cpp below core/<Folder> into the static library core-<Folder>.
+function(quillora_core_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(core-${name} STATIC ${sources})
+  target_include_directories(core-${name} PUBLIC ${PROJECT_SOURCE_DIR}/core)
+  target_link_libraries(core-${name} PUBLIC quillora_options ${QUILLORA_CORE_QT} ${ARG_LIBS})
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(core-${name} PUBLIC core-${dep})
+  endforeach()
+  quillora_use_pch(core-${name} core)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_CORE_MODULES core-${name})
+endfunction()
+
+# quillora_test(<Name> [LIBS <targets>...] [LABELS <labels>...] [TIMEOUT <seconds>])
+# Every .cpp below the calling folder becomes the test executable tst_<Name>. The executables are
+# created later by tests/CMakeLists.txt, all in one folder, so they share one precompiled header
+# (Qt's test module defines the build folder, which must match).
+function(quillora_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_TESTS ${name})
+  set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_SOURCES ${sources})
+  set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_LIBS ${ARG_LIBS})
+  set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_LABELS ${ARG_LABELS})
+  set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# quillora_bench(<Name> SOURCES ... LIBS ...)
+function(quillora_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LIBS} ${QUILLORA_CORE_QT})
+  quillora_use_pch(bench_${name} core)
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+function(quillora_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

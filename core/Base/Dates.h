@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace Quillora::Dates {
+
+// Dates in local files are seconds since 2001-01-01 00:00:00 UTC, as a double.
+inline constexpr qint64 referenceDateUnixSeconds = 978307200;
+double toReferenceSeconds(const QDateTime &dateTime);
+QDateTime fromReferenceSeconds(double seconds); // UTC, millisecond precision
+
+// Strict ISO 8601 date-time: "YYYY-MM-DDThh:mm:ss", optional fraction (any number of digits),
+// then "Z" or ±hh:mm. A date alone, a missing zone, a space for "T" or out-of-range fields give
+// nullopt. The result is in UTC.
+std::optional<QDateTime> parseIso8601(QStringView text);
+// UTC with milliseconds: "2026-12-12T03:57:22.123Z".
+QString formatIso8601(const QDateTime &dateTime);
+
+} // namespace Quillora::Dates

@@ -1,0 +1,62 @@
+#include "Base/Clock.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+
+TEST(ManualClock, RunsCallbacksInDeadlineOrderWithinAdvance)
+{
+    ManualClock clock;
+    QStringList order;
+    clock.schedule(0.2, nullptr, [&] { order << QStringLiteral("b"); });
+    clock.schedule(0.1, nullptr, [&] {
+        order << QStringLiteral("a");
+        clock.schedule(0.05, nullptr, [&] { order << QStringLiteral("a2"); });
+    });
+    auto cancelled = clock.schedule(0.15, nullptr, [&] { order << QStringLiteral("x"); });
+    cancelled.cancel();
+    clock.advance(0.12);
+    EXPECT_EQ(order, QStringList({QStringLiteral("a")}));
+    clock.advance(1);
+    EXPECT_EQ(order, QStringList({QStringLiteral("a"), QStringLiteral("a2"), QStringLiteral("b")}));
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST(ManualClock, CallbackBoundToContextDiesWithIt)
+{
+    ManualClock clock;
+    bool ran = false;
+    auto *owner = new QObject;
+    clock.schedule(1, owner, [&] { ran = true; });
+    delete owner;
+    clock.advance(2);
+    EXPECT_FALSE(ran);
+}
+
+TEST(ManualClock, SleepEndsOnAdvanceOrCancel)
+{
+    ManualClock clock;
+    auto elapsed = Tests::start(clock.sleep(1.0));
+    clock.advance(0.5);
+    EXPECT_FALSE(elapsed.isDone());
+    clock.advance(0.5);
+    ASSERT_TRUE(elapsed.isDone());
+    EXPECT_TRUE(elapsed.result());
+
+    CancelSource source;
+    auto cancelled = Tests::start(clock.sleep(10.0, source.token()));
+    EXPECT_FALSE(cancelled.isDone());
+    source.cancel();
+    ASSERT_TRUE(cancelled.isDone());
+    EXPECT_FALSE(cancelled.result());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+TEST(SystemClock, SleepWaitsAtLeastTheDuration)
+{
+    auto clock = Clock::system();
+    const double before = clock->uptime();
+    EXPECT_TRUE(Tests::runTask(clock->sleep(0.02)));
+    EXPECT_GE(clock->uptime() - before, 0.02);
+}
