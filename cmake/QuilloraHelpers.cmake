@@ -39,7 +39,8 @@ function(quillora_core_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(core-${name} STATIC ${sources})
+  # The anchor source lets a folder of headers only still be a library.
+  add_library(core-${name} STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
   target_include_directories(core-${name} PUBLIC ${PROJECT_SOURCE_DIR}/core)
   target_link_libraries(core-${name} PUBLIC quillora_options ${QUILLORA_CORE_QT} ${ARG_LIBS})
   foreach(dep IN LISTS ARG_DEPS)
