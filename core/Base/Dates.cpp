@@ -1,0 +1,130 @@
+#include "Dates.h"
+
+#include <QtCore/QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+namespace Quillora::Dates {
+
+namespace {
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// Reads exactly `count` ASCII digits at `pos`.
+std::optional<int> digits(QStringView text, qsizetype pos, qsizetype count)
+{
+    if (pos + count > text.size())
+        return std::nullopt;
+    int value = 0;
+    for (qsizetype i = pos; i < pos + count; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        value = value * 10 + (u - u'0');
+    }
+    return value;
+}
+
+bool charAt(QStringView text, qsizetype pos, char16_t expected)
+{
+    return pos < text.size() && text[pos].unicode() == expected;
+}
+
+} // namespace
+
+double toReferenceSeconds(const QDateTime &dateTime)
+{
+    const qint64 ms = dateTime.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000;
+    return static_cast<double>(ms) / 1000.0;
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    // Out-of-range or non-finite numbers from a damaged file give an invalid date rather than
+    // undefined behaviour in the conversion to integers.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1.0e14)
+        return QDateTime();
+    const qint64 ms = std::llround(seconds * 1000.0) + referenceDateUnixSeconds * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+std::optional<QDateTime> parseIso8601(QStringView text)
+{
+    // YYYY-MM-DDThh:mm:ss
+    const auto year = digits(text, 0, 4);
+    const auto month = digits(text, 5, 2);
+    const auto day = digits(text, 8, 2);
+    const auto hour = digits(text, 11, 2);
+    const auto minute = digits(text, 14, 2);
+    const auto second = digits(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second)
+        return std::nullopt;
+    if (!charAt(text, 4, u'-') || !charAt(text, 7, u'-') || !charAt(text, 10, u'T')
+        || !charAt(text, 13, u':') || !charAt(text, 16, u':'))
+        return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month)
+        || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+
+    qsizetype pos = 19;
+    int milliseconds = 0;
+    if (charAt(text, pos, u'.')) {
+        ++pos;
+        const qsizetype start = pos;
+        while (pos < text.size() && text[pos].unicode() >= u'0' && text[pos].unicode() <= u'9')
+            ++pos;
+        const qsizetype count = pos - start;
+        if (count == 0)
+            return std::nullopt;
+        // Only milliseconds are kept; further digits are dropped.
+        for (qsizetype i = 0; i < 3; ++i) {
+            milliseconds *= 10;
+            if (i < count)
+                milliseconds += text[start + i].unicode() - u'0';
+        }
+    }
+
+    int offsetSeconds = 0;
+    if (charAt(text, pos, u'Z')) {
+        ++pos;
+    } else if (charAt(text, pos, u'+') || charAt(text, pos, u'-')) {
+        const int sign = text[pos] == QLatin1Char('-') ? -1 : 1;
+        const auto offsetHours = digits(text, pos + 1, 2);
+        const auto offsetMinutes = digits(text, pos + 4, 2);
+        if (!offsetHours || !offsetMinutes || !charAt(text, pos + 3, u':') || *offsetHours > 23
+            || *offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = sign * (*offsetHours * 3600 + *offsetMinutes * 60);
+        pos += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (pos != text.size())
+        return std::nullopt;
+
+    const QDate date(*year, *month, *day);
+    const QTime time(*hour, *minute, *second, milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime utc(date, time, QTimeZone::utc());
+    return utc.addSecs(-offsetSeconds);
+}
+
+QString formatIso8601(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+} // namespace Quillora::Dates

@@ -1,0 +1,207 @@
+#include "Files.h"
+#include "FilesTestHooks.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Quillora::Files {
+
+namespace {
+
+std::function<void(const QString &)> &beforeRenameHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void fail(const QString &what, const QString &path, int error)
+{
+    throw FileError(QStringLiteral("Could not %1 “%2”: %3.")
+                        .arg(what, QDir::toNativeSeparators(path), systemMessage(error)));
+}
+
+// Closes the descriptor and removes the temporary file unless the write went through.
+class TemporaryFile final
+{
+public:
+    TemporaryFile() = default;
+    ~TemporaryFile()
+    {
+        closeDescriptor();
+        if (!m_path.isEmpty())
+            ::unlink(QFile::encodeName(m_path).constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    void open(const QString &folder, const QString &name, mode_t mode)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate = folder + QStringLiteral("/.")
+                                      + name + QStringLiteral(".tmp-")
+                                      + QString::number(QRandomGenerator::global()->generate64(),
+                                                        36);
+            const int fd = ::open(QFile::encodeName(candidate).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                m_fd = fd;
+                m_path = candidate;
+                return;
+            }
+            if (errno != EEXIST)
+                fail(QStringLiteral("create a temporary file for"), folder + QLatin1Char('/') + name, errno);
+        }
+        fail(QStringLiteral("create a temporary file for"), folder + QLatin1Char('/') + name, EEXIST);
+    }
+
+    int fd() const { return m_fd; }
+    const QString &path() const { return m_path; }
+
+    void closeDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    int closeChecked()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd);
+    }
+    // The file now lives under the target's name; nothing to clean up.
+    void release() { m_path.clear(); }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+void syncFolder(const QString &folder)
+{
+    // Makes the rename itself durable; a failure here does not undo the write.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+namespace Internal {
+void setBeforeRenameHook(std::function<void(const QString &)> hook)
+{
+    beforeRenameHook() = std::move(hook);
+}
+} // namespace Internal
+
+void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        throw FileError(QStringLiteral("Could not write “%1”: the path names no file.")
+                            .arg(QDir::toNativeSeparators(path)));
+    ensureFolder(folder);
+    const QString target = folder + QLatin1Char('/') + name;
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat existing {};
+    const bool targetExists = ::stat(targetName.constData(), &existing) == 0;
+
+    TemporaryFile temporary;
+    // A secret is never readable by anyone else, not even while it is being written.
+    temporary.open(folder, name, options.secret ? 0600 : 0666);
+    if (options.secret) {
+        if (::fchmod(temporary.fd(), 0600) != 0)
+            fail(QStringLiteral("restrict the permissions of"), target, errno);
+    } else if (targetExists) {
+        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
+            fail(QStringLiteral("keep the permissions of"), target, errno);
+    }
+
+    const char *bytes = data.constData();
+    qsizetype remaining = data.size();
+    while (remaining > 0) {
+        const ssize_t written = ::write(temporary.fd(), bytes, static_cast<size_t>(remaining));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("write"), target, errno);
+        }
+        bytes += written;
+        remaining -= written;
+    }
+    if (::fsync(temporary.fd()) != 0)
+        fail(QStringLiteral("write"), target, errno);
+    if (temporary.closeChecked() != 0)
+        fail(QStringLiteral("write"), target, errno);
+
+    if (const auto &hook = beforeRenameHook())
+        hook(temporary.path());
+
+    if (::rename(QFile::encodeName(temporary.path()).constData(), targetName.constData()) != 0)
+        fail(QStringLiteral("replace"), target, errno);
+    temporary.release();
+    syncFolder(folder);
+}
+
+std::optional<QByteArray> readIfExists(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (info.isDir())
+        fail(QStringLiteral("read"), path, EISDIR);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(QStringLiteral("Could not read “%1”: %2.")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw FileError(QStringLiteral("Could not read “%1”: %2.")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    return data;
+}
+
+void keepAsideUnreadable(const QString &path)
+{
+    const QByteArray source = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0)
+        return;
+    // rename(2) replaces an older kept copy in one step.
+    const QString aside = path + QStringLiteral(".unreadable");
+    if (::rename(source.constData(), QFile::encodeName(aside).constData()) != 0)
+        fail(QStringLiteral("keep aside"), path, errno);
+}
+
+void ensureFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path)) {
+        throw FileError(QStringLiteral("Could not create the folder “%1”.")
+                            .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+} // namespace Quillora::Files
