@@ -1,0 +1,433 @@
+#include "Editor/MarkdownReader.h"
+
+#include "Base/Text.h"
+#include "Editor/MarkdownTree.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora::MarkdownReader {
+
+namespace {
+
+using Markdown::Node;
+using Markdown::NodeType;
+
+struct Leaf {
+    enum class Kind { heading, code, verbatim, paragraph, thematicBreak };
+    Kind kind = Kind::paragraph;
+    int headingLevel = 0;
+    std::optional<QString> language;
+    VerbatimKind verbatimKind = VerbatimKind::other;
+    Markdown::SourceRange range;
+    InlineRuns content;
+    ListPath listPath;
+    int quoteDepth = 0;
+    std::optional<bool> checkbox;
+    bool isDeliberatelyEmpty = false;
+};
+
+QString joinedLines(QString text)
+{
+    text.replace(u"\r\n"_s, QString(QChar(lineSeparator)));
+    text.replace(QLatin1Char('\n'), QChar(lineSeparator));
+    return text;
+}
+
+// --- Inline mapping ----------------------------------------------------------------------------
+
+bool mapInlines(const std::vector<Node> &nodes, InlineStyle style, const std::optional<QString> &link,
+                InlineRuns &out)
+{
+    for (const Node &node : nodes) {
+        switch (node.type) {
+        case NodeType::text:
+        case NodeType::htmlInline: out.append(InlineRun(node.literal, style, link)); break;
+        case NodeType::code: out.append(InlineRun(node.literal, style.united(InlineStyle::code), link)); break;
+        case NodeType::strong:
+            if (!mapInlines(node.children, style.united(InlineStyle::bold), link, out))
+                return false;
+            break;
+        case NodeType::emphasis:
+            if (!mapInlines(node.children, style.united(InlineStyle::italic), link, out))
+                return false;
+            break;
+        case NodeType::strikethrough:
+            if (!mapInlines(node.children, style.united(InlineStyle::strikethrough), link, out))
+                return false;
+            break;
+        case NodeType::link:
+            if (link || !node.url || node.title)
+                return false;
+            if (!mapInlines(node.children, style, node.url, out))
+                return false;
+            break;
+        case NodeType::softBreak: out.append(InlineRun(u" "_s, style, link)); break;
+        case NodeType::lineBreak: out.append(InlineRun(QString(QChar(lineSeparator)), style, link)); break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+std::optional<InlineRuns> inlineRuns(const Node &node)
+{
+    InlineRuns runs;
+    if (!mapInlines(node.children, InlineStyle::none, std::nullopt, runs))
+        return std::nullopt;
+    return Block::normalise(runs);
+}
+
+// --- Collecting leaves -------------------------------------------------------------------------
+
+struct Collector {
+    std::vector<Leaf> leaves;
+
+    void collect(const Node &container, const ListPath &path, int depth, std::optional<bool> pending)
+    {
+        for (const Node &child : container.children) {
+            switch (child.type) {
+            case NodeType::blockQuote: collect(child, path, depth + 1, std::nullopt); break;
+            case NodeType::list: {
+                for (std::size_t i = 0; i < child.children.size(); ++i) {
+                    const Node &item = child.children[i];
+                    ListPath itemPath = path;
+                    itemPath.append(child.ordered ? ListLevel(ListKind::ordered, std::int64_t(child.listStart) + std::int64_t(i))
+                                                  : ListLevel(ListKind::bulleted, 1));
+                    std::optional<bool> checkbox;
+                    if (item.task == Markdown::TaskState::checked)
+                        checkbox = true;
+                    else if (item.task == Markdown::TaskState::unchecked)
+                        checkbox = false;
+                    if (item.children.empty()) {
+                        if (!item.range)
+                            continue;
+                        Leaf leaf;
+                        leaf.range = *item.range;
+                        leaf.listPath = itemPath;
+                        leaf.quoteDepth = depth;
+                        leaf.checkbox = checkbox;
+                        leaf.isDeliberatelyEmpty = true;
+                        leaves.push_back(std::move(leaf));
+                    } else {
+                        collect(item, itemPath, depth, checkbox);
+                    }
+                }
+                break;
+            }
+            case NodeType::item: collect(child, path, depth, pending); break;
+            default: {
+                if (!child.range)
+                    break;
+                Leaf leaf;
+                leaf.range = *child.range;
+                leaf.listPath = path;
+                leaf.quoteDepth = depth;
+                switch (child.type) {
+                case NodeType::paragraph:
+                case NodeType::heading:
+                    if (auto runs = inlineRuns(child)) {
+                        leaf.kind = child.type == NodeType::heading ? Leaf::Kind::heading : Leaf::Kind::paragraph;
+                        leaf.headingLevel = child.headingLevel;
+                        leaf.content = *runs;
+                    } else {
+                        leaf.kind = Leaf::Kind::verbatim;
+                        leaf.verbatimKind = VerbatimKind::unsupportedInline;
+                    }
+                    leaf.checkbox = pending;
+                    break;
+                case NodeType::codeBlock: {
+                    leaf.kind = Leaf::Kind::code;
+                    leaf.language = child.info;
+                    QString code = child.literal;
+                    if (code.endsWith(QLatin1Char('\n')))
+                        code.chop(1);
+                    leaf.content = {InlineRun(joinedLines(code))};
+                    leaf.checkbox = pending;
+                    break;
+                }
+                case NodeType::thematicBreak: leaf.kind = Leaf::Kind::thematicBreak; break;
+                case NodeType::table:
+                    leaf.kind = Leaf::Kind::verbatim;
+                    leaf.verbatimKind = VerbatimKind::table;
+                    break;
+                case NodeType::htmlBlock:
+                    leaf.kind = Leaf::Kind::verbatim;
+                    leaf.verbatimKind = VerbatimKind::html;
+                    break;
+                default:
+                    leaf.kind = Leaf::Kind::verbatim;
+                    leaf.verbatimKind = VerbatimKind::other;
+                    break;
+                }
+                leaves.push_back(std::move(leaf));
+                pending.reset();
+                break;
+            }
+            }
+        }
+    }
+};
+
+// --- Byte helpers ------------------------------------------------------------------------------
+
+// Offset just past the line break that ends at `lf` (an LF at index lf).
+bool isHorizontalSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QString decode(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return {};
+    return QString::fromUtf8(bytes.constData() + from, to - from);
+}
+
+struct Cut {
+    QByteArray opening;
+    QByteArray body;
+    QByteArray closing;
+};
+
+// Position of the CR LF or LF that starts the last line break in `s`, or -1.
+qsizetype lastLineBreakStart(const QByteArray &s, qsizetype *breakEnd = nullptr)
+{
+    const qsizetype lf = s.lastIndexOf('\n');
+    if (lf < 0)
+        return -1;
+    if (breakEnd)
+        *breakEnd = lf + 1;
+    return lf > 0 && s[lf - 1] == '\r' ? lf - 1 : lf;
+}
+
+Cut headingCut(const QByteArray &slice)
+{
+    if (slice.startsWith('#')) {
+        qsizetype i = 0;
+        while (i < slice.size() && slice[i] == '#')
+            ++i;
+        while (i < slice.size() && isHorizontalSpace(slice[i]))
+            ++i;
+        const QByteArray opening = slice.left(i);
+        const QByteArray rest = slice.mid(i);
+        qsizetype runStart = rest.size();
+        while (runStart > 0 && rest[runStart - 1] == '#')
+            --runStart;
+        if (runStart < rest.size() && (runStart == 0 || isHorizontalSpace(rest[runStart - 1]))) {
+            qsizetype bodyEnd = runStart;
+            while (bodyEnd > 0 && isHorizontalSpace(rest[bodyEnd - 1]))
+                --bodyEnd;
+            return {opening, rest.left(bodyEnd), rest.mid(bodyEnd)};
+        }
+        return {opening, rest, {}};
+    }
+    qsizetype breakEnd = 0;
+    const qsizetype breakStart = lastLineBreakStart(slice, &breakEnd);
+    if (breakStart >= 0) {
+        QByteArray line = slice.mid(breakEnd);
+        qsizetype lead = 0;
+        while (lead < line.size() && line[lead] == ' ')
+            ++lead;
+        line = line.mid(lead);
+        const bool underline = !line.isEmpty()
+                               && (std::all_of(line.begin(), line.end(), [](char c) { return c == '='; })
+                                   || std::all_of(line.begin(), line.end(), [](char c) { return c == '-'; }));
+        if (underline)
+            return {{}, slice.left(breakStart), slice.mid(breakStart)};
+    }
+    return {{}, slice, {}};
+}
+
+bool isFenceRun(QByteArray line, char fence)
+{
+    qsizetype lead = 0;
+    while (lead < line.size() && line[lead] == ' ')
+        ++lead;
+    line = line.mid(lead);
+    return !line.isEmpty() && std::all_of(line.begin(), line.end(), [fence](char c) { return c == fence; });
+}
+
+Cut codeCut(const QByteArray &slice)
+{
+    if (slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
+        return {{}, slice, {}};
+    const char fence = slice[0];
+    const qsizetype firstLf = slice.indexOf('\n');
+    if (firstLf < 0)
+        return {slice, {}, {}};
+    const QByteArray opening = slice.left(firstLf + 1);
+    const QByteArray rest = slice.mid(firstLf + 1);
+    qsizetype breakEnd = 0;
+    const qsizetype breakStart = lastLineBreakStart(rest, &breakEnd);
+    if (breakStart >= 0) {
+        if (isFenceRun(rest.mid(breakEnd), fence))
+            return {opening, rest.left(breakStart), rest.mid(breakStart)};
+        return {opening, rest, {}};
+    }
+    if (isFenceRun(rest, fence))
+        return {opening, {}, rest};
+    return {opening, rest, {}};
+}
+
+// Length of the front matter starting at `a`, or 0 when there is none.
+qsizetype frontMatterLength(const QByteArray &bytes, qsizetype a)
+{
+    const qsizetype total = bytes.size();
+    if (total < a + 4 || bytes.mid(a, 3) != "---" || (bytes[a + 3] != '\r' && bytes[a + 3] != '\n'))
+        return 0;
+    qsizetype pos = a + 3;
+    if (pos < total && bytes[pos] == '\r')
+        ++pos;
+    if (pos < total && bytes[pos] == '\n')
+        ++pos;
+    if (pos >= total)
+        return 0;
+    while (pos < total) {
+        const qsizetype lf = bytes.indexOf('\n', pos);
+        const qsizetype lineEnd = lf < 0 ? total : lf;
+        qsizetype contentEnd = lineEnd;
+        if (contentEnd > pos && bytes[contentEnd - 1] == '\r')
+            --contentEnd;
+        if (contentEnd - pos == 3 && bytes.mid(pos, 3) == "---") {
+            if (lf < 0)
+                return total - a;
+            qsizetype end = lf + 1;
+            if (end < total && bytes[end] == '\r')
+                ++end;
+            if (end < total && bytes[end] == '\n')
+                ++end;
+            return end - a;
+        }
+        if (lf < 0)
+            break;
+        pos = lf + 1;
+    }
+    return 0;
+}
+
+// Moves an offset forward to the next UTF-8 sequence start, so that every cut decodes cleanly.
+qsizetype snapped(const QByteArray &bytes, qsizetype offset)
+{
+    while (offset < bytes.size() && (static_cast<unsigned char>(bytes[offset]) & 0xC0) == 0x80)
+        ++offset;
+    return offset;
+}
+
+bool isTrailingTrim(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+} // namespace
+
+NoteDocument read(const QString &text)
+{
+    NoteDocument document;
+    document.lineEnding = detectedLineEnding(text);
+
+    QByteArray raw = text.toUtf8();
+    qsizetype start = 0;
+    if (raw.startsWith("\xEF\xBB\xBF")) {
+        start = 3;
+        document.prologue = QString(QChar(0xFEFF));
+    }
+    if (const qsizetype length = frontMatterLength(raw, start)) {
+        const QString frontMatter = decode(raw, start, start + length);
+        document.blocks.append(Block(BlockKind::verbatim(VerbatimKind::frontMatter), {InlineRun(joinedLines(frontMatter))},
+                                     {}, 0, std::nullopt, SourceSpelling{{}, frontMatter, {}}, false, true));
+        start += length;
+    }
+
+    // QString::toUtf8 already replaced unpaired surrogates, so the body is valid UTF-8.
+    const QByteArray body = raw.mid(start);
+    raw.clear();
+    const qsizetype total = body.size();
+
+    std::vector<qsizetype> lineStarts{0};
+    for (qsizetype i = 0; i < total; ++i) {
+        if (body[i] == '\n')
+            lineStarts.push_back(i + 1);
+    }
+    auto offsetOf = [&](int line, int column) -> qsizetype {
+        if (line < 1 || std::size_t(line) > lineStarts.size())
+            return total;
+        return std::min(total, lineStarts[std::size_t(line - 1)] + std::max(column, 0));
+    };
+
+    Collector collector;
+    collector.collect(Markdown::parse(body), {}, 0, std::nullopt);
+
+    qsizetype cursor = 0;
+    for (const Leaf &leaf : collector.leaves) {
+        const qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
+        const qsizetype to = offsetOf(leaf.range.endLine, leaf.range.endColumn);
+        const qsizetype startCut = snapped(body, std::max(cursor, std::min(from, to)));
+        qsizetype endCut = std::min(total, std::max({cursor, from, to, qsizetype(0)}));
+        while (endCut > startCut && isTrailingTrim(body[endCut - 1]))
+            --endCut;
+        endCut = snapped(body, std::max(endCut, startCut));
+        if (!(startCut < endCut || leaf.kind == Leaf::Kind::thematicBreak || leaf.isDeliberatelyEmpty))
+            continue;
+        const QString prefix = decode(body, cursor, startCut);
+        const QByteArray slice = body.mid(startCut, endCut - startCut);
+        cursor = endCut;
+
+        switch (leaf.kind) {
+        case Leaf::Kind::paragraph:
+            document.blocks.append(Block(BlockKind::paragraph(), leaf.content, leaf.listPath, leaf.quoteDepth,
+                                         leaf.checkbox, SourceSpelling{prefix, QString::fromUtf8(slice), {}}));
+            break;
+        case Leaf::Kind::thematicBreak:
+            document.blocks.append(Block(BlockKind::thematicBreak(), {}, leaf.listPath, leaf.quoteDepth, std::nullopt,
+                                         SourceSpelling{prefix, QString::fromUtf8(slice), {}}));
+            break;
+        case Leaf::Kind::verbatim: {
+            const QString source = QString::fromUtf8(slice);
+            document.blocks.append(Block(BlockKind::verbatim(leaf.verbatimKind), {InlineRun(joinedLines(source))},
+                                         leaf.listPath, leaf.quoteDepth, std::nullopt,
+                                         SourceSpelling{prefix, source, {}}));
+            break;
+        }
+        case Leaf::Kind::heading: {
+            const Cut cut = headingCut(slice);
+            document.blocks.append(Block(BlockKind::heading(leaf.headingLevel), leaf.content, leaf.listPath,
+                                         leaf.quoteDepth, std::nullopt,
+                                         SourceSpelling{prefix + QString::fromUtf8(cut.opening),
+                                                        QString::fromUtf8(cut.body), QString::fromUtf8(cut.closing)}));
+            break;
+        }
+        case Leaf::Kind::code: {
+            const Cut cut = codeCut(slice);
+            document.blocks.append(Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
+                                         leaf.quoteDepth, std::nullopt,
+                                         SourceSpelling{prefix + QString::fromUtf8(cut.opening),
+                                                        QString::fromUtf8(cut.body), QString::fromUtf8(cut.closing)},
+                                         false, !cut.opening.isEmpty()));
+            break;
+        }
+        }
+    }
+
+    document.epilogue = decode(body, cursor, total);
+    if (document.blocks.isEmpty()) {
+        document.blocks.append(Block());
+        document.epilogue = QString::fromUtf8(body);
+    }
+    return document;
+}
+
+bool reparses(const QString &markdown, const Block &block, const InlineRuns &runs)
+{
+    const NoteDocument document = read(markdown);
+    if (document.blocks.size() != 1 || !document.prologue.isEmpty() || !Text::isBlank(document.epilogue))
+        return false;
+    const Block &read = document.blocks.first();
+    return read.kind() == block.kind() && read.quoteDepth() == block.quoteDepth()
+           && read.checkbox() == block.checkbox() && read.listPath().isEmpty() == block.listPath().isEmpty()
+           && read.content() == Block::normalise(runs);
+}
+
+} // namespace Quillora::MarkdownReader

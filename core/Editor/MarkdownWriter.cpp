@@ -1,0 +1,308 @@
+#include "Editor/MarkdownWriter.h"
+
+#include "Base/Text.h"
+#include "Editor/InlineWriter.h"
+#include "Editor/MarkdownReader.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora::MarkdownWriter {
+
+namespace {
+
+// Index where the last line break of `text` begins (the CR of a CR LF), or -1.
+qsizetype lastLineBreak(QStringView text, qsizetype *breakEnd = nullptr)
+{
+    const qsizetype lf = text.lastIndexOf(u'\n');
+    if (lf < 0)
+        return -1;
+    if (breakEnd)
+        *breakEnd = lf + 1;
+    return lf > 0 && text[lf - 1] == u'\r' ? lf - 1 : lf;
+}
+
+QString joinedLines(QString text)
+{
+    text.replace(u"\r\n"_s, QString(QChar(lineSeparator)));
+    text.replace(QLatin1Char('\n'), QChar(lineSeparator));
+    return text;
+}
+
+qsizetype levelWidth(const ListLevel &level)
+{
+    if (level.kind == ListKind::bulleted)
+        return 2;
+    return QString::number(level.number).size() + 2;
+}
+
+QString listPrefix(const Block &block)
+{
+    const ListPath &path = block.listPath();
+    if (path.isEmpty())
+        return {};
+    QString out;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i)
+        out += QString(levelWidth(path[i]), u' ');
+    const ListLevel &last = path.last();
+    out += last.kind == ListKind::bulleted ? u"- "_s : QString::number(last.number) + u". "_s;
+    if (block.checkbox())
+        out += *block.checkbox() ? u"[x] "_s : u"[ ] "_s;
+    return out;
+}
+
+QString quotes(int depth)
+{
+    return u"> "_s.repeated(std::max(depth, 0));
+}
+
+QString continuation(const Block &block)
+{
+    qsizetype width = 0;
+    for (const ListLevel &level : block.listPath())
+        width += levelWidth(level);
+    if (!block.listPath().isEmpty() && block.checkbox())
+        width += 4;
+    return quotes(block.quoteDepth()) + QString(width, u' ');
+}
+
+struct RecordedFence {
+    QChar character;
+    qsizetype length = 0;
+};
+
+std::optional<RecordedFence> recordedFence(const QString &prefix)
+{
+    const QStringList lines = prefix.split(u'\n');
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        QStringView line(*it);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        qsizetype i = 0;
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'>'))
+            ++i;
+        line = line.mid(i);
+        if (line.isEmpty())
+            continue;
+        if (line[0] != u'`' && line[0] != u'~')
+            return std::nullopt;
+        qsizetype n = 0;
+        while (n < line.size() && line[n] == line[0])
+            ++n;
+        return RecordedFence{line[0], n};
+    }
+    return std::nullopt;
+}
+
+bool canReuseFence(const Block &block)
+{
+    if (!block.spelling())
+        return false;
+    const auto fence = recordedFence(block.spelling()->prefix);
+    return fence && longestClosingFenceRun(block.text(), fence->character) < fence->length;
+}
+
+QString canonicalFence(const Block &block)
+{
+    return QString(std::max<qsizetype>(longestClosingFenceRun(block.text(), u'`') + 1, 3), u'`');
+}
+
+// A list item read without content keeps only its marker as the recorded body; its recorded
+// prefix ends before that marker, so the marker has to be written anew once text is typed in.
+bool isBareListMarker(const QString &body)
+{
+    static const QRegularExpression marker(u"^[ \\t]*(?:[-+*]|[0-9]{1,9}[.)])(?:[ \\t]+\\[[ xX]\\])?[ \\t]*$"_s);
+    return marker.match(body).hasMatch();
+}
+
+bool wasReadAsEmptyItem(const Block &block)
+{
+    return block.spelling() && !block.listPath().isEmpty() && block.kind().is(BlockKind::Case::paragraph)
+           && isBareListMarker(block.spelling()->body);
+}
+
+InlineRuns trimmedEdges(InlineRuns runs)
+{
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!runs.isEmpty() && !runs.first().style.contains(InlineStyle::code)) {
+        QString &text = runs.first().text;
+        qsizetype n = 0;
+        while (n < text.size() && isSpace(text[n]))
+            ++n;
+        text.remove(0, n);
+        if (!text.isEmpty())
+            break;
+        runs.removeFirst();
+    }
+    while (!runs.isEmpty() && !runs.last().style.contains(InlineStyle::code)) {
+        QString &text = runs.last().text;
+        qsizetype n = 0;
+        while (n < text.size() && isSpace(text[text.size() - 1 - n]))
+            ++n;
+        text.chop(n);
+        if (!text.isEmpty())
+            break;
+        runs.removeLast();
+    }
+    return Block::normalise(runs);
+}
+
+class BlockWriter
+{
+public:
+    BlockWriter(const NoteDocument &document, qsizetype index)
+        : m_document(document), m_block(document.blocks[index]), m_index(index),
+          m_le(rawValue(document.lineEnding))
+    {
+        m_reusesStructure = m_block.structureIsOriginal() && m_block.spelling() && !wasReadAsEmptyItem(m_block);
+    }
+
+    QString write() const
+    {
+        const QString prefix = this->prefix();
+        const QString suffix = this->suffix();
+        qsizetype breakEnd = 0;
+        const QString marker = lastLineBreak(prefix, &breakEnd) >= 0 ? prefix.mid(breakEnd) : prefix;
+        return prefix + body(marker, suffix) + suffix;
+    }
+
+private:
+    bool isCode() const { return m_block.kind().is(BlockKind::Case::codeBlock); }
+
+    QString separator() const
+    {
+        if (m_block.spelling() && m_block.structureIsOriginal()) {
+            const QString &recorded = m_block.spelling()->prefix;
+            qsizetype breakEnd = 0;
+            if (wasReadAsEmptyItem(m_block)) {
+                if (lastLineBreak(recorded, &breakEnd) >= 0)
+                    return recorded.left(breakEnd);
+                if (m_index == 0)
+                    return {};
+            } else {
+                // The recorded opening fence is the last line; what stands before it separates.
+                const qsizetype cut = lastLineBreak(recorded);
+                const QString kept = cut >= 0 ? recorded.left(cut) : QString();
+                return lastLineBreak(kept, &breakEnd) >= 0 ? kept.left(breakEnd) : QString();
+            }
+        }
+        if (m_index == 0)
+            return {};
+        const Block &previous = m_document.blocks[m_index - 1];
+        if (!m_block.listPath().isEmpty() && !previous.listPath().isEmpty())
+            return m_le;
+        return m_le + m_le;
+    }
+
+    QString prefix() const
+    {
+        if (m_reusesStructure && (!isCode() || canReuseFence(m_block)))
+            return m_block.spelling()->prefix;
+        QString out = separator() + quotes(m_block.quoteDepth()) + listPrefix(m_block);
+        if (isCode())
+            out += canonicalFence(m_block) + m_block.kind().language.value_or(QString()) + m_le + continuation(m_block);
+        else if (m_block.kind().is(BlockKind::Case::heading))
+            out += QString(std::clamp(m_block.kind().headingLevel, 1, 6), u'#') + u' ';
+        return out;
+    }
+
+    QString suffix() const
+    {
+        if (m_reusesStructure && (!isCode() || canReuseFence(m_block)))
+            return m_block.spelling()->suffix;
+        if (isCode())
+            return m_le + continuation(m_block) + canonicalFence(m_block);
+        return {};
+    }
+
+    QString body(const QString &marker, const QString &suffix) const
+    {
+        switch (m_block.kind().kind) {
+        case BlockKind::Case::verbatim: {
+            // The recorded body stands only while it still says what the block holds.
+            const auto &spelling = m_block.spelling();
+            if (spelling && joinedLines(spelling->body) == m_block.text())
+                return spelling->body;
+            return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
+        }
+        case BlockKind::Case::thematicBreak: return u"***"_s;
+        case BlockKind::Case::codeBlock:
+            return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
+        case BlockKind::Case::paragraph: return inlineBody(m_block.content(), marker, suffix);
+        case BlockKind::Case::heading: {
+            InlineRuns runs = m_block.content();
+            for (InlineRun &run : runs)
+                run.text.replace(QChar(lineSeparator), u' ');
+            return inlineBody(Block::normalise(runs), marker, suffix);
+        }
+        }
+        return {};
+    }
+
+    QString inlineBody(const InlineRuns &content, const QString &marker, const QString &suffix) const
+    {
+        const InlineRuns runs = InlineWriter::canonicalise(trimmedEdges(content));
+        qsizetype headStart = 0;
+        while (headStart < marker.size() && (marker[headStart] == u' ' || marker[headStart] == u'\t'))
+            ++headStart;
+        const QString head = marker.mid(headStart);
+        const QStringList plain = InlineWriter::lines(InlineWriter::serialise(runs, false));
+        const QString hardBreak = u'\\' + m_le;
+        const QString candidate = head + plain.join(hardBreak + quotes(m_block.quoteDepth())) + suffix;
+        const QString joiner = hardBreak + continuation(m_block);
+        if (MarkdownReader::reparses(candidate, m_block, runs))
+            return plain.join(joiner);
+        QStringList escaped = InlineWriter::lines(InlineWriter::serialise(runs, true));
+        for (QString &line : escaped)
+            line = InlineWriter::escapingLeadingBlockMarker(line);
+        return escaped.join(joiner);
+    }
+
+    const NoteDocument &m_document;
+    const Block &m_block;
+    qsizetype m_index;
+    QString m_le;
+    bool m_reusesStructure = false;
+};
+
+} // namespace
+
+qsizetype longestClosingFenceRun(const QString &code, QChar fence)
+{
+    qsizetype longest = 0;
+    for (QStringView line : QStringView(code).split(QChar(lineSeparator))) {
+        qsizetype i = 0;
+        while (i < line.size() && line[i] == u' ')
+            ++i;
+        qsizetype n = 0;
+        while (i + n < line.size() && line[i + n] == fence)
+            ++n;
+        if (n == 0)
+            continue;
+        qsizetype j = i + n;
+        while (j < line.size() && line[j] == u' ')
+            ++j;
+        if (j == line.size())
+            longest = std::max(longest, n);
+    }
+    return longest;
+}
+
+QString write(const NoteDocument &document)
+{
+    QString out = document.prologue;
+    for (qsizetype i = 0; i < document.blocks.size(); ++i) {
+        const Block &block = document.blocks[i];
+        if (!block.isEdited() && block.spelling())
+            out += block.spelling()->source();
+        else
+            out += BlockWriter(document, i).write();
+    }
+    out += document.epilogue;
+    return out;
+}
+
+} // namespace Quillora::MarkdownWriter
