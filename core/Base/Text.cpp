@@ -554,7 +554,7 @@ int localizedCaseInsensitiveCompare(QStringView a, QStringView b)
 
 std::optional<std::int64_t> parseInt64(QStringView text)
 {
-    if (text.isEmpty() || text.size() > 32)
+    if (text.isEmpty())
         return std::nullopt;
     std::string ascii;
     ascii.reserve(static_cast<size_t>(text.size()));

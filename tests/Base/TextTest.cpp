@@ -1,0 +1,406 @@
+#include "Base/Text.h"
+
+#include <unicode/uloc.h>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Quillora;
+using namespace Quillora::Text;
+
+namespace {
+
+QString u(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+} // namespace
+
+// --- Grapheme clusters -------------------------------------------------------------------------
+
+TEST(TextGraphemes, CountsClustersNotCodeUnits)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QStringList clusters;
+    };
+    const QString family = u(u"👨\u200D👩\u200D👧");
+    const QString france = u(u"🇫🇷");
+    const QString germany = u(u"🇩🇪");
+    const QString thumb = u(u"👍🏽");
+    const QString accented = u(u"e\u0301");
+    const QString jamo = u(u"\u1100\u1161\u11A8");
+    const Case cases[] = {
+        {"empty", QString(), {}},
+        {"ascii", u(u"ab"), {u(u"a"), u(u"b")}},
+        {"zwj family is one", family + u(u"x"), {family, u(u"x")}},
+        {"flags pair up", france + germany, {france, germany}},
+        {"skin tone modifier", thumb, {thumb}},
+        {"combining mark", accented + u(u"x"), {accented, u(u"x")}},
+        {"stacked combining marks", u(u"a\u0301\u0323"), {u(u"a\u0301\u0323")}},
+        {"cr lf is one", u(u"a\r\nb"), {u(u"a"), u(u"\r\n"), u(u"b")}},
+        {"lf cr is two", u(u"\n\r"), {u(u"\n"), u(u"\r")}},
+        {"conjoining hangul jamo", jamo + u(u"한국"), {jamo, u(u"한"), u(u"국")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(graphemes(c.text), c.clusters);
+        EXPECT_EQ(graphemeCount(c.text), c.clusters.size());
+        QList<qsizetype> bounds{0};
+        for (const QString &cluster : c.clusters)
+            bounds.append(bounds.back() + cluster.size());
+        EXPECT_EQ(graphemeBoundaries(c.text), bounds);
+    }
+}
+
+TEST(TextGraphemes, OffsetsAndSlicesWorkInClusters)
+{
+    const QString family = u(u"👨\u200D👩\u200D👧");
+    const QString text = u(u"a") + family + u(u"b"); // boundaries 0, 1, 9, 10
+
+    EXPECT_EQ(utf16Offset(text, 0), 0);
+    EXPECT_EQ(utf16Offset(text, 2), 9);
+    EXPECT_EQ(utf16Offset(text, 3), 10);
+    EXPECT_EQ(utf16Offset(text, 99), 10);
+    EXPECT_EQ(utf16Offset(text, -1), 0);
+
+    EXPECT_EQ(graphemeIndex(text, 0), 0);
+    EXPECT_EQ(graphemeIndex(text, 1), 1);
+    EXPECT_EQ(graphemeIndex(text, 5), 1); // inside the family
+    EXPECT_EQ(graphemeIndex(text, 9), 2);
+    EXPECT_EQ(graphemeIndex(text, 10), 3);
+    EXPECT_EQ(graphemeIndex(text, 50), 3);
+
+    EXPECT_EQ(firstGrapheme(QString(family + text)), family);
+    EXPECT_EQ(lastGrapheme(QString(text + family)), family);
+    EXPECT_EQ(firstGrapheme(QString()), QString());
+    EXPECT_EQ(lastGrapheme(u(u"x\r\n")), u(u"\r\n"));
+
+    EXPECT_EQ(graphemeMid(text, 1, 1), family);
+    EXPECT_EQ(graphemeMid(text, 1), family + u(u"b"));
+    EXPECT_EQ(graphemeMid(text, 2, 50), u(u"b"));
+    EXPECT_EQ(graphemeMid(text, 5, 2), QString());
+    EXPECT_EQ(graphemeMid(text, -3, 1), u(u"a"));
+}
+
+TEST(TextGraphemes, RepeatedUseAcrossTextsStaysCorrect)
+{
+    // The break iterator is reused between calls; a long text followed by a short one must not
+    // see boundaries from the first.
+    const QString longText = QString(200, QLatin1Char('x')) + u(u"🇫🇷");
+    EXPECT_EQ(graphemeCount(longText), 201);
+    EXPECT_EQ(graphemeCount(u(u"ab")), 2);
+    EXPECT_EQ(graphemeCount(longText.left(3)), 3);
+}
+
+// --- Scalars and properties --------------------------------------------------------------------
+
+TEST(TextScalars, DecodesSurrogatesAndReplacesLoneOnes)
+{
+    const QString text = u(u"a😀") + QChar(0xD800) + u(u"b") + QChar(0xDC00);
+    EXPECT_EQ(scalars(text), std::u32string(U"a\U0001F600\uFFFDb\uFFFD"));
+    EXPECT_EQ(fromScalars(U"a\U0001F600é"), u(u"a😀é"));
+    EXPECT_EQ(firstScalar(u(u"😀x")), U'\U0001F600');
+    EXPECT_EQ(firstScalar(QString()), 0u);
+    EXPECT_EQ(firstScalar(QString(QChar(0xDC00))), U'\uFFFD');
+}
+
+TEST(TextProperties, FollowUnicodePropertiesOfTheScalar)
+{
+    struct Case
+    {
+        const char *name;
+        char32_t c;
+        bool alphabetic;
+        bool numeric;
+        bool whiteSpace;
+        bool punctuation;
+    };
+    const Case cases[] = {
+        {"latin letter", U'a', true, false, false, false},
+        {"accented letter", U'é', true, false, false, false},
+        {"han ideograph", U'中', true, false, false, false},
+        {"ascii digit", U'7', false, true, false, false},
+        {"roman numeral twelve is both", U'Ⅻ', true, true, false, false},
+        {"vulgar fraction", U'½', false, true, false, false},
+        {"arabic-indic digit", U'٣', false, true, false, false},
+        {"superscript two", U'²', false, true, false, false},
+        {"space", U' ', false, false, true, false},
+        {"no-break space", U'\u00A0', false, false, true, false},
+        {"next line", U'\u0085', false, false, true, false},
+        {"ideographic space", U'\u3000', false, false, true, false},
+        {"zero width space is not white space", U'\u200B', false, false, false, false},
+        {"exclamation", U'!', false, false, false, true},
+        {"em dash", U'—', false, false, false, true},
+        {"plus sign is a symbol", U'+', false, false, false, false},
+        {"emoji", U'\U0001F600', false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isAlphabetic(c.c), c.alphabetic);
+        EXPECT_EQ(isNumeric(c.c), c.numeric);
+        EXPECT_EQ(isAlphanumeric(c.c), c.alphabetic || c.numeric);
+        EXPECT_EQ(isWhiteSpace(c.c), c.whiteSpace);
+        EXPECT_EQ(isPunctuation(c.c), c.punctuation);
+    }
+
+    EXPECT_TRUE(isUppercase(U'A'));
+    EXPECT_TRUE(isLowercase(U'ß'));
+    EXPECT_FALSE(isUppercase(U'1'));
+    EXPECT_FALSE(isLowercase(U'1'));
+}
+
+TEST(TextProperties, ClusterPredicatesLookAtTheFirstScalar)
+{
+    EXPECT_TRUE(isLetter(u(u"e\u0301")));
+    EXPECT_TRUE(isNumber(u(u"٣")));
+    EXPECT_TRUE(isLetter(u(u"Ⅻ")));
+    EXPECT_TRUE(isNumber(u(u"Ⅻ")));
+    EXPECT_FALSE(isLetter(u(u"1a")));
+    EXPECT_TRUE(isWhiteSpaceCharacter(u(u"\r\n")));
+    EXPECT_FALSE(isLetter(QString()));
+    EXPECT_FALSE(isNumber(QString()));
+    EXPECT_FALSE(isWhiteSpaceCharacter(QString()));
+}
+
+// --- Trimming sets -----------------------------------------------------------------------------
+
+TEST(TextTrim, EachSetTrimsOnlyItsOwnCharacters)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString whitespaceAndNewlines;
+        QString horizontal;
+        QString spacesAndTabs;
+    };
+    const Case cases[] = {
+        {"spaces and tabs", u(u" \tab c\t "), u(u"ab c"), u(u"ab c"), u(u"ab c")},
+        {"line feeds", u(u"\nabc\n"), u(u"abc"), u(u"\nabc\n"), u(u"\nabc\n")},
+        {"next line and line separator", u(u"\u0085abc\u2028"), u(u"abc"), u(u"\u0085abc\u2028"),
+         u(u"\u0085abc\u2028")},
+        {"paragraph separator", u(u"abc\u2029"), u(u"abc"), u(u"abc\u2029"), u(u"abc\u2029")},
+        {"no-break and ideographic space", u(u"\u00A0abc\u3000"), u(u"abc"), u(u"abc"),
+         u(u"\u00A0abc\u3000")},
+        {"zero width space is kept", u(u"\u200Babc"), u(u"\u200Babc"), u(u"\u200Babc"),
+         u(u"\u200Babc")},
+        {"only blanks", u(u" \t \u3000"), QString(), QString(), u(u"\u3000")},
+        {"emoji at both ends", u(u" 😀 x 😀 "), u(u"😀 x 😀"), u(u"😀 x 😀"), u(u"😀 x 😀")},
+        {"empty", QString(), QString(), QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(trimWhitespaceAndNewlines(c.text), c.whitespaceAndNewlines);
+        EXPECT_EQ(trimHorizontalWhitespace(c.text), c.horizontal);
+        EXPECT_EQ(trimSpacesAndTabs(c.text), c.spacesAndTabs);
+    }
+}
+
+TEST(TextTrim, BlankMeansOnlyWhitespaceAndNewlines)
+{
+    EXPECT_TRUE(isBlank(QString()));
+    EXPECT_TRUE(isBlank(u(u" \n\t\u0085\u2028\u3000")));
+    EXPECT_FALSE(isBlank(u(u"\u200B")));
+    EXPECT_FALSE(isBlank(u(u"  .")));
+    EXPECT_TRUE(isNewline(U'\u2028'));
+    EXPECT_FALSE(isNewline(U'\t'));
+    EXPECT_FALSE(isHorizontalWhitespace(U'\n'));
+}
+
+// --- Case and equality -------------------------------------------------------------------------
+
+TEST(TextCase, UsesFullLocaleIndependentMappings)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString lower;
+        QString upper;
+    };
+    const Case cases[] = {
+        {"sharp s grows", u(u"Straße"), u(u"straße"), u(u"STRASSE")},
+        {"dotted capital I keeps its dot", u(u"İ"), u(u"i\u0307"), u(u"İ")},
+        {"dotless i is not turkish-mapped", u(u"Iı"), u(u"iı"), u(u"II")},
+        {"ligature", u(u"ﬁ"), u(u"ﬁ"), u(u"FI")},
+        {"final sigma", u(u"ΟΔΟΣ"), u(u"οδος"), u(u"ΟΔΟΣ")},
+        {"empty", QString(), QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lowercased(c.text), c.lower);
+        EXPECT_EQ(uppercased(c.text), c.upper);
+    }
+}
+
+TEST(TextCase, CapitalizesOnlyTheFirstCluster)
+{
+    EXPECT_EQ(capitalizedFirst(u(u"ßa")), u(u"SSa"));
+    EXPECT_EQ(capitalizedFirst(u(u"e\u0301cole École")), u(u"E\u0301cole École"));
+    EXPECT_EQ(capitalizedFirst(u(u"hello World")), u(u"Hello World"));
+    EXPECT_EQ(capitalizedFirst(QString()), QString());
+}
+
+TEST(TextCase, FoldingOnlyWhereAsked)
+{
+    EXPECT_EQ(folded(u(u"Straße"), true, false), u(u"strasse"));
+    EXPECT_EQ(folded(u(u"Crème Brûlée"), false, true), u(u"Creme Brulee"));
+    EXPECT_EQ(folded(u(u"Crème"), true, true), u(u"creme"));
+    EXPECT_EQ(folded(u(u"ＡＢ１"), false, false, true), u(u"AB1"));
+    EXPECT_EQ(folded(u(u"ＡＢ"), false, false, false), u(u"ＡＢ"));
+    // Width folding leaves characters without a narrow form alone.
+    EXPECT_EQ(folded(u(u"ﬁ½"), false, false, true), u(u"ﬁ½"));
+}
+
+TEST(TextEquality, CanonicalEquivalence)
+{
+    struct Case
+    {
+        const char *name;
+        QString a;
+        QString b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"precomposed vs combining", u(u"é"), u(u"e\u0301"), true},
+        {"hangul syllable vs jamo", u(u"한"), u(u"\u1112\u1161\u11AB"), true},
+        {"mark order", u(u"a\u0323\u0301"), u(u"a\u0301\u0323"), true},
+        {"compatibility is not canonical", u(u"ﬁ"), u(u"fi"), false},
+        {"base letter differs", u(u"e"), u(u"é"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(canonicallyEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(compareScalars(c.a, c.b) == 0, c.equal);
+    }
+    EXPECT_EQ(nfd(u(u"é")), u(u"e\u0301"));
+    EXPECT_EQ(nfc(u(u"e\u0301")), u(u"é"));
+    EXPECT_EQ(nfkc(u(u"ﬁ")), u(u"fi"));
+}
+
+TEST(TextEquality, IgnoringCaseMeansLowercasedBothSides)
+{
+    EXPECT_TRUE(equalIgnoringCase(u(u"HÉLLO"), u(u"he\u0301llo")));
+    // Lower-casing is not case folding: "SS" lower-cases to "ss", never to "ß".
+    EXPECT_FALSE(equalIgnoringCase(u(u"STRASSE"), u(u"straße")));
+    EXPECT_TRUE(equalIgnoringCase(QString(), QString()));
+}
+
+TEST(TextOrdering, ScalarOrderDiffersFromUtf16Order)
+{
+    const QString tilde = u(u"\uFF5E");  // fullwidth tilde, one BMP unit
+    const QString grin = u(u"😀");       // U+1F600, a surrogate pair starting 0xD83D
+    EXPECT_GT(QString::compare(tilde, grin), 0); // UTF-16 units put the emoji first
+    EXPECT_LT(compareScalars(tilde, grin), 0);
+    EXPECT_GT(compareScalars(grin, tilde), 0);
+    EXPECT_LT(compareScalars(u(u"B"), u(u"a")), 0);
+    EXPECT_LT(compareScalars(u(u"a"), u(u"ab")), 0);
+    EXPECT_EQ(compareScalars(QString(), QString()), 0);
+}
+
+TEST(TextOrdering, LocalizedComparisonUsesACollator)
+{
+    const QByteArray previous(uloc_getDefault());
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault("en_US", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+
+    EXPECT_LT(localizedCompare(u(u"a"), u(u"B")), 0); // code points would put "B" first
+    EXPECT_LT(localizedCompare(u(u"é"), u(u"f")), 0);
+    EXPECT_NE(localizedCompare(u(u"a"), u(u"A")), 0);
+    EXPECT_EQ(localizedCaseInsensitiveCompare(u(u"a"), u(u"A")), 0);
+    EXPECT_NE(localizedCaseInsensitiveCompare(u(u"e"), u(u"é")), 0);
+    EXPECT_EQ(localizedCompare(u(u"é"), u(u"e\u0301")), 0);
+
+    status = U_ZERO_ERROR;
+    uloc_setDefault(previous.constData(), &status);
+}
+
+// --- Numbers -----------------------------------------------------------------------------------
+
+TEST(TextNumbers, ParseInt64AcceptsOnlyWholeAsciiIntegers)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"+5", 5},
+        {"-5", -5},
+        {"-0", 0},
+        {"007", 7},
+        {"000000000000000000000000000000000000000001", 1},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"- 5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"++5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"٣", std::nullopt},
+        {"５", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseInt64(QString::fromUtf8(c.text)), c.value);
+    }
+}
+
+TEST(TextNumbers, ParseIntRejectsValuesBeyondInt)
+{
+    EXPECT_EQ(parseInt(u(u"2147483647")), 2147483647);
+    EXPECT_EQ(parseInt(u(u"-2147483648")), std::numeric_limits<int>::min());
+    EXPECT_EQ(parseInt(u(u"2147483648")), std::nullopt);
+    EXPECT_EQ(parseInt(u(u"-2147483649")), std::nullopt);
+    EXPECT_EQ(parseInt(u(u"4294967297")), std::nullopt); // would wrap to 1 if truncated
+}
+
+TEST(TextNumbers, DecimalTextPrintsShortestRoundTripDigits)
+{
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {2.0, "2.0"},
+        {0.08, "0.08"},
+        {-0.5, "-0.5"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {100.0, "100.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {123456.789, "123456.789"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1e15, "1000000000000000.0"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {1e16, "1e+16"},
+        {1.5e300, "1.5e+300"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decimalText(c.value), QString::fromLatin1(c.text));
+    }
+}
