@@ -55,7 +55,7 @@ QDateTime fromReferenceSeconds(double seconds)
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1.0e14)
         return QDateTime();
     const qint64 ms = std::llround(seconds * 1000.0) + referenceDateUnixSeconds * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 std::optional<QDateTime> parseIso8601(QStringView text)
@@ -116,7 +116,7 @@ std::optional<QDateTime> parseIso8601(QStringView text)
     const QTime time(*hour, *minute, *second, milliseconds);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    const QDateTime utc(date, time, QTimeZone::utc());
+    const QDateTime utc(date, time, Qt::UTC);
     return utc.addSecs(-offsetSeconds);
 }
 
