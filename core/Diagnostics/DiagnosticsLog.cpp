@@ -1,0 +1,131 @@
+#include "Diagnostics/DiagnosticsLog.h"
+
+#include "Base/Clock.h"
+#include "Base/DataFolder.h"
+#include "Base/Environment.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+
+#include <mutex>
+
+namespace Quillora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDiag, "dev.brackwater.quillora.diag")
+Q_LOGGING_CATEGORY(lcLatency, "dev.brackwater.quillora.latency")
+
+struct State
+{
+    std::mutex mutex;
+    bool resolved = false;
+    DiagnosticsLog::Configuration configuration;
+};
+
+State &state()
+{
+    static State instance;
+    return instance;
+}
+
+// Callers hold the mutex.
+const DiagnosticsLog::Configuration &resolvedLocked(State &s)
+{
+    if (!s.resolved) {
+        s.configuration = DiagnosticsLog::fromEnvironment();
+        s.resolved = true;
+    }
+    return s.configuration;
+}
+
+} // namespace
+
+bool diagnosticsSwitchIsOn(const std::optional<QString> &value)
+{
+    return value && *value == QLatin1String("1");
+}
+
+DiagnosticsLog::Configuration DiagnosticsLog::fromEnvironment()
+{
+    Configuration configuration;
+    configuration.enabled = diagnosticsSwitchIsOn(Environment::system().value(QStringLiteral("QUILLORA_DIAG")));
+    configuration.filePath = dataFilePath(QStringLiteral("diag.log"));
+    return configuration;
+}
+
+QByteArray DiagnosticsLog::formatLine(const QDateTime &time, const QString &message)
+{
+    const QString stamp = time.toUTC().toString(Qt::ISODate);
+    return (stamp + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8();
+}
+
+void DiagnosticsLog::configure(std::optional<Configuration> configuration)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (configuration) {
+        s.configuration = std::move(*configuration);
+        s.resolved = true;
+    } else {
+        s.resolved = false;
+        s.configuration = {};
+    }
+}
+
+bool DiagnosticsLog::isEnabled()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    return resolvedLocked(s).enabled;
+}
+
+QString DiagnosticsLog::filePath()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    return resolvedLocked(s).filePath;
+}
+
+void DiagnosticsLog::diag(const QString &message)
+{
+    State &s = state();
+    // One lock around the whole append: lines from concurrent writers never interleave or
+    // overwrite each other, and the first use resolves the configuration exactly once.
+    std::lock_guard lock(s.mutex);
+    const Configuration &configuration = resolvedLocked(s);
+    if (!configuration.enabled)
+        return;
+
+    // Streamed as an argument, never as a format string: a per cent sign is just a character.
+    qCInfo(lcDiag).noquote() << QStringLiteral("Quillora ◆ ") + message;
+
+    const QDateTime now = configuration.clock ? configuration.clock->now()
+                                              : QDateTime::currentDateTimeUtc();
+    const QByteArray line = formatLine(now, message);
+    if (configuration.filePath.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(configuration.filePath).absolutePath());
+    // Append mode: every write lands at the end of the file, even when another process appends
+    // to it too, so a line is never written over an earlier one.
+    QFile file(configuration.filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(line);
+    file.close();
+}
+
+void DiagnosticsLog::always(const QString &message)
+{
+    qCWarning(lcDiag).noquote() << QStringLiteral("Quillora: ") + message;
+}
+
+void DiagnosticsLog::signpost(const QString &name)
+{
+    qCDebug(lcLatency).noquote() << QStringLiteral("signpost ") + name;
+}
+
+} // namespace Quillora

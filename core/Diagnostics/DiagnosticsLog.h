@@ -1,0 +1,57 @@
+#pragma once
+
+// The one diagnostics logger of the process. Silent unless the process was started with
+// "QUILLORA_DIAG" set to exactly "1"; then every line goes to the system log and is appended,
+// time-stamped, to "diag.log" in the per-user folder. Messages carry counts, identifiers and error
+// descriptions, never dictated text.
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class Clock;
+
+class DiagnosticsLog final
+{
+public:
+    // Where and whether lines are written. The process's own configuration is read once, on first
+    // use; tests install their own so they never touch the process environment.
+    struct Configuration
+    {
+        bool enabled = false;
+        QString filePath;
+        // Supplies the time stamp; the system clock when null.
+        std::shared_ptr<Clock> clock;
+    };
+
+    // Writes one line when diagnostics are on. Callable from any thread; never fails.
+    static void diag(const QString &message);
+
+    // A line for the system log that is written whether or not diagnostics are on, after the
+    // prefix "Quillora: " and without a time stamp (microphone failures, raw fallbacks).
+    static void always(const QString &message);
+
+    // An event marker on the latency log ("insert", "release"), whether or not diagnostics are on.
+    static void signpost(const QString &name);
+
+    static bool isEnabled();
+    static QString filePath();
+
+    // The process configuration: the switch from the environment, the file in the data folder.
+    static Configuration fromEnvironment();
+    // The line as written to the file: ISO 8601 UTC time with seconds, a space, the message, "\n".
+    static QByteArray formatLine(const QDateTime &time, const QString &message);
+
+    // Replaces the configuration (tests). `std::nullopt` goes back to the process configuration.
+    static void configure(std::optional<Configuration> configuration);
+
+    DiagnosticsLog() = delete;
+};
+
+// The switch: exactly "1", no trimming and no case folding; anything else, or unset, is off.
+bool diagnosticsSwitchIsOn(const std::optional<QString> &value);
+
+} // namespace Quillora
