@@ -223,10 +223,10 @@ struct NoteDocument final {
 // A place in a note: a block and a character offset into its text (negative offsets become 0).
 struct DocumentPosition final {
     BlockID block;
-    qint64 offset = 0;
+    std::int64_t offset = 0;
 
     DocumentPosition() = default;
-    DocumentPosition(BlockID block, qint64 offset) : block(block), offset(offset < 0 ? 0 : offset) {}
+    DocumentPosition(BlockID block, std::int64_t offset) : block(block), offset(offset < 0 ? 0 : offset) {}
 
     friend bool operator==(const DocumentPosition &, const DocumentPosition &) = default;
 };
