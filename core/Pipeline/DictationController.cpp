@@ -1,0 +1,411 @@
+#include "Pipeline/DictationController.h"
+
+#include "Base/Assert.h"
+#include "Base/Error.h"
+#include "Base/SerialQueue.h"
+#include "Base/Text.h"
+#include "Polish/SpokenStructure.h"
+#include "Service/QuilloraAPIError.h"
+#include "Transcription/TranscriptModels.h"
+
+#include <QtCore/QPointer>
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+// Completion of a session's receive task, drain included. Any number of parked begins may wait
+// for it; they resume in the order they started waiting.
+class Completion final
+{
+public:
+    auto wait()
+    {
+        struct Awaiter
+        {
+            Completion *completion;
+            std::coroutine_handle<> handle;
+
+            bool await_ready() const noexcept { return completion->m_done; }
+            void await_suspend(std::coroutine_handle<> h)
+            {
+                handle = h;
+                completion->m_waiters.push_back(h);
+            }
+            void await_resume() noexcept { handle = nullptr; }
+            ~Awaiter()
+            {
+                // The waiting coroutine was destroyed while suspended: forget it.
+                if (handle)
+                    std::erase(completion->m_waiters, handle);
+            }
+        };
+        return Awaiter{this, nullptr};
+    }
+
+    void complete()
+    {
+        m_done = true;
+        auto waiters = std::exchange(m_waiters, {});
+        for (auto waiter : waiters)
+            waiter.resume();
+    }
+
+private:
+    bool m_done = false;
+    std::vector<std::coroutine_handle<>> m_waiters;
+};
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const Error &failure) {
+        return failure.description();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    return u"The operation couldn’t be completed."_s;
+}
+
+std::optional<QString> refusalCode(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const QuilloraAPIError &refusal) {
+        // A malformed request is our own fault, not something the user can act on.
+        if (refusal.code() != u"bad_request"_s)
+            return refusal.code();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct DictationController::Session
+{
+    std::shared_ptr<TranscriptionService> transcriber;
+    // Audio, end and abandon reach the transcriber one at a time, in the order they were issued.
+    SerialQueue lane;
+    TranscriptAccumulator accumulator;
+    std::shared_ptr<LivePolishCoordinator> liveCoordinator;
+    bool structured = false;
+    // Set once the stream is being read; completes after the drain.
+    std::shared_ptr<Completion> receiveTask;
+    bool finishing = false;
+    bool discarding = false;
+    // The parked begin that started this session has not yet handed over its audio.
+    bool handingOver = false;
+};
+
+DictationController::DictationController(TranscriberFactory transcriberFactory,
+                                         std::optional<PolisherFactory> polisherFactory,
+                                         ContextProvider contextProvider,
+                                         InsertCallback insert,
+                                         PreviewCallback onPreview,
+                                         TranscriptCallback onTranscript,
+                                         StateCallback onState,
+                                         DiagnosticCallback onDiagnostic,
+                                         RefusalCallback onRefusal,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_transcriberFactory(std::move(transcriberFactory))
+    , m_polisherFactory(std::move(polisherFactory))
+    , m_contextProvider(std::move(contextProvider))
+    , m_insert(std::move(insert))
+    , m_onPreview(std::move(onPreview))
+    , m_onTranscript(std::move(onTranscript))
+    , m_onState(std::move(onState))
+    , m_onDiagnostic(std::move(onDiagnostic))
+    , m_onRefusal(std::move(onRefusal))
+{
+}
+
+DictationController::~DictationController() = default;
+
+QCoro::Task<> DictationController::handle(DictationTrigger trigger)
+{
+    switch (trigger) {
+    case DictationTrigger::beginDictation:
+        co_await begin();
+        break;
+    case DictationTrigger::endDictation:
+        co_await end();
+        break;
+    case DictationTrigger::beginEdit:
+    case DictationTrigger::endEdit:
+        // Edits run on their own path; the dictation session ignores them.
+        break;
+    }
+}
+
+QCoro::Task<> DictationController::begin()
+{
+    QPointer<DictationController> self(this);
+
+    if (m_session && m_session->finishing && m_session->receiveTask) {
+        // The previous dictation is still draining (its polish may take a while): wait for it
+        // instead of running two transcribers, and keep the audio spoken meanwhile.
+        m_beginIsParked = true;
+        diagnostic(u"session · begin parked behind the previous drain"_s);
+        auto drained = m_session->receiveTask;
+        co_await drained->wait();
+        if (!self)
+            co_return;
+        if (m_parkedGestureEnd != ParkedGestureEnd::none) {
+            // The user let go (or cancelled) before the new session could even start.
+            dropParkedBegin();
+            diagnostic(u"session · parked begin aborted, its gesture already ended"_s);
+            co_return;
+        }
+        if (m_session) {
+            // Another begin parked behind the same drain got there first.
+            m_beginIsParked = false;
+            m_parkedAudio.clear();
+            co_return;
+        }
+    } else if (m_session) {
+        // A session is opening, listening or was ended while still opening.
+        m_beginIsParked = false;
+        m_parkedAudio.clear();
+        co_return;
+    }
+
+    auto session = std::make_shared<Session>();
+    session->handingOver = m_beginIsParked;
+    if (m_polisherFactory && *m_polisherFactory) {
+        PolishContext context = m_contextProvider ? m_contextProvider() : PolishContext{};
+        session->structured = context.formatsStructure;
+        session->liveCoordinator = std::make_shared<LivePolishCoordinator>(
+            (*m_polisherFactory)(), std::move(context), m_onPreview, m_onDiagnostic, m_onRefusal);
+    }
+    session->transcriber = m_transcriberFactory();
+    QUILLORA_ASSERT(session->transcriber, co_return);
+    // From here on feed, end and cancel reach this transcriber, also while it is still opening.
+    m_session = session;
+    reportState(DictationState::listening());
+
+    std::optional<AsyncStream<TranscriptUpdate>> stream;
+    std::exception_ptr openError;
+    try {
+        stream = co_await session->transcriber->startSession();
+    } catch (...) {
+        openError = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (openError) {
+        fail(session, u"connect: "_s + describe(openError), openError);
+        co_return;
+    }
+    // Nothing ends a session while it opens; should that ever change, stop reading.
+    QUILLORA_ASSERT(m_session == session, stream->cancel(); co_return);
+
+    session->receiveTask = std::make_shared<Completion>();
+    receive(session, *stream);
+
+    // Hand over the parked audio in arrival order. Chunks fed meanwhile are parked too (the flag
+    // is still set) and go in the next pass, ahead of anything fed after the hand-over.
+    while (session->handingOver && !m_parkedAudio.isEmpty() && m_session == session) {
+        QByteArray chunk = std::exchange(m_parkedAudio, {});
+        co_await session->lane.enqueue(
+            [transcriber = session->transcriber, chunk]() { return transcriber->send(chunk); });
+        if (!self)
+            co_return;
+    }
+
+    if (!session->handingOver)
+        co_return;
+    session->handingOver = false;
+    m_beginIsParked = false;
+    switch (std::exchange(m_parkedGestureEnd, ParkedGestureEnd::none)) {
+    case ParkedGestureEnd::none:
+        break;
+    case ParkedGestureEnd::end:
+        co_await end();
+        break;
+    case ParkedGestureEnd::cancel:
+        co_await cancel();
+        break;
+    }
+}
+
+QCoro::Task<> DictationController::end()
+{
+    if (m_beginIsParked) {
+        m_parkedGestureEnd = ParkedGestureEnd::end;
+        co_return;
+    }
+    auto session = m_session;
+    if (!session || session->finishing)
+        co_return;
+    session->finishing = true;
+    reportState(DictationState::finishing());
+    co_await session->lane.enqueue([transcriber = session->transcriber]() { return transcriber->endSession(); });
+}
+
+QCoro::Task<> DictationController::cancel()
+{
+    if (m_beginIsParked) {
+        m_parkedGestureEnd = ParkedGestureEnd::cancel;
+        co_return;
+    }
+    auto session = m_session;
+    // A cancel after the end does not stop the insertion.
+    if (!session || session->finishing)
+        co_return;
+    session->discarding = true;
+    session->finishing = true;
+    reportState(DictationState::finishing());
+    co_await session->lane.enqueue([transcriber = session->transcriber]() { return transcriber->abandonSession(); });
+}
+
+QCoro::Task<> DictationController::feed(QByteArray audio)
+{
+    if (m_beginIsParked) {
+        m_parkedAudio.append(audio);
+        co_return;
+    }
+    auto session = m_session;
+    if (!session)
+        co_return;
+    co_await session->lane.enqueue(
+        [transcriber = session->transcriber, audio = std::move(audio)]() { return transcriber->send(audio); });
+}
+
+QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream)
+{
+    QPointer<DictationController> self(this);
+    auto completion = session->receiveTask;
+    std::exception_ptr streamError;
+    try {
+        while (auto update = co_await stream.next()) {
+            if (!self)
+                co_return;
+            session->accumulator.apply(*update);
+            if (session->liveCoordinator)
+                session->liveCoordinator->apply(*update);
+        }
+    } catch (...) {
+        streamError = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (streamError) {
+        fail(session, u"transcription: "_s + describe(streamError), streamError);
+        co_await sessionDrained(session, false);
+    } else {
+        co_await sessionDrained(session, true);
+    }
+    if (!self)
+        co_return;
+    completion->complete();
+}
+
+QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> session, bool endedNormally)
+{
+    QPointer<DictationController> self(this);
+
+    if (endedNormally && !session->finishing && m_session == session) {
+        // The back end closed the stream on its own, without the user ending the dictation.
+        // What was already transcribed is the user's words: deliver it as a normal end would,
+        // and treat the session as ending so later triggers wait for this drain.
+        if (!Text::trimWhitespaceAndNewlines(session->accumulator.fullText()).isEmpty()) {
+            session->finishing = true;
+            reportState(DictationState::finishing());
+        }
+    }
+
+    if (endedNormally && session->finishing) {
+        if (session->discarding) {
+            // Let the polishes in flight complete before the session counts as drained.
+            if (auto live = session->liveCoordinator) {
+                co_await live->finish();
+                if (!self)
+                    co_return;
+            }
+            diagnostic(u"session · cancelled, nothing inserted"_s);
+        } else {
+            const QString raw = Text::trimWhitespaceAndNewlines(session->accumulator.fullText());
+            if (!raw.isEmpty()) {
+                if (m_onTranscript)
+                    m_onTranscript(raw);
+                if (auto live = session->liveCoordinator) {
+                    const QString polished = co_await live->finish();
+                    if (!self)
+                        co_return;
+                    if (!polished.isEmpty() && !Text::canonicallyEqual(polished, raw)) {
+                        if (m_insert)
+                            m_insert(session->structured ? SpokenStructure::tidy(polished) : polished,
+                                     InsertionQuality::polished);
+                    } else if (m_insert) {
+                        m_insert(raw, InsertionQuality::rawFallback);
+                    }
+                } else if (m_insert) {
+                    m_insert(raw, InsertionQuality::rawFallback);
+                }
+            }
+        }
+    }
+
+    release(session);
+    reportState(DictationState::idle());
+}
+
+void DictationController::fail(const std::shared_ptr<Session> &session, const QString &message,
+                               std::exception_ptr error)
+{
+    if (auto code = refusalCode(error); code && m_onRefusal)
+        m_onRefusal(code);
+    reportState(DictationState::error(message));
+    release(session);
+}
+
+// Forgets a session that has drained or failed. Only the session's own fields go: a begin parked
+// behind it keeps its recorded gesture and its audio, unless that begin is the one that started
+// this session and never got to hand its audio over.
+void DictationController::release(const std::shared_ptr<Session> &session)
+{
+    if (m_session == session)
+        m_session.reset();
+    session->liveCoordinator.reset();
+    session->finishing = false;
+    session->discarding = false;
+    if (session->handingOver) {
+        session->handingOver = false;
+        dropParkedBegin();
+    }
+}
+
+void DictationController::dropParkedBegin()
+{
+    m_beginIsParked = false;
+    m_parkedGestureEnd = ParkedGestureEnd::none;
+    m_parkedAudio.clear();
+}
+
+void DictationController::reportState(const DictationState &state) const
+{
+    if (m_onState)
+        m_onState(state);
+}
+
+void DictationController::diagnostic(const QString &line) const
+{
+    if (m_onDiagnostic)
+        m_onDiagnostic(line);
+}
+
+} // namespace Quillora

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Pipeline/DictationState.h"
+#include "Polish/LivePolishCoordinator.h"
+#include "Polish/PolishContext.h"
+#include "Polish/PolishPreview.h"
+#include "Polish/PolishService.h"
+#include "Shortcuts/DictationTrigger.h"
+#include "Transcription/TranscriptionService.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+// Runs one dictation at a time, from a begin trigger to exactly one call of `insert`.
+//
+// For every session it makes a fresh transcriber, folds the transcriber's updates into the raw
+// transcript and, when polishing is on, hands every update to a live polish coordinator that
+// polishes final segments while the user is still speaking. When the transcript stream has ended
+// it inserts the polished text (or the raw transcript) once and reports `idle`.
+//
+// A begin that arrives while the previous session is still draining is parked behind that drain,
+// together with the audio that arrives meanwhile; that audio reaches the new transcriber first.
+//
+// Lives on the main thread. Its operations are coroutines that may interleave at every suspension
+// point, so each one re-reads the state after every co_await. Calls enter in the order they are
+// made (coroutines start eagerly); the transcriber calls of one session (audio, end, abandon) go
+// through one serial lane so the transcriber sees chunks in the order they were fed. Nothing here
+// throws to the caller.
+class DictationController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TranscriberFactory = std::function<std::shared_ptr<TranscriptionService>()>;
+    using PolisherFactory = std::function<std::shared_ptr<PolishService>()>;
+    using ContextProvider = std::function<PolishContext()>;
+    using InsertCallback = std::function<void(const QString &text, InsertionQuality quality)>;
+    using PreviewCallback = LivePolishCoordinator::PreviewCallback;
+    using TranscriptCallback = std::function<void(const QString &rawText)>;
+    using StateCallback = std::function<void(const DictationState &state)>;
+    using DiagnosticCallback = LivePolishCoordinator::DiagnosticCallback;
+    using RefusalCallback = LivePolishCoordinator::RefusalCallback;
+
+    // Stores the factories and callbacks; nothing else happens. Without a polisher factory
+    // polishing is off and the context provider is never asked.
+    DictationController(TranscriberFactory transcriberFactory,
+                        std::optional<PolisherFactory> polisherFactory,
+                        ContextProvider contextProvider,
+                        InsertCallback insert,
+                        PreviewCallback onPreview,
+                        TranscriptCallback onTranscript,
+                        StateCallback onState,
+                        DiagnosticCallback onDiagnostic,
+                        RefusalCallback onRefusal,
+                        QObject *parent = nullptr);
+    ~DictationController() override;
+
+    // beginDictation begins a session (or parks behind a draining one), endDictation ends the
+    // running one; the edit triggers are not the dictation session's and change nothing.
+    QCoro::Task<> handle(DictationTrigger trigger);
+    // Ends the running session without inserting anything.
+    QCoro::Task<> cancel();
+    // One chunk of 16 kHz mono s16 audio; never looked inside.
+    QCoro::Task<> feed(QByteArray audio);
+
+private:
+    struct Session;
+    enum class ParkedGestureEnd { none, end, cancel };
+
+    QCoro::Task<> begin();
+    QCoro::Task<> end();
+    QCoro::Task<> receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream);
+    QCoro::Task<> sessionDrained(std::shared_ptr<Session> session, bool endedNormally);
+    void fail(const std::shared_ptr<Session> &session, const QString &message, std::exception_ptr error);
+    void release(const std::shared_ptr<Session> &session);
+    void dropParkedBegin();
+
+    void reportState(const DictationState &state) const;
+    void diagnostic(const QString &line) const;
+
+    const TranscriberFactory m_transcriberFactory;
+    const std::optional<PolisherFactory> m_polisherFactory;
+    const ContextProvider m_contextProvider;
+    const InsertCallback m_insert;
+    const PreviewCallback m_onPreview;
+    const TranscriptCallback m_onTranscript;
+    const StateCallback m_onState;
+    const DiagnosticCallback m_onDiagnostic;
+    const RefusalCallback m_onRefusal;
+
+    // The running session (transcriber, accumulator, live polisher, receive task and its
+    // finishing/discarding flags); none between sessions.
+    std::shared_ptr<Session> m_session;
+
+    // A begin waiting behind a draining session, or one that has started its session and not yet
+    // handed over the audio it parked.
+    bool m_beginIsParked = false;
+    QByteArray m_parkedAudio;
+    ParkedGestureEnd m_parkedGestureEnd = ParkedGestureEnd::none;
+};
+
+} // namespace Quillora
