@@ -1,0 +1,89 @@
+#include "Style/StyleRegister.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+QString toString(StyleRegister value)
+{
+    switch (value) {
+    case StyleRegister::off: return u"off"_s;
+    case StyleRegister::verbatim: return u"verbatim"_s;
+    case StyleRegister::clean: return u"clean"_s;
+    case StyleRegister::formal: return u"formal"_s;
+    }
+    return {};
+}
+
+std::optional<StyleRegister> styleRegisterFromString(const QString &raw)
+{
+    for (StyleRegister value : StyleRegisters::allCases) {
+        if (toString(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<StyleProfile> profile(StyleRegister value)
+{
+    switch (value) {
+    case StyleRegister::off: return std::nullopt;
+    case StyleRegister::verbatim: return StyleProfile::verbatim();
+    case StyleRegister::clean: return StyleProfile::clean();
+    case StyleRegister::formal: return StyleProfile::formal();
+    }
+    return std::nullopt;
+}
+
+bool runsModel(StyleRegister value)
+{
+    return value != StyleRegister::off;
+}
+
+bool allowsStructure(StyleRegister value)
+{
+    return value == StyleRegister::clean || value == StyleRegister::formal;
+}
+
+QString title(StyleRegister value)
+{
+    switch (value) {
+    case StyleRegister::off: return u"Off"_s;
+    case StyleRegister::verbatim: return u"Verbatim"_s;
+    case StyleRegister::clean: return u"Clean"_s;
+    case StyleRegister::formal: return u"Formal"_s;
+    }
+    return {};
+}
+
+QString cardLabel(StyleRegister value)
+{
+    switch (value) {
+    case StyleRegister::off: return u"Your words, untouched"_s;
+    case StyleRegister::verbatim: return u"Punctuation only"_s;
+    case StyleRegister::clean: return u"Grammar + punctuation"_s;
+    case StyleRegister::formal: return u"No contractions, full sentences"_s;
+    }
+    return {};
+}
+
+QString detail(StyleRegister value)
+{
+    switch (value) {
+    case StyleRegister::off:
+        return u"Nothing is sent to the model. Hesitations come out and every other character is "
+               u"yours."_s;
+    case StyleRegister::verbatim:
+        return u"The model runs, but only for fillers, punctuation and capitals. Your wording is "
+               u"kept."_s;
+    case StyleRegister::clean:
+        return u"Agreement, tense and run-on sentences are fixed. Nothing is made more formal than "
+               u"you said it."_s;
+    case StyleRegister::formal:
+        return u"Contractions are written out, slang is replaced, and one idea goes in each "
+               u"sentence."_s;
+    }
+    return {};
+}
+
+} // namespace Quillora
