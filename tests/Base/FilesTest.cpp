@@ -1,0 +1,207 @@
+#include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Quillora;
+
+namespace {
+
+class FilesTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Files::Internal::setBeforeRenameHook({});
+        ::umask(m_previousUmask);
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static mode_t modeOf(const QString &file)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+            return 0;
+        return st.st_mode & 07777;
+    }
+
+    static void writePlain(const QString &file, const QByteArray &data, mode_t mode)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+    }
+
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // A permissive umask makes a missing restriction visible.
+    const mode_t m_previousUmask = ::umask(0);
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(FilesTest, WritesCreatesFoldersAndReadsBack)
+{
+    const QString target = path(QStringLiteral("a/b/settings.json"));
+    EXPECT_EQ(Files::readIfExists(target), std::nullopt);
+
+    Files::writeAtomically(target, "first");
+    EXPECT_EQ(Files::readIfExists(target), QByteArray("first"));
+    Files::writeAtomically(target, QByteArray());
+    EXPECT_EQ(Files::readIfExists(target), QByteArray());
+    Files::writeAtomically(target, "second");
+    EXPECT_EQ(Files::readIfExists(target), QByteArray("second"));
+
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(path(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("settings.json")});
+}
+
+TEST_F(FilesTest, KeepsTheTargetsPermissionBits)
+{
+    for (mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0755)}) {
+        SCOPED_TRACE(mode);
+        const QString target = path(QStringLiteral("kept"));
+        writePlain(target, "old", mode);
+        Files::writeAtomically(target, "new");
+        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(Files::readIfExists(target), QByteArray("new"));
+    }
+}
+
+TEST_F(FilesTest, SecretsAreNeverReadableByOthers)
+{
+    struct Case
+    {
+        const char *name;
+        bool existing;
+        mode_t existingMode;
+    };
+    const Case cases[] = {
+        {"new file", false, 0},
+        {"existing world-readable file", true, 0644},
+        {"existing group-writable file", true, 0660},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QStringLiteral("token-%1").arg(++index));
+        if (c.existing)
+            writePlain(target, "old", c.existingMode);
+
+        // The bytes are already in the temporary file when the hook runs.
+        mode_t temporaryMode = 0;
+        QString temporaryFolder;
+        QByteArray temporaryContent;
+        Files::Internal::setBeforeRenameHook([&](const QString &temporary) {
+            temporaryMode = modeOf(temporary);
+            temporaryFolder = QFileInfo(temporary).absolutePath();
+            QFile f(temporary);
+            if (f.open(QIODevice::ReadOnly))
+                temporaryContent = f.readAll();
+        });
+        Files::writeAtomically(target, "s3cret", {.secret = true});
+        Files::Internal::setBeforeRenameHook({});
+
+        EXPECT_EQ(temporaryMode, mode_t(0600));
+        EXPECT_EQ(temporaryFolder, QFileInfo(target).absolutePath());
+        EXPECT_EQ(temporaryContent, QByteArray("s3cret"));
+        EXPECT_EQ(modeOf(target), mode_t(0600));
+        EXPECT_EQ(Files::readIfExists(target), QByteArray("s3cret"));
+    }
+}
+
+TEST_F(FilesTest, AFailedWriteLeavesTheTargetUntouched)
+{
+    const QString target = path(QStringLiteral("store.json"));
+    writePlain(target, "precious", 0644);
+
+    Files::Internal::setBeforeRenameHook(
+        [](const QString &) { throw Files::FileError(QStringLiteral("disk full")); });
+    EXPECT_THROW(Files::writeAtomically(target, "replacement"), Files::FileError);
+    Files::Internal::setBeforeRenameHook({});
+
+    EXPECT_EQ(Files::readIfExists(target), QByteArray("precious"));
+    EXPECT_EQ(modeOf(target), mode_t(0644));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("store.json")});
+}
+
+TEST_F(FilesTest, UnwritableLocationsFailWithAReadableError)
+{
+    // The parent "folder" is a file, so neither the folder nor the temporary file can exist.
+    writePlain(path(QStringLiteral("blocker")), "x", 0644);
+    try {
+        Files::writeAtomically(path(QStringLiteral("blocker/inner.json")), "data");
+        FAIL() << "expected a FileError";
+    } catch (const Files::FileError &error) {
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    EXPECT_EQ(Files::readIfExists(path(QStringLiteral("blocker"))), QByteArray("x"));
+
+    // A folder in place of the target is not replaced.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.json")));
+    EXPECT_THROW(Files::writeAtomically(path(QStringLiteral("folder.json")), "data"),
+                 Files::FileError);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.json"))).isDir());
+    EXPECT_THROW(Files::readIfExists(path(QStringLiteral("folder.json"))), Files::FileError);
+}
+
+TEST_F(FilesTest, UnreadableFileIsAnErrorNotAbsence)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads files regardless of their mode";
+    const QString target = path(QStringLiteral("locked.json"));
+    writePlain(target, "data", 0000);
+    EXPECT_THROW(Files::readIfExists(target), Files::FileError);
+}
+
+TEST_F(FilesTest, KeepAsideMovesTheFileAndReplacesAnOlderCopy)
+{
+    const QString target = path(QStringLiteral("history.json"));
+    const QString aside = target + QStringLiteral(".unreadable");
+
+    Files::keepAsideUnreadable(target); // nothing there: nothing happens
+    EXPECT_FALSE(QFileInfo::exists(aside));
+
+    writePlain(target, "broken 1", 0644);
+    Files::keepAsideUnreadable(target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 1"));
+
+    writePlain(target, "broken 2", 0600);
+    Files::keepAsideUnreadable(target);
+    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 2"));
+    EXPECT_EQ(modeOf(aside), mode_t(0600));
+
+    // The next save starts a fresh file.
+    Files::writeAtomically(target, "fresh");
+    EXPECT_EQ(Files::readIfExists(target), QByteArray("fresh"));
+    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 2"));
+}
+
+TEST_F(FilesTest, EnsureFolderCreatesParentsAndRejectsFiles)
+{
+    const QString nested = path(QStringLiteral("x/y/z"));
+    Files::ensureFolder(nested);
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    Files::ensureFolder(nested); // already there
+
+    writePlain(path(QStringLiteral("plain")), "x", 0644);
+    EXPECT_THROW(Files::ensureFolder(path(QStringLiteral("plain"))), Files::FileError);
+}
