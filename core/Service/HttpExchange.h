@@ -1,0 +1,74 @@
+#pragma once
+
+// Small building blocks for one HTTP exchange over QNetworkAccessManager, awaited from QCoro
+// tasks: wait for the response head, read a streamed body piece by piece, read it whole.
+
+#include "Service/NetworkError.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora::Http {
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+// Owns a reply from the moment it is created; deleted later, so signals still being delivered
+// do not touch a dead object.
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// `base` with `path` appended as relative segments: a base path of its own stays in front
+// ("/api" + "v1/me" → "/api/v1/me"). QUrl::resolved would drop the base's last segment.
+QUrl appendingPath(const QUrl &base, const QString &path);
+
+// A request with the service conventions: idle time-out, no redirects followed (a bearer token
+// must never travel to another address).
+QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds = 60);
+
+// Resumes once something happens on the reply: head received, bytes arrived, or finished.
+QCoro::Task<> nextEvent(QNetworkReply *reply);
+
+// Waits for the response head (or the end of the exchange). Returns the HTTP status, or nullopt
+// when the exchange ended without one; throws NetworkError for a transport failure.
+QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply);
+
+// Reads the whole body until the reply has finished. A transport failure with no HTTP status
+// throws NetworkError; an HTTP status with a failing body (e.g. 4xx) is not an error here.
+QCoro::Task<QByteArray> readAll(QNetworkReply *reply);
+
+// The status of a reply, once its head arrived.
+std::optional<int> statusOf(const QNetworkReply *reply);
+
+// Throws NetworkError when the reply failed in transport (it has no HTTP status).
+void throwIfTransportFailed(const QNetworkReply *reply);
+
+// Splits a byte stream into lines as pieces arrive: a line ends at LF (a CR before it is dropped).
+// Bytes of a line that is not complete yet stay buffered, so a UTF-8 sequence split between two
+// pieces is decoded whole.
+class LineSplitter
+{
+public:
+    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    // The next complete line without its terminator, or nullopt when none is complete.
+    std::optional<QByteArray> nextLine();
+    // What is left after the body ended (a last line without terminator), then empty.
+    std::optional<QByteArray> takeRest();
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+};
+
+} // namespace Quillora::Http

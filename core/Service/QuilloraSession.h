@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Base/Environment.h"
+#include "Base/SharedTask.h"
+#include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraTokenStore.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+// The one authenticated client of the Quillora service. It holds the signed-in user's tokens,
+// authorises requests, renews the access token shortly before it expires (one renewal at a time,
+// shared by every caller) and turns refusals into QuilloraAPIError. Lives on the main thread;
+// its state may change at every co_await.
+class QuilloraSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QuilloraSession(QUrl baseURL, std::shared_ptr<QuilloraTokenStore> store, QString deviceName,
+                    QNetworkAccessManager *network, std::shared_ptr<Clock> clock = Clock::system(),
+                    QObject *parent = nullptr);
+    ~QuilloraSession() override;
+
+    const QUrl &baseURL() const { return m_baseURL; }
+    const QString &deviceName() const { return m_deviceName; }
+    QNetworkAccessManager *network() const { return m_network; }
+
+    bool isSignedIn() const { return m_tokens.has_value(); }
+    const std::optional<QuilloraTokens> &tokens() const { return m_tokens; }
+
+    // Takes a new session (a completed sign-in) and persists it.
+    void adoptTokens(const QuilloraTokens &tokens);
+    // Forgets the session in memory and in the store (sign-out).
+    void forgetTokens();
+
+    // Returns `request` with "authorization: Bearer <access token>", refreshing the tokens first
+    // when they expire within 30 seconds. Throws "unauthenticated" without tokens, or the
+    // refresh's failure.
+    QCoro::Task<QNetworkRequest> authorized(QNetworkRequest request);
+
+    // Renews the tokens now, joining a renewal in flight. For a caller whose request was answered
+    // 401.
+    QCoro::Task<> refreshAfterRejection();
+
+    // Passes 2xx; otherwise throws the service's error envelope as QuilloraAPIError, or
+    // "http_<status>" / "Quillora answered <status>." when the body is no envelope. A missing
+    // status (not an HTTP response) throws "internal".
+    static void throwIfFailed(const QByteArray &body, std::optional<int> status);
+
+    // "QUILLORA_API_URL" when it parses as a URL, else the production service.
+    static QUrl defaultBaseURL(const Environment &environment);
+    // "QUILLORA_ACCOUNT_URL" when it parses as a URL, else the account web page.
+    static QUrl defaultAccountURL(const Environment &environment);
+
+    // How many seconds before expiry the access token is renewed.
+    static constexpr double refreshMargin = 30.0;
+
+private:
+    QCoro::Task<> refresh();
+    QCoro::Task<> performRefresh();
+
+    QUrl m_baseURL;
+    std::shared_ptr<QuilloraTokenStore> m_store;
+    QString m_deviceName;
+    QNetworkAccessManager *m_network;
+    std::shared_ptr<Clock> m_clock;
+    std::optional<QuilloraTokens> m_tokens;
+    SharedTask<void> m_refreshInFlight;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace Quillora

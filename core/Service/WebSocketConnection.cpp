@@ -1,0 +1,139 @@
+#include "WebSocketConnection.h"
+
+#include "Service/NetworkError.h"
+
+#include <QtCore/QPointer>
+#include <QtWebSockets/QWebSocket>
+
+#include <coroutine>
+#include <deque>
+#include <vector>
+
+namespace Quillora {
+
+namespace {
+
+struct SocketState
+{
+    std::deque<WebSocketMessage> inbox;
+    bool closed = false;
+    QString closeReason;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void wakeAll()
+    {
+        auto waiting = std::exchange(waiters, {});
+        for (auto handle : waiting)
+            handle.resume();
+    }
+};
+
+// Suspends until the socket's state changes in any way (message, connect, close).
+struct StateChange
+{
+    std::shared_ptr<SocketState> state;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+class QtWebSocketConnection final : public WebSocketConnection
+{
+public:
+    explicit QtWebSocketConnection(const QNetworkRequest &request)
+        : m_socket(new QWebSocket()), m_state(std::make_shared<SocketState>())
+    {
+        auto state = m_state;
+        QWebSocket *socket = m_socket;
+        QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                         [state](const QString &text) {
+                             state->inbox.emplace_back(text);
+                             state->wakeAll();
+                         });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                         [state](const QByteArray &data) {
+                             state->inbox.emplace_back(data);
+                             state->wakeAll();
+                         });
+        QObject::connect(socket, &QWebSocket::connected, socket, [state] { state->wakeAll(); });
+        QObject::connect(socket, &QWebSocket::disconnected, socket, [state, socket] {
+            state->closed = true;
+            state->closeReason = socket->errorString();
+            state->wakeAll();
+        });
+        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
+                         [state, socket](QAbstractSocket::SocketError) {
+            if (state->closeReason.isEmpty())
+                state->closeReason = socket->errorString();
+            if (socket->state() == QAbstractSocket::UnconnectedState)
+                state->closed = true;
+            state->wakeAll();
+        });
+        socket->open(request);
+    }
+
+    ~QtWebSocketConnection() override
+    {
+        m_state->closed = true;
+        if (m_socket) {
+            m_socket->disconnect();
+            m_socket->abort();
+            m_socket->deleteLater();
+        }
+        m_state->wakeAll();
+    }
+
+    QCoro::Task<> send(WebSocketMessage message) override
+    {
+        auto state = m_state;
+        QPointer<QWebSocket> socket = m_socket;
+        while (socket && !state->closed && socket->state() != QAbstractSocket::ConnectedState)
+            co_await StateChange{state};
+        if (!socket || state->closed || socket->state() != QAbstractSocket::ConnectedState)
+            throw closedError(*state);
+        if (const auto *text = std::get_if<QString>(&message))
+            socket->sendTextMessage(*text);
+        else
+            socket->sendBinaryMessage(std::get<QByteArray>(message));
+    }
+
+    QCoro::Task<WebSocketMessage> receive() override
+    {
+        auto state = m_state;
+        while (state->inbox.empty() && !state->closed)
+            co_await StateChange{state};
+        if (!state->inbox.empty()) {
+            WebSocketMessage message = std::move(state->inbox.front());
+            state->inbox.pop_front();
+            co_return message;
+        }
+        throw closedError(*state);
+    }
+
+    void close(int closeCode) override
+    {
+        if (m_socket && !m_state->closed)
+            m_socket->close(QWebSocketProtocol::CloseCode(closeCode));
+    }
+
+private:
+    static NetworkError closedError(const SocketState &state)
+    {
+        return NetworkError(QNetworkReply::RemoteHostClosedError,
+                            state.closeReason.isEmpty()
+                                ? QStringLiteral("The connection was closed.")
+                                : state.closeReason);
+    }
+
+    QPointer<QWebSocket> m_socket;
+    std::shared_ptr<SocketState> m_state;
+};
+
+} // namespace
+
+std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request)
+{
+    return std::make_shared<QtWebSocketConnection>(request);
+}
+
+} // namespace Quillora

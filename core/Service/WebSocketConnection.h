@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace Quillora {
+
+// One web-socket message: text or binary data.
+using WebSocketMessage = std::variant<QString, QByteArray>;
+
+// A web-socket connection as the streaming clients use it. Opening does not wait for the
+// handshake: a failed handshake shows up as a failing send() or receive().
+class WebSocketConnection
+{
+public:
+    virtual ~WebSocketConnection() = default;
+
+    // Waits for the handshake when it is still under way; throws NetworkError when the
+    // connection is not open.
+    virtual QCoro::Task<> send(WebSocketMessage message) = 0;
+    // The next message from the peer, in order; throws NetworkError once the connection is closed
+    // or broken and every message that arrived before has been read.
+    virtual QCoro::Task<WebSocketMessage> receive() = 0;
+    // Closes with the given close code and no reason. Never fails.
+    virtual void close(int closeCode) = 0;
+};
+
+using WebSocketConnector = std::function<std::shared_ptr<WebSocketConnection>(const QNetworkRequest &)>;
+
+// Opens real connections with QWebSocket (main thread).
+std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request);
+
+} // namespace Quillora
