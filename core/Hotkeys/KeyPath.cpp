@@ -1,0 +1,251 @@
+#include "Hotkeys/KeyPath.h"
+
+#include "Base/Assert.h"
+#include "Base/Files.h"
+
+#include <QtCore/QPointer>
+
+namespace Quillora {
+
+KeyPath::KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+    , m_environment(std::move(environment))
+    , m_stored(BindingSet::defaults())
+    , m_bindings(BindingSet::defaults())
+    , m_arbiter(BindingSet::defaults(), ChordArbiter::defaultArbitrationWindow)
+    , m_machine(doubleTapWindow, minHold)
+{
+}
+
+void KeyPath::load()
+{
+    m_seenKeys = SeenKeyRegistry::decoded(ShortcutFiles::read(ShortcutFiles::path(SeenKeyRegistry::fileName)));
+
+    const QString shortcutsPath = ShortcutFiles::path(ShortcutStore::filename);
+    std::optional<QByteArray> data;
+    bool unreadable = false;
+    try {
+        data = Files::readIfExists(shortcutsPath);
+    } catch (const Error &error) {
+        qCWarning(lcQuillora) << "shortcuts file could not be read:" << error.description();
+        unreadable = true;
+    }
+    const auto legacyBytes = ShortcutFiles::read(ShortcutFiles::path(OnboardingProgress::fileName));
+    std::optional<OnboardingProgress> legacy;
+    if (legacyBytes)
+        legacy = OnboardingProgress::decoded(legacyBytes);
+
+    const ShortcutLoadResult result = ShortcutStore::load(data, legacy, m_seenKeys);
+    m_announcements = result.announcements;
+    // A file we cannot use may hold bindings a newer version wrote: it is never written over
+    // before it has been kept aside.
+    m_shortcutsFileUnusable = unreadable || result.keepFileAside;
+    install(result.bindings, result.needsSave);
+}
+
+void KeyPath::install(const BindingSet &stored, bool persist)
+{
+    m_stored = stored;
+    const ShortcutOverrides overrides = ShortcutStore::applyingOverrides(stored, m_environment);
+    m_bindings = overrides.bindings;
+    m_pinned = overrides.pinned;
+    deliver(m_arbiter.apply(m_bindings, m_clock->uptime()));
+    m_machine.cancelSession();
+    m_handsFreeIsLive = false;
+    scheduleArbitration();
+    if (persist) {
+        const QString path = ShortcutFiles::path(ShortcutStore::filename);
+        if (m_shortcutsFileUnusable) {
+            ShortcutFiles::keepAside(path);
+            m_shortcutsFileUnusable = false;
+        }
+        ShortcutFiles::write(ShortcutStore::encode(m_stored), path);
+    }
+    if (onBindingsChanged)
+        onBindingsChanged(m_bindings);
+}
+
+void KeyPath::commit(ShortcutAction action, const ShortcutBinding &binding)
+{
+    BindingSet stored = m_stored;
+    stored.set(action, binding);
+    install(stored, true);
+}
+
+void KeyPath::swap(ShortcutAction first, ShortcutAction second)
+{
+    BindingSet stored = m_stored;
+    const ShortcutBinding a = m_stored[first];
+    const ShortcutBinding b = m_stored[second];
+    stored.set(first, ShortcutBinding(b.keys(), shortcutActionGesture(first)));
+    stored.set(second, ShortcutBinding(a.keys(), shortcutActionGesture(second)));
+    install(stored, true);
+}
+
+void KeyPath::acceptAdjacencyOffer(const ShortcutSuggestions::AdjacencyOffer &offer)
+{
+    m_arbiter.setSlipCount(0);
+    commit(offer.move, ShortcutBinding(offer.to.keys(), shortcutActionGesture(offer.move)));
+}
+
+std::unique_ptr<RecorderMachine> KeyPath::recorder(ShortcutAction action) const
+{
+    LegalityContext context;
+    context.action = action;
+    context.canSuppress = m_canSuppress;
+    context.others = m_bindings.bindings();
+    context.others.erase(action);
+    context.seenKeycodes = m_seenKeys.allKeycodes();
+    context.systemHotkeys = m_systemHotkeys;
+    context.allowUnseen = false;
+    return std::make_unique<RecorderMachine>(action, m_bindings[action], std::move(context), m_tapIsLive);
+}
+
+void KeyPath::perform(const RecorderEffects &effects, ShortcutAction action)
+{
+    for (const RecorderEffect &effect : effects) {
+        switch (effect.kind) {
+        case RecorderEffect::Kind::commit:
+            commit(action, effect.binding);
+            break;
+        case RecorderEffect::Kind::suspendBindings:
+            deliver(m_arbiter.suspend(m_clock->uptime()));
+            m_machine.cancelSession();
+            break;
+        case RecorderEffect::Kind::resumeBindings:
+            m_arbiter.resume();
+            break;
+        case RecorderEffect::Kind::announce:
+        case RecorderEffect::Kind::scheduleTick:
+            // Spoken and ticked by the recorder's view.
+            break;
+        }
+    }
+}
+
+void KeyPath::dictationFinished()
+{
+    m_machine.cancelSession();
+    m_arbiter.forgetSession();
+    m_isDictating = false;
+    m_handsFreeIsLive = false;
+}
+
+bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
+{
+    const double now = m_clock->uptime();
+    if (phase == RawKeyEvent::Phase::down)
+        recordSeen(keycode);
+
+    const ShortcutBinding cancelBinding = m_bindings[ShortcutAction::cancel];
+    if (!isRepeat && phase == RawKeyEvent::Phase::down && m_isDictating && !cancelBinding.isEmpty()
+        && cancelBinding.allKeycodes().count(keycode)) {
+        post([this] {
+            if (onCancel)
+                onCancel();
+        });
+        return m_canSuppress;
+    }
+
+    const bool swallow = m_canSuppress && !isRepeat && m_arbiter.consumes(keycode);
+    deliver(m_arbiter.handle(RawKeyEvent{keycode, phase, now, isRepeat}));
+    scheduleArbitration();
+    return swallow;
+}
+
+void KeyPath::recordSeen(KeyCode keycode)
+{
+    if (m_seenKeys.record(keycode, SeenKeyRegistry::globalKeyboard()))
+        ShortcutFiles::write(m_seenKeys.encoded(), ShortcutFiles::path(SeenKeyRegistry::fileName));
+}
+
+void KeyPath::deliver(const std::vector<ArbiterEvent> &events)
+{
+    for (const ArbiterEvent &event : events)
+        emitTrigger(trigger(event));
+}
+
+std::optional<DictationTrigger> KeyPath::trigger(const ArbiterEvent &event)
+{
+    const bool down = event.phase == ArbiterEvent::Phase::down;
+    switch (event.action) {
+    case ShortcutAction::pushToTalk: {
+        std::optional<DictationTrigger> result;
+        if (down) {
+            const bool wasLocked = m_machine.isLockedHandsFree();
+            result = m_machine.fnDown(event.time);
+            if (!wasLocked && m_machine.isLockedHandsFree()) {
+                post([this] {
+                    if (onHandsFreeEngaged)
+                        onHandsFreeEngaged();
+                });
+            }
+        } else {
+            result = m_machine.fnUp(event.time);
+        }
+        scheduleTimeout();
+        return result;
+    }
+    case ShortcutAction::voiceEdit:
+        return down ? m_machine.rightCmdDown(event.time) : m_machine.rightCmdUp(event.time);
+    case ShortcutAction::handsFree:
+        if (!down)
+            return std::nullopt;
+        if (m_handsFreeIsLive) {
+            m_handsFreeIsLive = false;
+            m_machine.cancelSession();
+            return DictationTrigger::endDictation;
+        }
+        m_handsFreeIsLive = true;
+        m_machine.fnDown(m_clock->uptime());
+        m_machine.lockHeldSession();
+        return DictationTrigger::beginDictation;
+    case ShortcutAction::cancel:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void KeyPath::emitTrigger(std::optional<DictationTrigger> trigger)
+{
+    if (!trigger)
+        return;
+    if (*trigger == DictationTrigger::beginDictation)
+        m_isDictating = true;
+    else if (*trigger == DictationTrigger::endDictation)
+        m_isDictating = false;
+    const DictationTrigger value = *trigger;
+    post([this, value] {
+        if (onTrigger)
+            onTrigger(value);
+    });
+}
+
+void KeyPath::post(std::function<void()> callback)
+{
+    // Callers are never called back from inside the key event that caused the call.
+    QMetaObject::invokeMethod(this, std::move(callback), Qt::QueuedConnection);
+}
+
+void KeyPath::scheduleArbitration()
+{
+    m_arbitrationTimer.cancel();
+    const auto deadline = m_arbiter.pendingDeadline();
+    if (!deadline)
+        return;
+    const double delay = std::max(0.0, *deadline - m_clock->uptime());
+    m_arbitrationTimer = m_clock->schedule(delay, this, [this] {
+        deliver(m_arbiter.flush(m_clock->uptime()));
+    });
+}
+
+void KeyPath::scheduleTimeout()
+{
+    m_timeoutTimer.cancel();
+    m_timeoutTimer = m_clock->schedule(m_machine.doubleTapWindow() + timeoutSlack, this, [this] {
+        emitTrigger(m_machine.timeout(m_clock->uptime()));
+    });
+}
+
+} // namespace Quillora

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Hotkeys/ChordArbiter.h"
+#include "Hotkeys/FnKeyStateMachine.h"
+#include "Hotkeys/RecorderMachine.h"
+
+#include "Base/Clock.h"
+#include "Base/Environment.h"
+#include "Shortcuts/SeenKeyRegistry.h"
+#include "Shortcuts/ShortcutStore.h"
+#include "Shortcuts/ShortcutSuggestions.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+
+namespace Quillora {
+
+// The road from raw key events to dictation triggers: the chord arbiter, the push-to-talk
+// gestures, the arbitration and double-tap timers on the injected clock, the cancel key, and the
+// bindings in force. The operating system's key source feeds it; it never touches the platform.
+//
+// The bindings kept in "shortcuts.json" are the user's own. Bindings pinned for one run by
+// "QUILLORA_PTT_KEY" / "QUILLORA_EDIT_KEY" are laid on top of them and never written back.
+class KeyPath final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr double doubleTapWindow = 0.6;
+    static constexpr double minHold = 0.3;
+    // The double-tap timeout fires this long after the last push-to-talk press or release.
+    static constexpr double timeoutSlack = 0.05;
+
+    KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject *parent = nullptr);
+
+    // Reads "seen-keys.json", "shortcuts.json" and "onboarding.json", repairs and saves as needed,
+    // and installs the result.
+    void load();
+
+    // One key event; answers whether the event should be swallowed.
+    bool handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat);
+
+    // Makes `stored` the user's bindings, with the pins laid over them for this run.
+    void install(const BindingSet &stored, bool persist);
+    void commit(ShortcutAction action, const ShortcutBinding &binding);
+    // Exchanges the keys of two actions; each keeps its own gesture.
+    void swap(ShortcutAction first, ShortcutAction second);
+    void acceptAdjacencyOffer(const ShortcutSuggestions::AdjacencyOffer &offer);
+
+    std::unique_ptr<RecorderMachine> recorder(ShortcutAction action) const;
+    void perform(const RecorderEffects &effects, ShortcutAction action);
+
+    // The coordinator ended or cancelled the dictation itself (or it ended on its own).
+    void dictationFinished();
+
+    void setCanSuppress(bool canSuppress) { m_canSuppress = canSuppress; }
+    bool canSuppress() const { return m_canSuppress; }
+    void setTapIsLive(bool live) { m_tapIsLive = live; }
+    void setSystemHotkeys(QList<SystemHotkeyRecord> records) { m_systemHotkeys = std::move(records); }
+
+    const BindingSet &bindings() const { return m_bindings; }
+    const BindingSet &storedBindings() const { return m_stored; }
+    const std::map<ShortcutAction, QString> &pinned() const { return m_pinned; }
+    const QStringList &announcements() const { return m_announcements; }
+    const SeenKeyRegistry &seenKeys() const { return m_seenKeys; }
+    bool isDictating() const { return m_isDictating; }
+    bool handsFreeIsLive() const { return m_handsFreeIsLive; }
+    ChordArbiter &arbiter() { return m_arbiter; }
+    FnKeyStateMachine &machine() { return m_machine; }
+
+    std::function<void(DictationTrigger)> onTrigger;
+    std::function<void()> onCancel;
+    std::function<void()> onHandsFreeEngaged;
+    std::function<void(const BindingSet &)> onBindingsChanged;
+
+private:
+    void deliver(const std::vector<ArbiterEvent> &events);
+    std::optional<DictationTrigger> trigger(const ArbiterEvent &event);
+    void emitTrigger(std::optional<DictationTrigger> trigger);
+    void post(std::function<void()> callback);
+    void scheduleArbitration();
+    void scheduleTimeout();
+    void recordSeen(KeyCode keycode);
+
+    std::shared_ptr<Clock> m_clock;
+    Environment m_environment;
+    BindingSet m_stored;
+    BindingSet m_bindings;
+    std::map<ShortcutAction, QString> m_pinned;
+    QStringList m_announcements;
+    SeenKeyRegistry m_seenKeys;
+    QList<SystemHotkeyRecord> m_systemHotkeys;
+    ChordArbiter m_arbiter;
+    FnKeyStateMachine m_machine;
+    ClockTimer m_arbitrationTimer;
+    ClockTimer m_timeoutTimer;
+    bool m_canSuppress = false;
+    bool m_tapIsLive = true;
+    bool m_isDictating = false;
+    bool m_handsFreeIsLive = false;
+    bool m_shortcutsFileUnusable = false;
+};
+
+} // namespace Quillora
