@@ -4,6 +4,7 @@
 #include <QtCore/QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace Quillora {
 
@@ -83,6 +84,18 @@ struct SleepAwaiter
     }
 };
 
+// QTimer takes whole milliseconds as an int. A longer wait is armed in steps (the timeout handler
+// re-arms for whatever remains); converting a larger value directly would be undefined and in
+// practice wraps to a negative interval that Qt refuses to start.
+int timerInterval(double seconds)
+{
+    constexpr int longest = std::numeric_limits<int>::max();
+    const double milliseconds = std::ceil(std::max(0.0, seconds) * 1000);
+    if (!(milliseconds < double(longest)))
+        return longest;
+    return int(milliseconds);
+}
+
 } // namespace
 
 QCoro::Task<bool> Clock::sleep(double seconds, CancelToken token)
@@ -135,7 +148,7 @@ ClockTimer SystemClock::schedule(double seconds, QObject *context, std::function
         // A precise timer can still wake a hair early: re-arm for the rest.
         const double remaining = deadline - uptime();
         if (remaining > 0.0005) {
-            timer->start(int(std::ceil(remaining * 1000)));
+            timer->start(timerInterval(remaining));
             return;
         }
         state->active = false;
@@ -160,7 +173,7 @@ ClockTimer SystemClock::schedule(double seconds, QObject *context, std::function
             timerGuard->deleteLater();
         }
     };
-    timer->start(int(std::ceil(std::max(0.0, seconds) * 1000)));
+    timer->start(timerInterval(seconds));
     return ClockTimer(state);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Quillora;
 
 TEST(ManualClock, RunsCallbacksInDeadlineOrderWithinAdvance)
@@ -59,4 +61,37 @@ TEST(SystemClock, SleepWaitsAtLeastTheDuration)
     const double before = clock->uptime();
     EXPECT_TRUE(Tests::runTask(clock->sleep(0.02)));
     EXPECT_GE(clock->uptime() - before, 0.02);
+}
+
+namespace {
+QStringList &capturedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+} // namespace
+
+TEST(SystemClock, VeryLongWaitsStayArmedWithoutFiring)
+{
+    // Waits longer than an int of milliseconds ("until cancelled" sleeps) must neither fire at
+    // once nor be refused by the timer.
+    capturedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                capturedWarnings() << message;
+        });
+    auto clock = Clock::system();
+    bool fired = false;
+    for (double seconds : {3.0e6, 1.0e12, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(seconds);
+        ClockTimer timer = clock->schedule(seconds, nullptr, [&] { fired = true; });
+        Tests::processPendingEvents();
+        EXPECT_TRUE(timer.isActive());
+        timer.cancel();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(capturedWarnings().isEmpty())
+        << capturedWarnings().join(QLatin1Char('\n')).toStdString();
 }
