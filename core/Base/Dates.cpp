@@ -40,25 +40,9 @@ bool charAt(QStringView text, qsizetype pos, char16_t expected)
     return pos < text.size() && text[pos].unicode() == expected;
 }
 
-} // namespace
+enum class FractionRule { Allowed, Refused };
 
-double toReferenceSeconds(const QDateTime &dateTime)
-{
-    const qint64 ms = dateTime.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000;
-    return static_cast<double>(ms) / 1000.0;
-}
-
-QDateTime fromReferenceSeconds(double seconds)
-{
-    // Out-of-range or non-finite numbers from a damaged file give an invalid date rather than
-    // undefined behaviour in the conversion to integers.
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1.0e14)
-        return QDateTime();
-    const qint64 ms = std::llround(seconds * 1000.0) + referenceDateUnixSeconds * 1000;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-}
-
-std::optional<QDateTime> parseIso8601(QStringView text)
+std::optional<QDateTime> parse(QStringView text, FractionRule fractionRule)
 {
     // YYYY-MM-DDThh:mm:ss
     const auto year = digits(text, 0, 4);
@@ -79,6 +63,8 @@ std::optional<QDateTime> parseIso8601(QStringView text)
     qsizetype pos = 19;
     int milliseconds = 0;
     if (charAt(text, pos, u'.')) {
+        if (fractionRule == FractionRule::Refused)
+            return std::nullopt;
         ++pos;
         const qsizetype start = pos;
         while (pos < text.size() && text[pos].unicode() >= u'0' && text[pos].unicode() <= u'9')
@@ -120,11 +106,47 @@ std::optional<QDateTime> parseIso8601(QStringView text)
     return utc.addSecs(-offsetSeconds);
 }
 
+} // namespace
+
+double toReferenceSeconds(const QDateTime &dateTime)
+{
+    const qint64 ms = dateTime.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000;
+    return static_cast<double>(ms) / 1000.0;
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    // Out-of-range or non-finite numbers from a damaged file give an invalid date rather than
+    // undefined behaviour in the conversion to integers.
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1.0e14)
+        return QDateTime();
+    const qint64 ms = std::llround(seconds * 1000.0) + referenceDateUnixSeconds * 1000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+std::optional<QDateTime> parseIso8601(QStringView text)
+{
+    return parse(text, FractionRule::Allowed);
+}
+
+std::optional<QDateTime> parseIso8601WholeSeconds(QStringView text)
+{
+    return parse(text, FractionRule::Refused);
+}
+
+
 QString formatIso8601(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return QString();
     return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+QString formatIso8601WholeSeconds(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 } // namespace Quillora::Dates

@@ -19,4 +19,9 @@ std::optional<QDateTime> parseIso8601(QStringView text);
 // UTC with milliseconds: "2026-12-12T03:57:22.123Z".
 QString formatIso8601(const QDateTime &dateTime);
 
+// The same form without a fractional part, for texts that carry whole seconds (log lines, note
+// files): parsing refuses a fraction; formatting drops the milliseconds ("2026-12-12T03:57:22Z").
+std::optional<QDateTime> parseIso8601WholeSeconds(QStringView text);
+QString formatIso8601WholeSeconds(const QDateTime &dateTime);
+
 } // namespace Quillora::Dates

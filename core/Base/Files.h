@@ -31,7 +31,8 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
 std::optional<QByteArray> readIfExists(const QString &path);
 
 // Keeps an unreadable file beside itself as "<name>.unreadable" (replacing an older one) so the
-// next save does not destroy it. Does nothing when the file does not exist.
+// next save does not destroy it. Does nothing when the file does not exist. Throws FileError
+// when the file cannot be moved, so a caller does not go on to overwrite it.
 void keepAsideUnreadable(const QString &path);
 
 // Creates the folder and its parents; throws FileError on failure.

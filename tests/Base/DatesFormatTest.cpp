@@ -113,6 +113,21 @@ TEST(Dates, FormatsUtcWithMillisecondsAndRoundTrips)
     }
 }
 
+TEST(Dates, WholeSecondFormRefusesFractions)
+{
+    EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T14:07:09Z"),
+              utc(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T16:07:09+02:00"),
+              utc(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T14:07:09.250Z"), std::nullopt);
+    EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05"), std::nullopt);
+
+    // Milliseconds are dropped, never rounded up into the next second.
+    EXPECT_EQ(Dates::formatIso8601WholeSeconds(utc(2025, 1, 31, 8, 15, 2, 999)),
+              QStringLiteral("2025-01-31T08:15:02Z"));
+    EXPECT_EQ(Dates::formatIso8601WholeSeconds(QDateTime()), QString());
+}
+
 TEST(Format, ExpandsTheSystemsDirectives)
 {
     struct Case
