@@ -498,7 +498,8 @@ QString folded(QStringView text, bool caseInsensitive, bool diacriticInsensitive
             const QString one = fromScalars(std::u32string_view(&c, 1));
             widened += (type == U_DT_WIDE || type == U_DT_NARROW) ? nfkc(one) : one;
         }
-        result = widened;
+        // A half-width voiced mark becomes a combining mark; compose it with its base again.
+        result = nfc(widened);
     }
     return result;
 }

@@ -253,6 +253,7 @@ TEST(TextCase, FoldingOnlyWhereAsked)
     EXPECT_EQ(folded(u(u"Crème"), true, true), u(u"creme"));
     EXPECT_EQ(folded(u(u"ＡＢ１"), false, false, true), u(u"AB1"));
     EXPECT_EQ(folded(u(u"ＡＢ"), false, false, false), u(u"ＡＢ"));
+    EXPECT_EQ(folded(u(u"ｶﾞｷﾞ"), false, false, true), u(u"ガギ"));
     // Width folding leaves characters without a narrow form alone.
     EXPECT_EQ(folded(u(u"ﬁ½"), false, false, true), u(u"ﬁ½"));
 }
