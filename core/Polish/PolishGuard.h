@@ -2,6 +2,7 @@
 
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QStringView>
 
 #include <array>
@@ -63,9 +64,27 @@ namespace PolishGuard {
 // spoken; it switches off the checks that compare wording across the two texts.
 PolishVerdict check(const QString &polished, const QString &transcript, bool translating);
 
+// check() without translation, as text: the accepted text, or the transcript trimmed of white
+// space and line breaks on any rejection.
+QString vet(const QString &polished, const QString &transcript);
+
 // Prohibition words, and the words that turn a preceding negation into a self-correction.
 const QSet<QString> &negations();
 const QSet<QString> &correctionFollowers();
+
+// The building blocks of check().
+// Normalised words: folded for case and diacritics, apostrophes dropped, every other character
+// that is neither letter nor number a separator.
+QStringList words(QStringView text);
+// Runs of non-white-space characters in the raw text.
+int wordCount(QStringView text);
+// Removes one pair of wrapping double quotation marks, unless more of them sit inside.
+QString unwrapQuotes(const QString &trimmed);
+// A crude plural/-ing/-ed stemmer: "meetings" → "meet", "walked" → "walk".
+QString stem(const QString &word);
+// The content stems of a text, in order.
+QStringList contentStems(QStringView text);
+bool isQuestionOpening(QStringView text);
 
 } // namespace PolishGuard
 

@@ -1,0 +1,124 @@
+#include "Polish/ProviderSelection.h"
+
+#include "Base/Text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+QString toString(TranscriptionProvider value)
+{
+    switch (value) {
+    case TranscriptionProvider::appleOnDevice: return u"appleOnDevice"_s;
+    case TranscriptionProvider::assemblyAI: return u"assemblyAI"_s;
+    case TranscriptionProvider::quillora: return u"quillora"_s;
+    }
+    return {};
+}
+
+QString toString(PolishProvider value)
+{
+    switch (value) {
+    case PolishProvider::ollama: return u"ollama"_s;
+    case PolishProvider::anthropic: return u"anthropic"_s;
+    case PolishProvider::quillora: return u"quillora"_s;
+    case PolishProvider::none: return u"none"_s;
+    }
+    return {};
+}
+
+std::optional<TranscriptionProvider> transcriptionProviderFromString(const QString &raw)
+{
+    for (TranscriptionProvider value : TranscriptionProviders::allCases) {
+        if (toString(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<PolishProvider> polishProviderFromString(const QString &raw)
+{
+    for (PolishProvider value : PolishProviders::allCases) {
+        if (toString(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool isLocal(TranscriptionProvider value)
+{
+    return value == TranscriptionProvider::appleOnDevice;
+}
+
+bool isLocal(PolishProvider value)
+{
+    return value == PolishProvider::ollama;
+}
+
+std::optional<QString> apiKeyVariable(TranscriptionProvider value)
+{
+    if (value == TranscriptionProvider::assemblyAI)
+        return u"ASSEMBLYAI_API_KEY"_s;
+    return std::nullopt;
+}
+
+std::optional<QString> apiKeyVariable(PolishProvider value)
+{
+    if (value == PolishProvider::anthropic)
+        return u"ANTHROPIC_API_KEY"_s;
+    return std::nullopt;
+}
+
+namespace {
+
+// Environment values are matched whole, ignoring case and surrounding white space; no prefix or
+// abbreviation is accepted.
+template<typename Provider, size_t N>
+std::optional<Provider> readProvider(const Environment &environment, const QString &variable,
+                                     const std::array<Provider, N> &cases)
+{
+    const std::optional<QString> value = environment.value(variable);
+    if (!value)
+        return std::nullopt;
+    const QString wanted = Text::lowercased(Text::trimWhitespaceAndNewlines(*value));
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (Provider provider : cases) {
+        if (Text::lowercased(toString(provider)) == wanted)
+            return provider;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace ProviderSelection {
+
+ResolvedProviders resolve(const Environment &environment)
+{
+    return ResolvedProviders{
+        readProvider(environment, transcriptionVariable, TranscriptionProviders::allCases)
+            .value_or(defaultTranscription),
+        readProvider(environment, polishVariable, PolishProviders::allCases).value_or(defaultPolish),
+    };
+}
+
+std::optional<PolishProvider> resolvePolish(const Environment &environment)
+{
+    return readProvider(environment, polishVariable, PolishProviders::allCases);
+}
+
+} // namespace ProviderSelection
+
+namespace PolishRouting {
+
+PolishProvider effective(const Environment &environment, bool isDevelopmentBuild)
+{
+    if (!isDevelopmentBuild)
+        return PolishProvider::quillora;
+    return ProviderSelection::resolvePolish(environment).value_or(PolishProvider::quillora);
+}
+
+} // namespace PolishRouting
+
+} // namespace Quillora
