@@ -1,0 +1,235 @@
+#include "Base/Json.h"
+#include "Commands/CommandPreferences.h"
+#include "Commands/CommandSettings.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QSignalSpy>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class CommandSettingsStoreTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString directory() const { return folder.path() + u"/Quillora"_s; }
+    CommandSettingsStore store() const { return CommandSettingsStore(directory()); }
+    void writeFile(const QByteArray &bytes)
+    {
+        QDir().mkpath(directory());
+        QFile file(store().filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray readFile() const
+    {
+        QFile file(store().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(CommandSettingsStoreTest, NoFileGivesTheDefaults)
+{
+    const CommandSettings settings = store().load();
+    EXPECT_FALSE(settings.isEnabled);
+    EXPECT_EQ(settings.scope.blocked, CommandPolicy::defaultBlockedBundleIDs());
+    EXPECT_EQ(settings.scope.blocked.size(), 8);
+    EXPECT_TRUE(settings.scope.blocked.contains(u"com.apple.Terminal"_s));
+    EXPECT_TRUE(settings.scope.blocked.contains(u"com.1password.1password"_s));
+    EXPECT_EQ(settings.chatAppBundleIDs.size(), 8);
+    EXPECT_TRUE(settings.chatAppBundleIDs.contains(u"com.tinyspeck.slackmacgap"_s));
+    EXPECT_EQ(settings.vocabulary, CommandVocabulary::defaultVocabulary());
+    EXPECT_TRUE(settings.requiresMinimumContext);
+    EXPECT_DOUBLE_EQ(settings.settleDelay, 0.08);
+    EXPECT_EQ(settings, CommandSettings::defaults());
+}
+
+TEST_F(CommandSettingsStoreTest, EachKeyFallsBackByItsOwnRule)
+{
+    struct Case
+    {
+        const char *name;
+        const char *json;
+        std::function<void(CommandSettings &)> expectedChange; // applied to the defaults
+    };
+    const std::vector<Case> cases = {
+        {"onlyEnabled", R"({"isEnabled": true})", [](CommandSettings &s) { s.isEnabled = true; }},
+        {"delayAboveTwo", R"({"settleDelay": 5})", [](CommandSettings &s) { s.settleDelay = 2; }},
+        {"delayNegative", R"({"settleDelay": -1})", [](CommandSettings &s) { s.settleDelay = 0; }},
+        {"delayAsString", R"({"isEnabled": true, "settleDelay": "0.5"})", [](CommandSettings &) {}},
+        {"enabledAsNumber", R"({"isEnabled": 1})", [](CommandSettings &) {}},
+        {"chatNotStrings", R"({"isEnabled": true, "chatAppBundleIDs": [1]})", [](CommandSettings &) {}},
+        {"scopeWithoutBlocked", R"({"isEnabled": true, "scope": {}, "requiresMinimumContext": false})",
+         [](CommandSettings &s) {
+             s.isEnabled = true;
+             s.requiresMinimumContext = false;
+         }},
+        {"scopeNotObject", R"({"isEnabled": true, "scope": [1]})", [](CommandSettings &s) { s.isEnabled = true; }},
+        {"emptySetsMeanEmpty", R"({"scope": {"blocked": []}, "chatAppBundleIDs": []})",
+         [](CommandSettings &s) {
+             s.scope = CommandScope::everywhere();
+             s.chatAppBundleIDs.clear();
+         }},
+        {"duplicatesCollapse", R"({"chatAppBundleIDs": ["a", "a", "b"], "scope": null})",
+         [](CommandSettings &s) { s.chatAppBundleIDs = {u"a"_s, u"b"_s}; }},
+        {"vocabularyNotObject", R"({"isEnabled": true, "vocabulary": 3})", [](CommandSettings &s) { s.isEnabled = true; }},
+        {"vocabularyEntriesNotArray", R"({"isEnabled": true, "vocabulary": {"entries": "x"}})",
+         [](CommandSettings &s) { s.isEnabled = true; }},
+        {"vocabularyBadRow",
+         R"({"vocabulary": {"entries": [{"phrase": "go"}, {"phrase": "go go", "command": "tab", "isEnabled": true}]}})",
+         [](CommandSettings &s) { s.vocabulary = CommandVocabulary{{{u"go go"_s, VoiceCommand::tab, true}}}; }},
+        {"notAnObject", R"([1, 2])", [](CommandSettings &) {}},
+        {"notJson", "{isEnabled: true", [](CommandSettings &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.json);
+        CommandSettings expected = CommandSettings::defaults();
+        c.expectedChange(expected);
+        EXPECT_EQ(store().load(), expected);
+        // Loading never rewrites the file.
+        EXPECT_EQ(readFile(), QByteArray(c.json));
+    }
+}
+
+TEST_F(CommandSettingsStoreTest, SaveThenLoadGivesTheSameSettingsWithSortedKeys)
+{
+    CommandSettings settings;
+    settings.isEnabled = true;
+    settings.scope = CommandScope::everywhereExcept({u"com.example.b"_s, u"com.example.a"_s});
+    settings.chatAppBundleIDs = {u"chat.one"_s};
+    settings.vocabulary = CommandVocabulary{{{u"ship it"_s, VoiceCommand::submit, true},
+                                             {u"nope"_s, VoiceCommand::scratch, false}}};
+    settings.requiresMinimumContext = false;
+    settings.settleDelay = 0.25;
+    store().save(settings);
+    EXPECT_EQ(store().load(), settings);
+
+    const QJsonObject json = Json::parseObject(readFile());
+    EXPECT_EQ(json.keys(), (QStringList{u"chatAppBundleIDs"_s, u"isEnabled"_s, u"requiresMinimumContext"_s,
+                                        u"scope"_s, u"settleDelay"_s, u"vocabulary"_s}));
+    const QByteArray text = readFile();
+    EXPECT_LT(text.indexOf("\"chatAppBundleIDs\""), text.indexOf("\"isEnabled\""));
+    EXPECT_LT(text.indexOf("\"settleDelay\""), text.indexOf("\"vocabulary\""));
+}
+
+TEST_F(CommandSettingsStoreTest, SaveKeepsAnUndecodableFileAside)
+{
+    writeFile("{ not json");
+    store().save(CommandSettings::defaults());
+    QFile aside(store().filePath() + u".unreadable"_s);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
+    EXPECT_EQ(store().load(), CommandSettings::defaults());
+}
+
+TEST_F(CommandSettingsStoreTest, SaveFailsWhenTheFolderCannotBeMade)
+{
+    QFile blocker(folder.path() + u"/Quillora"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    EXPECT_THROW(store().save(CommandSettings::defaults()), Error);
+}
+
+TEST(CommandPolicy, FirstApplicableRuleDecides)
+{
+    CommandSettings on;
+    on.isEnabled = true;
+    const CommandSettings off;
+    struct Case
+    {
+        const char *name;
+        const CommandSettings *settings;
+        std::optional<QString> bundleID;
+        CommandDecision expected;
+    };
+    const std::vector<Case> cases = {
+        {"offWithoutApp", &off, std::nullopt, CommandDecision::skippedDisabled()},
+        {"offInTerminal", &off, u"com.apple.Terminal"_s, CommandDecision::skippedDisabled()},
+        {"unknownApp", &on, std::nullopt, CommandDecision::skippedUnknownApp()},
+        {"ownWindow", &on, u"dev.brackwater.quillora"_s, CommandDecision::skippedOwnWindow()},
+        {"terminal", &on, u"com.apple.Terminal"_s, CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s)},
+        {"chatRuns", &on, u"com.tinyspeck.slackmacgap"_s, CommandDecision::run()},
+        {"editorRuns", &on, u"com.example.editor"_s, CommandDecision::run()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CommandPolicy::decide(*c.settings, c.bundleID), c.expected);
+    }
+    EXPECT_TRUE(on.treatsReturnAsSend(u"com.tinyspeck.slackmacgap"_s));
+    EXPECT_FALSE(on.treatsReturnAsSend(std::nullopt));
+    EXPECT_FALSE(on.treatsReturnAsSend(u"com.apple.Terminal"_s));
+}
+
+TEST(CommandDecision, ReasonsNameTheApplicationOrItsIdentifier)
+{
+    const auto blocked = CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s);
+    EXPECT_EQ(blocked.reason(u"Terminal"_s), u"Voice commands are not enabled for Terminal."_s);
+    EXPECT_EQ(blocked.reason(std::nullopt), u"Voice commands are not enabled for com.apple.Terminal."_s);
+    EXPECT_EQ(CommandDecision::run().reason(u"X"_s), std::nullopt);
+    EXPECT_EQ(CommandDecision::skippedDisabled().reason(std::nullopt), u"Voice commands are turned off in Settings."_s);
+    EXPECT_EQ(CommandDecision::skippedUnknownApp().reason(std::nullopt),
+              u"Voice commands need to know which app is in front."_s);
+    EXPECT_EQ(CommandDecision::skippedOwnWindow().reason(std::nullopt),
+              u"Voice commands don't run inside Quillora's own window."_s);
+}
+
+class CommandPreferencesTest : public CommandSettingsStoreTest
+{
+};
+
+TEST_F(CommandPreferencesTest, EqualValueNeitherNotifiesNorWrites)
+{
+    CommandPreferences preferences(store());
+    QSignalSpy changed(&preferences, &CommandPreferences::settingsChanged);
+    preferences.setSettings(CommandSettings::defaults());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(store().filePath()));
+}
+
+TEST_F(CommandPreferencesTest, ChangeNotifiesAndSavesAtOnce)
+{
+    CommandPreferences preferences(store());
+    QSignalSpy changed(&preferences, &CommandPreferences::settingsChanged);
+    CommandSettings settings = preferences.settings();
+    settings.isEnabled = true;
+    preferences.setSettings(settings);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store().load(), settings);
+    EXPECT_EQ(preferences.lastWriteError(), std::nullopt);
+}
+
+TEST_F(CommandPreferencesTest, FailedSaveKeepsTheValueAndReportsUntilASaveWorks)
+{
+    CommandPreferences preferences(store());
+    QSignalSpy errors(&preferences, &CommandPreferences::lastWriteErrorChanged);
+    QFile blocker(directory());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    CommandSettings settings = preferences.settings();
+    settings.settleDelay = 1.5;
+    preferences.setSettings(settings);
+    EXPECT_EQ(preferences.settings(), settings);
+    ASSERT_TRUE(preferences.lastWriteError().has_value());
+    EXPECT_FALSE(preferences.lastWriteError()->isEmpty());
+    EXPECT_EQ(errors.count(), 1);
+
+    ASSERT_TRUE(QFile::remove(directory()));
+    settings.isEnabled = true;
+    preferences.setSettings(settings);
+    EXPECT_EQ(preferences.lastWriteError(), std::nullopt);
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(store().load(), settings);
+}
+
+} // namespace
