@@ -1,0 +1,101 @@
+#pragma once
+
+// A snippet: a short spoken trigger typed out as a longer expansion, its file "snippets.json",
+// and the rules that judge how a trigger could misfire.
+
+#include "Words/VocabularyRow.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class Clock;
+
+struct Snippet
+{
+    QUuid id;
+    QString trigger;
+    QString expansion;
+    bool matchesInsideSentence = false; // false: fires only when the whole utterance is the trigger
+    bool isEnabled = true;
+    QDateTime addedAt;
+    QDateTime updatedAt;
+    std::optional<QDateTime> deletedAt;
+
+    bool isDeleted() const { return deletedAt.has_value(); }
+    // The trigger as normalised words, read exactly as dictated text is read.
+    QStringList triggerWords() const;
+    // Has trigger words and a non-empty expansion (an expansion of one space counts).
+    bool isUsable() const;
+
+    bool operator==(const Snippet &) const = default;
+
+    QJsonObject toJson() const;
+    // Missing or null keys take their defaults; a wrong type throws Json::DecodeError.
+    static Snippet fromJson(const QJsonValue &value, const QDateTime &now);
+};
+
+namespace CommonWords {
+// One-word triggers that are everyday words fire by accident in ordinary speech.
+const QSet<QString> &list();
+} // namespace CommonWords
+
+class SnippetRisk
+{
+public:
+    enum class Kind { safe, empty, duplicate, commonWord };
+
+    static SnippetRisk safe() { return SnippetRisk(Kind::safe); }
+    static SnippetRisk empty() { return SnippetRisk(Kind::empty); }
+    static SnippetRisk duplicate() { return SnippetRisk(Kind::duplicate); }
+    static SnippetRisk commonWord(QString suggestion) { return SnippetRisk(Kind::commonWord, std::move(suggestion)); }
+
+    Kind kind() const { return m_kind; }
+    // Another trigger offered instead, for `commonWord`.
+    const QString &suggestion() const { return m_suggestion; }
+    bool isDangerous() const { return m_kind != Kind::safe; }
+
+    bool operator==(const SnippetRisk &) const = default;
+
+    // `editing` is the snippet being edited, whose own row never counts as a duplicate.
+    static SnippetRisk assess(const QString &trigger, const QList<Snippet> &snippets,
+                              const std::optional<QUuid> &editing);
+    // Snippets after another live, usable-looking snippet with the same trigger words: only the
+    // first of them can ever fire.
+    static QSet<QUuid> unreachableDuplicateIDs(const QList<Snippet> &snippets);
+    static QList<QList<Snippet>> conflictGroups(const QList<Snippet> &snippets);
+
+private:
+    explicit SnippetRisk(Kind kind, QString suggestion = {})
+        : m_kind(kind), m_suggestion(std::move(suggestion)) {}
+    Kind m_kind;
+    QString m_suggestion;
+};
+
+class SnippetStore
+{
+public:
+    static inline const QString filename = QStringLiteral("snippets.json");
+
+    explicit SnippetStore(QString directory, std::shared_ptr<Clock> clock = nullptr);
+    static SnippetStore defaultStore();
+
+    const QString &directory() const { return m_directory; }
+    QString filePath() const;
+
+    // Never fails; a malformed row is dropped while the others load.
+    QList<Snippet> load() const;
+    // Throws Files::FileError; after a failed write the previous file is intact.
+    void save(const QList<Snippet> &snippets) const;
+
+private:
+    QString m_directory;
+    std::shared_ptr<Clock> m_clock;
+};
+
+} // namespace Quillora

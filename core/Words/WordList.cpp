@@ -1,0 +1,182 @@
+#include "Words/WordList.h"
+
+#include "Base/Clock.h"
+#include "Base/DataFolder.h"
+#include "Base/Files.h"
+#include "Base/Json.h"
+#include "Base/Text.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+namespace Quillora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "The same ignoring case": equal full lower-case forms, compared canonically.
+QString sameKey(const QString &text)
+{
+    return Text::nfc(Text::lowercased(text));
+}
+
+} // namespace
+
+QStringList WordList::contextualStrings(int limit) const
+{
+    if (limit < 1)
+        return {};
+    struct Candidate
+    {
+        QString phrase;
+        QDateTime recency;
+        int order;
+    };
+    QList<Candidate> candidates;
+    int order = 0;
+    auto offer = [&](const QString &text, const QDateTime &recency) {
+        QString trimmed = Text::trimWhitespaceAndNewlines(text);
+        if (!trimmed.isEmpty())
+            candidates.append({std::move(trimmed), recency, order});
+        ++order;
+    };
+    for (const VocabularyEntry &entry : vocabulary) {
+        if (entry.isEnabled && !entry.isDeleted())
+            offer(entry.phrase, entry.recency());
+    }
+    for (const CorrectionPair &pair : corrections) {
+        if (pair.isEnabled && pair.isUsable() && !pair.isDeleted())
+            offer(pair.written, pair.recency());
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.recency != b.recency)
+            return a.recency > b.recency;
+        return a.order < b.order;
+    });
+    QStringList result;
+    QSet<QString> taken;
+    for (const Candidate &candidate : candidates) {
+        if (result.size() >= limit)
+            break;
+        const QString key = sameKey(candidate.phrase);
+        if (taken.contains(key))
+            continue;
+        taken.insert(key);
+        result.append(candidate.phrase);
+    }
+    return result;
+}
+
+QStringList WordList::contextualStrings(const QStringList &leadWith, int limit) const
+{
+    if (limit < 1)
+        return {};
+    QStringList result;
+    QSet<QString> taken;
+    auto collect = [&](const QString &text) {
+        const QString trimmed = Text::trimWhitespaceAndNewlines(text);
+        if (trimmed.isEmpty())
+            return;
+        const QString key = sameKey(trimmed);
+        if (taken.contains(key))
+            return;
+        taken.insert(key);
+        result.append(trimmed);
+    };
+    for (const QString &lead : leadWith) {
+        if (result.size() >= limit)
+            return result;
+        collect(lead);
+    }
+    for (const QString &hint : contextualStrings(limit)) {
+        if (result.size() >= limit)
+            break;
+        collect(hint);
+    }
+    return result;
+}
+
+WordStore::WordStore(QString directory, std::shared_ptr<Clock> clock)
+    : m_directory(std::move(directory)), m_clock(clock ? std::move(clock) : Clock::system())
+{
+}
+
+WordStore WordStore::defaultStore()
+{
+    return WordStore(dataFolder());
+}
+
+QString WordStore::filePath() const
+{
+    return m_directory + QLatin1Char('/') + filename;
+}
+
+WordList WordStore::decode(const QByteArray &bytes, const QDateTime &now)
+{
+    const QJsonObject object = Json::parseObject(bytes);
+    const QJsonArray words = Json::optionalArray(object, u"vocabulary"_s).value_or(QJsonArray());
+    const QJsonArray pairs = Json::optionalArray(object, u"corrections"_s).value_or(QJsonArray());
+    WordList list;
+    for (const QJsonValue &value : words) {
+        auto row = FailSoft<VocabularyEntry>::decode(value, [&](const QJsonValue &v) {
+            return VocabularyEntry::fromJson(v, now);
+        });
+        if (row.value)
+            list.vocabulary.append(std::move(*row.value));
+    }
+    for (const QJsonValue &value : pairs) {
+        auto row = FailSoft<CorrectionPair>::decode(value, [&](const QJsonValue &v) {
+            return CorrectionPair::fromJson(v, now);
+        });
+        if (row.value)
+            list.corrections.append(std::move(*row.value));
+    }
+    return list;
+}
+
+QByteArray WordStore::encode(const WordList &list)
+{
+    QJsonArray words;
+    for (const VocabularyEntry &entry : list.vocabulary)
+        words.append(entry.toJson());
+    QJsonArray pairs;
+    for (const CorrectionPair &pair : list.corrections)
+        pairs.append(pair.toJson());
+    return Json::serialize(QJsonObject{{u"vocabulary"_s, words}, {u"corrections"_s, pairs}});
+}
+
+WordList WordStore::load() const
+{
+    try {
+        const auto bytes = Files::readIfExists(filePath());
+        if (!bytes)
+            return WordList::empty();
+        return decode(*bytes, m_clock->now());
+    } catch (const Error &) {
+        return WordList::empty();
+    }
+}
+
+void WordStore::save(const WordList &list) const
+{
+    Files::ensureFolder(m_directory);
+    // A file that exists but cannot be decoded may hold rows the user still wants; it is kept
+    // beside the new file rather than written over.
+    try {
+        if (const auto bytes = Files::readIfExists(filePath())) {
+            try {
+                decode(*bytes, m_clock->now());
+            } catch (const Json::DecodeError &) {
+                Files::keepAsideUnreadable(filePath());
+            }
+        }
+    } catch (const Files::FileError &) {
+        Files::keepAsideUnreadable(filePath());
+    }
+    Files::writeAtomically(filePath(), encode(list));
+}
+
+} // namespace Quillora

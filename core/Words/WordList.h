@@ -1,0 +1,58 @@
+#pragma once
+
+// The content of "words.json": the vocabulary words and the corrections, tombstones and disabled
+// rows included (every reader filters for itself), and the recogniser hint list made from them.
+
+#include "Words/VocabularyRow.h"
+
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+namespace Quillora {
+
+struct WordList
+{
+    QList<VocabularyEntry> vocabulary;
+    QList<CorrectionPair> corrections;
+
+    static WordList empty() { return {}; }
+    bool operator==(const WordList &) const = default;
+
+    // The phrases of enabled words and the written texts of usable corrections, most recently
+    // used first (ties: words before corrections, earlier rows first), trimmed, each text once
+    // regardless of case, at most `limit`.
+    QStringList contextualStrings(int limit) const;
+    // `leadWith` first (trimmed, without repeats), then the hint list, at most `limit` in all.
+    QStringList contextualStrings(const QStringList &leadWith, int limit) const;
+};
+
+class Clock;
+
+class WordStore
+{
+public:
+    static inline const QString filename = QStringLiteral("words.json");
+
+    // `clock` gives the time of reading for rows that lack one; the system clock when null.
+    explicit WordStore(QString directory, std::shared_ptr<Clock> clock = nullptr);
+    static WordStore defaultStore();
+
+    const QString &directory() const { return m_directory; }
+    QString filePath() const;
+
+    // Never fails: a missing or unreadable file gives empty lists; a bad row is dropped alone.
+    WordList load() const;
+    // Throws Files::FileError; the old file stays as it was.
+    void save(const WordList &list) const;
+
+    // The decoding rules of the file, for tests and the other readers of the same form. Throws
+    // Json::DecodeError when the file as a whole is unreadable.
+    static WordList decode(const QByteArray &bytes, const QDateTime &now);
+    static QByteArray encode(const WordList &list);
+
+private:
+    QString m_directory;
+    std::shared_ptr<Clock> m_clock;
+};
+
+} // namespace Quillora
