@@ -202,7 +202,7 @@ InlineRuns canonicalise(const InlineRuns &runs)
     return Block::normalise(out);
 }
 
-QString span(const InlineRuns &runs, InlineStyle applied, bool escaping)
+QString span(const InlineRuns &runs, InlineStyle applied, bool escaping, ItalicMarker italic)
 {
     QString out;
     qsizetype i = 0;
@@ -222,19 +222,21 @@ QString span(const InlineRuns &runs, InlineStyle applied, bool escaping)
         qsizetype end = i;
         while (end < runs.size() && runs[end].style.contains(w->style))
             ++end;
-        out += w->marker;
-        out += span(runs.mid(i, end - i), applied.united(w->style), escaping);
-        out += w->marker;
+        const QLatin1StringView marker =
+            w->style == InlineStyle::italic && italic == ItalicMarker::asterisk ? "*"_L1 : w->marker;
+        out += marker;
+        out += span(runs.mid(i, end - i), applied.united(w->style), escaping, italic);
+        out += marker;
         i = end;
     }
     return out;
 }
 
-QString serialise(const InlineRuns &runs, bool escaping)
+QString serialise(const InlineRuns &runs, bool escaping, ItalicMarker italic)
 {
     QString out;
     for (const InlineRuns &group : linkGroups(runs)) {
-        const QString inner = span(group, InlineStyle::none, escaping);
+        const QString inner = span(group, InlineStyle::none, escaping, italic);
         const std::optional<QString> &link = group.first().link;
         if (!link) {
             out += inner;
@@ -303,6 +305,8 @@ QString destination(const QString &link)
     if (!bracketed)
         return escaped;
     escaped.replace(u'>', u"%3E"_s);
+    // A bare "<" would end the bracketed form early.
+    escaped.replace(u'<', u"\\<"_s);
     return u'<' + escaped + u'>';
 }
 

@@ -20,8 +20,13 @@ struct Hoisted {
 };
 Hoisted hoistingEdgeWhitespace(const InlineRuns &runs, InlineStyle applied);
 
-QString serialise(const InlineRuns &runs, bool escaping);
-QString span(const InlineRuns &runs, InlineStyle applied, bool escaping);
+// Italic is written with "_" unless the caller asks for "*" (an underscore cannot open or close
+// emphasis inside a word).
+enum class ItalicMarker { underscore, asterisk };
+
+QString serialise(const InlineRuns &runs, bool escaping, ItalicMarker italic = ItalicMarker::underscore);
+QString span(const InlineRuns &runs, InlineStyle applied, bool escaping,
+             ItalicMarker italic = ItalicMarker::underscore);
 QString inlineCode(const QString &text);
 QString escape(const QString &text);
 QString destination(const QString &link);

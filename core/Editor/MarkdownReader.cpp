@@ -203,9 +203,22 @@ qsizetype lastLineBreakStart(const QByteArray &s, qsizetype *breakEnd = nullptr)
     return lf > 0 && s[lf - 1] == '\r' ? lf - 1 : lf;
 }
 
+// "#" to "######" followed by a space, a tab or the end of the line opens an ATX heading; a
+// setext heading's text may itself begin with "#" ("#tag" underlined).
+bool opensAtxHeading(const QByteArray &bytes, qsizetype at)
+{
+    qsizetype n = 0;
+    while (at + n < bytes.size() && bytes[at + n] == '#')
+        ++n;
+    if (n < 1 || n > 6)
+        return false;
+    return at + n == bytes.size() || bytes[at + n] == ' ' || bytes[at + n] == '\t' || bytes[at + n] == '\r'
+           || bytes[at + n] == '\n';
+}
+
 Cut headingCut(const QByteArray &slice)
 {
-    if (slice.startsWith('#')) {
+    if (opensAtxHeading(slice, 0)) {
         qsizetype i = 0;
         while (i < slice.size() && slice[i] == '#')
             ++i;
@@ -360,10 +373,38 @@ NoteDocument read(const QString &text)
     Collector collector;
     collector.collect(Markdown::parse(body), {}, 0, std::nullopt);
 
+    // cmark-gfm reports the end of a setext heading at the end of whatever paragraph follows its
+    // underline (or of the link definitions there); the heading really ends with its underline.
+    auto setextEnd = [&](const Leaf &leaf, qsizetype from, qsizetype to) {
+        if (leaf.kind != Leaf::Kind::heading || from >= total || opensAtxHeading(body, from) || leaf.range.endLine <= leaf.range.startLine)
+            return to;
+        for (int line = leaf.range.startLine + 1; line <= leaf.range.endLine; ++line) {
+            const qsizetype lineStart = offsetOf(line, 0);
+            if (lineStart >= total)
+                break;
+            qsizetype lineEnd = body.indexOf('\n', lineStart);
+            if (lineEnd < 0)
+                lineEnd = total;
+            qsizetype i = lineStart;
+            while (i < lineEnd && (body[i] == ' ' || body[i] == '>' || body[i] == '\t'))
+                ++i;
+            if (i == lineEnd || (body[i] != '=' && body[i] != '-'))
+                continue;
+            const char mark = body[i];
+            while (i < lineEnd && body[i] == mark)
+                ++i;
+            while (i < lineEnd && isTrailingTrim(body[i]))
+                ++i;
+            if (i == lineEnd)
+                return std::min(to, lineEnd);
+        }
+        return to;
+    };
+
     qsizetype cursor = 0;
     for (const Leaf &leaf : collector.leaves) {
         const qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
-        const qsizetype to = offsetOf(leaf.range.endLine, leaf.range.endColumn);
+        const qsizetype to = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
         const qsizetype startCut = snapped(body, std::max(cursor, std::min(from, to)));
         qsizetype endCut = std::min(total, std::max({cursor, from, to, qsizetype(0)}));
         while (endCut > startCut && isTrailingTrim(body[endCut - 1]))

@@ -124,6 +124,11 @@ bool wasReadAsEmptyItem(const Block &block)
            && isBareListMarker(block.spelling()->body);
 }
 
+bool runsHaveItalic(const InlineRuns &runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [](const InlineRun &r) { return r.style.contains(InlineStyle::italic); });
+}
+
 InlineRuns trimmedEdges(InlineRuns runs)
 {
     auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
@@ -171,6 +176,20 @@ public:
 
 private:
     bool isCode() const { return m_block.kind().is(BlockKind::Case::codeBlock); }
+
+    // Further lines of a block written inside its recorded syntax line up with the recorded
+    // marker: its quote signs stay, everything else becomes white space of the same width.
+    QString lineContinuation(const QString &marker) const
+    {
+        if (!m_reusesStructure)
+            return continuation(m_block);
+        QString result = marker;
+        for (QChar &c : result) {
+            if (c != u'>' && c != u'\t')
+                c = u' ';
+        }
+        return result;
+    }
 
     QString separator() const
     {
@@ -249,15 +268,32 @@ private:
         while (headStart < marker.size() && (marker[headStart] == u' ' || marker[headStart] == u'\t'))
             ++headStart;
         const QString head = marker.mid(headStart);
-        const QStringList plain = InlineWriter::lines(InlineWriter::serialise(runs, false));
         const QString hardBreak = u'\\' + m_le;
-        const QString candidate = head + plain.join(hardBreak + quotes(m_block.quoteDepth())) + suffix;
-        const QString joiner = hardBreak + continuation(m_block);
-        if (MarkdownReader::reparses(candidate, m_block, runs))
+        const QString joiner = hardBreak + lineContinuation(marker);
+        auto render = [&](bool escaping, InlineWriter::ItalicMarker italic) {
+            QStringList lines = InlineWriter::lines(InlineWriter::serialise(runs, escaping, italic));
+            if (escaping) {
+                for (QString &line : lines)
+                    line = InlineWriter::escapingLeadingBlockMarker(line);
+            }
+            return lines;
+        };
+        auto readsBack = [&](const QStringList &lines) {
+            return MarkdownReader::reparses(head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix,
+                                            m_block, runs);
+        };
+        const QStringList plain = render(false, InlineWriter::ItalicMarker::underscore);
+        if (readsBack(plain))
             return plain.join(joiner);
-        QStringList escaped = InlineWriter::lines(InlineWriter::serialise(runs, true));
-        for (QString &line : escaped)
-            line = InlineWriter::escapingLeadingBlockMarker(line);
+        const QStringList escaped = render(true, InlineWriter::ItalicMarker::underscore);
+        if (!runsHaveItalic(runs) || readsBack(escaped))
+            return escaped.join(joiner);
+        // An underscore cannot open or close emphasis inside a word; asterisks can.
+        for (bool escaping : {false, true}) {
+            const QStringList starred = render(escaping, InlineWriter::ItalicMarker::asterisk);
+            if (readsBack(starred))
+                return starred.join(joiner);
+        }
         return escaped.join(joiner);
     }
 
