@@ -102,7 +102,9 @@ QCoro::Task<bool> Clock::sleep(double seconds, CancelToken token)
 {
     if (token.isCancelled())
         co_return false;
-    co_return co_await SleepAwaiter{this, seconds, token};
+    // A named awaiter: GCC 12 destroys a non-trivial temporary in a co_await expression twice.
+    SleepAwaiter awaiter{this, seconds, token};
+    co_return co_await awaiter;
 }
 
 std::shared_ptr<Clock> Clock::system()
