@@ -82,7 +82,9 @@ QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds)
 
 QCoro::Task<> nextEvent(QNetworkReply *reply)
 {
-    co_await ReplyEventAwaiter{QPointer<QNetworkReply>(reply)};
+    // A named awaiter: GCC 12 destroys non-trivial temporaries of a co_await expression twice.
+    ReplyEventAwaiter awaiter{QPointer<QNetworkReply>(reply)};
+    co_await awaiter;
 }
 
 std::optional<int> statusOf(const QNetworkReply *reply)

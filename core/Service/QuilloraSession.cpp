@@ -86,7 +86,9 @@ QCoro::Task<> QuilloraSession::refreshAfterRejection()
 
 QCoro::Task<> QuilloraSession::refresh()
 {
-    co_await m_refreshInFlight.run([this]() { return performRefresh(); });
+    // Named, not a temporary: GCC 12 mishandles non-trivial temporaries inside co_await.
+    std::function<QCoro::Task<>()> start = [this]() { return performRefresh(); };
+    co_await m_refreshInFlight.run(start);
 }
 
 QCoro::Task<> QuilloraSession::performRefresh()
