@@ -99,8 +99,21 @@ bool anyFires(const QStringList &phrases, const QString &paddedOutput, const QSt
     });
 }
 
+bool isAscii(const QString &word)
+{
+    return std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Characters of a word; the words are nearly always ASCII, where units are characters.
+qsizetype characterCount(const QString &word)
+{
+    return isAscii(word) ? word.size() : Text::graphemeCount(word);
+}
+
 bool allNumbers(const QString &word)
 {
+    if (isAscii(word))
+        return std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
     const QStringList clusters = Text::graphemes(word);
     return std::all_of(clusters.begin(), clusters.end(),
                        [](const QString &c) { return Text::isNumber(c); });
@@ -139,7 +152,9 @@ QStringList words(QStringView text)
     const QString folded = Text::folded(text, true, true);
     QString normalised;
     normalised.reserve(folded.size());
-    for (const QString &cluster : Text::graphemes(folded)) {
+    const QList<qsizetype> bounds = Text::graphemeBoundaries(folded);
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        const QStringView cluster = QStringView(folded).sliced(bounds[i], bounds[i + 1] - bounds[i]);
         if (Text::isLetter(cluster) || Text::isNumber(cluster))
             normalised += cluster;
         else if (isApostrophe(cluster))
@@ -188,7 +203,7 @@ QString unwrapQuotes(const QString &text)
 QString stem(const QString &word)
 {
     QString result = word;
-    qsizetype count = Text::graphemeCount(result);
+    qsizetype count = characterCount(result);
     if (count >= 4 && result.endsWith(u's') && !result.endsWith(u"ss")) {
         result.chop(1);
         --count;
@@ -202,9 +217,10 @@ QString stem(const QString &word)
     return result;
 }
 
-QStringList contentStems(QStringView text)
+namespace {
+
+QStringList contentStemsOfWords(QStringList list)
 {
-    QStringList list = words(text);
     for (QString &word : list)
         word = Lexicon::canonical().value(word, word);
 
@@ -226,11 +242,18 @@ QStringList contentStems(QStringView text)
         if (Lexicon::ignored().contains(word) || allNumbers(word))
             continue;
         const QString stemmed = stem(word);
-        if (Lexicon::ignored().contains(stemmed) || Text::graphemeCount(stemmed) < 2)
+        if (Lexicon::ignored().contains(stemmed) || characterCount(stemmed) < 2)
             continue;
         stems.append(stemmed);
     }
     return stems;
+}
+
+} // namespace
+
+QStringList contentStems(QStringView text)
+{
+    return contentStemsOfWords(words(text));
 }
 
 bool isQuestionOpening(QStringView text)
@@ -273,8 +296,8 @@ PolishVerdict check(const QString &polished, const QString &transcript, bool tra
     if (!translating && polarityLost(transcriptWords, outputWords))
         return PolishVerdict::rejected(PolishRejection::polarityFlipped);
 
-    const QSet<QString> outputStems = toSet(contentStems(output));
-    const QSet<QString> transcriptStems = toSet(contentStems(transcript));
+    const QSet<QString> outputStems = toSet(contentStemsOfWords(outputWords));
+    const QSet<QString> transcriptStems = toSet(contentStemsOfWords(transcriptWords));
     const QSet<QString> added = QSet<QString>(outputStems).subtract(transcriptStems);
     const QSet<QString> dropped = QSet<QString>(transcriptStems).subtract(outputStems);
 

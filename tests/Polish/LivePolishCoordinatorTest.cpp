@@ -1,5 +1,6 @@
 #include "Polish/LivePolishCoordinator.h"
 #include "Polish/PolishError.h"
+#include "Polish/RawCleanupPolisher.h"
 #include "Service/QuilloraAPIError.h"
 
 #include "support/RunTask.h"
@@ -284,6 +285,23 @@ TEST_F(LivePolishCoordinatorTest, ThrowingCallbacksDoNotEndTheDictation)
     polisher->script(u"hi"_s, Script::failure(std::runtime_error("offline")));
     coordinator->apply(finalText(u"hi"_s));
     EXPECT_EQ(finishAll(*coordinator), u"hi"_s);
+}
+
+TEST_F(LivePolishCoordinatorTest, PolisherThatAnswersAtOncePreviewsAfterTheSegmentArrives)
+{
+    // The raw clean-up polisher has ended its stream before polish() returns.
+    LivePolishCoordinator coordinator(std::make_shared<RawCleanupPolisher>(), context,
+                                      [this](const PolishPreview &p) { previews.append(p); },
+                                      nullptr, nullptr);
+    coordinator.apply(partialText(u"um"_s));
+    coordinator.apply(finalText(u"um hello, uh world"_s));
+    EXPECT_EQ(previews, (QList<PolishPreview>{{u""_s, u"um"_s},
+                                              {u""_s, u""_s},
+                                              {u"hello, world"_s, u""_s},
+                                              {u"hello, world"_s, u""_s}}));
+    auto started = Tests::start(coordinator.finish());
+    ASSERT_TRUE(started.isDone());
+    EXPECT_EQ(started.result(), u"hello, world"_s);
 }
 
 TEST(LivePolishCoordinatorJoin, Separators)

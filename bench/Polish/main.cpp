@@ -1,0 +1,56 @@
+// The guard vets every polished segment while the user is still dictating, and the structure pass
+// runs once per dictation on the inserted text; both must stay cheap on long input.
+
+#include "Polish/PolishGuard.h"
+#include "Polish/SpokenStructure.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QStringList>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString sentences(int count)
+{
+    const QStringList pool{
+        u"so um we need to ship the beta before friday"_s,
+        u"and then I mean the team should review the logs"_s,
+        u"don't forget to call the plumber about the kitchen sink"_s,
+        u"what time is the meeting with the design folks tomorrow"_s,
+    };
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(pool.at(i % pool.size()));
+    return out.join(u' ');
+}
+
+void guardCheck(benchmark::State &state)
+{
+    const QString transcript = sentences(int(state.range(0)));
+    const QString polished = u"“"_s + transcript + u".”"_s;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PolishGuard::check(polished, transcript, false));
+}
+BENCHMARK(guardCheck)->Arg(1)->Arg(10)->Arg(100);
+
+void structureTidy(benchmark::State &state)
+{
+    QStringList lines;
+    for (int i = 0; i < state.range(0); ++i) {
+        lines.append(u"Groceries: milk, eggs, and bread."_s);
+        lines.append(u"3) buy milk"_s);
+        lines.append(u"7. call home"_s);
+        lines.append(u"Some ordinary prose that stays as it is."_s);
+    }
+    const QString text = lines.join(u'\n');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SpokenStructure::tidy(text));
+}
+BENCHMARK(structureTidy)->Arg(1)->Arg(50);
+
+} // namespace
+
+BENCHMARK_MAIN();
