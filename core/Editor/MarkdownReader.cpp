@@ -375,8 +375,15 @@ NoteDocument read(const QString &text)
 
     // cmark-gfm reports the end of a setext heading at the end of whatever paragraph follows its
     // underline (or of the link definitions there); the heading really ends with its underline.
+    // It also ends an ATX heading before its closing hashes; an ATX heading is one whole line.
     auto setextEnd = [&](const Leaf &leaf, qsizetype from, qsizetype to) {
-        if (leaf.kind != Leaf::Kind::heading || from >= total || opensAtxHeading(body, from) || leaf.range.endLine <= leaf.range.startLine)
+        if (leaf.kind != Leaf::Kind::heading || from >= total)
+            return to;
+        if (opensAtxHeading(body, from)) {
+            const qsizetype lineEnd = body.indexOf('\n', from);
+            return std::max(to, lineEnd < 0 ? total : lineEnd);
+        }
+        if (leaf.range.endLine <= leaf.range.startLine)
             return to;
         for (int line = leaf.range.startLine + 1; line <= leaf.range.endLine; ++line) {
             const qsizetype lineStart = offsetOf(line, 0);
