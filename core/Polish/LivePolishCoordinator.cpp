@@ -111,7 +111,12 @@ QCoro::Task<> LivePolishCoordinator::State::polishSegment(std::shared_ptr<State>
     try {
         AsyncStream<QString> stream = state->polisher->polish(raw, state->context);
         QString accumulated;
-        while (std::optional<QString> delta = co_await stream.next()) {
+        while (true) {
+            // Named awaiters throughout: GCC 12 may destroy a temporary awaiter twice.
+            auto next = stream.next();
+            const std::optional<QString> delta = co_await next;
+            if (!delta)
+                break;
             accumulated += *delta;
             state->segments[index].polished = accumulated;
             state->publish();
@@ -163,8 +168,13 @@ LivePolishCoordinator::State::repairTranslation(std::shared_ptr<State> state)
     std::exception_ptr failure;
     try {
         AsyncStream<QString> stream = state->polisher->polish(transcript, state->context);
-        while (std::optional<QString> delta = co_await stream.next())
+        while (true) {
+            auto next = stream.next();
+            const std::optional<QString> delta = co_await next;
+            if (!delta)
+                break;
             repaired += *delta;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -191,7 +201,7 @@ QCoro::Task<QString> LivePolishCoordinator::State::finish(std::shared_ptr<State>
         std::vector<QCoro::Task<>> taken = std::exchange(state->inFlight, {});
         for (QCoro::Task<> &task : taken) {
             try {
-                co_await std::move(task);
+                co_await task;
             } catch (...) {
                 qCWarning(lcQuillora) << "live polish task ended with an exception";
             }
@@ -214,7 +224,8 @@ QCoro::Task<QString> LivePolishCoordinator::State::finish(std::shared_ptr<State>
     // A segment that kept its raw words left the text in two languages: translate it all once.
     std::optional<QString> repaired;
     try {
-        repaired = co_await repairTranslation(state);
+        QCoro::Task<std::optional<QString>> repair = repairTranslation(state);
+        repaired = co_await repair;
     } catch (...) {
         repaired = std::nullopt;
     }
