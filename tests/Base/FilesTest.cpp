@@ -195,6 +195,19 @@ TEST_F(FilesTest, KeepAsideMovesTheFileAndReplacesAnOlderCopy)
     EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 2"));
 }
 
+TEST_F(FilesTest, KeepAsideThatCannotMoveTheFileFailsAndKeepsIt)
+{
+    // When the file cannot be moved aside the caller must learn of it, or its next save would
+    // destroy the only copy.
+    const QString target = path(QStringLiteral("notes.json"));
+    writePlain(target, "damaged", 0644);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("notes.json.unreadable")));
+    writePlain(path(QStringLiteral("notes.json.unreadable/occupied")), "x", 0644);
+
+    EXPECT_THROW(Files::keepAsideUnreadable(target), Files::FileError);
+    EXPECT_EQ(Files::readIfExists(target), QByteArray("damaged"));
+}
+
 TEST_F(FilesTest, EnsureFolderCreatesParentsAndRejectsFiles)
 {
     const QString nested = path(QStringLiteral("x/y/z"));
