@@ -26,14 +26,17 @@ bool includes(const KeyCodeSet &outer, const KeyCodeSet &inner)
 } // namespace
 
 ChordArbiter::ChordArbiter(BindingSet bindings, double arbitrationWindow)
-    : m_window(arbitrationWindow), m_configuration(std::move(bindings)), m_candidates(m_configuration.arbitrated())
+    : m_window(arbitrationWindow)
+    , m_configuration(std::move(bindings))
+    , m_candidates(m_configuration.arbitrated())
+    , m_boundKeycodes(boundKeycodesOf(m_candidates))
 {
 }
 
-KeyCodeSet ChordArbiter::boundKeycodes() const
+KeyCodeSet ChordArbiter::boundKeycodesOf(const std::vector<std::pair<ShortcutAction, ShortcutBinding>> &candidates)
 {
     KeyCodeSet out;
-    for (const auto &[action, binding] : m_candidates) {
+    for (const auto &[action, binding] : candidates) {
         const KeyCodeSet codes = binding.allKeycodes();
         out.insert(codes.begin(), codes.end());
     }
@@ -63,7 +66,7 @@ std::vector<ArbiterEvent> ChordArbiter::keyDown(KeyCode k, double t)
     m_heldKeycodes.insert(k);
     if (m_isSuspended || m_latchedOut.count(k))
         return {};
-    if (boundKeycodes().count(k) && !m_interestSince)
+    if (m_boundKeycodes.count(k) && !m_interestSince)
         m_interestSince = t;
 
     std::vector<ArbiterEvent> events;
@@ -111,8 +114,7 @@ std::vector<ArbiterEvent> ChordArbiter::keyUp(KeyCode k, double t)
 {
     m_heldKeycodes.erase(k);
     m_latchedOut.erase(k);
-    const KeyCodeSet bound = boundKeycodes();
-    if (std::none_of(bound.begin(), bound.end(), [&](KeyCode c) { return m_heldKeycodes.count(c) > 0; }))
+    if (std::none_of(m_boundKeycodes.begin(), m_boundKeycodes.end(), [&](KeyCode c) { return m_heldKeycodes.count(c) > 0; }))
         m_interestSince.reset();
     if (m_isSuspended)
         return {};
@@ -174,6 +176,7 @@ std::vector<ArbiterEvent> ChordArbiter::apply(const BindingSet &bindings, double
         events.push_back({*m_liveAction, ArbiterEvent::Phase::up, time});
     m_configuration = bindings;
     m_candidates = m_configuration.arbitrated();
+    m_boundKeycodes = boundKeycodesOf(m_candidates);
     reset();
     return events;
 }

@@ -68,12 +68,14 @@ private:
     std::vector<ArbiterEvent> keyUp(KeyCode k, double t);
     std::vector<ArbiterEvent> commit(double t);
     void reset();
-    KeyCodeSet boundKeycodes() const;
+    static KeyCodeSet boundKeycodesOf(const std::vector<std::pair<ShortcutAction, ShortcutBinding>> &candidates);
     KeyCodeSet freeKeys() const;
 
     double m_window;
     BindingSet m_configuration;
     std::vector<std::pair<ShortcutAction, ShortcutBinding>> m_candidates;
+    // Every key code of the candidates, kept with them so key events need not rebuild it.
+    KeyCodeSet m_boundKeycodes;
     KeyCodeSet m_heldKeycodes;
     KeyCodeSet m_latchedOut;
     std::optional<ShortcutAction> m_liveAction;

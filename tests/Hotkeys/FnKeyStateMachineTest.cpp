@@ -22,6 +22,8 @@ struct Script
     bool endsLocked;
 };
 
+void PrintTo(const Script &script, std::ostream *out) { *out << script.name; }
+
 class FnKeyScripts : public ::testing::TestWithParam<Script>
 {
 };

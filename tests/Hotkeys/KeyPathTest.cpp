@@ -86,6 +86,8 @@ struct KeyScript
     std::optional<ShortcutBinding> handsFree = std::nullopt;
 };
 
+void PrintTo(const KeyScript &script, std::ostream *out) { *out << script.name; }
+
 class KeyPathScripts : public KeyPathFixture, public ::testing::WithParamInterface<KeyScript>
 {
 };

@@ -1,0 +1,55 @@
+// The key path runs inside the keyboard hook for every key event: classification, token lookup
+// and one arbitration step must stay far below a millisecond.
+
+#include "Hotkeys/ChordArbiter.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Quillora;
+
+static void classifyKeyCodes(benchmark::State &state)
+{
+    KeyCode code = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(KeyRef::fromKeycode(code).keyClass());
+        code = (code + 1) % 128;
+    }
+}
+BENCHMARK(classifyKeyCodes);
+
+static void tokenRoundTrip(benchmark::State &state)
+{
+    const KeyRef key = KeyRef::modifier(Modifier::option, KeySide::right);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KeyRef::fromToken(key.token()));
+}
+BENCHMARK(tokenRoundTrip);
+
+static void arbitrateTypingWhileAChordIsBound(benchmark::State &state)
+{
+    ChordArbiter arbiter(BindingSet::defaults());
+    double t = 0;
+    for (auto _ : state) {
+        // A letter typed between dictations: pressed, checked for swallowing, released.
+        benchmark::DoNotOptimize(arbiter.consumes(0));
+        benchmark::DoNotOptimize(arbiter.handle({0, RawKeyEvent::Phase::down, t, false}));
+        benchmark::DoNotOptimize(arbiter.handle({0, RawKeyEvent::Phase::up, t + 0.05, false}));
+        t += 0.1;
+    }
+}
+BENCHMARK(arbitrateTypingWhileAChordIsBound);
+
+static void holdPushToTalk(benchmark::State &state)
+{
+    ChordArbiter arbiter(BindingSet::defaults());
+    double t = 0;
+    for (auto _ : state) {
+        arbiter.handle({61, RawKeyEvent::Phase::down, t, false});
+        benchmark::DoNotOptimize(arbiter.flush(t + 0.06));
+        benchmark::DoNotOptimize(arbiter.handle({61, RawKeyEvent::Phase::up, t + 1, false}));
+        t += 2;
+    }
+}
+BENCHMARK(holdPushToTalk);
+
+BENCHMARK_MAIN();
