@@ -87,8 +87,10 @@ public:
     {
         auto state = m_state;
         QPointer<QWebSocket> socket = m_socket;
-        while (socket && !state->closed && socket->state() != QAbstractSocket::ConnectedState)
-            co_await StateChange{state};
+        while (socket && !state->closed && socket->state() != QAbstractSocket::ConnectedState) {
+            StateChange change{state}; // named: GCC 12 destroys co_await temporaries twice
+            co_await change;
+        }
         if (!socket || state->closed || socket->state() != QAbstractSocket::ConnectedState)
             throw closedError(*state);
         if (const auto *text = std::get_if<QString>(&message))
@@ -100,8 +102,10 @@ public:
     QCoro::Task<WebSocketMessage> receive() override
     {
         auto state = m_state;
-        while (state->inbox.empty() && !state->closed)
-            co_await StateChange{state};
+        while (state->inbox.empty() && !state->closed) {
+            StateChange change{state}; // named: GCC 12 destroys co_await temporaries twice
+            co_await change;
+        }
         if (!state->inbox.empty()) {
             WebSocketMessage message = std::move(state->inbox.front());
             state->inbox.pop_front();

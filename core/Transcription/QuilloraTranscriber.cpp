@@ -1,0 +1,353 @@
+#include "QuilloraTranscriber.h"
+
+#include "Base/Json.h"
+#include "Base/Text.h"
+#include "Base/Uuid.h"
+#include "Service/HttpExchange.h"
+#include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraSession.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QtEndian>
+#include <QtCore/QUrlQuery>
+
+#include <coroutine>
+
+namespace Quillora {
+
+TranscribeError::TranscribeError(Kind kind, int status)
+    : Error(QStringLiteral("The operation couldn’t be completed.")), m_kind(kind), m_status(status)
+{
+}
+
+// The socket consumer of one dictation; its outcome is awaited at most once, by endSession().
+struct QuilloraTranscriber::Consumer
+{
+    std::optional<SocketOutcome> outcome;
+    std::coroutine_handle<> waiter;
+
+    void settle(SocketOutcome result)
+    {
+        outcome = std::move(result);
+        if (auto handle = std::exchange(waiter, nullptr))
+            handle.resume();
+    }
+
+    struct Awaiter
+    {
+        std::shared_ptr<Consumer> consumer;
+        bool await_ready() const noexcept { return consumer->outcome.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) { consumer->waiter = handle; }
+        SocketOutcome await_resume() const { return *consumer->outcome; }
+    };
+};
+
+QuilloraTranscriber::QuilloraTranscriber(QuilloraSession *session, QUrl baseURL,
+                                         std::optional<QString> language,
+                                         QNetworkAccessManager *network,
+                                         SocketFactory socketFactory, std::shared_ptr<Clock> clock,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_baseURL(std::move(baseURL))
+    , m_language(std::move(language))
+    , m_network(network)
+    , m_socketFactory(std::move(socketFactory))
+    , m_clock(std::move(clock))
+{
+}
+
+QuilloraTranscriber::~QuilloraTranscriber()
+{
+    if (m_socket)
+        m_socket->cancel();
+    if (m_continuation)
+        m_continuation->finish();
+}
+
+QCoro::Task<AsyncStream<TranscriptUpdate>> QuilloraTranscriber::startSession()
+{
+    m_pcm.clear();
+    m_outbound.clear();
+    m_settled.reset();
+    AsyncStream<TranscriptUpdate> updates;
+    m_continuation = updates;
+    if (m_socketFactory) {
+        m_socket = m_socketFactory();
+        m_socketUsable = m_socket != nullptr;
+        if (m_socket) {
+            m_consumer = std::make_shared<Consumer>();
+            consume(QPointer<QuilloraTranscriber>(this), m_socket, m_consumer);
+        }
+    }
+    co_return updates;
+}
+
+QCoro::Task<> QuilloraTranscriber::consume(QPointer<QuilloraTranscriber> self,
+                                           std::shared_ptr<TranscriptionSocket> socket,
+                                           std::shared_ptr<Consumer> consumer)
+{
+    auto finishWith = [&](SocketOutcome outcome) {
+        // A consumer that was released (the socket abandoned) no longer decides anything.
+        if (self && self->m_consumer == consumer)
+            self->m_settled = outcome;
+        consumer->settle(std::move(outcome));
+    };
+    auto frames = socket->start();
+    try {
+        for (;;) {
+            auto frame = co_await frames.next();
+            if (!frame)
+                break;
+            switch (frame->kind) {
+            case TranscriptionSocketFrame::Kind::Partial:
+                if (!frame->text.isEmpty() && self && self->m_consumer == consumer
+                    && self->m_continuation)
+                    self->m_continuation->yield(TranscriptUpdate(frame->text, false));
+                break;
+            case TranscriptionSocketFrame::Kind::Ready:
+                break;
+            case TranscriptionSocketFrame::Kind::Final:
+                finishWith({SocketOutcome::Kind::Transcript, frame->text, {}, {}});
+                co_return;
+            case TranscriptionSocketFrame::Kind::Failed:
+                finishWith({SocketOutcome::Kind::Refused, {}, frame->code, frame->message});
+                co_return;
+            }
+        }
+    } catch (...) {
+        // A broken socket only means the recording is uploaded instead.
+    }
+    finishWith({SocketOutcome::Kind::Unusable, {}, {}, {}});
+}
+
+QCoro::Task<> QuilloraTranscriber::send(QByteArray audio)
+{
+    m_pcm.append(audio);
+    if (!m_socketUsable || !m_socket)
+        co_return;
+    m_outbound.append(audio);
+    if (m_outbound.size() < socketPieceBytes)
+        co_return;
+    QByteArray piece = std::exchange(m_outbound, {});
+    auto socket = m_socket;
+    try {
+        co_await socket->send(std::move(piece));
+    } catch (...) {
+        m_socketUsable = false;
+    }
+}
+
+QCoro::Task<> QuilloraTranscriber::endSession()
+{
+    if (!m_continuation)
+        co_return;
+    const AsyncStream<TranscriptUpdate> updates = *std::exchange(m_continuation, std::nullopt);
+
+    if (m_pcm.size() <= tooShortBytes) {
+        abandonSocket();
+        updates.finish();
+        m_pcm.clear();
+        co_return;
+    }
+
+    const SocketOutcome outcome = co_await socketOutcome();
+    switch (outcome.kind) {
+    case SocketOutcome::Kind::Transcript:
+        if (!outcome.text.isEmpty())
+            updates.yield(TranscriptUpdate(outcome.text, true));
+        updates.finish();
+        break;
+    case SocketOutcome::Kind::Refused:
+        updates.finishWith(QuilloraAPIError(outcome.code, outcome.message));
+        break;
+    case SocketOutcome::Kind::Unusable:
+        try {
+            const QString text = co_await upload(wav(m_pcm, 16000, 1));
+            if (!text.isEmpty())
+                updates.yield(TranscriptUpdate(text, true));
+            updates.finish();
+        } catch (...) {
+            updates.finish(std::current_exception());
+        }
+        break;
+    }
+    m_pcm.clear();
+}
+
+QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
+{
+    const SocketOutcome unusable;
+    if (!m_socketUsable || !m_socket || !m_consumer) {
+        abandonSocket();
+        co_return unusable;
+    }
+    if (m_settled) {
+        const SocketOutcome settled = *m_settled;
+        abandonSocket();
+        co_return settled;
+    }
+    auto socket = m_socket;
+    auto consumer = m_consumer;
+    if (!m_outbound.isEmpty()) {
+        QByteArray rest = std::exchange(m_outbound, {});
+        try {
+            co_await socket->send(std::move(rest));
+        } catch (...) {
+            m_socketUsable = false;
+            abandonSocket();
+            co_return unusable;
+        }
+    }
+    if (!m_socketUsable) {
+        abandonSocket();
+        co_return unusable;
+    }
+    try {
+        co_await socket->finish();
+    } catch (...) {
+        abandonSocket();
+        co_return unusable;
+    }
+    // The timer dies with this transcriber; abandoning cancels the socket, which ends its frames
+    // and so makes the consumer settle as unusable.
+    ClockTimer timer = m_clock->schedule(socketAnswerWait, this, [this] { abandonSocket(); });
+    Consumer::Awaiter awaiter{consumer};
+    const SocketOutcome result = co_await awaiter;
+    timer.cancel();
+    abandonSocket();
+    co_return result;
+}
+
+void QuilloraTranscriber::abandonSocket()
+{
+    m_socketUsable = false;
+    m_settled.reset();
+    if (auto socket = std::exchange(m_socket, nullptr))
+        socket->cancel();
+    m_consumer.reset();
+    m_outbound.clear();
+}
+
+QCoro::Task<> QuilloraTranscriber::abandonSession()
+{
+    if (!m_continuation)
+        co_return;
+    const AsyncStream<TranscriptUpdate> updates = *std::exchange(m_continuation, std::nullopt);
+    abandonSocket();
+    m_pcm.clear();
+    updates.finish();
+}
+
+QNetworkRequest QuilloraTranscriber::makeRequest(const QByteArray &wav, QByteArray *body) const
+{
+    QUrl url = Http::appendingPath(m_baseURL, QStringLiteral("v1/transcribe"));
+    QUrlQuery query(url);
+    if (m_language && !m_language->isEmpty())
+        query.addQueryItem(QStringLiteral("language"), *m_language);
+    const double seconds =
+        double(std::max<qsizetype>(0, wav.size() - wavHeaderBytes)) / double(bytesPerSecond);
+    if (seconds > 0)
+        query.addQueryItem(QStringLiteral("seconds"), QString::asprintf("%.2f", seconds));
+    url.setQuery(query);
+
+    QNetworkRequest request = Http::makeRequest(url, uploadTimeoutSeconds);
+    const QByteArray boundary = "quillora." + uuidText(QUuid::createUuid()).toLatin1();
+    request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
+    if (body)
+        *body = multipart(wav, boundary);
+    return request;
+}
+
+QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
+{
+    bool retryAllowed = true;
+    for (;;) {
+        if (!m_session || !m_network)
+            throw QuilloraAPIError::unauthenticated();
+        QByteArray body;
+        QNetworkRequest request = makeRequest(wavFile, &body);
+        request = co_await m_session->authorized(request);
+        if (!m_network)
+            throw QuilloraAPIError::unauthenticated();
+        Http::ReplyPtr reply(m_network->post(request, body));
+        const QByteArray data = co_await Http::readAll(reply.get());
+        const auto status = Http::statusOf(reply.get());
+        if (!status)
+            throw TranscribeError(TranscribeError::Kind::NotAnHTTPResponse);
+        if (*status == 401 && retryAllowed) {
+            if (!m_session)
+                throw QuilloraAPIError::unauthenticated();
+            co_await m_session->refreshAfterRejection();
+            retryAllowed = false;
+            continue;
+        }
+        if (*status == 200)
+            co_return text(data);
+        QuilloraSession::throwIfFailed(data, status);
+        throw TranscribeError(TranscribeError::Kind::HttpStatus, *status);
+    }
+}
+
+namespace {
+void appendLE32(QByteArray &bytes, quint32 value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+void appendLE16(QByteArray &bytes, quint16 value)
+{
+    char raw[2];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 2);
+}
+} // namespace
+
+QByteArray QuilloraTranscriber::wav(const QByteArray &pcm16, quint32 sampleRate, quint16 channels)
+{
+    QByteArray file;
+    file.reserve(wavHeaderBytes + pcm16.size());
+    const quint32 dataBytes = quint32(pcm16.size());
+    file.append("RIFF", 4);
+    appendLE32(file, dataBytes + 36);
+    file.append("WAVE", 4);
+    file.append("fmt ", 4);
+    appendLE32(file, 16);
+    appendLE16(file, 1);
+    appendLE16(file, channels);
+    appendLE32(file, sampleRate);
+    appendLE32(file, sampleRate * channels * 2);
+    appendLE16(file, quint16(channels * 2));
+    appendLE16(file, 16);
+    file.append("data", 4);
+    appendLE32(file, dataBytes);
+    file.append(pcm16);
+    return file;
+}
+
+QByteArray QuilloraTranscriber::multipart(const QByteArray &wavFile, const QByteArray &boundary)
+{
+    QByteArray body;
+    body.reserve(wavFile.size() + 200);
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"dictation.wav\"\r\n";
+    body += "Content-Type: audio/wav\r\n\r\n";
+    body += wavFile;
+    body += "\r\n--" + boundary + "--\r\n";
+    return body;
+}
+
+QString QuilloraTranscriber::text(const QByteArray &body)
+{
+    const QJsonValue value = Json::parseValue(body);
+    if (value.isObject()) {
+        const QJsonValue text = value.toObject().value(u"text");
+        if (text.isString())
+            return Text::trimWhitespaceAndNewlines(text.toString());
+    }
+    throw TranscribeError(TranscribeError::Kind::MalformedResponse);
+}
+
+} // namespace Quillora

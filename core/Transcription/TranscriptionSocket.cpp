@@ -1,0 +1,206 @@
+#include "TranscriptionSocket.h"
+
+#include "Base/Json.h"
+#include "Base/Text.h"
+#include "Service/HttpExchange.h"
+#include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraSession.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QUrlQuery>
+
+namespace Quillora {
+
+namespace {
+const QString endMessage = QStringLiteral("{\"type\":\"end\"}");
+}
+
+WebTranscriptionSocket::WebTranscriptionSocket(QuilloraSession *session, QUrl baseURL,
+                                               std::optional<QString> language,
+                                               WebSocketConnector connector)
+    : m_session(session)
+    , m_baseURL(std::move(baseURL))
+    , m_language(std::move(language))
+    , m_connector(std::move(connector))
+{
+}
+
+std::optional<QUrl> WebTranscriptionSocket::socketURL(const QUrl &base,
+                                                      const std::optional<QString> &language)
+{
+    if (!base.isValid())
+        return std::nullopt;
+    QUrl url = base;
+    if (url.scheme() == u"https")
+        url.setScheme(QStringLiteral("wss"));
+    else if (url.scheme() == u"http")
+        url.setScheme(QStringLiteral("ws"));
+    QString path = url.path();
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/v1/transcribe/stream"));
+    if (language && !language->isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("language"), *language);
+        url.setQuery(query);
+    }
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<TranscriptionSocketFrame> WebTranscriptionSocket::decode(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue type = object.value(u"type");
+    if (!type.isString())
+        return std::nullopt;
+    const QString name = type.toString();
+    if (name == u"ready")
+        return TranscriptionSocketFrame::ready();
+    if (name == u"partial" || name == u"final") {
+        const QJsonValue value = object.value(u"text");
+        if (!value.isString())
+            return std::nullopt;
+        QString trimmed = Text::trimWhitespaceAndNewlines(value.toString());
+        return name == u"partial" ? TranscriptionSocketFrame::partial(std::move(trimmed))
+                                  : TranscriptionSocketFrame::final_(std::move(trimmed));
+    }
+    if (name == u"error") {
+        const QJsonValue code = object.value(u"code");
+        const QJsonValue message = object.value(u"message");
+        return TranscriptionSocketFrame::failed(
+            code.isString() ? code.toString() : QStringLiteral("internal"),
+            message.isString() ? message.toString() : QStringLiteral("The dictation failed."));
+    }
+    return std::nullopt;
+}
+
+AsyncStream<TranscriptionSocketFrame> WebTranscriptionSocket::start()
+{
+    AsyncStream<TranscriptionSocketFrame> frames;
+    std::weak_ptr<WebTranscriptionSocket> weak = weak_from_this();
+    // A consumer that stops reading closes the connection, which ends the pump.
+    frames.onTermination([weak, frames] {
+        if (frames.isCancelled()) {
+            if (auto self = weak.lock())
+                self->cancel();
+        }
+    });
+    pump(shared_from_this(), frames);
+    return frames;
+}
+
+QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocket> self,
+                                           AsyncStream<TranscriptionSocketFrame> frames)
+{
+    const auto url = socketURL(self->m_baseURL, self->m_language);
+    if (!url) {
+        frames.finishWith(QuilloraAPIError::badAPIURL());
+        co_return;
+    }
+    if (!self->m_session) {
+        frames.finishWith(QuilloraAPIError::unauthenticated());
+        co_return;
+    }
+    QNetworkRequest request = Http::makeRequest(*url);
+    try {
+        request = co_await self->m_session->authorized(request);
+    } catch (...) {
+        frames.finish(std::current_exception());
+        co_return;
+    }
+    if (self->m_cancelled) {
+        frames.finish();
+        co_return;
+    }
+    auto connection = self->m_connector(request);
+    self->m_connection = connection;
+    co_await self->flushPending(connection);
+
+    for (;;) {
+        WebSocketMessage message;
+        try {
+            message = co_await connection->receive();
+        } catch (...) {
+            frames.finish(std::current_exception());
+            co_return;
+        }
+        const auto *text = std::get_if<QString>(&message);
+        if (!text)
+            continue;
+        const auto frame = decode(*text);
+        if (!frame)
+            continue;
+        frames.yield(*frame);
+        if (frame->kind == TranscriptionSocketFrame::Kind::Final
+            || frame->kind == TranscriptionSocketFrame::Kind::Failed) {
+            frames.finish();
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConnection> connection)
+{
+    // Audio queued while this loop waits joins the same queue, so the order never changes.
+    while (!m_pendingAudio.empty()) {
+        QByteArray audio = std::move(m_pendingAudio.front());
+        m_pendingAudio.pop_front();
+        if (m_cancelled)
+            continue;
+        try {
+            WebSocketMessage message{std::move(audio)};
+            co_await connection->send(std::move(message));
+        } catch (...) {
+        }
+    }
+    m_ready = true;
+    if (m_endRequested && !m_cancelled) {
+        m_endRequested = false;
+        try {
+            WebSocketMessage message{endMessage};
+            co_await connection->send(std::move(message));
+        } catch (...) {
+        }
+    }
+}
+
+QCoro::Task<> WebTranscriptionSocket::send(QByteArray audio)
+{
+    if (m_cancelled)
+        co_return;
+    if (m_ready && m_connection) {
+        auto connection = m_connection;
+        WebSocketMessage message{std::move(audio)};
+        co_await connection->send(std::move(message));
+        co_return;
+    }
+    m_pendingAudio.push_back(std::move(audio));
+}
+
+QCoro::Task<> WebTranscriptionSocket::finish()
+{
+    if (m_cancelled)
+        co_return;
+    if (m_ready && m_connection) {
+        auto connection = m_connection;
+        WebSocketMessage message{endMessage};
+        co_await connection->send(std::move(message));
+        co_return;
+    }
+    m_endRequested = true;
+}
+
+void WebTranscriptionSocket::cancel()
+{
+    m_cancelled = true;
+    m_pendingAudio.clear();
+    if (auto connection = std::exchange(m_connection, nullptr))
+        connection->close(goingAwayCloseCode);
+}
+
+} // namespace Quillora

@@ -1,0 +1,213 @@
+#include "support/FakeHttpServer.h"
+#include "support/FakeWebSocketServer.h"
+#include "support/RunTask.h"
+#include "support/StreamCollector.h"
+
+#include "Service/NetworkError.h"
+#include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraSession.h"
+#include "Transcription/TranscriptionSocket.h"
+
+#include <QtCore/QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using Frame = TranscriptionSocketFrame;
+using Quillora::Tests::FakeHttpServer;
+using Quillora::Tests::FakeWebSocketServer;
+using Quillora::Tests::ScriptedReply;
+using Quillora::Tests::StreamCollector;
+
+namespace {
+
+class MemoryStore final : public QuilloraTokenStore
+{
+public:
+    std::optional<QuilloraTokens> tokens;
+    std::optional<QuilloraTokens> load() override { return tokens; }
+    void save(const QuilloraTokens &t) override { tokens = t; }
+    void clear() override { tokens.reset(); }
+};
+
+TEST(TranscriptionSocketAddress, FollowsTheBaseURL)
+{
+    const struct
+    {
+        const char *base;
+        std::optional<QString> language;
+        const char *expected;
+    } cases[] = {
+        {"https://api.example.test/", QStringLiteral("en"),
+         "wss://api.example.test/v1/transcribe/stream?language=en"},
+        {"https://api.example.test/api/", std::nullopt,
+         "wss://api.example.test/api/v1/transcribe/stream"},
+        {"http://127.0.0.1:8080", QString(), "ws://127.0.0.1:8080/v1/transcribe/stream"},
+        {"http://127.0.0.1:8080/x?keep=1", QString(), "ws://127.0.0.1:8080/x/v1/transcribe/stream?keep=1"},
+        {"http://127.0.0.1:8080/x?keep=1", QStringLiteral("de"),
+         "ws://127.0.0.1:8080/x/v1/transcribe/stream?language=de"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.base);
+        const auto url = WebTranscriptionSocket::socketURL(QUrl(QString::fromUtf8(row.base)), row.language);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->toString(), QString::fromUtf8(row.expected));
+    }
+}
+
+TEST(TranscriptionSocketFrames, DecodesTheServiceMessages)
+{
+    const struct
+    {
+        const char *message;
+        std::optional<Frame> frame;
+    } cases[] = {
+        {R"({"type":"ready"})", Frame::ready()},
+        {R"({"type":"partial","text":"  hi \n"})", Frame::partial(QStringLiteral("hi"))},
+        {R"({"type":"final","text":"Done."})", Frame::final_(QStringLiteral("Done."))},
+        {R"({"type":"final"})", std::nullopt},
+        {R"({"type":"partial","text":3})", std::nullopt},
+        {R"({"type":"error"})", Frame::failed(QStringLiteral("internal"), QStringLiteral("The dictation failed."))},
+        {R"({"type":"error","code":"quota"," message":"x","message":" Over. "})",
+         Frame::failed(QStringLiteral("quota"), QStringLiteral(" Over. "))},
+        {R"({"type":"Final","text":"x"})", std::nullopt},
+        {R"({"type":"pong"})", std::nullopt},
+        {R"(["ready"])", std::nullopt},
+        {R"(not json)", std::nullopt},
+        {R"({"text":"no type"})", std::nullopt},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(WebTranscriptionSocket::decode(QString::fromUtf8(row.message)), row.frame);
+    }
+}
+
+class TranscriptionSocketTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store = std::make_shared<MemoryStore>();
+        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"),
+                                       clock->now().addSecs(3600)};
+        QUrl base = peer.baseUrl();
+        base.setScheme(QStringLiteral("http"));
+        session = std::make_unique<QuilloraSession>(base, store, QStringLiteral("Test"), &network, clock);
+    }
+    void TearDown() override
+    {
+        socket.reset();
+        Tests::processPendingEvents();
+    }
+
+    std::shared_ptr<WebTranscriptionSocket> makeSocket(std::optional<QString> language = QStringLiteral("en"))
+    {
+        socket = std::make_shared<WebTranscriptionSocket>(session.get(), session->baseURL(), language);
+        return socket;
+    }
+
+    FakeWebSocketServer peer;
+    QNetworkAccessManager network;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<MemoryStore> store;
+    std::unique_ptr<QuilloraSession> session;
+    std::shared_ptr<WebTranscriptionSocket> socket;
+};
+
+TEST_F(TranscriptionSocketTest, QueuedAudioAndEndArriveInOrderThenFramesFlow)
+{
+    peer.onMessage = [](Tests::FakeWebSocketPeer &client, const Tests::PeerMessage &message) {
+        if (message.isText && message.text == u"{\"type\":\"end\"}") {
+            client.sendText(QStringLiteral(R"({"type":"partial","text":"  hi  "})"));
+            client.sendText(QStringLiteral(R"({"type":"final","text":"hi there"})"));
+            client.sendText(QStringLiteral(R"({"type":"partial","text":"never read"})"));
+        }
+    };
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    // Everything below is queued: the connection is not up yet.
+    Tests::runTask(socket->send(QByteArray(100, 'a')));
+    Tests::runTask(socket->send(QByteArray(200, 'b')));
+    Tests::runTask(socket->finish());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    EXPECT_FALSE(frames.failed());
+    EXPECT_EQ(frames.items(), (std::vector<Frame>{Frame::partial(QStringLiteral("hi")),
+                                                 Frame::final_(QStringLiteral("hi there"))}));
+    auto *client = peer.lastPeer();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->authorization, "Bearer a1");
+    EXPECT_EQ(client->requestUrl.path(), u"/v1/transcribe/stream");
+    EXPECT_EQ(QUrlQuery(client->requestUrl).queryItemValue(QStringLiteral("language")), u"en");
+    ASSERT_EQ(client->messages.size(), 3);
+    EXPECT_EQ(client->messages[0].data, QByteArray(100, 'a'));
+    EXPECT_EQ(client->messages[1].data, QByteArray(200, 'b'));
+    EXPECT_EQ(client->messages[2].text, u"{\"type\":\"end\"}");
+}
+
+TEST_F(TranscriptionSocketTest, NotSignedInEndsWithTheSessionError)
+{
+    session->forgetTokens();
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    const auto *error = frames.errorAs<QuilloraAPIError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(*error, QuilloraAPIError::unauthenticated());
+    EXPECT_TRUE(peer.peers().isEmpty());
+}
+
+TEST_F(TranscriptionSocketTest, CancelBeforeAuthorisationNeverConnects)
+{
+    // An expiring token makes the opening request wait for a refresh the test holds back.
+    FakeHttpServer service;
+    auto reply = ScriptedReply::json(200, R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})");
+    reply.held = true;
+    service.enqueue("POST", QStringLiteral("/v1/auth/refresh"), reply);
+    store->tokens->accessTokenExpiresAt = clock->now().addSecs(10);
+    session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"), &network, clock);
+    socket = std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseUrl(), std::nullopt);
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.heldCount() == 1; }));
+    socket->cancel();
+    Tests::runTask(socket->send(QByteArray(10, 'x')));
+    Tests::runTask(socket->finish());
+    service.release();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    EXPECT_FALSE(frames.failed());
+    Tests::processPendingEvents();
+    EXPECT_TRUE(peer.peers().isEmpty());
+}
+
+TEST_F(TranscriptionSocketTest, CancelAfterConnectingClosesGoingAway)
+{
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return peer.lastPeer() != nullptr; }));
+    // Once the flush is done audio goes out directly.
+    Tests::runTask(socket->send(QByteArray(10, 'x')));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !peer.lastPeer()->messages.isEmpty(); }));
+    socket->cancel();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    EXPECT_TRUE(frames.failed());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return peer.lastPeer()->closedByClient; }));
+    EXPECT_EQ(peer.lastPeer()->closeCode, 1001);
+    EXPECT_NO_THROW(Tests::runTask(socket->send(QByteArray(10, 'y'))));
+    EXPECT_NO_THROW(Tests::runTask(socket->finish()));
+}
+
+TEST_F(TranscriptionSocketTest, ErrorFrameEndsTheStreamNormally)
+{
+    peer.onConnect = [](Tests::FakeWebSocketPeer &client) {
+        client.sendText(QStringLiteral(R"({"type":"ready"})"));
+        client.sendText(QStringLiteral(R"({"type":"error","code":"quota_exceeded","message":"Out of minutes."})"));
+    };
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    EXPECT_FALSE(frames.failed());
+    EXPECT_EQ(frames.items(),
+              (std::vector<Frame>{Frame::ready(), Frame::failed(QStringLiteral("quota_exceeded"),
+                                                                QStringLiteral("Out of minutes."))}));
+}
+
+} // namespace
