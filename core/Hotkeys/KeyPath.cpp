@@ -18,19 +18,32 @@ KeyPath::KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject 
 {
 }
 
+namespace {
+
+// nullopt when missing; `unreadable` set when the file exists but cannot be read.
+std::optional<QByteArray> readFile(const QString &path, bool &unreadable)
+{
+    try {
+        return Files::readIfExists(path);
+    } catch (const Error &error) {
+        qCWarning(lcQuillora) << "could not read" << path << error.description();
+        unreadable = true;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 void KeyPath::load()
 {
-    m_seenKeys = SeenKeyRegistry::decoded(ShortcutFiles::read(ShortcutFiles::path(SeenKeyRegistry::fileName)));
+    bool seenUnreadable = false;
+    const auto seenBytes = readFile(ShortcutFiles::path(SeenKeyRegistry::fileName), seenUnreadable);
+    m_seenKeys = SeenKeyRegistry::decoded(seenBytes);
+    m_seenKeysFileUnusable = seenUnreadable
+        || (seenBytes && !seenBytes->isEmpty() && !SeenKeyRegistry::decodedStrictly(*seenBytes));
 
-    const QString shortcutsPath = ShortcutFiles::path(ShortcutStore::filename);
-    std::optional<QByteArray> data;
     bool unreadable = false;
-    try {
-        data = Files::readIfExists(shortcutsPath);
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "shortcuts file could not be read:" << error.description();
-        unreadable = true;
-    }
+    const auto data = readFile(ShortcutFiles::path(ShortcutStore::filename), unreadable);
     const auto legacyBytes = ShortcutFiles::read(ShortcutFiles::path(OnboardingProgress::fileName));
     std::optional<OnboardingProgress> legacy;
     if (legacyBytes)
@@ -156,8 +169,14 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
 
 void KeyPath::recordSeen(KeyCode keycode)
 {
-    if (m_seenKeys.record(keycode, SeenKeyRegistry::globalKeyboard()))
-        ShortcutFiles::write(m_seenKeys.encoded(), ShortcutFiles::path(SeenKeyRegistry::fileName));
+    if (!m_seenKeys.record(keycode, SeenKeyRegistry::globalKeyboard()))
+        return;
+    const QString path = ShortcutFiles::path(SeenKeyRegistry::fileName);
+    if (m_seenKeysFileUnusable) {
+        ShortcutFiles::keepAside(path);
+        m_seenKeysFileUnusable = false;
+    }
+    ShortcutFiles::write(m_seenKeys.encoded(), path);
 }
 
 void KeyPath::deliver(const std::vector<ArbiterEvent> &events)

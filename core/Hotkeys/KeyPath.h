@@ -101,6 +101,7 @@ private:
     bool m_isDictating = false;
     bool m_handsFreeIsLive = false;
     bool m_shortcutsFileUnusable = false;
+    bool m_seenKeysFileUnusable = false;
 };
 
 } // namespace Quillora

@@ -74,23 +74,28 @@ SeenKeyRegistry SeenKeyRegistry::decoded(const std::optional<QByteArray> &data)
 {
     if (!data || data->isEmpty())
         return {};
+    return decodedStrictly(*data).value_or(SeenKeyRegistry{});
+}
+
+std::optional<SeenKeyRegistry> SeenKeyRegistry::decodedStrictly(const QByteArray &data)
+{
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
+        return std::nullopt;
     const QJsonValue byKeyboard = document.object().value(u"byKeyboard"_s);
     if (!byKeyboard.isObject())
-        return {};
+        return std::nullopt;
     SeenKeyRegistry registry;
     const QJsonObject keyboards = byKeyboard.toObject();
     for (auto it = keyboards.begin(); it != keyboards.end(); ++it) {
         if (!it.value().isArray())
-            return {};
+            return std::nullopt;
         KeyCodeSet codes;
         for (const QJsonValue &value : it.value().toArray()) {
             const double number = value.toDouble();
             if (!value.isDouble() || number != std::floor(number) || std::abs(number) > 9.0e15)
-                return {};
+                return std::nullopt;
             codes.insert(static_cast<KeyCode>(number));
         }
         registry.m_byKeyboard[it.key()] = std::move(codes);

@@ -30,6 +30,8 @@ public:
 
     // Missing, empty or malformed data gives the empty registry.
     static SeenKeyRegistry decoded(const std::optional<QByteArray> &data);
+    // nullopt when the bytes are not a registry.
+    static std::optional<SeenKeyRegistry> decodedStrictly(const QByteArray &data);
     // Compact JSON with sorted keys: {"byKeyboard":{"":[…]}}.
     QByteArray encoded() const;
 

@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+// Readable failure output for the trigger logs.
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 
@@ -188,6 +191,36 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
         EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), QByteArray(body));
         EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings, BindingSet::defaults());
     }
+}
+
+TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
+{
+    writeFile(SeenKeyRegistry::fileName, QByteArray(R"({"byKeyboard":{"":["61"]}})"));
+    auto path = makePath();
+    path->load();
+    EXPECT_TRUE(path->seenKeys().allKeycodes().empty());
+    path->handle(rightCommand, RawKeyEvent::Phase::down, false);
+    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s), QByteArray(R"({"byKeyboard":{"":["61"]}})"));
+    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[54]}})"));
+}
+
+TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
+{
+    auto path = makePath();
+    path->load();
+    path->handle(rightOption, RawKeyEvent::Phase::down, false);
+    advanceTo(1.0);
+    BindingSet set = BindingSet::defaults();
+    set.set(ShortcutAction::cancel, ShortcutBinding({KeyRef::key(105)}, ShortcutGesture::press));
+    path->install(set, true);
+    Tests::processPendingEvents();
+    advanceTo(1.5);
+    path->handle(rightOption, RawKeyEvent::Phase::up, false);
+    advanceTo(2.0);
+    EXPECT_EQ(log, (QStringList{u"beginDictation@0.060"_s, u"endDictation@1.000"_s}));
+    path->handle(rightOption, RawKeyEvent::Phase::down, false);
+    advanceTo(3.0);
+    EXPECT_EQ(log.last(), u"beginDictation@2.060"_s);
 }
 
 TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
