@@ -221,6 +221,16 @@ TEST(RecorderMachine, SuggestionsAreJudgedBeforeTheyAreArmed)
     EXPECT_EQ(m.messageLine(), u"Live. Not used yet"_s);
 }
 
+TEST(RecorderMachine, ARepairBindingTakesTheActionsGesture)
+{
+    // The F13 repair is offered as a held binding; for cancel it must still be pressed.
+    RecorderMachine m = machineFor(ShortcutAction::cancel, true, ShortcutBinding({KeyRef::key(53)}, ShortcutGesture::press));
+    const auto repair = ShortcutCopy::repair(BindingVerdict::make(BindingVerdict::Kind::illegalTyping));
+    const Effects effects = m.chooseSuggestion(*repair.binding(), 1);
+    ASSERT_FALSE(effects.empty());
+    EXPECT_EQ(effects.front(), E::commit(ShortcutBinding({f13}, ShortcutGesture::press)));
+}
+
 TEST(RecorderMachine, LosingTheTapWhileCapturingBlocks)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
