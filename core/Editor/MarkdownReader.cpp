@@ -183,7 +183,7 @@ QString decode(const QByteArray &bytes, qsizetype from, qsizetype to)
 {
     if (to <= from)
         return {};
-    return QString::fromUtf8(bytes.constData() + from, to - from);
+    return Markdown::decodeUtf8(QByteArrayView(bytes.constData() + from, to - from));
 }
 
 struct Cut {
@@ -426,14 +426,14 @@ NoteDocument read(const QString &text)
         switch (leaf.kind) {
         case Leaf::Kind::paragraph:
             document.blocks.append(Block(BlockKind::paragraph(), leaf.content, leaf.listPath, leaf.quoteDepth,
-                                         leaf.checkbox, SourceSpelling{prefix, QString::fromUtf8(slice), {}}));
+                                         leaf.checkbox, SourceSpelling{prefix, Markdown::decodeUtf8(slice), {}}));
             break;
         case Leaf::Kind::thematicBreak:
             document.blocks.append(Block(BlockKind::thematicBreak(), {}, leaf.listPath, leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix, QString::fromUtf8(slice), {}}));
+                                         SourceSpelling{prefix, Markdown::decodeUtf8(slice), {}}));
             break;
         case Leaf::Kind::verbatim: {
-            const QString source = QString::fromUtf8(slice);
+            const QString source = Markdown::decodeUtf8(slice);
             document.blocks.append(Block(BlockKind::verbatim(leaf.verbatimKind), {InlineRun(joinedLines(source))},
                                          leaf.listPath, leaf.quoteDepth, std::nullopt,
                                          SourceSpelling{prefix, source, {}}));
@@ -443,16 +443,16 @@ NoteDocument read(const QString &text)
             const Cut cut = headingCut(slice);
             document.blocks.append(Block(BlockKind::heading(leaf.headingLevel), leaf.content, leaf.listPath,
                                          leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix + QString::fromUtf8(cut.opening),
-                                                        QString::fromUtf8(cut.body), QString::fromUtf8(cut.closing)}));
+                                         SourceSpelling{prefix + Markdown::decodeUtf8(cut.opening),
+                                                        Markdown::decodeUtf8(cut.body), Markdown::decodeUtf8(cut.closing)}));
             break;
         }
         case Leaf::Kind::code: {
             const Cut cut = codeCut(slice);
             document.blocks.append(Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
                                          leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix + QString::fromUtf8(cut.opening),
-                                                        QString::fromUtf8(cut.body), QString::fromUtf8(cut.closing)},
+                                         SourceSpelling{prefix + Markdown::decodeUtf8(cut.opening),
+                                                        Markdown::decodeUtf8(cut.body), Markdown::decodeUtf8(cut.closing)},
                                          false, !cut.opening.isEmpty()));
             break;
         }
@@ -462,7 +462,7 @@ NoteDocument read(const QString &text)
     document.epilogue = decode(body, cursor, total);
     if (document.blocks.isEmpty()) {
         document.blocks.append(Block());
-        document.epilogue = QString::fromUtf8(body);
+        document.epilogue = Markdown::decodeUtf8(body);
     }
     return document;
 }

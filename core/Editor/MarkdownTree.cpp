@@ -3,6 +3,8 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <QtCore/QStringDecoder>
+
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,7 +30,7 @@ std::optional<QString> nonEmpty(const char *text)
 {
     if (!text || !*text)
         return std::nullopt;
-    return QString::fromUtf8(text);
+    return decodeUtf8(QByteArrayView(text));
 }
 
 bool typeStringIs(cmark_node *node, const char *name)
@@ -105,12 +107,12 @@ Node convert(cmark_node *source, int depth)
         break;
     case NodeType::codeBlock:
         node.info = nonEmpty(cmark_node_get_fence_info(source));
-        node.literal = QString::fromUtf8(cmark_node_get_literal(source));
+        node.literal = decodeUtf8(QByteArrayView(cmark_node_get_literal(source)));
         break;
     case NodeType::text:
     case NodeType::code:
     case NodeType::htmlInline:
-    case NodeType::htmlBlock: node.literal = QString::fromUtf8(cmark_node_get_literal(source)); break;
+    case NodeType::htmlBlock: node.literal = decodeUtf8(QByteArrayView(cmark_node_get_literal(source))); break;
     case NodeType::link:
     case NodeType::image:
         node.url = nonEmpty(cmark_node_get_url(source));
@@ -126,6 +128,14 @@ Node convert(cmark_node *source, int depth)
 }
 
 } // namespace
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 Node parse(const QByteArray &utf8)
 {

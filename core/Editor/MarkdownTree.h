@@ -62,6 +62,10 @@ struct Node final {
     std::optional<QString> title; // link / image title, none when empty
 };
 
+// Decodes UTF-8 keeping a leading U+FEFF (QString::fromUtf8 drops it, which would lose bytes of a
+// slice that happens to start with one).
+QString decodeUtf8(QByteArrayView bytes);
+
 // Parses UTF-8 Markdown with source positions on, smart punctuation off and the GFM table,
 // strikethrough and task-list extensions attached.
 Node parse(const QByteArray &utf8);

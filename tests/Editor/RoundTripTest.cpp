@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,11 @@ QList<Sample> corpusFiles()
     const QStringList names = dir.entryList({u"*.md"_s}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            samples.append({name, QString::fromUtf8(file.readAll())});
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Keep a leading byte-order mark: it is part of what must be written back.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        samples.append({name, decoder.decode(file.readAll())});
     }
     return samples;
 }
