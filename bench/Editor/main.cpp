@@ -1,0 +1,130 @@
+// Reading and writing back a 1 MB note (about 10,000 blocks), and writing it after one block was
+// edited, each compared with cmark-gfm's own parse of the same bytes.
+
+#include "Editor/MarkdownReader.h"
+#include "Editor/MarkdownWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using namespace Quillora;
+
+namespace {
+
+// A varied note of about one megabyte: headings, paragraphs with inline styles, lists, tasks,
+// quotes, code and tables.
+const QString &largeNote()
+{
+    static const QString note = [] {
+        QString out;
+        int i = 0;
+        while (out.size() < 1'000'000) {
+            const QString n = QString::number(i);
+            switch (i % 8) {
+            case 0: out += u"## Section "_s + n + u"\n\n"_s; break;
+            case 1: out += u"Paragraph "_s + n + u" with **bold**, _italic_, `code` and a [link](https://example.com/"_s + n + u").\n\n"_s; break;
+            case 2: out += u"- item "_s + n + u"\n- [ ] task "_s + n + u"\n- [x] done\n\n"_s; break;
+            case 3: out += u"> quoted "_s + n + u" line, long enough to wrap once or twice on the page of a note.\n\n"_s; break;
+            case 4: out += u"```js\nconst x = "_s + n + u";\n```\n\n"_s; break;
+            case 5: out += u"| a | b |\n|---|---|\n| "_s + n + u" | x |\n\n"_s; break;
+            case 6: out += u"1. first\n2. second "_s + n + u"\n\n"_s; break;
+            default:
+                out += u"Plain text "_s + n
+                       + u" that runs on for a little while to look like prose, the way a dictated note"
+                         u" would, with a second sentence after the first. And a third one for good measure.\n\n"_s;
+                break;
+            }
+            ++i;
+        }
+        return out;
+    }();
+    return note;
+}
+
+void cmarkParse(benchmark::State &state)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    const QByteArray bytes = largeNote().toUtf8();
+    for (auto _ : state) {
+        cmark_parser *parser = cmark_parser_new(CMARK_OPT_SOURCEPOS);
+        for (const char *name : {"table", "strikethrough", "tasklist"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+        cmark_node *root = cmark_parser_finish(parser);
+        benchmark::DoNotOptimize(root);
+        cmark_node_free(root);
+        cmark_parser_free(parser);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void readAndWriteBack(benchmark::State &state)
+{
+    const QString &note = largeNote();
+    std::int64_t blocks = 0;
+    for (auto _ : state) {
+        const NoteDocument document = MarkdownReader::read(note);
+        const QString written = MarkdownWriter::write(document);
+        blocks = document.blocks.size();
+        benchmark::DoNotOptimize(written);
+    }
+    state.counters["blocks"] = double(blocks);
+}
+
+void writeAfterOneEdit(benchmark::State &state)
+{
+    NoteDocument document = MarkdownReader::read(largeNote());
+    const qsizetype middle = document.blocks.size() / 2;
+    for (qsizetype i = middle; i < document.blocks.size(); ++i) {
+        if (document.blocks[i].kind().is(BlockKind::Case::paragraph)) {
+            document.blocks[i] = document.blocks[i].settingContent({InlineRun(u"Edited *text*"_s)});
+            break;
+        }
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownWriter::write(document));
+}
+
+BENCHMARK(cmarkParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeAfterOneEdit)->Unit(benchmark::kMillisecond);
+
+// Prints every run as usual and keeps the real time per iteration for the ratios.
+class RatioReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto baseline = reporter.times.find("cmarkParse");
+    if (baseline == reporter.times.end() || baseline->second <= 0)
+        return 0;
+    std::printf("\nNote of %lld UTF-16 units; times relative to cmark-gfm's parse:\n",
+                static_cast<long long>(largeNote().size()));
+    for (const char *name : {"readAndWriteBack", "writeAfterOneEdit"}) {
+        const auto it = reporter.times.find(name);
+        if (it != reporter.times.end())
+            std::printf("  %-18s %6.2fx\n", name, it->second / baseline->second);
+    }
+    return 0;
+}
