@@ -49,15 +49,79 @@ CharacterKind characterKind(QStringView character)
     return CharacterKind::other;
 }
 
+namespace {
+
+QString asciiLower(QStringView text)
+{
+    QString lower(text.size(), Qt::Uninitialized);
+    QChar *out = lower.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        out[i] = QChar((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);
+    }
+    return lower;
+}
+
+bool isAsciiWhiteSpace(char16_t c)
+{
+    return c == u' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+bool isAsciiAlphanumeric(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// Plain ASCII without carriage returns: every code unit is one character, so positions need no
+// cluster table.
+TokenizedText tokenizeSimpleAscii(QStringView text)
+{
+    TokenizedText result;
+    result.boundaries.resize(text.size() + 1);
+    for (qsizetype i = 0; i <= text.size(); ++i)
+        result.boundaries[i] = i;
+    result.tokens.reserve(text.size() / 5 + 1);
+    const qsizetype count = text.size();
+    qsizetype index = 0;
+    while (index < count) {
+        if (isAsciiWhiteSpace(text[index].unicode())) {
+            ++index;
+            continue;
+        }
+        const qsizetype pieceStart = index;
+        qsizetype firstAlnum = -1;
+        qsizetype lastAlnum = -1;
+        for (; index < count; ++index) {
+            const char16_t c = text[index].unicode();
+            if (isAsciiWhiteSpace(c))
+                break;
+            if (isAsciiAlphanumeric(c)) {
+                if (firstAlnum < 0)
+                    firstAlnum = index;
+                lastAlnum = index;
+            }
+        }
+        if (firstAlnum < 0)
+            continue;
+        result.tokens.append(WordToken{asciiLower(text.mid(firstAlnum, lastAlnum + 1 - firstAlnum)), pieceStart,
+                                       firstAlnum, lastAlnum + 1});
+    }
+    return result;
+}
+
+} // namespace
+
 QString lowerNfc(QStringView text)
 {
     if (isAscii(text))
-        return text.toString().toLower(); // ASCII lower-casing needs no locale
+        return asciiLower(text); // ASCII lower-casing needs no locale and no normalisation
     return Text::nfc(Text::lowercased(text));
 }
 
 TokenizedText tokenize(QStringView text)
 {
+    if (isAscii(text) && !text.contains(QLatin1Char('\r')))
+        return tokenizeSimpleAscii(text);
     TokenizedText result;
     result.boundaries = characterBoundaries(text);
     const QList<qsizetype> &bounds = result.boundaries;

@@ -3,7 +3,10 @@
 #include "Base/Text.h"
 #include "Commands/WordTokens.h"
 
-#include <QtCore/QHash>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <algorithm>
 
@@ -15,7 +18,8 @@ namespace {
 
 struct Candidate
 {
-    QStringList heardKeys; // per character: lower-cased, NFC
+    std::u16string folded; // the trimmed heard text, each character lower-cased and in NFC
+    qsizetype length = 0;  // in characters
     QString written;
 };
 
@@ -27,48 +31,121 @@ bool isWordCharacter(QStringView character)
     return Internal::characterKind(character) == Internal::CharacterKind::letterOrNumber;
 }
 
-QStringList characterKeys(QStringView text, const QList<qsizetype> &bounds)
+bool isAsciiWhiteSpace(QChar c)
 {
-    QStringList keys;
-    keys.reserve(bounds.size() - 1);
-    for (qsizetype i = 0; i + 1 < bounds.size(); ++i)
-        keys.append(Internal::lowerNfc(text.mid(bounds[i], bounds[i + 1] - bounds[i])));
-    return keys;
+    return c == u' ' || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
 }
 
-QList<Candidate> matchOrder(const QList<CorrectionPair> &pairs)
+QString trimmed(const QString &text)
 {
-    struct Kept
-    {
-        QString trimmedHeard;
-        QList<qsizetype> bounds;
-        const CorrectionPair *pair;
-    };
-    QList<Kept> kept;
-    for (const CorrectionPair &pair : pairs) {
-        if (!pair.isEnabled || pair.isDeleted() || !pair.isUsable())
-            continue;
-        QString trimmed = Text::trimWhitespaceAndNewlines(pair.heard);
-        QList<qsizetype> bounds = Internal::characterBoundaries(trimmed);
-        kept.append({std::move(trimmed), std::move(bounds), &pair});
-    }
-    // Longest heard text first, measured as it is matched (trimmed): spaces around a heard text
-    // must not let a shorter pair win over a longer one at the same word start.
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
-        return a.bounds.size() > b.bounds.size();
-    });
-    QList<Candidate> candidates;
-    QSet<QString> seen;
-    for (const Kept &entry : kept) {
-        QStringList keys = characterKeys(entry.trimmedHeard, entry.bounds);
-        const QString key = keys.join(QString());
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        candidates.append({std::move(keys), entry.pair->written});
-    }
-    return candidates;
+    if (!Internal::isAscii(text))
+        return Text::trimWhitespaceAndNewlines(text);
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isAsciiWhiteSpace(text[from]))
+        ++from;
+    while (to > from && isAsciiWhiteSpace(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
 }
+
+// The text with every character folded on its own, and where each character starts in it, so
+// a run of characters can be compared with a heard text as one slice.
+struct Folded
+{
+    std::u16string text;
+    QList<qsizetype> starts; // per character boundary
+};
+
+Folded fold(QStringView text, const QList<qsizetype> &bounds)
+{
+    Folded result;
+    result.starts.reserve(bounds.size());
+    if (Internal::isAscii(text)) {
+        const QString lower = text.toString().toLower();
+        result.text.assign(reinterpret_cast<const char16_t *>(lower.utf16()), std::size_t(lower.size()));
+        result.starts = bounds;
+        return result;
+    }
+    result.text.reserve(std::size_t(text.size()));
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        result.starts.append(qsizetype(result.text.size()));
+        const QString key = Internal::lowerNfc(text.mid(bounds[i], bounds[i + 1] - bounds[i]));
+        result.text.append(reinterpret_cast<const char16_t *>(key.utf16()), std::size_t(key.size()));
+    }
+    result.starts.append(qsizetype(result.text.size()));
+    return result;
+}
+
+bool isBlank(const QString &text)
+{
+    if (!Internal::isAscii(text))
+        return Text::isBlank(text);
+    return std::all_of(text.begin(), text.end(), isAsciiWhiteSpace);
+}
+
+Candidate prepare(const CorrectionPair &pair)
+{
+    const QString heard = trimmed(pair.heard);
+    Candidate candidate;
+    candidate.written = pair.written;
+    if (Internal::isAscii(heard)) {
+        // Every unit is a character except CR LF; lower-case straight into the key.
+        candidate.folded.resize(std::size_t(heard.size()));
+        qsizetype crlf = 0;
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            const char16_t c = heard[i].unicode();
+            candidate.folded[std::size_t(i)] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+            if (c == u'\n' && i > 0 && heard[i - 1] == u'\r')
+                ++crlf;
+        }
+        candidate.length = heard.size() - crlf;
+        return candidate;
+    }
+    const QList<qsizetype> bounds = Internal::characterBoundaries(heard);
+    candidate.folded = fold(heard, bounds).text;
+    candidate.length = bounds.size() - 1;
+    return candidate;
+}
+
+// Candidates in match order: enabled, live and usable pairs, longest trimmed heard text first
+// (ties keep list order), and of several pairs with the same heard text ignoring case only the
+// first. Measuring the trimmed text keeps spaces around a heard text from letting it win over a
+// longer heard text at the same word start.
+struct Prepared
+{
+    std::vector<Candidate> all;
+    // The first candidate in match order for each folded heard text; later ones never apply.
+    std::unordered_map<std::u16string_view, const Candidate *> byFolded;
+    qsizetype longest = 0;
+};
+
+Prepared matchOrder(const QList<CorrectionPair> &pairs)
+{
+    Prepared prepared;
+    prepared.all.reserve(std::size_t(pairs.size()));
+    for (const CorrectionPair &pair : pairs) {
+        if (!pair.isEnabled || pair.isDeleted() || isBlank(pair.heard) || isBlank(pair.written))
+            continue;
+        prepared.all.push_back(prepare(pair));
+    }
+    std::vector<const Candidate *> sorted;
+    sorted.reserve(prepared.all.size());
+    for (const Candidate &candidate : prepared.all)
+        sorted.push_back(&candidate);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Candidate *a, const Candidate *b) { return a->length > b->length; });
+    prepared.byFolded.reserve(sorted.size());
+    for (const Candidate *candidate : sorted) {
+        if (prepared.byFolded.emplace(candidate->folded, candidate).second)
+            prepared.longest = std::max(prepared.longest, candidate->length);
+    }
+    return prepared;
+}
+
+} // namespace
+
+namespace {
 
 bool isUppercaseLetter(QStringView character)
 {
@@ -102,76 +179,71 @@ QString CorrectionPass::apply(const QList<CorrectionPair> &pairs, const QString 
 {
     if (text.isEmpty())
         return text;
-    const QList<Candidate> candidates = matchOrder(pairs);
-    if (candidates.isEmpty())
+    const Prepared prepared = matchOrder(pairs);
+    const auto &byFolded = prepared.byFolded;
+    if (byFolded.empty())
         return text;
 
-    // Candidates by their first character, in match order, so each word start tries only the
-    // few that can possibly match there.
-    QHash<QString, QList<qsizetype>> byFirst;
-    for (qsizetype i = 0; i < candidates.size(); ++i)
-        byFirst[candidates[i].heardKeys.front()].append(i);
+    // Heard texts are unique once folded, so at a word start at most one candidate fits each
+    // length, and the longest that fits is the first in match order: look slices up by value.
+    const qsizetype longest = prepared.longest;
+    std::vector<bool> lengthUsed(std::size_t(longest + 1), false);
+    for (const auto &[key, candidate] : byFolded)
+        lengthUsed[std::size_t(candidate->length)] = true;
 
     const QList<qsizetype> bounds = Internal::characterBoundaries(text);
     const qsizetype count = bounds.size() - 1;
+    const Folded folded = fold(text, bounds);
     auto characterAt = [&](qsizetype index) {
         return QStringView(text).mid(bounds[index], bounds[index + 1] - bounds[index]);
     };
-    // Lower-cased keys of the text's characters, made on first need.
-    QList<std::optional<QString>> keys(count);
-    auto keyAt = [&](qsizetype index) -> const QString & {
-        if (!keys[index])
-            keys[index] = Internal::lowerNfc(characterAt(index));
-        return *keys[index];
-    };
-    QList<std::optional<bool>> wordCharacters(count);
+    std::vector<signed char> wordCharacters(std::size_t(count), -1);
     auto isWordAt = [&](qsizetype index) {
-        if (!wordCharacters[index])
-            wordCharacters[index] = isWordCharacter(characterAt(index));
-        return *wordCharacters[index];
+        signed char &known = wordCharacters[std::size_t(index)];
+        if (known < 0)
+            known = isWordCharacter(characterAt(index)) ? 1 : 0;
+        return known == 1;
     };
+    const std::u16string_view foldedText(folded.text);
 
     QString result;
-    result.reserve(text.size());
     bool changed = false;
     qsizetype position = 0;
+    qsizetype copiedUpTo = 0; // UTF-16 offset in `text` up to which `result` holds the text
     while (position < count) {
         const bool wordStart = position == 0 || !isWordAt(position - 1);
+        const Candidate *winner = nullptr;
         if (wordStart) {
-            const auto found = byFirst.constFind(keyAt(position));
-            const Candidate *winner = nullptr;
-            if (found != byFirst.constEnd()) {
-                for (qsizetype index : *found) {
-                    const Candidate &candidate = candidates[index];
-                    const qsizetype n = candidate.heardKeys.size();
-                    if (position + n > count)
-                        continue;
-                    if (position + n < count && isWordAt(position + n))
-                        continue;
-                    bool equal = true;
-                    for (qsizetype i = 1; i < n && equal; ++i)
-                        equal = keyAt(position + i) == candidate.heardKeys[i];
-                    if (equal) {
-                        winner = &candidate;
-                        break;
-                    }
-                }
-            }
-            if (winner) {
-                const qsizetype n = winner->heardKeys.size();
-                QStringList matched;
-                for (qsizetype i = 0; i < n; ++i)
-                    matched.append(characterAt(position + i).toString());
-                result += cased(winner->written, matched);
-                position += n;
-                changed = true;
-                continue;
+            for (qsizetype n = std::min(longest, count - position); n >= 1 && !winner; --n) {
+                if (!lengthUsed[std::size_t(n)])
+                    continue;
+                if (position + n < count && isWordAt(position + n))
+                    continue;
+                const qsizetype from = folded.starts[position];
+                const auto slice = foldedText.substr(std::size_t(from), std::size_t(folded.starts[position + n] - from));
+                const auto found = byFolded.find(slice);
+                if (found != byFolded.end() && found->second->length == n)
+                    winner = found->second;
             }
         }
-        result += characterAt(position);
-        ++position;
+        if (!winner) {
+            ++position;
+            continue;
+        }
+        const qsizetype n = winner->length;
+        QStringList matched;
+        for (qsizetype i = 0; i < n; ++i)
+            matched.append(characterAt(position + i).toString());
+        result += QStringView(text).mid(copiedUpTo, bounds[position] - copiedUpTo);
+        result += cased(winner->written, matched);
+        position += n;
+        copiedUpTo = bounds[position];
+        changed = true;
     }
-    return changed ? result : text;
+    if (!changed)
+        return text;
+    result += QStringView(text).mid(copiedUpTo);
+    return result;
 }
 
 } // namespace Quillora

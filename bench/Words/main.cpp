@@ -1,0 +1,126 @@
+// What the words of one finished dictation go through before they are typed: the correction
+// pass, snippet detection and substitution, and trailing voice-command detection, on a 300-word
+// dictation against 1,000 corrections and 200 snippets. Each must stay well under a millisecond.
+
+#include "Commands/CommandDetector.h"
+#include "Words/CorrectionPass.h"
+#include "Words/SnippetDetector.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QStringList>
+
+#include <random>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString syllableWord(std::mt19937 &random)
+{
+    static const QStringList syllables{u"ka"_s, u"lo"_s, u"mi"_s, u"ter"_s, u"san"_s, u"vo"_s, u"ri"_s,
+                                       u"pe"_s, u"dun"_s, u"ash"_s, u"el"_s, u"qui"_s, u"bor"_s, u"na"_s};
+    std::uniform_int_distribution<int> count(1, 3);
+    std::uniform_int_distribution<qsizetype> pick(0, syllables.size() - 1);
+    QString word;
+    for (int i = count(random); i > 0; --i)
+        word += syllables[pick(random)];
+    return word;
+}
+
+struct Workload
+{
+    QString dictation;
+    QList<CorrectionPair> corrections;
+    QList<Snippet> snippets;
+};
+
+const Workload &workload()
+{
+    static const Workload w = [] {
+        std::mt19937 random(20261212);
+        Workload result;
+        const QDateTime added = QDateTime::fromSecsSinceEpoch(1765497600, Qt::UTC);
+        for (int i = 0; i < 1000; ++i) {
+            CorrectionPair pair;
+            pair.id = QUuid::createUuid();
+            pair.heard = i % 3 == 0 ? syllableWord(random) + u' ' + syllableWord(random) : syllableWord(random);
+            pair.written = pair.heard.toUpper();
+            pair.addedAt = pair.updatedAt = added;
+            result.corrections.append(pair);
+        }
+        for (int i = 0; i < 200; ++i) {
+            Snippet snippet;
+            snippet.id = QUuid::createUuid();
+            snippet.trigger = u"my "_s + syllableWord(random) + (i % 2 ? u" please"_s : QString());
+            snippet.expansion = u"Expansion number %1, long enough to look like an address."_s.arg(i);
+            snippet.matchesInsideSentence = i % 4 != 0;
+            snippet.addedAt = snippet.updatedAt = added;
+            result.snippets.append(snippet);
+        }
+        QStringList words;
+        for (int i = 0; i < 300; ++i) {
+            QString word = syllableWord(random);
+            if (i % 17 == 16)
+                word += u',';
+            if (i % 29 == 28)
+                word = word.left(1).toUpper() + word.mid(1) + u'.';
+            words.append(word);
+        }
+        words.append(result.snippets[5].trigger);
+        words.append(u"new line"_s);
+        words.append(u"press enter"_s);
+        result.dictation = words.join(u' ');
+        return result;
+    }();
+    return w;
+}
+
+void correctionPass(benchmark::State &state)
+{
+    const Workload &w = workload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CorrectionPass::apply(w.corrections, w.dictation));
+}
+
+void snippetDetection(benchmark::State &state)
+{
+    const Workload &w = workload();
+    for (auto _ : state) {
+        const QList<SnippetMatch> matches = SnippetDetector::detect(w.dictation, w.snippets);
+        benchmark::DoNotOptimize(SnippetDetector::substitute(matches, w.dictation, !matches.isEmpty()));
+    }
+}
+
+void commandDetection(benchmark::State &state)
+{
+    const Workload &w = workload();
+    const CommandVocabulary &vocabulary = CommandVocabulary::defaultVocabulary();
+    for (auto _ : state) {
+        const CommandDetection raw = CommandDetector::detect(w.dictation, vocabulary, true);
+        benchmark::DoNotOptimize(CommandDetector::strippingCommands(w.dictation, raw, vocabulary));
+    }
+}
+
+void wholeDictation(benchmark::State &state)
+{
+    const Workload &w = workload();
+    const CommandVocabulary &vocabulary = CommandVocabulary::defaultVocabulary();
+    for (auto _ : state) {
+        const CommandDetection raw = CommandDetector::detect(w.dictation, vocabulary, true);
+        const QString text = CommandDetector::strippingCommands(w.dictation, raw, vocabulary);
+        const QList<SnippetMatch> matches = SnippetDetector::detect(text, w.snippets);
+        const QString expanded = SnippetDetector::substitute(matches, text, !matches.isEmpty());
+        benchmark::DoNotOptimize(CorrectionPass::apply(w.corrections, expanded));
+    }
+}
+
+} // namespace
+
+BENCHMARK(correctionPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(snippetDetection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(commandDetection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(wholeDictation)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
