@@ -16,9 +16,14 @@ QJsonValue Internal::dateJson(const QDateTime &date)
 
 std::optional<QDateTime> Internal::optionalDate(const QJsonObject &object, const QString &key)
 {
-    if (const auto seconds = Json::optionalDouble(object, key))
-        return Dates::fromReferenceSeconds(*seconds);
-    return std::nullopt;
+    const auto seconds = Json::optionalDouble(object, key);
+    if (!seconds)
+        return std::nullopt;
+    // A number no date can stand for (a damaged file) is a wrong value like any other.
+    const QDateTime date = Dates::fromReferenceSeconds(*seconds);
+    if (!date.isValid())
+        throw Json::DecodeError(u"The row's time is out of range."_s);
+    return date;
 }
 
 QUuid Internal::idOrFresh(const QJsonObject &object)

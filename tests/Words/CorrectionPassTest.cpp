@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"everyOccurrence", {pair(u"york"_s, u"York"_s)}, u"york, york; york"_s, u"York, York; York"_s},
         Case{"innerWhiteSpaceExact", {pair(u"new york"_s, u"NY"_s)}, u"new  york new\nyork"_s, u"new  york new\nyork"_s},
         Case{"afterNonLatinLetter", {pair(u"york"_s, u"York"_s)}, u"éyork"_s, u"éyork"_s},
+        Case{"afterEmojiAndCrlf", {pair(u"teh"_s, u"the"_s)}, u"👍🏽 teh\r\nTeh"_s, u"👍🏽 the\r\nThe"_s},
         Case{"canonicalEquivalence", {pair(u"café"_s, u"Café"_s)}, u"un cafe\u0301 noir"_s, u"un Café noir"_s}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 

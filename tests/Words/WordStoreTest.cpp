@@ -99,6 +99,7 @@ TEST_F(WordStoreTest, BadRowsAreDroppedAloneInFileOrder)
         {"phrase": "bad id", "id": "not-a-uuid"},
         {"phrase": 42},
         {"phrase": "bad time", "addedAt": "2025-01-01"},
+        {"phrase": "no such time", "updatedAt": 1e300},
         "just a string",
         {"phrase": "last", "lastUsedAt": null, "deletedAt": null, "unknownKey": [1]}
     ]})");
