@@ -90,19 +90,12 @@ QString DiagnosticsLog::filePath()
     return resolvedLocked(s).filePath;
 }
 
-void DiagnosticsLog::diag(const QString &message)
+namespace {
+
+// Callers hold the mutex, so lines from concurrent writers never interleave or overwrite each
+// other.
+void appendLocked(const DiagnosticsLog::Configuration &configuration, const QString &message)
 {
-    State &s = state();
-    // One lock around the whole append: lines from concurrent writers never interleave or
-    // overwrite each other, and the first use resolves the configuration exactly once.
-    std::lock_guard lock(s.mutex);
-    const Configuration &configuration = resolvedLocked(s);
-    if (!configuration.enabled)
-        return;
-
-    // Streamed as an argument, never as a format string: a per cent sign is just a character.
-    qCInfo(lcDiag).noquote() << QStringLiteral("Quillora ◆ ") + message;
-
     const QDateTime now = configuration.clock ? configuration.clock->now()
                                               : QDateTime::currentDateTimeUtc();
     const QByteArray line = formatLine(now, message);
@@ -116,6 +109,28 @@ void DiagnosticsLog::diag(const QString &message)
         return;
     file.write(line);
     file.close();
+}
+
+} // namespace
+
+void DiagnosticsLog::diag(const QString &message)
+{
+    State &s = state();
+    // The first use resolves the configuration exactly once, under the same lock as the writes.
+    std::lock_guard lock(s.mutex);
+    const Configuration &configuration = resolvedLocked(s);
+    if (!configuration.enabled)
+        return;
+    // Streamed as an argument, never as a format string: a per cent sign is just a character.
+    qCInfo(lcDiag).noquote() << QStringLiteral("Quillora ◆ ") + message;
+    appendLocked(configuration, message);
+}
+
+void DiagnosticsLog::record(const QString &message)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    appendLocked(resolvedLocked(s), message);
 }
 
 void DiagnosticsLog::always(const QString &message)

@@ -30,6 +30,10 @@ public:
     // Writes one line when diagnostics are on. Callable from any thread; never fails.
     static void diag(const QString &message);
 
+    // Appends a time-stamped line to the file whether or not diagnostics are on, without the
+    // system log: the sign-in trail, which must be there when a user reports a failed sign-in.
+    static void record(const QString &message);
+
     // A line for the system log that is written whether or not diagnostics are on, after the
     // prefix "Quillora: " and without a time stamp (microphone failures, raw fallbacks).
     static void always(const QString &message);

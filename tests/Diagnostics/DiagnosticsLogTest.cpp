@@ -119,6 +119,15 @@ TEST_F(DiagnosticsLogTest, AlwaysLinesAppearWithDiagnosticsOff)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(DiagnosticsLogTest, RecordedLinesAreWrittenEvenWithDiagnosticsOff)
+{
+    enable(false);
+    DiagnosticsLog::record(u"signin ◆ callback accepted"_s);
+    DiagnosticsLog::diag(u"state · idle"_s);
+    EXPECT_EQ(fileText(), u"2025-01-31T08:15:02Z signin ◆ callback accepted\n"_s);
+    EXPECT_TRUE(capturedMessages.isEmpty());
+}
+
 TEST_F(DiagnosticsLogTest, ConcurrentWritersNeverLoseOrInterleaveLines)
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}); // no 800 lines of output
@@ -128,8 +137,13 @@ TEST_F(DiagnosticsLogTest, ConcurrentWritersNeverLoseOrInterleaveLines)
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t] {
-            for (int i = 0; i < linesPerThread; ++i)
-                DiagnosticsLog::diag(u"worker · %1 line %2"_s.arg(t).arg(i));
+            for (int i = 0; i < linesPerThread; ++i) {
+                const QString message = u"worker · %1 line %2"_s.arg(t).arg(i);
+                if (i % 2)
+                    DiagnosticsLog::diag(message);
+                else
+                    DiagnosticsLog::record(message);
+            }
         });
     }
     for (std::thread &worker : workers)
