@@ -95,10 +95,24 @@ std::optional<int> statusOf(const QNetworkReply *reply)
     return status.toInt();
 }
 
+void stop(QNetworkReply *reply)
+{
+    if (!reply || reply->isFinished())
+        return;
+    if (reply->error() == QNetworkReply::NoError)
+        reply->abort();
+}
+
 void throwIfTransportFailed(const QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError && !statusOf(reply))
-        throw NetworkError(reply->error(), reply->errorString());
+    // Codes below 100 are connection-level failures (refused, closed, time-out, cancelled…);
+    // they break the exchange even after a status arrived. Higher codes only mirror an HTTP
+    // status, which the callers judge themselves.
+    const auto error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return;
+    if (int(error) < 100 || !statusOf(reply))
+        throw NetworkError(error, reply->errorString());
 }
 
 QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply)
@@ -127,6 +141,34 @@ QCoro::Task<QByteArray> readAll(QNetworkReply *reply)
     body += guard->readAll();
     throwIfTransportFailed(guard);
     co_return body;
+}
+
+QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QByteArray &)> onLine)
+{
+    QPointer<QNetworkReply> guard(reply);
+    LineSplitter splitter;
+    for (;;) {
+        while (auto line = splitter.nextLine()) {
+            if (!onLine(*line))
+                co_return true;
+        }
+        if (!guard)
+            throw NetworkError(QNetworkReply::OperationCanceledError,
+                               QStringLiteral("The request was cancelled."));
+        if (guard->bytesAvailable() > 0) {
+            splitter.append(guard->readAll());
+            continue;
+        }
+        if (guard->isFinished()) {
+            throwIfTransportFailed(guard);
+            if (auto rest = splitter.takeRest()) {
+                if (!onLine(*rest))
+                    co_return true;
+            }
+            co_return false;
+        }
+        co_await nextEvent(guard);
+    }
 }
 
 std::optional<QByteArray> LineSplitter::nextLine()

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,11 +49,21 @@ QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply);
 // throws NetworkError; an HTTP status with a failing body (e.g. 4xx) is not an error here.
 QCoro::Task<QByteArray> readAll(QNetworkReply *reply);
 
+// Stops an exchange that is still running (the rest of the body is not wanted). A reply that
+// that already failed with its HTTP status is left to finish by itself (its body is small):
+// aborting it would report a second error.
+void stop(QNetworkReply *reply);
+
 // The status of a reply, once its head arrived.
 std::optional<int> statusOf(const QNetworkReply *reply);
 
 // Throws NetworkError when the reply failed in transport (it has no HTTP status).
 void throwIfTransportFailed(const QNetworkReply *reply);
+
+// Reads a streamed body line by line as it arrives (terminators removed), handing each line to
+// `onLine` until it returns false. Resolves true when `onLine` stopped the reading, false when the
+// body ended. A broken connection throws NetworkError; so does whatever `onLine` throws.
+QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QByteArray &)> onLine);
 
 // Splits a byte stream into lines as pieces arrive: a line ends at LF (a CR before it is dropped).
 // Bytes of a line that is not complete yet stay buffered, so a UTF-8 sequence split between two

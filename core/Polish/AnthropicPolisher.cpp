@@ -1,0 +1,165 @@
+#include "AnthropicPolisher.h"
+
+#include "Base/Json.h"
+#include "Polish/PolishError.h"
+#include "Polish/PromptAssembly.h"
+#include "Service/HttpExchange.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace Quillora {
+
+AnthropicStreamError::AnthropicStreamError(QString type, QString message)
+    : Error(message.isEmpty() ? type : message), m_type(std::move(type)), m_message(std::move(message))
+{
+}
+
+namespace SSEParser {
+
+namespace {
+std::optional<QJsonObject> dataObject(const QString &line)
+{
+    if (!line.startsWith(u"data:"))
+        return std::nullopt;
+    QString payload = line.mid(5);
+    if (payload.startsWith(QLatin1Char(' ')))
+        payload.remove(0, 1);
+    const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
+    if (!document.isObject() || !document.object().value(u"type").isString())
+        return std::nullopt;
+    return document.object();
+}
+} // namespace
+
+std::optional<Event> event(const QString &line)
+{
+    const auto object = dataObject(line);
+    if (!object)
+        return std::nullopt;
+    const QString type = object->value(u"type").toString();
+    if (type == u"content_block_delta") {
+        const QJsonValue delta = object->value(u"delta");
+        if (!delta.isObject())
+            return std::nullopt;
+        const QJsonObject body = delta.toObject();
+        if (body.value(u"type").toString() != u"text_delta" || !body.value(u"text").isString())
+            return std::nullopt;
+        return Event{Event::Kind::Text, body.value(u"text").toString(), {}, {}};
+    }
+    if (type == u"message_stop")
+        return Event{Event::Kind::MessageStop, {}, {}, {}};
+    if (type == u"error") {
+        const QJsonObject error = object->value(u"error").toObject();
+        return Event{Event::Kind::Error, {}, error.value(u"type").toString(),
+                     error.value(u"message").toString()};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> text(const QString &line)
+{
+    const auto parsed = event(line);
+    if (!parsed || parsed->kind != Event::Kind::Text)
+        return std::nullopt;
+    return parsed->text;
+}
+
+} // namespace SSEParser
+
+AnthropicPolisher::AnthropicPolisher(QString apiKey, QString model, QNetworkAccessManager *network,
+                                     QUrl endpoint)
+    : m_apiKey(std::move(apiKey))
+    , m_model(std::move(model))
+    , m_network(network)
+    , m_endpoint(std::move(endpoint))
+{
+}
+
+QNetworkRequest AnthropicPolisher::makeRequest() const
+{
+    QNetworkRequest request = Http::makeRequest(m_endpoint);
+    request.setRawHeader("x-api-key", m_apiKey.toUtf8());
+    request.setRawHeader("anthropic-version", "2023-06-01");
+    request.setRawHeader("content-type", "application/json");
+    return request;
+}
+
+QByteArray AnthropicPolisher::requestBody(const QString &transcript, const PolishContext &context) const
+{
+    QJsonObject cacheControl;
+    cacheControl.insert(QStringLiteral("type"), QStringLiteral("ephemeral"));
+    QJsonObject system;
+    system.insert(QStringLiteral("type"), QStringLiteral("text"));
+    system.insert(QStringLiteral("text"), PromptAssembler::systemPrompt(context));
+    system.insert(QStringLiteral("cache_control"), cacheControl);
+    QJsonObject user;
+    user.insert(QStringLiteral("role"), QStringLiteral("user"));
+    user.insert(QStringLiteral("content"), PromptAssembler::userMessage(transcript));
+    QJsonObject body;
+    body.insert(QStringLiteral("model"), m_model);
+    body.insert(QStringLiteral("max_tokens"), 1024);
+    body.insert(QStringLiteral("stream"), true);
+    body.insert(QStringLiteral("system"), QJsonArray{system});
+    body.insert(QStringLiteral("messages"), QJsonArray{user});
+    return Json::serializeCompact(body);
+}
+
+AsyncStream<QString> AnthropicPolisher::polish(const QString &transcript, const PolishContext &context)
+{
+    AsyncStream<QString> stream;
+    auto control = Internal::PolishExchange::attach(stream);
+    run(m_network, makeRequest(), requestBody(transcript, context), stream, control);
+    return stream;
+}
+
+QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network, QNetworkRequest request,
+                                     QByteArray body, AsyncStream<QString> stream,
+                                     std::shared_ptr<Internal::PolishExchange> control)
+{
+    try {
+        if (!network)
+            throw PolishError::notAnHTTPResponse();
+        Http::ReplyPtr reply(network->post(request, body));
+        control->setReply(reply.get());
+        const auto status = co_await Http::waitForStatus(reply.get());
+        if (!status)
+            throw PolishError::notAnHTTPResponse();
+        if (*status != 200)
+            throw PolishError::httpStatus(*status);
+
+        std::optional<AnthropicStreamError> failure;
+        bool stopped = false;
+        auto onLine = [&](const QByteArray &bytes) {
+            const auto parsed = SSEParser::event(QString::fromUtf8(bytes));
+            if (!parsed)
+                return true;
+            switch (parsed->kind) {
+            case SSEParser::Event::Kind::Text:
+                stream.yield(parsed->text);
+                return true;
+            case SSEParser::Event::Kind::MessageStop:
+                stopped = true;
+                return true;
+            case SSEParser::Event::Kind::Error:
+                failure = AnthropicStreamError(parsed->errorType, parsed->errorMessage);
+                return false;
+            }
+            return true;
+        };
+        std::function<bool(const QByteArray &)> reader = onLine;
+        co_await Http::forEachLine(reply.get(), reader);
+        // An error inside the stream, or a body cut off before the message ended, is a failed
+        // polish, not a complete one.
+        if (failure)
+            throw *failure;
+        if (!stopped)
+            throw PolishTruncated();
+        stream.finish();
+    } catch (...) {
+        stream.finish(std::current_exception());
+    }
+}
+
+} // namespace Quillora

@@ -1,0 +1,93 @@
+#include "PolishEventStream.h"
+
+#include "Service/HttpExchange.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace Quillora {
+
+PolishTruncated::PolishTruncated() : Error(QStringLiteral("The polish stream ended early.")) {}
+
+namespace QuilloraStreamParser {
+
+namespace {
+std::optional<QJsonObject> objectOf(const QString &payload)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+} // namespace
+
+std::optional<Frame> frame(const std::optional<QString> &event, const QString &dataLine)
+{
+    if (!dataLine.startsWith(u"data:"))
+        return std::nullopt;
+    QString payload = dataLine.mid(5);
+    if (payload.startsWith(QLatin1Char(' ')))
+        payload.remove(0, 1);
+    if (payload.isEmpty() || !event)
+        return std::nullopt;
+
+    if (*event == u"delta") {
+        const auto object = objectOf(payload);
+        if (!object)
+            return std::nullopt;
+        const QJsonValue text = object->value(u"text");
+        if (!text.isString() || text.toString().isEmpty())
+            return std::nullopt;
+        return Frame{Frame::Kind::Delta, text.toString(), {}, std::nullopt};
+    }
+    if (*event == u"done") {
+        PolishCompletion completion;
+        if (const auto object = objectOf(payload)) {
+            const QJsonValue words = object->value(u"words");
+            const double number = words.toDouble();
+            if (words.isDouble() && number == double(int(number)))
+                completion.words = int(number);
+        }
+        return Frame{Frame::Kind::Done, {}, completion, std::nullopt};
+    }
+    if (*event == u"error") {
+        const auto object = objectOf(payload);
+        const QJsonValue code = object ? object->value(u"code") : QJsonValue();
+        const QJsonValue message = object ? object->value(u"message") : QJsonValue();
+        const QJsonValue requestID = object ? object->value(u"requestId") : QJsonValue();
+        const bool decodes = code.isString() && message.isString()
+                             && (requestID.isUndefined() || requestID.isNull() || requestID.isString());
+        if (!decodes) {
+            return Frame{Frame::Kind::Failed, {}, {},
+                         QuilloraAPIError(QStringLiteral("internal"),
+                                          QStringLiteral("The polish did not complete."))};
+        }
+        std::optional<QString> id;
+        if (requestID.isString())
+            id = requestID.toString();
+        return Frame{Frame::Kind::Failed, {}, {},
+                     QuilloraAPIError(code.toString(), message.toString(), std::nullopt, id)};
+    }
+    return std::nullopt;
+}
+
+} // namespace QuilloraStreamParser
+
+namespace Internal {
+
+std::shared_ptr<PolishExchange> PolishExchange::attach(const AsyncStream<QString> &stream)
+{
+    auto exchange = std::make_shared<PolishExchange>();
+    std::weak_ptr<PolishExchange> weak = exchange;
+    stream.onTermination([weak] {
+        if (auto live = weak.lock()) {
+            live->stopped = true;
+            Http::stop(live->reply);
+        }
+    });
+    return exchange;
+}
+
+} // namespace Internal
+
+} // namespace Quillora

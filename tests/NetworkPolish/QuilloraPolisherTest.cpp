@@ -1,0 +1,337 @@
+#include "PolishTestSupport.h"
+#include "support/FakeHttpServer.h"
+#include "support/RunTask.h"
+#include "support/StreamCollector.h"
+
+#include "Base/Json.h"
+#include "Polish/PolishError.h"
+#include "Polish/QuilloraPolisher.h"
+#include "Service/HttpExchange.h"
+#include "Service/QuilloraSession.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using Frame = QuilloraStreamParser::Frame;
+using Quillora::Tests::FakeHttpServer;
+using Quillora::Tests::ScriptedReply;
+using Quillora::Tests::sseEvent;
+using Quillora::Tests::StreamCollector;
+
+namespace {
+
+const QString polishPath = QStringLiteral("/v1/polish");
+const QString refreshPath = QStringLiteral("/v1/auth/refresh");
+
+Frame delta(const char16_t *text) { return Frame{Frame::Kind::Delta, QString::fromUtf16(text), {}, std::nullopt}; }
+Frame done(int words) { return Frame{Frame::Kind::Done, {}, {words}, std::nullopt}; }
+Frame failed(QuilloraAPIError error) { return Frame{Frame::Kind::Failed, {}, {}, std::move(error)}; }
+
+TEST(QuilloraStreamParser, ReadsOneDataLineAtATime)
+{
+    const std::optional<QString> none;
+    const auto ev = [](const char16_t *name) { return std::optional<QString>(QString::fromUtf16(name)); };
+    const struct
+    {
+        const char *name;
+        std::optional<QString> event;
+        const char16_t *line;
+        std::optional<Frame> frame;
+    } cases[] = {
+        {"no space", ev(u"delta"), uR"(data:{"text":"Hi"})", delta(u"Hi")},
+        {"one space", ev(u"delta"), uR"(data: {"text":"Hi"})", delta(u"Hi")},
+        {"two spaces", ev(u"delta"), uR"(data:  {"text":"Hi"})", delta(u"Hi")},
+        {"empty text", ev(u"delta"), uR"(data: {"text":""})", std::nullopt},
+        {"not JSON", ev(u"delta"), u"data: Hi", std::nullopt},
+        {"no event", none, uR"(data: {"text":"Hi"})", std::nullopt},
+        {"other case", ev(u"Delta"), uR"(data: {"text":"Hi"})", std::nullopt},
+        {"comment", ev(u"delta"), u": keep-alive", std::nullopt},
+        {"id field", ev(u"delta"), u"id: 4", std::nullopt},
+        {"DATA", ev(u"delta"), uR"(DATA: {"text":"Hi"})", std::nullopt},
+        {"done words", ev(u"done"), uR"(data: {"words":12,"usage":{"in":1}})", done(12)},
+        {"done empty object", ev(u"done"), u"data: {}", done(0)},
+        {"done empty payload", ev(u"done"), u"data: ", std::nullopt},
+        {"done garbage", ev(u"done"), u"data: ???", done(0)},
+        {"error", ev(u"error"), uR"(data: {"code":"quota","message":"Over.","requestId":"r9"})",
+         failed(QuilloraAPIError(QStringLiteral("quota"), QStringLiteral("Over."), std::nullopt, QStringLiteral("r9")))},
+        {"error garbage", ev(u"error"), u"data: oops",
+         failed(QuilloraAPIError(QStringLiteral("internal"), QStringLiteral("The polish did not complete.")))},
+        {"unknown event", ev(u"usage"), u"data: {}", std::nullopt},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(QuilloraStreamParser::frame(row.event, QString::fromUtf16(row.line)), row.frame);
+    }
+}
+
+TEST(LineSplitter, EveryCutOfTheBodyGivesTheSameLines)
+{
+    const QByteArray body = "event: delta\r\ndata: {\"text\":\"café — ok\"}\n\nlast";
+    const QList<QByteArray> expected{"event: delta", "data: {\"text\":\"café — ok\"}", "", "last"};
+    for (qsizetype cut = 0; cut <= body.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Http::LineSplitter splitter;
+        QList<QByteArray> lines;
+        splitter.append(body.left(cut));
+        while (auto line = splitter.nextLine())
+            lines.append(*line);
+        splitter.append(body.mid(cut));
+        while (auto line = splitter.nextLine())
+            lines.append(*line);
+        if (auto rest = splitter.takeRest())
+            lines.append(*rest);
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+class QuilloraPolisherTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store = std::make_shared<MemoryStore>();
+        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"), clock->now().addSecs(3600)};
+        session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"), &network, clock);
+        polisher = std::make_unique<QuilloraPolisher>(session.get(), service.baseUrl(), &network);
+    }
+    void TearDown() override { Tests::processPendingEvents(); }
+
+    struct MemoryStore final : QuilloraTokenStore
+    {
+        std::optional<QuilloraTokens> tokens;
+        std::optional<QuilloraTokens> load() override { return tokens; }
+        void save(const QuilloraTokens &t) override { tokens = t; }
+        void clear() override { tokens.reset(); }
+    };
+
+    StreamCollector<QString> polish(std::size_t stopAfter = std::size_t(-1))
+    {
+        StreamCollector<QString> result(polisher->polish(QStringLiteral("um hello"), Tests::englishContext()), stopAfter);
+        return result;
+    }
+    static QString joined(const StreamCollector<QString> &collector)
+    {
+        QString text;
+        for (const auto &piece : collector.items())
+            text += piece;
+        return text;
+    }
+    template<typename E>
+    static const E *waitForError(StreamCollector<QString> &collector)
+    {
+        EXPECT_TRUE(Tests::processEventsUntil([&] { return collector.ended(); }));
+        return collector.template errorAs<E>();
+    }
+
+    FakeHttpServer service;
+    QNetworkAccessManager network;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<MemoryStore> store;
+    std::unique_ptr<QuilloraSession> session;
+    std::unique_ptr<QuilloraPolisher> polisher;
+};
+
+TEST_F(QuilloraPolisherTest, StreamsDeltasSplitAnywhereAndStopsAtDone)
+{
+    const QByteArray body = ": hello\n" + sseEvent("delta", R"({"text":"Café "})")
+                            + "event:delta\ndata:{\"text\":\"— fine\"}\n"
+                            + "data: {\"text\":\".\"}\n\n"
+                            + "data: {\"text\":\"skipped: no event\"}\n"
+                            + sseEvent("done", R"({"words":3})") + sseEvent("delta", R"({"text":"after"})");
+    for (const int size : {1, 3, 7, 4096}) {
+        SCOPED_TRACE(size);
+        service.replace("POST", polishPath,
+                        ScriptedReply::chunked(200, Tests::piecesOf(body, size), "text/event-stream"));
+        auto result = polish();
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+        EXPECT_FALSE(result.failed());
+        EXPECT_EQ(joined(result), u"Café — fine.");
+    }
+    const auto request = service.requestsTo(polishPath).first();
+    EXPECT_EQ(request.header("authorization"), "Bearer a1");
+    EXPECT_EQ(request.header("accept"), "text/event-stream");
+    EXPECT_EQ(request.header("content-type"), "application/json");
+    const QJsonObject sent = Json::parseObject(request.body);
+    EXPECT_EQ(sent.value(u"transcript").toString(), u"um hello");
+    EXPECT_EQ(sent.value(u"profile").toString(), u"clean");
+    EXPECT_EQ(sent.value(u"language").toString(), u"en-US");
+    EXPECT_EQ(sent.value(u"dictionary").toArray(), QJsonArray());
+    EXPECT_EQ(sent.value(u"customInstructions").toString(QStringLiteral("absent")), u"");
+    EXPECT_FALSE(sent.contains(u"appName"));
+    EXPECT_FALSE(sent.contains(u"writtenLanguage"));
+    EXPECT_EQ(sent.value(u"formatsStructure"), QJsonValue(false));
+}
+
+TEST(QuilloraPolisherBody, CarriesTheContextFields)
+{
+    EXPECT_EQ(QuilloraPolisher::profileKey(QStringLiteral("Verbatim")), u"verbatim");
+    EXPECT_EQ(QuilloraPolisher::profileKey(QStringLiteral("Formal")), u"formal");
+    EXPECT_EQ(QuilloraPolisher::profileKey(QStringLiteral("verbatim")), u"clean");
+    EXPECT_EQ(QuilloraPolisher::profileKey(QStringLiteral("Clean")), u"clean");
+
+    PolishContext context = Tests::englishContext();
+    context.writtenLanguage = SpokenLanguage(QStringLiteral("en-US"));
+    context.appName = QString();
+    context.dictionary = {QStringLiteral("Rhodium"), QStringLiteral("Tarragon")};
+    context.formatsStructure = true;
+    QJsonObject sent = Json::parseObject(QuilloraPolisher::requestBody(QStringLiteral("t"), context));
+    EXPECT_FALSE(sent.contains(u"writtenLanguage"));
+    EXPECT_EQ(sent.value(u"appName"), QJsonValue(QString()));
+    EXPECT_EQ(sent.value(u"dictionary").toArray(), (QJsonArray{QStringLiteral("Rhodium"), QStringLiteral("Tarragon")}));
+    EXPECT_EQ(sent.value(u"formatsStructure"), QJsonValue(true));
+
+    context.writtenLanguage = SpokenLanguage(QStringLiteral("de-DE"));
+    sent = Json::parseObject(QuilloraPolisher::requestBody(QStringLiteral("t"), context));
+    EXPECT_EQ(sent.value(u"writtenLanguage").toString(), u"de-DE");
+}
+
+TEST_F(QuilloraPolisherTest, StreamFailuresKeepTheDeltasAlreadyDelivered)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        std::optional<QuilloraAPIError> serviceError;
+    } cases[] = {
+        {"ends without done", sseEvent("delta", R"({"text":"Hel"})") + sseEvent("done", ""), std::nullopt},
+        {"error event", sseEvent("delta", R"({"text":"Hel"})") + sseEvent("error", R"({"code":"busy","message":"Later."})"),
+         QuilloraAPIError(QStringLiteral("busy"), QStringLiteral("Later."))},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        service.replace("POST", polishPath, ScriptedReply::chunked(200, {row.body}, "text/event-stream"));
+        auto result = polish();
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+        EXPECT_EQ(joined(result), u"Hel");
+        if (row.serviceError) {
+            const auto *error = result.errorAs<QuilloraAPIError>();
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(*error, *row.serviceError);
+        } else {
+            EXPECT_NE(result.errorAs<PolishTruncated>(), nullptr);
+        }
+    }
+}
+
+TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
+{
+    const struct
+    {
+        int status;
+        QByteArray body;
+        std::optional<QuilloraAPIError> serviceError;
+    } cases[] = {
+        {204, "", std::nullopt},
+        {503, R"({"error":{"code":"unavailable","message":"Down.","requestId":"q"}})",
+         QuilloraAPIError(QStringLiteral("unavailable"), QStringLiteral("Down."), 503, QStringLiteral("q"))},
+        {502, "<html>", QuilloraAPIError::httpStatus(502)},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.status);
+        service.replace("POST", polishPath, ScriptedReply::json(row.status, row.body));
+        auto result = polish();
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+        if (row.serviceError) {
+            const auto *error = result.errorAs<QuilloraAPIError>();
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(*error, *row.serviceError);
+        } else {
+            const auto *error = result.errorAs<PolishError>();
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(*error, PolishError::httpStatus(204));
+        }
+    }
+}
+
+TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
+{
+    const QByteArray renewed =
+        R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
+    const QByteArray rejected = R"({"error":{"code":"token_expired","message":"Expired."}})";
+    const auto streamed = ScriptedReply::chunked(
+        200, {sseEvent("delta", R"({"text":"ok"})") + sseEvent("done", "{}")}, "text/event-stream");
+    const struct
+    {
+        const char *name;
+        QList<ScriptedReply> polishes;
+        ScriptedReply refresh;
+        int expectedPolishes;
+        std::optional<QuilloraAPIError> error;
+    } cases[] = {
+        {"retry streams", {ScriptedReply::json(401, rejected), streamed}, ScriptedReply::json(200, renewed), 2, std::nullopt},
+        {"second 401", {ScriptedReply::json(401, rejected), ScriptedReply::json(401, rejected)},
+         ScriptedReply::json(200, renewed), 2,
+         QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401)},
+        {"refresh fails", {ScriptedReply::json(401, rejected)},
+         ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"), 1,
+         QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401)},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeHttpServer fresh;
+        for (const auto &reply : row.polishes)
+            fresh.enqueue("POST", polishPath, reply);
+        fresh.enqueue("POST", refreshPath, row.refresh);
+        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"), clock->now().addSecs(3600)};
+        session = std::make_unique<QuilloraSession>(fresh.baseUrl(), store, QStringLiteral("Test"), &network, clock);
+        polisher = std::make_unique<QuilloraPolisher>(session.get(), fresh.baseUrl(), &network);
+        auto result = polish();
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+        EXPECT_EQ(fresh.count(polishPath), row.expectedPolishes);
+        EXPECT_EQ(fresh.count(refreshPath), 1);
+        if (row.error) {
+            const auto *error = result.errorAs<QuilloraAPIError>();
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(*error, *row.error);
+        } else {
+            EXPECT_FALSE(result.failed());
+            EXPECT_EQ(joined(result), u"ok");
+            EXPECT_EQ(fresh.requestsTo(polishPath).last().header("authorization"), "Bearer a2");
+        }
+        Tests::processPendingEvents();
+    }
+}
+
+TEST_F(QuilloraPolisherTest, NotSignedInSendsNothing)
+{
+    session->forgetTokens();
+    auto result = polish();
+    const auto *error = waitForError<QuilloraAPIError>(result);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(*error, QuilloraAPIError::unauthenticated());
+    EXPECT_EQ(service.count(polishPath), 0);
+}
+
+TEST_F(QuilloraPolisherTest, ConsumerThatStopsReadingClosesTheExchange)
+{
+    ScriptedReply open;
+    open.open = true;
+    open.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
+    service.replace("POST", polishPath, open);
+    auto result = polish(1);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
+    service.streamWrite(sseEvent("delta", R"({"text":"first"})"));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+    EXPECT_EQ(joined(result), u"first");
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.streamClosedByClient(); }));
+}
+
+TEST_F(QuilloraPolisherTest, ConcurrentPolishesEachStreamToTheirOwnConsumer)
+{
+    ScriptedReply open;
+    open.open = true;
+    service.replace("POST", polishPath, open);
+    auto first = polish();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
+    service.replace("POST", polishPath, ScriptedReply::chunked(200, {sseEvent("delta", R"({"text":"two"})") + sseEvent("done", "{}")}, "text/event-stream"));
+    auto second = polish();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return second.ended(); }));
+    service.streamWrite(sseEvent("delta", R"({"text":"one"})") + sseEvent("done", "{}"));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return first.ended(); }));
+    EXPECT_EQ(joined(first), u"one");
+    EXPECT_EQ(joined(second), u"two");
+    EXPECT_FALSE(first.failed());
+    EXPECT_FALSE(second.failed());
+}
+
+} // namespace
