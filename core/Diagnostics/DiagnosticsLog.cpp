@@ -98,7 +98,7 @@ void appendLocked(const DiagnosticsLog::Configuration &configuration, const QStr
 {
     const QDateTime now = configuration.clock ? configuration.clock->now()
                                               : QDateTime::currentDateTimeUtc();
-    const QByteArray line = formatLine(now, message);
+    const QByteArray line = DiagnosticsLog::formatLine(now, message);
     if (configuration.filePath.isEmpty())
         return;
     QDir().mkpath(QFileInfo(configuration.filePath).absolutePath());
