@@ -408,6 +408,7 @@ NoteDocument read(const QString &text)
         return to;
     };
 
+    document.blocks.reserve(document.blocks.size() + qsizetype(collector.leaves.size()));
     qsizetype cursor = 0;
     for (const Leaf &leaf : collector.leaves) {
         const qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);

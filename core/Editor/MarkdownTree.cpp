@@ -122,6 +122,10 @@ Node convert(cmark_node *source, int depth)
     }
     if (depth >= maximumDepth)
         return node;
+    std::size_t count = 0;
+    for (cmark_node *child = cmark_node_first_child(source); child; child = cmark_node_next(child))
+        ++count;
+    node.children.reserve(count);
     for (cmark_node *child = cmark_node_first_child(source); child; child = cmark_node_next(child))
         node.children.push_back(convert(child, depth + 1));
     return node;
