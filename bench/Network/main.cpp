@@ -1,0 +1,115 @@
+// Costs of the network side that do not depend on the network: what the service transcriber
+// spends per second of audio (batching for the socket, keeping the recording, building the WAV
+// upload), and how fast the polish event stream is split and parsed.
+
+#include "Polish/AnthropicPolisher.h"
+#include "Polish/PolishEventStream.h"
+#include "Service/HttpExchange.h"
+#include "Transcription/QuilloraTranscriber.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Quillora;
+
+namespace {
+
+// Takes every piece at once, as an open connection would.
+class NullSocket final : public TranscriptionSocket
+{
+public:
+    AsyncStream<TranscriptionSocketFrame> start() override { return {}; }
+    QCoro::Task<> send(QByteArray audio) override
+    {
+        bytes += audio.size();
+        co_return;
+    }
+    QCoro::Task<> finish() override { co_return; }
+    void cancel() override {}
+    qint64 bytes = 0;
+};
+
+// One second of dictation: ten 0.1 s chunks through send(), then the WAV the upload would carry.
+void transcriberPerAudioSecond(benchmark::State &state)
+{
+    const int seconds = int(state.range(0));
+    const QByteArray chunk(3200, '\x11');
+    for (auto _ : state) {
+        auto socket = std::make_shared<NullSocket>();
+        QuilloraTranscriber transcriber(nullptr, QUrl(QStringLiteral("http://127.0.0.1:1")), std::nullopt,
+                                        nullptr, [socket] { return socket; });
+        auto started = transcriber.startSession();
+        for (int i = 0; i < seconds * 10; ++i)
+            transcriber.send(chunk);
+        const QByteArray pcm(seconds * 32000, '\x11');
+        QByteArray wav = QuilloraTranscriber::wav(pcm, 16000, 1);
+        QByteArray body = QuilloraTranscriber::multipart(wav, "quillora.BOUNDARY");
+        benchmark::DoNotOptimize(body.data());
+        benchmark::DoNotOptimize(socket->bytes);
+        transcriber.abandonSession();
+    }
+    // Wall time spent per second of dictated audio.
+    state.counters["cost_per_audio_s"] = benchmark::Counter(
+        double(seconds) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(transcriberPerAudioSecond)->Arg(1)->Arg(10)->Arg(60);
+
+QByteArray serviceStream(int events)
+{
+    QByteArray body;
+    for (int i = 0; i < events; ++i)
+        body += "event: delta\ndata: {\"text\":\"Grüße — word " + QByteArray::number(i) + " \"}\n\n";
+    body += "event: done\ndata: {\"words\":1}\n\n";
+    return body;
+}
+
+void serviceEventStreamParsing(benchmark::State &state)
+{
+    const QByteArray body = serviceStream(5000);
+    const qsizetype piece = state.range(0);
+    for (auto _ : state) {
+        Http::LineSplitter splitter;
+        std::optional<QString> event;
+        qsizetype deltas = 0;
+        for (qsizetype at = 0; at < body.size(); at += piece) {
+            splitter.append(body.mid(at, piece));
+            while (auto bytes = splitter.nextLine()) {
+                const QString line = QString::fromUtf8(*bytes);
+                if (line.startsWith(u"event:")) {
+                    event = line.mid(6).trimmed();
+                } else if (line.isEmpty()) {
+                    event.reset();
+                } else if (auto frame = QuilloraStreamParser::frame(event, line)) {
+                    deltas += frame->text.size();
+                }
+            }
+        }
+        benchmark::DoNotOptimize(deltas);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(serviceEventStreamParsing)->Arg(64)->Arg(4096);
+
+void anthropicEventParsing(benchmark::State &state)
+{
+    QByteArray body;
+    for (int i = 0; i < 5000; ++i)
+        body += "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
+                "\"delta\":{\"type\":\"text_delta\",\"text\":\"word \"}}\n\n";
+    for (auto _ : state) {
+        Http::LineSplitter splitter;
+        splitter.append(body);
+        qsizetype total = 0;
+        while (auto bytes = splitter.nextLine()) {
+            if (auto text = SSEParser::text(QString::fromUtf8(*bytes)))
+                total += text->size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(anthropicEventParsing);
+
+} // namespace
+
+BENCHMARK_MAIN();
