@@ -240,6 +240,23 @@ TEST(SerialQueue, AThrowingJobDoesNotBlockLaterOnes)
     }
 }
 
+TEST(SerialQueue, PendingJobsFinishAfterTheQueueIsGone)
+{
+    ManualClock clock;
+    QStringList log;
+    auto queue = std::make_unique<SerialQueue>();
+    auto a = Tests::start(queue->enqueue([&] { return timedJob(clock, log, QStringLiteral("A"), 1.0, 1); }));
+    auto b = Tests::start(queue->enqueue([&] { return timedJob(clock, log, QStringLiteral("B"), 1.0, 2); }));
+    queue.reset();
+
+    clock.advance(1.0);
+    clock.advance(1.0);
+    ASSERT_TRUE(a.isDone() && b.isDone());
+    EXPECT_EQ(b.result(), 2);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("start A"), QStringLiteral("end A"),
+                                QStringLiteral("start B"), QStringLiteral("end B")}));
+}
+
 TEST(AsyncMutex, HandsTheLockToWaitersInArrivalOrder)
 {
     AsyncMutex mutex;
@@ -309,6 +326,31 @@ TEST(SharedTask, CallersShareTheFailureAndTheNextCallRetries)
     auto c = Tests::start(shared.run(operation));
     clock.advance(1.0);
     EXPECT_EQ(c.result(), 20);
+}
+
+TEST(SharedTask, ACallerThatRetriesWhenWokenStartsAFreshFlight)
+{
+    // A caller that learns the outcome and at once asks again (a token refresh after a
+    // rejection) must get a new flight, not the one that just ended.
+    ManualClock clock;
+    SharedTask<int> shared;
+    int starts = 0;
+    const std::function<QCoro::Task<int>()> operation = [&] {
+        return countedFlight(clock, starts, false);
+    };
+    auto twice = [](SharedTask<int> &task, std::function<QCoro::Task<int>()> op) -> QCoro::Task<int> {
+        const int first = co_await task.run(op);
+        const int second = co_await task.run(op);
+        co_return first * 100 + second;
+    };
+    auto retrying = Tests::start(twice(shared, operation));
+    auto plain = Tests::start(shared.run(operation));
+    clock.advance(1.0);
+    EXPECT_EQ(plain.result(), 10);
+    EXPECT_EQ(starts, 2);
+    EXPECT_TRUE(shared.isRunning());
+    clock.advance(1.0);
+    EXPECT_EQ(retrying.result(), 10 * 100 + 20);
 }
 
 TEST(SharedTask, FlightThatFinishesAtOnceLeavesNothingRunning)
