@@ -93,13 +93,13 @@ QList<RecordedRequest> FakeHttpServer::requestsTo(const QString &path) const
 
 void FakeHttpServer::onReadyRead(QTcpSocket *socket)
 {
-    for (bool first = true;; first = false) {
+    for (bool fresh = true;; fresh = false) {
         // Answering may close the connection (a dropped reply), which forgets it: look it up anew.
         auto it = m_connections.find(socket);
         if (it == m_connections.end())
             return;
         QByteArray &buffer = it->second.buffer;
-        if (first)
+        if (fresh)
             buffer += socket->readAll();
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
