@@ -92,7 +92,8 @@ void writeAfterOneEdit(benchmark::State &state)
 }
 
 BENCHMARK(cmarkParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond);
+// Several iterations, so that the first run's page faults do not dominate.
+BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(writeAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 // Prints every run as usual and keeps the real time per iteration for the ratios.
