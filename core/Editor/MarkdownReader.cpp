@@ -341,7 +341,8 @@ NoteDocument read(const QString &text)
     NoteDocument document;
     document.lineEnding = detectedLineEnding(text);
 
-    QByteArray raw = text.toUtf8();
+    // A lone surrogate has no UTF-8 form; it reads as U+FFFD like any other broken sequence.
+    QByteArray raw = QStringView(text).isValidUtf16() ? text.toUtf8() : Text::fromScalars(Text::scalars(text)).toUtf8();
     qsizetype start = 0;
     if (raw.startsWith("\xEF\xBB\xBF")) {
         start = 3;

@@ -212,3 +212,39 @@ TEST(MarkdownReader, ReparsesComparesShapeNotSpelling)
 
 } // namespace
 } // namespace Quillora
+
+namespace Quillora {
+namespace {
+
+TEST(MarkdownReader, HostileInputIsReadAndWrittenBack)
+{
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"deeply nested quotes", u"> "_s.repeated(5000) + u"deep\n"_s},
+        {"deeply nested lists", [] {
+             QString text;
+             for (int i = 0; i < 2000; ++i)
+                 text += QString(i * 2, u' ') + u"- item\n"_s;
+             return text;
+         }()},
+        {"NUL and bare carriage returns", u"a\u0000b\rc\r\r# h\r"_s},
+        {"byte-order marks inside", u"x\n\uFEFF\n\uFEFF# y\n"_s},
+        {"unclosed constructs", u"```\n<div>\n| a |\n[x]: <\n**b\n"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoteDocument document = MarkdownReader::read(c.text);
+        EXPECT_FALSE(document.blocks.isEmpty());
+        EXPECT_EQ(MarkdownWriter::write(document), c.text);
+    }
+
+    // A lone surrogate cannot be written as UTF-8; it comes back as a replacement character.
+    const QString lone = u"a"_s + QChar(0xD800) + u"b"_s;
+    EXPECT_EQ(MarkdownWriter::write(MarkdownReader::read(lone)), u"a\uFFFDb"_s);
+}
+
+} // namespace
+} // namespace Quillora
