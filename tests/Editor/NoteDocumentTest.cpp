@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -24,6 +28,27 @@ TEST(NoteDocument, EmptyDocumentsGetDistinctIdentifiers)
     EXPECT_TRUE(a.blocks[0].structureIsOriginal());
     EXPECT_FALSE(a.blocks[0].isEdited());
     EXPECT_EQ(a.lineEnding, LineEnding::lf);
+}
+
+TEST(NoteDocument, IdentifiersAreUniqueAcrossThreads)
+{
+    constexpr int threads = 4;
+    constexpr int perThread = 2000;
+    std::vector<std::vector<std::uint64_t>> ids(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&ids, t] {
+            for (int i = 0; i < perThread; ++i)
+                ids[std::size_t(t)].push_back(Block().id().value);
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    std::set<std::uint64_t> unique;
+    for (const auto &list : ids)
+        unique.insert(list.begin(), list.end());
+    EXPECT_EQ(unique.size(), std::size_t(threads * perThread));
+    EXPECT_EQ(unique.count(0), 0u);
 }
 
 TEST(NoteDocument, ContentIsNormalisedOnConstruction)
