@@ -60,6 +60,9 @@ QuilloraTranscriber::QuilloraTranscriber(QuilloraSession *session, QUrl baseURL,
 
 QuilloraTranscriber::~QuilloraTranscriber()
 {
+    // First: cancelling the socket below may resume suspended operations at once, and they must
+    // see that this object is going.
+    *m_alive = false;
     if (m_socket)
         m_socket->cancel();
     if (m_continuation)
@@ -88,9 +91,10 @@ QCoro::Task<> QuilloraTranscriber::consume(QPointer<QuilloraTranscriber> self,
                                            std::shared_ptr<TranscriptionSocket> socket,
                                            std::shared_ptr<Consumer> consumer)
 {
+    const auto alive = self ? self->m_alive : std::make_shared<bool>(false);
     auto finishWith = [&](SocketOutcome outcome) {
         // A consumer that was released (the socket abandoned) no longer decides anything.
-        if (self && self->m_consumer == consumer)
+        if (*alive && self && self->m_consumer == consumer)
             self->m_settled = outcome;
         consumer->settle(std::move(outcome));
     };
@@ -102,7 +106,7 @@ QCoro::Task<> QuilloraTranscriber::consume(QPointer<QuilloraTranscriber> self,
                 break;
             switch (frame->kind) {
             case TranscriptionSocketFrame::Kind::Partial:
-                if (!frame->text.isEmpty() && self && self->m_consumer == consumer
+                if (!frame->text.isEmpty() && *alive && self && self->m_consumer == consumer
                     && self->m_continuation)
                     self->m_continuation->yield(TranscriptUpdate(frame->text, false));
                 break;
@@ -152,7 +156,13 @@ QCoro::Task<> QuilloraTranscriber::endSession()
         co_return;
     }
 
+    const auto self = m_alive;
     const SocketOutcome outcome = co_await socketOutcome();
+    if (!*self) {
+        // Dropped while waiting for the socket: nobody is left to upload for.
+        updates.finish();
+        co_return;
+    }
     switch (outcome.kind) {
     case SocketOutcome::Kind::Transcript:
         if (!outcome.text.isEmpty())
@@ -173,7 +183,8 @@ QCoro::Task<> QuilloraTranscriber::endSession()
         }
         break;
     }
-    m_pcm.clear();
+    if (*self)
+        m_pcm.clear();
 }
 
 QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
@@ -190,11 +201,18 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
     }
     auto socket = m_socket;
     auto consumer = m_consumer;
+    const auto alive = m_alive;
     if (!m_outbound.isEmpty()) {
         QByteArray rest = std::exchange(m_outbound, {});
+        bool sent = true;
         try {
             co_await socket->send(std::move(rest));
         } catch (...) {
+            sent = false;
+        }
+        if (!*alive)
+            co_return unusable;
+        if (!sent) {
             m_socketUsable = false;
             abandonSocket();
             co_return unusable;
@@ -204,19 +222,27 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
         abandonSocket();
         co_return unusable;
     }
+    bool ended = true;
     try {
         co_await socket->finish();
     } catch (...) {
+        ended = false;
+    }
+    if (!*alive)
+        co_return unusable;
+    if (!ended) {
         abandonSocket();
         co_return unusable;
     }
     // The timer dies with this transcriber; abandoning cancels the socket, which ends its frames
     // and so makes the consumer settle as unusable.
     ClockTimer timer = m_clock->schedule(socketAnswerWait, this, [this] { abandonSocket(); });
+    const auto self = m_alive;
     Consumer::Awaiter awaiter{consumer};
     const SocketOutcome result = co_await awaiter;
     timer.cancel();
-    abandonSocket();
+    if (*self)
+        abandonSocket();
     co_return result;
 }
 
@@ -262,24 +288,31 @@ QNetworkRequest QuilloraTranscriber::makeRequest(const QByteArray &wav, QByteArr
 
 QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
 {
+    // Everything the upload needs is copied out first: the transcriber may be dropped while the
+    // request is out.
+    QPointer<QuilloraSession> session = m_session;
+    QPointer<QNetworkAccessManager> network = m_network;
+    const auto self = m_alive;
     bool retryAllowed = true;
     for (;;) {
-        if (!m_session || !m_network)
+        if (!*self)
+            throw CancelledError();
+        if (!session || !network)
             throw QuilloraAPIError::unauthenticated();
         QByteArray body;
         QNetworkRequest request = makeRequest(wavFile, &body);
-        request = co_await m_session->authorized(request);
-        if (!m_network)
+        request = co_await session->authorized(request);
+        if (!network)
             throw QuilloraAPIError::unauthenticated();
-        Http::ReplyPtr reply(m_network->post(request, body));
+        Http::ReplyPtr reply(network->post(request, body));
         const QByteArray data = co_await Http::readAll(reply.get());
         const auto status = Http::statusOf(reply.get());
         if (!status)
             throw TranscribeError(TranscribeError::Kind::NotAnHTTPResponse);
         if (*status == 401 && retryAllowed) {
-            if (!m_session)
+            if (!session)
                 throw QuilloraAPIError::unauthenticated();
-            co_await m_session->refreshAfterRejection();
+            co_await session->refreshAfterRejection();
             retryAllowed = false;
             continue;
         }

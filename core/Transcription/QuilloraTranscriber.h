@@ -109,6 +109,8 @@ private:
     bool m_socketUsable = false;
     std::shared_ptr<Consumer> m_consumer;
     std::optional<SocketOutcome> m_settled;
+    // False from the start of destruction on; operations suspended across it check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace Quillora

@@ -279,6 +279,22 @@ TEST_F(QuilloraTranscriberTest, SilentSocketFallsBackToTheUploadAfterItsWait)
     ASSERT_TRUE(Tests::processEventsUntil([&] { return peer.lastPeer()->closedByClient; }));
 }
 
+TEST_F(QuilloraTranscriberTest, DroppedWhileWaitingForTheSocketEndsQuietly)
+{
+    make(true);
+    auto updates = start();
+    feed(3, 3000);
+    auto ending = Tests::start(transcriber->endSession());
+    ASSERT_TRUE(Tests::processEventsUntil([&] {
+        return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString>{endText};
+    }));
+    transcriber.reset();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended() && ending.isDone(); }));
+    clock->advance(30); // the socket wait died with its owner
+    EXPECT_EQ(service.count(uploadPath), 0);
+    EXPECT_TRUE(updates.items().empty());
+}
+
 TEST_F(QuilloraTranscriberTest, SocketThatDropsFallsBackToTheUpload)
 {
     peer.onMessage = [](FakeWebSocketPeer &client, const PeerMessage &) { client.abort(); };
