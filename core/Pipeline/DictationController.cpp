@@ -97,7 +97,7 @@ struct DictationController::Session
 {
     std::shared_ptr<TranscriptionService> transcriber;
     // Audio, end and abandon reach the transcriber one at a time, in the order they were issued.
-    SerialQueue lane;
+    AsyncMutex lane;
     TranscriptAccumulator accumulator;
     std::shared_ptr<LivePolishCoordinator> liveCoordinator;
     bool structured = false;
@@ -107,6 +107,21 @@ struct DictationController::Session
     bool discarding = false;
     // The parked begin that started this session has not yet handed over its audio.
     bool handingOver = false;
+
+    QCoro::Task<> send(QByteArray audio)
+    {
+        return inLane([audio = std::move(audio)](TranscriptionService &t) { return t.send(audio); });
+    }
+
+    // Runs one transcriber call after every call issued before it has returned.
+    QCoro::Task<> inLane(std::function<QCoro::Task<>(TranscriptionService &)> call)
+    {
+        // Named locals only: the call must outlive every suspension below.
+        auto keepAlive = transcriber;
+        auto mutex = lane;
+        auto guard = co_await mutex.lock();
+        co_await call(*keepAlive);
+    }
 };
 
 DictationController::DictationController(TranscriberFactory transcriberFactory,
@@ -219,8 +234,7 @@ QCoro::Task<> DictationController::begin()
     // is still set) and go in the next pass, ahead of anything fed after the hand-over.
     while (session->handingOver && !m_parkedAudio.isEmpty() && m_session == session) {
         QByteArray chunk = std::exchange(m_parkedAudio, {});
-        co_await session->lane.enqueue(
-            [transcriber = session->transcriber, chunk]() { return transcriber->send(chunk); });
+        co_await session->send(std::move(chunk));
         if (!self)
             co_return;
     }
@@ -252,7 +266,7 @@ QCoro::Task<> DictationController::end()
         co_return;
     session->finishing = true;
     reportState(DictationState::finishing());
-    co_await session->lane.enqueue([transcriber = session->transcriber]() { return transcriber->endSession(); });
+    co_await session->inLane([](TranscriptionService &transcriber) { return transcriber.endSession(); });
 }
 
 QCoro::Task<> DictationController::cancel()
@@ -268,7 +282,7 @@ QCoro::Task<> DictationController::cancel()
     session->discarding = true;
     session->finishing = true;
     reportState(DictationState::finishing());
-    co_await session->lane.enqueue([transcriber = session->transcriber]() { return transcriber->abandonSession(); });
+    co_await session->inLane([](TranscriptionService &transcriber) { return transcriber.abandonSession(); });
 }
 
 QCoro::Task<> DictationController::feed(QByteArray audio)
@@ -280,8 +294,7 @@ QCoro::Task<> DictationController::feed(QByteArray audio)
     auto session = m_session;
     if (!session)
         co_return;
-    co_await session->lane.enqueue(
-        [transcriber = session->transcriber, audio = std::move(audio)]() { return transcriber->send(audio); });
+    co_await session->send(std::move(audio));
 }
 
 QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream)

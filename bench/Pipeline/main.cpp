@@ -1,0 +1,157 @@
+// The dictation engine's own overhead: a 10-minute dictation fed as 20 ms chunks of 16 kHz mono
+// s16 audio, through a transcriber that settles a segment every 2 s of audio (with a partial every
+// 200 ms) and a polisher that answers at once. What is measured is the controller, the transcript
+// fold and the live polish bookkeeping; the fakes do next to nothing.
+// QUILLORA_BENCH_SECONDS shortens the dictation for a quick look.
+
+#include "Pipeline/DictationController.h"
+#include "Style/StyleProfile.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using namespace Quillora;
+
+constexpr int bytesPerSecond = 16000 * 2;
+constexpr int chunkBytes = bytesPerSecond / 50; // 20 ms
+const int dictationSeconds = qEnvironmentVariableIntValue("QUILLORA_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("QUILLORA_BENCH_SECONDS") : 600;
+
+class InstantTranscriber final : public TranscriptionService
+{
+public:
+    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
+    {
+        co_return AsyncStream<TranscriptUpdate>(m_stream); // a copy: the promise moves from what it is given
+    }
+
+    QCoro::Task<> send(QByteArray audio) override
+    {
+        m_bytes += audio.size();
+        if (m_bytes - m_lastFinal >= 2 * bytesPerSecond) {
+            m_lastFinal = m_bytes;
+            m_stream.yield(TranscriptUpdate(u"segment "_s + QString::number(++m_segments)
+                                                + u" with a handful of spoken words in it"_s,
+                                            true));
+        } else if (m_bytes - m_lastPartial >= bytesPerSecond / 5) {
+            m_lastPartial = m_bytes;
+            m_stream.yield(TranscriptUpdate(u"segment with a hand"_s, false));
+        }
+        co_return;
+    }
+
+    QCoro::Task<> endSession() override
+    {
+        m_stream.finish();
+        co_return;
+    }
+
+private:
+    AsyncStream<TranscriptUpdate> m_stream;
+    qsizetype m_bytes = 0;
+    qsizetype m_lastFinal = 0;
+    qsizetype m_lastPartial = 0;
+    int m_segments = 0;
+};
+
+class InstantPolisher final : public PolishService
+{
+public:
+    AsyncStream<QString> polish(const QString &transcript, const PolishContext &) override
+    {
+        AsyncStream<QString> stream;
+        QString text = transcript;
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        stream.yield(text + u"."_s);
+        stream.finish();
+        return stream;
+    }
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long maxResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Argument 1: with the live polisher; 0: raw transcript only (the controller and the fold alone).
+void BM_TenMinuteDictation(benchmark::State &state)
+{
+    const bool polishing = state.range(0) != 0;
+    const QByteArray chunk(chunkBytes, '\x01');
+    const PolishContext context{StyleProfile::clean(), SpokenLanguage(u"en-US"_s), std::nullopt, {}, {},
+                                std::nullopt, false};
+    qsizetype inserted = 0;
+    int previews = 0;
+    double cpu = 0;
+    long audioSeconds = 0;
+
+    for (auto _ : state) {
+        DictationController controller(
+            [] { return std::make_shared<InstantTranscriber>(); },
+            polishing ? std::optional(DictationController::PolisherFactory(
+                            [] { return std::make_shared<InstantPolisher>(); }))
+                      : std::nullopt,
+            [&] { return context; },
+            [&](const QString &text, InsertionQuality) { inserted = text.size(); },
+            [&](const PolishPreview &) { ++previews; },
+            [](const QString &) {},
+            [](const DictationState &) {},
+            [](const QString &) {},
+            [](const std::optional<QString> &) {});
+
+        const double before = cpuSeconds();
+        controller.handle(DictationTrigger::beginDictation);
+        for (int second = 0; second < dictationSeconds; ++second) {
+            for (int i = 0; i < 50; ++i)
+                controller.feed(chunk);
+            QCoreApplication::processEvents();
+        }
+        controller.handle(DictationTrigger::endDictation);
+        for (int round = 0; round < 10 && inserted == 0; ++round)
+            QCoreApplication::processEvents();
+        cpu += cpuSeconds() - before;
+        audioSeconds += dictationSeconds;
+        if (inserted == 0)
+            state.SkipWithError("the dictation inserted nothing");
+    }
+
+    state.counters["cpu_ms_per_audio_s"] = benchmark::Counter(1000.0 * cpu / double(audioSeconds));
+    state.counters["cpu_share_of_realtime_pct"] = benchmark::Counter(100.0 * cpu / double(audioSeconds));
+    state.counters["inserted_chars"] = benchmark::Counter(double(inserted));
+    state.counters["previews"] = benchmark::Counter(double(previews) / double(state.iterations()));
+    state.counters["maxrss_kb"] = benchmark::Counter(double(maxResidentKilobytes()));
+}
+BENCHMARK(BM_TenMinuteDictation)->ArgName("polish")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("peak resident memory: %ld kB\n", maxResidentKilobytes());
+    return 0;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "EventLog.h"
+#include "FakePolisher.h"
+#include "FakeTranscriber.h"
+#include "support/RunTask.h"
+
+#include "Base/Clock.h"
+#include "Pipeline/DictationController.h"
+#include "Style/StyleProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace Quillora::Tests {
+
+// A controller wired to scripted fakes on a manual clock. Every call the controller makes and
+// every callback lands in one ordered event log; previews and the polisher's own diagnostics
+// lines are kept apart, since their exact wording belongs to the live polisher.
+class ControllerFixture : public testing::Test
+{
+protected:
+    void make(bool withPolisher = true)
+    {
+        std::optional<DictationController::PolisherFactory> polisherFactory;
+        if (withPolisher) {
+            polisherFactory = [this]() -> std::shared_ptr<PolishService> {
+                log.add(QStringLiteral("polisher made"));
+                return polisher;
+            };
+        }
+        controller = std::make_unique<DictationController>(
+            [this]() -> std::shared_ptr<TranscriptionService> {
+                log.add(QStringLiteral("transcriber made"));
+                TranscriberScript script = scripts.empty() ? TranscriberScript{} : scripts.front();
+                if (!scripts.empty())
+                    scripts.pop_front();
+                auto transcriber = std::make_shared<FakeTranscriber>(int(transcribers.size()) + 1,
+                                                                     std::move(script), clock, log);
+                transcribers.push_back(transcriber);
+                return transcriber;
+            },
+            std::move(polisherFactory),
+            [this]() {
+                log.add(QStringLiteral("context"));
+                return context;
+            },
+            [this](const QString &text, InsertionQuality quality) {
+                log.add(QStringLiteral("insert ") + insertionQualityName(quality) + QLatin1Char(' ') + text);
+            },
+            [this](const PolishPreview &preview) { previews.push_back(preview); },
+            [this](const QString &raw) { log.add(QStringLiteral("transcript ") + raw); },
+            [this](const DictationState &state) { log.add(QStringLiteral("state ") + state.debugText()); },
+            [this](const QString &line) {
+                if (line.startsWith(QStringLiteral("session · ")))
+                    log.add(QStringLiteral("diag ") + line);
+                else
+                    otherDiagnostics.push_back(line);
+            },
+            [this](const std::optional<QString> &code) {
+                log.add(QStringLiteral("refusal ") + code.value_or(QStringLiteral("none")));
+            });
+    }
+
+    void TearDown() override
+    {
+        // Let anything still scheduled run out before the fakes go.
+        clock->advance(3600);
+        settle();
+        controller.reset();
+    }
+
+    static void settle() { processPendingEvents(); }
+
+    void begin() { fire(controller->handle(DictationTrigger::beginDictation)); }
+    void end() { fire(controller->handle(DictationTrigger::endDictation)); }
+    void cancel() { fire(controller->cancel()); }
+    void feed(const char *audio) { fire(controller->feed(QByteArray(audio))); }
+    void advance(double seconds)
+    {
+        clock->advance(seconds);
+        settle();
+    }
+
+    FakeTranscriber &transcriber(int number) { return *transcribers.at(std::size_t(number - 1)); }
+    // Events since the last call, and forgets them.
+    std::vector<std::string> take() { return std::exchange(log.lines, {}); }
+
+    static TranscriptUpdate final(const QString &text) { return TranscriptUpdate(text, true); }
+    static TranscriptUpdate partial(const QString &text) { return TranscriptUpdate(text, false); }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    EventLog log;
+    std::vector<PolishPreview> previews;
+    std::vector<QString> otherDiagnostics;
+    std::deque<TranscriberScript> scripts;
+    std::vector<std::shared_ptr<FakeTranscriber>> transcribers;
+    std::shared_ptr<FakePolisher> polisher = std::make_shared<FakePolisher>(clock, log);
+    PolishContext context{StyleProfile::clean(), SpokenLanguage(QStringLiteral("en-US")), std::nullopt, {}, {},
+                          std::nullopt, false};
+    std::unique_ptr<DictationController> controller;
+
+    template<typename Task>
+    void fire(Task task)
+    {
+        start(std::move(task));
+        settle();
+    }
+};
+
+} // namespace Quillora::Tests
