@@ -216,7 +216,7 @@ TEST_F(DirectPolisherTest, AnthropicStreamEndsWellOnlyWithMessageStop)
     EXPECT_EQ(request.header("x-api-key"), "sk-test");
     EXPECT_EQ(request.header("anthropic-version"), "2023-06-01");
     EXPECT_EQ(request.header("content-type"), "application/json");
-    EXPECT_TRUE(request.header("accept").isEmpty() || request.header("accept") != "text/event-stream");
+    EXPECT_FALSE(request.headers.contains("accept"));
     const QJsonObject body = Json::parseObject(request.body);
     EXPECT_EQ(body.value(u"model").toString(), u"claude-haiku-4-5");
     EXPECT_EQ(body.value(u"max_tokens").toInt(), 1024);

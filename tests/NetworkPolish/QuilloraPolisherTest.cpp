@@ -7,6 +7,7 @@
 #include "Polish/PolishError.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Service/HttpExchange.h"
+#include "Service/NetworkError.h"
 #include "Service/QuilloraSession.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,17 @@ TEST_F(QuilloraPolisherTest, StreamFailuresKeepTheDeltasAlreadyDelivered)
             EXPECT_NE(result.errorAs<PolishTruncated>(), nullptr);
         }
     }
+}
+
+TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamIsATransportError)
+{
+    auto reply = ScriptedReply::chunked(200, {sseEvent("delta", R"({"text":"Hel"})")}, "text/event-stream");
+    reply.truncate = true;
+    service.replace("POST", polishPath, reply);
+    auto result = polish();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+    EXPECT_EQ(joined(result), u"Hel");
+    EXPECT_NE(result.errorAs<NetworkError>(), nullptr);
 }
 
 TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
