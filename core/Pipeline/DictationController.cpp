@@ -108,9 +108,20 @@ struct DictationController::Session
     // The parked begin that started this session has not yet handed over its audio.
     bool handingOver = false;
 
+    // Plain functions on purpose: GCC 12 may destroy a temporary with state that sits inside a
+    // co_await expression twice, so the lambdas are made here, outside any coroutine, and
+    // callers await named tasks.
     QCoro::Task<> send(QByteArray audio)
     {
         return inLane([audio = std::move(audio)](TranscriptionService &t) { return t.send(audio); });
+    }
+    QCoro::Task<> endSession()
+    {
+        return inLane([](TranscriptionService &t) { return t.endSession(); });
+    }
+    QCoro::Task<> abandonSession()
+    {
+        return inLane([](TranscriptionService &t) { return t.abandonSession(); });
     }
 
     // Runs one transcriber call after every call issued before it has returned.
@@ -234,7 +245,8 @@ QCoro::Task<> DictationController::begin()
     // is still set) and go in the next pass, ahead of anything fed after the hand-over.
     while (session->handingOver && !m_parkedAudio.isEmpty() && m_session == session) {
         QByteArray chunk = std::exchange(m_parkedAudio, {});
-        co_await session->send(std::move(chunk));
+        auto sending = session->send(std::move(chunk));
+        co_await std::move(sending);
         if (!self)
             co_return;
     }
@@ -266,7 +278,7 @@ QCoro::Task<> DictationController::end()
         co_return;
     session->finishing = true;
     reportState(DictationState::finishing());
-    co_await session->inLane([](TranscriptionService &transcriber) { return transcriber.endSession(); });
+    co_await session->endSession();
 }
 
 QCoro::Task<> DictationController::cancel()
@@ -282,7 +294,7 @@ QCoro::Task<> DictationController::cancel()
     session->discarding = true;
     session->finishing = true;
     reportState(DictationState::finishing());
-    co_await session->inLane([](TranscriptionService &transcriber) { return transcriber.abandonSession(); });
+    co_await session->abandonSession();
 }
 
 QCoro::Task<> DictationController::feed(QByteArray audio)
@@ -294,7 +306,8 @@ QCoro::Task<> DictationController::feed(QByteArray audio)
     auto session = m_session;
     if (!session)
         co_return;
-    co_await session->send(std::move(audio));
+    auto sending = session->send(std::move(audio));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream)
@@ -318,9 +331,11 @@ QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session, Asy
 
     if (streamError) {
         fail(session, u"transcription: "_s + describe(streamError), streamError);
-        co_await sessionDrained(session, false);
+        auto draining = sessionDrained(session, false);
+        co_await std::move(draining);
     } else {
-        co_await sessionDrained(session, true);
+        auto draining = sessionDrained(session, true);
+        co_await std::move(draining);
     }
     if (!self)
         co_return;
