@@ -183,6 +183,43 @@ TEST_F(DictationFlow, AudioReachesTheTranscriberOnlyWhileASessionExists)
                                     "state idle"));
 }
 
+// Ended or cancelled while the transcriber is still opening: the end reaches it at once, a new
+// begin is ignored (there is nothing to park behind yet), and the session drains once the stream
+// it opens has ended.
+TEST_F(DictationFlow, EndedWhileOpening)
+{
+    struct Case
+    {
+        const char *name;
+        bool cancels;
+        std::vector<std::string> afterEnd;
+        std::vector<std::string> afterOpen;
+    };
+    const std::vector<Case> cases = {
+        {"end", false, {"state finishing", "T1 end"},
+         {"T1 open", "transcript spoken early", "insert rawFallback spoken early", "state idle"}},
+        {"cancel", true, {"state finishing", "T1 abandon"},
+         {"T1 open", "diag session · cancelled, nothing inserted", "state idle"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        transcribers.clear();
+        scripts.push_back({.openDelay = 1.0, .tail = {final(u"spoken early"_s)}});
+        make(false);
+        begin();
+        take();
+        c.cancels ? cancel() : end();
+        EXPECT_EQ(take(), c.afterEnd);
+        begin();
+        end();
+        cancel();
+        EXPECT_THAT(take(), IsEmpty());
+        advance(1.0);
+        EXPECT_EQ(take(), c.afterOpen);
+        EXPECT_EQ(transcribers.size(), 1u);
+    }
+}
+
 // A slow transcriber must still get every chunk in order, and the end only after them.
 TEST_F(DictationFlow, TranscriberCallsStayInFeedOrderWhenSendsSuspend)
 {
