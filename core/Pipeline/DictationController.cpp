@@ -182,7 +182,10 @@ QCoro::Task<> DictationController::begin()
 
     if (m_session && m_session->finishing && m_session->receiveTask) {
         // The previous dictation is still draining (its polish may take a while): wait for it
-        // instead of running two transcribers, and keep the audio spoken meanwhile.
+        // instead of running two transcribers, and keep the audio spoken meanwhile. A gesture
+        // left over from no-longer-parked begins is not this one's.
+        if (!m_beginIsParked)
+            m_parkedGestureEnd = ParkedGestureEnd::none;
         m_beginIsParked = true;
         diagnostic(u"session · begin parked behind the previous drain"_s);
         auto drained = m_session->receiveTask;
@@ -197,14 +200,12 @@ QCoro::Task<> DictationController::begin()
         }
         if (m_session) {
             // Another begin parked behind the same drain got there first.
-            m_beginIsParked = false;
-            m_parkedAudio.clear();
+            abandonHandOver();
             co_return;
         }
     } else if (m_session) {
         // A session is opening, listening or was ended while still opening.
-        m_beginIsParked = false;
-        m_parkedAudio.clear();
+        abandonHandOver();
         co_return;
     }
 
@@ -251,10 +252,12 @@ QCoro::Task<> DictationController::begin()
             co_return;
     }
 
-    if (!session->handingOver)
-        co_return;
-    session->handingOver = false;
-    m_beginIsParked = false;
+    if (m_session != session)
+        co_return; // drained or failed meanwhile: release() has settled the parked state
+    if (std::exchange(session->handingOver, false))
+        m_beginIsParked = false;
+    if (m_beginIsParked)
+        co_return; // a later begin is parked behind this session: the gesture is its own
     switch (std::exchange(m_parkedGestureEnd, ParkedGestureEnd::none)) {
     case ParkedGestureEnd::none:
         break;
@@ -415,6 +418,16 @@ void DictationController::release(const std::shared_ptr<Session> &session)
         session->handingOver = false;
         dropParkedBegin();
     }
+}
+
+// A repeated begin while a parked one is still starting its session: the parked audio is
+// dropped and the starting session no longer has anything to hand over.
+void DictationController::abandonHandOver()
+{
+    m_beginIsParked = false;
+    m_parkedAudio.clear();
+    if (m_session)
+        m_session->handingOver = false;
 }
 
 void DictationController::dropParkedBegin()

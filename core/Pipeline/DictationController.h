@@ -82,6 +82,7 @@ private:
     QCoro::Task<> sessionDrained(std::shared_ptr<Session> session, bool endedNormally);
     void fail(const std::shared_ptr<Session> &session, const QString &message, std::exception_ptr error);
     void release(const std::shared_ptr<Session> &session);
+    void abandonHandOver();
     void dropParkedBegin();
 
     void reportState(const DictationState &state) const;

@@ -103,6 +103,20 @@ TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
     }
 }
 
+TEST_F(ParkedBegin, RepeatedBeginWhileItsSessionOpensDropsTheParkedAudio)
+{
+    scripts.push_back({.openDelay = 1.0, .endDelay = -1});
+    begin();
+    feed("p");
+    advance(2.0);
+    take();
+    begin();
+    feed("q");
+    advance(1.0);
+    end();
+    EXPECT_THAT(take(), ElementsAre("T2 send q", "T2 open", "state finishing", "T2 end"));
+}
+
 TEST_F(ParkedBegin, SeveralParkedBeginsStartOneSession)
 {
     begin();
