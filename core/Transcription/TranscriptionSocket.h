@@ -59,6 +59,7 @@ public:
 
 // The service's transcription socket "/v1/transcribe/stream" over a web socket, authorised by the
 // session. Audio and the end message that arrive before the connection is set up queue, in order.
+// Always owned through std::make_shared: the connection task keeps the socket alive while it runs.
 class WebTranscriptionSocket final : public TranscriptionSocket,
                                      public std::enable_shared_from_this<WebTranscriptionSocket>
 {
