@@ -5,6 +5,7 @@
 #include "Base/Text.h"
 #include "Service/QuilloraAPIError.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -310,8 +311,30 @@ QString LivePolishCoordinator::join(const QStringList &parts)
 
 bool LivePolishCoordinator::isListLine(QStringView line)
 {
+    // Most lines start with neither a bullet glyph nor a digit: answer those without splitting
+    // the line into characters.
+    qsizetype start = 0;
+    while (start < line.size() && Text::isHorizontalWhitespace(line.at(start).unicode()))
+        ++start;
+    if (start == line.size())
+        return false;
+    const char32_t first = Text::firstScalar(line.sliced(start));
+    static constexpr char32_t bullets[] = {U'-', U'*', U'+', U'\u2022', U'\u2023', U'\u00B7',
+                                           U'\u2013', U'\u2014'};
+    if (std::find(std::begin(bullets), std::end(bullets), first) == std::end(bullets)
+        && !Text::isNumeric(first))
+        return false;
+
+    // Only the first few characters decide, and the preview joins every segment on every update:
+    // look at a bounded prefix so a long dictation without line breaks stays linear.
     const QString trimmed = Text::trimHorizontalWhitespace(line);
-    const QStringList clusters = Text::graphemes(trimmed);
+    // Six characters are the most the rule reads ("999. x"); a prefix that splits into more than
+    // six clusters has its first six intact.
+    constexpr qsizetype prefixUnits = 32;
+    QStringList clusters = Text::graphemes(QStringView(trimmed).first(
+        std::min(trimmed.size(), prefixUnits)));
+    if (clusters.size() <= 6 && trimmed.size() > prefixUnits)
+        clusters = Text::graphemes(trimmed);
     if (clusters.size() >= 2 && clusters.at(1) == u" "
         && (clusters.at(0) == u"-" || clusters.at(0) == u"*" || clusters.at(0) == u"+"
             || clusters.at(0) == u"\u2022" || clusters.at(0) == u"\u2023"
