@@ -10,8 +10,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     QMenu menu;
-    QObject::connect(menu.addAction(QStringLiteral("Quit Quillora")), &QAction::triggered,
-                     &app, &QCoreApplication::quit);
+    QObject::connect(menu.addAction(QStringLiteral("Quit Quillora")), &QAction::triggered, &app,
+                     &QCoreApplication::quit);
 
     QSystemTrayIcon tray;
     tray.setToolTip(QStringLiteral("Quillora"));

@@ -60,27 +60,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const DocumentTextMap map(document);
     const std::int64_t length = map.length();
     const std::int64_t caret = length > 0 ? std::int64_t(size % std::size_t(length + 1)) : 0;
-    const auto anchor = SelectionAnchor::fromCharacters({caret / 2, caret}, map);
-    const auto range = map.documentRange({caret / 2, caret});
+    const auto anchor = SelectionAnchor::fromCharacters({ caret / 2, caret }, map);
+    const auto range = map.documentRange({ caret / 2, caret });
     if (anchor && range) {
         NoteDocument changed = document;
         for (const EditorCommand &command :
-             {EditorCommand::make(EditorCommand::Case::toggleBold), EditorCommand::make(EditorCommand::Case::toggleNumberedList),
-              EditorCommand::make(EditorCommand::Case::toggleQuote), EditorCommand::setLevelTo(BlockLevel::section),
-              EditorCommand::make(EditorCommand::Case::toggleCodeBlock), EditorCommand::setLinkTo(QStringLiteral("a b"))}) {
+             { EditorCommand::make(EditorCommand::Case::toggleBold),
+               EditorCommand::make(EditorCommand::Case::toggleNumberedList),
+               EditorCommand::make(EditorCommand::Case::toggleQuote),
+               EditorCommand::setLevelTo(BlockLevel::section),
+               EditorCommand::make(EditorCommand::Case::toggleCodeBlock),
+               EditorCommand::setLinkTo(QStringLiteral("a b")) }) {
             (void)EditorCommands::state(changed, *range);
             changed = EditorCommands::apply(command, changed, *range).document;
         }
         const DocumentPosition at = range->upperBound;
         if (const Block *block = changed.block(at.block)) {
-            if (auto result = ListReturn::apply(ListReturn::onReturn(*block, at.offset), changed, at))
+            if (auto result
+                = ListReturn::apply(ListReturn::onReturn(*block, at.offset), changed, at))
                 changed = result->document;
-            for (const QString &typed : {QStringLiteral(" "), QStringLiteral("*"), QStringLiteral("~")}) {
+            for (const QString &typed :
+                 { QStringLiteral(" "), QStringLiteral("*"), QStringLiteral("~") }) {
                 if (const Block *current = changed.block(at.block))
                     (void)InputRules::consume(typed, *current, at.offset, true);
             }
         }
-        if (const auto site = DocumentCapture::site(changed, at, *range, true, QStringLiteral("dictated *words*"))) {
+        if (const auto site = DocumentCapture::site(changed, at, *range, true,
+                                                    QStringLiteral("dictated *words*"))) {
             (void)DocumentCapture::edit(*site, changed);
             changed = DocumentCapture::apply(*site, changed);
         }

@@ -12,8 +12,7 @@ namespace Quillora {
 
 // The platform's secret store, as far as the legacy session item needs it: read one generic
 // secret by service and account, and delete it. Failures of any kind read as "no item".
-class LegacySecretStore
-{
+class LegacySecretStore {
 public:
     virtual ~LegacySecretStore() = default;
     virtual std::optional<QByteArray> read(const QString &service, const QString &account) = 0;

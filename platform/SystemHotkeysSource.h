@@ -11,8 +11,7 @@ namespace Quillora {
 
 // Where the system's own keyboard shortcuts come from: the persistent preferences domain of a
 // given name, as a dictionary, or nothing when there is none.
-class SystemHotkeysSource
-{
+class SystemHotkeysSource {
 public:
     virtual ~SystemHotkeysSource();
     virtual std::optional<QVariantMap> persistentDomain(const QString &name) = 0;

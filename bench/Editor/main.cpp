@@ -27,17 +27,35 @@ const QString &largeNote()
         while (out.size() < 1'000'000) {
             const QString n = QString::number(i);
             switch (i % 8) {
-            case 0: out += u"## Section "_s + n + u"\n\n"_s; break;
-            case 1: out += u"Paragraph "_s + n + u" with **bold**, _italic_, `code` and a [link](https://example.com/"_s + n + u").\n\n"_s; break;
-            case 2: out += u"- item "_s + n + u"\n- [ ] task "_s + n + u"\n- [x] done\n\n"_s; break;
-            case 3: out += u"> quoted "_s + n + u" line, long enough to wrap once or twice on the page of a note.\n\n"_s; break;
-            case 4: out += u"```js\nconst x = "_s + n + u";\n```\n\n"_s; break;
-            case 5: out += u"| a | b |\n|---|---|\n| "_s + n + u" | x |\n\n"_s; break;
-            case 6: out += u"1. first\n2. second "_s + n + u"\n\n"_s; break;
+            case 0:
+                out += u"## Section "_s + n + u"\n\n"_s;
+                break;
+            case 1:
+                out += u"Paragraph "_s + n
+                    + u" with **bold**, _italic_, `code` and a [link](https://example.com/"_s + n
+                    + u").\n\n"_s;
+                break;
+            case 2:
+                out += u"- item "_s + n + u"\n- [ ] task "_s + n + u"\n- [x] done\n\n"_s;
+                break;
+            case 3:
+                out += u"> quoted "_s + n
+                    + u" line, long enough to wrap once or twice on the page of a note.\n\n"_s;
+                break;
+            case 4:
+                out += u"```js\nconst x = "_s + n + u";\n```\n\n"_s;
+                break;
+            case 5:
+                out += u"| a | b |\n|---|---|\n| "_s + n + u" | x |\n\n"_s;
+                break;
+            case 6:
+                out += u"1. first\n2. second "_s + n + u"\n\n"_s;
+                break;
             default:
                 out += u"Plain text "_s + n
-                       + u" that runs on for a little while to look like prose, the way a dictated note"
-                         u" would, with a second sentence after the first. And a third one for good measure.\n\n"_s;
+                    + u" that runs on for a little while to look like prose, the way a dictated "
+                      u"note"
+                      u" would, with a second sentence after the first. And a third one for good measure.\n\n"_s;
                 break;
             }
             ++i;
@@ -53,7 +71,7 @@ void cmarkParse(benchmark::State &state)
     const QByteArray bytes = largeNote().toUtf8();
     for (auto _ : state) {
         cmark_parser *parser = cmark_parser_new(CMARK_OPT_SOURCEPOS);
-        for (const char *name : {"table", "strikethrough", "tasklist"})
+        for (const char *name : { "table", "strikethrough", "tasklist" })
             cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
         cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
         cmark_node *root = cmark_parser_finish(parser);
@@ -83,7 +101,8 @@ void writeAfterOneEdit(benchmark::State &state)
     const qsizetype middle = document.blocks.size() / 2;
     for (qsizetype i = middle; i < document.blocks.size(); ++i) {
         if (document.blocks[i].kind().is(BlockKind::Case::paragraph)) {
-            document.blocks[i] = document.blocks[i].settingContent({InlineRun(u"Edited *text*"_s)});
+            document.blocks[i]
+                = document.blocks[i].settingContent({ InlineRun(u"Edited *text*"_s) });
             break;
         }
     }
@@ -97,8 +116,7 @@ BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(writeAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 // Prints every run as usual and keeps the real time per iteration for the ratios.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
+class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -122,7 +140,7 @@ int main(int argc, char **argv)
         return 0;
     std::printf("\nNote of %lld UTF-16 units; times relative to cmark-gfm's parse:\n",
                 static_cast<long long>(largeNote().size()));
-    for (const char *name : {"readAndWriteBack", "writeAfterOneEdit"}) {
+    for (const char *name : { "readAndWriteBack", "writeAfterOneEdit" }) {
         const auto it = reporter.times.find(name);
         if (it != reporter.times.end())
             std::printf("  %-18s %6.2fx\n", name, it->second / baseline->second);

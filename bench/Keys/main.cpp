@@ -32,8 +32,8 @@ static void arbitrateTypingWhileAChordIsBound(benchmark::State &state)
     for (auto _ : state) {
         // A letter typed between dictations: pressed, checked for swallowing, released.
         benchmark::DoNotOptimize(arbiter.consumes(0));
-        benchmark::DoNotOptimize(arbiter.handle({0, RawKeyEvent::Phase::down, t, false}));
-        benchmark::DoNotOptimize(arbiter.handle({0, RawKeyEvent::Phase::up, t + 0.05, false}));
+        benchmark::DoNotOptimize(arbiter.handle({ 0, RawKeyEvent::Phase::down, t, false }));
+        benchmark::DoNotOptimize(arbiter.handle({ 0, RawKeyEvent::Phase::up, t + 0.05, false }));
         t += 0.1;
     }
 }
@@ -44,9 +44,9 @@ static void holdPushToTalk(benchmark::State &state)
     ChordArbiter arbiter(BindingSet::defaults());
     double t = 0;
     for (auto _ : state) {
-        arbiter.handle({61, RawKeyEvent::Phase::down, t, false});
+        arbiter.handle({ 61, RawKeyEvent::Phase::down, t, false });
         benchmark::DoNotOptimize(arbiter.flush(t + 0.06));
-        benchmark::DoNotOptimize(arbiter.handle({61, RawKeyEvent::Phase::up, t + 1, false}));
+        benchmark::DoNotOptimize(arbiter.handle({ 61, RawKeyEvent::Phase::up, t + 1, false }));
         t += 2;
     }
 }

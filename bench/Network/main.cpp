@@ -14,8 +14,7 @@ using namespace Quillora;
 namespace {
 
 // Takes every piece at once, as an open connection would.
-class NullSocket final : public TranscriptionSocket
-{
+class NullSocket final : public TranscriptionSocket {
 public:
     AsyncStream<TranscriptionSocketFrame> start() override { return {}; }
     QCoro::Task<> send(QByteArray audio) override
@@ -24,7 +23,7 @@ public:
         co_return;
     }
     QCoro::Task<> finish() override { co_return; }
-    void cancel() override {}
+    void cancel() override { }
     qint64 bytes = 0;
 };
 
@@ -35,8 +34,8 @@ void transcriberPerAudioSecond(benchmark::State &state)
     const QByteArray chunk(3200, '\x11');
     for (auto _ : state) {
         auto socket = std::make_shared<NullSocket>();
-        QuilloraTranscriber transcriber(nullptr, QUrl(QStringLiteral("http://127.0.0.1:1")), std::nullopt,
-                                        nullptr, [socket] { return socket; });
+        QuilloraTranscriber transcriber(nullptr, QUrl(QStringLiteral("http://127.0.0.1:1")),
+                                        std::nullopt, nullptr, [socket] { return socket; });
         auto started = transcriber.startSession();
         for (int i = 0; i < seconds * 10; ++i)
             transcriber.send(chunk);
@@ -48,9 +47,9 @@ void transcriberPerAudioSecond(benchmark::State &state)
         transcriber.abandonSession();
     }
     // Wall time spent per second of dictated audio.
-    state.counters["cost_per_audio_s"] = benchmark::Counter(
-        double(seconds) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cost_per_audio_s"]
+        = benchmark::Counter(double(seconds) * double(state.iterations()),
+                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(transcriberPerAudioSecond)->Arg(1)->Arg(10)->Arg(60);
 
@@ -58,7 +57,8 @@ QByteArray serviceStream(int events)
 {
     QByteArray body;
     for (int i = 0; i < events; ++i)
-        body += "event: delta\ndata: {\"text\":\"Grüße — word " + QByteArray::number(i) + " \"}\n\n";
+        body
+            += "event: delta\ndata: {\"text\":\"Grüße — word " + QByteArray::number(i) + " \"}\n\n";
     body += "event: done\ndata: {\"words\":1}\n\n";
     return body;
 }

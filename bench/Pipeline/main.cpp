@@ -23,14 +23,16 @@ using namespace Quillora;
 
 constexpr int bytesPerSecond = 16000 * 2;
 constexpr int chunkBytes = bytesPerSecond / 50; // 20 ms
-const int dictationSeconds = qEnvironmentVariableIntValue("QUILLORA_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("QUILLORA_BENCH_SECONDS") : 600;
+const int dictationSeconds = qEnvironmentVariableIntValue("QUILLORA_BENCH_SECONDS") > 0
+    ? qEnvironmentVariableIntValue("QUILLORA_BENCH_SECONDS")
+    : 600;
 
-class InstantTranscriber final : public TranscriptionService
-{
+class InstantTranscriber final : public TranscriptionService {
 public:
     QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
     {
-        co_return AsyncStream<TranscriptUpdate>(m_stream); // a copy: the promise moves from what it is given
+        co_return AsyncStream<TranscriptUpdate>(
+            m_stream); // a copy: the promise moves from what it is given
     }
 
     QCoro::Task<> send(QByteArray audio) override
@@ -62,8 +64,7 @@ private:
     int m_segments = 0;
 };
 
-class InstantPolisher final : public PolishService
-{
+class InstantPolisher final : public PolishService {
 public:
     AsyncStream<QString> polish(const QString &transcript, const PolishContext &) override
     {
@@ -79,7 +80,7 @@ public:
 
 double cpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -87,7 +88,7 @@ double cpuSeconds()
 
 long maxResidentKilobytes()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -97,8 +98,9 @@ void BM_TenMinuteDictation(benchmark::State &state)
 {
     const bool polishing = state.range(0) != 0;
     const QByteArray chunk(chunkBytes, '\x01');
-    const PolishContext context{StyleProfile::clean(), SpokenLanguage(u"en-US"_s), std::nullopt, {}, {},
-                                std::nullopt, false};
+    const PolishContext context {
+        StyleProfile::clean(), SpokenLanguage(u"en-US"_s), std::nullopt, {}, {}, std::nullopt, false
+    };
     qsizetype inserted = 0;
     int previews = 0;
     double cpu = 0;
@@ -108,14 +110,12 @@ void BM_TenMinuteDictation(benchmark::State &state)
         DictationController controller(
             [] { return std::make_shared<InstantTranscriber>(); },
             polishing ? std::optional(DictationController::PolisherFactory(
-                            [] { return std::make_shared<InstantPolisher>(); }))
+                [] { return std::make_shared<InstantPolisher>(); }))
                       : std::nullopt,
             [&] { return context; },
             [&](const QString &text, InsertionQuality) { inserted = text.size(); },
-            [&](const PolishPreview &) { ++previews; },
-            [](const QString &) {},
-            [](const DictationState &) {},
-            [](const QString &) {},
+            [&](const PolishPreview &) { ++previews; }, [](const QString &) {},
+            [](const DictationState &) {}, [](const QString &) {},
             [](const std::optional<QString> &) {});
 
         const double before = cpuSeconds();
@@ -135,7 +135,8 @@ void BM_TenMinuteDictation(benchmark::State &state)
     }
 
     state.counters["cpu_ms_per_audio_s"] = benchmark::Counter(1000.0 * cpu / double(audioSeconds));
-    state.counters["cpu_share_of_realtime_pct"] = benchmark::Counter(100.0 * cpu / double(audioSeconds));
+    state.counters["cpu_share_of_realtime_pct"]
+        = benchmark::Counter(100.0 * cpu / double(audioSeconds));
     state.counters["inserted_chars"] = benchmark::Counter(double(inserted));
     state.counters["previews"] = benchmark::Counter(double(previews) / double(state.iterations()));
     state.counters["maxrss_kb"] = benchmark::Counter(double(maxResidentKilobytes()));

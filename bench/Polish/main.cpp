@@ -15,7 +15,7 @@ namespace {
 
 QString sentences(int count)
 {
-    const QStringList pool{
+    const QStringList pool {
         u"so um we need to ship the beta before friday"_s,
         u"and then I mean the team should review the logs"_s,
         u"don't forget to call the plumber about the kitchen sink"_s,

@@ -19,8 +19,9 @@ namespace {
 
 QString syllableWord(std::mt19937 &random)
 {
-    static const QStringList syllables{u"ka"_s, u"lo"_s, u"mi"_s, u"ter"_s, u"san"_s, u"vo"_s, u"ri"_s,
-                                       u"pe"_s, u"dun"_s, u"ash"_s, u"el"_s, u"qui"_s, u"bor"_s, u"na"_s};
+    static const QStringList syllables { u"ka"_s, u"lo"_s,  u"mi"_s,  u"ter"_s, u"san"_s,
+                                         u"vo"_s, u"ri"_s,  u"pe"_s,  u"dun"_s, u"ash"_s,
+                                         u"el"_s, u"qui"_s, u"bor"_s, u"na"_s };
     std::uniform_int_distribution<int> count(1, 3);
     std::uniform_int_distribution<qsizetype> pick(0, syllables.size() - 1);
     QString word;
@@ -29,8 +30,7 @@ QString syllableWord(std::mt19937 &random)
     return word;
 }
 
-struct Workload
-{
+struct Workload {
     QString dictation;
     QList<CorrectionPair> corrections;
     QList<Snippet> snippets;
@@ -45,7 +45,8 @@ const Workload &workload()
         for (int i = 0; i < 1000; ++i) {
             CorrectionPair pair;
             pair.id = QUuid::createUuid();
-            pair.heard = i % 3 == 0 ? syllableWord(random) + u' ' + syllableWord(random) : syllableWord(random);
+            pair.heard = i % 3 == 0 ? syllableWord(random) + u' ' + syllableWord(random)
+                                    : syllableWord(random);
             pair.written = pair.heard.toUpper();
             pair.addedAt = pair.updatedAt = added;
             result.corrections.append(pair);
@@ -54,7 +55,8 @@ const Workload &workload()
             Snippet snippet;
             snippet.id = QUuid::createUuid();
             snippet.trigger = u"my "_s + syllableWord(random) + (i % 2 ? u" please"_s : QString());
-            snippet.expansion = u"Expansion number %1, long enough to look like an address."_s.arg(i);
+            snippet.expansion
+                = u"Expansion number %1, long enough to look like an address."_s.arg(i);
             snippet.matchesInsideSentence = i % 4 != 0;
             snippet.addedAt = snippet.updatedAt = added;
             result.snippets.append(snippet);
@@ -89,7 +91,8 @@ void snippetDetection(benchmark::State &state)
     const Workload &w = workload();
     for (auto _ : state) {
         const QList<SnippetMatch> matches = SnippetDetector::detect(w.dictation, w.snippets);
-        benchmark::DoNotOptimize(SnippetDetector::substitute(matches, w.dictation, !matches.isEmpty()));
+        benchmark::DoNotOptimize(
+            SnippetDetector::substitute(matches, w.dictation, !matches.isEmpty()));
     }
 }
 

@@ -20,11 +20,8 @@ namespace Quillora {
 //
 // A waiting consumer is resumed inline, from inside yield()/finish(), on the producer's thread;
 // everything here is meant for the main thread.
-template<typename T>
-class AsyncStream
-{
-    struct State
-    {
+template<typename T> class AsyncStream {
+    struct State {
         std::deque<T> buffer;
         bool finished = false;
         bool cancelled = false;
@@ -49,7 +46,10 @@ class AsyncStream
     };
 
 public:
-    AsyncStream() : m_state(std::make_shared<State>()) {}
+    AsyncStream()
+        : m_state(std::make_shared<State>())
+    {
+    }
 
     // --- producer ---
 
@@ -65,8 +65,7 @@ public:
 
     void finish() const { finishImpl(nullptr); }
     void finish(std::exception_ptr error) const { finishImpl(std::move(error)); }
-    template<typename E>
-    void finishWith(E error) const
+    template<typename E> void finishWith(E error) const
     {
         finishImpl(std::make_exception_ptr(std::move(error)));
     }
@@ -93,8 +92,7 @@ public:
     // after the buffered values have been read.
     auto next() const
     {
-        struct Awaiter
-        {
+        struct Awaiter {
             std::shared_ptr<State> state;
             bool registered = false;
 
@@ -126,7 +124,7 @@ public:
                     state->waiter = nullptr;
             }
         };
-        return Awaiter{m_state};
+        return Awaiter { m_state };
     }
 
     // The consumer stops reading: drops what is buffered, ends the stream and runs the

@@ -5,8 +5,7 @@
 namespace Quillora {
 namespace Internal {
 
-struct CancelState
-{
+struct CancelState {
     bool cancelled = false;
     std::size_t nextId = 1;
     std::map<std::size_t, std::function<void()>> callbacks;

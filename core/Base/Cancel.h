@@ -12,8 +12,7 @@ struct CancelState;
 
 // The reading side of a cancellation: passed into waits and long operations, which end early
 // (without error, unless they say otherwise) once it is cancelled. A default token never cancels.
-class CancelToken
-{
+class CancelToken {
 public:
     CancelToken();
 
@@ -30,8 +29,7 @@ private:
 };
 
 // The owning side: hands out tokens and cancels them all at once.
-class CancelSource
-{
+class CancelSource {
 public:
     CancelSource();
 

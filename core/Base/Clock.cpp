@@ -28,8 +28,7 @@ namespace {
 
 // Shared between the sleeping coroutine, its timer and its cancel callback: whichever comes
 // first resumes the coroutine; the awaiter forgets the handle if the coroutine dies first.
-struct SleepState
-{
+struct SleepState {
     std::coroutine_handle<> handle;
     bool finished = false;
     bool elapsed = false;
@@ -50,8 +49,7 @@ struct SleepState
     }
 };
 
-struct SleepAwaiter
-{
+struct SleepAwaiter {
     Clock *clock;
     double seconds;
     CancelToken token;
@@ -103,7 +101,7 @@ QCoro::Task<bool> Clock::sleep(double seconds, CancelToken token)
     if (token.isCancelled())
         co_return false;
     // A named awaiter: GCC 12 destroys a non-trivial temporary in a co_await expression twice.
-    SleepAwaiter awaiter{this, seconds, token};
+    SleepAwaiter awaiter { this, seconds, token };
     co_return co_await awaiter;
 }
 
@@ -191,7 +189,7 @@ ClockTimer ManualClock::schedule(double seconds, QObject *context, std::function
 {
     auto state = std::make_shared<ClockTimer::State>();
     const auto key = std::make_pair(m_uptime + std::max(0.0, seconds), m_sequence++);
-    m_entries.emplace(key, Entry{state, context, context != nullptr, std::move(callback)});
+    m_entries.emplace(key, Entry { state, context, context != nullptr, std::move(callback) });
     return ClockTimer(state);
 }
 

@@ -17,8 +17,7 @@ namespace Quillora {
 
 // A scheduled callback; cancelling it (or destroying every copy of the handle does NOT cancel:
 // call cancel()) keeps it from running.
-class ClockTimer
-{
+class ClockTimer {
 public:
     ClockTimer() = default;
     void cancel();
@@ -27,18 +26,19 @@ public:
 private:
     friend class SystemClock;
     friend class ManualClock;
-    struct State
-    {
+    struct State {
         bool active = true;
         std::function<void()> cancelHook;
     };
-    explicit ClockTimer(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    explicit ClockTimer(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {
+    }
     std::shared_ptr<State> m_state;
 };
 
 // Every wait, deadline and sleep goes through a Clock so tests can drive time by hand.
-class Clock
-{
+class Clock {
 public:
     virtual ~Clock();
 
@@ -49,7 +49,8 @@ public:
 
     // Runs `callback` once after `seconds` unless cancelled first, or unless `context` is gone by
     // then (a callback bound to an owner dies with it). A null context means no owner.
-    virtual ClockTimer schedule(double seconds, QObject *context, std::function<void()> callback) = 0;
+    virtual ClockTimer schedule(double seconds, QObject *context, std::function<void()> callback)
+        = 0;
 
     // Resolves true after `seconds`; resolves false as soon as `token` is cancelled. Never throws.
     QCoro::Task<bool> sleep(double seconds, CancelToken token = {});
@@ -59,8 +60,7 @@ public:
 };
 
 // Real time: steady uptime, system wall clock, precise Qt timers.
-class SystemClock final : public Clock
-{
+class SystemClock final : public Clock {
 public:
     double uptime() const override;
     QDateTime now() const override;
@@ -69,8 +69,7 @@ public:
 
 // Time moved by hand. Callbacks and sleepers run inside advance(), in order of their deadlines
 // (ties in order of scheduling), so tests are deterministic and never wait for real.
-class ManualClock final : public Clock
-{
+class ManualClock final : public Clock {
 public:
     explicit ManualClock(double uptime = 1000.0,
                          QDateTime now = QDateTime::fromSecsSinceEpoch(1765497600, Qt::UTC));
@@ -90,8 +89,7 @@ public:
     std::optional<double> nextDeadline() const;
 
 private:
-    struct Entry
-    {
+    struct Entry {
         std::shared_ptr<ClockTimer::State> state;
         QPointer<QObject> context;
         bool hasContext = false;

@@ -17,7 +17,7 @@ QString dataFolder()
     if (!overridePath().isEmpty())
         return overridePath();
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Quillora");
+        + QStringLiteral("/Quillora");
 }
 
 QString dataFilePath(const QString &fileName)

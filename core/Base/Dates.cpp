@@ -16,7 +16,7 @@ bool isLeapYear(int year)
 
 int daysInMonth(int year, int month)
 {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
@@ -56,8 +56,8 @@ std::optional<QDateTime> parse(QStringView text, FractionRule fractionRule)
     if (!charAt(text, 4, u'-') || !charAt(text, 7, u'-') || !charAt(text, 10, u'T')
         || !charAt(text, 13, u':') || !charAt(text, 16, u':'))
         return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month)
-        || *hour > 23 || *minute > 59 || *second > 59)
+    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23
+        || *minute > 59 || *second > 59)
         return std::nullopt;
 
     qsizetype pos = 19;
@@ -133,7 +133,6 @@ std::optional<QDateTime> parseIso8601WholeSeconds(QStringView text)
 {
     return parse(text, FractionRule::Refused);
 }
-
 
 QString formatIso8601(const QDateTime &dateTime)
 {

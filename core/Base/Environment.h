@@ -9,11 +9,13 @@ namespace Quillora {
 
 // Read-only view of environment variables. Engines take one so tests can hand them a table
 // instead of touching the process environment.
-class Environment
-{
+class Environment {
 public:
     Environment() = default;
-    explicit Environment(QHash<QString, QString> values) : m_values(std::move(values)) {}
+    explicit Environment(QHash<QString, QString> values)
+        : m_values(std::move(values))
+    {
+    }
 
     // A snapshot of the process environment.
     static Environment system();

@@ -8,8 +8,7 @@ namespace Quillora {
 
 // The one base of every failure the system throws. `description()` is the sentence a user may
 // be shown; `what()` carries the same text in UTF-8 for logs and test output.
-class Error : public std::exception
-{
+class Error : public std::exception {
 public:
     explicit Error(QString description);
     ~Error() override;
@@ -23,8 +22,7 @@ private:
 };
 
 // Thrown where an operation is abandoned because its caller cancelled it.
-class CancelledError : public Error
-{
+class CancelledError : public Error {
 public:
     CancelledError();
 };

@@ -34,8 +34,7 @@ QString systemMessage(int error)
 }
 
 // Closes the descriptor and removes the temporary file unless the write went through.
-class TemporaryFile final
-{
+class TemporaryFile final {
 public:
     TemporaryFile() = default;
     ~TemporaryFile()
@@ -50,10 +49,8 @@ public:
     void open(const QString &folder, const QString &name, mode_t mode)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate = folder + QStringLiteral("/.")
-                                      + name + QStringLiteral(".tmp-")
-                                      + QString::number(QRandomGenerator::global()->generate64(),
-                                                        36);
+            const QString candidate = folder + QStringLiteral("/.") + name + QStringLiteral(".tmp-")
+                + QString::number(QRandomGenerator::global()->generate64(), 36);
             const int fd = ::open(QFile::encodeName(candidate).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
@@ -62,9 +59,11 @@ public:
                 return;
             }
             if (errno != EEXIST)
-                fail(QStringLiteral("create a temporary file for"), folder + QLatin1Char('/') + name, errno);
+                fail(QStringLiteral("create a temporary file for"),
+                     folder + QLatin1Char('/') + name, errno);
         }
-        fail(QStringLiteral("create a temporary file for"), folder + QLatin1Char('/') + name, EEXIST);
+        fail(QStringLiteral("create a temporary file for"), folder + QLatin1Char('/') + name,
+             EEXIST);
     }
 
     int fd() const { return m_fd; }
@@ -94,7 +93,8 @@ private:
 void syncFolder(const QString &folder)
 {
     // Makes the rename itself durable; a failure here does not undo the write.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -122,7 +122,7 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
     const QString target = folder + QLatin1Char('/') + name;
     const QByteArray targetName = QFile::encodeName(target);
 
-    struct stat existing {};
+    struct stat existing { };
     const bool targetExists = ::stat(targetName.constData(), &existing) == 0;
 
     TemporaryFile temporary;
@@ -185,7 +185,7 @@ std::optional<QByteArray> readIfExists(const QString &path)
 void keepAsideUnreadable(const QString &path)
 {
     const QByteArray source = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(source.constData(), &st) != 0)
         return;
     // rename(2) replaces an older kept copy in one step.

@@ -9,14 +9,12 @@
 
 namespace Quillora::Files {
 
-class FileError : public Error
-{
+class FileError : public Error {
 public:
     using Error::Error;
 };
 
-struct WriteOptions
-{
+struct WriteOptions {
     // The file holds secrets: a new file is created with mode 0600 before any byte is written
     // and an existing one is restricted to 0600; failing to restrict it fails the write.
     bool secret = false;

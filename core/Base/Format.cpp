@@ -17,7 +17,8 @@ QString integerText(const FormatArg &arg)
     if (const auto *d = std::get_if<double>(&arg)) {
         if (!std::isfinite(*d))
             return QStringLiteral("0");
-        return QString::number(static_cast<std::int64_t>(std::clamp(std::trunc(*d), -9.2e18, 9.2e18)));
+        return QString::number(
+            static_cast<std::int64_t>(std::clamp(std::trunc(*d), -9.2e18, 9.2e18)));
     }
     return QString::number(Text::parseInt64(std::get<QString>(arg)).value_or(0));
 }
@@ -47,8 +48,8 @@ QString fixedText(double value, int precision)
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
     char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                            std::chars_format::fixed, precision);
+    const auto [end, error]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (error != std::errc())
         return QString::number(value, 'f', precision);
     return QString::fromLatin1(buffer, end - buffer);

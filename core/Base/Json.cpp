@@ -73,8 +73,8 @@ T requireMember(const QJsonObject &object, const QString &key, Convert convert)
     try {
         return convert(value);
     } catch (const DecodeError &error) {
-        throw DecodeError(QStringLiteral("The value for “%1” is invalid: %2")
-                              .arg(key, error.description()));
+        throw DecodeError(
+            QStringLiteral("The value for “%1” is invalid: %2").arg(key, error.description()));
     }
 }
 
@@ -87,8 +87,8 @@ std::optional<T> optionalMember(const QJsonObject &object, const QString &key, C
     try {
         return convert(value);
     } catch (const DecodeError &error) {
-        throw DecodeError(QStringLiteral("The value for “%1” is invalid: %2")
-                              .arg(key, error.description()));
+        throw DecodeError(
+            QStringLiteral("The value for “%1” is invalid: %2").arg(key, error.description()));
     }
 }
 

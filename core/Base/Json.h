@@ -14,8 +14,7 @@
 
 namespace Quillora::Json {
 
-class DecodeError : public Error
-{
+class DecodeError : public Error {
 public:
     using Error::Error;
 };

@@ -11,21 +11,24 @@ namespace Quillora {
 
 // An asynchronous lock handed out first in, first out. lock() is awaitable and yields a guard that
 // releases on destruction; the next waiter is resumed inline at release.
-class AsyncMutex
-{
-    struct State
-    {
+class AsyncMutex {
+    struct State {
         bool locked = false;
         std::deque<std::coroutine_handle<>> waiters;
     };
 
 public:
-    class Guard
-    {
+    class Guard {
     public:
         Guard() = default;
-        explicit Guard(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-        Guard(Guard &&other) noexcept : m_state(std::move(other.m_state)) {}
+        explicit Guard(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {
+        }
+        Guard(Guard &&other) noexcept
+            : m_state(std::move(other.m_state))
+        {
+        }
         Guard &operator=(Guard &&other) noexcept
         {
             if (this != &other) {
@@ -57,12 +60,14 @@ public:
         std::shared_ptr<State> m_state;
     };
 
-    AsyncMutex() : m_state(std::make_shared<State>()) {}
+    AsyncMutex()
+        : m_state(std::make_shared<State>())
+    {
+    }
 
     auto lock()
     {
-        struct Awaiter
-        {
+        struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() noexcept
             {
@@ -74,7 +79,7 @@ public:
             void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
             Guard await_resume() { return Guard(state); }
         };
-        return Awaiter{m_state};
+        return Awaiter { m_state };
     }
 
     bool isLocked() const { return m_state->locked; }
@@ -87,11 +92,9 @@ private:
 // Runs jobs one at a time, first in first out: each job starts only after every job enqueued
 // before it has finished (normally or by throwing). run() returns the job's own result or rethrows
 // its exception. Jobs enqueued and never awaited still run.
-class SerialQueue
-{
+class SerialQueue {
 public:
-    template<typename T>
-    QCoro::Task<T> run(std::function<QCoro::Task<T>()> job)
+    template<typename T> QCoro::Task<T> run(std::function<QCoro::Task<T>()> job)
     {
         auto mutex = m_mutex; // the queue may go away while the job waits
         auto guard = co_await mutex.lock();
@@ -103,8 +106,7 @@ public:
     }
 
     // Convenience for lambdas: deduces the task type.
-    template<typename F>
-    auto enqueue(F &&job) -> decltype(job())
+    template<typename F> auto enqueue(F &&job) -> decltype(job())
     {
         using TaskType = decltype(job());
         using Value = typename TaskType::value_type;

@@ -14,21 +14,17 @@ namespace Quillora {
 // "One at a time, concurrent callers share it": the first run() starts the operation, every
 // caller that arrives while it is in flight awaits the same outcome (value or exception). The next
 // run() after it has finished starts a new one.
-template<typename T>
-class SharedTask
-{
+template<typename T> class SharedTask {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
 
-    struct Flight
-    {
+    struct Flight {
         bool done = false;
         std::optional<Stored> value;
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
     };
 
-    struct Awaiter
-    {
+    struct Awaiter {
         std::shared_ptr<Flight> flight;
         bool await_ready() const noexcept { return flight->done; }
         void await_suspend(std::coroutine_handle<> handle) { flight->waiters.push_back(handle); }
@@ -52,7 +48,7 @@ public:
         }
         // A named awaiter: GCC 12 destroys a non-trivial temporary in a co_await expression
         // twice, which released the flight one time too many.
-        Awaiter awaiter{flight};
+        Awaiter awaiter { flight };
         if constexpr (std::is_void_v<T>) {
             co_await awaiter;
         } else {
@@ -65,8 +61,8 @@ public:
 private:
     // Runs the operation and hands its outcome to every waiter; `owner` tells whether this
     // SharedTask still exists so the flight slot is only cleared while it does.
-    static QCoro::Task<> drive(std::function<QCoro::Task<T>()> start, std::shared_ptr<Flight> flight,
-                               std::shared_ptr<SharedTask *> owner)
+    static QCoro::Task<> drive(std::function<QCoro::Task<T>()> start,
+                               std::shared_ptr<Flight> flight, std::shared_ptr<SharedTask *> owner)
     {
         try {
             if constexpr (std::is_void_v<T>) {
@@ -87,7 +83,10 @@ private:
     }
 
 public:
-    SharedTask() : m_owner(std::make_shared<SharedTask *>(this)) {}
+    SharedTask()
+        : m_owner(std::make_shared<SharedTask *>(this))
+    {
+    }
     ~SharedTask() { *m_owner = nullptr; }
     SharedTask(const SharedTask &) = delete;
     SharedTask &operator=(const SharedTask &) = delete;

@@ -29,8 +29,7 @@ int32_t icuLength(QStringView text)
 
 // Opening a break iterator loads rule data and costs far more than a whole iteration over a
 // short string; cluster counting runs on every keystroke, so each thread keeps one.
-class GraphemeIterator final
-{
+class GraphemeIterator final {
 public:
     GraphemeIterator()
     {
@@ -56,7 +55,7 @@ private:
 QList<qsizetype> scalarBoundaries(QStringView text)
 {
     // Fallback when ICU cannot give a break iterator: one cluster per scalar.
-    QList<qsizetype> result{0};
+    QList<qsizetype> result { 0 };
     qsizetype i = 0;
     while (i < text.size()) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -68,8 +67,7 @@ QList<qsizetype> scalarBoundaries(QStringView text)
     return result;
 }
 
-template<typename Call>
-QString callIcuString(QStringView text, Call call)
+template<typename Call> QString callIcuString(QStringView text, Call call)
 {
     if (text.isEmpty())
         return QString();
@@ -80,8 +78,8 @@ QString callIcuString(QStringView text, Call call)
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         result.resize(length);
         status = U_ZERO_ERROR;
-        length = call(reinterpret_cast<UChar *>(result.data()),
-                      static_cast<int32_t>(result.size()), &status);
+        length = call(reinterpret_cast<UChar *>(result.data()), static_cast<int32_t>(result.size()),
+                      &status);
     }
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         return text.toString();
@@ -125,8 +123,7 @@ bool categoryIn(char32_t c, uint32_t mask)
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0;
 }
 
-template<typename Predicate>
-QString trimScalars(QStringView text, Predicate shouldTrim)
+template<typename Predicate> QString trimScalars(QStringView text, Predicate shouldTrim)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -149,8 +146,7 @@ QString trimScalars(QStringView text, Predicate shouldTrim)
 }
 
 // The collators follow the current default locale; they are rebuilt when it changes.
-class Collators final
-{
+class Collators final {
 public:
     ~Collators() { close(); }
 
@@ -217,7 +213,7 @@ int collate(QStringView a, QStringView b, bool caseInsensitive)
 QList<qsizetype> graphemeBoundaries(QStringView text)
 {
     if (text.isEmpty())
-        return {0};
+        return { 0 };
     thread_local GraphemeIterator iterator;
     UBreakIterator *bi = iterator.get();
     if (!bi)
@@ -493,8 +489,8 @@ QString folded(QStringView text, bool caseInsensitive, bool diacriticInsensitive
     if (widthInsensitive) {
         QString widened;
         for (char32_t c : scalars(result)) {
-            const int type = u_getIntPropertyValue(static_cast<UChar32>(c),
-                                                   UCHAR_DECOMPOSITION_TYPE);
+            const int type
+                = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE);
             const QString one = fromScalars(std::u32string_view(&c, 1));
             widened += (type == U_DT_WIDE || type == U_DT_NARROW) ? nfkc(one) : one;
         }
@@ -536,8 +532,7 @@ int compareScalars(QStringView a, QStringView b)
     const QString na = nfc(a);
     const QString nb = nfc(b);
     // Code point order, unlike UTF-16 order, puts U+FF5E before U+1F600.
-    const int32_t r = u_strCompare(icuChars(na), icuLength(na), icuChars(nb), icuLength(nb),
-                                   true);
+    const int32_t r = u_strCompare(icuChars(na), icuLength(na), icuChars(nb), icuLength(nb), true);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -603,8 +598,8 @@ QString decimalText(double value)
 
     char buffer[64];
     // The shortest round-trip digits in scientific form tell the decimal exponent.
-    auto [sciEnd, sciError] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                            std::chars_format::scientific);
+    auto [sciEnd, sciError]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (sciError != std::errc())
         return QString::number(value, 'g', 17);
     const std::string scientific(buffer, sciEnd);
@@ -615,8 +610,8 @@ QString decimalText(double value)
     if (exponent < -4 || std::fabs(value) > 9007199254740992.0)
         return QString::fromLatin1(scientific.data(), static_cast<qsizetype>(scientific.size()));
 
-    auto [fixedEnd, fixedError] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                std::chars_format::fixed);
+    auto [fixedEnd, fixedError]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (fixedError != std::errc())
         return QString::number(value, 'g', 17);
     QString result = QString::fromLatin1(buffer, fixedEnd - buffer);

@@ -39,13 +39,13 @@ QString fromScalars(std::u32string_view scalars);
 // First scalar of text, or 0 for empty text.
 char32_t firstScalar(QStringView text);
 
-bool isAlphabetic(char32_t c);    // Alphabetic
-bool isNumeric(char32_t c);       // Numeric_Type is not None
-bool isWhiteSpace(char32_t c);    // White_Space
-bool isAlphanumeric(char32_t c);  // isAlphabetic || isNumeric
-bool isPunctuation(char32_t c);   // general category P*
-bool isUppercase(char32_t c);     // Uppercase property
-bool isLowercase(char32_t c);     // Lowercase property
+bool isAlphabetic(char32_t c); // Alphabetic
+bool isNumeric(char32_t c); // Numeric_Type is not None
+bool isWhiteSpace(char32_t c); // White_Space
+bool isAlphanumeric(char32_t c); // isAlphabetic || isNumeric
+bool isPunctuation(char32_t c); // general category P*
+bool isUppercase(char32_t c); // Uppercase property
+bool isLowercase(char32_t c); // Lowercase property
 
 // Properties of a cluster (its first scalar). False for an empty string.
 bool isLetter(QStringView cluster);
@@ -71,8 +71,8 @@ bool isBlank(QStringView text);
 
 // --- Case and equality -------------------------------------------------------------------------
 
-QString lowercased(QStringView text);  // full, locale-independent (root locale)
-QString uppercased(QStringView text);  // "ß" → "SS"
+QString lowercased(QStringView text); // full, locale-independent (root locale)
+QString uppercased(QStringView text); // "ß" → "SS"
 QString capitalizedFirst(QStringView text); // first cluster upper-cased, rest unchanged
 // Folding where a rule asks for it: case folding (full) and/or removal of diacritics
 // (canonical decomposition, nonspacing marks dropped, recomposed), and/or width folding.

@@ -20,8 +20,8 @@ std::optional<QUuid> parseUuid(QStringView text)
             continue;
         }
         const char16_t u = ch.unicode();
-        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f')
-                         || (u >= u'A' && u <= u'F');
+        const bool hex
+            = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
         if (!hex)
             return std::nullopt;
     }

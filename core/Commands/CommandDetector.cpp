@@ -31,7 +31,7 @@ namespace {
 bool isDanglingJoiner(QStringView character)
 {
     return character == u","_s || character == u";"_s || character == u":"_s
-           || character == u"\u2014"_s || character == u"\u2013"_s || character == u"-"_s;
+        || character == u"\u2014"_s || character == u"\u2013"_s || character == u"-"_s;
 }
 
 QString trimmedEnd(QStringView text)
@@ -53,7 +53,7 @@ QString trimmedEnd(QStringView text)
 CommandDetection CommandDetector::detect(const QString &text, const CommandVocabulary &vocabulary,
                                          bool requiresMinimumContext)
 {
-    const CommandDetection unchanged{text, {}};
+    const CommandDetection unchanged { text, {} };
     const Internal::TokenizedText tokenized = Internal::tokenize(text);
     const QList<Internal::WordToken> &tokens = tokenized.tokens;
     const QList<CommandVocabulary::Match> order = vocabulary.matchOrder();
@@ -89,7 +89,7 @@ CommandDetection CommandDetector::detect(const QString &text, const CommandVocab
     CommandDetection detection;
     for (VoiceCommand command : found) {
         if (Quillora::discardsUtterance(command))
-            return CommandDetection{QString(), {VoiceCommand::scratch}};
+            return CommandDetection { QString(), { VoiceCommand::scratch } };
     }
     if (remaining > 0) {
         const qsizetype cut = tokenized.boundaries[tokens[remaining].pieceStart];
@@ -99,7 +99,8 @@ CommandDetection CommandDetector::detect(const QString &text, const CommandVocab
     return detection;
 }
 
-QString CommandDetector::strippingCommands(const QString &polished, const CommandDetection &rawDetection,
+QString CommandDetector::strippingCommands(const QString &polished,
+                                           const CommandDetection &rawDetection,
                                            const CommandVocabulary &vocabulary)
 {
     if (rawDetection.commands.isEmpty())

@@ -13,8 +13,7 @@
 
 namespace Quillora {
 
-struct CommandDetection
-{
+struct CommandDetection {
     QString remainder;
     QList<VoiceCommand> commands; // in spoken order
 

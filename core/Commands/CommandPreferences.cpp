@@ -5,13 +5,16 @@
 namespace Quillora {
 
 CommandPreferences::CommandPreferences(CommandSettingsStore store, QObject *parent)
-    : QObject(parent), m_store(std::move(store)), m_settings(m_store.load())
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_settings(m_store.load())
 {
 }
 
 CommandPreferences &CommandPreferences::shared()
 {
-    static CommandPreferences *instance = new CommandPreferences(CommandSettingsStore::defaultStore());
+    static CommandPreferences *instance
+        = new CommandPreferences(CommandSettingsStore::defaultStore());
     return *instance;
 }
 

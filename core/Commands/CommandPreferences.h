@@ -11,10 +11,10 @@
 
 namespace Quillora {
 
-class CommandPreferences final : public QObject
-{
+class CommandPreferences final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Quillora::CommandSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(
+        Quillora::CommandSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
     Q_PROPERTY(QString lastWriteError READ lastWriteErrorText NOTIFY lastWriteErrorChanged)
 
 public:

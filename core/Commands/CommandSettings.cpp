@@ -14,9 +14,10 @@ using namespace Qt::StringLiterals;
 
 const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
 {
-    static const QSet<QString> set{
-        u"com.apple.Terminal"_s,       u"com.googlecode.iterm2"_s, u"dev.warp.Warp-Stable"_s,
-        u"co.zeit.hyper"_s,            u"net.kovidgoyal.kitty"_s,  u"org.alacritty"_s,
+    static const QSet<QString> set {
+        u"com.apple.Terminal"_s,       u"com.googlecode.iterm2"_s,
+        u"dev.warp.Warp-Stable"_s,     u"co.zeit.hyper"_s,
+        u"net.kovidgoyal.kitty"_s,     u"org.alacritty"_s,
         u"com.apple.keychainaccess"_s, u"com.1password.1password"_s,
     };
     return set;
@@ -24,11 +25,15 @@ const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
 
 const QSet<QString> &CommandPolicy::defaultChatBundleIDs()
 {
-    static const QSet<QString> set{
-        u"com.tinyspeck.slackmacgap"_s, u"com.hnc.Discord"_s,
-        u"com.apple.MobileSMS"_s,       u"net.whatsapp.WhatsApp"_s,
-        u"ru.keepcoder.Telegram"_s,     u"org.telegram.desktop"_s,
-        u"org.whispersystems.signal-desktop"_s, u"com.microsoft.teams2"_s,
+    static const QSet<QString> set {
+        u"com.tinyspeck.slackmacgap"_s,
+        u"com.hnc.Discord"_s,
+        u"com.apple.MobileSMS"_s,
+        u"net.whatsapp.WhatsApp"_s,
+        u"ru.keepcoder.Telegram"_s,
+        u"org.telegram.desktop"_s,
+        u"org.whispersystems.signal-desktop"_s,
+        u"com.microsoft.teams2"_s,
     };
     return set;
 }
@@ -54,13 +59,13 @@ QSet<QString> stringSet(const QJsonArray &array)
 
 QJsonObject CommandSettings::toJson() const
 {
-    return QJsonObject{
-        {u"chatAppBundleIDs"_s, sortedArray(chatAppBundleIDs)},
-        {u"isEnabled"_s, isEnabled},
-        {u"requiresMinimumContext"_s, requiresMinimumContext},
-        {u"scope"_s, QJsonObject{{u"blocked"_s, sortedArray(scope.blocked)}}},
-        {u"settleDelay"_s, settleDelay},
-        {u"vocabulary"_s, vocabulary.toJson()},
+    return QJsonObject {
+        { u"chatAppBundleIDs"_s, sortedArray(chatAppBundleIDs) },
+        { u"isEnabled"_s, isEnabled },
+        { u"requiresMinimumContext"_s, requiresMinimumContext },
+        { u"scope"_s, QJsonObject { { u"blocked"_s, sortedArray(scope.blocked) } } },
+        { u"settleDelay"_s, settleDelay },
+        { u"vocabulary"_s, vocabulary.toJson() },
     };
 }
 
@@ -81,7 +86,7 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
         if (const auto scope = Json::optionalObject(object, u"scope"_s))
             settings.scope.blocked = stringSet(Json::requireArray(*scope, u"blocked"_s));
     } catch (const Json::DecodeError &) {
-        settings.scope = CommandScope{CommandPolicy::defaultBlockedBundleIDs()};
+        settings.scope = CommandScope { CommandPolicy::defaultBlockedBundleIDs() };
     }
     try {
         if (const auto vocabulary = Json::optionalObject(object, u"vocabulary"_s))
@@ -95,10 +100,14 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
 std::optional<QString> CommandDecision::reason(const std::optional<QString> &appName) const
 {
     switch (m_kind) {
-    case Kind::run: return std::nullopt;
-    case Kind::skippedDisabled: return u"Voice commands are turned off in Settings."_s;
-    case Kind::skippedUnknownApp: return u"Voice commands need to know which app is in front."_s;
-    case Kind::skippedOwnWindow: return u"Voice commands don't run inside Quillora's own window."_s;
+    case Kind::run:
+        return std::nullopt;
+    case Kind::skippedDisabled:
+        return u"Voice commands are turned off in Settings."_s;
+    case Kind::skippedUnknownApp:
+        return u"Voice commands need to know which app is in front."_s;
+    case Kind::skippedOwnWindow:
+        return u"Voice commands don't run inside Quillora's own window."_s;
     case Kind::skippedAppNotAllowed:
         return u"Voice commands are not enabled for "_s + appName.value_or(m_bundleID) + u"."_s;
     }

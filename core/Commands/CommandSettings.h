@@ -13,15 +13,17 @@
 
 namespace Quillora {
 
-struct CommandScope
-{
+struct CommandScope {
     QSet<QString> blocked; // applications where commands never run
 
     const QSet<QString> &bundleIDs() const { return blocked; }
     bool allows(const QString &bundleID) const { return !blocked.contains(bundleID); }
 
     static CommandScope everywhere() { return {}; }
-    static CommandScope everywhereExcept(QSet<QString> bundleIDs) { return {std::move(bundleIDs)}; }
+    static CommandScope everywhereExcept(QSet<QString> bundleIDs)
+    {
+        return { std::move(bundleIDs) };
+    }
 
     bool operator==(const CommandScope &) const = default;
 };
@@ -33,10 +35,9 @@ const QSet<QString> &defaultBlockedBundleIDs();
 const QSet<QString> &defaultChatBundleIDs();
 } // namespace CommandPolicy
 
-struct CommandSettings
-{
+struct CommandSettings {
     bool isEnabled = false;
-    CommandScope scope{CommandPolicy::defaultBlockedBundleIDs()};
+    CommandScope scope { CommandPolicy::defaultBlockedBundleIDs() };
     QSet<QString> chatAppBundleIDs = CommandPolicy::defaultChatBundleIDs();
     CommandVocabulary vocabulary = CommandVocabulary::defaultVocabulary();
     bool requiresMinimumContext = true;
@@ -58,10 +59,15 @@ struct CommandSettings
     static CommandSettings fromJson(const QJsonObject &object);
 };
 
-class CommandDecision
-{
+class CommandDecision {
 public:
-    enum class Kind { run, skippedDisabled, skippedUnknownApp, skippedOwnWindow, skippedAppNotAllowed };
+    enum class Kind {
+        run,
+        skippedDisabled,
+        skippedUnknownApp,
+        skippedOwnWindow,
+        skippedAppNotAllowed
+    };
 
     static CommandDecision run() { return CommandDecision(Kind::run); }
     static CommandDecision skippedDisabled() { return CommandDecision(Kind::skippedDisabled); }
@@ -83,20 +89,26 @@ public:
 
 private:
     explicit CommandDecision(Kind kind, QString bundleID = {})
-        : m_kind(kind), m_bundleID(std::move(bundleID)) {}
+        : m_kind(kind)
+        , m_bundleID(std::move(bundleID))
+    {
+    }
     Kind m_kind;
     QString m_bundleID;
 };
 
 namespace CommandPolicy {
 inline const QString ownBundleID = QStringLiteral("dev.brackwater.quillora");
-CommandDecision decide(const CommandSettings &settings, const std::optional<QString> &frontmostBundleID);
+CommandDecision decide(const CommandSettings &settings,
+                       const std::optional<QString> &frontmostBundleID);
 } // namespace CommandPolicy
 
-class CommandSettingsStore
-{
+class CommandSettingsStore {
 public:
-    explicit CommandSettingsStore(QString directory) : m_directory(std::move(directory)) {}
+    explicit CommandSettingsStore(QString directory)
+        : m_directory(std::move(directory))
+    {
+    }
     // The store of the per-user data folder.
     static CommandSettingsStore defaultStore();
 

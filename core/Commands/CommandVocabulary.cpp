@@ -19,7 +19,9 @@ QStringList CommandPhrase::words() const
 
 QJsonObject CommandPhrase::toJson() const
 {
-    return QJsonObject{{u"phrase"_s, phrase}, {u"command"_s, toString(command)}, {u"isEnabled"_s, isEnabled}};
+    return QJsonObject { { u"phrase"_s, phrase },
+                         { u"command"_s, toString(command) },
+                         { u"isEnabled"_s, isEnabled } };
 }
 
 CommandPhrase CommandPhrase::fromJson(const QJsonValue &value)
@@ -42,7 +44,7 @@ QString CommandVocabulary::normalize(QStringView word)
     const qsizetype count = bounds.size() - 1;
     auto isLetterOrNumber = [&](qsizetype index) {
         return Internal::characterKind(word.mid(bounds[index], bounds[index + 1] - bounds[index]))
-               == Internal::CharacterKind::letterOrNumber;
+            == Internal::CharacterKind::letterOrNumber;
     };
     qsizetype first = 0;
     while (first < count && !isLetterOrNumber(first))
@@ -65,8 +67,7 @@ QStringList CommandVocabulary::words(QStringView text)
 
 QList<CommandVocabulary::Match> CommandVocabulary::matchOrder() const
 {
-    struct Ranked
-    {
+    struct Ranked {
         QStringList words;
         VoiceCommand command;
     };
@@ -77,7 +78,7 @@ QList<CommandVocabulary::Match> CommandVocabulary::matchOrder() const
         QStringList entryWords = entry.words();
         if (entryWords.isEmpty())
             continue;
-        ranked.append({std::move(entryWords), entry.command});
+        ranked.append({ std::move(entryWords), entry.command });
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
         return a.words.size() > b.words.size();
@@ -88,25 +89,25 @@ QList<CommandVocabulary::Match> CommandVocabulary::matchOrder() const
         if (seen.contains(entry.words))
             continue;
         seen.insert(entry.words);
-        result.append({entry.words, entry.command});
+        result.append({ entry.words, entry.command });
     }
     return result;
 }
 
 const CommandVocabulary &CommandVocabulary::defaultVocabulary()
 {
-    static const CommandVocabulary vocabulary{{
-        {u"press enter"_s, VoiceCommand::submit, true},
-        {u"send it"_s, VoiceCommand::submit, true},
-        {u"send message"_s, VoiceCommand::submit, true},
-        {u"new line"_s, VoiceCommand::newLine, true},
-        {u"new paragraph"_s, VoiceCommand::newParagraph, true},
-        {u"press tab"_s, VoiceCommand::tab, true},
-        {u"press escape"_s, VoiceCommand::escape, true},
-        {u"cancel that"_s, VoiceCommand::escape, true},
-        {u"scratch that"_s, VoiceCommand::scratch, true},
-        {u"delete that"_s, VoiceCommand::scratch, true},
-    }};
+    static const CommandVocabulary vocabulary { {
+        { u"press enter"_s, VoiceCommand::submit, true },
+        { u"send it"_s, VoiceCommand::submit, true },
+        { u"send message"_s, VoiceCommand::submit, true },
+        { u"new line"_s, VoiceCommand::newLine, true },
+        { u"new paragraph"_s, VoiceCommand::newParagraph, true },
+        { u"press tab"_s, VoiceCommand::tab, true },
+        { u"press escape"_s, VoiceCommand::escape, true },
+        { u"cancel that"_s, VoiceCommand::escape, true },
+        { u"scratch that"_s, VoiceCommand::scratch, true },
+        { u"delete that"_s, VoiceCommand::scratch, true },
+    } };
     return vocabulary;
 }
 
@@ -115,7 +116,7 @@ QJsonObject CommandVocabulary::toJson() const
     QJsonArray array;
     for (const CommandPhrase &entry : entries)
         array.append(entry.toJson());
-    return QJsonObject{{u"entries"_s, array}};
+    return QJsonObject { { u"entries"_s, array } };
 }
 
 CommandVocabulary CommandVocabulary::fromJson(const QJsonObject &object)

@@ -13,8 +13,7 @@
 
 namespace Quillora {
 
-struct CommandPhrase
-{
+struct CommandPhrase {
     QString phrase; // as the user typed it
     VoiceCommand command = VoiceCommand::submit;
     bool isEnabled = true;
@@ -28,10 +27,8 @@ struct CommandPhrase
     static CommandPhrase fromJson(const QJsonValue &value);
 };
 
-struct CommandVocabulary
-{
-    struct Match
-    {
+struct CommandVocabulary {
+    struct Match {
         QStringList words; // never empty
         VoiceCommand command = VoiceCommand::submit;
         bool operator==(const Match &) const = default;

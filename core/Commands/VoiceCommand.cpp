@@ -2,20 +2,26 @@
 
 namespace Quillora {
 
-const Keystroke Keystroke::returnKey{36, false};
-const Keystroke Keystroke::shiftReturn{36, true};
-const Keystroke Keystroke::tab{48, false};
-const Keystroke Keystroke::escape{53, false};
+const Keystroke Keystroke::returnKey { 36, false };
+const Keystroke Keystroke::shiftReturn { 36, true };
+const Keystroke Keystroke::tab { 48, false };
+const Keystroke Keystroke::escape { 53, false };
 
 QString toString(VoiceCommand command)
 {
     switch (command) {
-    case VoiceCommand::submit: return QStringLiteral("submit");
-    case VoiceCommand::newLine: return QStringLiteral("newLine");
-    case VoiceCommand::newParagraph: return QStringLiteral("newParagraph");
-    case VoiceCommand::tab: return QStringLiteral("tab");
-    case VoiceCommand::escape: return QStringLiteral("escape");
-    case VoiceCommand::scratch: return QStringLiteral("scratch");
+    case VoiceCommand::submit:
+        return QStringLiteral("submit");
+    case VoiceCommand::newLine:
+        return QStringLiteral("newLine");
+    case VoiceCommand::newParagraph:
+        return QStringLiteral("newParagraph");
+    case VoiceCommand::tab:
+        return QStringLiteral("tab");
+    case VoiceCommand::escape:
+        return QStringLiteral("escape");
+    case VoiceCommand::scratch:
+        return QStringLiteral("scratch");
     }
     return {};
 }
@@ -37,12 +43,18 @@ bool discardsUtterance(VoiceCommand command)
 QString hudLabel(VoiceCommand command)
 {
     switch (command) {
-    case VoiceCommand::submit: return QStringLiteral("↵ send");
-    case VoiceCommand::newLine: return QStringLiteral("↵ new line");
-    case VoiceCommand::newParagraph: return QStringLiteral("¶ new paragraph");
-    case VoiceCommand::tab: return QStringLiteral("⇥ tab");
-    case VoiceCommand::escape: return QStringLiteral("⎋ escape");
-    case VoiceCommand::scratch: return QStringLiteral("✕ discarded");
+    case VoiceCommand::submit:
+        return QStringLiteral("↵ send");
+    case VoiceCommand::newLine:
+        return QStringLiteral("↵ new line");
+    case VoiceCommand::newParagraph:
+        return QStringLiteral("¶ new paragraph");
+    case VoiceCommand::tab:
+        return QStringLiteral("⇥ tab");
+    case VoiceCommand::escape:
+        return QStringLiteral("⎋ escape");
+    case VoiceCommand::scratch:
+        return QStringLiteral("✕ discarded");
     }
     return {};
 }
@@ -51,12 +63,18 @@ QList<Keystroke> keystrokes(VoiceCommand command, bool inChatApp)
 {
     const Keystroke lineBreak = inChatApp ? Keystroke::shiftReturn : Keystroke::returnKey;
     switch (command) {
-    case VoiceCommand::submit: return {Keystroke::returnKey};
-    case VoiceCommand::newLine: return {lineBreak};
-    case VoiceCommand::newParagraph: return {lineBreak, lineBreak};
-    case VoiceCommand::tab: return {Keystroke::tab};
-    case VoiceCommand::escape: return {Keystroke::escape};
-    case VoiceCommand::scratch: return {};
+    case VoiceCommand::submit:
+        return { Keystroke::returnKey };
+    case VoiceCommand::newLine:
+        return { lineBreak };
+    case VoiceCommand::newParagraph:
+        return { lineBreak, lineBreak };
+    case VoiceCommand::tab:
+        return { Keystroke::tab };
+    case VoiceCommand::escape:
+        return { Keystroke::escape };
+    case VoiceCommand::scratch:
+        return {};
     }
     return {};
 }

@@ -14,22 +14,21 @@ namespace Quillora {
 
 enum class VoiceCommand { submit, newLine, newParagraph, tab, escape, scratch };
 
-inline constexpr std::array<VoiceCommand, 6> allVoiceCommands = {
-    VoiceCommand::submit, VoiceCommand::newLine, VoiceCommand::newParagraph,
-    VoiceCommand::tab,    VoiceCommand::escape,  VoiceCommand::scratch};
+inline constexpr std::array<VoiceCommand, 6> allVoiceCommands
+    = { VoiceCommand::submit, VoiceCommand::newLine, VoiceCommand::newParagraph,
+        VoiceCommand::tab,    VoiceCommand::escape,  VoiceCommand::scratch };
 
 // A key press with a layout-independent virtual key code.
-struct Keystroke
-{
+struct Keystroke {
     std::uint16_t keyCode = 0;
     bool shift = false;
 
     bool operator==(const Keystroke &) const = default;
 
-    static const Keystroke returnKey;   // 36
+    static const Keystroke returnKey; // 36
     static const Keystroke shiftReturn; // 36 with Shift
-    static const Keystroke tab;         // 48
-    static const Keystroke escape;      // 53
+    static const Keystroke tab; // 48
+    static const Keystroke escape; // 53
 };
 
 // The JSON form: the raw value ("submit", "newLine", …). Case-sensitive.

@@ -103,8 +103,9 @@ TokenizedText tokenizeSimpleAscii(QStringView text)
         }
         if (firstAlnum < 0)
             continue;
-        result.tokens.append(WordToken{asciiLower(text.mid(firstAlnum, lastAlnum + 1 - firstAlnum)), pieceStart,
-                                       firstAlnum, lastAlnum + 1});
+        result.tokens.append(
+            WordToken { asciiLower(text.mid(firstAlnum, lastAlnum + 1 - firstAlnum)), pieceStart,
+                        firstAlnum, lastAlnum + 1 });
     }
     return result;
 }
@@ -153,8 +154,9 @@ TokenizedText tokenize(QStringView text)
         }
         if (firstAlnum < 0)
             continue; // punctuation or symbols only: no word, and no separator either
-        const QStringView core = text.mid(bounds[firstAlnum], bounds[lastAlnum + 1] - bounds[firstAlnum]);
-        result.tokens.append(WordToken{lowerNfc(core), pieceStart, firstAlnum, lastAlnum + 1});
+        const QStringView core
+            = text.mid(bounds[firstAlnum], bounds[lastAlnum + 1] - bounds[firstAlnum]);
+        result.tokens.append(WordToken { lowerNfc(core), pieceStart, firstAlnum, lastAlnum + 1 });
     }
     return result;
 }

@@ -10,16 +10,14 @@ namespace Quillora::Internal {
 
 // One whitespace-delimited piece of a text that holds at least one letter or number. Positions
 // are character (grapheme cluster) indices into the text.
-struct WordToken
-{
-    QString word;               // normalised: trimmed to letters and numbers, lower-cased, NFC
-    qsizetype pieceStart = 0;   // the piece's first character, punctuation included
-    qsizetype firstAlnum = 0;   // its first letter or number
+struct WordToken {
+    QString word; // normalised: trimmed to letters and numbers, lower-cased, NFC
+    qsizetype pieceStart = 0; // the piece's first character, punctuation included
+    qsizetype firstAlnum = 0; // its first letter or number
     qsizetype afterLastAlnum = 0; // just after its last letter or number
 };
 
-struct TokenizedText
-{
+struct TokenizedText {
     // UTF-16 offset of every character boundary, from 0 to the text's size.
     QList<qsizetype> boundaries;
     QList<WordToken> tokens;

@@ -19,8 +19,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcDiag, "dev.brackwater.quillora.diag")
 Q_LOGGING_CATEGORY(lcLatency, "dev.brackwater.quillora.latency")
 
-struct State
-{
+struct State {
     std::mutex mutex;
     bool resolved = false;
     DiagnosticsLog::Configuration configuration;
@@ -52,7 +51,8 @@ bool diagnosticsSwitchIsOn(const std::optional<QString> &value)
 DiagnosticsLog::Configuration DiagnosticsLog::fromEnvironment()
 {
     Configuration configuration;
-    configuration.enabled = diagnosticsSwitchIsOn(Environment::system().value(QStringLiteral("QUILLORA_DIAG")));
+    configuration.enabled
+        = diagnosticsSwitchIsOn(Environment::system().value(QStringLiteral("QUILLORA_DIAG")));
     configuration.filePath = dataFilePath(QStringLiteral("diag.log"));
     return configuration;
 }
@@ -96,8 +96,8 @@ namespace {
 // other.
 void appendLocked(const DiagnosticsLog::Configuration &configuration, const QString &message)
 {
-    const QDateTime now = configuration.clock ? configuration.clock->now()
-                                              : QDateTime::currentDateTimeUtc();
+    const QDateTime now
+        = configuration.clock ? configuration.clock->now() : QDateTime::currentDateTimeUtc();
     const QByteArray line = DiagnosticsLog::formatLine(now, message);
     if (configuration.filePath.isEmpty())
         return;

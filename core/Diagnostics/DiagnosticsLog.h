@@ -14,13 +14,11 @@ namespace Quillora {
 
 class Clock;
 
-class DiagnosticsLog final
-{
+class DiagnosticsLog final {
 public:
     // Where and whether lines are written. The process's own configuration is read once, on first
     // use; tests install their own so they never touch the process environment.
-    struct Configuration
-    {
+    struct Configuration {
         bool enabled = false;
         QString filePath;
         // Supplies the time stamp; the system clock when null.

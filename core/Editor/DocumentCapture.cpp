@@ -30,7 +30,8 @@ struct Context {
     const QString &text;
 };
 
-std::optional<DocumentCaptureSite> afterBlockTakingNoText(const Context &context, qsizetype k, bool caretFollows)
+std::optional<DocumentCaptureSite> afterBlockTakingNoText(const Context &context, qsizetype k,
+                                                          bool caretFollows)
 {
     const QList<Block> &blocks = context.document.blocks;
     if (k < 0 || k >= blocks.size())
@@ -51,9 +52,11 @@ std::optional<DocumentCaptureSite> afterBlockTakingNoText(const Context &context
             site.offset = count;
             site.inserted = spaced(next, context.text);
             if (caretFollows)
-                site.caretAfter = DocumentPosition(next.id(), count + Text::graphemeCount(site.inserted));
+                site.caretAfter
+                    = DocumentPosition(next.id(), count + Text::graphemeCount(site.inserted));
             else
-                site.caretAfter = context.caret ? *context.caret : DocumentPosition(next.id(), count);
+                site.caretAfter
+                    = context.caret ? *context.caret : DocumentPosition(next.id(), count);
         }
         return site;
     }
@@ -71,20 +74,23 @@ std::optional<DocumentCaptureSite> afterBlockTakingNoText(const Context &context
 
 } // namespace
 
-std::optional<DocumentCaptureSite> site(const NoteDocument &document, const std::optional<DocumentPosition> &caret,
-                                        const std::optional<DocumentRange> &selection, bool editorHasFocus,
-                                        const QString &text)
+std::optional<DocumentCaptureSite> site(const NoteDocument &document,
+                                        const std::optional<DocumentPosition> &caret,
+                                        const std::optional<DocumentRange> &selection,
+                                        bool editorHasFocus, const QString &text)
 {
     if (document.blocks.isEmpty())
         return std::nullopt;
-    const Context context{document, caret, selection, text};
+    const Context context { document, caret, selection, text };
     const std::int64_t textLength = Text::graphemeCount(text);
 
-    auto landIn = [&](qsizetype index, bool caretFollows, std::optional<DocumentPosition> keptCaret,
-                      std::optional<DocumentRange> keptSelection) -> std::optional<DocumentCaptureSite> {
+    auto landIn
+        = [&](qsizetype index, bool caretFollows, std::optional<DocumentPosition> keptCaret,
+              std::optional<DocumentRange> keptSelection) -> std::optional<DocumentCaptureSite> {
         const Block &block = document.blocks[index];
         if (!block.isEditable())
-            return afterBlockTakingNoText({document, keptCaret, keptSelection, text}, index, caretFollows);
+            return afterBlockTakingNoText({ document, keptCaret, keptSelection, text }, index,
+                                          caretFollows);
         DocumentCaptureSite site;
         site.destination = block.id();
         site.blockRole = block.role();
@@ -97,7 +103,8 @@ std::optional<DocumentCaptureSite> site(const NoteDocument &document, const std:
             site.offset = count;
             site.inserted = spaced(block, text);
             if (caretFollows)
-                site.caretAfter = DocumentPosition(block.id(), count + Text::graphemeCount(site.inserted));
+                site.caretAfter
+                    = DocumentPosition(block.id(), count + Text::graphemeCount(site.inserted));
             else
                 site.caretAfter = keptCaret ? *keptCaret : DocumentPosition(block.id(), count);
         }
@@ -108,7 +115,8 @@ std::optional<DocumentCaptureSite> site(const NoteDocument &document, const std:
         if (const auto caretIndex = document.index(caret->block)) {
             if (!selection || selection->isCollapsed())
                 return landIn(*caretIndex, true, caret, std::nullopt);
-            const qsizetype target = document.index(selection->upperBound.block).value_or(document.blocks.size() - 1);
+            const qsizetype target
+                = document.index(selection->upperBound.block).value_or(document.blocks.size() - 1);
             return landIn(target, false, caret, selection);
         }
     }
@@ -116,7 +124,8 @@ std::optional<DocumentCaptureSite> site(const NoteDocument &document, const std:
     return landIn(document.blocks.size() - 1, false, caret, selection);
 }
 
-std::optional<DocumentCaptureEdit> edit(const DocumentCaptureSite &site, const NoteDocument &document)
+std::optional<DocumentCaptureEdit> edit(const DocumentCaptureSite &site,
+                                        const NoteDocument &document)
 {
     const DocumentTextMap map(document);
     const auto span = map.range(site.destination);
@@ -126,16 +135,17 @@ std::optional<DocumentCaptureEdit> edit(const DocumentCaptureSite &site, const N
     const std::int64_t siteLength = Text::graphemeCount(site.inserted);
     if (site.startsNewParagraph) {
         edit.inserted = u'\n' + site.inserted;
-        edit.replacedRange = {span->upperBound, span->upperBound};
+        edit.replacedRange = { span->upperBound, span->upperBound };
         edit.caretAfter = span->upperBound + 1 + siteLength;
     } else {
         const std::int64_t point = std::min(span->lowerBound + site.offset, span->upperBound);
-        edit.replacedRange = {point, point};
+        edit.replacedRange = { point, point };
         edit.inserted = site.inserted;
         const std::int64_t insertedLength = Text::graphemeCount(edit.inserted);
         if (site.caretAfter && site.caretAfter->block == site.destination) {
             edit.caretAfter = span->lowerBound + site.caretAfter->offset;
-        } else if (const auto caret = site.caretAfter ? map.offset(*site.caretAfter) : std::nullopt) {
+        } else if (const auto caret
+                   = site.caretAfter ? map.offset(*site.caretAfter) : std::nullopt) {
             edit.caretAfter = *caret >= point ? *caret + insertedLength : *caret;
         } else {
             edit.caretAfter = point + insertedLength;
@@ -154,8 +164,8 @@ NoteDocument apply(const DocumentCaptureSite &site, const NoteDocument &document
     NoteDocument result = document;
     const Block &block = document.blocks[*index];
     if (site.startsNewParagraph) {
-        result.insert(Block(BlockKind::paragraph(), {InlineRun(site.inserted)}, {}, 0, std::nullopt, std::nullopt, true,
-                            true),
+        result.insert(Block(BlockKind::paragraph(), { InlineRun(site.inserted) }, {}, 0,
+                            std::nullopt, std::nullopt, true, true),
                       *index + 1);
         return result;
     }

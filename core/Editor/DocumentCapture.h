@@ -34,10 +34,12 @@ struct DocumentCaptureEdit final {
 
 namespace DocumentCapture {
 
-std::optional<DocumentCaptureSite> site(const NoteDocument &document, const std::optional<DocumentPosition> &caret,
-                                        const std::optional<DocumentRange> &selection, bool editorHasFocus,
-                                        const QString &text);
-std::optional<DocumentCaptureEdit> edit(const DocumentCaptureSite &site, const NoteDocument &document);
+std::optional<DocumentCaptureSite> site(const NoteDocument &document,
+                                        const std::optional<DocumentPosition> &caret,
+                                        const std::optional<DocumentRange> &selection,
+                                        bool editorHasFocus, const QString &text);
+std::optional<DocumentCaptureEdit> edit(const DocumentCaptureSite &site,
+                                        const NoteDocument &document);
 NoteDocument apply(const DocumentCaptureSite &site, const NoteDocument &document);
 
 } // namespace DocumentCapture

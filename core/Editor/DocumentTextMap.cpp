@@ -17,7 +17,7 @@ DocumentTextMap::DocumentTextMap(const NoteDocument &document)
             ++running;
         }
         const std::int64_t n = block.characterCount();
-        m_blocks.append(Span{block.id(), {running, running + n}});
+        m_blocks.append(Span { block.id(), { running, running + n } });
         m_text += block.text();
         running += n;
     }
@@ -78,7 +78,7 @@ std::optional<CharacterRange> DocumentTextMap::range(const DocumentRange &range)
     const auto b = offset(range.upperBound);
     if (!a || !b)
         return std::nullopt;
-    return CharacterRange{std::min(*a, *b), std::max(*a, *b)};
+    return CharacterRange { std::min(*a, *b), std::max(*a, *b) };
 }
 
 std::optional<DocumentRange> DocumentTextMap::documentRange(CharacterRange range) const
@@ -89,7 +89,8 @@ std::optional<DocumentRange> DocumentTextMap::documentRange(CharacterRange range
     std::optional<DocumentPosition> lowerPosition;
     for (const Span &span : m_blocks) {
         if (span.range.upperBound >= lower) {
-            lowerPosition = DocumentPosition(span.id, std::max<std::int64_t>(0, lower - span.range.lowerBound));
+            lowerPosition = DocumentPosition(
+                span.id, std::max<std::int64_t>(0, lower - span.range.lowerBound));
             break;
         }
     }
@@ -110,7 +111,8 @@ QList<qsizetype> blockIndices(const NoteDocument &document, const DocumentRange 
     return result;
 }
 
-CharacterRange characterRange(const NoteDocument &document, const DocumentRange &range, qsizetype index)
+CharacterRange characterRange(const NoteDocument &document, const DocumentRange &range,
+                              qsizetype index)
 {
     if (index < 0 || index >= document.blocks.size() || !document.index(range.lowerBound.block)
         || !document.index(range.upperBound.block))
@@ -123,10 +125,11 @@ CharacterRange characterRange(const NoteDocument &document, const DocumentRange 
     std::int64_t start = 0;
     if (block.id() == range.lowerBound.block)
         start = std::min(range.lowerBound.offset, count);
-    return {std::min(start, end), std::max(start, end)};
+    return { std::min(start, end), std::max(start, end) };
 }
 
-std::optional<SelectionAnchor> SelectionAnchor::fromCharacters(CharacterRange characters, const DocumentTextMap &map)
+std::optional<SelectionAnchor> SelectionAnchor::fromCharacters(CharacterRange characters,
+                                                               const DocumentTextMap &map)
 {
     const std::int64_t count = map.length();
     const std::int64_t lower = std::clamp<std::int64_t>(characters.lowerBound, 0, count);
@@ -140,28 +143,32 @@ std::optional<SelectionAnchor> SelectionAnchor::fromCharacters(CharacterRange ch
     anchor.upperBound = *upperPosition;
     anchor.lowerBlock = map.blockIndex(lowerPosition->block).value_or(0);
     anchor.upperBlock = map.blockIndex(upperPosition->block).value_or(0);
-    anchor.fallback = {lower, upper};
+    anchor.fallback = { lower, upper };
     return anchor;
 }
 
-std::optional<SelectionAnchor> SelectionAnchor::fromCaret(std::int64_t caret, const DocumentTextMap &map)
+std::optional<SelectionAnchor> SelectionAnchor::fromCaret(std::int64_t caret,
+                                                          const DocumentTextMap &map)
 {
-    return fromCharacters({caret, caret}, map);
+    return fromCharacters({ caret, caret }, map);
 }
 
 CharacterRange SelectionAnchor::resolve(const DocumentTextMap &map) const
 {
     const std::int64_t count = map.length();
-    auto resolveBound = [&](const DocumentPosition &bound, std::int64_t blockIndex, std::int64_t fallbackOffset) {
+    auto resolveBound = [&](const DocumentPosition &bound, std::int64_t blockIndex,
+                            std::int64_t fallbackOffset) {
         if (const auto offset = map.offset(bound))
             return *offset;
         if (const auto span = map.range(qsizetype(blockIndex)))
             return span->lowerBound + std::clamp<std::int64_t>(bound.offset, 0, span->length());
         return std::clamp<std::int64_t>(fallbackOffset, 0, count);
     };
-    const std::int64_t a = std::min(resolveBound(lowerBound, lowerBlock, fallback.lowerBound), count);
-    const std::int64_t b = std::min(resolveBound(upperBound, upperBlock, fallback.upperBound), count);
-    return {std::min(a, b), std::max(a, b)};
+    const std::int64_t a
+        = std::min(resolveBound(lowerBound, lowerBlock, fallback.lowerBound), count);
+    const std::int64_t b
+        = std::min(resolveBound(upperBound, upperBlock, fallback.upperBound), count);
+    return { std::min(a, b), std::max(a, b) };
 }
 
 bool PageTextGate::isExternal(const QString &text) const

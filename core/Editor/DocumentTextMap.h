@@ -25,8 +25,7 @@ struct CharacterRange final {
     friend bool operator==(const CharacterRange &, const CharacterRange &) = default;
 };
 
-class DocumentTextMap final
-{
+class DocumentTextMap final {
 public:
     struct Span {
         BlockID id;
@@ -66,7 +65,8 @@ private:
 // block is not in the document.
 QList<qsizetype> blockIndices(const NoteDocument &document, const DocumentRange &range);
 // The part of the range inside the block at `index`, as character offsets in that block.
-CharacterRange characterRange(const NoteDocument &document, const DocumentRange &range, qsizetype index);
+CharacterRange characterRange(const NoteDocument &document, const DocumentRange &range,
+                              qsizetype index);
 
 // The selection remembered across a re-render, with a character fallback for vanished blocks.
 struct SelectionAnchor final {
@@ -76,7 +76,8 @@ struct SelectionAnchor final {
     std::int64_t upperBlock = 0;
     CharacterRange fallback;
 
-    static std::optional<SelectionAnchor> fromCharacters(CharacterRange characters, const DocumentTextMap &map);
+    static std::optional<SelectionAnchor> fromCharacters(CharacterRange characters,
+                                                         const DocumentTextMap &map);
     static std::optional<SelectionAnchor> fromCaret(std::int64_t caret, const DocumentTextMap &map);
 
     bool isCollapsed() const { return lowerBound == upperBound; }

@@ -13,11 +13,16 @@ namespace Quillora {
 std::optional<InlineStyle> EditorCommand::inlineStyle() const
 {
     switch (command) {
-    case Case::toggleBold: return InlineStyle::bold;
-    case Case::toggleItalic: return InlineStyle::italic;
-    case Case::toggleInlineCode: return InlineStyle::code;
-    case Case::toggleStrikethrough: return InlineStyle::strikethrough;
-    default: return std::nullopt;
+    case Case::toggleBold:
+        return InlineStyle::bold;
+    case Case::toggleItalic:
+        return InlineStyle::italic;
+    case Case::toggleInlineCode:
+        return InlineStyle::code;
+    case Case::toggleStrikethrough:
+        return InlineStyle::strikethrough;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -59,15 +64,17 @@ Flags flagsOf(const InlineRuns &runs)
     if (runs.isEmpty())
         return flags;
     auto all = [&](InlineStyle s) {
-        return std::all_of(runs.begin(), runs.end(), [s](const InlineRun &r) { return r.style.contains(s); });
+        return std::all_of(runs.begin(), runs.end(),
+                           [s](const InlineRun &r) { return r.style.contains(s); });
     };
     flags.bold = all(InlineStyle::bold);
     flags.italic = all(InlineStyle::italic);
     flags.code = all(InlineStyle::code);
     flags.strike = all(InlineStyle::strikethrough);
     const QString first = runs.first().link.value_or(QString());
-    const bool same = std::all_of(runs.begin(), runs.end(),
-                                  [&](const InlineRun &r) { return r.link.value_or(QString()) == first; });
+    const bool same = std::all_of(runs.begin(), runs.end(), [&](const InlineRun &r) {
+        return r.link.value_or(QString()) == first;
+    });
     flags.link = same ? runs.first().link : std::nullopt;
     return flags;
 }
@@ -87,18 +94,21 @@ Block setList(const Block &block, ListKind kind, bool isOn, std::int64_t number)
 
 } // namespace
 
-std::pair<qsizetype, qsizetype> trimmingWhitespaceEdges(const Block &block, qsizetype from, qsizetype to)
+std::pair<qsizetype, qsizetype> trimmingWhitespaceEdges(const Block &block, qsizetype from,
+                                                        qsizetype to)
 {
     const QStringList characters = Text::graphemes(block.text());
     const qsizetype length = characters.size();
     qsizetype lower = std::clamp<qsizetype>(from, 0, length);
     qsizetype upper = std::clamp<qsizetype>(to, lower, length);
-    auto isEdge = [](const QString &c) { return c == u" "_s || c == u"\t"_s || c == QString(QChar(lineSeparator)); };
+    auto isEdge = [](const QString &c) {
+        return c == u" "_s || c == u"\t"_s || c == QString(QChar(lineSeparator));
+    };
     while (lower < upper && isEdge(characters[lower]))
         ++lower;
     while (upper > lower && isEdge(characters[upper - 1]))
         --upper;
-    return {lower, upper};
+    return { lower, upper };
 }
 
 CommandState state(const NoteDocument &document, const DocumentRange &range)
@@ -123,14 +133,16 @@ CommandState state(const NoteDocument &document, const DocumentRange &range)
 
     const Block &first = document.blocks[indices.first()];
     result.level = first.kind().level();
-    result.listKind = first.listPath().isEmpty() ? std::nullopt : std::optional(first.listPath().last().kind);
+    result.listKind
+        = first.listPath().isEmpty() ? std::nullopt : std::optional(first.listPath().last().kind);
     result.isQuote = true;
     result.checkbox = first.checkbox();
     for (qsizetype i : indices) {
         const Block &block = document.blocks[i];
         if (block.kind().level() != result.level)
             result.level = BlockLevel::body;
-        if (block.listPath().isEmpty() || (result.listKind && block.listPath().last().kind != *result.listKind))
+        if (block.listPath().isEmpty()
+            || (result.listKind && block.listPath().last().kind != *result.listKind))
             result.listKind.reset();
         if (block.quoteDepth() <= 0)
             result.isQuote = false;
@@ -147,7 +159,8 @@ CommandState state(const NoteDocument &document, const DocumentRange &range)
             continue;
         selected += block.runs(span.lowerBound, span.upperBound);
         if (isTextBlock(block)) {
-            const auto [lower, upper] = trimmingWhitespaceEdges(block, span.lowerBound, span.upperBound);
+            const auto [lower, upper]
+                = trimmingWhitespaceEdges(block, span.lowerBound, span.upperBound);
             toggled += block.runs(lower, upper);
         }
     }
@@ -177,17 +190,28 @@ CommandState state(const NoteDocument &document, const DocumentRange &range)
 bool isOn(const EditorCommand &command, const CommandState &state)
 {
     switch (command.command) {
-    case Case::toggleBold: return state.isBold;
-    case Case::toggleItalic: return state.isItalic;
-    case Case::toggleInlineCode: return state.isInlineCode;
-    case Case::toggleStrikethrough: return state.isStrikethrough;
-    case Case::setLink: return state.link.has_value();
-    case Case::setLevel: return state.level == command.level;
-    case Case::toggleBulletedList: return state.listKind == ListKind::bulleted;
-    case Case::toggleNumberedList: return state.listKind == ListKind::ordered;
-    case Case::toggleQuote: return state.isQuote;
-    case Case::toggleCodeBlock: return state.isCode;
-    case Case::toggleCheckbox: return state.checkbox.has_value();
+    case Case::toggleBold:
+        return state.isBold;
+    case Case::toggleItalic:
+        return state.isItalic;
+    case Case::toggleInlineCode:
+        return state.isInlineCode;
+    case Case::toggleStrikethrough:
+        return state.isStrikethrough;
+    case Case::setLink:
+        return state.link.has_value();
+    case Case::setLevel:
+        return state.level == command.level;
+    case Case::toggleBulletedList:
+        return state.listKind == ListKind::bulleted;
+    case Case::toggleNumberedList:
+        return state.listKind == ListKind::ordered;
+    case Case::toggleQuote:
+        return state.isQuote;
+    case Case::toggleCodeBlock:
+        return state.isCode;
+    case Case::toggleCheckbox:
+        return state.checkbox.has_value();
     }
     return false;
 }
@@ -199,18 +223,18 @@ std::optional<EditorCommand> command(QStringView selector)
         EditorCommand command;
     };
     static const Entry table[] = {
-        {u"toggleBoldface:", EditorCommand::make(Case::toggleBold)},
-        {u"toggleItalics:", EditorCommand::make(Case::toggleItalic)},
-        {u"toggleInlineCode:", EditorCommand::make(Case::toggleInlineCode)},
-        {u"setBlockLevelTitle:", EditorCommand::setLevelTo(BlockLevel::title)},
-        {u"setBlockLevelSection:", EditorCommand::setLevelTo(BlockLevel::section)},
-        {u"setBlockLevelSubsection:", EditorCommand::setLevelTo(BlockLevel::subsection)},
-        {u"setBlockLevelBody:", EditorCommand::setLevelTo(BlockLevel::body)},
-        {u"toggleBulletedList:", EditorCommand::make(Case::toggleBulletedList)},
-        {u"toggleNumberedList:", EditorCommand::make(Case::toggleNumberedList)},
-        {u"toggleBlockQuote:", EditorCommand::make(Case::toggleQuote)},
-        {u"toggleCodeBlock:", EditorCommand::make(Case::toggleCodeBlock)},
-        {u"removeLink:", EditorCommand::setLinkTo(std::nullopt)},
+        { u"toggleBoldface:", EditorCommand::make(Case::toggleBold) },
+        { u"toggleItalics:", EditorCommand::make(Case::toggleItalic) },
+        { u"toggleInlineCode:", EditorCommand::make(Case::toggleInlineCode) },
+        { u"setBlockLevelTitle:", EditorCommand::setLevelTo(BlockLevel::title) },
+        { u"setBlockLevelSection:", EditorCommand::setLevelTo(BlockLevel::section) },
+        { u"setBlockLevelSubsection:", EditorCommand::setLevelTo(BlockLevel::subsection) },
+        { u"setBlockLevelBody:", EditorCommand::setLevelTo(BlockLevel::body) },
+        { u"toggleBulletedList:", EditorCommand::make(Case::toggleBulletedList) },
+        { u"toggleNumberedList:", EditorCommand::make(Case::toggleNumberedList) },
+        { u"toggleBlockQuote:", EditorCommand::make(Case::toggleQuote) },
+        { u"toggleCodeBlock:", EditorCommand::make(Case::toggleCodeBlock) },
+        { u"removeLink:", EditorCommand::setLinkTo(std::nullopt) },
     };
     for (const Entry &entry : table) {
         if (selector == QStringView(entry.selector))
@@ -219,12 +243,13 @@ std::optional<EditorCommand> command(QStringView selector)
     return std::nullopt;
 }
 
-EditOutcome apply(const EditorCommand &command, const NoteDocument &document, const DocumentRange &range)
+EditOutcome apply(const EditorCommand &command, const NoteDocument &document,
+                  const DocumentRange &range)
 {
     const CommandState current = state(document, range);
     const QList<qsizetype> indices = blockIndices(document, range);
     if (indices.isEmpty())
-        return {document, range};
+        return { document, range };
     NoteDocument result = document;
     std::int64_t running = 1;
     for (qsizetype i : indices) {
@@ -237,7 +262,8 @@ EditOutcome apply(const EditorCommand &command, const NoteDocument &document, co
         case Case::toggleStrikethrough: {
             if (!isTextBlock(block))
                 break;
-            const auto [lower, upper] = trimmingWhitespaceEdges(block, span.lowerBound, span.upperBound);
+            const auto [lower, upper]
+                = trimmingWhitespaceEdges(block, span.lowerBound, span.upperBound);
             if (lower >= upper)
                 break;
             const InlineStyle bit = *command.inlineStyle();
@@ -253,11 +279,12 @@ EditOutcome apply(const EditorCommand &command, const NoteDocument &document, co
         case Case::setLink: {
             if (!isTextBlock(block) || span.isEmpty())
                 break;
-            const InlineRuns runs = block.replacingRuns(span.lowerBound, span.upperBound, [&](InlineRuns inner) {
-                for (InlineRun &run : inner)
-                    run = InlineRun(run.text, run.style, command.link);
-                return inner;
-            });
+            const InlineRuns runs
+                = block.replacingRuns(span.lowerBound, span.upperBound, [&](InlineRuns inner) {
+                      for (InlineRun &run : inner)
+                          run = InlineRun(run.text, run.style, command.link);
+                      return inner;
+                  });
             result.blocks[i] = block.settingContent(runs);
             break;
         }
@@ -276,7 +303,8 @@ EditOutcome apply(const EditorCommand &command, const NoteDocument &document, co
             break;
         case Case::toggleCodeBlock:
             if (isStructural(block))
-                result.blocks[i] = block.settingKind(current.isCode ? BlockKind::paragraph() : BlockKind::codeBlock());
+                result.blocks[i] = block.settingKind(current.isCode ? BlockKind::paragraph()
+                                                                    : BlockKind::codeBlock());
             break;
         case Case::toggleCheckbox: {
             if (!isStructural(block) || block.listPath().isEmpty())
@@ -293,7 +321,8 @@ EditOutcome apply(const EditorCommand &command, const NoteDocument &document, co
         case Case::toggleNumberedList: {
             if (!isStructural(block))
                 break;
-            const ListKind kind = command.command == Case::toggleBulletedList ? ListKind::bulleted : ListKind::ordered;
+            const ListKind kind = command.command == Case::toggleBulletedList ? ListKind::bulleted
+                                                                              : ListKind::ordered;
             result.blocks[i] = setList(block, kind, current.listKind == kind, running);
             if (running < std::numeric_limits<std::int64_t>::max())
                 ++running;
@@ -301,7 +330,7 @@ EditOutcome apply(const EditorCommand &command, const NoteDocument &document, co
         }
         }
     }
-    return {result, range};
+    return { result, range };
 }
 
 } // namespace EditorCommands

@@ -24,12 +24,18 @@ struct EditorCommand final {
     };
 
     Case command = Case::toggleBold;
-    std::optional<QString> link;         // setLink: the target, none removes links
+    std::optional<QString> link; // setLink: the target, none removes links
     BlockLevel level = BlockLevel::body; // setLevel
 
-    static EditorCommand make(Case c) { return {c, std::nullopt, BlockLevel::body}; }
-    static EditorCommand setLinkTo(std::optional<QString> target) { return {Case::setLink, std::move(target), BlockLevel::body}; }
-    static EditorCommand setLevelTo(BlockLevel level) { return {Case::setLevel, std::nullopt, level}; }
+    static EditorCommand make(Case c) { return { c, std::nullopt, BlockLevel::body }; }
+    static EditorCommand setLinkTo(std::optional<QString> target)
+    {
+        return { Case::setLink, std::move(target), BlockLevel::body };
+    }
+    static EditorCommand setLevelTo(BlockLevel level)
+    {
+        return { Case::setLevel, std::nullopt, level };
+    }
 
     std::optional<InlineStyle> inlineStyle() const;
     bool isBlockLevel() const { return !inlineStyle().has_value(); }
@@ -66,10 +72,12 @@ CommandState state(const NoteDocument &document, const DocumentRange &range);
 bool isOn(const EditorCommand &command, const CommandState &state);
 // The command of a menu item's action selector name ("toggleBoldface:" …); none for others.
 std::optional<EditorCommand> command(QStringView selector);
-EditOutcome apply(const EditorCommand &command, const NoteDocument &document, const DocumentRange &range);
+EditOutcome apply(const EditorCommand &command, const NoteDocument &document,
+                  const DocumentRange &range);
 
 // The span of one block narrowed past spaces, tabs and line separators at both ends.
-std::pair<qsizetype, qsizetype> trimmingWhitespaceEdges(const Block &block, qsizetype from, qsizetype to);
+std::pair<qsizetype, qsizetype> trimmingWhitespaceEdges(const Block &block, qsizetype from,
+                                                        qsizetype to);
 
 } // namespace EditorCommands
 

@@ -16,11 +16,11 @@ struct Wrapper {
 };
 
 // The order decides nesting: the first is outermost.
-const std::array<Wrapper, 3> wrappers{{
-    {InlineStyle::strikethrough, "~~"_L1},
-    {InlineStyle::bold, "**"_L1},
-    {InlineStyle::italic, "_"_L1},
-}};
+const std::array<Wrapper, 3> wrappers { {
+    { InlineStyle::strikethrough, "~~"_L1 },
+    { InlineStyle::bold, "**"_L1 },
+    { InlineStyle::italic, "_"_L1 },
+} };
 
 const Wrapper *firstNeededWrapper(const InlineRun &run, InlineStyle applied)
 {
@@ -42,7 +42,7 @@ QList<InlineRuns> linkGroups(const InlineRuns &runs)
     QList<InlineRuns> groups;
     for (const InlineRun &run : runs) {
         if (groups.isEmpty() || groups.last().first().link != run.link)
-            groups.append(InlineRuns{});
+            groups.append(InlineRuns {});
         groups.last().append(run);
     }
     return groups;
@@ -99,7 +99,8 @@ bool beginsEntity(const QString &text, qsizetype at)
 bool isAsciiPunctuation(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) || (u >= 0x7B && u <= 0x7E);
+    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60)
+        || (u >= 0x7B && u <= 0x7E);
 }
 
 // An absolute URI as an autolink accepts it: a scheme of 2 to 32 characters, a colon, then no
@@ -222,8 +223,9 @@ QString span(const InlineRuns &runs, InlineStyle applied, bool escaping, ItalicM
         qsizetype end = i;
         while (end < runs.size() && runs[end].style.contains(w->style))
             ++end;
-        const QLatin1StringView marker =
-            w->style == InlineStyle::italic && italic == ItalicMarker::asterisk ? "*"_L1 : w->marker;
+        const QLatin1StringView marker
+            = w->style == InlineStyle::italic && italic == ItalicMarker::asterisk ? "*"_L1
+                                                                                  : w->marker;
         out += marker;
         out += span(runs.mid(i, end - i), applied.united(w->style), escaping, italic);
         out += marker;
@@ -265,10 +267,11 @@ QString inlineCode(const QString &text)
         longest = std::max(longest, current);
     }
     const QString fence(longest + 1, u'`');
-    const bool onlySpaces = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
+    const bool onlySpaces
+        = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
     const bool padded = !text.isEmpty() && !onlySpaces
-                        && (text.startsWith(u'`') || text.endsWith(u'`') || text.startsWith(u' ')
-                            || text.endsWith(u' '));
+        && (text.startsWith(u'`') || text.endsWith(u'`') || text.startsWith(u' ')
+            || text.endsWith(u' '));
     const QString padding = padded ? u" "_s : QString();
     return fence + padding + text + padding + fence;
 }
@@ -294,8 +297,8 @@ QString destination(const QString &link)
     escaped.reserve(link.size());
     for (qsizetype i = 0; i < link.size(); ++i) {
         const QChar c = link[i];
-        if ((c == u'\\' && i + 1 < link.size() && isAsciiPunctuation(link[i + 1])) || (c == u'&' && beginsEntity(link, i))
-            || (c == u'\\' && i + 1 == link.size()))
+        if ((c == u'\\' && i + 1 < link.size() && isAsciiPunctuation(link[i + 1]))
+            || (c == u'&' && beginsEntity(link, i)) || (c == u'\\' && i + 1 == link.size()))
             escaped += u'\\';
         escaped += c;
     }

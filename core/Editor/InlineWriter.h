@@ -24,7 +24,8 @@ Hoisted hoistingEdgeWhitespace(const InlineRuns &runs, InlineStyle applied);
 // emphasis inside a word).
 enum class ItalicMarker { underscore, asterisk };
 
-QString serialise(const InlineRuns &runs, bool escaping, ItalicMarker italic = ItalicMarker::underscore);
+QString serialise(const InlineRuns &runs, bool escaping,
+                  ItalicMarker italic = ItalicMarker::underscore);
 QString span(const InlineRuns &runs, InlineStyle applied, bool escaping,
              ItalicMarker italic = ItalicMarker::underscore);
 QString inlineCode(const QString &text);

@@ -13,10 +13,11 @@ namespace {
 
 using Case = InputRule::Case;
 
-InputRuleOutcome blockOutcome(const Block &rewritten, qsizetype p, Case rule, std::int64_t value = 0)
+InputRuleOutcome blockOutcome(const Block &rewritten, qsizetype p, Case rule,
+                              std::int64_t value = 0)
 {
     const Block block = rewritten.settingContent(rewritten.runs(p, rewritten.characterCount()));
-    return {block, 0, {rule, value}, std::nullopt};
+    return { block, 0, { rule, value }, std::nullopt };
 }
 
 std::optional<InputRuleOutcome> blockRule(const Block &block, qsizetype p)
@@ -26,11 +27,13 @@ std::optional<InputRuleOutcome> blockRule(const Block &block, qsizetype p)
         if (block.checkbox())
             return std::nullopt;
         if (prefix == u"[]" || prefix == u"[ ]" || prefix == u"[x]" || prefix == u"[X]")
-            return blockOutcome(block.settingCheckbox(prefix.toLower() == u"[x]"), p, Case::checkbox);
+            return blockOutcome(block.settingCheckbox(prefix.toLower() == u"[x]"), p,
+                                Case::checkbox);
         return std::nullopt;
     }
     if (prefix == u"-" || prefix == u"*" || prefix == u"+")
-        return blockOutcome(block.settingListPath({ListLevel(ListKind::bulleted, 1)}), p, Case::bulletedList);
+        return blockOutcome(block.settingListPath({ ListLevel(ListKind::bulleted, 1) }), p,
+                            Case::bulletedList);
     if (prefix == u">") {
         if (block.quoteDepth() > 0)
             return std::nullopt;
@@ -38,7 +41,8 @@ std::optional<InputRuleOutcome> blockRule(const Block &block, qsizetype p)
     }
     if (prefix == u"```" || prefix == u"~~~")
         return blockOutcome(block.settingKind(BlockKind::codeBlock()), p, Case::codeBlock);
-    if (!prefix.isEmpty() && prefix.size() <= 6 && std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c == u'#'; })) {
+    if (!prefix.isEmpty() && prefix.size() <= 6
+        && std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c == u'#'; })) {
         const int level = int(prefix.size());
         return blockOutcome(block.settingKind(BlockKind::heading(level)), p, Case::heading, level);
     }
@@ -46,13 +50,15 @@ std::optional<InputRuleOutcome> blockRule(const Block &block, qsizetype p)
     const QStringList characters = Text::graphemes(prefix);
     if (characters.size() >= 2 && (characters.last() == u"." || characters.last() == u")")) {
         const QStringList digits = characters.mid(0, characters.size() - 1);
-        if (std::all_of(digits.begin(), digits.end(), [](const QString &c) { return Text::isNumber(c); })) {
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](const QString &c) { return Text::isNumber(c); })) {
             const QString number = digits.join(QString());
             // Only ASCII digits parse; a sign is not a number character.
             if (!number.startsWith(u'+') && !number.startsWith(u'-')) {
                 if (const auto start = Text::parseInt64(number))
-                    return blockOutcome(block.settingListPath({ListLevel(ListKind::ordered, *start)}), p,
-                                        Case::numberedList, *start);
+                    return blockOutcome(
+                        block.settingListPath({ ListLevel(ListKind::ordered, *start) }), p,
+                        Case::numberedList, *start);
             }
         }
     }
@@ -69,11 +75,12 @@ std::optional<InputRuleOutcome> inlineRule(const Block &block, const QString &ty
 {
     QList<Candidate> candidates;
     if (typed == u"*" || typed == u"_")
-        candidates = {{2, InlineStyle::bold, Case::bold}, {1, InlineStyle::italic, Case::italic}};
+        candidates
+            = { { 2, InlineStyle::bold, Case::bold }, { 1, InlineStyle::italic, Case::italic } };
     else if (typed == u"`")
-        candidates = {{1, InlineStyle::code, Case::inlineCode}};
+        candidates = { { 1, InlineStyle::code, Case::inlineCode } };
     else if (typed == u"~")
-        candidates = {{2, InlineStyle::strikethrough, Case::strikethrough}};
+        candidates = { { 2, InlineStyle::strikethrough, Case::strikethrough } };
     else
         return std::nullopt;
 
@@ -118,8 +125,10 @@ std::optional<InputRuleOutcome> inlineRule(const Block &block, const QString &ty
         InlineRuns content = block.runs(0, *open);
         content += inner;
         content += block.runs(p, block.characterCount());
-        return InputRuleOutcome{block.settingContent(content), *open + (close - innerStart), {candidate.rule, 0},
-                                carried};
+        return InputRuleOutcome { block.settingContent(content),
+                                  *open + (close - innerStart),
+                                  { candidate.rule, 0 },
+                                  carried };
     }
     return std::nullopt;
 }
@@ -152,8 +161,8 @@ QString withoutMarkers(QString text)
 
 } // namespace
 
-std::optional<InputRuleOutcome> consumeAfterTyping(const QString &typed, const Block &block, std::int64_t caret,
-                                                   bool enabled)
+std::optional<InputRuleOutcome> consumeAfterTyping(const QString &typed, const Block &block,
+                                                   std::int64_t caret, bool enabled)
 {
     if (!enabled || !isSingleCharacter(typed) || caret <= 0)
         return std::nullopt;
@@ -164,7 +173,8 @@ std::optional<InputRuleOutcome> consumeAfterTyping(const QString &typed, const B
     return rules(typed, without, std::min<qsizetype>(without.characterCount(), caret - 1));
 }
 
-std::optional<InputRuleOutcome> consume(const QString &typed, const Block &block, std::int64_t caret, bool enabled)
+std::optional<InputRuleOutcome> consume(const QString &typed, const Block &block,
+                                        std::int64_t caret, bool enabled)
 {
     if (!enabled || !isSingleCharacter(typed))
         return std::nullopt;
@@ -183,25 +193,26 @@ InlineRuns consumeDictated(const QString &text)
     while (trail > lead && Text::isWhiteSpaceCharacter(characters[trail - 1]))
         --trail;
     if (lead == trail)
-        return {InlineRun(text)};
+        return { InlineRun(text) };
     const QString leading = characters.mid(0, lead).join(QString());
     const QString core = characters.mid(lead, trail - lead).join(QString());
     const QString trailing = characters.mid(trail).join(QString());
     const NoteDocument document = MarkdownReader::read(core);
     if (document.blocks.size() == 1) {
         const Block &block = document.blocks.first();
-        if (block.kind().is(BlockKind::Case::paragraph) && block.listPath().isEmpty() && block.quoteDepth() == 0
-            && withoutMarkers(core) == withoutMarkers(block.text())) {
-            InlineRuns runs{InlineRun(leading)};
+        if (block.kind().is(BlockKind::Case::paragraph) && block.listPath().isEmpty()
+            && block.quoteDepth() == 0 && withoutMarkers(core) == withoutMarkers(block.text())) {
+            InlineRuns runs { InlineRun(leading) };
             runs += block.content();
             runs.append(InlineRun(trailing));
             return Block::normalise(runs);
         }
     }
-    return {InlineRun(text)};
+    return { InlineRun(text) };
 }
 
-std::optional<DictatedMarkup> consumingDictatedMarkup(const Block &block, std::int64_t from, std::int64_t to)
+std::optional<DictatedMarkup> consumingDictatedMarkup(const Block &block, std::int64_t from,
+                                                      std::int64_t to)
 {
     const qsizetype count = block.characterCount();
     const qsizetype lower = std::clamp<qsizetype>(from, 0, count);
@@ -220,7 +231,7 @@ std::optional<DictatedMarkup> consumingDictatedMarkup(const Block &block, std::i
     InlineRuns content = block.runs(0, lower);
     content += parsed;
     content += block.runs(upper, count);
-    return DictatedMarkup{block.settingContent(content), Text::graphemeCount(joined)};
+    return DictatedMarkup { block.settingContent(content), Text::graphemeCount(joined) };
 }
 
 } // namespace Quillora::InputRules

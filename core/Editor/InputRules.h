@@ -47,14 +47,16 @@ struct DictatedMarkup final {
 namespace InputRules {
 
 // `block` already holds the typed character; `caret` is right after it.
-std::optional<InputRuleOutcome> consumeAfterTyping(const QString &typed, const Block &block, std::int64_t caret,
-                                                   bool enabled);
+std::optional<InputRuleOutcome> consumeAfterTyping(const QString &typed, const Block &block,
+                                                   std::int64_t caret, bool enabled);
 // `block` does not hold the character yet; `caret` is where it would go.
-std::optional<InputRuleOutcome> consume(const QString &typed, const Block &block, std::int64_t caret, bool enabled);
+std::optional<InputRuleOutcome> consume(const QString &typed, const Block &block,
+                                        std::int64_t caret, bool enabled);
 // Emphasis written into dictated text becomes run styles; anything else stays literal.
 InlineRuns consumeDictated(const QString &text);
 // The dictated-text pass on a span of a block; none when nothing changed.
-std::optional<DictatedMarkup> consumingDictatedMarkup(const Block &block, std::int64_t from, std::int64_t to);
+std::optional<DictatedMarkup> consumingDictatedMarkup(const Block &block, std::int64_t from,
+                                                      std::int64_t to);
 
 } // namespace InputRules
 

@@ -18,8 +18,8 @@ bool isSpaceOrTab(QChar c)
 // none to lose).
 Block newBlock(InlineRuns content, ListPath path, int quoteDepth, std::optional<bool> checkbox)
 {
-    return Block(BlockKind::paragraph(), std::move(content), std::move(path), quoteDepth, checkbox, std::nullopt, true,
-                 true);
+    return Block(BlockKind::paragraph(), std::move(content), std::move(path), quoteDepth, checkbox,
+                 std::nullopt, true, true);
 }
 
 std::optional<bool> uncheckedIfAny(const Block &block)
@@ -37,11 +37,16 @@ bool endsWithLineSeparator(const Block &block)
 QString toString(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::split: return u"split"_s;
-    case Outcome::continueList: return u"continueList"_s;
-    case Outcome::endList: return u"endList"_s;
-    case Outcome::lineInBlock: return u"lineInBlock"_s;
-    case Outcome::leaveBlock: return u"leaveBlock"_s;
+    case Outcome::split:
+        return u"split"_s;
+    case Outcome::continueList:
+        return u"continueList"_s;
+    case Outcome::endList:
+        return u"endList"_s;
+    case Outcome::lineInBlock:
+        return u"lineInBlock"_s;
+    case Outcome::leaveBlock:
+        return u"leaveBlock"_s;
     }
     return {};
 }
@@ -108,8 +113,10 @@ Outcome onReturn(const Block &block, std::int64_t caret)
             return Outcome::lineInBlock;
         return endsWithLineSeparator(block) ? Outcome::leaveBlock : Outcome::lineInBlock;
     case BlockKind::Case::verbatim:
-    case BlockKind::Case::thematicBreak: return Outcome::split;
-    default: break;
+    case BlockKind::Case::thematicBreak:
+        return Outcome::split;
+    default:
+        break;
     }
     if (block.listPath().isEmpty())
         return Outcome::split;
@@ -122,12 +129,14 @@ std::optional<Outcome> onBackspaceAtStart(const Block &block)
 {
     if (!block.isEditable())
         return std::nullopt;
-    if (!block.listPath().isEmpty() || block.quoteDepth() > 0 || block.kind().is(BlockKind::Case::heading))
+    if (!block.listPath().isEmpty() || block.quoteDepth() > 0
+        || block.kind().is(BlockKind::Case::heading))
         return Outcome::endList;
     return std::nullopt;
 }
 
-std::optional<Result> apply(Outcome outcome, const NoteDocument &document, const DocumentPosition &position)
+std::optional<Result> apply(Outcome outcome, const NoteDocument &document,
+                            const DocumentPosition &position)
 {
     const auto index = document.index(position.block);
     if (!index)
@@ -144,19 +153,21 @@ std::optional<Result> apply(Outcome outcome, const NoteDocument &document, const
             // and leaves the block exactly as it was.
             const Block next = newBlock({}, {}, block.quoteDepth(), std::nullopt);
             result.insert(next, *index + 1);
-            return Result{result, DocumentPosition(next.id(), 0)};
+            return Result { result, DocumentPosition(next.id(), 0) };
         }
         const Block first = block.settingContent(trimmingTrailingSpaces(block.runs(0, h)));
-        const Block next = newBlock(trimmingLeadingSpaces(block.runs(h, count)), renumbered(block.listPath()),
-                                    block.quoteDepth(), uncheckedIfAny(block));
+        const Block next
+            = newBlock(trimmingLeadingSpaces(block.runs(h, count)), renumbered(block.listPath()),
+                       block.quoteDepth(), uncheckedIfAny(block));
         result.blocks[*index] = first;
         result.insert(next, *index + 1);
-        return Result{result, DocumentPosition(next.id(), 0)};
+        return Result { result, DocumentPosition(next.id(), 0) };
     }
     case Outcome::continueList: {
-        const Block next = newBlock({}, renumbered(block.listPath()), block.quoteDepth(), uncheckedIfAny(block));
+        const Block next
+            = newBlock({}, renumbered(block.listPath()), block.quoteDepth(), uncheckedIfAny(block));
         result.insert(next, *index + 1);
-        return Result{result, DocumentPosition(next.id(), 0)};
+        return Result { result, DocumentPosition(next.id(), 0) };
     }
     case Outcome::endList: {
         Block changed = block;
@@ -170,14 +181,14 @@ std::optional<Result> apply(Outcome outcome, const NoteDocument &document, const
         else
             changed = block.settingKind(BlockKind::paragraph());
         result.blocks[*index] = changed;
-        return Result{result, DocumentPosition(block.id(), h)};
+        return Result { result, DocumentPosition(block.id(), h) };
     }
     case Outcome::lineInBlock: {
         InlineRuns runs = block.runs(0, h);
         runs.append(InlineRun(QString(QChar(lineSeparator))));
         runs += block.runs(h, count);
         result.blocks[*index] = block.settingContent(runs);
-        return Result{result, DocumentPosition(block.id(), h + 1)};
+        return Result { result, DocumentPosition(block.id(), h + 1) };
     }
     case Outcome::leaveBlock: {
         InlineRuns runs = block.content();
@@ -186,7 +197,7 @@ std::optional<Result> apply(Outcome outcome, const NoteDocument &document, const
         result.blocks[*index] = block.settingContent(runs);
         const Block next = newBlock({}, {}, 0, std::nullopt);
         result.insert(next, *index + 1);
-        return Result{result, DocumentPosition(next.id(), 0)};
+        return Result { result, DocumentPosition(next.id(), 0) };
     }
     }
     return std::nullopt;

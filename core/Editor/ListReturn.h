@@ -19,7 +19,8 @@ struct Result final {
 
 Outcome onReturn(const Block &block, std::int64_t caret);
 std::optional<Outcome> onBackspaceAtStart(const Block &block);
-std::optional<Result> apply(Outcome outcome, const NoteDocument &document, const DocumentPosition &position);
+std::optional<Result> apply(Outcome outcome, const NoteDocument &document,
+                            const DocumentPosition &position);
 
 // The list path of the item that follows: an ordered innermost level counts on by one.
 ListPath renumbered(const ListPath &path);

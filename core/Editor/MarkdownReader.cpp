@@ -38,14 +38,18 @@ QString joinedLines(QString text)
 
 // --- Inline mapping ----------------------------------------------------------------------------
 
-bool mapInlines(const std::vector<Node> &nodes, InlineStyle style, const std::optional<QString> &link,
-                InlineRuns &out)
+bool mapInlines(const std::vector<Node> &nodes, InlineStyle style,
+                const std::optional<QString> &link, InlineRuns &out)
 {
     for (const Node &node : nodes) {
         switch (node.type) {
         case NodeType::text:
-        case NodeType::htmlInline: out.append(InlineRun(node.literal, style, link)); break;
-        case NodeType::code: out.append(InlineRun(node.literal, style.united(InlineStyle::code), link)); break;
+        case NodeType::htmlInline:
+            out.append(InlineRun(node.literal, style, link));
+            break;
+        case NodeType::code:
+            out.append(InlineRun(node.literal, style.united(InlineStyle::code), link));
+            break;
         case NodeType::strong:
             if (!mapInlines(node.children, style.united(InlineStyle::bold), link, out))
                 return false;
@@ -64,9 +68,14 @@ bool mapInlines(const std::vector<Node> &nodes, InlineStyle style, const std::op
             if (!mapInlines(node.children, style, node.url, out))
                 return false;
             break;
-        case NodeType::softBreak: out.append(InlineRun(u" "_s, style, link)); break;
-        case NodeType::lineBreak: out.append(InlineRun(QString(QChar(lineSeparator)), style, link)); break;
-        default: return false;
+        case NodeType::softBreak:
+            out.append(InlineRun(u" "_s, style, link));
+            break;
+        case NodeType::lineBreak:
+            out.append(InlineRun(QString(QChar(lineSeparator)), style, link));
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -85,17 +94,22 @@ std::optional<InlineRuns> inlineRuns(const Node &node)
 struct Collector {
     std::vector<Leaf> leaves;
 
-    void collect(const Node &container, const ListPath &path, int depth, std::optional<bool> pending)
+    void collect(const Node &container, const ListPath &path, int depth,
+                 std::optional<bool> pending)
     {
         for (const Node &child : container.children) {
             switch (child.type) {
-            case NodeType::blockQuote: collect(child, path, depth + 1, std::nullopt); break;
+            case NodeType::blockQuote:
+                collect(child, path, depth + 1, std::nullopt);
+                break;
             case NodeType::list: {
                 for (std::size_t i = 0; i < child.children.size(); ++i) {
                     const Node &item = child.children[i];
                     ListPath itemPath = path;
-                    itemPath.append(child.ordered ? ListLevel(ListKind::ordered, std::int64_t(child.listStart) + std::int64_t(i))
-                                                  : ListLevel(ListKind::bulleted, 1));
+                    itemPath.append(child.ordered
+                                        ? ListLevel(ListKind::ordered,
+                                                    std::int64_t(child.listStart) + std::int64_t(i))
+                                        : ListLevel(ListKind::bulleted, 1));
                     std::optional<bool> checkbox;
                     if (item.task == Markdown::TaskState::checked)
                         checkbox = true;
@@ -117,7 +131,9 @@ struct Collector {
                 }
                 break;
             }
-            case NodeType::item: collect(child, path, depth, pending); break;
+            case NodeType::item:
+                collect(child, path, depth, pending);
+                break;
             default: {
                 if (!child.range)
                     break;
@@ -129,7 +145,8 @@ struct Collector {
                 case NodeType::paragraph:
                 case NodeType::heading:
                     if (auto runs = inlineRuns(child)) {
-                        leaf.kind = child.type == NodeType::heading ? Leaf::Kind::heading : Leaf::Kind::paragraph;
+                        leaf.kind = child.type == NodeType::heading ? Leaf::Kind::heading
+                                                                    : Leaf::Kind::paragraph;
                         leaf.headingLevel = child.headingLevel;
                         leaf.content = *runs;
                     } else {
@@ -144,11 +161,13 @@ struct Collector {
                     QString code = child.literal;
                     if (code.endsWith(QLatin1Char('\n')))
                         code.chop(1);
-                    leaf.content = {InlineRun(joinedLines(code))};
+                    leaf.content = { InlineRun(joinedLines(code)) };
                     leaf.checkbox = pending;
                     break;
                 }
-                case NodeType::thematicBreak: leaf.kind = Leaf::Kind::thematicBreak; break;
+                case NodeType::thematicBreak:
+                    leaf.kind = Leaf::Kind::thematicBreak;
+                    break;
                 case NodeType::table:
                     leaf.kind = Leaf::Kind::verbatim;
                     leaf.verbatimKind = VerbatimKind::table;
@@ -212,8 +231,8 @@ bool opensAtxHeading(const QByteArray &bytes, qsizetype at)
         ++n;
     if (n < 1 || n > 6)
         return false;
-    return at + n == bytes.size() || bytes[at + n] == ' ' || bytes[at + n] == '\t' || bytes[at + n] == '\r'
-           || bytes[at + n] == '\n';
+    return at + n == bytes.size() || bytes[at + n] == ' ' || bytes[at + n] == '\t'
+        || bytes[at + n] == '\r' || bytes[at + n] == '\n';
 }
 
 Cut headingCut(const QByteArray &slice)
@@ -233,9 +252,9 @@ Cut headingCut(const QByteArray &slice)
             qsizetype bodyEnd = runStart;
             while (bodyEnd > 0 && isHorizontalSpace(rest[bodyEnd - 1]))
                 --bodyEnd;
-            return {opening, rest.left(bodyEnd), rest.mid(bodyEnd)};
+            return { opening, rest.left(bodyEnd), rest.mid(bodyEnd) };
         }
-        return {opening, rest, {}};
+        return { opening, rest, {} };
     }
     qsizetype breakEnd = 0;
     const qsizetype breakStart = lastLineBreakStart(slice, &breakEnd);
@@ -246,12 +265,12 @@ Cut headingCut(const QByteArray &slice)
             ++lead;
         line = line.mid(lead);
         const bool underline = !line.isEmpty()
-                               && (std::all_of(line.begin(), line.end(), [](char c) { return c == '='; })
-                                   || std::all_of(line.begin(), line.end(), [](char c) { return c == '-'; }));
+            && (std::all_of(line.begin(), line.end(), [](char c) { return c == '='; })
+                || std::all_of(line.begin(), line.end(), [](char c) { return c == '-'; }));
         if (underline)
-            return {{}, slice.left(breakStart), slice.mid(breakStart)};
+            return { {}, slice.left(breakStart), slice.mid(breakStart) };
     }
-    return {{}, slice, {}};
+    return { {}, slice, {} };
 }
 
 bool isFenceRun(QByteArray line, char fence)
@@ -260,29 +279,30 @@ bool isFenceRun(QByteArray line, char fence)
     while (lead < line.size() && line[lead] == ' ')
         ++lead;
     line = line.mid(lead);
-    return !line.isEmpty() && std::all_of(line.begin(), line.end(), [fence](char c) { return c == fence; });
+    return !line.isEmpty()
+        && std::all_of(line.begin(), line.end(), [fence](char c) { return c == fence; });
 }
 
 Cut codeCut(const QByteArray &slice)
 {
     if (slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
-        return {{}, slice, {}};
+        return { {}, slice, {} };
     const char fence = slice[0];
     const qsizetype firstLf = slice.indexOf('\n');
     if (firstLf < 0)
-        return {slice, {}, {}};
+        return { slice, {}, {} };
     const QByteArray opening = slice.left(firstLf + 1);
     const QByteArray rest = slice.mid(firstLf + 1);
     qsizetype breakEnd = 0;
     const qsizetype breakStart = lastLineBreakStart(rest, &breakEnd);
     if (breakStart >= 0) {
         if (isFenceRun(rest.mid(breakEnd), fence))
-            return {opening, rest.left(breakStart), rest.mid(breakStart)};
-        return {opening, rest, {}};
+            return { opening, rest.left(breakStart), rest.mid(breakStart) };
+        return { opening, rest, {} };
     }
     if (isFenceRun(rest, fence))
-        return {opening, {}, rest};
-    return {opening, rest, {}};
+        return { opening, {}, rest };
+    return { opening, rest, {} };
 }
 
 // Length of the front matter starting at `a`, or 0 when there is none.
@@ -342,7 +362,9 @@ NoteDocument read(const QString &text)
     document.lineEnding = detectedLineEnding(text);
 
     // A lone surrogate has no UTF-8 form; it reads as U+FFFD like any other broken sequence.
-    QByteArray raw = QStringView(text).isValidUtf16() ? text.toUtf8() : Text::fromScalars(Text::scalars(text)).toUtf8();
+    QByteArray raw = QStringView(text).isValidUtf16()
+        ? text.toUtf8()
+        : Text::fromScalars(Text::scalars(text)).toUtf8();
     qsizetype start = 0;
     if (raw.startsWith("\xEF\xBB\xBF")) {
         start = 3;
@@ -350,8 +372,9 @@ NoteDocument read(const QString &text)
     }
     if (const qsizetype length = frontMatterLength(raw, start)) {
         const QString frontMatter = decode(raw, start, start + length);
-        document.blocks.append(Block(BlockKind::verbatim(VerbatimKind::frontMatter), {InlineRun(joinedLines(frontMatter))},
-                                     {}, 0, std::nullopt, SourceSpelling{{}, frontMatter, {}}, false, true));
+        document.blocks.append(Block(BlockKind::verbatim(VerbatimKind::frontMatter),
+                                     { InlineRun(joinedLines(frontMatter)) }, {}, 0, std::nullopt,
+                                     SourceSpelling { {}, frontMatter, {} }, false, true));
         start += length;
     }
 
@@ -360,7 +383,7 @@ NoteDocument read(const QString &text)
     raw.clear();
     const qsizetype total = body.size();
 
-    std::vector<qsizetype> lineStarts{0};
+    std::vector<qsizetype> lineStarts { 0 };
     for (qsizetype i = 0; i < total; ++i) {
         if (body[i] == '\n')
             lineStarts.push_back(i + 1);
@@ -413,13 +436,15 @@ NoteDocument read(const QString &text)
     qsizetype cursor = 0;
     for (const Leaf &leaf : collector.leaves) {
         const qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
-        const qsizetype to = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
+        const qsizetype to
+            = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
         const qsizetype startCut = snapped(body, std::max(cursor, std::min(from, to)));
-        qsizetype endCut = std::min(total, std::max({cursor, from, to, qsizetype(0)}));
+        qsizetype endCut = std::min(total, std::max({ cursor, from, to, qsizetype(0) }));
         while (endCut > startCut && isTrailingTrim(body[endCut - 1]))
             --endCut;
         endCut = snapped(body, std::max(endCut, startCut));
-        if (!(startCut < endCut || leaf.kind == Leaf::Kind::thematicBreak || leaf.isDeliberatelyEmpty))
+        if (!(startCut < endCut || leaf.kind == Leaf::Kind::thematicBreak
+              || leaf.isDeliberatelyEmpty))
             continue;
         const QString prefix = decode(body, cursor, startCut);
         const QByteArray slice = body.mid(startCut, endCut - startCut);
@@ -427,35 +452,42 @@ NoteDocument read(const QString &text)
 
         switch (leaf.kind) {
         case Leaf::Kind::paragraph:
-            document.blocks.append(Block(BlockKind::paragraph(), leaf.content, leaf.listPath, leaf.quoteDepth,
-                                         leaf.checkbox, SourceSpelling{prefix, Markdown::decodeUtf8(slice), {}}));
+            document.blocks.append(
+                Block(BlockKind::paragraph(), leaf.content, leaf.listPath, leaf.quoteDepth,
+                      leaf.checkbox, SourceSpelling { prefix, Markdown::decodeUtf8(slice), {} }));
             break;
         case Leaf::Kind::thematicBreak:
-            document.blocks.append(Block(BlockKind::thematicBreak(), {}, leaf.listPath, leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix, Markdown::decodeUtf8(slice), {}}));
+            document.blocks.append(
+                Block(BlockKind::thematicBreak(), {}, leaf.listPath, leaf.quoteDepth, std::nullopt,
+                      SourceSpelling { prefix, Markdown::decodeUtf8(slice), {} }));
             break;
         case Leaf::Kind::verbatim: {
             const QString source = Markdown::decodeUtf8(slice);
-            document.blocks.append(Block(BlockKind::verbatim(leaf.verbatimKind), {InlineRun(joinedLines(source))},
-                                         leaf.listPath, leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix, source, {}}));
+            document.blocks.append(Block(BlockKind::verbatim(leaf.verbatimKind),
+                                         { InlineRun(joinedLines(source)) }, leaf.listPath,
+                                         leaf.quoteDepth, std::nullopt,
+                                         SourceSpelling { prefix, source, {} }));
             break;
         }
         case Leaf::Kind::heading: {
             const Cut cut = headingCut(slice);
-            document.blocks.append(Block(BlockKind::heading(leaf.headingLevel), leaf.content, leaf.listPath,
-                                         leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix + Markdown::decodeUtf8(cut.opening),
-                                                        Markdown::decodeUtf8(cut.body), Markdown::decodeUtf8(cut.closing)}));
+            document.blocks.append(
+                Block(BlockKind::heading(leaf.headingLevel), leaf.content, leaf.listPath,
+                      leaf.quoteDepth, std::nullopt,
+                      SourceSpelling { prefix + Markdown::decodeUtf8(cut.opening),
+                                       Markdown::decodeUtf8(cut.body),
+                                       Markdown::decodeUtf8(cut.closing) }));
             break;
         }
         case Leaf::Kind::code: {
             const Cut cut = codeCut(slice);
-            document.blocks.append(Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
-                                         leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling{prefix + Markdown::decodeUtf8(cut.opening),
-                                                        Markdown::decodeUtf8(cut.body), Markdown::decodeUtf8(cut.closing)},
-                                         false, !cut.opening.isEmpty()));
+            document.blocks.append(
+                Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
+                      leaf.quoteDepth, std::nullopt,
+                      SourceSpelling { prefix + Markdown::decodeUtf8(cut.opening),
+                                       Markdown::decodeUtf8(cut.body),
+                                       Markdown::decodeUtf8(cut.closing) },
+                      false, !cut.opening.isEmpty()));
             break;
         }
         }
@@ -472,12 +504,14 @@ NoteDocument read(const QString &text)
 bool reparses(const QString &markdown, const Block &block, const InlineRuns &runs)
 {
     const NoteDocument document = read(markdown);
-    if (document.blocks.size() != 1 || !document.prologue.isEmpty() || !Text::isBlank(document.epilogue))
+    if (document.blocks.size() != 1 || !document.prologue.isEmpty()
+        || !Text::isBlank(document.epilogue))
         return false;
     const Block &read = document.blocks.first();
     return read.kind() == block.kind() && read.quoteDepth() == block.quoteDepth()
-           && read.checkbox() == block.checkbox() && read.listPath().isEmpty() == block.listPath().isEmpty()
-           && read.content() == Block::normalise(runs);
+        && read.checkbox() == block.checkbox()
+        && read.listPath().isEmpty() == block.listPath().isEmpty()
+        && read.content() == Block::normalise(runs);
 }
 
 } // namespace Quillora::MarkdownReader

@@ -42,25 +42,44 @@ bool typeStringIs(cmark_node *node, const char *name)
 NodeType typeOf(cmark_node *node)
 {
     switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_DOCUMENT: return NodeType::document;
-    case CMARK_NODE_BLOCK_QUOTE: return NodeType::blockQuote;
-    case CMARK_NODE_LIST: return NodeType::list;
-    case CMARK_NODE_ITEM: return NodeType::item;
-    case CMARK_NODE_CODE_BLOCK: return NodeType::codeBlock;
-    case CMARK_NODE_HTML_BLOCK: return NodeType::htmlBlock;
-    case CMARK_NODE_PARAGRAPH: return NodeType::paragraph;
-    case CMARK_NODE_HEADING: return NodeType::heading;
-    case CMARK_NODE_THEMATIC_BREAK: return NodeType::thematicBreak;
-    case CMARK_NODE_TEXT: return NodeType::text;
-    case CMARK_NODE_SOFTBREAK: return NodeType::softBreak;
-    case CMARK_NODE_LINEBREAK: return NodeType::lineBreak;
-    case CMARK_NODE_CODE: return NodeType::code;
-    case CMARK_NODE_HTML_INLINE: return NodeType::htmlInline;
-    case CMARK_NODE_EMPH: return NodeType::emphasis;
-    case CMARK_NODE_STRONG: return NodeType::strong;
-    case CMARK_NODE_LINK: return NodeType::link;
-    case CMARK_NODE_IMAGE: return NodeType::image;
-    default: break;
+    case CMARK_NODE_DOCUMENT:
+        return NodeType::document;
+    case CMARK_NODE_BLOCK_QUOTE:
+        return NodeType::blockQuote;
+    case CMARK_NODE_LIST:
+        return NodeType::list;
+    case CMARK_NODE_ITEM:
+        return NodeType::item;
+    case CMARK_NODE_CODE_BLOCK:
+        return NodeType::codeBlock;
+    case CMARK_NODE_HTML_BLOCK:
+        return NodeType::htmlBlock;
+    case CMARK_NODE_PARAGRAPH:
+        return NodeType::paragraph;
+    case CMARK_NODE_HEADING:
+        return NodeType::heading;
+    case CMARK_NODE_THEMATIC_BREAK:
+        return NodeType::thematicBreak;
+    case CMARK_NODE_TEXT:
+        return NodeType::text;
+    case CMARK_NODE_SOFTBREAK:
+        return NodeType::softBreak;
+    case CMARK_NODE_LINEBREAK:
+        return NodeType::lineBreak;
+    case CMARK_NODE_CODE:
+        return NodeType::code;
+    case CMARK_NODE_HTML_INLINE:
+        return NodeType::htmlInline;
+    case CMARK_NODE_EMPH:
+        return NodeType::emphasis;
+    case CMARK_NODE_STRONG:
+        return NodeType::strong;
+    case CMARK_NODE_LINK:
+        return NodeType::link;
+    case CMARK_NODE_IMAGE:
+        return NodeType::image;
+    default:
+        break;
     }
     // Extension nodes are told apart by their type names.
     if (typeStringIs(node, "table"))
@@ -69,14 +88,15 @@ NodeType typeOf(cmark_node *node)
         return NodeType::strikethrough;
     if (typeStringIs(node, "tasklist"))
         return NodeType::item;
-    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE ? NodeType::otherInline
-                                                                                         : NodeType::otherBlock;
+    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE
+        ? NodeType::otherInline
+        : NodeType::otherBlock;
 }
 
 std::optional<SourceRange> rangeOf(cmark_node *node)
 {
-    SourceRange r{cmark_node_get_start_line(node), cmark_node_get_start_column(node), cmark_node_get_end_line(node),
-                  cmark_node_get_end_column(node)};
+    SourceRange r { cmark_node_get_start_line(node), cmark_node_get_start_column(node),
+                    cmark_node_get_end_line(node), cmark_node_get_end_column(node) };
     if (r.startLine < 1 || r.startColumn < 1 || r.endLine < 1 || r.endColumn < 0)
         return std::nullopt;
     // The exclusive end must not lie before the start.
@@ -95,15 +115,18 @@ Node convert(cmark_node *source, int depth)
     node.type = typeOf(source);
     node.range = rangeOf(source);
     switch (node.type) {
-    case NodeType::heading: node.headingLevel = cmark_node_get_heading_level(source); break;
+    case NodeType::heading:
+        node.headingLevel = cmark_node_get_heading_level(source);
+        break;
     case NodeType::list:
         node.ordered = cmark_node_get_list_type(source) == CMARK_ORDERED_LIST;
         node.listStart = cmark_node_get_list_start(source);
         break;
     case NodeType::item:
         if (typeStringIs(source, "tasklist"))
-            node.task = cmark_gfm_extensions_get_tasklist_item_checked(source) ? TaskState::checked
-                                                                               : TaskState::unchecked;
+            node.task = cmark_gfm_extensions_get_tasklist_item_checked(source)
+                ? TaskState::checked
+                : TaskState::unchecked;
         break;
     case NodeType::codeBlock:
         node.info = nonEmpty(cmark_node_get_fence_info(source));
@@ -112,13 +135,16 @@ Node convert(cmark_node *source, int depth)
     case NodeType::text:
     case NodeType::code:
     case NodeType::htmlInline:
-    case NodeType::htmlBlock: node.literal = decodeUtf8(QByteArrayView(cmark_node_get_literal(source))); break;
+    case NodeType::htmlBlock:
+        node.literal = decodeUtf8(QByteArrayView(cmark_node_get_literal(source)));
+        break;
     case NodeType::link:
     case NodeType::image:
         node.url = nonEmpty(cmark_node_get_url(source));
         node.title = nonEmpty(cmark_node_get_title(source));
         break;
-    default: break;
+    default:
+        break;
     }
     if (depth >= maximumDepth)
         return node;
@@ -145,14 +171,15 @@ Node parse(const QByteArray &utf8)
 {
     registerExtensions();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SOURCEPOS));
-    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+    for (const char *name : { "table", "strikethrough", "tasklist" }) {
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser.get(), extension);
     }
     cmark_parser_feed(parser.get(), utf8.constData(), static_cast<size_t>(utf8.size()));
     std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
     if (!root)
-        return Node{NodeType::document, std::nullopt, {}, 0, false, 1, TaskState::none, {}, {}, {}, {}};
+        return Node { NodeType::document, std::nullopt, {}, 0,  false, 1,
+                      TaskState::none,    {},           {}, {}, {} };
     return convert(root.get(), 0);
 }
 

@@ -56,9 +56,9 @@ struct Node final {
     bool ordered = false;
     int listStart = 1;
     TaskState task = TaskState::none;
-    std::optional<QString> info;  // code block info string, none when empty
-    QString literal;              // text, code span, code block literal, inline HTML
-    std::optional<QString> url;   // link / image destination, none when empty
+    std::optional<QString> info; // code block info string, none when empty
+    QString literal; // text, code span, code block literal, inline HTML
+    std::optional<QString> url; // link / image destination, none when empty
     std::optional<QString> title; // link / image title, none when empty
 };
 

@@ -92,7 +92,7 @@ std::optional<RecordedFence> recordedFence(const QString &prefix)
         qsizetype n = 0;
         while (n < line.size() && line[n] == line[0])
             ++n;
-        return RecordedFence{line[0], n};
+        return RecordedFence { line[0], n };
     }
     return std::nullopt;
 }
@@ -114,19 +114,21 @@ QString canonicalFence(const Block &block)
 // prefix ends before that marker, so the marker has to be written anew once text is typed in.
 bool isBareListMarker(const QString &body)
 {
-    static const QRegularExpression marker(u"^[ \\t]*(?:[-+*]|[0-9]{1,9}[.)])(?:[ \\t]+\\[[ xX]\\])?[ \\t]*$"_s);
+    static const QRegularExpression marker(
+        u"^[ \\t]*(?:[-+*]|[0-9]{1,9}[.)])(?:[ \\t]+\\[[ xX]\\])?[ \\t]*$"_s);
     return marker.match(body).hasMatch();
 }
 
 bool wasReadAsEmptyItem(const Block &block)
 {
-    return block.spelling() && !block.listPath().isEmpty() && block.kind().is(BlockKind::Case::paragraph)
-           && isBareListMarker(block.spelling()->body);
+    return block.spelling() && !block.listPath().isEmpty()
+        && block.kind().is(BlockKind::Case::paragraph) && isBareListMarker(block.spelling()->body);
 }
 
 bool runsHaveItalic(const InlineRuns &runs)
 {
-    return std::any_of(runs.begin(), runs.end(), [](const InlineRun &r) { return r.style.contains(InlineStyle::italic); });
+    return std::any_of(runs.begin(), runs.end(),
+                       [](const InlineRun &r) { return r.style.contains(InlineStyle::italic); });
 }
 
 InlineRuns trimmedEdges(InlineRuns runs)
@@ -155,14 +157,16 @@ InlineRuns trimmedEdges(InlineRuns runs)
     return Block::normalise(runs);
 }
 
-class BlockWriter
-{
+class BlockWriter {
 public:
     BlockWriter(const NoteDocument &document, qsizetype index)
-        : m_document(document), m_block(document.blocks[index]), m_index(index),
-          m_le(rawValue(document.lineEnding))
+        : m_document(document)
+        , m_block(document.blocks[index])
+        , m_index(index)
+        , m_le(rawValue(document.lineEnding))
     {
-        m_reusesStructure = m_block.structureIsOriginal() && m_block.spelling() && !wasReadAsEmptyItem(m_block);
+        m_reusesStructure
+            = m_block.structureIsOriginal() && m_block.spelling() && !wasReadAsEmptyItem(m_block);
     }
 
     QString write() const
@@ -170,7 +174,8 @@ public:
         const QString prefix = this->prefix();
         const QString suffix = this->suffix();
         qsizetype breakEnd = 0;
-        const QString marker = lastLineBreak(prefix, &breakEnd) >= 0 ? prefix.mid(breakEnd) : prefix;
+        const QString marker
+            = lastLineBreak(prefix, &breakEnd) >= 0 ? prefix.mid(breakEnd) : prefix;
         return prefix + body(marker, suffix) + suffix;
     }
 
@@ -222,7 +227,8 @@ private:
             return m_block.spelling()->prefix;
         QString out = separator() + quotes(m_block.quoteDepth()) + listPrefix(m_block);
         if (isCode())
-            out += canonicalFence(m_block) + m_block.kind().language.value_or(QString()) + m_le + continuation(m_block);
+            out += canonicalFence(m_block) + m_block.kind().language.value_or(QString()) + m_le
+                + continuation(m_block);
         else if (m_block.kind().is(BlockKind::Case::heading))
             out += QString(std::clamp(m_block.kind().headingLevel, 1, 6), u'#') + u' ';
         return out;
@@ -247,10 +253,12 @@ private:
                 return spelling->body;
             return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
         }
-        case BlockKind::Case::thematicBreak: return u"***"_s;
+        case BlockKind::Case::thematicBreak:
+            return u"***"_s;
         case BlockKind::Case::codeBlock:
             return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
-        case BlockKind::Case::paragraph: return inlineBody(m_block.content(), marker, suffix);
+        case BlockKind::Case::paragraph:
+            return inlineBody(m_block.content(), marker, suffix);
         case BlockKind::Case::heading: {
             InlineRuns runs = m_block.content();
             for (InlineRun &run : runs)
@@ -261,17 +269,20 @@ private:
         return {};
     }
 
-    QString inlineBody(const InlineRuns &content, const QString &marker, const QString &suffix) const
+    QString inlineBody(const InlineRuns &content, const QString &marker,
+                       const QString &suffix) const
     {
         const InlineRuns runs = InlineWriter::canonicalise(trimmedEdges(content));
         qsizetype headStart = 0;
-        while (headStart < marker.size() && (marker[headStart] == u' ' || marker[headStart] == u'\t'))
+        while (headStart < marker.size()
+               && (marker[headStart] == u' ' || marker[headStart] == u'\t'))
             ++headStart;
         const QString head = marker.mid(headStart);
         const QString hardBreak = u'\\' + m_le;
         const QString joiner = hardBreak + lineContinuation(marker);
         auto render = [&](bool escaping, InlineWriter::ItalicMarker italic) {
-            QStringList lines = InlineWriter::lines(InlineWriter::serialise(runs, escaping, italic));
+            QStringList lines
+                = InlineWriter::lines(InlineWriter::serialise(runs, escaping, italic));
             if (escaping) {
                 for (QString &line : lines)
                     line = InlineWriter::escapingLeadingBlockMarker(line);
@@ -279,8 +290,9 @@ private:
             return lines;
         };
         auto readsBack = [&](const QStringList &lines) {
-            return MarkdownReader::reparses(head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix,
-                                            m_block, runs);
+            return MarkdownReader::reparses(
+                head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix, m_block,
+                runs);
         };
         const QStringList plain = render(false, InlineWriter::ItalicMarker::underscore);
         if (readsBack(plain))
@@ -289,7 +301,7 @@ private:
         if (!runsHaveItalic(runs) || readsBack(escaped))
             return escaped.join(joiner);
         // An underscore cannot open or close emphasis inside a word; asterisks can.
-        for (bool escaping : {false, true}) {
+        for (bool escaping : { false, true }) {
             const QStringList starred = render(escaping, InlineWriter::ItalicMarker::asterisk);
             if (readsBack(starred))
                 return starred.join(joiner);

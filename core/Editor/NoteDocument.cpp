@@ -29,11 +29,13 @@ BlockID BlockID::next()
     Counter &c = counter();
     const std::lock_guard guard(c.lock);
     ++c.value;
-    return BlockID{c.value};
+    return BlockID { c.value };
 }
 
 InlineRun::InlineRun(QString text, InlineStyle style, std::optional<QString> link)
-    : text(std::move(text)), style(style), link(link && link->isEmpty() ? std::nullopt : std::move(link))
+    : text(std::move(text))
+    , style(style)
+    , link(link && link->isEmpty() ? std::nullopt : std::move(link))
 {
 }
 
@@ -45,8 +47,10 @@ qsizetype InlineRun::characterCount() const
 QString toString(ListKind kind)
 {
     switch (kind) {
-    case ListKind::bulleted: return u"bulleted"_s;
-    case ListKind::ordered: return u"ordered"_s;
+    case ListKind::bulleted:
+        return u"bulleted"_s;
+    case ListKind::ordered:
+        return u"ordered"_s;
     }
     return {};
 }
@@ -61,7 +65,8 @@ std::optional<ListKind> listKindFromString(QStringView raw)
 }
 
 ListLevel::ListLevel(ListKind kind, std::int64_t number)
-    : kind(kind), number(kind == ListKind::bulleted ? 1 : number)
+    : kind(kind)
+    , number(kind == ListKind::bulleted ? 1 : number)
 {
 }
 
@@ -92,19 +97,24 @@ LineEnding detectedLineEnding(QStringView text)
 QString toString(VerbatimKind kind)
 {
     switch (kind) {
-    case VerbatimKind::frontMatter: return u"frontMatter"_s;
-    case VerbatimKind::table: return u"table"_s;
-    case VerbatimKind::html: return u"html"_s;
-    case VerbatimKind::unsupportedInline: return u"unsupportedInline"_s;
-    case VerbatimKind::other: return u"other"_s;
+    case VerbatimKind::frontMatter:
+        return u"frontMatter"_s;
+    case VerbatimKind::table:
+        return u"table"_s;
+    case VerbatimKind::html:
+        return u"html"_s;
+    case VerbatimKind::unsupportedInline:
+        return u"unsupportedInline"_s;
+    case VerbatimKind::other:
+        return u"other"_s;
     }
     return {};
 }
 
 std::optional<VerbatimKind> verbatimKindFromString(QStringView raw)
 {
-    for (VerbatimKind kind : {VerbatimKind::frontMatter, VerbatimKind::table, VerbatimKind::html,
-                              VerbatimKind::unsupportedInline, VerbatimKind::other}) {
+    for (VerbatimKind kind : { VerbatimKind::frontMatter, VerbatimKind::table, VerbatimKind::html,
+                               VerbatimKind::unsupportedInline, VerbatimKind::other }) {
         if (raw == toString(kind))
             return kind;
     }
@@ -122,7 +132,7 @@ BlockKind BlockKind::codeBlock(std::optional<QString> language)
 {
     if (language && language->isEmpty())
         language.reset();
-    return {Case::codeBlock, 0, std::move(language), VerbatimKind::other};
+    return { Case::codeBlock, 0, std::move(language), VerbatimKind::other };
 }
 
 BlockLevel BlockKind::level() const
@@ -141,20 +151,31 @@ bool operator==(const BlockKind &a, const BlockKind &b)
     if (a.kind != b.kind)
         return false;
     switch (a.kind) {
-    case BlockKind::Case::heading: return a.headingLevel == b.headingLevel;
-    case BlockKind::Case::codeBlock: return a.language == b.language;
-    case BlockKind::Case::verbatim: return a.verbatimKind == b.verbatimKind;
+    case BlockKind::Case::heading:
+        return a.headingLevel == b.headingLevel;
+    case BlockKind::Case::codeBlock:
+        return a.language == b.language;
+    case BlockKind::Case::verbatim:
+        return a.verbatimKind == b.verbatimKind;
     case BlockKind::Case::paragraph:
-    case BlockKind::Case::thematicBreak: return true;
+    case BlockKind::Case::thematicBreak:
+        return true;
     }
     return true;
 }
 
-Block::Block(BlockKind kind, InlineRuns content, ListPath listPath, int quoteDepth, std::optional<bool> checkbox,
-             std::optional<SourceSpelling> spelling, bool isEdited, bool structureIsOriginal)
-    : m_id(BlockID::next()), m_kind(std::move(kind)), m_content(normalise(content)), m_listPath(std::move(listPath)),
-      m_quoteDepth(quoteDepth), m_checkbox(checkbox), m_spelling(std::move(spelling)), m_isEdited(isEdited),
-      m_structureIsOriginal(structureIsOriginal)
+Block::Block(BlockKind kind, InlineRuns content, ListPath listPath, int quoteDepth,
+             std::optional<bool> checkbox, std::optional<SourceSpelling> spelling, bool isEdited,
+             bool structureIsOriginal)
+    : m_id(BlockID::next())
+    , m_kind(std::move(kind))
+    , m_content(normalise(content))
+    , m_listPath(std::move(listPath))
+    , m_quoteDepth(quoteDepth)
+    , m_checkbox(checkbox)
+    , m_spelling(std::move(spelling))
+    , m_isEdited(isEdited)
+    , m_structureIsOriginal(structureIsOriginal)
 {
 }
 
@@ -239,17 +260,22 @@ bool Block::isEditable() const
 BlockRole Block::role() const
 {
     switch (m_kind.kind) {
-    case BlockKind::Case::heading: return {BlockRole::Case::heading, m_kind.headingLevel};
-    case BlockKind::Case::codeBlock: return {BlockRole::Case::code, 0};
-    case BlockKind::Case::verbatim: return {BlockRole::Case::verbatim, 0};
-    case BlockKind::Case::thematicBreak: return {BlockRole::Case::thematicBreak, 0};
-    case BlockKind::Case::paragraph: break;
+    case BlockKind::Case::heading:
+        return { BlockRole::Case::heading, m_kind.headingLevel };
+    case BlockKind::Case::codeBlock:
+        return { BlockRole::Case::code, 0 };
+    case BlockKind::Case::verbatim:
+        return { BlockRole::Case::verbatim, 0 };
+    case BlockKind::Case::thematicBreak:
+        return { BlockRole::Case::thematicBreak, 0 };
+    case BlockKind::Case::paragraph:
+        break;
     }
     if (!m_listPath.isEmpty())
-        return {BlockRole::Case::listItem, 0};
+        return { BlockRole::Case::listItem, 0 };
     if (m_quoteDepth > 0)
-        return {BlockRole::Case::quote, 0};
-    return {BlockRole::Case::body, 0};
+        return { BlockRole::Case::quote, 0 };
+    return { BlockRole::Case::body, 0 };
 }
 
 InlineRuns Block::normalise(const InlineRuns &runs)
@@ -278,7 +304,8 @@ InlineRuns Block::runs(qsizetype from, qsizetype to) const
         const qsizetype lower = std::max(from, start);
         const qsizetype upper = std::min(to, start + n);
         if (lower < upper)
-            result.append(InlineRun(Text::graphemeMid(run.text, lower - start, upper - lower), run.style, run.link));
+            result.append(InlineRun(Text::graphemeMid(run.text, lower - start, upper - lower),
+                                    run.style, run.link));
         start += n;
         if (start >= to)
             break;
@@ -293,7 +320,7 @@ Block Block::replacingCharacters(qsizetype from, qsizetype to, const QString &te
     const qsizetype upper = std::clamp<qsizetype>(to, lower, count);
     InlineRuns result = runs(0, lower);
     if (!text.isEmpty()) {
-        const InlineRuns before = lower > 0 ? runs(lower - 1, lower) : InlineRuns{};
+        const InlineRuns before = lower > 0 ? runs(lower - 1, lower) : InlineRuns {};
         if (before.isEmpty())
             result.append(InlineRun(text));
         else
@@ -353,7 +380,8 @@ std::optional<Block> NoteDocument::remove(BlockID id)
 
 bool NoteDocument::isEmpty() const
 {
-    return std::all_of(blocks.begin(), blocks.end(), [](const Block &b) { return b.characterCount() == 0; });
+    return std::all_of(blocks.begin(), blocks.end(),
+                       [](const Block &b) { return b.characterCount() == 0; });
 }
 
 bool NoteDocument::hasEdits() const

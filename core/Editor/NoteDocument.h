@@ -36,18 +36,24 @@ struct InlineStyle final {
     static const InlineStyle code;
     static const InlineStyle strikethrough;
 
-    constexpr bool contains(InlineStyle other) const { return (rawValue & other.rawValue) == other.rawValue; }
+    constexpr bool contains(InlineStyle other) const
+    {
+        return (rawValue & other.rawValue) == other.rawValue;
+    }
     constexpr bool isEmpty() const { return rawValue == 0; }
-    constexpr InlineStyle united(InlineStyle other) const { return {rawValue | other.rawValue}; }
-    constexpr InlineStyle subtracting(InlineStyle other) const { return {rawValue & ~other.rawValue}; }
+    constexpr InlineStyle united(InlineStyle other) const { return { rawValue | other.rawValue }; }
+    constexpr InlineStyle subtracting(InlineStyle other) const
+    {
+        return { rawValue & ~other.rawValue };
+    }
 
     friend constexpr bool operator==(InlineStyle, InlineStyle) = default;
 };
-inline constexpr InlineStyle InlineStyle::none{0};
-inline constexpr InlineStyle InlineStyle::bold{1};
-inline constexpr InlineStyle InlineStyle::italic{2};
-inline constexpr InlineStyle InlineStyle::code{4};
-inline constexpr InlineStyle InlineStyle::strikethrough{8};
+inline constexpr InlineStyle InlineStyle::none { 0 };
+inline constexpr InlineStyle InlineStyle::bold { 1 };
+inline constexpr InlineStyle InlineStyle::italic { 2 };
+inline constexpr InlineStyle InlineStyle::code { 4 };
+inline constexpr InlineStyle InlineStyle::strikethrough { 8 };
 
 struct InlineRun final {
     QString text;
@@ -55,11 +61,15 @@ struct InlineRun final {
     std::optional<QString> link; // an empty destination is stored as none
 
     InlineRun() = default;
-    InlineRun(QString text, InlineStyle style = InlineStyle::none, std::optional<QString> link = std::nullopt);
+    InlineRun(QString text, InlineStyle style = InlineStyle::none,
+              std::optional<QString> link = std::nullopt);
 
     bool isEmpty() const { return text.isEmpty(); }
     // Same style and same link: such neighbours merge into one run.
-    bool matchesFormatting(const InlineRun &other) const { return style == other.style && link == other.link; }
+    bool matchesFormatting(const InlineRun &other) const
+    {
+        return style == other.style && link == other.link;
+    }
     // Length in user-perceived characters.
     qsizetype characterCount() const;
 
@@ -90,7 +100,7 @@ LineEnding detectedLineEnding(QStringView text);
 
 struct SourceSpelling final {
     QString prefix; // separator lines, container markers and opening syntax
-    QString body;   // the block's own text
+    QString body; // the block's own text
     QString suffix; // closing syntax
 
     QString source() const { return prefix + body + suffix; }
@@ -105,23 +115,29 @@ std::optional<VerbatimKind> verbatimKindFromString(QStringView raw);
 
 // The paragraph level the formatting commands work with.
 enum class BlockLevel : int { body = 0, title = 1, section = 2, subsection = 3 };
-inline constexpr BlockLevel allBlockLevels[] = {BlockLevel::body, BlockLevel::title, BlockLevel::section,
-                                                BlockLevel::subsection};
+inline constexpr BlockLevel allBlockLevels[]
+    = { BlockLevel::body, BlockLevel::title, BlockLevel::section, BlockLevel::subsection };
 std::optional<BlockLevel> blockLevelFromRawValue(int raw);
 
 struct BlockKind final {
     enum class Case { heading, codeBlock, verbatim, paragraph, thematicBreak };
 
     Case kind = Case::paragraph;
-    int headingLevel = 0;                 // heading only
-    std::optional<QString> language;      // codeBlock only; none when the info string is empty
+    int headingLevel = 0; // heading only
+    std::optional<QString> language; // codeBlock only; none when the info string is empty
     VerbatimKind verbatimKind = VerbatimKind::other; // verbatim only
 
-    static BlockKind heading(int level) { return {Case::heading, level, std::nullopt, VerbatimKind::other}; }
+    static BlockKind heading(int level)
+    {
+        return { Case::heading, level, std::nullopt, VerbatimKind::other };
+    }
     static BlockKind codeBlock(std::optional<QString> language = std::nullopt);
-    static BlockKind verbatim(VerbatimKind why) { return {Case::verbatim, 0, std::nullopt, why}; }
+    static BlockKind verbatim(VerbatimKind why) { return { Case::verbatim, 0, std::nullopt, why }; }
     static BlockKind paragraph() { return {}; }
-    static BlockKind thematicBreak() { return {Case::thematicBreak, 0, std::nullopt, VerbatimKind::other}; }
+    static BlockKind thematicBreak()
+    {
+        return { Case::thematicBreak, 0, std::nullopt, VerbatimKind::other };
+    }
 
     bool is(Case c) const { return kind == c; }
     BlockLevel level() const;
@@ -137,8 +153,7 @@ struct BlockRole final {
     friend bool operator==(const BlockRole &, const BlockRole &) = default;
 };
 
-class Block final
-{
+class Block final {
 public:
     Block(BlockKind kind = BlockKind::paragraph(), InlineRuns content = {}, ListPath listPath = {},
           int quoteDepth = 0, std::optional<bool> checkbox = std::nullopt,
@@ -226,7 +241,11 @@ struct DocumentPosition final {
     std::int64_t offset = 0;
 
     DocumentPosition() = default;
-    DocumentPosition(BlockID block, std::int64_t offset) : block(block), offset(offset < 0 ? 0 : offset) {}
+    DocumentPosition(BlockID block, std::int64_t offset)
+        : block(block)
+        , offset(offset < 0 ? 0 : offset)
+    {
+    }
 
     friend bool operator==(const DocumentPosition &, const DocumentPosition &) = default;
 };
@@ -237,8 +256,12 @@ struct DocumentRange final {
     DocumentPosition upperBound;
 
     DocumentRange() = default;
-    DocumentRange(DocumentPosition lower, DocumentPosition upper) : lowerBound(lower), upperBound(upper) {}
-    static DocumentRange collapsedAt(DocumentPosition position) { return {position, position}; }
+    DocumentRange(DocumentPosition lower, DocumentPosition upper)
+        : lowerBound(lower)
+        , upperBound(upper)
+    {
+    }
+    static DocumentRange collapsedAt(DocumentPosition position) { return { position, position }; }
 
     bool isCollapsed() const { return lowerBound == upperBound; }
     bool isSingleBlock() const { return lowerBound.block == upperBound.block; }

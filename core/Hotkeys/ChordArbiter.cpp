@@ -33,7 +33,8 @@ ChordArbiter::ChordArbiter(BindingSet bindings, double arbitrationWindow)
 {
 }
 
-KeyCodeSet ChordArbiter::boundKeycodesOf(const std::vector<std::pair<ShortcutAction, ShortcutBinding>> &candidates)
+KeyCodeSet ChordArbiter::boundKeycodesOf(
+    const std::vector<std::pair<ShortcutAction, ShortcutBinding>> &candidates)
 {
     KeyCodeSet out;
     for (const auto &[action, binding] : candidates) {
@@ -46,8 +47,8 @@ KeyCodeSet ChordArbiter::boundKeycodesOf(const std::vector<std::pair<ShortcutAct
 KeyCodeSet ChordArbiter::freeKeys() const
 {
     KeyCodeSet out;
-    std::set_difference(m_heldKeycodes.begin(), m_heldKeycodes.end(), m_latchedOut.begin(), m_latchedOut.end(),
-                        std::inserter(out, out.end()));
+    std::set_difference(m_heldKeycodes.begin(), m_heldKeycodes.end(), m_latchedOut.begin(),
+                        m_latchedOut.end(), std::inserter(out, out.end()));
     return out;
 }
 
@@ -89,10 +90,10 @@ std::vector<ArbiterEvent> ChordArbiter::keyDown(KeyCode k, double t)
                 best.emplace(action, std::move(c));
         }
         if (best) {
-            m_pending = Pending{best->first, best->second, m_pending->since};
+            m_pending = Pending { best->first, best->second, m_pending->since };
         } else if (!m_pending->keycodes.count(k)) {
             m_latchedOut.insert(k);
-            if (KeyboardAdjacency::areAdjacent(KeyCodeSet{k}, m_pending->keycodes))
+            if (KeyboardAdjacency::areAdjacent(KeyCodeSet { k }, m_pending->keycodes))
                 ++m_slipCount;
         }
     } else {
@@ -105,7 +106,7 @@ std::vector<ArbiterEvent> ChordArbiter::keyDown(KeyCode k, double t)
                 best.emplace(action, std::move(c));
         }
         if (best)
-            m_pending = Pending{best->first, best->second, m_interestSince.value_or(t)};
+            m_pending = Pending { best->first, best->second, m_interestSince.value_or(t) };
     }
     return events;
 }
@@ -114,7 +115,8 @@ std::vector<ArbiterEvent> ChordArbiter::keyUp(KeyCode k, double t)
 {
     m_heldKeycodes.erase(k);
     m_latchedOut.erase(k);
-    if (std::none_of(m_boundKeycodes.begin(), m_boundKeycodes.end(), [&](KeyCode c) { return m_heldKeycodes.count(c) > 0; }))
+    if (std::none_of(m_boundKeycodes.begin(), m_boundKeycodes.end(),
+                     [&](KeyCode c) { return m_heldKeycodes.count(c) > 0; }))
         m_interestSince.reset();
     if (m_isSuspended)
         return {};
@@ -130,7 +132,7 @@ std::vector<ArbiterEvent> ChordArbiter::keyUp(KeyCode k, double t)
             if (m_heldKeycodes.count(c))
                 m_latchedOut.insert(c);
         }
-        events.push_back({action, ArbiterEvent::Phase::up, t});
+        events.push_back({ action, ArbiterEvent::Phase::up, t });
     }
     return events;
 }
@@ -143,7 +145,7 @@ std::vector<ArbiterEvent> ChordArbiter::commit(double t)
         return {};
     m_liveAction = pending.action;
     m_liveKeycodes = pending.keycodes;
-    return {{pending.action, ArbiterEvent::Phase::down, t}};
+    return { { pending.action, ArbiterEvent::Phase::down, t } };
 }
 
 std::vector<ArbiterEvent> ChordArbiter::flush(double time)
@@ -173,7 +175,7 @@ std::vector<ArbiterEvent> ChordArbiter::apply(const BindingSet &bindings, double
 {
     std::vector<ArbiterEvent> events;
     if (m_liveAction)
-        events.push_back({*m_liveAction, ArbiterEvent::Phase::up, time});
+        events.push_back({ *m_liveAction, ArbiterEvent::Phase::up, time });
     m_configuration = bindings;
     m_candidates = m_configuration.arbitrated();
     m_boundKeycodes = boundKeycodesOf(m_candidates);
@@ -188,7 +190,7 @@ std::vector<ArbiterEvent> ChordArbiter::suspend(double time)
     m_isSuspended = true;
     std::vector<ArbiterEvent> events;
     if (m_liveAction)
-        events.push_back({*m_liveAction, ArbiterEvent::Phase::up, time});
+        events.push_back({ *m_liveAction, ArbiterEvent::Phase::up, time });
     reset();
     return events;
 }

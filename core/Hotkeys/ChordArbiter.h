@@ -4,8 +4,7 @@
 
 namespace Quillora {
 
-struct RawKeyEvent
-{
+struct RawKeyEvent {
     enum class Phase { down, up };
     KeyCode keycode = 0;
     Phase phase = Phase::down;
@@ -15,8 +14,7 @@ struct RawKeyEvent
     friend bool operator==(const RawKeyEvent &, const RawKeyEvent &) = default;
 };
 
-struct ArbiterEvent
-{
+struct ArbiterEvent {
     enum class Phase { down, up };
     ShortcutAction action = ShortcutAction::pushToTalk;
     Phase phase = Phase::down;
@@ -29,8 +27,7 @@ struct ArbiterEvent
 // may still grow into a larger one; keys that were already held when things changed, and stray
 // keys hit while a chord forms, are latched out until released. Reads no clock: the caller passes
 // uptimes and calls flush() once pendingDeadline() has passed.
-class ChordArbiter final
-{
+class ChordArbiter final {
 public:
     static constexpr double defaultArbitrationWindow = 0.06;
     static constexpr int slipsBeforeOffer = 3;
@@ -57,8 +54,7 @@ public:
     void clearSlips() { m_slipCount = 0; }
 
 private:
-    struct Pending
-    {
+    struct Pending {
         ShortcutAction action;
         KeyCodeSet keycodes;
         double since;
@@ -68,7 +64,8 @@ private:
     std::vector<ArbiterEvent> keyUp(KeyCode k, double t);
     std::vector<ArbiterEvent> commit(double t);
     void reset();
-    static KeyCodeSet boundKeycodesOf(const std::vector<std::pair<ShortcutAction, ShortcutBinding>> &candidates);
+    static KeyCodeSet
+    boundKeycodesOf(const std::vector<std::pair<ShortcutAction, ShortcutBinding>> &candidates);
     KeyCodeSet freeKeys() const;
 
     double m_window;

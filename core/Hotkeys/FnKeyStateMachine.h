@@ -10,17 +10,19 @@ namespace Quillora {
 // and a double tap that locks a hands-free dictation until the next press. Also carries the
 // pressed state of voice edit. Reads no clock: the caller passes uptimes and calls timeout() once
 // the double-tap window may have run out.
-class FnKeyStateMachine final
-{
+class FnKeyStateMachine final {
 public:
     FnKeyStateMachine(double doubleTapWindow, double minHold)
-        : m_doubleTapWindow(doubleTapWindow), m_minHold(minHold) {}
+        : m_doubleTapWindow(doubleTapWindow)
+        , m_minHold(minHold)
+    {
+    }
 
     std::optional<DictationTrigger> fnDown(double time);
     std::optional<DictationTrigger> fnUp(double time);
     std::optional<DictationTrigger> timeout(double time);
     bool lockHeldSession();
-    void cancelSession() { m_state = State{StateKind::idle, 0}; }
+    void cancelSession() { m_state = State { StateKind::idle, 0 }; }
     std::optional<DictationTrigger> rightCmdDown(double time);
     std::optional<DictationTrigger> rightCmdUp(double time);
 
@@ -34,13 +36,12 @@ public:
 
 private:
     enum class StateKind { holding, maybeDouble, idle, locked };
-    struct State
-    {
+    struct State {
         StateKind kind;
         double time; // press time while holding, release time while maybe-double
     };
 
-    State m_state{StateKind::idle, 0};
+    State m_state { StateKind::idle, 0 };
     double m_doubleTapWindow;
     double m_minHold;
     bool m_editHeld = false;

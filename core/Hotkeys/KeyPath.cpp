@@ -112,7 +112,8 @@ std::unique_ptr<RecorderMachine> KeyPath::recorder(ShortcutAction action) const
     context.seenKeycodes = m_seenKeys.allKeycodes();
     context.systemHotkeys = m_systemHotkeys;
     context.allowUnseen = false;
-    return std::make_unique<RecorderMachine>(action, m_bindings[action], std::move(context), m_tapIsLive);
+    return std::make_unique<RecorderMachine>(action, m_bindings[action], std::move(context),
+                                             m_tapIsLive);
 }
 
 void KeyPath::perform(const RecorderEffects &effects, ShortcutAction action)
@@ -162,7 +163,7 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     }
 
     const bool swallow = m_canSuppress && !isRepeat && m_arbiter.consumes(keycode);
-    deliver(m_arbiter.handle(RawKeyEvent{keycode, phase, now, isRepeat}));
+    deliver(m_arbiter.handle(RawKeyEvent { keycode, phase, now, isRepeat }));
     scheduleArbitration();
     return swallow;
 }
@@ -254,9 +255,8 @@ void KeyPath::scheduleArbitration()
     if (!deadline)
         return;
     const double delay = std::max(0.0, *deadline - m_clock->uptime());
-    m_arbitrationTimer = m_clock->schedule(delay, this, [this] {
-        deliver(m_arbiter.flush(m_clock->uptime()));
-    });
+    m_arbitrationTimer
+        = m_clock->schedule(delay, this, [this] { deliver(m_arbiter.flush(m_clock->uptime())); });
 }
 
 void KeyPath::scheduleTimeout()

@@ -23,8 +23,7 @@ namespace Quillora {
 //
 // The bindings kept in "shortcuts.json" are the user's own. Bindings pinned for one run by
 // "QUILLORA_PTT_KEY" / "QUILLORA_EDIT_KEY" are laid on top of them and never written back.
-class KeyPath final : public QObject
-{
+class KeyPath final : public QObject {
     Q_OBJECT
 
 public:
@@ -58,7 +57,10 @@ public:
     void setCanSuppress(bool canSuppress) { m_canSuppress = canSuppress; }
     bool canSuppress() const { return m_canSuppress; }
     void setTapIsLive(bool live) { m_tapIsLive = live; }
-    void setSystemHotkeys(QList<SystemHotkeyRecord> records) { m_systemHotkeys = std::move(records); }
+    void setSystemHotkeys(QList<SystemHotkeyRecord> records)
+    {
+        m_systemHotkeys = std::move(records);
+    }
 
     const BindingSet &bindings() const { return m_bindings; }
     const BindingSet &storedBindings() const { return m_stored; }

@@ -18,14 +18,19 @@ QString confirmedText(const ShortcutBinding &binding)
 
 } // namespace
 
-RecorderMachine::RecorderMachine(ShortcutAction action, ShortcutBinding current, LegalityContext context, bool tapIsLive)
-    : m_action(action), m_current(std::move(current)), m_context(std::move(context)), m_tapIsLive(tapIsLive)
+RecorderMachine::RecorderMachine(ShortcutAction action, ShortcutBinding current,
+                                 LegalityContext context, bool tapIsLive)
+    : m_action(action)
+    , m_current(std::move(current))
+    , m_context(std::move(context))
+    , m_tapIsLive(tapIsLive)
 {
 }
 
-void RecorderMachine::setState(Kind kind, ShortcutBinding binding, std::optional<BindingVerdict> verdict, double progress)
+void RecorderMachine::setState(Kind kind, ShortcutBinding binding,
+                               std::optional<BindingVerdict> verdict, double progress)
 {
-    m_state = RecorderState{kind, std::move(binding), std::move(verdict), progress};
+    m_state = RecorderState { kind, std::move(binding), std::move(verdict), progress };
 }
 
 void RecorderMachine::update(LegalityContext context, bool tapIsLive)
@@ -43,8 +48,8 @@ RecorderEffects RecorderMachine::judge(const ShortcutBinding &binding)
     m_confirmStart.reset();
     const QString text = ShortcutCopy::line(verdict, binding, gesture());
     if (verdict.isLegal())
-        return {RecorderEffect::announce(text)};
-    return {RecorderEffect::resumeBindings(), RecorderEffect::announce(text)};
+        return { RecorderEffect::announce(text) };
+    return { RecorderEffect::resumeBindings(), RecorderEffect::announce(text) };
 }
 
 RecorderEffects RecorderMachine::confirm(const ShortcutBinding &binding)
@@ -52,15 +57,15 @@ RecorderEffects RecorderMachine::confirm(const ShortcutBinding &binding)
     m_current = binding;
     setState(Kind::armed, binding);
     m_failedConfirms = 0;
-    return {RecorderEffect::commit(binding), RecorderEffect::resumeBindings(),
-            RecorderEffect::announce(confirmedText(binding))};
+    return { RecorderEffect::commit(binding), RecorderEffect::resumeBindings(),
+             RecorderEffect::announce(confirmedText(binding)) };
 }
 
 RecorderEffects RecorderMachine::beginRecording(double time, const KeySet &keysDown)
 {
     if (!m_tapIsLive) {
         setState(Kind::blocked);
-        return {RecorderEffect::announce(ShortcutCopy::blocked)};
+        return { RecorderEffect::announce(ShortcutCopy::blocked) };
     }
     m_captured.clear();
     m_maximal.clear();
@@ -68,12 +73,14 @@ RecorderEffects RecorderMachine::beginRecording(double time, const KeySet &keysD
     m_confirmStart.reset();
     if (keysDown.empty()) {
         setState(Kind::listening);
-        return {RecorderEffect::suspendBindings(), RecorderEffect::announce(ShortcutCopy::placeholderListening),
-                RecorderEffect::scheduleTick(time + listenTimeout)};
+        return { RecorderEffect::suspendBindings(),
+                 RecorderEffect::announce(ShortcutCopy::placeholderListening),
+                 RecorderEffect::scheduleTick(time + listenTimeout) };
     }
     setState(Kind::waitingForRelease);
-    return {RecorderEffect::suspendBindings(), RecorderEffect::announce(ShortcutCopy::waitingForRelease),
-            RecorderEffect::scheduleTick(time + listenTimeout)};
+    return { RecorderEffect::suspendBindings(),
+             RecorderEffect::announce(ShortcutCopy::waitingForRelease),
+             RecorderEffect::scheduleTick(time + listenTimeout) };
 }
 
 RecorderEffects RecorderMachine::keyDown(const KeyRef &key, double time)
@@ -104,7 +111,7 @@ RecorderEffects RecorderMachine::keyDown(const KeyRef &key, double time)
         setState(Kind::confirming, binding, std::nullopt, 0);
         m_confirmStart = time;
         if (isHoldAction())
-            return {RecorderEffect::scheduleTick(time + holdToConfirm)};
+            return { RecorderEffect::scheduleTick(time + holdToConfirm) };
         return confirm(binding);
     }
     default:
@@ -121,7 +128,7 @@ RecorderEffects RecorderMachine::keyUp(const KeyRef &key, double time)
             return {};
         setState(Kind::listening);
         m_listeningSince = time;
-        return {RecorderEffect::scheduleTick(time + listenTimeout)};
+        return { RecorderEffect::scheduleTick(time + listenTimeout) };
     case Kind::building:
         m_captured.erase(key);
         return judge(ShortcutBinding(m_maximal, gesture()));
@@ -137,10 +144,10 @@ RecorderEffects RecorderMachine::keyUp(const KeyRef &key, double time)
         m_confirmStart.reset();
         const bool holdsFn = binding.keys().count(KeyRef::key(Keycode::fn)) > 0;
         if (holdsFn && m_failedConfirms >= 2)
-            return {RecorderEffect::announce(ShortcutCopy::fnRefused)};
+            return { RecorderEffect::announce(ShortcutCopy::fnRefused) };
         if (m_failedConfirms >= 2)
-            return {RecorderEffect::announce(ShortcutCopy::releasedTooSoonTwice)};
-        return {RecorderEffect::announce(ShortcutCopy::releasedTooSoon)};
+            return { RecorderEffect::announce(ShortcutCopy::releasedTooSoonTwice) };
+        return { RecorderEffect::announce(ShortcutCopy::releasedTooSoon) };
     }
     default:
         return {};
@@ -155,13 +162,14 @@ RecorderEffects RecorderMachine::tick(double time)
             setState(Kind::listening);
             m_captured.clear();
             m_listeningSince = time;
-            return {RecorderEffect::scheduleTick(time + listenTimeout)};
+            return { RecorderEffect::scheduleTick(time + listenTimeout) };
         }
         return {};
     case Kind::listening:
         if (m_listeningSince && time - *m_listeningSince >= listenTimeout) {
             setState(Kind::timedOut);
-            return {RecorderEffect::resumeBindings(), RecorderEffect::announce(ShortcutCopy::timedOut(m_current))};
+            return { RecorderEffect::resumeBindings(),
+                     RecorderEffect::announce(ShortcutCopy::timedOut(m_current)) };
         }
         return {};
     case Kind::confirming: {
@@ -181,7 +189,7 @@ RecorderEffects RecorderMachine::cancel()
     setState(Kind::rest);
     m_captured.clear();
     m_maximal.clear();
-    return {RecorderEffect::resumeBindings()};
+    return { RecorderEffect::resumeBindings() };
 }
 
 RecorderEffects RecorderMachine::clear(double)
@@ -191,13 +199,14 @@ RecorderEffects RecorderMachine::clear(double)
         const BindingVerdict verdict = BindingVerdict::make(BindingVerdict::Kind::illegalEmpty);
         setState(Kind::judged, empty, verdict);
         // A refusal like any other: the live bindings must not stay suspended behind it.
-        return {RecorderEffect::resumeBindings(),
-                RecorderEffect::announce(ShortcutCopy::line(verdict, empty, ShortcutGesture::hold))};
+        return { RecorderEffect::resumeBindings(),
+                 RecorderEffect::announce(
+                     ShortcutCopy::line(verdict, empty, ShortcutGesture::hold)) };
     }
     m_current = ShortcutBinding::empty(gesture());
     setState(Kind::cleared);
-    return {RecorderEffect::commit(m_current), RecorderEffect::resumeBindings(),
-            RecorderEffect::announce(ShortcutCopy::cleared(m_action))};
+    return { RecorderEffect::commit(m_current), RecorderEffect::resumeBindings(),
+             RecorderEffect::announce(ShortcutCopy::cleared(m_action)) };
 }
 
 RecorderEffects RecorderMachine::chooseSuggestion(const ShortcutBinding &suggested, double)
@@ -207,8 +216,8 @@ RecorderEffects RecorderMachine::chooseSuggestion(const ShortcutBinding &suggest
         return judge(binding);
     m_current = binding;
     setState(Kind::armed, binding);
-    return {RecorderEffect::commit(binding), RecorderEffect::resumeBindings(),
-            RecorderEffect::announce(confirmedText(binding))};
+    return { RecorderEffect::commit(binding), RecorderEffect::resumeBindings(),
+             RecorderEffect::announce(confirmedText(binding)) };
 }
 
 RecorderEffects RecorderMachine::overrideUnseen(double)
@@ -222,18 +231,25 @@ RecorderEffects RecorderMachine::overrideUnseen(double)
 
 QString RecorderMachine::wellText() const
 {
-    const auto restText = [&] { return m_current.isEmpty() ? ShortcutCopy::placeholderRest : m_current.glyph(); };
+    const auto restText
+        = [&] { return m_current.isEmpty() ? ShortcutCopy::placeholderRest : m_current.glyph(); };
     switch (m_state.kind) {
     case Kind::rest:
-    case Kind::timedOut: return restText();
-    case Kind::waitingForRelease: return ShortcutCopy::waitingForRelease;
-    case Kind::listening: return ShortcutCopy::placeholderListening;
+    case Kind::timedOut:
+        return restText();
+    case Kind::waitingForRelease:
+        return ShortcutCopy::waitingForRelease;
+    case Kind::listening:
+        return ShortcutCopy::placeholderListening;
     case Kind::building:
     case Kind::judged:
     case Kind::confirming:
-    case Kind::armed: return m_state.binding.glyph();
-    case Kind::cleared: return ShortcutCopy::placeholderRest;
-    case Kind::blocked: return ShortcutCopy::blocked;
+    case Kind::armed:
+        return m_state.binding.glyph();
+    case Kind::cleared:
+        return ShortcutCopy::placeholderRest;
+    case Kind::blocked:
+        return ShortcutCopy::blocked;
     }
     return {};
 }
@@ -242,15 +258,23 @@ std::optional<QString> RecorderMachine::messageLine() const
 {
     switch (m_state.kind) {
     case Kind::rest:
-    case Kind::waitingForRelease: return std::nullopt;
+    case Kind::waitingForRelease:
+        return std::nullopt;
     case Kind::listening:
-    case Kind::building: return ShortcutCopy::listeningHints;
-    case Kind::judged: return ShortcutCopy::line(*m_state.verdict, m_state.binding, gesture());
-    case Kind::confirming: return ShortcutCopy::confirmPrompt(gesture());
-    case Kind::armed: return ShortcutCopy::notUsedYet;
-    case Kind::timedOut: return ShortcutCopy::timedOut(m_current);
-    case Kind::cleared: return ShortcutCopy::cleared(m_action);
-    case Kind::blocked: return ShortcutCopy::blocked;
+    case Kind::building:
+        return ShortcutCopy::listeningHints;
+    case Kind::judged:
+        return ShortcutCopy::line(*m_state.verdict, m_state.binding, gesture());
+    case Kind::confirming:
+        return ShortcutCopy::confirmPrompt(gesture());
+    case Kind::armed:
+        return ShortcutCopy::notUsedYet;
+    case Kind::timedOut:
+        return ShortcutCopy::timedOut(m_current);
+    case Kind::cleared:
+        return ShortcutCopy::cleared(m_action);
+    case Kind::blocked:
+        return ShortcutCopy::blocked;
     }
     return std::nullopt;
 }
@@ -269,7 +293,8 @@ QString RecorderMachine::accessibilityLabel() const
     const QString title = shortcutActionTitle(m_action);
     if (m_current.isEmpty())
         return title + u" shortcut, not set"_s;
-    return title + u" shortcut, currently "_s + (isHoldAction() ? u"hold"_s : u"press"_s) + u' ' + m_current.glyph();
+    return title + u" shortcut, currently "_s + (isHoldAction() ? u"hold"_s : u"press"_s) + u' '
+        + m_current.glyph();
 }
 
 QString RecorderMachine::accessibilityHint() const

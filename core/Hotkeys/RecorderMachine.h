@@ -4,9 +4,19 @@
 
 namespace Quillora {
 
-struct RecorderState
-{
-    enum class Kind { rest, waitingForRelease, listening, building, judged, confirming, armed, timedOut, cleared, blocked };
+struct RecorderState {
+    enum class Kind {
+        rest,
+        waitingForRelease,
+        listening,
+        building,
+        judged,
+        confirming,
+        armed,
+        timedOut,
+        cleared,
+        blocked
+    };
 
     Kind kind = Kind::rest;
     // The binding of building, judged, confirming and armed.
@@ -22,26 +32,32 @@ struct RecorderState
     }
     bool suspendsLiveBindings() const
     {
-        return isCapturing() || kind == Kind::judged || kind == Kind::confirming || kind == Kind::cleared;
+        return isCapturing() || kind == Kind::judged || kind == Kind::confirming
+            || kind == Kind::cleared;
     }
 
     friend bool operator==(const RecorderState &, const RecorderState &) = default;
 };
 
-struct RecorderEffect
-{
+struct RecorderEffect {
     enum class Kind { commit, announce, scheduleTick, suspendBindings, resumeBindings };
 
     Kind kind = Kind::announce;
     ShortcutBinding binding; // commit
-    QString text;            // announce
-    double time = 0;         // scheduleTick
+    QString text; // announce
+    double time = 0; // scheduleTick
 
-    static RecorderEffect commit(ShortcutBinding binding) { return {Kind::commit, std::move(binding), {}, 0}; }
-    static RecorderEffect announce(QString text) { return {Kind::announce, {}, std::move(text), 0}; }
-    static RecorderEffect scheduleTick(double time) { return {Kind::scheduleTick, {}, {}, time}; }
-    static RecorderEffect suspendBindings() { return {Kind::suspendBindings, {}, {}, 0}; }
-    static RecorderEffect resumeBindings() { return {Kind::resumeBindings, {}, {}, 0}; }
+    static RecorderEffect commit(ShortcutBinding binding)
+    {
+        return { Kind::commit, std::move(binding), {}, 0 };
+    }
+    static RecorderEffect announce(QString text)
+    {
+        return { Kind::announce, {}, std::move(text), 0 };
+    }
+    static RecorderEffect scheduleTick(double time) { return { Kind::scheduleTick, {}, {}, time }; }
+    static RecorderEffect suspendBindings() { return { Kind::suspendBindings, {}, {}, 0 }; }
+    static RecorderEffect resumeBindings() { return { Kind::resumeBindings, {}, {}, 0 }; }
 
     friend bool operator==(const RecorderEffect &, const RecorderEffect &) = default;
 };
@@ -52,14 +68,14 @@ using RecorderEffects = std::vector<RecorderEffect>;
 // largest set of keys held together, judge it at the first release, and commit it only once the
 // user confirms by pressing (and, for held actions, holding) one of its keys again. Owns no
 // timer; answers every call with the effects its caller carries out, in order.
-class RecorderMachine
-{
+class RecorderMachine {
 public:
     static constexpr double listenTimeout = 6.0;
     static constexpr double holdToConfirm = 0.6;
     static constexpr double releaseWaitTimeout = 2.0;
 
-    RecorderMachine(ShortcutAction action, ShortcutBinding current, LegalityContext context, bool tapIsLive);
+    RecorderMachine(ShortcutAction action, ShortcutBinding current, LegalityContext context,
+                    bool tapIsLive);
 
     void update(LegalityContext context, bool tapIsLive);
     RecorderEffects beginRecording(double time, const KeySet &keysDown);
@@ -90,7 +106,8 @@ private:
     bool isHoldAction() const { return gesture() == ShortcutGesture::hold; }
     RecorderEffects judge(const ShortcutBinding &binding);
     RecorderEffects confirm(const ShortcutBinding &binding);
-    void setState(Kind kind, ShortcutBinding binding = {}, std::optional<BindingVerdict> verdict = {}, double progress = 0);
+    void setState(Kind kind, ShortcutBinding binding = {},
+                  std::optional<BindingVerdict> verdict = {}, double progress = 0);
 
     ShortcutAction m_action;
     RecorderState m_state;

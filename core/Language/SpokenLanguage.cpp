@@ -70,12 +70,13 @@ QByteArray icuLocaleID(const QString &tag)
     char buffer[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
     int32_t parsed = 0;
-    const int32_t length = uloc_forLanguageTag(utf8.constData(), buffer, sizeof buffer, &parsed,
-                                               &status);
+    const int32_t length
+        = uloc_forLanguageTag(utf8.constData(), buffer, sizeof buffer, &parsed, &status);
     if (U_FAILURE(status) || length <= 0 || parsed != utf8.size()) {
         // Not a well-formed language tag: let ICU canonicalise it as a locale name.
         status = U_ZERO_ERROR;
-        const int32_t canonical = uloc_canonicalize(utf8.constData(), buffer, sizeof buffer, &status);
+        const int32_t canonical
+            = uloc_canonicalize(utf8.constData(), buffer, sizeof buffer, &status);
         if (U_FAILURE(status) || canonical <= 0)
             return {};
         return QByteArray(buffer, canonical);
@@ -109,7 +110,10 @@ QString SpokenLanguage::canonicalize(const QString &tag)
     return out.join(u'-');
 }
 
-SpokenLanguage::SpokenLanguage(const QString &tag) : m_identifier(canonicalize(tag)) {}
+SpokenLanguage::SpokenLanguage(const QString &tag)
+    : m_identifier(canonicalize(tag))
+{
+}
 
 SpokenLanguage SpokenLanguage::system(const QLocale &locale)
 {
@@ -139,10 +143,10 @@ const QList<SpokenLanguage> &SpokenLanguage::commonWritten()
 {
     static const QList<SpokenLanguage> languages = [] {
         QList<SpokenLanguage> list;
-        for (const char16_t *tag : {u"en-US", u"en-GB", u"pt-BR", u"pt-PT", u"es-ES", u"fr-FR",
-                                    u"de-DE", u"it-IT", u"nl-NL", u"ru-RU", u"pl-PL", u"tr-TR",
-                                    u"sv-SE", u"da-DK", u"nb-NO", u"fi-FI", u"cs-CZ", u"uk-UA",
-                                    u"ja-JP", u"ko-KR", u"zh-CN"})
+        for (const char16_t *tag :
+             { u"en-US", u"en-GB", u"pt-BR", u"pt-PT", u"es-ES", u"fr-FR", u"de-DE",
+               u"it-IT", u"nl-NL", u"ru-RU", u"pl-PL", u"tr-TR", u"sv-SE", u"da-DK",
+               u"nb-NO", u"fi-FI", u"cs-CZ", u"uk-UA", u"ja-JP", u"ko-KR", u"zh-CN" })
             list.append(SpokenLanguage(QString::fromUtf16(tag)));
         return list;
     }();
@@ -193,15 +197,15 @@ QString SpokenLanguage::name(const QString &localeIdentifier) const
         return m_identifier;
     char language[ULOC_LANG_CAPACITY] = {};
     UErrorCode languageStatus = U_ZERO_ERROR;
-    const int32_t languageLength = uloc_getLanguage(locale.constData(), language, sizeof language,
-                                                    &languageStatus);
+    const int32_t languageLength
+        = uloc_getLanguage(locale.constData(), language, sizeof language, &languageStatus);
     if (U_SUCCESS(languageStatus)
         && icuString(buffer, length) == QString::fromUtf8(language, languageLength))
         return m_identifier;
 
     status = U_ZERO_ERROR;
-    length = uloc_getDisplayName(locale.constData(), displayLocale.constData(), buffer, 256,
-                                 &status);
+    length
+        = uloc_getDisplayName(locale.constData(), displayLocale.constData(), buffer, 256, &status);
     if (U_FAILURE(status) || length <= 0 || status == U_STRING_NOT_TERMINATED_WARNING)
         return m_identifier;
     return icuString(buffer, length);
@@ -261,9 +265,9 @@ QHash<SpokenLanguage, QString> SpokenLanguage::chips(const QList<SpokenLanguage>
         }
         for (const SpokenLanguage &member : members) {
             const QString candidate = candidates.value(member);
-            labels.insert(member, uses.value(candidate) == 1
-                                      ? candidate
-                                      : Text::uppercased(member.identifier()));
+            labels.insert(member,
+                          uses.value(candidate) == 1 ? candidate
+                                                     : Text::uppercased(member.identifier()));
         }
     }
     return labels;

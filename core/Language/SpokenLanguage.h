@@ -13,8 +13,7 @@ namespace Quillora {
 
 // A human language as a BCP-47 tag in one canonical spelling ("en_us" and "EN-US" are both
 // "en-US"), so that equal languages compare, hash and serialise alike everywhere.
-class SpokenLanguage final
-{
+class SpokenLanguage final {
 public:
     // The empty tag.
     SpokenLanguage() = default;
@@ -70,9 +69,7 @@ inline size_t qHash(const SpokenLanguage &language, size_t seed = 0) noexcept
 
 } // namespace Quillora
 
-template<>
-struct std::hash<Quillora::SpokenLanguage>
-{
+template<> struct std::hash<Quillora::SpokenLanguage> {
     size_t operator()(const Quillora::SpokenLanguage &language) const noexcept
     {
         return qHash(language.identifier());

@@ -12,7 +12,7 @@ StreamingCapture::StreamingCapture(std::int64_t insertionOffset, bool perWordPol
 
 CharacterRange StreamingCapture::liveRange() const
 {
-    return {m_anchor, m_anchor + m_ownedLength};
+    return { m_anchor, m_anchor + m_ownedLength };
 }
 
 std::optional<StreamingEdit> StreamingCapture::update(const PolishPreview &preview)
@@ -30,7 +30,7 @@ StreamingEdit StreamingCapture::settle(const QString &finalText)
 
 StreamingEdit StreamingCapture::replaceSpan(const QString &text, std::int64_t polishedPrefixLength)
 {
-    StreamingEdit edit{liveRange(), text, polishedPrefixLength};
+    StreamingEdit edit { liveRange(), text, polishedPrefixLength };
     m_lastText = text;
     m_ownedLength = Text::graphemeCount(text);
     return edit;

@@ -16,8 +16,8 @@ namespace Quillora {
 
 // One replacement in the page's text.
 struct StreamingEdit final {
-    CharacterRange replace;             // the live span before this edit
-    QString with;                       // the span's new text
+    CharacterRange replace; // the live span before this edit
+    QString with; // the span's new text
     std::int64_t polishedPrefixLength = 0; // characters at the start of `with` that are polished
 
     friend bool operator==(const StreamingEdit &, const StreamingEdit &) = default;
@@ -25,8 +25,7 @@ struct StreamingEdit final {
 
 // One per live dictation into the page, main thread only. The anchor never moves; the live span
 // grows and shrinks with every update and after settle() holds exactly the final text.
-class StreamingCapture final
-{
+class StreamingCapture final {
 public:
     StreamingCapture(std::int64_t insertionOffset, bool perWordPolish);
 

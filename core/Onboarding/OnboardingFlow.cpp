@@ -9,15 +9,24 @@ namespace Quillora {
 QString onboardingStepName(OnboardingStep step)
 {
     switch (step) {
-    case OnboardingStep::signIn: return u"signIn"_s;
-    case OnboardingStep::welcome: return u"welcome"_s;
-    case OnboardingStep::hearYou: return u"hearYou"_s;
-    case OnboardingStep::typeForYou: return u"typeForYou"_s;
-    case OnboardingStep::feelYourKey: return u"feelYourKey"_s;
-    case OnboardingStep::yourKey: return u"yourKey"_s;
-    case OnboardingStep::tryIt: return u"tryIt"_s;
-    case OnboardingStep::allSet: return u"allSet"_s;
-    case OnboardingStep::blocked: return u"blocked"_s;
+    case OnboardingStep::signIn:
+        return u"signIn"_s;
+    case OnboardingStep::welcome:
+        return u"welcome"_s;
+    case OnboardingStep::hearYou:
+        return u"hearYou"_s;
+    case OnboardingStep::typeForYou:
+        return u"typeForYou"_s;
+    case OnboardingStep::feelYourKey:
+        return u"feelYourKey"_s;
+    case OnboardingStep::yourKey:
+        return u"yourKey"_s;
+    case OnboardingStep::tryIt:
+        return u"tryIt"_s;
+    case OnboardingStep::allSet:
+        return u"allSet"_s;
+    case OnboardingStep::blocked:
+        return u"blocked"_s;
     }
     return {};
 }
@@ -35,9 +44,10 @@ namespace OnboardingFlow {
 
 const std::vector<OnboardingStep> &rail()
 {
-    static const std::vector<OnboardingStep> steps = {
-        OnboardingStep::welcome, OnboardingStep::hearYou, OnboardingStep::typeForYou,
-        OnboardingStep::feelYourKey, OnboardingStep::yourKey, OnboardingStep::tryIt, OnboardingStep::allSet};
+    static const std::vector<OnboardingStep> steps
+        = { OnboardingStep::welcome,     OnboardingStep::hearYou, OnboardingStep::typeForYou,
+            OnboardingStep::feelYourKey, OnboardingStep::yourKey, OnboardingStep::tryIt,
+            OnboardingStep::allSet };
     return steps;
 }
 
@@ -54,10 +64,14 @@ std::vector<Requirement> requirements(OnboardingStep step)
 {
     switch (step) {
     case OnboardingStep::hearYou:
-        return {Requirement::microphone, Requirement::speechRecognition, Requirement::speechModel};
-    case OnboardingStep::typeForYou: return {Requirement::accessibility};
-    case OnboardingStep::feelYourKey: return {Requirement::inputMonitoring};
-    default: return {};
+        return { Requirement::microphone, Requirement::speechRecognition,
+                 Requirement::speechModel };
+    case OnboardingStep::typeForYou:
+        return { Requirement::accessibility };
+    case OnboardingStep::feelYourKey:
+        return { Requirement::inputMonitoring };
+    default:
+        return {};
     }
 }
 
@@ -76,7 +90,8 @@ bool canAutoSkip(OnboardingStep step, const Readiness &readiness)
     std::erase(list, Requirement::speechModel);
     if (list.empty())
         return false;
-    return std::all_of(list.begin(), list.end(), [&](Requirement r) { return readiness[r].isGranted(); });
+    return std::all_of(list.begin(), list.end(),
+                       [&](Requirement r) { return readiness[r].isGranted(); });
 }
 
 OnboardingStep next(OnboardingStep after, const Readiness &readiness)
@@ -110,8 +125,8 @@ SkipOutcome skipOutcome(OnboardingStep at, const Readiness &readiness)
     return SkipOutcome::advance(rail()[static_cast<size_t>(*index) + 1]);
 }
 
-OnboardingStep start(const Readiness &, std::optional<OnboardingStep> resuming, bool hasCompletedOnboarding,
-                     bool isBundleSane, bool hasAccount)
+OnboardingStep start(const Readiness &, std::optional<OnboardingStep> resuming,
+                     bool hasCompletedOnboarding, bool isBundleSane, bool hasAccount)
 {
     if (!isBundleSane)
         return OnboardingStep::blocked;
@@ -139,8 +154,10 @@ bool showsSkip(OnboardingStep step)
     case OnboardingStep::typeForYou:
     case OnboardingStep::feelYourKey:
     case OnboardingStep::yourKey:
-    case OnboardingStep::tryIt: return true;
-    default: return false;
+    case OnboardingStep::tryIt:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -151,15 +168,24 @@ namespace WindowCopy {
 QString railTitle(OnboardingStep step)
 {
     switch (step) {
-    case OnboardingStep::signIn: return u"Account"_s;
-    case OnboardingStep::welcome: return u"Welcome"_s;
-    case OnboardingStep::hearYou: return u"Hearing"_s;
-    case OnboardingStep::typeForYou: return u"Typing"_s;
-    case OnboardingStep::feelYourKey: return u"Key access"_s;
-    case OnboardingStep::yourKey: return u"Your key"_s;
-    case OnboardingStep::tryIt: return u"Try it"_s;
-    case OnboardingStep::allSet: return u"Done"_s;
-    case OnboardingStep::blocked: return u"Blocked"_s;
+    case OnboardingStep::signIn:
+        return u"Account"_s;
+    case OnboardingStep::welcome:
+        return u"Welcome"_s;
+    case OnboardingStep::hearYou:
+        return u"Hearing"_s;
+    case OnboardingStep::typeForYou:
+        return u"Typing"_s;
+    case OnboardingStep::feelYourKey:
+        return u"Key access"_s;
+    case OnboardingStep::yourKey:
+        return u"Your key"_s;
+    case OnboardingStep::tryIt:
+        return u"Try it"_s;
+    case OnboardingStep::allSet:
+        return u"Done"_s;
+    case OnboardingStep::blocked:
+        return u"Blocked"_s;
     }
     return {};
 }

@@ -4,26 +4,35 @@
 
 namespace Quillora {
 
-enum class OnboardingStep { signIn, welcome, hearYou, typeForYou, feelYourKey, yourKey, tryIt, allSet, blocked };
+enum class OnboardingStep {
+    signIn,
+    welcome,
+    hearYou,
+    typeForYou,
+    feelYourKey,
+    yourKey,
+    tryIt,
+    allSet,
+    blocked
+};
 
-inline constexpr std::array<OnboardingStep, 9> allOnboardingSteps = {
-    OnboardingStep::signIn,      OnboardingStep::welcome, OnboardingStep::hearYou,
-    OnboardingStep::typeForYou,  OnboardingStep::feelYourKey, OnboardingStep::yourKey,
-    OnboardingStep::tryIt,       OnboardingStep::allSet,  OnboardingStep::blocked};
+inline constexpr std::array<OnboardingStep, 9> allOnboardingSteps
+    = { OnboardingStep::signIn,     OnboardingStep::welcome,     OnboardingStep::hearYou,
+        OnboardingStep::typeForYou, OnboardingStep::feelYourKey, OnboardingStep::yourKey,
+        OnboardingStep::tryIt,      OnboardingStep::allSet,      OnboardingStep::blocked };
 
 QString onboardingStepName(OnboardingStep step);
 // Exact, case-sensitive match.
 std::optional<OnboardingStep> onboardingStepFromName(const QString &rawValue);
 
 // What a Skip leads to: another step, or out of onboarding into the menu bar.
-struct SkipOutcome
-{
+struct SkipOutcome {
     enum class Kind { advance, exitToMenuBar };
     Kind kind = Kind::exitToMenuBar;
     OnboardingStep step = OnboardingStep::allSet;
 
-    static SkipOutcome advance(OnboardingStep step) { return {Kind::advance, step}; }
-    static SkipOutcome exitToMenuBar() { return {Kind::exitToMenuBar, OnboardingStep::allSet}; }
+    static SkipOutcome advance(OnboardingStep step) { return { Kind::advance, step }; }
+    static SkipOutcome exitToMenuBar() { return { Kind::exitToMenuBar, OnboardingStep::allSet }; }
 
     friend bool operator==(const SkipOutcome &a, const SkipOutcome &b)
     {

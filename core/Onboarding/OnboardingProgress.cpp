@@ -16,9 +16,7 @@ namespace Quillora {
 
 namespace {
 
-struct Invalid
-{
-};
+struct Invalid { };
 
 QJsonValue present(const QJsonObject &object, const QString &key)
 {
@@ -32,7 +30,7 @@ void readBool(const QJsonObject &object, const QString &key, bool &out)
     if (v.isUndefined())
         return;
     if (!v.isBool())
-        throw Invalid{};
+        throw Invalid {};
     out = v.toBool();
 }
 
@@ -42,7 +40,7 @@ void readString(const QJsonObject &object, const QString &key, QString &out)
     if (v.isUndefined())
         return;
     if (!v.isString())
-        throw Invalid{};
+        throw Invalid {};
     out = v.toString();
 }
 
@@ -52,14 +50,14 @@ void readRequirements(const QJsonObject &object, const QString &key, std::set<Re
     if (v.isUndefined())
         return;
     if (!v.isArray())
-        throw Invalid{};
+        throw Invalid {};
     std::set<Requirement> set;
     for (const QJsonValue &item : v.toArray()) {
         if (!item.isString())
-            throw Invalid{};
+            throw Invalid {};
         const auto r = requirementFromName(item.toString());
         if (!r)
-            throw Invalid{};
+            throw Invalid {};
         set.insert(*r);
     }
     out = std::move(set);
@@ -88,10 +86,10 @@ std::optional<OnboardingProgress> OnboardingProgress::decodedStrictly(const QByt
         const QJsonValue step = present(object, u"resumeStep"_s);
         if (!step.isUndefined()) {
             if (!step.isString())
-                throw Invalid{};
+                throw Invalid {};
             p.resumeStep = onboardingStepFromName(step.toString());
             if (!p.resumeStep)
-                throw Invalid{};
+                throw Invalid {};
         }
         readRequirements(object, u"grantedOnce"_s, p.grantedOnce);
         readRequirements(object, u"brokenGrants"_s, p.brokenGrants);
@@ -99,7 +97,7 @@ std::optional<OnboardingProgress> OnboardingProgress::decodedStrictly(const QByt
         if (!count.isUndefined()) {
             const double d = count.toDouble();
             if (!count.isDouble() || d != std::floor(d) || std::abs(d) > 9.0e15)
-                throw Invalid{};
+                throw Invalid {};
             p.staleGrantCount = static_cast<std::int64_t>(d);
         }
         readString(object, u"dictateKeyName"_s, p.dictateKeyName);
@@ -117,28 +115,29 @@ OnboardingProgress OnboardingProgress::decoded(const std::optional<QByteArray> &
 {
     if (!data || data->isEmpty())
         return {};
-    return decodedStrictly(*data).value_or(OnboardingProgress{});
+    return decodedStrictly(*data).value_or(OnboardingProgress {});
 }
 
 QByteArray OnboardingProgress::encoded() const
 {
-    QJsonObject object{
-        {u"hasCompletedOnboarding"_s, hasCompletedOnboarding},
-        {u"grantedOnce"_s, requirementArray(grantedOnce)},
-        {u"brokenGrants"_s, requirementArray(brokenGrants)},
-        {u"staleGrantCount"_s, static_cast<qint64>(staleGrantCount)},
-        {u"dictateKeyName"_s, dictateKeyName},
-        {u"editKeyName"_s, editKeyName},
-        {u"launchAtLogin"_s, launchAtLogin},
-        {u"showsDock"_s, showsDock},
-        {u"formatsStructure"_s, formatsStructure},
+    QJsonObject object {
+        { u"hasCompletedOnboarding"_s, hasCompletedOnboarding },
+        { u"grantedOnce"_s, requirementArray(grantedOnce) },
+        { u"brokenGrants"_s, requirementArray(brokenGrants) },
+        { u"staleGrantCount"_s, static_cast<qint64>(staleGrantCount) },
+        { u"dictateKeyName"_s, dictateKeyName },
+        { u"editKeyName"_s, editKeyName },
+        { u"launchAtLogin"_s, launchAtLogin },
+        { u"showsDock"_s, showsDock },
+        { u"formatsStructure"_s, formatsStructure },
     };
     if (resumeStep)
         object.insert(u"resumeStep"_s, onboardingStepName(*resumeStep));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-RequirementStatus OnboardingProgress::adjusted(const RequirementStatus &status, Requirement requirement) const
+RequirementStatus OnboardingProgress::adjusted(const RequirementStatus &status,
+                                               Requirement requirement) const
 {
     if (status.kind() == RequirementStatus::Kind::denied && grantedOnce.count(requirement))
         return RequirementStatus::grantedButBroken();

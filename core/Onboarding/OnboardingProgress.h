@@ -9,8 +9,7 @@
 namespace Quillora {
 
 // What onboarding has achieved and a few settings flags, kept in "onboarding.json".
-struct OnboardingProgress
-{
+struct OnboardingProgress {
     static inline const QString fileName = QStringLiteral("onboarding.json");
 
     bool hasCompletedOnboarding = false;
@@ -42,15 +41,15 @@ struct OnboardingProgress
 
 // Reads and writes "onboarding.json" in the data folder. A file that exists but does not decode
 // is not overwritten silently: the next save keeps it aside as "onboarding.json.unreadable".
-class OnboardingProgressFile
-{
+class OnboardingProgressFile {
 public:
     explicit OnboardingProgressFile(QString path = {});
 
     const QString &path() const { return m_path; }
     // The stored progress, or the default one; remembers whether the file was unreadable.
     OnboardingProgress load();
-    // Never fails to the caller: a failed write leaves the previous file in place. True when written.
+    // Never fails to the caller: a failed write leaves the previous file in place. True when
+    // written.
     bool save(const OnboardingProgress &progress);
 
 private:

@@ -41,7 +41,8 @@ std::set<Requirement> due(double elapsed, const PollContext &context)
     // Rounding absorbs the drift of adding the tick up many times.
     const auto index = static_cast<long long>(std::round(elapsed / *tick));
     for (const auto &[r, interval] : schedule(context)) {
-        const auto steps = std::max<long long>(1, static_cast<long long>(std::round(interval / *tick)));
+        const auto steps
+            = std::max<long long>(1, static_cast<long long>(std::round(interval / *tick)));
         if (index % steps == 0)
             out.insert(r);
     }

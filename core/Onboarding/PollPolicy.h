@@ -7,8 +7,7 @@
 
 namespace Quillora {
 
-struct PollContext
-{
+struct PollContext {
     bool isWindowVisible = false;
     bool isHot = false;
     std::optional<Requirement> hotRequirement;
@@ -24,9 +23,9 @@ inline constexpr double hotInterval = 0.25;
 inline constexpr double windowInterval = 1.0;
 inline constexpr double speechModelInterval = 2.0;
 inline constexpr double polishInterval = 5.0;
-inline constexpr std::array<Requirement, 4> cheapPermissions = {
-    Requirement::microphone, Requirement::speechRecognition, Requirement::accessibility,
-    Requirement::inputMonitoring};
+inline constexpr std::array<Requirement, 4> cheapPermissions
+    = { Requirement::microphone, Requirement::speechRecognition, Requirement::accessibility,
+        Requirement::inputMonitoring };
 
 std::map<Requirement, double> schedule(const PollContext &context);
 std::optional<double> tickInterval(const PollContext &context);

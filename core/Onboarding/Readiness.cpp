@@ -29,7 +29,8 @@ bool Readiness::isFullyReady() const
 
 bool Readiness::canDictateAtAll() const
 {
-    return (*this)[Requirement::microphone].isGranted() && (*this)[Requirement::speechRecognition].isGranted()
+    return (*this)[Requirement::microphone].isGranted()
+        && (*this)[Requirement::speechRecognition].isGranted()
         && (*this)[Requirement::speechModel].isGranted();
 }
 
@@ -49,8 +50,14 @@ std::vector<Requirement> Readiness::issues(Severity threshold) const
     return kept;
 }
 
-std::vector<Requirement> Readiness::problems() const { return issues(Severity::optional); }
-std::vector<Requirement> Readiness::blocking() const { return issues(Severity::required); }
+std::vector<Requirement> Readiness::problems() const
+{
+    return issues(Severity::optional);
+}
+std::vector<Requirement> Readiness::blocking() const
+{
+    return issues(Severity::required);
+}
 
 std::vector<Requirement> Readiness::degraded() const
 {
@@ -97,12 +104,12 @@ ReadinessProbe::~ReadinessProbe() = default;
 
 namespace {
 
-struct Gathering
-{
+struct Gathering {
     std::map<Requirement, RequirementStatus> statuses;
 };
 
-QCoro::Task<> askOne(ReadinessProbe *probe, Requirement requirement, std::shared_ptr<Gathering> gathering)
+QCoro::Task<> askOne(ReadinessProbe *probe, Requirement requirement,
+                     std::shared_ptr<Gathering> gathering)
 {
     RequirementStatus status = co_await probe->status(requirement);
     // Written on completion, so a requirement asked twice keeps its last answer.

@@ -12,11 +12,13 @@
 namespace Quillora {
 
 // A snapshot of requirement statuses and the questions the rest of the system asks of it.
-class Readiness
-{
+class Readiness {
 public:
     Readiness() = default;
-    explicit Readiness(std::map<Requirement, RequirementStatus> statuses) : m_statuses(std::move(statuses)) {}
+    explicit Readiness(std::map<Requirement, RequirementStatus> statuses)
+        : m_statuses(std::move(statuses))
+    {
+    }
     // All six requirements, each unknown.
     static Readiness unknown();
 
@@ -44,8 +46,7 @@ private:
 };
 
 // Answers one requirement at a time; trouble is a status, never an exception.
-class ReadinessProbe
-{
+class ReadinessProbe {
 public:
     virtual ~ReadinessProbe();
     virtual QCoro::Task<RequirementStatus> status(Requirement requirement) = 0;
@@ -56,14 +57,18 @@ public:
 };
 
 // Answers from a table; a requirement without an entry is notDetermined.
-class FakeReadinessProbe final : public ReadinessProbe
-{
+class FakeReadinessProbe final : public ReadinessProbe {
 public:
     explicit FakeReadinessProbe(std::map<Requirement, RequirementStatus> statuses = {})
-        : m_statuses(std::move(statuses)) {}
+        : m_statuses(std::move(statuses))
+    {
+    }
     static std::unique_ptr<FakeReadinessProbe> allGranted();
 
-    void set(Requirement requirement, RequirementStatus status) { m_statuses[requirement] = std::move(status); }
+    void set(Requirement requirement, RequirementStatus status)
+    {
+        m_statuses[requirement] = std::move(status);
+    }
     QCoro::Task<RequirementStatus> status(Requirement requirement) override;
     const QList<Requirement> &queries() const { return m_queries; }
 

@@ -14,12 +14,18 @@ std::optional<Severity> severityFromRawValue(int rawValue)
 QString requirementName(Requirement requirement)
 {
     switch (requirement) {
-    case Requirement::microphone: return u"microphone"_s;
-    case Requirement::speechRecognition: return u"speechRecognition"_s;
-    case Requirement::speechModel: return u"speechModel"_s;
-    case Requirement::accessibility: return u"accessibility"_s;
-    case Requirement::inputMonitoring: return u"inputMonitoring"_s;
-    case Requirement::polishEngine: return u"polishEngine"_s;
+    case Requirement::microphone:
+        return u"microphone"_s;
+    case Requirement::speechRecognition:
+        return u"speechRecognition"_s;
+    case Requirement::speechModel:
+        return u"speechModel"_s;
+    case Requirement::accessibility:
+        return u"accessibility"_s;
+    case Requirement::inputMonitoring:
+        return u"inputMonitoring"_s;
+    case Requirement::polishEngine:
+        return u"polishEngine"_s;
     }
     return {};
 }
@@ -38,10 +44,13 @@ Severity requirementSeverity(Requirement requirement)
     switch (requirement) {
     case Requirement::microphone:
     case Requirement::speechRecognition:
-    case Requirement::speechModel: return Severity::required;
+    case Requirement::speechModel:
+        return Severity::required;
     case Requirement::accessibility:
-    case Requirement::inputMonitoring: return Severity::degrades;
-    case Requirement::polishEngine: return Severity::optional;
+    case Requirement::inputMonitoring:
+        return Severity::degrades;
+    case Requirement::polishEngine:
+        return Severity::optional;
     }
     return Severity::optional;
 }
@@ -49,12 +58,18 @@ Severity requirementSeverity(Requirement requirement)
 QString requirementTitle(Requirement requirement)
 {
     switch (requirement) {
-    case Requirement::microphone: return u"Microphone"_s;
-    case Requirement::speechRecognition: return u"Speech Recognition"_s;
-    case Requirement::speechModel: return u"English (US) speech model"_s;
-    case Requirement::accessibility: return u"Accessibility"_s;
-    case Requirement::inputMonitoring: return u"Input Monitoring"_s;
-    case Requirement::polishEngine: return u"Local polish"_s;
+    case Requirement::microphone:
+        return u"Microphone"_s;
+    case Requirement::speechRecognition:
+        return u"Speech Recognition"_s;
+    case Requirement::speechModel:
+        return u"English (US) speech model"_s;
+    case Requirement::accessibility:
+        return u"Accessibility"_s;
+    case Requirement::inputMonitoring:
+        return u"Input Monitoring"_s;
+    case Requirement::polishEngine:
+        return u"Local polish"_s;
     }
     return {};
 }
@@ -62,12 +77,18 @@ QString requirementTitle(Requirement requirement)
 QString requirementLocationSubtext(Requirement requirement)
 {
     switch (requirement) {
-    case Requirement::microphone: return u"macOS · Privacy & Security › Microphone"_s;
-    case Requirement::speechRecognition: return u"macOS · Privacy & Security › Speech Recognition"_s;
-    case Requirement::speechModel: return u"macOS · Keyboard › Dictation"_s;
-    case Requirement::accessibility: return u"macOS · Privacy & Security › Accessibility"_s;
-    case Requirement::inputMonitoring: return u"macOS · Privacy & Security › Input Monitoring"_s;
-    case Requirement::polishEngine: return u"Ollama on this Mac · 127.0.0.1:11434"_s;
+    case Requirement::microphone:
+        return u"macOS · Privacy & Security › Microphone"_s;
+    case Requirement::speechRecognition:
+        return u"macOS · Privacy & Security › Speech Recognition"_s;
+    case Requirement::speechModel:
+        return u"macOS · Keyboard › Dictation"_s;
+    case Requirement::accessibility:
+        return u"macOS · Privacy & Security › Accessibility"_s;
+    case Requirement::inputMonitoring:
+        return u"macOS · Privacy & Security › Input Monitoring"_s;
+    case Requirement::polishEngine:
+        return u"Ollama on this Mac · 127.0.0.1:11434"_s;
     }
     return {};
 }
@@ -85,22 +106,31 @@ std::optional<QString> requirementDeepLink(Requirement requirement)
         return u"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"_s;
     case Requirement::inputMonitoring:
         return u"x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"_s;
-    case Requirement::polishEngine: return std::nullopt;
+    case Requirement::polishEngine:
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
-QString requirementFallbackDeepLink() { return u"x-apple.systempreferences:com.apple.preference.security"_s; }
+QString requirementFallbackDeepLink()
+{
+    return u"x-apple.systempreferences:com.apple.preference.security"_s;
+}
 
 std::optional<QString> requirementTccServiceName(Requirement requirement)
 {
     switch (requirement) {
-    case Requirement::microphone: return u"Microphone"_s;
-    case Requirement::speechRecognition: return u"SpeechRecognition"_s;
-    case Requirement::accessibility: return u"Accessibility"_s;
-    case Requirement::inputMonitoring: return u"ListenEvent"_s;
+    case Requirement::microphone:
+        return u"Microphone"_s;
+    case Requirement::speechRecognition:
+        return u"SpeechRecognition"_s;
+    case Requirement::accessibility:
+        return u"Accessibility"_s;
+    case Requirement::inputMonitoring:
+        return u"ListenEvent"_s;
     case Requirement::speechModel:
-    case Requirement::polishEngine: return std::nullopt;
+    case Requirement::polishEngine:
+        return std::nullopt;
     }
     return std::nullopt;
 }

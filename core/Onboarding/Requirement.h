@@ -8,16 +8,23 @@
 namespace Quillora {
 
 // What dictation needs from the machine, in the order they are listed and tie-broken everywhere.
-enum class Requirement { microphone, speechRecognition, speechModel, accessibility, inputMonitoring, polishEngine };
+enum class Requirement {
+    microphone,
+    speechRecognition,
+    speechModel,
+    accessibility,
+    inputMonitoring,
+    polishEngine
+};
 
-inline constexpr std::array<Requirement, 6> allRequirements = {
-    Requirement::microphone,    Requirement::speechRecognition, Requirement::speechModel,
-    Requirement::accessibility, Requirement::inputMonitoring,   Requirement::polishEngine};
+inline constexpr std::array<Requirement, 6> allRequirements
+    = { Requirement::microphone,    Requirement::speechRecognition, Requirement::speechModel,
+        Requirement::accessibility, Requirement::inputMonitoring,   Requirement::polishEngine };
 
 // The requirements the user is shown and asked to act on: all but the polish engine.
-inline constexpr std::array<Requirement, 5> customerFacingRequirements = {
-    Requirement::microphone, Requirement::speechRecognition, Requirement::speechModel,
-    Requirement::accessibility, Requirement::inputMonitoring};
+inline constexpr std::array<Requirement, 5> customerFacingRequirements
+    = { Requirement::microphone, Requirement::speechRecognition, Requirement::speechModel,
+        Requirement::accessibility, Requirement::inputMonitoring };
 
 // What a missing requirement costs; ordered optional < degrades < required.
 enum class Severity { optional = 0, degrades = 1, required = 2 };
@@ -37,19 +44,32 @@ bool requirementIsPromptable(Requirement requirement);
 std::optional<QString> requirementDegradedModeDescription(Requirement requirement);
 
 // What is known of one requirement.
-class RequirementStatus
-{
+class RequirementStatus {
 public:
-    enum class Kind { unavailable, unknown, notDetermined, granted, denied, restricted, grantedButBroken };
+    enum class Kind {
+        unavailable,
+        unknown,
+        notDetermined,
+        granted,
+        denied,
+        restricted,
+        grantedButBroken
+    };
 
     RequirementStatus() = default;
-    static RequirementStatus unavailable(QString reason) { return RequirementStatus(Kind::unavailable, std::move(reason)); }
+    static RequirementStatus unavailable(QString reason)
+    {
+        return RequirementStatus(Kind::unavailable, std::move(reason));
+    }
     static RequirementStatus unknown() { return RequirementStatus(Kind::unknown); }
     static RequirementStatus notDetermined() { return RequirementStatus(Kind::notDetermined); }
     static RequirementStatus granted() { return RequirementStatus(Kind::granted); }
     static RequirementStatus denied() { return RequirementStatus(Kind::denied); }
     static RequirementStatus restricted() { return RequirementStatus(Kind::restricted); }
-    static RequirementStatus grantedButBroken() { return RequirementStatus(Kind::grantedButBroken); }
+    static RequirementStatus grantedButBroken()
+    {
+        return RequirementStatus(Kind::grantedButBroken);
+    }
 
     Kind kind() const { return m_kind; }
     // The reason of `unavailable`.
@@ -65,7 +85,11 @@ public:
     }
 
 private:
-    explicit RequirementStatus(Kind kind, QString reason = {}) : m_kind(kind), m_reason(std::move(reason)) {}
+    explicit RequirementStatus(Kind kind, QString reason = {})
+        : m_kind(kind)
+        , m_reason(std::move(reason))
+    {
+    }
     Kind m_kind = Kind::unknown;
     QString m_reason;
 };

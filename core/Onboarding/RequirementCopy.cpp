@@ -7,13 +7,20 @@ namespace Quillora {
 QString requirementActionLabel(RequirementAction action)
 {
     switch (action) {
-    case RequirementAction::allow: return u"Allow"_s;
-    case RequirementAction::openSystemSettings: return u"Open System Settings"_s;
-    case RequirementAction::advance: return u"Continue"_s;
-    case RequirementAction::fixStaleGrant: return u"Fix this"_s;
-    case RequirementAction::openDictationSettings: return u"Open Dictation settings"_s;
-    case RequirementAction::copyDetails: return u"Copy details"_s;
-    case RequirementAction::setUpPolish: return u"Set up local polish"_s;
+    case RequirementAction::allow:
+        return u"Allow"_s;
+    case RequirementAction::openSystemSettings:
+        return u"Open System Settings"_s;
+    case RequirementAction::advance:
+        return u"Continue"_s;
+    case RequirementAction::fixStaleGrant:
+        return u"Fix this"_s;
+    case RequirementAction::openDictationSettings:
+        return u"Open Dictation settings"_s;
+    case RequirementAction::copyDetails:
+        return u"Copy details"_s;
+    case RequirementAction::setUpPolish:
+        return u"Set up local polish"_s;
     }
     return {};
 }
@@ -33,10 +40,14 @@ QString headline(Requirement requirement, const RequirementStatus &status)
     case Requirement::microphone:
     case Requirement::speechRecognition:
         return u"Turn on "_s + title + u" so Quillora can hear you"_s;
-    case Requirement::speechModel: return u"Download the English speech model to dictate"_s;
-    case Requirement::accessibility: return u"Turn on Accessibility so text lands at your cursor"_s;
-    case Requirement::inputMonitoring: return u"Turn on Input Monitoring so the key works"_s;
-    case Requirement::polishEngine: return u"Local polish is not running — words are inserted as spoken"_s;
+    case Requirement::speechModel:
+        return u"Download the English speech model to dictate"_s;
+    case Requirement::accessibility:
+        return u"Turn on Accessibility so text lands at your cursor"_s;
+    case Requirement::inputMonitoring:
+        return u"Turn on Input Monitoring so the key works"_s;
+    case Requirement::polishEngine:
+        return u"Local polish is not running — words are inserted as spoken"_s;
     }
     return {};
 }
@@ -45,29 +56,31 @@ RequirementPresentation presentation(Requirement requirement, const RequirementS
 {
     switch (status.kind()) {
     case Kind::unknown:
-        return {u"Checking…"_s, StatusTone::quiet, std::nullopt, false, std::nullopt};
+        return { u"Checking…"_s, StatusTone::quiet, std::nullopt, false, std::nullopt };
     case Kind::notDetermined:
-        return {u"Not set"_s, StatusTone::neutral,
-                requirementIsPromptable(requirement) ? RequirementAction::allow : RequirementAction::openSystemSettings,
-                true, std::nullopt};
+        return { u"Not set"_s, StatusTone::neutral,
+                 requirementIsPromptable(requirement) ? RequirementAction::allow
+                                                      : RequirementAction::openSystemSettings,
+                 true, std::nullopt };
     case Kind::granted:
-        return {u"On"_s, StatusTone::affirmed, RequirementAction::advance, true, std::nullopt};
+        return { u"On"_s, StatusTone::affirmed, RequirementAction::advance, true, std::nullopt };
     case Kind::denied:
-        return {u"Off"_s, StatusTone::neutral, RequirementAction::openSystemSettings, true,
-                u"You'll need to turn this on yourself; macOS only asks once."_s};
+        return { u"Off"_s, StatusTone::neutral, RequirementAction::openSystemSettings, true,
+                 u"You'll need to turn this on yourself; macOS only asks once."_s };
     case Kind::restricted:
-        return {u"Blocked by your organization"_s, StatusTone::fault, RequirementAction::copyDetails, true,
-                u"A profile on this Mac controls this setting."_s};
+        return { u"Blocked by your organization"_s, StatusTone::fault,
+                 RequirementAction::copyDetails, true,
+                 u"A profile on this Mac controls this setting."_s };
     case Kind::grantedButBroken:
-        return {u"Needs repair"_s, StatusTone::fault, RequirementAction::fixStaleGrant, true,
-                u"The switch is on, but macOS is applying it to an older copy of Quillora."_s};
+        return { u"Needs repair"_s, StatusTone::fault, RequirementAction::fixStaleGrant, true,
+                 u"The switch is on, but macOS is applying it to an older copy of Quillora."_s };
     case Kind::unavailable: {
         RequirementAction action = RequirementAction::openSystemSettings;
         if (requirement == Requirement::speechModel)
             action = RequirementAction::openDictationSettings;
         else if (requirement == Requirement::polishEngine)
             action = RequirementAction::setUpPolish;
-        return {status.reason(), StatusTone::neutral, action, true, std::nullopt};
+        return { status.reason(), StatusTone::neutral, action, true, std::nullopt };
     }
     }
     return {};
@@ -90,8 +103,10 @@ QString repairMenuTitle(Requirement requirement, const RequirementStatus &status
 QStringList guideSteps(Requirement, bool repairing)
 {
     if (repairing)
-        return {u"Find Quillora in the list"_s, u"Select it and press −"_s, u"Press + and choose Quillora again"_s};
-    return {u"Find Quillora in the list"_s, u"Turn the switch on"_s, u"Enter your password if asked"_s};
+        return { u"Find Quillora in the list"_s, u"Select it and press −"_s,
+                 u"Press + and choose Quillora again"_s };
+    return { u"Find Quillora in the list"_s, u"Turn the switch on"_s,
+             u"Enter your password if asked"_s };
 }
 
 } // namespace RequirementCopy

@@ -20,15 +20,15 @@ QString requirementActionLabel(RequirementAction action);
 
 enum class StatusTone { quiet, affirmed, neutral, fault };
 
-struct RequirementPresentation
-{
+struct RequirementPresentation {
     QString pill;
     StatusTone tone = StatusTone::quiet;
     std::optional<RequirementAction> action;
     bool isActionEnabled = false;
     std::optional<QString> note;
 
-    friend bool operator==(const RequirementPresentation &, const RequirementPresentation &) = default;
+    friend bool operator==(const RequirementPresentation &, const RequirementPresentation &)
+        = default;
 };
 
 // Every text about a requirement, in fixed English.

@@ -23,13 +23,11 @@ namespace {
 
 // Completion of a session's receive task, drain included. Any number of parked begins may wait
 // for it; they resume in the order they started waiting.
-class Completion final
-{
+class Completion final {
 public:
     auto wait()
     {
-        struct Awaiter
-        {
+        struct Awaiter {
             Completion *completion;
             std::coroutine_handle<> handle;
 
@@ -47,7 +45,7 @@ public:
                     std::erase(completion->m_waiters, handle);
             }
         };
-        return Awaiter{this, nullptr};
+        return Awaiter { this, nullptr };
     }
 
     void complete()
@@ -93,8 +91,7 @@ std::optional<QString> refusalCode(const std::exception_ptr &error)
 
 } // namespace
 
-struct DictationController::Session
-{
+struct DictationController::Session {
     std::shared_ptr<TranscriptionService> transcriber;
     // Audio, end and abandon reach the transcriber one at a time, in the order they were issued.
     AsyncMutex lane;
@@ -113,7 +110,8 @@ struct DictationController::Session
     // callers await named tasks.
     QCoro::Task<> send(QByteArray audio)
     {
-        return inLane([audio = std::move(audio)](TranscriptionService &t) { return t.send(audio); });
+        return inLane(
+            [audio = std::move(audio)](TranscriptionService &t) { return t.send(audio); });
     }
     QCoro::Task<> endSession()
     {
@@ -137,14 +135,10 @@ struct DictationController::Session
 
 DictationController::DictationController(TranscriberFactory transcriberFactory,
                                          std::optional<PolisherFactory> polisherFactory,
-                                         ContextProvider contextProvider,
-                                         InsertCallback insert,
-                                         PreviewCallback onPreview,
-                                         TranscriptCallback onTranscript,
-                                         StateCallback onState,
-                                         DiagnosticCallback onDiagnostic,
-                                         RefusalCallback onRefusal,
-                                         QObject *parent)
+                                         ContextProvider contextProvider, InsertCallback insert,
+                                         PreviewCallback onPreview, TranscriptCallback onTranscript,
+                                         StateCallback onState, DiagnosticCallback onDiagnostic,
+                                         RefusalCallback onRefusal, QObject *parent)
     : QObject(parent)
     , m_transcriberFactory(std::move(transcriberFactory))
     , m_polisherFactory(std::move(polisherFactory))
@@ -212,13 +206,13 @@ QCoro::Task<> DictationController::begin()
     auto session = std::make_shared<Session>();
     session->handingOver = m_beginIsParked;
     if (m_polisherFactory && *m_polisherFactory) {
-        PolishContext context = m_contextProvider ? m_contextProvider() : PolishContext{};
+        PolishContext context = m_contextProvider ? m_contextProvider() : PolishContext {};
         session->structured = context.formatsStructure;
         session->liveCoordinator = std::make_shared<LivePolishCoordinator>(
             (*m_polisherFactory)(), std::move(context), m_onPreview, m_onDiagnostic, m_onRefusal);
     }
     session->transcriber = m_transcriberFactory();
-    QUILLORA_ASSERT(session->transcriber, co_return);
+    QUILLORA_ASSERT(session->transcriber, co_return );
     // From here on feed, end and cancel reach this transcriber, also while it is still opening.
     m_session = session;
     reportState(DictationState::listening());
@@ -237,7 +231,7 @@ QCoro::Task<> DictationController::begin()
         co_return;
     }
     // Nothing ends a session while it opens; should that ever change, stop reading.
-    QUILLORA_ASSERT(m_session == session, stream->cancel(); co_return);
+    QUILLORA_ASSERT(m_session == session, stream->cancel(); co_return );
 
     session->receiveTask = std::make_shared<Completion>();
     receive(session, *stream);
@@ -313,7 +307,8 @@ QCoro::Task<> DictationController::feed(QByteArray audio)
     co_await std::move(sending);
 }
 
-QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream)
+QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session,
+                                           AsyncStream<TranscriptUpdate> stream)
 {
     QPointer<DictationController> self(this);
     auto completion = session->receiveTask;
@@ -345,7 +340,8 @@ QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session, Asy
     completion->complete();
 }
 
-QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> session, bool endedNormally)
+QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> session,
+                                                  bool endedNormally)
 {
     QPointer<DictationController> self(this);
 
@@ -379,7 +375,8 @@ QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> sessi
                         co_return;
                     if (!polished.isEmpty() && !Text::canonicallyEqual(polished, raw)) {
                         if (m_insert)
-                            m_insert(session->structured ? SpokenStructure::tidy(polished) : polished,
+                            m_insert(session->structured ? SpokenStructure::tidy(polished)
+                                                         : polished,
                                      InsertionQuality::polished);
                     } else if (m_insert) {
                         m_insert(raw, InsertionQuality::rawFallback);

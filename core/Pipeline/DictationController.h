@@ -35,8 +35,7 @@ namespace Quillora {
 // made (coroutines start eagerly); the transcriber calls of one session (audio, end, abandon) go
 // through one serial lane so the transcriber sees chunks in the order they were fed. Nothing here
 // throws to the caller.
-class DictationController final : public QObject
-{
+class DictationController final : public QObject {
     Q_OBJECT
 
 public:
@@ -54,14 +53,10 @@ public:
     // polishing is off and the context provider is never asked.
     DictationController(TranscriberFactory transcriberFactory,
                         std::optional<PolisherFactory> polisherFactory,
-                        ContextProvider contextProvider,
-                        InsertCallback insert,
-                        PreviewCallback onPreview,
-                        TranscriptCallback onTranscript,
-                        StateCallback onState,
-                        DiagnosticCallback onDiagnostic,
-                        RefusalCallback onRefusal,
-                        QObject *parent = nullptr);
+                        ContextProvider contextProvider, InsertCallback insert,
+                        PreviewCallback onPreview, TranscriptCallback onTranscript,
+                        StateCallback onState, DiagnosticCallback onDiagnostic,
+                        RefusalCallback onRefusal, QObject *parent = nullptr);
     ~DictationController() override;
 
     // beginDictation begins a session (or parks behind a draining one), endDictation ends the
@@ -80,7 +75,8 @@ private:
     QCoro::Task<> end();
     QCoro::Task<> receive(std::shared_ptr<Session> session, AsyncStream<TranscriptUpdate> stream);
     QCoro::Task<> sessionDrained(std::shared_ptr<Session> session, bool endedNormally);
-    void fail(const std::shared_ptr<Session> &session, const QString &message, std::exception_ptr error);
+    void fail(const std::shared_ptr<Session> &session, const QString &message,
+              std::exception_ptr error);
     void release(const std::shared_ptr<Session> &session);
     void abandonHandOver();
     void dropParkedBegin();

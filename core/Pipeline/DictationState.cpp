@@ -7,10 +7,14 @@ namespace Quillora {
 QString DictationState::debugText() const
 {
     switch (m_kind) {
-    case Kind::idle: return u"idle"_s;
-    case Kind::listening: return u"listening"_s;
-    case Kind::finishing: return u"finishing"_s;
-    case Kind::error: return u"error("_s + m_message + u")"_s;
+    case Kind::idle:
+        return u"idle"_s;
+    case Kind::listening:
+        return u"listening"_s;
+    case Kind::finishing:
+        return u"finishing"_s;
+    case Kind::error:
+        return u"error("_s + m_message + u")"_s;
     }
     return {};
 }
@@ -18,8 +22,10 @@ QString DictationState::debugText() const
 QString insertionQualityName(InsertionQuality quality)
 {
     switch (quality) {
-    case InsertionQuality::polished: return u"polished"_s;
-    case InsertionQuality::rawFallback: return u"rawFallback"_s;
+    case InsertionQuality::polished:
+        return u"polished"_s;
+    case InsertionQuality::rawFallback:
+        return u"rawFallback"_s;
     }
     return {};
 }

@@ -12,7 +12,9 @@
 namespace Quillora {
 
 AnthropicStreamError::AnthropicStreamError(QString type, QString message)
-    : Error(message.isEmpty() ? type : message), m_type(std::move(type)), m_message(std::move(message))
+    : Error(message.isEmpty() ? type : message)
+    , m_type(std::move(type))
+    , m_message(std::move(message))
 {
 }
 
@@ -46,14 +48,16 @@ std::optional<Event> event(const QString &line)
         const QJsonObject body = delta.toObject();
         if (body.value(u"type").toString() != u"text_delta" || !body.value(u"text").isString())
             return std::nullopt;
-        return Event{Event::Kind::Text, body.value(u"text").toString(), {}, {}};
+        return Event { Event::Kind::Text, body.value(u"text").toString(), {}, {} };
     }
     if (type == u"message_stop")
-        return Event{Event::Kind::MessageStop, {}, {}, {}};
+        return Event { Event::Kind::MessageStop, {}, {}, {} };
     if (type == u"error") {
         const QJsonObject error = object->value(u"error").toObject();
-        return Event{Event::Kind::Error, {}, error.value(u"type").toString(),
-                     error.value(u"message").toString()};
+        return Event { Event::Kind::Error,
+                       {},
+                       error.value(u"type").toString(),
+                       error.value(u"message").toString() };
     }
     return std::nullopt;
 }
@@ -86,7 +90,8 @@ QNetworkRequest AnthropicPolisher::makeRequest() const
     return request;
 }
 
-QByteArray AnthropicPolisher::requestBody(const QString &transcript, const PolishContext &context) const
+QByteArray AnthropicPolisher::requestBody(const QString &transcript,
+                                          const PolishContext &context) const
 {
     QJsonObject cacheControl;
     cacheControl.insert(QStringLiteral("type"), QStringLiteral("ephemeral"));
@@ -101,12 +106,13 @@ QByteArray AnthropicPolisher::requestBody(const QString &transcript, const Polis
     body.insert(QStringLiteral("model"), m_model);
     body.insert(QStringLiteral("max_tokens"), 1024);
     body.insert(QStringLiteral("stream"), true);
-    body.insert(QStringLiteral("system"), QJsonArray{system});
-    body.insert(QStringLiteral("messages"), QJsonArray{user});
+    body.insert(QStringLiteral("system"), QJsonArray { system });
+    body.insert(QStringLiteral("messages"), QJsonArray { user });
     return Json::serializeCompact(body);
 }
 
-AsyncStream<QString> AnthropicPolisher::polish(const QString &transcript, const PolishContext &context)
+AsyncStream<QString> AnthropicPolisher::polish(const QString &transcript,
+                                               const PolishContext &context)
 {
     AsyncStream<QString> stream;
     auto control = Internal::PolishExchange::attach(stream);
@@ -114,8 +120,9 @@ AsyncStream<QString> AnthropicPolisher::polish(const QString &transcript, const 
     return stream;
 }
 
-QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network, QNetworkRequest request,
-                                     QByteArray body, AsyncStream<QString> stream,
+QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network,
+                                     QNetworkRequest request, QByteArray body,
+                                     AsyncStream<QString> stream,
                                      std::shared_ptr<Internal::PolishExchange> control)
 {
     try {

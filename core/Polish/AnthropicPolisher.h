@@ -14,8 +14,7 @@
 namespace Quillora {
 
 // The Messages API reported a failure inside a stream that had started with status 200.
-class AnthropicStreamError final : public Error
-{
+class AnthropicStreamError final : public Error {
 public:
     AnthropicStreamError(QString type, QString message);
     const QString &type() const { return m_type; }
@@ -32,12 +31,11 @@ namespace SSEParser {
 // The text a "content_block_delta" / "text_delta" data line carries (possibly empty).
 std::optional<QString> text(const QString &line);
 
-struct Event
-{
+struct Event {
     enum class Kind { Text, MessageStop, Error };
     Kind kind = Kind::Text;
-    QString text;         // Text
-    QString errorType;    // Error
+    QString text; // Text
+    QString errorType; // Error
     QString errorMessage; // Error
 };
 // What a data line means for the stream: text, the end of the message, or a failure. Nothing
@@ -47,8 +45,7 @@ std::optional<Event> event(const QString &line);
 } // namespace SSEParser
 
 // Polishes with the Anthropic Messages API, answered as server-sent events.
-class AnthropicPolisher final : public PolishService
-{
+class AnthropicPolisher final : public PolishService {
 public:
     AnthropicPolisher(QString apiKey, QString model, QNetworkAccessManager *network,
                       QUrl endpoint = endpointURL());
@@ -58,7 +55,10 @@ public:
     QNetworkRequest makeRequest() const;
     QByteArray requestBody(const QString &transcript, const PolishContext &context) const;
 
-    static QUrl endpointURL() { return QUrl(QStringLiteral("https://api.anthropic.com/v1/messages")); }
+    static QUrl endpointURL()
+    {
+        return QUrl(QStringLiteral("https://api.anthropic.com/v1/messages"));
+    }
     static QString defaultModel() { return QStringLiteral("claude-haiku-4-5"); }
 
 private:

@@ -15,8 +15,7 @@ namespace Quillora {
 
 namespace {
 
-struct Segment
-{
+struct Segment {
     QString raw;
     // None until the first delta of its polish arrives; the final text once vetted.
     std::optional<QString> polished;
@@ -52,8 +51,7 @@ std::optional<std::optional<QString>> refusalFor(std::exception_ptr error)
 
 } // namespace
 
-struct LivePolishCoordinator::State
-{
+struct LivePolishCoordinator::State {
     std::shared_ptr<PolishService> polisher;
     PolishContext context;
     PreviewCallback onPreview;
@@ -95,7 +93,7 @@ struct LivePolishCoordinator::State
             if (segment.polished)
                 parts.append(*segment.polished);
         }
-        notify(onPreview, PolishPreview{LivePolishCoordinator::join(parts), pendingRaw});
+        notify(onPreview, PolishPreview { LivePolishCoordinator::join(parts), pendingRaw });
     }
 };
 
@@ -258,7 +256,7 @@ void LivePolishCoordinator::apply(const TranscriptUpdate &update)
     }
 
     state.pendingRaw.clear();
-    state.segments.append(Segment{update.text(), std::nullopt});
+    state.segments.append(Segment { update.text(), std::nullopt });
     const qsizetype index = state.segments.size() - 1;
 
     // Nothing was said: a model asked to polish nothing tends to answer or comment instead, so a
@@ -298,8 +296,8 @@ QString LivePolishCoordinator::join(const QStringList &parts)
             result = part;
             continue;
         }
-        const QStringView firstLine = QStringView(part).first(
-            part.indexOf(u'\n') < 0 ? part.size() : part.indexOf(u'\n'));
+        const QStringView firstLine
+            = QStringView(part).first(part.indexOf(u'\n') < 0 ? part.size() : part.indexOf(u'\n'));
         const QStringView lastLine = QStringView(result).sliced(result.lastIndexOf(u'\n') + 1);
         const bool lineBreak = isListLine(firstLine) || isListLine(lastLine)
             || part.startsWith(u'\n') || result.endsWith(u'\n');
@@ -319,8 +317,8 @@ bool LivePolishCoordinator::isListLine(QStringView line)
     if (start == line.size())
         return false;
     const char32_t first = Text::firstScalar(line.sliced(start));
-    static constexpr char32_t bullets[] = {U'-', U'*', U'+', U'\u2022', U'\u2023', U'\u00B7',
-                                           U'\u2013', U'\u2014'};
+    static constexpr char32_t bullets[]
+        = { U'-', U'*', U'+', U'\u2022', U'\u2023', U'\u00B7', U'\u2013', U'\u2014' };
     if (std::find(std::begin(bullets), std::end(bullets), first) == std::end(bullets)
         && !Text::isNumeric(first))
         return false;
@@ -331,8 +329,8 @@ bool LivePolishCoordinator::isListLine(QStringView line)
     // Six characters are the most the rule reads ("999. x"); a prefix that splits into more than
     // six clusters has its first six intact.
     constexpr qsizetype prefixUnits = 32;
-    QStringList clusters = Text::graphemes(QStringView(trimmed).first(
-        std::min(trimmed.size(), prefixUnits)));
+    QStringList clusters
+        = Text::graphemes(QStringView(trimmed).first(std::min(trimmed.size(), prefixUnits)));
     if (clusters.size() <= 6 && trimmed.size() > prefixUnits)
         clusters = Text::graphemes(trimmed);
     if (clusters.size() >= 2 && clusters.at(1) == u" "

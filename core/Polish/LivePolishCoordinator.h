@@ -28,8 +28,7 @@ namespace Quillora {
 // One per dictation, main thread only, never reused. It never throws to its caller. The polish
 // tasks keep the coordinator's state alive, so dropping the coordinator before finish() is safe
 // (the tasks run to their end and their results are discarded).
-class LivePolishCoordinator final
-{
+class LivePolishCoordinator final {
 public:
     using PreviewCallback = std::function<void(const PolishPreview &)>;
     using DiagnosticCallback = std::function<void(const QString &)>;

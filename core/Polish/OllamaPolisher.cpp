@@ -12,7 +12,11 @@
 
 namespace Quillora {
 
-OllamaError::OllamaError(QString text) : Error(text), m_text(std::move(text)) {}
+OllamaError::OllamaError(QString text)
+    : Error(text)
+    , m_text(std::move(text))
+{
+}
 
 namespace OllamaChunk {
 
@@ -63,19 +67,23 @@ bool isDone(const QByteArray &line)
 } // namespace OllamaChunk
 
 OllamaPolisher::OllamaPolisher(QString model, QUrl baseURL, QNetworkAccessManager *network)
-    : m_model(std::move(model)), m_baseURL(std::move(baseURL)), m_network(network)
+    : m_model(std::move(model))
+    , m_baseURL(std::move(baseURL))
+    , m_network(network)
 {
 }
 
 QNetworkRequest OllamaPolisher::makeRequest() const
 {
-    QNetworkRequest request = Http::makeRequest(Http::appendingPath(m_baseURL, QStringLiteral("api/chat")));
+    QNetworkRequest request
+        = Http::makeRequest(Http::appendingPath(m_baseURL, QStringLiteral("api/chat")));
     request.setRawHeader("content-type", "application/json");
     request.setRawHeader("accept", "application/x-ndjson");
     return request;
 }
 
-QByteArray OllamaPolisher::requestBody(const QString &transcript, const PolishContext &context) const
+QByteArray OllamaPolisher::requestBody(const QString &transcript,
+                                       const PolishContext &context) const
 {
     QJsonObject options;
     options.insert(QStringLiteral("temperature"), 0.0);
@@ -90,7 +98,7 @@ QByteArray OllamaPolisher::requestBody(const QString &transcript, const PolishCo
     body.insert(QStringLiteral("model"), m_model);
     body.insert(QStringLiteral("stream"), true);
     body.insert(QStringLiteral("options"), options);
-    body.insert(QStringLiteral("messages"), QJsonArray{system, user});
+    body.insert(QStringLiteral("messages"), QJsonArray { system, user });
     body.insert(QStringLiteral("keep_alive"), QStringLiteral("30m"));
     return Json::serializeCompact(body);
 }

@@ -14,8 +14,7 @@
 namespace Quillora {
 
 // The server reported a failure on an "error" line; carries its text unchanged.
-class OllamaError final : public Error
-{
+class OllamaError final : public Error {
 public:
     explicit OllamaError(QString text);
     const QString &text() const { return m_text; }
@@ -33,8 +32,7 @@ bool isDone(const QByteArray &line);
 } // namespace OllamaChunk
 
 // Polishes with a model on a local Ollama server ("api/chat", newline-delimited JSON answer).
-class OllamaPolisher final : public PolishService
-{
+class OllamaPolisher final : public PolishService {
 public:
     OllamaPolisher(QString model, QUrl baseURL, QNetworkAccessManager *network);
 

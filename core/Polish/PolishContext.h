@@ -11,8 +11,7 @@
 namespace Quillora {
 
 // Everything one polish needs. Copied into every polish call.
-struct PolishContext
-{
+struct PolishContext {
     StyleProfile profile;
     // The language the user spoke.
     SpokenLanguage language;
@@ -30,7 +29,8 @@ struct PolishContext
     // True when a written language is set and its tag differs from the spoken one.
     bool isTranslating() const
     {
-        return writtenLanguage.has_value() && writtenLanguage->identifier() != language.identifier();
+        return writtenLanguage.has_value()
+            && writtenLanguage->identifier() != language.identifier();
     }
 
     bool operator==(const PolishContext &other) const = default;

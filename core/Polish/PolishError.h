@@ -8,8 +8,7 @@ namespace Quillora {
 
 // A polisher's own failure of its HTTP exchange: a status it does not stream from, or an answer
 // that was not HTTP at all. Carries no user-facing text beyond a plain description for logs.
-class PolishError final : public Error
-{
+class PolishError final : public Error {
 public:
     enum class Kind { httpStatus, notAnHTTPResponse };
 

@@ -7,7 +7,10 @@
 
 namespace Quillora {
 
-PolishTruncated::PolishTruncated() : Error(QStringLiteral("The polish stream ended early.")) {}
+PolishTruncated::PolishTruncated()
+    : Error(QStringLiteral("The polish stream ended early."))
+{
+}
 
 namespace QuilloraStreamParser {
 
@@ -38,7 +41,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
         const QJsonValue text = object->value(u"text");
         if (!text.isString() || text.toString().isEmpty())
             return std::nullopt;
-        return Frame{Frame::Kind::Delta, text.toString(), {}, std::nullopt};
+        return Frame { Frame::Kind::Delta, text.toString(), {}, std::nullopt };
     }
     if (*event == u"done") {
         PolishCompletion completion;
@@ -48,7 +51,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
             if (words.isDouble() && number == double(int(number)))
                 completion.words = int(number);
         }
-        return Frame{Frame::Kind::Done, {}, completion, std::nullopt};
+        return Frame { Frame::Kind::Done, {}, completion, std::nullopt };
     }
     if (*event == u"error") {
         const auto object = objectOf(payload);
@@ -56,17 +59,21 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
         const QJsonValue message = object ? object->value(u"message") : QJsonValue();
         const QJsonValue requestID = object ? object->value(u"requestId") : QJsonValue();
         const bool decodes = code.isString() && message.isString()
-                             && (requestID.isUndefined() || requestID.isNull() || requestID.isString());
+            && (requestID.isUndefined() || requestID.isNull() || requestID.isString());
         if (!decodes) {
-            return Frame{Frame::Kind::Failed, {}, {},
-                         QuilloraAPIError(QStringLiteral("internal"),
-                                          QStringLiteral("The polish did not complete."))};
+            return Frame { Frame::Kind::Failed,
+                           {},
+                           {},
+                           QuilloraAPIError(QStringLiteral("internal"),
+                                            QStringLiteral("The polish did not complete.")) };
         }
         std::optional<QString> id;
         if (requestID.isString())
             id = requestID.toString();
-        return Frame{Frame::Kind::Failed, {}, {},
-                     QuilloraAPIError(code.toString(), message.toString(), std::nullopt, id)};
+        return Frame { Frame::Kind::Failed,
+                       {},
+                       {},
+                       QuilloraAPIError(code.toString(), message.toString(), std::nullopt, id) };
     }
     return std::nullopt;
 }

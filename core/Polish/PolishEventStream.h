@@ -15,15 +15,13 @@
 namespace Quillora {
 
 // The completion event of the service's polish stream.
-struct PolishCompletion
-{
+struct PolishCompletion {
     int words = 0;
     bool operator==(const PolishCompletion &other) const = default;
 };
 
 // A polish stream that ended before its completion event.
-class PolishTruncated final : public Error
-{
+class PolishTruncated final : public Error {
 public:
     PolishTruncated();
     QString code() const { return QStringLiteral("stream_truncated"); }
@@ -33,12 +31,11 @@ public:
 // Reads the lines of the service's polish event stream ("event:" and "data:" lines).
 namespace QuilloraStreamParser {
 
-struct Frame
-{
+struct Frame {
     enum class Kind { Delta, Done, Failed };
     Kind kind = Kind::Delta;
-    QString text;                        // Delta
-    PolishCompletion completion;         // Done
+    QString text; // Delta
+    PolishCompletion completion; // Done
     std::optional<QuilloraAPIError> error; // Failed
 
     bool operator==(const Frame &other) const = default;
@@ -53,8 +50,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
 namespace Internal {
 
 // Ties a polish stream to its network exchange: a consumer that stops reading aborts the reply.
-struct PolishExchange
-{
+struct PolishExchange {
     QPointer<QNetworkReply> reply;
     bool stopped = false;
 

@@ -12,14 +12,22 @@ namespace Quillora {
 QString toString(PolishRejection value)
 {
     switch (value) {
-    case PolishRejection::empty: return u"empty"_s;
-    case PolishRejection::assistantVoice: return u"assistantVoice"_s;
-    case PolishRejection::metaCommentary: return u"metaCommentary"_s;
-    case PolishRejection::ungrounded: return u"ungrounded"_s;
-    case PolishRejection::answered: return u"answered"_s;
-    case PolishRejection::droppedContent: return u"droppedContent"_s;
-    case PolishRejection::expanded: return u"expanded"_s;
-    case PolishRejection::polarityFlipped: return u"polarityFlipped"_s;
+    case PolishRejection::empty:
+        return u"empty"_s;
+    case PolishRejection::assistantVoice:
+        return u"assistantVoice"_s;
+    case PolishRejection::metaCommentary:
+        return u"metaCommentary"_s;
+    case PolishRejection::ungrounded:
+        return u"ungrounded"_s;
+    case PolishRejection::answered:
+        return u"answered"_s;
+    case PolishRejection::droppedContent:
+        return u"droppedContent"_s;
+    case PolishRejection::expanded:
+        return u"expanded"_s;
+    case PolishRejection::polarityFlipped:
+        return u"polarityFlipped"_s;
     }
     return {};
 }
@@ -51,7 +59,7 @@ namespace PolishGuard {
 
 const QSet<QString> &negations()
 {
-    static const QSet<QString> words{
+    static const QSet<QString> words {
         u"not"_s,    u"no"_s,      u"never"_s,  u"dont"_s,     u"doesnt"_s,  u"didnt"_s,
         u"wont"_s,   u"cant"_s,    u"cannot"_s, u"shouldnt"_s, u"wouldnt"_s, u"couldnt"_s,
         u"isnt"_s,   u"arent"_s,   u"wasnt"_s,  u"werent"_s,   u"nor"_s,     u"neither"_s,
@@ -63,8 +71,8 @@ const QSet<QString> &negations()
 
 const QSet<QString> &correctionFollowers()
 {
-    static const QSet<QString> words{u"wait"_s,    u"sorry"_s, u"actually"_s, u"scratch"_s,
-                                     u"rather"_s,  u"mean"_s,  u"meant"_s};
+    static const QSet<QString> words { u"wait"_s,   u"sorry"_s, u"actually"_s, u"scratch"_s,
+                                       u"rather"_s, u"mean"_s,  u"meant"_s };
     return words;
 }
 
@@ -92,7 +100,8 @@ bool occursIn(const QString &paddedText, const QString &phrase)
 
 // A marker fires when the model wrote it and the speaker did not: what the user dictated is
 // never held against the rewrite.
-bool anyFires(const QStringList &phrases, const QString &paddedOutput, const QString &paddedTranscript)
+bool anyFires(const QStringList &phrases, const QString &paddedOutput,
+              const QString &paddedTranscript)
 {
     return std::any_of(phrases.begin(), phrases.end(), [&](const QString &phrase) {
         return occursIn(paddedOutput, phrase) && !occursIn(paddedTranscript, phrase);
@@ -154,7 +163,8 @@ QStringList words(QStringView text)
     normalised.reserve(folded.size());
     const QList<qsizetype> bounds = Text::graphemeBoundaries(folded);
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
-        const QStringView cluster = QStringView(folded).sliced(bounds[i], bounds[i + 1] - bounds[i]);
+        const QStringView cluster
+            = QStringView(folded).sliced(bounds[i], bounds[i + 1] - bounds[i]);
         if (Text::isLetter(cluster) || Text::isNumber(cluster))
             normalised += cluster;
         else if (isApostrophe(cluster))
@@ -187,12 +197,14 @@ QString unwrapQuotes(const QString &text)
         return text;
     const QString &first = clusters.first();
     const QString &last = clusters.last();
-    const bool opens = first == QStringView(&quotationMark, 1) || first == QStringView(&leftDoubleQuote, 1);
-    const bool closes = last == QStringView(&quotationMark, 1) || last == QStringView(&rightDoubleQuote, 1);
+    const bool opens
+        = first == QStringView(&quotationMark, 1) || first == QStringView(&leftDoubleQuote, 1);
+    const bool closes
+        = last == QStringView(&quotationMark, 1) || last == QStringView(&rightDoubleQuote, 1);
     if (!opens || !closes)
         return text;
     const QString inner = text.sliced(first.size(), text.size() - first.size() - last.size());
-    for (char16_t mark : {quotationMark, leftDoubleQuote, rightDoubleQuote}) {
+    for (char16_t mark : { quotationMark, leftDoubleQuote, rightDoubleQuote }) {
         // A quoted word inside means the marks belong to the text.
         if (inner.contains(QChar(mark)))
             return text;

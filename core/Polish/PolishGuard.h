@@ -24,10 +24,10 @@ enum class PolishRejection {
 };
 
 namespace PolishRejections {
-inline constexpr std::array<PolishRejection, 8> allCases{
-    PolishRejection::empty,        PolishRejection::assistantVoice, PolishRejection::metaCommentary,
-    PolishRejection::ungrounded,   PolishRejection::answered,       PolishRejection::droppedContent,
-    PolishRejection::expanded,     PolishRejection::polarityFlipped,
+inline constexpr std::array<PolishRejection, 8> allCases {
+    PolishRejection::empty,      PolishRejection::assistantVoice,  PolishRejection::metaCommentary,
+    PolishRejection::ungrounded, PolishRejection::answered,        PolishRejection::droppedContent,
+    PolishRejection::expanded,   PolishRejection::polarityFlipped,
 };
 } // namespace PolishRejections
 
@@ -36,8 +36,7 @@ QString toString(PolishRejection value);
 std::optional<PolishRejection> polishRejectionFromString(const QString &raw);
 
 // The guard's answer: the text to use, or why the rewrite was refused.
-class PolishVerdict final
-{
+class PolishVerdict final {
 public:
     static PolishVerdict accepted(QString text) { return PolishVerdict(std::move(text)); }
     static PolishVerdict rejected(PolishRejection reason) { return PolishVerdict(reason); }
@@ -51,8 +50,14 @@ public:
     bool operator==(const PolishVerdict &other) const = default;
 
 private:
-    explicit PolishVerdict(QString text) : m_value(std::move(text)) {}
-    explicit PolishVerdict(PolishRejection reason) : m_value(reason) {}
+    explicit PolishVerdict(QString text)
+        : m_value(std::move(text))
+    {
+    }
+    explicit PolishVerdict(PolishRejection reason)
+        : m_value(reason)
+    {
+    }
 
     std::variant<QString, PolishRejection> m_value;
 };

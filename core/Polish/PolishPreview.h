@@ -6,8 +6,7 @@ namespace Quillora {
 
 // The live view of a dictation in progress: the polished segments so far, joined, and the raw
 // unsettled tail of the transcript.
-struct PolishPreview
-{
+struct PolishPreview {
     QString polished;
     QString pendingRaw;
 

@@ -17,12 +17,12 @@ namespace Quillora {
 //
 // One instance serves several polishes at once (one per final segment of a dictation), so an
 // implementation keeps no per-call state in the instance.
-class PolishService
-{
+class PolishService {
 public:
     virtual ~PolishService() = default;
 
-    virtual AsyncStream<QString> polish(const QString &transcript, const PolishContext &context) = 0;
+    virtual AsyncStream<QString> polish(const QString &transcript, const PolishContext &context)
+        = 0;
 };
 
 } // namespace Quillora

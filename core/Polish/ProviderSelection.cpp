@@ -9,9 +9,12 @@ namespace Quillora {
 QString toString(TranscriptionProvider value)
 {
     switch (value) {
-    case TranscriptionProvider::appleOnDevice: return u"appleOnDevice"_s;
-    case TranscriptionProvider::assemblyAI: return u"assemblyAI"_s;
-    case TranscriptionProvider::quillora: return u"quillora"_s;
+    case TranscriptionProvider::appleOnDevice:
+        return u"appleOnDevice"_s;
+    case TranscriptionProvider::assemblyAI:
+        return u"assemblyAI"_s;
+    case TranscriptionProvider::quillora:
+        return u"quillora"_s;
     }
     return {};
 }
@@ -19,10 +22,14 @@ QString toString(TranscriptionProvider value)
 QString toString(PolishProvider value)
 {
     switch (value) {
-    case PolishProvider::ollama: return u"ollama"_s;
-    case PolishProvider::anthropic: return u"anthropic"_s;
-    case PolishProvider::quillora: return u"quillora"_s;
-    case PolishProvider::none: return u"none"_s;
+    case PolishProvider::ollama:
+        return u"ollama"_s;
+    case PolishProvider::anthropic:
+        return u"anthropic"_s;
+    case PolishProvider::quillora:
+        return u"quillora"_s;
+    case PolishProvider::none:
+        return u"none"_s;
     }
     return {};
 }
@@ -96,10 +103,11 @@ namespace ProviderSelection {
 
 ResolvedProviders resolve(const Environment &environment)
 {
-    return ResolvedProviders{
+    return ResolvedProviders {
         readProvider(environment, transcriptionVariable, TranscriptionProviders::allCases)
             .value_or(defaultTranscription),
-        readProvider(environment, polishVariable, PolishProviders::allCases).value_or(defaultPolish),
+        readProvider(environment, polishVariable, PolishProviders::allCases)
+            .value_or(defaultPolish),
     };
 }
 

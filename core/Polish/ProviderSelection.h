@@ -15,13 +15,16 @@ enum class TranscriptionProvider { appleOnDevice, assemblyAI, quillora };
 enum class PolishProvider { ollama, anthropic, quillora, none };
 
 namespace TranscriptionProviders {
-inline constexpr std::array<TranscriptionProvider, 3> allCases{
+inline constexpr std::array<TranscriptionProvider, 3> allCases {
     TranscriptionProvider::appleOnDevice, TranscriptionProvider::assemblyAI,
-    TranscriptionProvider::quillora};
+    TranscriptionProvider::quillora
+};
 }
 namespace PolishProviders {
-inline constexpr std::array<PolishProvider, 4> allCases{
-    PolishProvider::ollama, PolishProvider::anthropic, PolishProvider::quillora, PolishProvider::none};
+inline constexpr std::array<PolishProvider, 4> allCases { PolishProvider::ollama,
+                                                          PolishProvider::anthropic,
+                                                          PolishProvider::quillora,
+                                                          PolishProvider::none };
 }
 
 QString toString(TranscriptionProvider value);
@@ -37,8 +40,7 @@ bool isLocal(PolishProvider value);
 std::optional<QString> apiKeyVariable(TranscriptionProvider value);
 std::optional<QString> apiKeyVariable(PolishProvider value);
 
-struct ResolvedProviders
-{
+struct ResolvedProviders {
     TranscriptionProvider transcription;
     PolishProvider polish;
     bool operator==(const ResolvedProviders &) const = default;

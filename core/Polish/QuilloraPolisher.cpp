@@ -13,7 +13,9 @@ namespace Quillora {
 
 QuilloraPolisher::QuilloraPolisher(QuilloraSession *session, QUrl baseURL,
                                    QNetworkAccessManager *network)
-    : m_session(session), m_baseURL(std::move(baseURL)), m_network(network)
+    : m_session(session)
+    , m_baseURL(std::move(baseURL))
+    , m_network(network)
 {
 }
 
@@ -42,7 +44,8 @@ QByteArray QuilloraPolisher::requestBody(const QString &transcript, const Polish
     return Json::serializeCompact(body);
 }
 
-AsyncStream<QString> QuilloraPolisher::polish(const QString &transcript, const PolishContext &context)
+AsyncStream<QString> QuilloraPolisher::polish(const QString &transcript,
+                                              const PolishContext &context)
 {
     AsyncStream<QString> stream;
     auto control = Internal::PolishExchange::attach(stream);
@@ -73,8 +76,8 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
             co_return;
         if (!session || !network)
             throw QuilloraAPIError::unauthenticated();
-        QNetworkRequest request =
-            Http::makeRequest(Http::appendingPath(baseURL, QStringLiteral("v1/polish")));
+        QNetworkRequest request
+            = Http::makeRequest(Http::appendingPath(baseURL, QStringLiteral("v1/polish")));
         request.setRawHeader("content-type", "application/json");
         request.setRawHeader("accept", "text/event-stream");
         request = co_await session->authorized(request);

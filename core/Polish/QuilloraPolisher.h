@@ -14,8 +14,7 @@ class QuilloraSession;
 // The polisher of every dictation whose register runs a model: one POST of "v1/polish" to the
 // service, read as server-sent events. The service keeps the prompt; this sends the transcript,
 // the profile key and the context fields.
-class QuilloraPolisher final : public PolishService
-{
+class QuilloraPolisher final : public PolishService {
 public:
     QuilloraPolisher(QuilloraSession *session, QUrl baseURL, QNetworkAccessManager *network);
 

@@ -8,8 +8,8 @@ namespace Quillora::SpokenStructure {
 
 const QStringList &bulletGlyphs()
 {
-    static const QStringList glyphs{u"-"_s,      u"*"_s,      u"+"_s,      u"\u2022"_s,
-                                    u"\u2023"_s, u"\u00B7"_s, u"\u2013"_s, u"\u2014"_s};
+    static const QStringList glyphs { u"-"_s,      u"*"_s,      u"+"_s,      u"\u2022"_s,
+                                      u"\u2023"_s, u"\u00B7"_s, u"\u2013"_s, u"\u2014"_s };
     return glyphs;
 }
 
@@ -60,15 +60,15 @@ Item classify(QStringView line)
 {
     const QString trimmed = Text::trimHorizontalWhitespace(line);
     if (const auto body = bulletBody(trimmed); body && !body->isEmpty())
-        return Bullet{*body};
+        return Bullet { *body };
     if (const auto number = numberedMarker(trimmed)) {
         const QStringList clusters = Text::graphemes(trimmed);
         const qsizetype skip = leadingNumbers(clusters, clusters.size()).size() + 2;
         const QString rest = clusters.mid(skip).join(QString());
         if (!rest.isEmpty())
-            return Numbered{*number, rest};
+            return Numbered { *number, rest };
     }
-    return Plain{line.toString()};
+    return Plain { line.toString() };
 }
 
 std::optional<QStringList> listFromSeries(QStringView line)
@@ -89,7 +89,7 @@ std::optional<QStringList> listFromSeries(QStringView line)
     if (pieces.size() < 3)
         return std::nullopt;
 
-    QStringList result{leadIn + u':'};
+    QStringList result { leadIn + u':' };
     for (QString piece : std::as_const(pieces)) {
         if (Text::lowercased(piece.first(std::min<qsizetype>(4, piece.size()))) == u"and ")
             piece.remove(0, 4);
@@ -153,7 +153,7 @@ QString tidy(QStringView text)
         while (end < items.size() && isListItem(items.at(end)))
             ++end;
         if (end - i == 1)
-            items[i] = Plain{bodyOf(items.at(i))};
+            items[i] = Plain { bodyOf(items.at(i)) };
         i = end - 1;
     }
 

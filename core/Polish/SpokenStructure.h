@@ -13,19 +13,16 @@ namespace Quillora::SpokenStructure {
 const QStringList &bulletGlyphs();
 
 // One line, classified.
-struct Bullet
-{
+struct Bullet {
     QString body;
     bool operator==(const Bullet &) const = default;
 };
-struct Numbered
-{
+struct Numbered {
     int number = 0;
     QString body;
     bool operator==(const Numbered &) const = default;
 };
-struct Plain
-{
+struct Plain {
     QString line; // untouched, blank lines included
     bool operator==(const Plain &) const = default;
 };

@@ -9,7 +9,10 @@
 
 namespace Quillora {
 
-FileTokenStore::FileTokenStore(LegacyTokenItem legacy) : m_legacy(std::move(legacy)) {}
+FileTokenStore::FileTokenStore(LegacyTokenItem legacy)
+    : m_legacy(std::move(legacy))
+{
+}
 
 QString FileTokenStore::filePath()
 {
@@ -40,7 +43,7 @@ void FileTokenStore::save(const QuilloraTokens &tokens)
         // Created 0600 before any byte is written; a file that cannot be restricted is not
         // written at all.
         Files::writeAtomically(filePath(), Json::serializeCompact(tokens.toStoredJson()),
-                               Files::WriteOptions{.secret = true});
+                               Files::WriteOptions { .secret = true });
     } catch (const Files::FileError &error) {
         qCWarning(lcQuillora) << "session file not saved:" << error.description();
     }

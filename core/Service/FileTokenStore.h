@@ -13,8 +13,7 @@ namespace Quillora {
 // Access to the one secret item in which earlier versions kept the tokens (service
 // "app.quillora.session", account "default"). The platform layer supplies it; a system without
 // such a store reads nothing.
-struct LegacyTokenItem
-{
+struct LegacyTokenItem {
     std::function<std::optional<QByteArray>()> read;
     std::function<void()> remove;
 
@@ -25,8 +24,7 @@ struct LegacyTokenItem
 // The token file "session.json" in the per-user data folder, readable by its owner only. When the
 // file holds no usable tokens, the legacy item's tokens are copied into it; the item itself is
 // removed only by clear().
-class FileTokenStore final : public QuilloraTokenStore
-{
+class FileTokenStore final : public QuilloraTokenStore {
 public:
     explicit FileTokenStore(LegacyTokenItem legacy = {});
 

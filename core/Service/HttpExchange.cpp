@@ -8,7 +8,8 @@
 namespace Quillora {
 
 NetworkError::NetworkError(QNetworkReply::NetworkError code, QString description)
-    : Error(std::move(description)), m_code(code)
+    : Error(std::move(description))
+    , m_code(code)
 {
 }
 
@@ -17,12 +18,10 @@ namespace Http {
 namespace {
 
 // Resumes the awaiting coroutine on the first of the reply's progress signals.
-struct ReplyEventAwaiter
-{
+struct ReplyEventAwaiter {
     QPointer<QNetworkReply> reply;
 
-    struct State
-    {
+    struct State {
         bool fired = false;
         std::coroutine_handle<> handle;
         std::vector<QMetaObject::Connection> connections;
@@ -45,15 +44,13 @@ struct ReplyEventAwaiter
         QNetworkReply *target = reply.data();
         state->connections.push_back(
             QObject::connect(target, &QNetworkReply::metaDataChanged, target, fire));
-        state->connections.push_back(
-            QObject::connect(target, &QIODevice::readyRead, target, fire));
+        state->connections.push_back(QObject::connect(target, &QIODevice::readyRead, target, fire));
         state->connections.push_back(
             QObject::connect(target, &QNetworkReply::finished, target, fire));
-        state->connections.push_back(
-            QObject::connect(target, &QObject::destroyed, fire));
+        state->connections.push_back(QObject::connect(target, &QObject::destroyed, fire));
     }
 
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 } // namespace
@@ -83,7 +80,7 @@ QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds)
 QCoro::Task<> nextEvent(QNetworkReply *reply)
 {
     // A named awaiter: GCC 12 destroys non-trivial temporaries of a co_await expression twice.
-    ReplyEventAwaiter awaiter{QPointer<QNetworkReply>(reply)};
+    ReplyEventAwaiter awaiter { QPointer<QNetworkReply>(reply) };
     co_await awaiter;
 }
 

@@ -18,8 +18,7 @@
 
 namespace Quillora::Http {
 
-struct ReplyDeleter
-{
+struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const
     {
         if (reply)
@@ -68,8 +67,7 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QBy
 // Splits a byte stream into lines as pieces arrive: a line ends at LF (a CR before it is dropped).
 // Bytes of a line that is not complete yet stay buffered, so a UTF-8 sequence split between two
 // pieces is decoded whole.
-class LineSplitter
-{
+class LineSplitter {
 public:
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
     // The next complete line without its terminator, or nullopt when none is complete.

@@ -8,8 +8,7 @@ namespace Quillora {
 
 // A transport failure as the network stack reported it (no connection, time-out, cancelled, a
 // broken socket). Service refusals are QuilloraAPIError instead.
-class NetworkError : public Error
-{
+class NetworkError : public Error {
 public:
     NetworkError(QNetworkReply::NetworkError code, QString description);
 

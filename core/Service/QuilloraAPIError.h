@@ -11,8 +11,7 @@ namespace Quillora {
 // The one error value of the Quillora service: every refusal the service sends, and the failures
 // its clients in this system make themselves. It carries no interface text of its own; the
 // interface turns `code` into a sentence.
-class QuilloraAPIError : public Error
-{
+class QuilloraAPIError : public Error {
 public:
     QuilloraAPIError(QString code, QString message, std::optional<int> statusCode = std::nullopt,
                      std::optional<QString> requestID = std::nullopt);
@@ -28,11 +27,11 @@ public:
     bool operator==(const QuilloraAPIError &other) const;
 
     // Codes the clients make themselves.
-    static QuilloraAPIError unauthenticated();            // "Not signed in."
-    static QuilloraAPIError notHTTPResponse();            // "internal"
-    static QuilloraAPIError httpStatus(int status);       // "http_<status>"
-    static QuilloraAPIError nameRequired();               // "validation_failed"
-    static QuilloraAPIError badAPIURL();                  // "bad_request"
+    static QuilloraAPIError unauthenticated(); // "Not signed in."
+    static QuilloraAPIError notHTTPResponse(); // "internal"
+    static QuilloraAPIError httpStatus(int status); // "http_<status>"
+    static QuilloraAPIError nameRequired(); // "validation_failed"
+    static QuilloraAPIError badAPIURL(); // "bad_request"
 
 private:
     QString m_code;

@@ -67,8 +67,8 @@ void QuilloraSession::forgetTokens()
 QCoro::Task<QNetworkRequest> QuilloraSession::authorized(QNetworkRequest request)
 {
     if (m_tokens) {
-        const double remaining =
-            double(m_clock->now().msecsTo(m_tokens->accessTokenExpiresAt)) / 1000.0;
+        const double remaining
+            = double(m_clock->now().msecsTo(m_tokens->accessTokenExpiresAt)) / 1000.0;
         if (remaining <= refreshMargin)
             co_await refresh();
     }
@@ -100,8 +100,8 @@ QCoro::Task<> QuilloraSession::performRefresh()
     const QuilloraTokens startedFrom = *m_tokens;
     const auto alive = m_alive;
 
-    QNetworkRequest request = Http::makeRequest(Http::appendingPath(m_baseURL,
-                                                                    QStringLiteral("v1/auth/refresh")));
+    QNetworkRequest request
+        = Http::makeRequest(Http::appendingPath(m_baseURL, QStringLiteral("v1/auth/refresh")));
     request.setRawHeader("content-type", "application/json");
     QJsonObject body;
     body.insert(QStringLiteral("refreshToken"), startedFrom.refreshToken);

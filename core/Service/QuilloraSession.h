@@ -22,8 +22,7 @@ namespace Quillora {
 // authorises requests, renews the access token shortly before it expires (one renewal at a time,
 // shared by every caller) and turns refusals into QuilloraAPIError. Lives on the main thread;
 // its state may change at every co_await.
-class QuilloraSession final : public QObject
-{
+class QuilloraSession final : public QObject {
     Q_OBJECT
 
 public:

@@ -8,8 +8,7 @@ namespace Quillora {
 
 // Where the session's tokens persist across launches. A store swallows its own failures: the
 // session keeps working with its in-memory tokens whatever happens here.
-class QuilloraTokenStore
-{
+class QuilloraTokenStore {
 public:
     virtual ~QuilloraTokenStore() = default;
     virtual std::optional<QuilloraTokens> load() = 0;

@@ -8,7 +8,7 @@ namespace Quillora {
 bool QuilloraTokens::operator==(const QuilloraTokens &other) const
 {
     return accessToken == other.accessToken && refreshToken == other.refreshToken
-           && accessTokenExpiresAt == other.accessTokenExpiresAt;
+        && accessTokenExpiresAt == other.accessTokenExpiresAt;
 }
 
 QJsonObject QuilloraTokens::toStoredJson() const
@@ -49,8 +49,8 @@ QuilloraTokens QuilloraTokens::fromServiceReply(const QByteArray &bytes)
     QuilloraTokens tokens;
     tokens.accessToken = Json::requireString(object, QStringLiteral("accessToken"));
     tokens.refreshToken = Json::requireString(object, QStringLiteral("refreshToken"));
-    tokens.accessTokenExpiresAt =
-        decodeServiceDate(Json::requireString(object, QStringLiteral("accessTokenExpiresAt")));
+    tokens.accessTokenExpiresAt
+        = decodeServiceDate(Json::requireString(object, QStringLiteral("accessTokenExpiresAt")));
     return tokens;
 }
 

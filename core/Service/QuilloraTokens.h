@@ -11,8 +11,7 @@ namespace Quillora {
 
 // The session of the signed-in user: the bearer token, the token that buys a new pair, and when
 // the bearer token stops being accepted.
-struct QuilloraTokens
-{
+struct QuilloraTokens {
     QString accessToken;
     QString refreshToken;
     QDateTime accessTokenExpiresAt;

@@ -13,8 +13,7 @@ namespace Quillora {
 
 namespace {
 
-struct SocketState
-{
+struct SocketState {
     std::deque<WebSocketMessage> inbox;
     bool closed = false;
     QString closeReason;
@@ -29,19 +28,18 @@ struct SocketState
 };
 
 // Suspends until the socket's state changes in any way (message, connect, close).
-struct StateChange
-{
+struct StateChange {
     std::shared_ptr<SocketState> state;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-class QtWebSocketConnection final : public WebSocketConnection
-{
+class QtWebSocketConnection final : public WebSocketConnection {
 public:
     explicit QtWebSocketConnection(const QNetworkRequest &request)
-        : m_socket(new QWebSocket()), m_state(std::make_shared<SocketState>())
+        : m_socket(new QWebSocket())
+        , m_state(std::make_shared<SocketState>())
     {
         auto state = m_state;
         QWebSocket *socket = m_socket;
@@ -61,14 +59,14 @@ public:
             state->closeReason = socket->errorString();
             state->wakeAll();
         });
-        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                         [state, socket](QAbstractSocket::SocketError) {
-            if (state->closeReason.isEmpty())
-                state->closeReason = socket->errorString();
-            if (socket->state() == QAbstractSocket::UnconnectedState)
-                state->closed = true;
-            state->wakeAll();
-        });
+        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         socket, [state, socket](QAbstractSocket::SocketError) {
+                             if (state->closeReason.isEmpty())
+                                 state->closeReason = socket->errorString();
+                             if (socket->state() == QAbstractSocket::UnconnectedState)
+                                 state->closed = true;
+                             state->wakeAll();
+                         });
         socket->open(request);
     }
 
@@ -88,7 +86,7 @@ public:
         auto state = m_state;
         QPointer<QWebSocket> socket = m_socket;
         while (socket && !state->closed && socket->state() != QAbstractSocket::ConnectedState) {
-            StateChange change{state}; // named: GCC 12 destroys co_await temporaries twice
+            StateChange change { state }; // named: GCC 12 destroys co_await temporaries twice
             co_await change;
         }
         if (!socket || state->closed || socket->state() != QAbstractSocket::ConnectedState)
@@ -103,7 +101,7 @@ public:
     {
         auto state = m_state;
         while (state->inbox.empty() && !state->closed) {
-            StateChange change{state}; // named: GCC 12 destroys co_await temporaries twice
+            StateChange change { state }; // named: GCC 12 destroys co_await temporaries twice
             co_await change;
         }
         if (!state->inbox.empty()) {

@@ -17,8 +17,7 @@ using WebSocketMessage = std::variant<QString, QByteArray>;
 
 // A web-socket connection as the streaming clients use it. Opening does not wait for the
 // handshake: a failed handshake shows up as a failing send() or receive().
-class WebSocketConnection
-{
+class WebSocketConnection {
 public:
     virtual ~WebSocketConnection() = default;
 
@@ -32,7 +31,8 @@ public:
     virtual void close(int closeCode) = 0;
 };
 
-using WebSocketConnector = std::function<std::shared_ptr<WebSocketConnection>(const QNetworkRequest &)>;
+using WebSocketConnector
+    = std::function<std::shared_ptr<WebSocketConnection>(const QNetworkRequest &)>;
 
 // Opens real connections with QWebSocket (main thread).
 std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request);

@@ -9,7 +9,8 @@ namespace Quillora::BindingLegality {
 namespace {
 
 // Other actions that can clash, by raw name: handsFree, pushToTalk, voiceEdit.
-std::vector<std::pair<ShortcutAction, ShortcutBinding>> conflictCandidates(const LegalityContext &context)
+std::vector<std::pair<ShortcutAction, ShortcutBinding>>
+conflictCandidates(const LegalityContext &context)
 {
     std::vector<std::pair<ShortcutAction, ShortcutBinding>> out;
     for (const auto &[action, binding] : context.others) {
@@ -25,13 +26,15 @@ std::vector<std::pair<ShortcutAction, ShortcutBinding>> conflictCandidates(const
 
 bool isSingleBareModifier(const ShortcutBinding &binding)
 {
-    return binding.keys().size() == 1 && binding.classes() == std::set<KeyClass>{KeyClass::modifier};
+    return binding.keys().size() == 1
+        && binding.classes() == std::set<KeyClass> { KeyClass::modifier };
 }
 
 bool otherHoldsAreBareModifiers(const LegalityContext &context)
 {
     for (const auto &[action, binding] : conflictCandidates(context)) {
-        if (binding.gesture() == ShortcutGesture::hold && !binding.isEmpty() && isSingleBareModifier(binding))
+        if (binding.gesture() == ShortcutGesture::hold && !binding.isEmpty()
+            && isSingleBareModifier(binding))
             return true;
     }
     return false;
@@ -52,17 +55,19 @@ BindingVerdict judge(const ShortcutBinding &candidate, const LegalityContext &co
 {
     using Kind = BindingVerdict::Kind;
     if (candidate.isEmpty()) {
-        return context.action == ShortcutAction::pushToTalk ? BindingVerdict::make(Kind::illegalEmpty)
-                                                            : BindingVerdict::ok();
+        return context.action == ShortcutAction::pushToTalk
+            ? BindingVerdict::make(Kind::illegalEmpty)
+            : BindingVerdict::ok();
     }
     if (candidate.classes().count(KeyClass::forbidden))
         return BindingVerdict::make(Kind::illegalForbidden);
     if (candidate.modifiers().empty()) {
-        if (anyNonModifierOfClass(candidate, {KeyClass::typing, KeyClass::unknown}))
+        if (anyNonModifierOfClass(candidate, { KeyClass::typing, KeyClass::unknown }))
             return BindingVerdict::make(Kind::illegalTyping);
-        if (anyNonModifierOfClass(candidate, {KeyClass::functionLow}))
+        if (anyNonModifierOfClass(candidate, { KeyClass::functionLow }))
             return BindingVerdict::make(Kind::illegalFunctionLow);
-    } else if (!context.canSuppress && anyNonModifierOfClass(candidate, {KeyClass::functionLow})) {
+    } else if (!context.canSuppress
+               && anyNonModifierOfClass(candidate, { KeyClass::functionLow })) {
         return BindingVerdict::make(Kind::needsSuppression);
     }
     if (const auto other = duplicate(candidate, context))
@@ -73,14 +78,16 @@ BindingVerdict judge(const ShortcutBinding &candidate, const LegalityContext &co
         && !unseenKeys(candidate, context.seenKeycodes).empty())
         return BindingVerdict::make(Kind::illegalUnseen);
     if (candidate.gesture() == ShortcutGesture::hold && !context.canSuppress
-        && anyNonModifierOfClass(candidate, {KeyClass::typing, KeyClass::unknown, KeyClass::navigation}))
+        && anyNonModifierOfClass(candidate,
+                                 { KeyClass::typing, KeyClass::unknown, KeyClass::navigation }))
         return BindingVerdict::make(Kind::needsSuppression);
     if (auto w = warning(candidate, context))
         return BindingVerdict::okWarned(std::move(*w));
     return BindingVerdict::ok();
 }
 
-std::optional<ShortcutAction> duplicate(const ShortcutBinding &candidate, const LegalityContext &context)
+std::optional<ShortcutAction> duplicate(const ShortcutBinding &candidate,
+                                        const LegalityContext &context)
 {
     if (context.action == ShortcutAction::cancel)
         return std::nullopt;
@@ -91,7 +98,8 @@ std::optional<ShortcutAction> duplicate(const ShortcutBinding &candidate, const 
     return std::nullopt;
 }
 
-std::optional<ShortcutAction> unreachable(const ShortcutBinding &candidate, const LegalityContext &context)
+std::optional<ShortcutAction> unreachable(const ShortcutBinding &candidate,
+                                          const LegalityContext &context)
 {
     if (candidate.gesture() != ShortcutGesture::hold || context.action == ShortcutAction::cancel)
         return std::nullopt;
@@ -116,7 +124,8 @@ std::vector<KeyRef> unseenKeys(const ShortcutBinding &candidate, const KeyCodeSe
     return out;
 }
 
-std::optional<ShortcutAction> adjacentAction(const ShortcutBinding &candidate, const LegalityContext &context)
+std::optional<ShortcutAction> adjacentAction(const ShortcutBinding &candidate,
+                                             const LegalityContext &context)
 {
     const KeyCodeSet mine = candidate.allKeycodes();
     for (const auto &[action, binding] : conflictCandidates(context)) {
@@ -128,7 +137,8 @@ std::optional<ShortcutAction> adjacentAction(const ShortcutBinding &candidate, c
     return std::nullopt;
 }
 
-std::optional<BindingWarning> warning(const ShortcutBinding &candidate, const LegalityContext &context)
+std::optional<BindingWarning> warning(const ShortcutBinding &candidate,
+                                      const LegalityContext &context)
 {
     using Kind = BindingWarning::Kind;
     if (candidate.keys().count(KeyRef::key(Keycode::fn)))

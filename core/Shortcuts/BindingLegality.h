@@ -7,8 +7,7 @@
 
 namespace Quillora {
 
-struct LegalityContext
-{
+struct LegalityContext {
     ShortcutAction action = ShortcutAction::pushToTalk;
     bool canSuppress = false;
     std::map<ShortcutAction, ShortcutBinding> others;
@@ -17,8 +16,7 @@ struct LegalityContext
     bool allowUnseen = false;
 };
 
-class BindingWarning
-{
+class BindingWarning {
 public:
     enum class Kind {
         bareModifierPress,
@@ -30,9 +28,18 @@ public:
         bothHoldsAreBareModifiers,
     };
 
-    static BindingWarning simple(Kind kind) { return BindingWarning(kind, {}, ShortcutAction::pushToTalk); }
-    static BindingWarning systemHotkey(QString name) { return BindingWarning(Kind::systemHotkey, std::move(name), ShortcutAction::pushToTalk); }
-    static BindingWarning adjacentTo(ShortcutAction action) { return BindingWarning(Kind::adjacentTo, {}, action); }
+    static BindingWarning simple(Kind kind)
+    {
+        return BindingWarning(kind, {}, ShortcutAction::pushToTalk);
+    }
+    static BindingWarning systemHotkey(QString name)
+    {
+        return BindingWarning(Kind::systemHotkey, std::move(name), ShortcutAction::pushToTalk);
+    }
+    static BindingWarning adjacentTo(ShortcutAction action)
+    {
+        return BindingWarning(Kind::adjacentTo, {}, action);
+    }
 
     Kind kind() const { return m_kind; }
     // The system shortcut's name of `systemHotkey`.
@@ -53,14 +60,17 @@ public:
 
 private:
     BindingWarning(Kind kind, QString name, ShortcutAction action)
-        : m_kind(kind), m_name(std::move(name)), m_action(action) {}
+        : m_kind(kind)
+        , m_name(std::move(name))
+        , m_action(action)
+    {
+    }
     Kind m_kind;
     QString m_name;
     ShortcutAction m_action;
 };
 
-class BindingVerdict
-{
+class BindingVerdict {
 public:
     enum class Kind {
         ok,
@@ -109,7 +119,10 @@ public:
     friend bool operator==(const BindingVerdict &, const BindingVerdict &) = default;
 
 private:
-    explicit BindingVerdict(Kind kind) : m_kind(kind) {}
+    explicit BindingVerdict(Kind kind)
+        : m_kind(kind)
+    {
+    }
     Kind m_kind;
     std::optional<ShortcutAction> m_other;
     std::optional<BindingWarning> m_warning;
@@ -117,12 +130,16 @@ private:
 
 namespace BindingLegality {
 BindingVerdict judge(const ShortcutBinding &candidate, const LegalityContext &context);
-std::optional<ShortcutAction> duplicate(const ShortcutBinding &candidate, const LegalityContext &context);
-std::optional<ShortcutAction> unreachable(const ShortcutBinding &candidate, const LegalityContext &context);
+std::optional<ShortcutAction> duplicate(const ShortcutBinding &candidate,
+                                        const LegalityContext &context);
+std::optional<ShortcutAction> unreachable(const ShortcutBinding &candidate,
+                                          const LegalityContext &context);
 // Keys none of whose codes is in `seen`, sorted by token.
 std::vector<KeyRef> unseenKeys(const ShortcutBinding &candidate, const KeyCodeSet &seen);
-std::optional<BindingWarning> warning(const ShortcutBinding &candidate, const LegalityContext &context);
-std::optional<ShortcutAction> adjacentAction(const ShortcutBinding &candidate, const LegalityContext &context);
+std::optional<BindingWarning> warning(const ShortcutBinding &candidate,
+                                      const LegalityContext &context);
+std::optional<ShortcutAction> adjacentAction(const ShortcutBinding &candidate,
+                                             const LegalityContext &context);
 } // namespace BindingLegality
 
 } // namespace Quillora

@@ -15,18 +15,22 @@ enum class DictationTrigger {
     endEdit,
 };
 
-inline constexpr std::array<DictationTrigger, 4> allDictationTriggers = {
-    DictationTrigger::beginDictation, DictationTrigger::endDictation,
-    DictationTrigger::beginEdit, DictationTrigger::endEdit};
+inline constexpr std::array<DictationTrigger, 4> allDictationTriggers
+    = { DictationTrigger::beginDictation, DictationTrigger::endDictation,
+        DictationTrigger::beginEdit, DictationTrigger::endEdit };
 
 // The case name, as written into diagnostics lines.
 inline QString dictationTriggerName(DictationTrigger trigger)
 {
     switch (trigger) {
-    case DictationTrigger::beginDictation: return QStringLiteral("beginDictation");
-    case DictationTrigger::endDictation: return QStringLiteral("endDictation");
-    case DictationTrigger::beginEdit: return QStringLiteral("beginEdit");
-    case DictationTrigger::endEdit: return QStringLiteral("endEdit");
+    case DictationTrigger::beginDictation:
+        return QStringLiteral("beginDictation");
+    case DictationTrigger::endDictation:
+        return QStringLiteral("endDictation");
+    case DictationTrigger::beginEdit:
+        return QStringLiteral("beginEdit");
+    case DictationTrigger::endEdit:
+        return QStringLiteral("endEdit");
     }
     return {};
 }

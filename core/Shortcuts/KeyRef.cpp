@@ -12,8 +12,7 @@ namespace Quillora {
 
 namespace {
 
-struct ModifierRow
-{
+struct ModifierRow {
     Modifier modifier;
     QString name;
     QString glyph;
@@ -26,17 +25,16 @@ struct ModifierRow
 
 const ModifierRow &row(Modifier modifier)
 {
-    static const std::array<ModifierRow, 4> rows = {{
-        {Modifier::control, u"control"_s, u"⌃"_s, 0x40000, 59, 62, 0x1, 0x2000},
-        {Modifier::option, u"option"_s, u"⌥"_s, 0x80000, 58, 61, 0x20, 0x40},
-        {Modifier::shift, u"shift"_s, u"⇧"_s, 0x20000, 56, 60, 0x2, 0x4},
-        {Modifier::command, u"command"_s, u"⌘"_s, 0x100000, 55, 54, 0x8, 0x10},
-    }};
+    static const std::array<ModifierRow, 4> rows = { {
+        { Modifier::control, u"control"_s, u"⌃"_s, 0x40000, 59, 62, 0x1, 0x2000 },
+        { Modifier::option, u"option"_s, u"⌥"_s, 0x80000, 58, 61, 0x20, 0x40 },
+        { Modifier::shift, u"shift"_s, u"⇧"_s, 0x20000, 56, 60, 0x2, 0x4 },
+        { Modifier::command, u"command"_s, u"⌘"_s, 0x100000, 55, 54, 0x8, 0x10 },
+    } };
     return rows[static_cast<size_t>(modifier)];
 }
 
-template<size_t N>
-bool contains(const std::array<KeyCode, N> &list, KeyCode code)
+template<size_t N> bool contains(const std::array<KeyCode, N> &list, KeyCode code)
 {
     return std::find(list.begin(), list.end(), code) != list.end();
 }
@@ -61,14 +59,14 @@ QString trimSpaceSeparators(const QString &text)
 QString prettyKeyName(const QString &token)
 {
     static const QHash<QString, QString> named = {
-        {u"space"_s, u"Space"_s},       {u"return"_s, u"Return"_s},
-        {u"tab"_s, u"Tab"_s},           {u"escape"_s, u"Esc"_s},
-        {u"delete"_s, u"⌫"_s},          {u"forward-delete"_s, u"⌦"_s},
-        {u"fn"_s, u"fn"_s},             {u"caps-lock"_s, u"Caps Lock"_s},
-        {u"left-arrow"_s, u"←"_s},      {u"right-arrow"_s, u"→"_s},
-        {u"down-arrow"_s, u"↓"_s},      {u"up-arrow"_s, u"↑"_s},
-        {u"home"_s, u"Home"_s},         {u"end"_s, u"End"_s},
-        {u"page-up"_s, u"Page Up"_s},   {u"page-down"_s, u"Page Down"_s},
+        { u"space"_s, u"Space"_s },     { u"return"_s, u"Return"_s },
+        { u"tab"_s, u"Tab"_s },         { u"escape"_s, u"Esc"_s },
+        { u"delete"_s, u"⌫"_s },        { u"forward-delete"_s, u"⌦"_s },
+        { u"fn"_s, u"fn"_s },           { u"caps-lock"_s, u"Caps Lock"_s },
+        { u"left-arrow"_s, u"←"_s },    { u"right-arrow"_s, u"→"_s },
+        { u"down-arrow"_s, u"↓"_s },    { u"up-arrow"_s, u"↑"_s },
+        { u"home"_s, u"Home"_s },       { u"end"_s, u"End"_s },
+        { u"page-up"_s, u"Page Up"_s }, { u"page-down"_s, u"Page Down"_s },
     };
     if (const auto it = named.constFind(token); it != named.constEnd())
         return *it;
@@ -83,7 +81,10 @@ QString prettyKeyName(const QString &token)
 
 } // namespace
 
-QString modifierName(Modifier modifier) { return row(modifier).name; }
+QString modifierName(Modifier modifier)
+{
+    return row(modifier).name;
+}
 
 std::optional<Modifier> modifierFromName(const QString &rawValue)
 {
@@ -94,15 +95,24 @@ std::optional<Modifier> modifierFromName(const QString &rawValue)
     return std::nullopt;
 }
 
-QString modifierGlyph(Modifier modifier) { return row(modifier).glyph; }
-std::uint64_t modifierLogicalMask(Modifier modifier) { return row(modifier).logicalMask; }
+QString modifierGlyph(Modifier modifier)
+{
+    return row(modifier).glyph;
+}
+std::uint64_t modifierLogicalMask(Modifier modifier)
+{
+    return row(modifier).logicalMask;
+}
 
 QString keySideName(KeySide side)
 {
     switch (side) {
-    case KeySide::left: return u"left"_s;
-    case KeySide::right: return u"right"_s;
-    case KeySide::either: return u"either"_s;
+    case KeySide::left:
+        return u"left"_s;
+    case KeySide::right:
+        return u"right"_s;
+    case KeySide::either:
+        return u"either"_s;
     }
     return {};
 }
@@ -124,15 +134,24 @@ QString keySideWord(KeySide side)
 QString keyClassName(KeyClass keyClass)
 {
     switch (keyClass) {
-    case KeyClass::modifier: return u"modifier"_s;
-    case KeyClass::fn: return u"fn"_s;
-    case KeyClass::functionHigh: return u"functionHigh"_s;
-    case KeyClass::functionLow: return u"functionLow"_s;
-    case KeyClass::typing: return u"typing"_s;
-    case KeyClass::navigation: return u"navigation"_s;
-    case KeyClass::forbidden: return u"forbidden"_s;
-    case KeyClass::deviceButton: return u"deviceButton"_s;
-    case KeyClass::unknown: return u"unknown"_s;
+    case KeyClass::modifier:
+        return u"modifier"_s;
+    case KeyClass::fn:
+        return u"fn"_s;
+    case KeyClass::functionHigh:
+        return u"functionHigh"_s;
+    case KeyClass::functionLow:
+        return u"functionLow"_s;
+    case KeyClass::typing:
+        return u"typing"_s;
+    case KeyClass::navigation:
+        return u"navigation"_s;
+    case KeyClass::forbidden:
+        return u"forbidden"_s;
+    case KeyClass::deviceButton:
+        return u"deviceButton"_s;
+    case KeyClass::unknown:
+        return u"unknown"_s;
     }
     return {};
 }
@@ -143,14 +162,16 @@ const std::map<KeyCode, QString> &letters()
 {
     static const std::map<KeyCode, QString> table = [] {
         const std::vector<std::pair<KeyCode, QString>> rows = {
-            {0, u"A"_s},  {1, u"S"_s},  {2, u"D"_s},  {3, u"F"_s},  {4, u"H"_s},  {5, u"G"_s},
-            {6, u"Z"_s},  {7, u"X"_s},  {8, u"C"_s},  {9, u"V"_s},  {11, u"B"_s}, {12, u"Q"_s},
-            {13, u"W"_s}, {14, u"E"_s}, {15, u"R"_s}, {16, u"Y"_s}, {17, u"T"_s}, {31, u"O"_s},
-            {32, u"U"_s}, {34, u"I"_s}, {35, u"P"_s}, {37, u"L"_s}, {38, u"J"_s}, {40, u"K"_s},
-            {45, u"N"_s}, {46, u"M"_s}, {18, u"1"_s}, {19, u"2"_s}, {20, u"3"_s}, {21, u"4"_s},
-            {23, u"5"_s}, {22, u"6"_s}, {26, u"7"_s}, {28, u"8"_s}, {25, u"9"_s}, {29, u"0"_s},
-            {24, u"="_s}, {27, u"-"_s}, {33, u"["_s}, {30, u"]"_s}, {39, u"'"_s}, {41, u";"_s},
-            {43, u","_s}, {44, u"/"_s}, {47, u"."_s}, {50, u"`"_s}, {42, u"\\"_s},
+            { 0, u"A"_s },  { 1, u"S"_s },   { 2, u"D"_s },  { 3, u"F"_s },  { 4, u"H"_s },
+            { 5, u"G"_s },  { 6, u"Z"_s },   { 7, u"X"_s },  { 8, u"C"_s },  { 9, u"V"_s },
+            { 11, u"B"_s }, { 12, u"Q"_s },  { 13, u"W"_s }, { 14, u"E"_s }, { 15, u"R"_s },
+            { 16, u"Y"_s }, { 17, u"T"_s },  { 31, u"O"_s }, { 32, u"U"_s }, { 34, u"I"_s },
+            { 35, u"P"_s }, { 37, u"L"_s },  { 38, u"J"_s }, { 40, u"K"_s }, { 45, u"N"_s },
+            { 46, u"M"_s }, { 18, u"1"_s },  { 19, u"2"_s }, { 20, u"3"_s }, { 21, u"4"_s },
+            { 23, u"5"_s }, { 22, u"6"_s },  { 26, u"7"_s }, { 28, u"8"_s }, { 25, u"9"_s },
+            { 29, u"0"_s }, { 24, u"="_s },  { 27, u"-"_s }, { 33, u"["_s }, { 30, u"]"_s },
+            { 39, u"'"_s }, { 41, u";"_s },  { 43, u","_s }, { 44, u"/"_s }, { 47, u"."_s },
+            { 50, u"`"_s }, { 42, u"\\"_s },
         };
         return std::map<KeyCode, QString>(rows.begin(), rows.end());
     }();
@@ -161,12 +182,12 @@ const std::map<KeyCode, QString> &tokens()
 {
     static const std::map<KeyCode, QString> table = [] {
         std::map<KeyCode, QString> t = {
-            {49, u"space"_s},     {36, u"return"_s},     {48, u"tab"_s},
-            {53, u"escape"_s},    {51, u"delete"_s},     {117, u"forward-delete"_s},
-            {63, u"fn"_s},        {57, u"caps-lock"_s},  {123, u"left-arrow"_s},
-            {124, u"right-arrow"_s}, {125, u"down-arrow"_s}, {126, u"up-arrow"_s},
-            {115, u"home"_s},     {119, u"end"_s},       {116, u"page-up"_s},
-            {121, u"page-down"_s},
+            { 49, u"space"_s },        { 36, u"return"_s },      { 48, u"tab"_s },
+            { 53, u"escape"_s },       { 51, u"delete"_s },      { 117, u"forward-delete"_s },
+            { 63, u"fn"_s },           { 57, u"caps-lock"_s },   { 123, u"left-arrow"_s },
+            { 124, u"right-arrow"_s }, { 125, u"down-arrow"_s }, { 126, u"up-arrow"_s },
+            { 115, u"home"_s },        { 119, u"end"_s },        { 116, u"page-up"_s },
+            { 121, u"page-down"_s },
         };
         for (size_t i = 0; i < Keycode::functionHigh.size(); ++i)
             t.emplace(Keycode::functionHigh[i], u"f"_s + QString::number(13 + i));
@@ -197,12 +218,12 @@ namespace Internal {
 std::optional<Modifier> modifierNamed(const QString &name)
 {
     static const QHash<QString, Modifier> names = {
-        {u"command"_s, Modifier::command}, {u"cmd"_s, Modifier::command},
-        {u"meta"_s, Modifier::command},    {u"option"_s, Modifier::option},
-        {u"opt"_s, Modifier::option},      {u"alt"_s, Modifier::option},
-        {u"control"_s, Modifier::control}, {u"ctrl"_s, Modifier::control},
-        {u"ctl"_s, Modifier::control},     {u"shift"_s, Modifier::shift},
-        {u"shft"_s, Modifier::shift},
+        { u"command"_s, Modifier::command }, { u"cmd"_s, Modifier::command },
+        { u"meta"_s, Modifier::command },    { u"option"_s, Modifier::option },
+        { u"opt"_s, Modifier::option },      { u"alt"_s, Modifier::option },
+        { u"control"_s, Modifier::control }, { u"ctrl"_s, Modifier::control },
+        { u"ctl"_s, Modifier::control },     { u"shift"_s, Modifier::shift },
+        { u"shft"_s, Modifier::shift },
     };
     if (const auto it = names.constFind(name); it != names.constEnd())
         return *it;
@@ -211,13 +232,13 @@ std::optional<Modifier> modifierNamed(const QString &name)
 
 QString normalizeModifierName(const QString &text)
 {
-    for (const QString &prefix : {u"right"_s, u"left"_s}) {
+    for (const QString &prefix : { u"right"_s, u"left"_s }) {
         if (text.startsWith(prefix) && text.size() > prefix.size()
             && text.at(prefix.size()) != u'-')
             return prefix + u'-' + text.mid(prefix.size());
     }
-    const std::array<std::pair<QChar, QString>, 2> letters = {
-        std::pair{QChar(u'r'), u"right"_s}, std::pair{QChar(u'l'), u"left"_s}};
+    const std::array<std::pair<QChar, QString>, 2> letters
+        = { std::pair { QChar(u'r'), u"right"_s }, std::pair { QChar(u'l'), u"left"_s } };
     for (const auto &[letter, word] : letters) {
         if (text.size() > 1 && text.at(0) == letter && modifierNamed(text.mid(1)))
             return word + u'-' + text.mid(1);
@@ -243,7 +264,8 @@ std::optional<KeyRef> KeyRef::fromToken(const QString &raw)
     const QString text = Text::lowercased(trimSpaceSeparators(raw));
     if (text.isEmpty())
         return std::nullopt;
-    if (const auto it = KeyNameTable::byToken().constFind(text); it != KeyNameTable::byToken().constEnd())
+    if (const auto it = KeyNameTable::byToken().constFind(text);
+        it != KeyNameTable::byToken().constEnd())
         return key(*it);
     if (text.startsWith(u"key-"_s) && text.size() > 4) {
         if (const auto number = Text::parseInt64(QStringView(text).mid(4)))
@@ -332,12 +354,15 @@ bool KeyRef::emitsText() const
 std::vector<KeyCode> KeyRef::keycodes() const
 {
     if (!m_isModifier)
-        return {m_code};
+        return { m_code };
     const ModifierRow &r = row(m_modifier);
     switch (m_side) {
-    case KeySide::left: return {r.leftCode};
-    case KeySide::right: return {r.rightCode};
-    case KeySide::either: return {r.leftCode, r.rightCode};
+    case KeySide::left:
+        return { r.leftCode };
+    case KeySide::right:
+        return { r.rightCode };
+    case KeySide::either:
+        return { r.leftCode, r.rightCode };
     }
     return {};
 }
@@ -348,9 +373,12 @@ std::optional<std::uint64_t> KeyRef::deviceMask() const
         return std::nullopt;
     const ModifierRow &r = row(m_modifier);
     switch (m_side) {
-    case KeySide::left: return r.leftBit;
-    case KeySide::right: return r.rightBit;
-    case KeySide::either: return r.leftBit | r.rightBit;
+    case KeySide::left:
+        return r.leftBit;
+    case KeySide::right:
+        return r.rightBit;
+    case KeySide::either:
+        return r.leftBit | r.rightBit;
     }
     return std::nullopt;
 }
@@ -366,16 +394,17 @@ bool KeyRef::subsumes(const KeyRef &other) const
 std::tuple<int, int, int, KeyCode> KeyRef::sortKey() const
 {
     if (!m_isModifier)
-        return {1, 0, 0, m_code};
+        return { 1, 0, 0, m_code };
     // Same modifier: left, then either, then right.
     const int sideRank = m_side == KeySide::left ? 0 : (m_side == KeySide::either ? 1 : 2);
-    return {0, modifierOrder(m_modifier), sideRank, 0};
+    return { 0, modifierOrder(m_modifier), sideRank, 0 };
 }
 
 size_t qHash(const KeyRef &key, size_t seed)
 {
     if (key.isModifier())
-        return qHashMulti(seed, 1, static_cast<int>(key.modifierKind()), static_cast<int>(key.side()));
+        return qHashMulti(seed, 1, static_cast<int>(key.modifierKind()),
+                          static_cast<int>(key.side()));
     return qHashMulti(seed, 2, key.code());
 }
 

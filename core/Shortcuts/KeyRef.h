@@ -17,19 +17,23 @@ using KeyCodeSet = std::set<KeyCode>;
 
 enum class Modifier { control, option, shift, command };
 
-inline constexpr std::array<Modifier, 4> allModifiers = {
-    Modifier::control, Modifier::option, Modifier::shift, Modifier::command};
+inline constexpr std::array<Modifier, 4> allModifiers
+    = { Modifier::control, Modifier::option, Modifier::shift, Modifier::command };
 
 QString modifierName(Modifier modifier);
 std::optional<Modifier> modifierFromName(const QString &rawValue);
 QString modifierGlyph(Modifier modifier);
 // The side-independent flag of a keyboard event's flags word.
 std::uint64_t modifierLogicalMask(Modifier modifier);
-inline int modifierOrder(Modifier modifier) { return static_cast<int>(modifier); }
+inline int modifierOrder(Modifier modifier)
+{
+    return static_cast<int>(modifier);
+}
 
 enum class KeySide { left, right, either };
 
-inline constexpr std::array<KeySide, 3> allKeySides = {KeySide::left, KeySide::right, KeySide::either};
+inline constexpr std::array<KeySide, 3> allKeySides
+    = { KeySide::left, KeySide::right, KeySide::either };
 
 QString keySideName(KeySide side);
 std::optional<KeySide> keySideFromName(const QString &rawValue);
@@ -60,24 +64,29 @@ inline constexpr KeyCode capsLock = 57;
 inline constexpr KeyCode deviceButton = 65535;
 inline constexpr KeyCode space = 49, returnKey = 36, tab = 48, escape = 53;
 inline constexpr KeyCode deleteKey = 51, forwardDelete = 117;
-inline constexpr KeyCode f13 = 105, f14 = 107, f15 = 113, f16 = 106, f17 = 64, f18 = 79,
-                         f19 = 80, f20 = 90;
-inline constexpr std::array<KeyCode, 8> functionHigh = {105, 107, 113, 106, 64, 79, 80, 90};
-inline constexpr std::array<KeyCode, 12> functionLow = {122, 120, 99, 118, 96, 97,
-                                                        98, 100, 101, 109, 103, 111};
-inline constexpr std::array<KeyCode, 11> navigation = {123, 124, 125, 126, 115, 119,
-                                                       116, 121, 53, 51, 117};
-inline constexpr std::array<KeyCode, 2> forbidden = {57, 114};
+inline constexpr KeyCode f13 = 105, f14 = 107, f15 = 113, f16 = 106, f17 = 64, f18 = 79, f19 = 80,
+                         f20 = 90;
+inline constexpr std::array<KeyCode, 8> functionHigh = { 105, 107, 113, 106, 64, 79, 80, 90 };
+inline constexpr std::array<KeyCode, 12> functionLow
+    = { 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111 };
+inline constexpr std::array<KeyCode, 11> navigation
+    = { 123, 124, 125, 126, 115, 119, 116, 121, 53, 51, 117 };
+inline constexpr std::array<KeyCode, 2> forbidden = { 57, 114 };
 } // namespace Keycode
 
 // One key of a binding: a modifier on a side (or either side), or any other key by its virtual
 // key code. Ordered for display: modifiers first (Control, Option, Shift, Command; left, either,
 // right), then key codes ascending.
-class KeyRef
-{
+class KeyRef {
 public:
-    static KeyRef modifier(Modifier modifier, KeySide side) { return KeyRef(true, modifier, side, 0); }
-    static KeyRef key(KeyCode code) { return KeyRef(false, Modifier::control, KeySide::either, code); }
+    static KeyRef modifier(Modifier modifier, KeySide side)
+    {
+        return KeyRef(true, modifier, side, 0);
+    }
+    static KeyRef key(KeyCode code)
+    {
+        return KeyRef(false, Modifier::control, KeySide::either, code);
+    }
     // The key as a keyboard event reports it: the eight modifier key codes become sided
     // modifiers, everything else (fn and Caps Lock included) a plain key.
     static KeyRef fromKeycode(KeyCode code);
@@ -108,7 +117,12 @@ public:
 
 private:
     KeyRef(bool isModifier, Modifier modifier, KeySide side, KeyCode code)
-        : m_isModifier(isModifier), m_modifier(modifier), m_side(side), m_code(code) {}
+        : m_isModifier(isModifier)
+        , m_modifier(modifier)
+        , m_side(side)
+        , m_code(code)
+    {
+    }
     std::tuple<int, int, int, KeyCode> sortKey() const;
 
     bool m_isModifier;

@@ -5,7 +5,7 @@ namespace Quillora::KeyboardAdjacency {
 const std::set<Pair> &pairs()
 {
     static const std::set<Pair> table = {
-        Pair::of(63, 59), Pair::of(59, 58), Pair::of(58, 55), Pair::of(55, 49), Pair::of(49, 54),
+        Pair::of(63, 59), Pair::of(59, 58), Pair::of(58, 55), Pair::of(55, 49),  Pair::of(49, 54),
         Pair::of(54, 61), Pair::of(61, 62), Pair::of(56, 57), Pair::of(62, 123), Pair::of(36, 60),
     };
     return table;

@@ -5,16 +5,16 @@
 namespace Quillora::KeyboardAdjacency {
 
 // An unordered pair of key codes, smaller first.
-struct Pair
-{
+struct Pair {
     KeyCode low;
     KeyCode high;
-    static Pair of(KeyCode a, KeyCode b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+    static Pair of(KeyCode a, KeyCode b) { return a < b ? Pair { a, b } : Pair { b, a }; }
     friend bool operator==(const Pair &, const Pair &) = default;
     friend auto operator<=>(const Pair &, const Pair &) = default;
 };
 
-// The physically neighbouring keys a finger can hit together: the bottom row in order, and three more.
+// The physically neighbouring keys a finger can hit together: the bottom row in order, and three
+// more.
 const std::set<Pair> &pairs();
 
 bool areAdjacent(KeyCode a, KeyCode b);

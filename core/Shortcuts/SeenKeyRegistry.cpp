@@ -23,7 +23,7 @@ KeyCodeSet SeenKeyRegistry::allKeycodes() const
 KeyCodeSet SeenKeyRegistry::keycodes(const QString &keyboard) const
 {
     const auto it = m_byKeyboard.find(keyboard);
-    return it == m_byKeyboard.end() ? KeyCodeSet{} : it->second;
+    return it == m_byKeyboard.end() ? KeyCodeSet {} : it->second;
 }
 
 bool SeenKeyRegistry::hasSeen(KeyCode code) const
@@ -74,7 +74,7 @@ SeenKeyRegistry SeenKeyRegistry::decoded(const std::optional<QByteArray> &data)
 {
     if (!data || data->isEmpty())
         return {};
-    return decodedStrictly(*data).value_or(SeenKeyRegistry{});
+    return decodedStrictly(*data).value_or(SeenKeyRegistry {});
 }
 
 std::optional<SeenKeyRegistry> SeenKeyRegistry::decodedStrictly(const QByteArray &data)
@@ -112,7 +112,8 @@ QByteArray SeenKeyRegistry::encoded() const
             array.append(static_cast<qint64>(code));
         keyboards.insert(name, array);
     }
-    return QJsonDocument(QJsonObject{{u"byKeyboard"_s, keyboards}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject { { u"byKeyboard"_s, keyboards } })
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace Quillora

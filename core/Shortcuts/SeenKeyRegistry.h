@@ -9,8 +9,7 @@
 namespace Quillora {
 
 // Every key code this machine's keyboards have actually sent, kept in "seen-keys.json".
-class SeenKeyRegistry
-{
+class SeenKeyRegistry {
 public:
     static inline const QString fileName = QStringLiteral("seen-keys.json");
     // Every key is recorded under this one name.

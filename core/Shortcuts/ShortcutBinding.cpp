@@ -14,10 +14,14 @@ namespace Quillora {
 QString shortcutActionName(ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::pushToTalk: return u"pushToTalk"_s;
-    case ShortcutAction::voiceEdit: return u"voiceEdit"_s;
-    case ShortcutAction::handsFree: return u"handsFree"_s;
-    case ShortcutAction::cancel: return u"cancel"_s;
+    case ShortcutAction::pushToTalk:
+        return u"pushToTalk"_s;
+    case ShortcutAction::voiceEdit:
+        return u"voiceEdit"_s;
+    case ShortcutAction::handsFree:
+        return u"handsFree"_s;
+    case ShortcutAction::cancel:
+        return u"cancel"_s;
     }
     return {};
 }
@@ -34,10 +38,14 @@ std::optional<ShortcutAction> shortcutActionFromName(const QString &rawValue)
 QString shortcutActionTitle(ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::pushToTalk: return u"Push to talk"_s;
-    case ShortcutAction::voiceEdit: return u"Voice edit"_s;
-    case ShortcutAction::handsFree: return u"Hands-free"_s;
-    case ShortcutAction::cancel: return u"Cancel dictation"_s;
+    case ShortcutAction::pushToTalk:
+        return u"Push to talk"_s;
+    case ShortcutAction::voiceEdit:
+        return u"Voice edit"_s;
+    case ShortcutAction::handsFree:
+        return u"Hands-free"_s;
+    case ShortcutAction::cancel:
+        return u"Cancel dictation"_s;
     }
     return {};
 }
@@ -45,10 +53,14 @@ QString shortcutActionTitle(ShortcutAction action)
 QString shortcutActionSubtitle(ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::pushToTalk: return u"Hold, speak, let go."_s;
-    case ShortcutAction::voiceEdit: return u"Hold to rewrite the selected text."_s;
-    case ShortcutAction::handsFree: return u"Starts a session that keeps running."_s;
-    case ShortcutAction::cancel: return u"Throws the current dictation away."_s;
+    case ShortcutAction::pushToTalk:
+        return u"Hold, speak, let go."_s;
+    case ShortcutAction::voiceEdit:
+        return u"Hold to rewrite the selected text."_s;
+    case ShortcutAction::handsFree:
+        return u"Starts a session that keeps running."_s;
+    case ShortcutAction::cancel:
+        return u"Throws the current dictation away."_s;
     }
     return {};
 }
@@ -57,14 +69,20 @@ ShortcutGesture shortcutActionGesture(ShortcutAction action)
 {
     switch (action) {
     case ShortcutAction::pushToTalk:
-    case ShortcutAction::voiceEdit: return ShortcutGesture::hold;
-    case ShortcutAction::handsFree: return ShortcutGesture::doubleTap;
-    case ShortcutAction::cancel: return ShortcutGesture::press;
+    case ShortcutAction::voiceEdit:
+        return ShortcutGesture::hold;
+    case ShortcutAction::handsFree:
+        return ShortcutGesture::doubleTap;
+    case ShortcutAction::cancel:
+        return ShortcutGesture::press;
     }
     return ShortcutGesture::hold;
 }
 
-bool shortcutActionAllowsEmpty(ShortcutAction action) { return action != ShortcutAction::pushToTalk; }
+bool shortcutActionAllowsEmpty(ShortcutAction action)
+{
+    return action != ShortcutAction::pushToTalk;
+}
 
 bool shortcutActionParticipatesInConflicts(ShortcutAction action)
 {
@@ -74,9 +92,12 @@ bool shortcutActionParticipatesInConflicts(ShortcutAction action)
 QString shortcutGestureName(ShortcutGesture gesture)
 {
     switch (gesture) {
-    case ShortcutGesture::hold: return u"hold"_s;
-    case ShortcutGesture::press: return u"press"_s;
-    case ShortcutGesture::doubleTap: return u"doubleTap"_s;
+    case ShortcutGesture::hold:
+        return u"hold"_s;
+    case ShortcutGesture::press:
+        return u"press"_s;
+    case ShortcutGesture::doubleTap:
+        return u"doubleTap"_s;
     }
     return {};
 }
@@ -170,22 +191,24 @@ bool ShortcutBinding::intersects(const ShortcutBinding &other) const
 
 bool ShortcutBinding::isSatisfiedBy(const KeyCodeSet &held) const
 {
-    return !m_keys.empty()
-        && std::all_of(m_keys.begin(), m_keys.end(),
-                       [&](const KeyRef &key) { return keyIsSatisfiedBy(key, held); });
+    return !m_keys.empty() && std::all_of(m_keys.begin(), m_keys.end(), [&](const KeyRef &key) {
+        return keyIsSatisfiedBy(key, held);
+    });
 }
 
 const BindingSet &BindingSet::defaults()
 {
-    static const BindingSet set(std::map<ShortcutAction, ShortcutBinding>{
-        {ShortcutAction::pushToTalk,
-         ShortcutBinding({KeyRef::modifier(Modifier::option, KeySide::right)}, ShortcutGesture::hold)},
-        {ShortcutAction::voiceEdit,
-         ShortcutBinding({KeyRef::modifier(Modifier::control, KeySide::left),
-                          KeyRef::modifier(Modifier::command, KeySide::left)},
-                         ShortcutGesture::hold)},
-        {ShortcutAction::handsFree, ShortcutBinding::empty(ShortcutGesture::doubleTap)},
-        {ShortcutAction::cancel, ShortcutBinding({KeyRef::key(Keycode::escape)}, ShortcutGesture::press)},
+    static const BindingSet set(std::map<ShortcutAction, ShortcutBinding> {
+        { ShortcutAction::pushToTalk,
+          ShortcutBinding({ KeyRef::modifier(Modifier::option, KeySide::right) },
+                          ShortcutGesture::hold) },
+        { ShortcutAction::voiceEdit,
+          ShortcutBinding({ KeyRef::modifier(Modifier::control, KeySide::left),
+                            KeyRef::modifier(Modifier::command, KeySide::left) },
+                          ShortcutGesture::hold) },
+        { ShortcutAction::handsFree, ShortcutBinding::empty(ShortcutGesture::doubleTap) },
+        { ShortcutAction::cancel,
+          ShortcutBinding({ KeyRef::key(Keycode::escape) }, ShortcutGesture::press) },
     });
     return set;
 }
@@ -254,14 +277,18 @@ QJsonObject BindingSet::toJson() const
         for (const KeyRef &key : binding.orderedKeys())
             keys.append(key.token());
         bindings.insert(shortcutActionName(action),
-                        QJsonObject{{u"keys"_s, keys}, {u"gesture"_s, shortcutGestureName(binding.gesture())}});
+                        QJsonObject { { u"keys"_s, keys },
+                                      { u"gesture"_s, shortcutGestureName(binding.gesture()) } });
     }
-    return QJsonObject{{u"schema"_s, schema}, {u"bindings"_s, bindings}};
+    return QJsonObject { { u"schema"_s, schema }, { u"bindings"_s, bindings } };
 }
 
 namespace {
 
-[[noreturn]] void fail(const QString &description) { throw Json::DecodeError(description); }
+[[noreturn]] void fail(const QString &description)
+{
+    throw Json::DecodeError(description);
+}
 
 QJsonValue member(const QJsonObject &object, const QString &key)
 {

@@ -15,14 +15,14 @@ namespace Quillora {
 
 enum class ShortcutAction { pushToTalk, voiceEdit, handsFree, cancel };
 
-inline constexpr std::array<ShortcutAction, 4> allShortcutActions = {
-    ShortcutAction::pushToTalk, ShortcutAction::voiceEdit, ShortcutAction::handsFree,
-    ShortcutAction::cancel};
+inline constexpr std::array<ShortcutAction, 4> allShortcutActions
+    = { ShortcutAction::pushToTalk, ShortcutAction::voiceEdit, ShortcutAction::handsFree,
+        ShortcutAction::cancel };
 
 enum class ShortcutGesture { hold, press, doubleTap };
 
-inline constexpr std::array<ShortcutGesture, 3> allShortcutGestures = {
-    ShortcutGesture::hold, ShortcutGesture::press, ShortcutGesture::doubleTap};
+inline constexpr std::array<ShortcutGesture, 3> allShortcutGestures
+    = { ShortcutGesture::hold, ShortcutGesture::press, ShortcutGesture::doubleTap };
 
 QString shortcutActionName(ShortcutAction action);
 std::optional<ShortcutAction> shortcutActionFromName(const QString &rawValue);
@@ -37,14 +37,23 @@ bool shortcutActionParticipatesInConflicts(ShortcutAction action);
 QString shortcutGestureName(ShortcutGesture gesture);
 std::optional<ShortcutGesture> shortcutGestureFromName(const QString &rawValue);
 
-class ShortcutBinding
-{
+class ShortcutBinding {
 public:
     ShortcutBinding() = default;
-    ShortcutBinding(KeySet keys, ShortcutGesture gesture) : m_keys(std::move(keys)), m_gesture(gesture) {}
+    ShortcutBinding(KeySet keys, ShortcutGesture gesture)
+        : m_keys(std::move(keys))
+        , m_gesture(gesture)
+    {
+    }
     ShortcutBinding(std::initializer_list<KeyRef> keys, ShortcutGesture gesture)
-        : m_keys(keys), m_gesture(gesture) {}
-    static ShortcutBinding empty(ShortcutGesture gesture) { return ShortcutBinding(KeySet{}, gesture); }
+        : m_keys(keys)
+        , m_gesture(gesture)
+    {
+    }
+    static ShortcutBinding empty(ShortcutGesture gesture)
+    {
+        return ShortcutBinding(KeySet {}, gesture);
+    }
 
     const KeySet &keys() const { return m_keys; }
     ShortcutGesture gesture() const { return m_gesture; }
@@ -52,7 +61,7 @@ public:
 
     // Display order: modifiers (Control, Option, Shift, Command; left, either, right), then key
     // codes ascending.
-    std::vector<KeyRef> orderedKeys() const { return {m_keys.begin(), m_keys.end()}; }
+    std::vector<KeyRef> orderedKeys() const { return { m_keys.begin(), m_keys.end() }; }
     // "Not set" without keys; glyphs joined by " + " when any glyph has a space, else directly.
     QString glyph() const;
     KeyCodeSet allKeycodes() const;
@@ -77,20 +86,25 @@ private:
 // True when one of the key's codes is in `codes`.
 bool keyIsSatisfiedBy(const KeyRef &key, const KeyCodeSet &codes);
 
-class BindingSet
-{
+class BindingSet {
 public:
     static constexpr int schema = 1;
     static const BindingSet &defaults();
 
     BindingSet() = default;
-    explicit BindingSet(std::map<ShortcutAction, ShortcutBinding> bindings) : m_bindings(std::move(bindings)) {}
+    explicit BindingSet(std::map<ShortcutAction, ShortcutBinding> bindings)
+        : m_bindings(std::move(bindings))
+    {
+    }
 
     const std::map<ShortcutAction, ShortcutBinding> &bindings() const { return m_bindings; }
     bool contains(ShortcutAction action) const { return m_bindings.count(action) > 0; }
     // The stored binding, or an empty one with the action's own gesture.
     ShortcutBinding operator[](ShortcutAction action) const;
-    void set(ShortcutAction action, ShortcutBinding binding) { m_bindings[action] = std::move(binding); }
+    void set(ShortcutAction action, ShortcutBinding binding)
+    {
+        m_bindings[action] = std::move(binding);
+    }
     void remove(ShortcutAction action) { m_bindings.erase(action); }
 
     // The actions that take part in arbitration and have keys, in declaration order.

@@ -9,12 +9,18 @@ namespace Quillora {
 std::optional<QString> ShortcutRepair::label() const
 {
     switch (m_kind) {
-    case Kind::useBinding: return m_label;
-    case Kind::swap: return u"Swap them"_s;
-    case Kind::openAccessibility: return u"Open Accessibility"_s;
-    case Kind::setAnyway: return u"Set it anyway"_s;
-    case Kind::pickAnotherKey: return u"Pick another key"_s;
-    case Kind::none: return std::nullopt;
+    case Kind::useBinding:
+        return m_label;
+    case Kind::swap:
+        return u"Swap them"_s;
+    case Kind::openAccessibility:
+        return u"Open Accessibility"_s;
+    case Kind::setAnyway:
+        return u"Set it anyway"_s;
+    case Kind::pickAnotherKey:
+        return u"Pick another key"_s;
+    case Kind::none:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -26,8 +32,8 @@ const QString placeholderListening = u"Press the keys"_s;
 const QString listeningHints = u"esc cancel · ⌫ clear"_s;
 const QString waitingForRelease = u"Let go first."_s;
 const QString releasedTooSoon = u"Keep holding — it needs to survive a short hold."_s;
-const QString releasedTooSoonTwice =
-    u"Keep holding — it needs to survive a short hold. If the key never registers, this keyboard may not send it."_s;
+const QString releasedTooSoonTwice
+    = u"Keep holding — it needs to survive a short hold. If the key never registers, this keyboard may not send it."_s;
 const QString fnRefused = u"This Mac keeps fn for itself. Nothing we can do — pick another key."_s;
 const QString blocked = u"Quillora can't feel keys yet."_s;
 const QString blockedRepair = u"Fix this"_s;
@@ -35,15 +41,16 @@ const QString notUsedYet = u"Live. Not used yet"_s;
 
 const ShortcutBinding &suggestedChord()
 {
-    static const ShortcutBinding chord({KeyRef::modifier(Modifier::control, KeySide::left),
-                                        KeyRef::modifier(Modifier::command, KeySide::left)},
+    static const ShortcutBinding chord({ KeyRef::modifier(Modifier::control, KeySide::left),
+                                         KeyRef::modifier(Modifier::command, KeySide::left) },
                                        ShortcutGesture::hold);
     return chord;
 }
 
 QString confirmPrompt(ShortcutGesture gesture)
 {
-    return gesture == ShortcutGesture::hold ? u"Hold it to confirm"_s : u"Press it once to confirm"_s;
+    return gesture == ShortcutGesture::hold ? u"Hold it to confirm"_s
+                                            : u"Press it once to confirm"_s;
 }
 
 QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, ShortcutGesture gesture)
@@ -74,7 +81,8 @@ QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, Shor
     case Kind::illegalUnseen:
         return u"We've never seen "_s + glyph + u" on your keyboard. Set it anyway?"_s;
     case Kind::illegalSubset:
-        return shortcutActionTitle(*verdict.other()) + u" already uses part of this, so this can never be reached."_s;
+        return shortcutActionTitle(*verdict.other())
+            + u" already uses part of this, so this can never be reached."_s;
     case Kind::illegalDuplicate:
         return shortcutActionTitle(*verdict.other()) + u" already uses this."_s;
     }
@@ -88,8 +96,8 @@ QString sentence(const BindingWarning &warning)
     case Kind::systemHotkey:
         return u"This is also "_s + warning.name() + u'.';
     case Kind::adjacentTo:
-        return u"This sits right next to the key "_s + Text::lowercased(shortcutActionTitle(warning.action()))
-            + u" uses."_s;
+        return u"This sits right next to the key "_s
+            + Text::lowercased(shortcutActionTitle(warning.action())) + u" uses."_s;
     case Kind::bareModifierPress:
         return u"A bare modifier is easy to press by accident."_s;
     case Kind::eitherSideModifier:
@@ -117,7 +125,8 @@ ShortcutRepair repair(const BindingVerdict &verdict)
         return ShortcutRepair::make(ShortcutRepair::Kind::openAccessibility);
     case Kind::illegalTyping:
     case Kind::illegalFunctionLow:
-        return ShortcutRepair::useBinding(ShortcutBinding({KeyRef::key(Keycode::f13)}, ShortcutGesture::hold), u"F13"_s);
+        return ShortcutRepair::useBinding(
+            ShortcutBinding({ KeyRef::key(Keycode::f13) }, ShortcutGesture::hold), u"F13"_s);
     case Kind::illegalUnseen:
         return ShortcutRepair::make(ShortcutRepair::Kind::setAnyway);
     case Kind::illegalSubset:
@@ -135,7 +144,10 @@ QString timedOut(const ShortcutBinding &keeping)
     return u"Nothing recorded. "_s + keeping.glyph() + u" is still set."_s;
 }
 
-QString cleared(ShortcutAction action) { return shortcutActionTitle(action) + u" has no key."_s; }
+QString cleared(ShortcutAction action)
+{
+    return shortcutActionTitle(action) + u" has no key."_s;
+}
 
 QString lastUsed(std::int64_t secondsAgo)
 {
@@ -144,7 +156,10 @@ QString lastUsed(std::int64_t secondsAgo)
     return u"Live. Last used "_s + QString::number(secondsAgo) + u"s ago"_s;
 }
 
-QString pinned(const QString &variable) { return u"Pinned by "_s + variable + u" for this run."_s; }
+QString pinned(const QString &variable)
+{
+    return u"Pinned by "_s + variable + u" for this run."_s;
+}
 
 QString fellBackToDefault(ShortcutAction action, const ShortcutBinding &defaultBinding)
 {
@@ -152,18 +167,21 @@ QString fellBackToDefault(ShortcutAction action, const ShortcutBinding &defaultB
         + defaultBinding.glyph() + u'.';
 }
 
-QString collidedWith(ShortcutAction action, ShortcutAction owner, const ShortcutBinding &replacement)
+QString collidedWith(ShortcutAction action, ShortcutAction owner,
+                     const ShortcutBinding &replacement)
 {
-    const QString head = shortcutActionTitle(action) + u" shared a key with "_s + shortcutActionTitle(owner);
+    const QString head
+        = shortcutActionTitle(action) + u" shared a key with "_s + shortcutActionTitle(owner);
     if (replacement.isEmpty())
         return head + u", so it's now unset."_s;
     return head + u", so it moved to "_s + replacement.glyph() + u'.';
 }
 
-QString movedForMissingKey(ShortcutAction action, const QString &fromGlyph, const ShortcutBinding &to)
+QString movedForMissingKey(ShortcutAction action, const QString &fromGlyph,
+                           const ShortcutBinding &to)
 {
-    return shortcutActionTitle(action) + u" moved to "_s + to.glyph() + u" — this keyboard has no "_s
-        + fromGlyph + u'.';
+    return shortcutActionTitle(action) + u" moved to "_s + to.glyph()
+        + u" — this keyboard has no "_s + fromGlyph + u'.';
 }
 
 QString unseenSavedKey(ShortcutAction action, const ShortcutBinding &binding)
@@ -172,7 +190,8 @@ QString unseenSavedKey(ShortcutAction action, const ShortcutBinding &binding)
         + u", and this keyboard has never sent it."_s;
 }
 
-QString adjacencyOffer(ShortcutAction first, ShortcutAction second, std::int64_t slips, const ShortcutBinding &)
+QString adjacencyOffer(ShortcutAction first, ShortcutAction second, std::int64_t slips,
+                       const ShortcutBinding &)
 {
     return shortcutActionTitle(first) + u" and "_s + shortcutActionTitle(second)
         + u" use keys next to each other, "_s + u"and you have hit both together "_s

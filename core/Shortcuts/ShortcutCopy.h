@@ -5,8 +5,7 @@
 namespace Quillora {
 
 // The one fix offered next to a verdict.
-class ShortcutRepair
-{
+class ShortcutRepair {
 public:
     enum class Kind { useBinding, swap, openAccessibility, setAnyway, pickAnotherKey, none };
 
@@ -34,7 +33,10 @@ public:
     friend bool operator==(const ShortcutRepair &, const ShortcutRepair &) = default;
 
 private:
-    explicit ShortcutRepair(Kind kind) : m_kind(kind) {}
+    explicit ShortcutRepair(Kind kind)
+        : m_kind(kind)
+    {
+    }
     Kind m_kind;
     std::optional<ShortcutBinding> m_binding;
     QString m_label;
@@ -57,7 +59,8 @@ extern const QString notUsedYet;
 const ShortcutBinding &suggestedChord();
 
 QString confirmPrompt(ShortcutGesture gesture);
-QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, ShortcutGesture gesture);
+QString line(const BindingVerdict &verdict, const ShortcutBinding &binding,
+             ShortcutGesture gesture);
 QString sentence(const BindingWarning &warning);
 ShortcutRepair repair(const BindingVerdict &verdict);
 QString timedOut(const ShortcutBinding &keeping);
@@ -65,10 +68,13 @@ QString cleared(ShortcutAction action);
 QString lastUsed(std::int64_t secondsAgo);
 QString pinned(const QString &variable);
 QString fellBackToDefault(ShortcutAction action, const ShortcutBinding &defaultBinding);
-QString collidedWith(ShortcutAction action, ShortcutAction owner, const ShortcutBinding &replacement);
-QString movedForMissingKey(ShortcutAction action, const QString &fromGlyph, const ShortcutBinding &to);
+QString collidedWith(ShortcutAction action, ShortcutAction owner,
+                     const ShortcutBinding &replacement);
+QString movedForMissingKey(ShortcutAction action, const QString &fromGlyph,
+                           const ShortcutBinding &to);
 QString unseenSavedKey(ShortcutAction action, const ShortcutBinding &binding);
-QString adjacencyOffer(ShortcutAction first, ShortcutAction second, std::int64_t slips, const ShortcutBinding &move);
+QString adjacencyOffer(ShortcutAction first, ShortcutAction second, std::int64_t slips,
+                       const ShortcutBinding &move);
 QString adjacencyOfferAction(ShortcutAction action, const ShortcutBinding &move);
 } // namespace ShortcutCopy
 

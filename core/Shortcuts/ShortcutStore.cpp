@@ -28,7 +28,8 @@ ShortcutBinding defaultBinding(ShortcutAction action)
 
 } // namespace
 
-ShortcutLoadResult load(const std::optional<QByteArray> &data, const std::optional<OnboardingProgress> &legacy,
+ShortcutLoadResult load(const std::optional<QByteArray> &data,
+                        const std::optional<OnboardingProgress> &legacy,
                         const SeenKeyRegistry &seen)
 {
     if (data && !data->isEmpty()) {
@@ -42,7 +43,8 @@ ShortcutLoadResult load(const std::optional<QByteArray> &data, const std::option
             ShortcutLoadResult result;
             result.bindings = BindingSet::defaults();
             for (ShortcutAction action : allShortcutActions)
-                result.announcements.append(ShortcutCopy::fellBackToDefault(action, defaultBinding(action)));
+                result.announcements.append(
+                    ShortcutCopy::fellBackToDefault(action, defaultBinding(action)));
             result.needsSave = true;
             result.keepFileAside = true;
             return result;
@@ -50,7 +52,7 @@ ShortcutLoadResult load(const std::optional<QByteArray> &data, const std::option
     }
     if (legacy)
         return migrate(*legacy, seen);
-    return ShortcutLoadResult{BindingSet::defaults(), {}, true, false};
+    return ShortcutLoadResult { BindingSet::defaults(), {}, true, false };
 }
 
 ShortcutLoadResult validate(const BindingSet &input)
@@ -91,8 +93,8 @@ ShortcutLoadResult validate(const BindingSet &input)
         const bool defaultIsFree = !fallback.isEmpty()
             && std::none_of(fallback.keys().begin(), fallback.keys().end(),
                             [&](const KeyRef &key) { return claimed.count(key) > 0; });
-        const ShortcutBinding replacement = defaultIsFree ? fallback
-                                                          : ShortcutBinding::empty(shortcutActionGesture(action));
+        const ShortcutBinding replacement
+            = defaultIsFree ? fallback : ShortcutBinding::empty(shortcutActionGesture(action));
         set.set(action, replacement);
         result.announcements.append(ShortcutCopy::collidedWith(action, *owner, replacement));
         for (const KeyRef &key : replacement.keys())
@@ -108,24 +110,26 @@ ShortcutLoadResult migrate(const OnboardingProgress &legacy, const SeenKeyRegist
     ShortcutLoadResult result;
     BindingSet set = BindingSet::defaults();
     if (const auto key = KeyRef::fromToken(legacy.dictateKeyName))
-        set.set(ShortcutAction::pushToTalk, ShortcutBinding({*key}, ShortcutGesture::hold));
+        set.set(ShortcutAction::pushToTalk, ShortcutBinding({ *key }, ShortcutGesture::hold));
     else
-        result.announcements.append(
-            ShortcutCopy::fellBackToDefault(ShortcutAction::pushToTalk, defaultBinding(ShortcutAction::pushToTalk)));
+        result.announcements.append(ShortcutCopy::fellBackToDefault(
+            ShortcutAction::pushToTalk, defaultBinding(ShortcutAction::pushToTalk)));
 
     const auto editKey = KeyRef::fromToken(legacy.editKeyName);
     if (!editKey) {
-        result.announcements.append(
-            ShortcutCopy::fellBackToDefault(ShortcutAction::voiceEdit, defaultBinding(ShortcutAction::voiceEdit)));
+        result.announcements.append(ShortcutCopy::fellBackToDefault(
+            ShortcutAction::voiceEdit, defaultBinding(ShortcutAction::voiceEdit)));
     } else {
         const KeyCodeSet recorded = seen.allKeycodes();
         const bool keyboardLacksIt = *editKey == KeyRef::modifier(Modifier::control, KeySide::right)
             && !recorded.empty() && !keyIsSatisfiedBy(*editKey, recorded);
         if (keyboardLacksIt) {
-            result.announcements.append(ShortcutCopy::movedForMissingKey(
-                ShortcutAction::voiceEdit, editKey->glyph(), defaultBinding(ShortcutAction::voiceEdit)));
+            result.announcements.append(
+                ShortcutCopy::movedForMissingKey(ShortcutAction::voiceEdit, editKey->glyph(),
+                                                 defaultBinding(ShortcutAction::voiceEdit)));
         } else {
-            set.set(ShortcutAction::voiceEdit, ShortcutBinding({*editKey}, ShortcutGesture::hold));
+            set.set(ShortcutAction::voiceEdit,
+                    ShortcutBinding({ *editKey }, ShortcutGesture::hold));
         }
     }
     result.bindings = set;
@@ -141,9 +145,12 @@ QByteArray encode(const BindingSet &set)
 std::optional<QString> variable(ShortcutAction action)
 {
     switch (action) {
-    case ShortcutAction::pushToTalk: return pushToTalkVariable;
-    case ShortcutAction::voiceEdit: return voiceEditVariable;
-    default: return std::nullopt;
+    case ShortcutAction::pushToTalk:
+        return pushToTalkVariable;
+    case ShortcutAction::voiceEdit:
+        return voiceEditVariable;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -165,8 +172,8 @@ std::optional<ShortcutBinding> parse(const QString &text, ShortcutGesture gestur
 
 ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &environment)
 {
-    ShortcutOverrides result{set, {}};
-    for (ShortcutAction action : {ShortcutAction::pushToTalk, ShortcutAction::voiceEdit}) {
+    ShortcutOverrides result { set, {} };
+    for (ShortcutAction action : { ShortcutAction::pushToTalk, ShortcutAction::voiceEdit }) {
         const QString name = *variable(action);
         const auto value = environment.value(name);
         if (!value || value->isEmpty())
@@ -183,9 +190,15 @@ ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &en
 
 namespace ShortcutFiles {
 
-QString directory() { return dataFolder(); }
+QString directory()
+{
+    return dataFolder();
+}
 
-QString path(const QString &fileName) { return dataFilePath(fileName); }
+QString path(const QString &fileName)
+{
+    return dataFilePath(fileName);
+}
 
 std::optional<QByteArray> read(const QString &path)
 {

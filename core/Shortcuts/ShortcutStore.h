@@ -7,8 +7,7 @@
 
 namespace Quillora {
 
-struct ShortcutLoadResult
-{
+struct ShortcutLoadResult {
     BindingSet bindings;
     // One sentence per repair, in the order made.
     QStringList announcements;
@@ -20,8 +19,7 @@ struct ShortcutLoadResult
     friend bool operator==(const ShortcutLoadResult &, const ShortcutLoadResult &) = default;
 };
 
-struct ShortcutOverrides
-{
+struct ShortcutOverrides {
     BindingSet bindings;
     std::map<ShortcutAction, QString> pinned;
 };
@@ -32,7 +30,8 @@ inline const QString pushToTalkVariable = QStringLiteral("QUILLORA_PTT_KEY");
 inline const QString voiceEditVariable = QStringLiteral("QUILLORA_EDIT_KEY");
 
 // `data` is nullopt when the file is missing or unreadable; `legacy` when "onboarding.json" is.
-ShortcutLoadResult load(const std::optional<QByteArray> &data, const std::optional<OnboardingProgress> &legacy,
+ShortcutLoadResult load(const std::optional<QByteArray> &data,
+                        const std::optional<OnboardingProgress> &legacy,
                         const SeenKeyRegistry &seen);
 ShortcutLoadResult validate(const BindingSet &set);
 ShortcutLoadResult migrate(const OnboardingProgress &legacy, const SeenKeyRegistry &seen);

@@ -19,27 +19,34 @@ QString ShortcutSuggestion::id() const
 
 namespace ShortcutSuggestions {
 
-QString AdjacencyOffer::buttonLabel() const { return ShortcutCopy::adjacencyOfferAction(move, to); }
+QString AdjacencyOffer::buttonLabel() const
+{
+    return ShortcutCopy::adjacencyOfferAction(move, to);
+}
 
-QString AdjacencyOffer::line() const { return ShortcutCopy::adjacencyOffer(move, against, 3, to); }
+QString AdjacencyOffer::line() const
+{
+    return ShortcutCopy::adjacencyOffer(move, against, 3, to);
+}
 
 std::vector<ShortcutBinding> pool(ShortcutGesture gesture)
 {
     return {
-        ShortcutBinding({KeyRef::modifier(Modifier::option, KeySide::right)}, gesture),
-        ShortcutBinding({KeyRef::modifier(Modifier::control, KeySide::left),
-                         KeyRef::modifier(Modifier::command, KeySide::left)},
+        ShortcutBinding({ KeyRef::modifier(Modifier::option, KeySide::right) }, gesture),
+        ShortcutBinding({ KeyRef::modifier(Modifier::control, KeySide::left),
+                          KeyRef::modifier(Modifier::command, KeySide::left) },
                         gesture),
-        ShortcutBinding({KeyRef::modifier(Modifier::command, KeySide::right),
-                         KeyRef::modifier(Modifier::shift, KeySide::right)},
+        ShortcutBinding({ KeyRef::modifier(Modifier::command, KeySide::right),
+                          KeyRef::modifier(Modifier::shift, KeySide::right) },
                         gesture),
-        ShortcutBinding({KeyRef::key(Keycode::f13)}, gesture),
-        ShortcutBinding({KeyRef::key(Keycode::f14)}, gesture),
-        ShortcutBinding({KeyRef::modifier(Modifier::option, KeySide::left)}, gesture),
+        ShortcutBinding({ KeyRef::key(Keycode::f13) }, gesture),
+        ShortcutBinding({ KeyRef::key(Keycode::f14) }, gesture),
+        ShortcutBinding({ KeyRef::modifier(Modifier::option, KeySide::left) }, gesture),
     };
 }
 
-std::vector<ShortcutSuggestion> offers(const LegalityContext &context, const ShortcutBinding &current, int limit)
+std::vector<ShortcutSuggestion> offers(const LegalityContext &context,
+                                       const ShortcutBinding &current, int limit)
 {
     std::vector<ShortcutSuggestion> out;
     if (limit <= 0)
@@ -50,12 +57,13 @@ std::vector<ShortcutSuggestion> offers(const LegalityContext &context, const Sho
         if (candidate.keys() == current.keys())
             continue;
         if (BindingLegality::judge(candidate, context).isLegal())
-            out.push_back(ShortcutSuggestion{candidate, false});
+            out.push_back(ShortcutSuggestion { candidate, false });
     }
     return out;
 }
 
-std::optional<AdjacencyOffer> adjacencyOffer(const BindingSet &bindings, const OfferContext &context)
+std::optional<AdjacencyOffer> adjacencyOffer(const BindingSet &bindings,
+                                             const OfferContext &context)
 {
     std::vector<std::pair<ShortcutAction, ShortcutBinding>> held;
     for (const auto &entry : bindings.arbitrated()) {
@@ -64,7 +72,8 @@ std::optional<AdjacencyOffer> adjacencyOffer(const BindingSet &bindings, const O
     }
     for (size_t i = 0; i < held.size(); ++i) {
         for (size_t j = i + 1; j < held.size(); ++j) {
-            if (!KeyboardAdjacency::areAdjacent(held[i].second.allKeycodes(), held[j].second.allKeycodes()))
+            if (!KeyboardAdjacency::areAdjacent(held[i].second.allKeycodes(),
+                                                held[j].second.allKeycodes()))
                 continue;
             const bool firstIsPushToTalk = held[i].first == ShortcutAction::pushToTalk;
             const ShortcutAction move = firstIsPushToTalk ? held[j].first : held[i].first;
@@ -81,9 +90,11 @@ std::optional<AdjacencyOffer> adjacencyOffer(const BindingSet &bindings, const O
             legality.others.erase(move);
             legality.seenKeycodes = context.seenKeycodes;
             legality.systemHotkeys = context.systemHotkeys;
-            if (!BindingLegality::judge(ShortcutBinding(to.keys(), shortcutActionGesture(move)), legality).isLegal())
+            if (!BindingLegality::judge(ShortcutBinding(to.keys(), shortcutActionGesture(move)),
+                                        legality)
+                     .isLegal())
                 return std::nullopt;
-            return AdjacencyOffer{move, against, to};
+            return AdjacencyOffer { move, against, to };
         }
     }
     return std::nullopt;

@@ -4,8 +4,7 @@
 
 namespace Quillora {
 
-struct ShortcutSuggestion
-{
+struct ShortcutSuggestion {
     ShortcutBinding binding;
     bool unseen = false;
 
@@ -18,8 +17,7 @@ struct ShortcutSuggestion
 
 namespace ShortcutSuggestions {
 
-struct AdjacencyOffer
-{
+struct AdjacencyOffer {
     ShortcutAction move = ShortcutAction::voiceEdit;
     ShortcutAction against = ShortcutAction::pushToTalk;
     ShortcutBinding to;
@@ -31,18 +29,19 @@ struct AdjacencyOffer
 };
 
 // What the moved action's new binding is judged against, besides the other bindings.
-struct OfferContext
-{
+struct OfferContext {
     bool canSuppress = false;
     KeyCodeSet seenKeycodes;
     QList<SystemHotkeyRecord> systemHotkeys;
 };
 
 std::vector<ShortcutBinding> pool(ShortcutGesture gesture);
-std::vector<ShortcutSuggestion> offers(const LegalityContext &context, const ShortcutBinding &current, int limit);
+std::vector<ShortcutSuggestion> offers(const LegalityContext &context,
+                                       const ShortcutBinding &current, int limit);
 // Two held actions whose keys are neighbours: move the one that is not push to talk to the
 // suggested chord, provided that chord is a change and is legal for it.
-std::optional<AdjacencyOffer> adjacencyOffer(const BindingSet &bindings, const OfferContext &context = {});
+std::optional<AdjacencyOffer> adjacencyOffer(const BindingSet &bindings,
+                                             const OfferContext &context = {});
 
 } // namespace ShortcutSuggestions
 

@@ -12,12 +12,12 @@ namespace {
 
 const std::array<std::pair<std::int64_t, Modifier>, 4> &maskTable()
 {
-    static const std::array<std::pair<std::int64_t, Modifier>, 4> table = {{
-        {0x100000, Modifier::command},
-        {0x20000, Modifier::shift},
-        {0x80000, Modifier::option},
-        {0x40000, Modifier::control},
-    }};
+    static const std::array<std::pair<std::int64_t, Modifier>, 4> table = { {
+        { 0x100000, Modifier::command },
+        { 0x20000, Modifier::shift },
+        { 0x80000, Modifier::option },
+        { 0x40000, Modifier::control },
+    } };
     return table;
 }
 
@@ -97,28 +97,28 @@ namespace SystemHotkeyCatalog {
 const std::map<std::int64_t, QString> &names()
 {
     static const std::map<std::int64_t, QString> table = {
-        {7, u"Move focus to the menu bar"_s},
-        {27, u"Move focus to the window drawer"_s},
-        {28, u"Screenshot to file"_s},
-        {29, u"Screenshot to clipboard"_s},
-        {30, u"Screenshot an area to file"_s},
-        {31, u"Screenshot an area to clipboard"_s},
-        {32, u"Mission Control"_s},
-        {33, u"Application windows"_s},
-        {36, u"Show Desktop"_s},
-        {52, u"Zoom"_s},
-        {60, u"Select the previous input source"_s},
-        {61, u"Select the next input source"_s},
-        {64, u"Spotlight"_s},
-        {65, u"Finder search"_s},
-        {79, u"Move one space left"_s},
-        {81, u"Move one space right"_s},
-        {118, u"Switch to Desktop 1"_s},
-        {160, u"Launchpad"_s},
-        {162, u"Notification Centre"_s},
-        {164, u"Do Not Disturb"_s},
-        {175, u"Screenshot and recording options"_s},
-        {184, u"Quick Note"_s},
+        { 7, u"Move focus to the menu bar"_s },
+        { 27, u"Move focus to the window drawer"_s },
+        { 28, u"Screenshot to file"_s },
+        { 29, u"Screenshot to clipboard"_s },
+        { 30, u"Screenshot an area to file"_s },
+        { 31, u"Screenshot an area to clipboard"_s },
+        { 32, u"Mission Control"_s },
+        { 33, u"Application windows"_s },
+        { 36, u"Show Desktop"_s },
+        { 52, u"Zoom"_s },
+        { 60, u"Select the previous input source"_s },
+        { 61, u"Select the next input source"_s },
+        { 64, u"Spotlight"_s },
+        { 65, u"Finder search"_s },
+        { 79, u"Move one space left"_s },
+        { 81, u"Move one space right"_s },
+        { 118, u"Switch to Desktop 1"_s },
+        { 160, u"Launchpad"_s },
+        { 162, u"Notification Centre"_s },
+        { 164, u"Do Not Disturb"_s },
+        { 175, u"Screenshot and recording options"_s },
+        { 184, u"Quick Note"_s },
     };
     return table;
 }
@@ -131,7 +131,8 @@ KeySet sideAgnostic(const KeySet &keys)
     return out;
 }
 
-std::optional<QString> collision(const ShortcutBinding &binding, const QList<SystemHotkeyRecord> &records)
+std::optional<QString> collision(const ShortcutBinding &binding,
+                                 const QList<SystemHotkeyRecord> &records)
 {
     if (binding.isEmpty())
         return std::nullopt;
@@ -150,9 +151,10 @@ std::optional<QString> collision(const ShortcutBinding &binding, const QList<Sys
 std::optional<QString> fallbackCollision(const ShortcutBinding &binding)
 {
     const KeyCodeSet codes = binding.allKeycodes();
-    const bool hasCommand = std::any_of(binding.keys().begin(), binding.keys().end(), [](const KeyRef &k) {
-        return k.isModifier() && k.modifierKind() == Modifier::command;
-    });
+    const bool hasCommand
+        = std::any_of(binding.keys().begin(), binding.keys().end(), [](const KeyRef &k) {
+              return k.isModifier() && k.modifierKind() == Modifier::command;
+          });
     if (hasCommand && codes.count(Keycode::space))
         return u"Siri and Spotlight"_s;
     if (codes.count(Keycode::fn))
@@ -192,9 +194,10 @@ QList<SystemHotkeyRecord> parse(const std::optional<QVariantMap> &domain)
         if (!keycode || !mask)
             continue;
         const QVariant enabled = entry.value(u"enabled"_s);
-        SystemHotkeyRecord record{*id, *keycode, *mask, true};
+        SystemHotkeyRecord record { *id, *keycode, *mask, true };
         if (isNumber(enabled))
-            record.enabled = enabled.typeId() == QMetaType::Bool ? enabled.toBool() : enabled.toDouble() != 0.0;
+            record.enabled = enabled.typeId() == QMetaType::Bool ? enabled.toBool()
+                                                                 : enabled.toDouble() != 0.0;
         records.append(record);
     }
     return records;

@@ -9,8 +9,7 @@
 namespace Quillora {
 
 // One system-wide shortcut as the operating system stores it.
-struct SystemHotkeyRecord
-{
+struct SystemHotkeyRecord {
     std::int64_t id = 0;
     std::int64_t keycode = 0;
     // Modifier bits: 0x100000 command, 0x20000 shift, 0x80000 option, 0x40000 control.
@@ -19,7 +18,8 @@ struct SystemHotkeyRecord
 
     // The catalog's name for `id`, if it is catalogued.
     std::optional<QString> name() const;
-    // Either-side modifiers from the mask plus the key; nullopt when disabled or the code is negative.
+    // Either-side modifiers from the mask plus the key; nullopt when disabled or the code is
+    // negative.
     std::optional<KeySet> keys() const;
 
     friend bool operator==(const SystemHotkeyRecord &, const SystemHotkeyRecord &) = default;
@@ -29,7 +29,8 @@ namespace SystemHotkeyCatalog {
 const std::map<std::int64_t, QString> &names();
 // The name of the enabled, catalogued system shortcut with exactly these keys (sides ignored),
 // else the built-in fallback; nullopt for a binding without keys.
-std::optional<QString> collision(const ShortcutBinding &binding, const QList<SystemHotkeyRecord> &records);
+std::optional<QString> collision(const ShortcutBinding &binding,
+                                 const QList<SystemHotkeyRecord> &records);
 // Command with Space is "Siri and Spotlight"; anything with fn is "the emoji picker".
 std::optional<QString> fallbackCollision(const ShortcutBinding &binding);
 KeySet sideAgnostic(const KeySet &keys);

@@ -10,9 +10,9 @@ namespace Quillora::RawCleanup {
 
 const QSet<QString> &hesitations()
 {
-    static const QSet<QString> words{u"um"_s, u"umm"_s, u"uhm"_s, u"uh"_s,  u"uhh"_s, u"er"_s,
-                                     u"err"_s, u"erm"_s, u"ah"_s,  u"ahh"_s, u"eh"_s,  u"hmm"_s,
-                                     u"hm"_s,  u"mhm"_s, u"mm"_s,  u"mmm"_s};
+    static const QSet<QString> words { u"um"_s,  u"umm"_s, u"uhm"_s, u"uh"_s,  u"uhh"_s, u"er"_s,
+                                       u"err"_s, u"erm"_s, u"ah"_s,  u"ahh"_s, u"eh"_s,  u"hmm"_s,
+                                       u"hm"_s,  u"mhm"_s, u"mm"_s,  u"mmm"_s };
     return words;
 }
 

@@ -7,8 +7,7 @@ namespace Quillora {
 
 // How much a polisher may rewrite and in what tone: a name the service maps to its own profile
 // key, and English instructions handed to a model as they stand.
-struct StyleProfile
-{
+struct StyleProfile {
     QString name;
     QString toneInstructions;
 

@@ -7,10 +7,14 @@ namespace Quillora {
 QString toString(StyleRegister value)
 {
     switch (value) {
-    case StyleRegister::off: return u"off"_s;
-    case StyleRegister::verbatim: return u"verbatim"_s;
-    case StyleRegister::clean: return u"clean"_s;
-    case StyleRegister::formal: return u"formal"_s;
+    case StyleRegister::off:
+        return u"off"_s;
+    case StyleRegister::verbatim:
+        return u"verbatim"_s;
+    case StyleRegister::clean:
+        return u"clean"_s;
+    case StyleRegister::formal:
+        return u"formal"_s;
     }
     return {};
 }
@@ -27,10 +31,14 @@ std::optional<StyleRegister> styleRegisterFromString(const QString &raw)
 std::optional<StyleProfile> profile(StyleRegister value)
 {
     switch (value) {
-    case StyleRegister::off: return std::nullopt;
-    case StyleRegister::verbatim: return StyleProfile::verbatim();
-    case StyleRegister::clean: return StyleProfile::clean();
-    case StyleRegister::formal: return StyleProfile::formal();
+    case StyleRegister::off:
+        return std::nullopt;
+    case StyleRegister::verbatim:
+        return StyleProfile::verbatim();
+    case StyleRegister::clean:
+        return StyleProfile::clean();
+    case StyleRegister::formal:
+        return StyleProfile::formal();
     }
     return std::nullopt;
 }
@@ -48,10 +56,14 @@ bool allowsStructure(StyleRegister value)
 QString title(StyleRegister value)
 {
     switch (value) {
-    case StyleRegister::off: return u"Off"_s;
-    case StyleRegister::verbatim: return u"Verbatim"_s;
-    case StyleRegister::clean: return u"Clean"_s;
-    case StyleRegister::formal: return u"Formal"_s;
+    case StyleRegister::off:
+        return u"Off"_s;
+    case StyleRegister::verbatim:
+        return u"Verbatim"_s;
+    case StyleRegister::clean:
+        return u"Clean"_s;
+    case StyleRegister::formal:
+        return u"Formal"_s;
     }
     return {};
 }
@@ -59,10 +71,14 @@ QString title(StyleRegister value)
 QString cardLabel(StyleRegister value)
 {
     switch (value) {
-    case StyleRegister::off: return u"Your words, untouched"_s;
-    case StyleRegister::verbatim: return u"Punctuation only"_s;
-    case StyleRegister::clean: return u"Grammar + punctuation"_s;
-    case StyleRegister::formal: return u"No contractions, full sentences"_s;
+    case StyleRegister::off:
+        return u"Your words, untouched"_s;
+    case StyleRegister::verbatim:
+        return u"Punctuation only"_s;
+    case StyleRegister::clean:
+        return u"Grammar + punctuation"_s;
+    case StyleRegister::formal:
+        return u"No contractions, full sentences"_s;
     }
     return {};
 }

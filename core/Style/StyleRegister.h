@@ -14,8 +14,9 @@ enum class StyleRegister { off, verbatim, clean, formal };
 
 namespace StyleRegisters {
 // Every register in declaration order (also the order of the register cards).
-inline constexpr std::array<StyleRegister, 4> allCases{StyleRegister::off, StyleRegister::verbatim,
-                                                       StyleRegister::clean, StyleRegister::formal};
+inline constexpr std::array<StyleRegister, 4> allCases {
+    StyleRegister::off, StyleRegister::verbatim, StyleRegister::clean, StyleRegister::formal
+};
 } // namespace StyleRegisters
 
 QString toString(StyleRegister value);

@@ -5,7 +5,8 @@
 namespace Quillora {
 
 AssemblyAIError::AssemblyAIError(Kind kind)
-    : Error(QStringLiteral("The operation couldn’t be completed.")), m_kind(kind)
+    : Error(QStringLiteral("The operation couldn’t be completed."))
+    , m_kind(kind)
 {
 }
 
@@ -25,8 +26,8 @@ AssemblyAIMessage AssemblyAIMessage::decode(const QString &text)
             message.kind = Kind::Turn;
             message.transcript = Json::requireString(object, QStringLiteral("transcript"));
             message.endOfTurn = Json::requireBool(object, QStringLiteral("end_of_turn"));
-            message.formatted =
-                Json::optionalBool(object, QStringLiteral("turn_is_formatted")).value_or(false);
+            message.formatted
+                = Json::optionalBool(object, QStringLiteral("turn_is_formatted")).value_or(false);
             return message;
         }
         if (type == u"Termination") {

@@ -7,12 +7,11 @@
 namespace Quillora {
 
 // One text message of AssemblyAI's streaming API (version 3) that the transcriber reads.
-struct AssemblyAIMessage
-{
+struct AssemblyAIMessage {
     enum class Kind { Begin, Turn, Termination };
 
     Kind kind = Kind::Termination;
-    QString sessionID;  // Begin
+    QString sessionID; // Begin
     QString transcript; // Turn
     bool endOfTurn = false;
     bool formatted = false;
@@ -24,8 +23,7 @@ struct AssemblyAIMessage
     static AssemblyAIMessage decode(const QString &text);
 };
 
-class AssemblyAIError final : public Error
-{
+class AssemblyAIError final : public Error {
 public:
     enum class Kind { SessionAlreadyStarted };
     explicit AssemblyAIError(Kind kind);

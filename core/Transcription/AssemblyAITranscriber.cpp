@@ -31,8 +31,8 @@ AssemblyAITranscriber::~AssemblyAITranscriber()
 
 QUrl AssemblyAITranscriber::endpointURL()
 {
-    return QUrl(QStringLiteral(
-        "wss://streaming.assemblyai.com/v3/ws?sample_rate=16000&format_turns=true"));
+    return QUrl(
+        QStringLiteral("wss://streaming.assemblyai.com/v3/ws?sample_rate=16000&format_turns=true"));
 }
 
 QNetworkRequest AssemblyAITranscriber::openingRequest(const QUrl &url, const QString &apiKey)
@@ -57,10 +57,13 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> AssemblyAITranscriber::startSession()
     // However the stream ends (here, or the consumer stopped reading) the connection goes.
     updates.onTermination([weak] {
         if (weak)
-            QMetaObject::invokeMethod(weak, [weak] {
-                if (weak)
-                    weak->tearDown();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                weak,
+                [weak] {
+                    if (weak)
+                        weak->tearDown();
+                },
+                Qt::QueuedConnection);
     });
     m_receiveStopped = std::make_shared<bool>(false);
     receiveLoop(weak, m_connection, m_receiveStopped);
@@ -120,7 +123,7 @@ QCoro::Task<> AssemblyAITranscriber::send(QByteArray audio)
     auto connection = m_connection;
     QPointer<AssemblyAITranscriber> self(this);
     try {
-        WebSocketMessage message{std::move(audio)};
+        WebSocketMessage message { std::move(audio) };
         co_await connection->send(std::move(message));
     } catch (...) {
         if (self)
@@ -137,7 +140,7 @@ QCoro::Task<> AssemblyAITranscriber::endSession()
     QPointer<AssemblyAITranscriber> self(this);
     bool sent = true;
     try {
-        WebSocketMessage message{terminateMessage};
+        WebSocketMessage message { terminateMessage };
         co_await connection->send(std::move(message));
     } catch (...) {
         sent = false;

@@ -17,8 +17,7 @@ namespace Quillora {
 // The back end over AssemblyAI's real-time streaming API: audio out as binary messages, turns
 // back as transcript updates. Ending sends the terminate message and waits at most
 // `terminationTimeout` for the termination message.
-class AssemblyAITranscriber final : public QObject, public TranscriptionService
-{
+class AssemblyAITranscriber final : public QObject, public TranscriptionService {
     Q_OBJECT
 
 public:
@@ -28,7 +27,8 @@ public:
     // The connection to AssemblyAI's service with `apiKey` as the whole "Authorization" value.
     explicit AssemblyAITranscriber(const QString &apiKey, QObject *parent = nullptr);
     AssemblyAITranscriber(double terminationTimeout, Connect connect,
-                          std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
+                          std::shared_ptr<Clock> clock = Clock::system(),
+                          QObject *parent = nullptr);
     ~AssemblyAITranscriber() override;
 
     QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override;

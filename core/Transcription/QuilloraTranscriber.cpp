@@ -17,13 +17,14 @@
 namespace Quillora {
 
 TranscribeError::TranscribeError(Kind kind, int status)
-    : Error(QStringLiteral("The operation couldn’t be completed.")), m_kind(kind), m_status(status)
+    : Error(QStringLiteral("The operation couldn’t be completed."))
+    , m_kind(kind)
+    , m_status(status)
 {
 }
 
 // The socket consumer of one dictation; its outcome is awaited at most once, by endSession().
-struct QuilloraTranscriber::Consumer
-{
+struct QuilloraTranscriber::Consumer {
     std::optional<SocketOutcome> outcome;
     std::coroutine_handle<> waiter;
 
@@ -34,8 +35,7 @@ struct QuilloraTranscriber::Consumer
             handle.resume();
     }
 
-    struct Awaiter
-    {
+    struct Awaiter {
         std::shared_ptr<Consumer> consumer;
         bool await_ready() const noexcept { return consumer->outcome.has_value(); }
         void await_suspend(std::coroutine_handle<> handle) { consumer->waiter = handle; }
@@ -113,17 +113,17 @@ QCoro::Task<> QuilloraTranscriber::consume(QPointer<QuilloraTranscriber> self,
             case TranscriptionSocketFrame::Kind::Ready:
                 break;
             case TranscriptionSocketFrame::Kind::Final:
-                finishWith({SocketOutcome::Kind::Transcript, frame->text, {}, {}});
+                finishWith({ SocketOutcome::Kind::Transcript, frame->text, {}, {} });
                 co_return;
             case TranscriptionSocketFrame::Kind::Failed:
-                finishWith({SocketOutcome::Kind::Refused, {}, frame->code, frame->message});
+                finishWith({ SocketOutcome::Kind::Refused, {}, frame->code, frame->message });
                 co_return;
             }
         }
     } catch (...) {
         // A broken socket only means the recording is uploaded instead.
     }
-    finishWith({SocketOutcome::Kind::Unusable, {}, {}, {}});
+    finishWith({ SocketOutcome::Kind::Unusable, {}, {}, {} });
 }
 
 QCoro::Task<> QuilloraTranscriber::send(QByteArray audio)
@@ -238,7 +238,7 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
     // and so makes the consumer settle as unusable.
     ClockTimer timer = m_clock->schedule(socketAnswerWait, this, [this] { abandonSocket(); });
     const auto self = m_alive;
-    Consumer::Awaiter awaiter{consumer};
+    Consumer::Awaiter awaiter { consumer };
     const SocketOutcome result = co_await awaiter;
     timer.cancel();
     if (*self)
@@ -272,8 +272,8 @@ QNetworkRequest QuilloraTranscriber::makeRequest(const QByteArray &wav, QByteArr
     QUrlQuery query(url);
     if (m_language && !m_language->isEmpty())
         query.addQueryItem(QStringLiteral("language"), *m_language);
-    const double seconds =
-        double(std::max<qsizetype>(0, wav.size() - wavHeaderBytes)) / double(bytesPerSecond);
+    const double seconds
+        = double(std::max<qsizetype>(0, wav.size() - wavHeaderBytes)) / double(bytesPerSecond);
     if (seconds > 0)
         query.addQueryItem(QStringLiteral("seconds"), QString::asprintf("%.2f", seconds));
     url.setQuery(query);

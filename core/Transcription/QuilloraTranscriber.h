@@ -20,8 +20,7 @@ namespace Quillora {
 class QuilloraSession;
 
 // Failures of the upload that carry no text of their own.
-class TranscribeError final : public Error
-{
+class TranscribeError final : public Error {
 public:
     enum class Kind { HttpStatus, NotAnHTTPResponse, MalformedResponse };
 
@@ -40,20 +39,18 @@ private:
 };
 
 // What the transcription socket achieved for one dictation.
-struct SocketOutcome
-{
+struct SocketOutcome {
     enum class Kind { Transcript, Refused, Unusable };
     Kind kind = Kind::Unusable;
-    QString text;    // Transcript
-    QString code;    // Refused
+    QString text; // Transcript
+    QString code; // Refused
     QString message; // Refused
 };
 
 // The default speech-to-text back end: streams the audio over the service's transcription socket
 // while the user speaks, keeps the whole recording, and uploads it as a WAV file when the socket
 // cannot give a final transcript (streaming off, socket failed, or no answer in 20 seconds).
-class QuilloraTranscriber final : public QObject, public TranscriptionService
-{
+class QuilloraTranscriber final : public QObject, public TranscriptionService {
     Q_OBJECT
 
 public:

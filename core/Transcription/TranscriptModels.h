@@ -9,10 +9,13 @@ namespace Quillora {
 // One update from a speech-to-text back end: either a settled segment that will not change again
 // (isFinal), or the current unsettled tail of the utterance, which replaces any earlier tail.
 // The text is taken exactly as the back end produced it; nothing is trimmed here.
-class TranscriptUpdate final
-{
+class TranscriptUpdate final {
 public:
-    TranscriptUpdate(QString text, bool isFinal) : m_text(std::move(text)), m_isFinal(isFinal) {}
+    TranscriptUpdate(QString text, bool isFinal)
+        : m_text(std::move(text))
+        , m_isFinal(isFinal)
+    {
+    }
 
     const QString &text() const { return m_text; }
     bool isFinal() const { return m_isFinal; }
@@ -26,8 +29,7 @@ private:
 
 // Folds the updates of one dictation into the raw transcript: the settled segments joined by
 // single spaces, plus the latest unsettled tail. A plain value, one per dictation.
-class TranscriptAccumulator final
-{
+class TranscriptAccumulator final {
 public:
     TranscriptAccumulator() = default;
 

@@ -18,8 +18,7 @@ namespace Quillora {
 // The stream buffers without limit and ends after endSession()/abandonSession(): normally for a
 // complete transcript, with an error (a back end's own, or a QuilloraAPIError from the service)
 // for a failed dictation.
-class TranscriptionService
-{
+class TranscriptionService {
 public:
     virtual ~TranscriptionService() = default;
 

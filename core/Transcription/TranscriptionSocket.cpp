@@ -153,7 +153,7 @@ QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConn
         if (m_cancelled)
             continue;
         try {
-            WebSocketMessage message{std::move(audio)};
+            WebSocketMessage message { std::move(audio) };
             co_await connection->send(std::move(message));
         } catch (...) {
         }
@@ -162,7 +162,7 @@ QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConn
     if (m_endRequested && !m_cancelled) {
         m_endRequested = false;
         try {
-            WebSocketMessage message{endMessage};
+            WebSocketMessage message { endMessage };
             co_await connection->send(std::move(message));
         } catch (...) {
         }
@@ -175,7 +175,7 @@ QCoro::Task<> WebTranscriptionSocket::send(QByteArray audio)
         co_return;
     if (m_ready && m_connection) {
         auto connection = m_connection;
-        WebSocketMessage message{std::move(audio)};
+        WebSocketMessage message { std::move(audio) };
         co_await connection->send(std::move(message));
         co_return;
     }
@@ -188,7 +188,7 @@ QCoro::Task<> WebTranscriptionSocket::finish()
         co_return;
     if (m_ready && m_connection) {
         auto connection = m_connection;
-        WebSocketMessage message{endMessage};
+        WebSocketMessage message { endMessage };
         co_await connection->send(std::move(message));
         co_return;
     }

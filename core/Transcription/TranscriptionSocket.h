@@ -20,20 +20,25 @@ namespace Quillora {
 class QuilloraSession;
 
 // One frame of the service's transcription socket.
-struct TranscriptionSocketFrame
-{
+struct TranscriptionSocketFrame {
     enum class Kind { Partial, Final, Failed, Ready };
 
     Kind kind = Kind::Ready;
-    QString text;    // Partial, Final
-    QString code;    // Failed
+    QString text; // Partial, Final
+    QString code; // Failed
     QString message; // Failed
 
-    static TranscriptionSocketFrame partial(QString text) { return {Kind::Partial, std::move(text), {}, {}}; }
-    static TranscriptionSocketFrame final_(QString text) { return {Kind::Final, std::move(text), {}, {}}; }
+    static TranscriptionSocketFrame partial(QString text)
+    {
+        return { Kind::Partial, std::move(text), {}, {} };
+    }
+    static TranscriptionSocketFrame final_(QString text)
+    {
+        return { Kind::Final, std::move(text), {}, {} };
+    }
     static TranscriptionSocketFrame failed(QString code, QString message)
     {
-        return {Kind::Failed, {}, std::move(code), std::move(message)};
+        return { Kind::Failed, {}, std::move(code), std::move(message) };
     }
     static TranscriptionSocketFrame ready() { return {}; }
 
@@ -41,8 +46,7 @@ struct TranscriptionSocketFrame
 };
 
 // The streaming side of the service transcriber: audio goes out, frames come back.
-class TranscriptionSocket
-{
+class TranscriptionSocket {
 public:
     virtual ~TranscriptionSocket() = default;
 
@@ -61,8 +65,7 @@ public:
 // session. Audio and the end message that arrive before the connection is set up queue, in order.
 // Always owned through std::make_shared: the connection task keeps the socket alive while it runs.
 class WebTranscriptionSocket final : public TranscriptionSocket,
-                                     public std::enable_shared_from_this<WebTranscriptionSocket>
-{
+                                     public std::enable_shared_from_this<WebTranscriptionSocket> {
 public:
     WebTranscriptionSocket(QuilloraSession *session, QUrl baseURL, std::optional<QString> language,
                            WebSocketConnector connector = openWebSocket);

@@ -16,10 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Candidate
-{
+struct Candidate {
     std::u16string folded; // the trimmed heard text, each character lower-cased and in NFC
-    qsizetype length = 0;  // in characters
+    qsizetype length = 0; // in characters
     QString written;
 };
 
@@ -51,8 +50,7 @@ QString trimmed(const QString &text)
 
 // The text with every character folded on its own, and where each character starts in it, so
 // a run of characters can be compared with a heard text as one slice.
-struct Folded
-{
+struct Folded {
     std::u16string text;
     QList<qsizetype> starts; // per character boundary
 };
@@ -63,7 +61,8 @@ Folded fold(QStringView text, const QList<qsizetype> &bounds)
     result.starts.reserve(bounds.size());
     if (Internal::isAscii(text)) {
         const QString lower = text.toString().toLower();
-        result.text.assign(reinterpret_cast<const char16_t *>(lower.utf16()), std::size_t(lower.size()));
+        result.text.assign(reinterpret_cast<const char16_t *>(lower.utf16()),
+                           std::size_t(lower.size()));
         result.starts = bounds;
         return result;
     }
@@ -71,7 +70,8 @@ Folded fold(QStringView text, const QList<qsizetype> &bounds)
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
         result.starts.append(qsizetype(result.text.size()));
         const QString key = Internal::lowerNfc(text.mid(bounds[i], bounds[i + 1] - bounds[i]));
-        result.text.append(reinterpret_cast<const char16_t *>(key.utf16()), std::size_t(key.size()));
+        result.text.append(reinterpret_cast<const char16_t *>(key.utf16()),
+                           std::size_t(key.size()));
     }
     result.starts.append(qsizetype(result.text.size()));
     return result;
@@ -112,8 +112,7 @@ Candidate prepare(const CorrectionPair &pair)
 // (ties keep list order), and of several pairs with the same heard text ignoring case only the
 // first. Measuring the trimmed text keeps spaces around a heard text from letting it win over a
 // longer heard text at the same word start.
-struct Prepared
-{
+struct Prepared {
     std::vector<Candidate> all;
     // The first candidate in match order for each folded heard text; later ones never apply.
     std::unordered_map<std::u16string_view, const Candidate *> byFolded;
@@ -168,7 +167,8 @@ QString CorrectionPass::cased(const QString &written, const QStringList &matched
         return written;
     const bool firstUpper = isUppercaseLetter(letters.front());
     if (letters.size() >= 2 && firstUpper
-        && std::all_of(letters.begin(), letters.end(), [](const QString &l) { return isUppercaseLetter(l); }))
+        && std::all_of(letters.begin(), letters.end(),
+                       [](const QString &l) { return isUppercaseLetter(l); }))
         return Text::uppercased(written);
     if (firstUpper)
         return Text::capitalizedFirst(written);
@@ -220,7 +220,8 @@ QString CorrectionPass::apply(const QList<CorrectionPair> &pairs, const QString 
                 if (position + n < count && isWordAt(position + n))
                     continue;
                 const qsizetype from = folded.starts[position];
-                const auto slice = foldedText.substr(std::size_t(from), std::size_t(folded.starts[position + n] - from));
+                const auto slice = foldedText.substr(
+                    std::size_t(from), std::size_t(folded.starts[position + n] - from));
                 const auto found = byFolded.find(slice);
                 if (found != byFolded.end() && found->second->length == n)
                     winner = found->second;

@@ -16,8 +16,7 @@ namespace Quillora {
 
 class Clock;
 
-struct Snippet
-{
+struct Snippet {
     QUuid id;
     QString trigger;
     QString expansion;
@@ -45,15 +44,17 @@ namespace CommonWords {
 const QSet<QString> &list();
 } // namespace CommonWords
 
-class SnippetRisk
-{
+class SnippetRisk {
 public:
     enum class Kind { safe, empty, duplicate, commonWord };
 
     static SnippetRisk safe() { return SnippetRisk(Kind::safe); }
     static SnippetRisk empty() { return SnippetRisk(Kind::empty); }
     static SnippetRisk duplicate() { return SnippetRisk(Kind::duplicate); }
-    static SnippetRisk commonWord(QString suggestion) { return SnippetRisk(Kind::commonWord, std::move(suggestion)); }
+    static SnippetRisk commonWord(QString suggestion)
+    {
+        return SnippetRisk(Kind::commonWord, std::move(suggestion));
+    }
 
     Kind kind() const { return m_kind; }
     // Another trigger offered instead, for `commonWord`.
@@ -72,13 +73,15 @@ public:
 
 private:
     explicit SnippetRisk(Kind kind, QString suggestion = {})
-        : m_kind(kind), m_suggestion(std::move(suggestion)) {}
+        : m_kind(kind)
+        , m_suggestion(std::move(suggestion))
+    {
+    }
     Kind m_kind;
     QString m_suggestion;
 };
 
-class SnippetStore
-{
+class SnippetStore {
 public:
     static inline const QString filename = QStringLiteral("snippets.json");
 

@@ -10,8 +10,7 @@ namespace Quillora {
 
 namespace {
 
-struct Candidate
-{
+struct Candidate {
     QStringList words;
     const Snippet *snippet;
 };
@@ -24,7 +23,7 @@ QList<Candidate> matchOrder(const QList<Snippet> &snippets)
             continue;
         QStringList words = snippet.triggerWords();
         if (!words.isEmpty())
-            kept.append({std::move(words), &snippet});
+            kept.append({ std::move(words), &snippet });
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Candidate &a, const Candidate &b) {
         return a.words.size() > b.words.size();
@@ -40,8 +39,7 @@ QList<Candidate> matchOrder(const QList<Snippet> &snippets)
     return result;
 }
 
-struct Found
-{
+struct Found {
     const Snippet *snippet;
     qsizetype start;
     qsizetype end;
@@ -86,7 +84,7 @@ QList<Found> find(const Internal::TokenizedText &tokenized, const QList<Candidat
             continue;
         }
         const qsizetype n = fired->words.size();
-        result.append({fired->snippet, tokens[i].firstAlnum, tokens[i + n - 1].afterLastAlnum});
+        result.append({ fired->snippet, tokens[i].firstAlnum, tokens[i + n - 1].afterLastAlnum });
         i += n;
     }
     return result;
@@ -101,7 +99,7 @@ QList<SnippetMatch> SnippetDetector::detect(const QString &text, const QList<Sni
         return {};
     QList<SnippetMatch> matches;
     for (const Found &found : find(Internal::tokenize(text), candidates))
-        matches.append({*found.snippet, found.start, found.end});
+        matches.append({ *found.snippet, found.start, found.end });
     return matches;
 }
 

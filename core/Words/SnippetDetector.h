@@ -11,8 +11,7 @@
 
 namespace Quillora {
 
-struct SnippetMatch
-{
+struct SnippetMatch {
     Snippet snippet;
     // Character (grapheme cluster) positions, half-open, from the first letter or number of the
     // trigger's first word to just after the last one of its last word. Valid only for the text
@@ -31,7 +30,8 @@ QList<SnippetMatch> detect(const QString &text, const QList<Snippet> &snippets);
 
 // Replaces each fired trigger in the polished text by its expansion, at most as often as it
 // fired in the raw text; the polished text unchanged, character for character, otherwise.
-QString substitute(const QList<SnippetMatch> &matches, const QString &polished, bool rawDetectionFired);
+QString substitute(const QList<SnippetMatch> &matches, const QString &polished,
+                   bool rawDetectionFired);
 
 } // namespace SnippetDetector
 

@@ -21,8 +21,7 @@ inline qint64 stamp(const QDateTime &time)
     return time.toMSecsSinceEpoch();
 }
 
-template<VocabularyRow T>
-QHash<QUuid, const T *> indexById(const QList<T> &rows)
+template<VocabularyRow T> QHash<QUuid, const T *> indexById(const QList<T> &rows)
 {
     QHash<QUuid, const T *> index;
     index.reserve(rows.size());
@@ -43,8 +42,7 @@ bool changedLocally(const T &row, const QHash<QUuid, const T *> &lastSynced)
 } // namespace Internal
 
 // The rows of `current` that must be sent: new since the last sync, or updated after it.
-template<VocabularyRow T>
-QList<T> changes(const QList<T> &current, const QList<T> &lastSynced)
+template<VocabularyRow T> QList<T> changes(const QList<T> &current, const QList<T> &lastSynced)
 {
     const auto index = Internal::indexById(lastSynced);
     QList<T> result;

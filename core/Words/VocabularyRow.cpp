@@ -74,7 +74,7 @@ void readCommonKeys(Row &row, const QJsonObject &object, const QDateTime &now)
 
 QJsonObject VocabularyEntry::toJson() const
 {
-    QJsonObject object{{u"phrase"_s, phrase}};
+    QJsonObject object { { u"phrase"_s, phrase } };
     putCommonKeys(object, id, isEnabled, addedAt, lastUsedAt, updatedAt, deletedAt);
     return object;
 }
@@ -95,7 +95,7 @@ bool CorrectionPair::isUsable() const
 
 QJsonObject CorrectionPair::toJson() const
 {
-    QJsonObject object{{u"heard"_s, heard}, {u"written"_s, written}};
+    QJsonObject object { { u"heard"_s, heard }, { u"written"_s, written } };
     putCommonKeys(object, id, isEnabled, addedAt, lastUsedAt, updatedAt, deletedAt);
     return object;
 }

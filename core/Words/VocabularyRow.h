@@ -18,15 +18,23 @@ namespace Quillora {
 // What the sync needs of a row. Times are QDateTime, so they carry milliseconds and nothing finer:
 // a row written to a file or a message and read back compares equal to itself.
 template<typename T>
-concept VocabularyRow = requires(const T &row) {
-    { row.id } -> std::convertible_to<QUuid>;
-    { row.updatedAt } -> std::convertible_to<QDateTime>;
-    { row.deletedAt } -> std::convertible_to<std::optional<QDateTime>>;
-    { row.isDeleted() } -> std::same_as<bool>;
+concept VocabularyRow = requires(const T &row)
+{
+    {
+        row.id
+        } -> std::convertible_to<QUuid>;
+    {
+        row.updatedAt
+        } -> std::convertible_to<QDateTime>;
+    {
+        row.deletedAt
+        } -> std::convertible_to<std::optional<QDateTime>>;
+    {
+        row.isDeleted()
+        } -> std::same_as<bool>;
 };
 
-struct VocabularyEntry
-{
+struct VocabularyEntry {
     QUuid id;
     QString phrase;
     bool isEnabled = true;
@@ -45,10 +53,9 @@ struct VocabularyEntry
     static VocabularyEntry fromJson(const QJsonValue &value, const QDateTime &now);
 };
 
-struct CorrectionPair
-{
+struct CorrectionPair {
     QUuid id;
-    QString heard;   // what the recogniser writes; looked for in dictated text
+    QString heard; // what the recogniser writes; looked for in dictated text
     QString written; // what replaces it
     bool isEnabled = true;
     QDateTime addedAt;
@@ -69,18 +76,15 @@ struct CorrectionPair
 
 // The lenient reader of one array element: a row that fails to decode for any reason is simply
 // absent, so one bad row never spoils a whole file.
-template<typename T>
-struct FailSoft
-{
+template<typename T> struct FailSoft {
     std::optional<T> value;
 
-    template<typename Decode>
-    static FailSoft decode(const QJsonValue &json, Decode &&decodeRow)
+    template<typename Decode> static FailSoft decode(const QJsonValue &json, Decode &&decodeRow)
     {
         try {
-            return FailSoft{decodeRow(json)};
+            return FailSoft { decodeRow(json) };
         } catch (...) {
-            return FailSoft{std::nullopt};
+            return FailSoft { std::nullopt };
         }
     }
 };

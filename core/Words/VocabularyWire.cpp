@@ -29,8 +29,7 @@ void putTimes(QJsonObject &object, const QString &addedAt, const QString &update
         object.insert(u"deletedAt"_s, *deletedAt);
 }
 
-template<typename Record>
-void readTimes(Record &record, const QJsonObject &object)
+template<typename Record> void readTimes(Record &record, const QJsonObject &object)
 {
     record.addedAt = Json::requireString(object, u"addedAt"_s);
     record.updatedAt = Json::requireString(object, u"updatedAt"_s);
@@ -60,25 +59,32 @@ QList<Record> listOf(const QJsonArray &array, FromJson fromJson)
 QJsonObject VocabularyWire::toJson() const
 {
     const auto hint = [](const Hint &h) {
-        QJsonObject o{{u"id"_s, uuidText(h.id)}, {u"phrase"_s, h.phrase}, {u"isEnabled"_s, h.isEnabled}};
+        QJsonObject o { { u"id"_s, uuidText(h.id) },
+                        { u"phrase"_s, h.phrase },
+                        { u"isEnabled"_s, h.isEnabled } };
         putTimes(o, h.addedAt, h.updatedAt, h.deletedAt);
         return o;
     };
     const auto correction = [](const Correction &c) {
-        QJsonObject o{{u"id"_s, uuidText(c.id)}, {u"heard"_s, c.heard}, {u"written"_s, c.written},
-                      {u"isEnabled"_s, c.isEnabled}};
+        QJsonObject o { { u"id"_s, uuidText(c.id) },
+                        { u"heard"_s, c.heard },
+                        { u"written"_s, c.written },
+                        { u"isEnabled"_s, c.isEnabled } };
         putTimes(o, c.addedAt, c.updatedAt, c.deletedAt);
         return o;
     };
     const auto snip = [](const Snip &s) {
-        QJsonObject o{{u"id"_s, uuidText(s.id)}, {u"trigger"_s, s.trigger}, {u"expansion"_s, s.expansion},
-                      {u"matchesInsideSentence"_s, s.matchesInsideSentence}, {u"isEnabled"_s, s.isEnabled}};
+        QJsonObject o { { u"id"_s, uuidText(s.id) },
+                        { u"trigger"_s, s.trigger },
+                        { u"expansion"_s, s.expansion },
+                        { u"matchesInsideSentence"_s, s.matchesInsideSentence },
+                        { u"isEnabled"_s, s.isEnabled } };
         putTimes(o, s.addedAt, s.updatedAt, s.deletedAt);
         return o;
     };
-    return QJsonObject{{u"hints"_s, arrayOf(hints, hint)},
-                       {u"corrections"_s, arrayOf(corrections, correction)},
-                       {u"snippets"_s, arrayOf(snippets, snip)}};
+    return QJsonObject { { u"hints"_s, arrayOf(hints, hint) },
+                         { u"corrections"_s, arrayOf(corrections, correction) },
+                         { u"snippets"_s, arrayOf(snippets, snip) } };
 }
 
 VocabularyWire VocabularyWire::fromJson(const QJsonObject &object)
@@ -92,25 +98,27 @@ VocabularyWire VocabularyWire::fromJson(const QJsonObject &object)
         readTimes(h, o);
         return h;
     });
-    message.corrections = listOf<Correction>(Json::requireArray(object, u"corrections"_s), [](const QJsonObject &o) {
-        Correction c;
-        c.id = requireId(o);
-        c.heard = Json::requireString(o, u"heard"_s);
-        c.written = Json::requireString(o, u"written"_s);
-        c.isEnabled = Json::requireBool(o, u"isEnabled"_s);
-        readTimes(c, o);
-        return c;
-    });
-    message.snippets = listOf<Snip>(Json::requireArray(object, u"snippets"_s), [](const QJsonObject &o) {
-        Snip s;
-        s.id = requireId(o);
-        s.trigger = Json::requireString(o, u"trigger"_s);
-        s.expansion = Json::requireString(o, u"expansion"_s);
-        s.matchesInsideSentence = Json::requireBool(o, u"matchesInsideSentence"_s);
-        s.isEnabled = Json::requireBool(o, u"isEnabled"_s);
-        readTimes(s, o);
-        return s;
-    });
+    message.corrections = listOf<Correction>(Json::requireArray(object, u"corrections"_s),
+                                             [](const QJsonObject &o) {
+                                                 Correction c;
+                                                 c.id = requireId(o);
+                                                 c.heard = Json::requireString(o, u"heard"_s);
+                                                 c.written = Json::requireString(o, u"written"_s);
+                                                 c.isEnabled = Json::requireBool(o, u"isEnabled"_s);
+                                                 readTimes(c, o);
+                                                 return c;
+                                             });
+    message.snippets
+        = listOf<Snip>(Json::requireArray(object, u"snippets"_s), [](const QJsonObject &o) {
+              Snip s;
+              s.id = requireId(o);
+              s.trigger = Json::requireString(o, u"trigger"_s);
+              s.expansion = Json::requireString(o, u"expansion"_s);
+              s.matchesInsideSentence = Json::requireBool(o, u"matchesInsideSentence"_s);
+              s.isEnabled = Json::requireBool(o, u"isEnabled"_s);
+              readTimes(s, o);
+              return s;
+          });
     return message;
 }
 
@@ -142,20 +150,35 @@ std::optional<QString> formatOptional(const std::optional<QDateTime> &date)
 
 VocabularyWire::Hint VocabularyCodec::wire(const VocabularyEntry &entry)
 {
-    return {entry.id, entry.phrase, entry.isEnabled, formatDate(entry.addedAt),
-            formatDate(entry.updatedAt), formatOptional(entry.deletedAt)};
+    return { entry.id,
+             entry.phrase,
+             entry.isEnabled,
+             formatDate(entry.addedAt),
+             formatDate(entry.updatedAt),
+             formatOptional(entry.deletedAt) };
 }
 
 VocabularyWire::Correction VocabularyCodec::wire(const CorrectionPair &pair)
 {
-    return {pair.id, pair.heard, pair.written, pair.isEnabled, formatDate(pair.addedAt),
-            formatDate(pair.updatedAt), formatOptional(pair.deletedAt)};
+    return { pair.id,
+             pair.heard,
+             pair.written,
+             pair.isEnabled,
+             formatDate(pair.addedAt),
+             formatDate(pair.updatedAt),
+             formatOptional(pair.deletedAt) };
 }
 
 VocabularyWire::Snip VocabularyCodec::wire(const Snippet &snippet)
 {
-    return {snippet.id, snippet.trigger, snippet.expansion, snippet.matchesInsideSentence, snippet.isEnabled,
-            formatDate(snippet.addedAt), formatDate(snippet.updatedAt), formatOptional(snippet.deletedAt)};
+    return { snippet.id,
+             snippet.trigger,
+             snippet.expansion,
+             snippet.matchesInsideSentence,
+             snippet.isEnabled,
+             formatDate(snippet.addedAt),
+             formatDate(snippet.updatedAt),
+             formatOptional(snippet.deletedAt) };
 }
 
 VocabularyEntry VocabularyCodec::entry(const VocabularyWire::Hint &hint, const QDateTime &now)
@@ -170,7 +193,8 @@ VocabularyEntry VocabularyCodec::entry(const VocabularyWire::Hint &hint, const Q
     return entry;
 }
 
-CorrectionPair VocabularyCodec::correction(const VocabularyWire::Correction &wire, const QDateTime &now)
+CorrectionPair VocabularyCodec::correction(const VocabularyWire::Correction &wire,
+                                           const QDateTime &now)
 {
     CorrectionPair pair;
     pair.id = wire.id;

@@ -14,10 +14,8 @@
 
 namespace Quillora {
 
-struct VocabularyWire
-{
-    struct Hint
-    {
+struct VocabularyWire {
+    struct Hint {
         QUuid id;
         QString phrase;
         bool isEnabled = true;
@@ -26,8 +24,7 @@ struct VocabularyWire
         std::optional<QString> deletedAt;
         bool operator==(const Hint &) const = default;
     };
-    struct Correction
-    {
+    struct Correction {
         QUuid id;
         QString heard;
         QString written;
@@ -37,8 +34,7 @@ struct VocabularyWire
         std::optional<QString> deletedAt;
         bool operator==(const Correction &) const = default;
     };
-    struct Snip
-    {
+    struct Snip {
         QUuid id;
         QString trigger;
         QString expansion;

@@ -29,8 +29,7 @@ QStringList WordList::contextualStrings(int limit) const
 {
     if (limit < 1)
         return {};
-    struct Candidate
-    {
+    struct Candidate {
         QString phrase;
         QDateTime recency;
         int order;
@@ -40,7 +39,7 @@ QStringList WordList::contextualStrings(int limit) const
     auto offer = [&](const QString &text, const QDateTime &recency) {
         QString trimmed = Text::trimWhitespaceAndNewlines(text);
         if (!trimmed.isEmpty())
-            candidates.append({std::move(trimmed), recency, order});
+            candidates.append({ std::move(trimmed), recency, order });
         ++order;
     };
     for (const VocabularyEntry &entry : vocabulary) {
@@ -100,7 +99,8 @@ QStringList WordList::contextualStrings(const QStringList &leadWith, int limit) 
 }
 
 WordStore::WordStore(QString directory, std::shared_ptr<Clock> clock)
-    : m_directory(std::move(directory)), m_clock(clock ? std::move(clock) : Clock::system())
+    : m_directory(std::move(directory))
+    , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }
 
@@ -121,16 +121,14 @@ WordList WordStore::decode(const QByteArray &bytes, const QDateTime &now)
     const QJsonArray pairs = Json::optionalArray(object, u"corrections"_s).value_or(QJsonArray());
     WordList list;
     for (const QJsonValue &value : words) {
-        auto row = FailSoft<VocabularyEntry>::decode(value, [&](const QJsonValue &v) {
-            return VocabularyEntry::fromJson(v, now);
-        });
+        auto row = FailSoft<VocabularyEntry>::decode(
+            value, [&](const QJsonValue &v) { return VocabularyEntry::fromJson(v, now); });
         if (row.value)
             list.vocabulary.append(std::move(*row.value));
     }
     for (const QJsonValue &value : pairs) {
-        auto row = FailSoft<CorrectionPair>::decode(value, [&](const QJsonValue &v) {
-            return CorrectionPair::fromJson(v, now);
-        });
+        auto row = FailSoft<CorrectionPair>::decode(
+            value, [&](const QJsonValue &v) { return CorrectionPair::fromJson(v, now); });
         if (row.value)
             list.corrections.append(std::move(*row.value));
     }
@@ -145,7 +143,7 @@ QByteArray WordStore::encode(const WordList &list)
     QJsonArray pairs;
     for (const CorrectionPair &pair : list.corrections)
         pairs.append(pair.toJson());
-    return Json::serialize(QJsonObject{{u"vocabulary"_s, words}, {u"corrections"_s, pairs}});
+    return Json::serialize(QJsonObject { { u"vocabulary"_s, words }, { u"corrections"_s, pairs } });
 }
 
 WordList WordStore::load() const

@@ -10,8 +10,7 @@
 
 namespace Quillora {
 
-struct WordList
-{
+struct WordList {
     QList<VocabularyEntry> vocabulary;
     QList<CorrectionPair> corrections;
 
@@ -28,8 +27,7 @@ struct WordList
 
 class Clock;
 
-class WordStore
-{
+class WordStore {
 public:
     static inline const QString filename = QStringLiteral("words.json");
 

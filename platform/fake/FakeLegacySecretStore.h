@@ -7,8 +7,7 @@
 namespace Quillora {
 
 // In-memory secret store: items present, absent, or access refused, with a count of reads.
-class FakeLegacySecretStore final : public LegacySecretStore
-{
+class FakeLegacySecretStore final : public LegacySecretStore {
 public:
     void setItem(const QString &service, const QString &account, const QByteArray &data)
     {

@@ -8,10 +8,12 @@
 namespace Quillora {
 
 // Serves domains set by the test and remembers which names were asked for.
-class FakeSystemHotkeysSource final : public SystemHotkeysSource
-{
+class FakeSystemHotkeysSource final : public SystemHotkeysSource {
 public:
-    void setDomain(const QString &name, QVariantMap domain) { m_domains.insert(name, std::move(domain)); }
+    void setDomain(const QString &name, QVariantMap domain)
+    {
+        m_domains.insert(name, std::move(domain));
+    }
     void removeDomain(const QString &name) { m_domains.remove(name); }
     const QStringList &requestedNames() const { return m_requested; }
 

@@ -5,11 +5,13 @@
 namespace Quillora {
 
 // Earlier versions never ran on Linux, so there is no legacy item to find here.
-class NoLegacySecretStore final : public LegacySecretStore
-{
+class NoLegacySecretStore final : public LegacySecretStore {
 public:
-    std::optional<QByteArray> read(const QString &, const QString &) override { return std::nullopt; }
-    void remove(const QString &, const QString &) override {}
+    std::optional<QByteArray> read(const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    void remove(const QString &, const QString &) override { }
 };
 
 } // namespace Quillora

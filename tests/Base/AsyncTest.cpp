@@ -86,7 +86,7 @@ TEST(AsyncStream, DeliversBufferedValuesBeforeTheEnd)
     EXPECT_TRUE(stream.isFinished());
 
     const auto seen = std::make_shared<std::vector<int>>();
-    EXPECT_EQ(Tests::runTask(drain(stream, seen)), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Tests::runTask(drain(stream, seen)), (std::vector<int> { 1, 2, 3 }));
 }
 
 TEST(AsyncStream, ErrorComesOnlyAfterBufferedValues)
@@ -97,34 +97,43 @@ TEST(AsyncStream, ErrorComesOnlyAfterBufferedValues)
 
     // The waiting consumer is resumed by each yield; values yielded while it runs are buffered.
     stream.yield(1);
-    EXPECT_EQ(*seen, std::vector<int>{1});
+    EXPECT_EQ(*seen, std::vector<int> { 1 });
     stream.yield(2);
     stream.yield(3);
     stream.finishWith(Error(QStringLiteral("link lost")));
     stream.finish(); // a second end changes nothing
 
     EXPECT_EQ(errorOf([&] { consumer.result(); }), QStringLiteral("link lost"));
-    EXPECT_EQ(*seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(*seen, (std::vector<int> { 1, 2, 3 }));
 }
 
 TEST(AsyncStream, TerminationRunsExactlyOnce)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::function<void(const AsyncStream<int> &)> steps;
     };
     const Case cases[] = {
-        {"producer finishes, then consumer cancels",
-         [](const AsyncStream<int> &s) { s.finish(); s.cancel(); }},
-        {"consumer cancels, then producer finishes",
-         [](const AsyncStream<int> &s) { s.cancel(); s.finish(); }},
-        {"finished with an error twice",
-         [](const AsyncStream<int> &s) {
-             s.finishWith(Error(QStringLiteral("a")));
-             s.finishWith(Error(QStringLiteral("b")));
-         }},
-        {"cancelled twice", [](const AsyncStream<int> &s) { s.cancel(); s.cancel(); }},
+        { "producer finishes, then consumer cancels",
+          [](const AsyncStream<int> &s) {
+              s.finish();
+              s.cancel();
+          } },
+        { "consumer cancels, then producer finishes",
+          [](const AsyncStream<int> &s) {
+              s.cancel();
+              s.finish();
+          } },
+        { "finished with an error twice",
+          [](const AsyncStream<int> &s) {
+              s.finishWith(Error(QStringLiteral("a")));
+              s.finishWith(Error(QStringLiteral("b")));
+          } },
+        { "cancelled twice",
+          [](const AsyncStream<int> &s) {
+              s.cancel();
+              s.cancel();
+          } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +166,7 @@ TEST(AsyncStream, CancelWakesASuspendedConsumerAndStopsTheProducer)
 
     stream.cancel();
     ASSERT_TRUE(consumer.isDone());
-    EXPECT_EQ(consumer.result(), std::vector<int>{7});
+    EXPECT_EQ(consumer.result(), std::vector<int> { 7 });
     EXPECT_TRUE(producerStopped);
     EXPECT_TRUE(stream.isCancelled());
 
@@ -185,23 +194,27 @@ TEST(SerialQueue, RunsJobsInOrderEvenWhenTheySuspend)
     SerialQueue queue;
     QStringList log;
 
-    auto a = Tests::start(queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("A"), 1.0, 1); }));
-    auto b = Tests::start(queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("B"), 0.1, 2); }));
+    auto a = Tests::start(
+        queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("A"), 1.0, 1); }));
+    auto b = Tests::start(
+        queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("B"), 0.1, 2); }));
     auto c = Tests::start(queue.enqueue([&] { return immediateJob(log, QStringLiteral("C"), 3); }));
 
-    EXPECT_EQ(log, QStringList{QStringLiteral("start A")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("start A") });
     EXPECT_FALSE(queue.isIdle());
 
     // B's shorter sleep does not let it overtake A.
     clock.advance(0.5);
-    EXPECT_EQ(log, QStringList{QStringLiteral("start A")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("start A") });
     clock.advance(0.5);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("start A"), QStringLiteral("end A"),
-                                QStringLiteral("start B")}));
+    EXPECT_EQ(log,
+              (QStringList { QStringLiteral("start A"), QStringLiteral("end A"),
+                             QStringLiteral("start B") }));
     clock.advance(0.1);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("start A"), QStringLiteral("end A"),
-                                QStringLiteral("start B"), QStringLiteral("end B"),
-                                QStringLiteral("run C")}));
+    EXPECT_EQ(log,
+              (QStringList { QStringLiteral("start A"), QStringLiteral("end A"),
+                             QStringLiteral("start B"), QStringLiteral("end B"),
+                             QStringLiteral("run C") }));
 
     ASSERT_TRUE(a.isDone() && b.isDone() && c.isDone());
     EXPECT_EQ(a.result(), 1);
@@ -212,15 +225,14 @@ TEST(SerialQueue, RunsJobsInOrderEvenWhenTheySuspend)
 
 TEST(SerialQueue, AThrowingJobDoesNotBlockLaterOnes)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::function<QCoro::Task<int>(ManualClock &)> failing;
     };
     const Case cases[] = {
-        {"throws after suspending", [](ManualClock &clock) { return failingJob(clock, 0.5); }},
-        {"throws before returning a task",
-         [](ManualClock &) -> QCoro::Task<int> { throw Error(QStringLiteral("job failed")); }},
+        { "throws after suspending", [](ManualClock &clock) { return failingJob(clock, 0.5); } },
+        { "throws before returning a task",
+          [](ManualClock &) -> QCoro::Task<int> { throw Error(QStringLiteral("job failed")); } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +240,8 @@ TEST(SerialQueue, AThrowingJobDoesNotBlockLaterOnes)
         SerialQueue queue;
         QStringList log;
         auto failing = Tests::start(queue.enqueue([&] { return c.failing(clock); }));
-        auto next = Tests::start(queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("next"), 0.5, 5); }));
+        auto next = Tests::start(
+            queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("next"), 0.5, 5); }));
 
         clock.advance(0.5);
         clock.advance(0.5);
@@ -245,16 +258,19 @@ TEST(SerialQueue, PendingJobsFinishAfterTheQueueIsGone)
     ManualClock clock;
     QStringList log;
     auto queue = std::make_unique<SerialQueue>();
-    auto a = Tests::start(queue->enqueue([&] { return timedJob(clock, log, QStringLiteral("A"), 1.0, 1); }));
-    auto b = Tests::start(queue->enqueue([&] { return timedJob(clock, log, QStringLiteral("B"), 1.0, 2); }));
+    auto a = Tests::start(
+        queue->enqueue([&] { return timedJob(clock, log, QStringLiteral("A"), 1.0, 1); }));
+    auto b = Tests::start(
+        queue->enqueue([&] { return timedJob(clock, log, QStringLiteral("B"), 1.0, 2); }));
     queue.reset();
 
     clock.advance(1.0);
     clock.advance(1.0);
     ASSERT_TRUE(a.isDone() && b.isDone());
     EXPECT_EQ(b.result(), 2);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("start A"), QStringLiteral("end A"),
-                                QStringLiteral("start B"), QStringLiteral("end B")}));
+    EXPECT_EQ(log,
+              (QStringList { QStringLiteral("start A"), QStringLiteral("end A"),
+                             QStringLiteral("start B"), QStringLiteral("end B") }));
 }
 
 TEST(AsyncMutex, HandsTheLockToWaitersInArrivalOrder)
@@ -265,14 +281,15 @@ TEST(AsyncMutex, HandsTheLockToWaitersInArrivalOrder)
     auto a = Tests::start(holdLock(mutex, order, QStringLiteral("1"), guards[0]));
     auto b = Tests::start(holdLock(mutex, order, QStringLiteral("2"), guards[1]));
     auto c = Tests::start(holdLock(mutex, order, QStringLiteral("3"), guards[2]));
-    EXPECT_EQ(order, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(order, QStringList { QStringLiteral("1") });
     EXPECT_EQ(mutex.waiting(), 2);
 
     guards[0].reset();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(order, (QStringList { QStringLiteral("1"), QStringLiteral("2") }));
     EXPECT_TRUE(mutex.isLocked()); // passed on, never free in between
     guards[1].reset();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(order,
+              (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
     guards[2].reset();
     EXPECT_FALSE(mutex.isLocked());
     EXPECT_TRUE(a.isDone() && b.isDone() && c.isDone());
@@ -335,10 +352,10 @@ TEST(SharedTask, ACallerThatRetriesWhenWokenStartsAFreshFlight)
     ManualClock clock;
     SharedTask<int> shared;
     int starts = 0;
-    const std::function<QCoro::Task<int>()> operation = [&] {
-        return countedFlight(clock, starts, false);
-    };
-    auto twice = [](SharedTask<int> &task, std::function<QCoro::Task<int>()> op) -> QCoro::Task<int> {
+    const std::function<QCoro::Task<int>()> operation
+        = [&] { return countedFlight(clock, starts, false); };
+    auto twice
+        = [](SharedTask<int> &task, std::function<QCoro::Task<int>()> op) -> QCoro::Task<int> {
         const int first = co_await task.run(op);
         const int second = co_await task.run(op);
         co_return first * 100 + second;

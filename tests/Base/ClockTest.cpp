@@ -19,9 +19,10 @@ TEST(ManualClock, RunsCallbacksInDeadlineOrderWithinAdvance)
     auto cancelled = clock.schedule(0.15, nullptr, [&] { order << QStringLiteral("x"); });
     cancelled.cancel();
     clock.advance(0.12);
-    EXPECT_EQ(order, QStringList({QStringLiteral("a")}));
+    EXPECT_EQ(order, QStringList({ QStringLiteral("a") }));
     clock.advance(1);
-    EXPECT_EQ(order, QStringList({QStringLiteral("a"), QStringLiteral("a2"), QStringLiteral("b")}));
+    EXPECT_EQ(order,
+              QStringList({ QStringLiteral("a"), QStringLiteral("a2"), QStringLiteral("b") }));
     EXPECT_EQ(clock.pendingCount(), 0);
 }
 
@@ -83,7 +84,7 @@ TEST(SystemClock, VeryLongWaitsStayArmedWithoutFiring)
         });
     auto clock = Clock::system();
     bool fired = false;
-    for (double seconds : {3.0e6, 1.0e12, std::numeric_limits<double>::infinity()}) {
+    for (double seconds : { 3.0e6, 1.0e12, std::numeric_limits<double>::infinity() }) {
         SCOPED_TRACE(seconds);
         ClockTimer timer = clock->schedule(seconds, nullptr, [&] { fired = true; });
         Tests::processPendingEvents();

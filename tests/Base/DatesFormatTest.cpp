@@ -24,10 +24,10 @@ TEST(Dates, ReferenceSecondsCountFrom2001)
 {
     EXPECT_EQ(Dates::toReferenceSeconds(utc(2001, 1, 1, 0, 0, 0)), 0.0);
     EXPECT_EQ(Dates::toReferenceSeconds(utc(2000, 12, 31, 23, 59, 59, 500)), -0.5);
-    EXPECT_EQ(Dates::toReferenceSeconds(utc(2026, 12, 12, 3, 57, 22, 123)),
-              static_cast<double>(utc(2026, 12, 12, 3, 57, 22, 123).toMSecsSinceEpoch()
-                                  - 978307200000LL)
-                  / 1000.0);
+    EXPECT_EQ(
+        Dates::toReferenceSeconds(utc(2026, 12, 12, 3, 57, 22, 123)),
+        static_cast<double>(utc(2026, 12, 12, 3, 57, 22, 123).toMSecsSinceEpoch() - 978307200000LL)
+            / 1000.0);
 
     const QDateTime back = Dates::fromReferenceSeconds(787204642.123);
     EXPECT_EQ(back, utc(2025, 12, 12, 3, 57, 22, 123));
@@ -36,8 +36,8 @@ TEST(Dates, ReferenceSecondsCountFrom2001)
     EXPECT_EQ(Dates::fromReferenceSeconds(0.0009999999), utc(2001, 1, 1, 0, 0, 0, 1));
 
     // Damaged files can hold anything; these must not produce a bogus date.
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity(), 1e300}) {
+    for (double bad : { std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(), 1e300 }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Dates::fromReferenceSeconds(bad).isValid());
     }
@@ -45,43 +45,42 @@ TEST(Dates, ReferenceSecondsCountFrom2001)
 
 TEST(Dates, ParsesStrictIso8601)
 {
-    struct Case
-    {
+    struct Case {
         const char *text;
         std::optional<QDateTime> expected;
     };
     const QDateTime base = utc(2026, 12, 12, 3, 57, 22);
     const Case cases[] = {
-        {"2026-12-12T03:57:22Z", base},
-        {"2026-12-12T03:57:22.123Z", base.addMSecs(123)},
-        {"2026-12-12T03:57:22.1Z", base.addMSecs(100)},
-        {"2026-12-12T03:57:22.123999999Z", base.addMSecs(123)},
-        {"2026-12-12T05:57:22+02:00", base},
-        {"2026-12-11T23:27:22-04:30", base},
-        {"2026-12-12T03:57:22.5+00:00", base.addMSecs(500)},
-        {"2024-02-29T00:00:00Z", utc(2024, 2, 29, 0, 0, 0)},
-        {"2000-02-29T23:59:59Z", utc(2000, 2, 29, 23, 59, 59)},
-        {"2026-12-12", std::nullopt},
-        {"2026-12-12T03:57:22", std::nullopt},
-        {"2026-12-12T03:57Z", std::nullopt},
-        {"2026-12-12 03:57:22Z", std::nullopt},
-        {"2026-12-12t03:57:22z", std::nullopt},
-        {"2026-12-12T24:00:00Z", std::nullopt},
-        {"2026-13-01T00:00:00Z", std::nullopt},
-        {"2026-00-01T00:00:00Z", std::nullopt},
-        {"2026-02-30T00:00:00Z", std::nullopt},
-        {"2023-02-29T00:00:00Z", std::nullopt},
-        {"1900-02-29T00:00:00Z", std::nullopt},
-        {"2026-12-12T03:60:00Z", std::nullopt},
-        {"2026-12-12T03:57:60Z", std::nullopt},
-        {"2026-12-12T03:57:22.Z", std::nullopt},
-        {"2026-12-12T03:57:22+0200", std::nullopt},
-        {"2026-12-12T03:57:22+02", std::nullopt},
-        {"2026-12-12T03:57:22+24:00", std::nullopt},
-        {"2026-12-12T03:57:22Z ", std::nullopt},
-        {"2026-12-12T3:57:22Z", std::nullopt},
-        {"26-12-12T03:57:22Z", std::nullopt},
-        {"", std::nullopt},
+        { "2026-12-12T03:57:22Z", base },
+        { "2026-12-12T03:57:22.123Z", base.addMSecs(123) },
+        { "2026-12-12T03:57:22.1Z", base.addMSecs(100) },
+        { "2026-12-12T03:57:22.123999999Z", base.addMSecs(123) },
+        { "2026-12-12T05:57:22+02:00", base },
+        { "2026-12-11T23:27:22-04:30", base },
+        { "2026-12-12T03:57:22.5+00:00", base.addMSecs(500) },
+        { "2024-02-29T00:00:00Z", utc(2024, 2, 29, 0, 0, 0) },
+        { "2000-02-29T23:59:59Z", utc(2000, 2, 29, 23, 59, 59) },
+        { "2026-12-12", std::nullopt },
+        { "2026-12-12T03:57:22", std::nullopt },
+        { "2026-12-12T03:57Z", std::nullopt },
+        { "2026-12-12 03:57:22Z", std::nullopt },
+        { "2026-12-12t03:57:22z", std::nullopt },
+        { "2026-12-12T24:00:00Z", std::nullopt },
+        { "2026-13-01T00:00:00Z", std::nullopt },
+        { "2026-00-01T00:00:00Z", std::nullopt },
+        { "2026-02-30T00:00:00Z", std::nullopt },
+        { "2023-02-29T00:00:00Z", std::nullopt },
+        { "1900-02-29T00:00:00Z", std::nullopt },
+        { "2026-12-12T03:60:00Z", std::nullopt },
+        { "2026-12-12T03:57:60Z", std::nullopt },
+        { "2026-12-12T03:57:22.Z", std::nullopt },
+        { "2026-12-12T03:57:22+0200", std::nullopt },
+        { "2026-12-12T03:57:22+02", std::nullopt },
+        { "2026-12-12T03:57:22+24:00", std::nullopt },
+        { "2026-12-12T03:57:22Z ", std::nullopt },
+        { "2026-12-12T3:57:22Z", std::nullopt },
+        { "26-12-12T03:57:22Z", std::nullopt },
+        { "", std::nullopt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -100,12 +99,11 @@ TEST(Dates, FormatsUtcWithMillisecondsAndRoundTrips)
               QStringLiteral("2026-12-12T03:57:22.123Z"));
     EXPECT_EQ(Dates::formatIso8601(utc(2026, 1, 2, 3, 4, 5)),
               QStringLiteral("2026-01-02T03:04:05.000Z"));
-    const QDateTime offset(QDate(2026, 12, 12), QTime(5, 57, 22, 7),
-                           QTimeZone(7200));
+    const QDateTime offset(QDate(2026, 12, 12), QTime(5, 57, 22, 7), QTimeZone(7200));
     EXPECT_EQ(Dates::formatIso8601(offset), QStringLiteral("2026-12-12T03:57:22.007Z"));
     EXPECT_EQ(Dates::formatIso8601(QDateTime()), QString());
 
-    for (const char *text : {"2026-12-12T03:57:22.123Z", "1999-12-31T23:59:59.999Z"}) {
+    for (const char *text : { "2026-12-12T03:57:22.123Z", "1999-12-31T23:59:59.999Z" }) {
         SCOPED_TRACE(text);
         const auto parsed = Dates::parseIso8601(QString::fromLatin1(text));
         ASSERT_TRUE(parsed.has_value());
@@ -115,8 +113,7 @@ TEST(Dates, FormatsUtcWithMillisecondsAndRoundTrips)
 
 TEST(Dates, WholeSecondFormRefusesFractions)
 {
-    EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T14:07:09Z"),
-              utc(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T14:07:09Z"), utc(2024, 3, 5, 14, 7, 9));
     EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T16:07:09+02:00"),
               utc(2024, 3, 5, 14, 7, 9));
     EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T14:07:09.250Z"), std::nullopt);
@@ -130,47 +127,59 @@ TEST(Dates, WholeSecondFormRefusesFractions)
 
 TEST(Format, ExpandsTheSystemsDirectives)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         const char *format;
         QList<FormatArg> args;
         QString expected;
     };
     const Case cases[] = {
-        {"objects in order", "%@ and %@", {QStringLiteral("a"), QStringLiteral("b")},
-         QStringLiteral("a and b")},
-        {"integer", "%d words", {std::int64_t(3)}, QStringLiteral("3 words")},
-        {"no grouping", "%d", {std::int64_t(1234567)}, QStringLiteral("1234567")},
-        {"long long minimum", "%lld", {std::numeric_limits<std::int64_t>::min()},
-         QStringLiteral("-9223372036854775808")},
-        {"length modifiers", "%i/%ld/%lu/%llu",
-         {std::int64_t(1), std::int64_t(-2), std::int64_t(3), std::int64_t(4)},
-         QStringLiteral("1/-2/3/4")},
-        {"unsigned of negative", "%u", {std::int64_t(-1)},
-         QStringLiteral("18446744073709551615")},
-        {"default precision", "%f", {1.5}, QStringLiteral("1.500000")},
-        {"precision", "%.2f s", {3.14159}, QStringLiteral("3.14 s")},
-        {"point, not comma", "%.1f", {1234.56}, QStringLiteral("1234.6")},
-        {"zero precision", "%.0f", {2.75}, QStringLiteral("3")},
-        {"percent", "100%%", {}, QStringLiteral("100%")},
-        {"positional swap", "%2$@ %1$@", {QStringLiteral("a"), QStringLiteral("b")},
-         QStringLiteral("b a")},
-        {"positional repeat", "%1$@-%1$@ %2$d",
-         {QStringLiteral("x"), std::int64_t(9)}, QStringLiteral("x-x 9")},
-        {"positional long", "%1$lld", {std::int64_t(5)}, QStringLiteral("5")},
-        {"missing argument", "%@ and %@", {QStringLiteral("a")}, QStringLiteral("a and ")},
-        {"missing positional", "[%3$@]", {QStringLiteral("a")}, QStringLiteral("[]")},
-        {"integer as object", "%@", {std::int64_t(42)}, QStringLiteral("42")},
-        {"decimal as object", "%@", {2.0}, QStringLiteral("2.0")},
-        {"text as integer", "%d", {QStringLiteral("12")}, QStringLiteral("12")},
-        {"decimal as integer", "%d", {2.9}, QStringLiteral("2")},
-        {"integer as decimal", "%.1f", {std::int64_t(2)}, QStringLiteral("2.0")},
-        {"argument text is not expanded", "%@ %d", {QStringLiteral("%d"), std::int64_t(5)},
-         QStringLiteral("%d 5")},
-        {"unknown directive kept", "%x %@", {QStringLiteral("a")}, QStringLiteral("%x a")},
-        {"trailing percent", "50%", {}, QStringLiteral("50%")},
-        {"unicode around", "— %@ …", {QStringLiteral("é")}, QStringLiteral("— é …")},
+        { "objects in order",
+          "%@ and %@",
+          { QStringLiteral("a"), QStringLiteral("b") },
+          QStringLiteral("a and b") },
+        { "integer", "%d words", { std::int64_t(3) }, QStringLiteral("3 words") },
+        { "no grouping", "%d", { std::int64_t(1234567) }, QStringLiteral("1234567") },
+        { "long long minimum",
+          "%lld",
+          { std::numeric_limits<std::int64_t>::min() },
+          QStringLiteral("-9223372036854775808") },
+        { "length modifiers",
+          "%i/%ld/%lu/%llu",
+          { std::int64_t(1), std::int64_t(-2), std::int64_t(3), std::int64_t(4) },
+          QStringLiteral("1/-2/3/4") },
+        { "unsigned of negative",
+          "%u",
+          { std::int64_t(-1) },
+          QStringLiteral("18446744073709551615") },
+        { "default precision", "%f", { 1.5 }, QStringLiteral("1.500000") },
+        { "precision", "%.2f s", { 3.14159 }, QStringLiteral("3.14 s") },
+        { "point, not comma", "%.1f", { 1234.56 }, QStringLiteral("1234.6") },
+        { "zero precision", "%.0f", { 2.75 }, QStringLiteral("3") },
+        { "percent", "100%%", {}, QStringLiteral("100%") },
+        { "positional swap",
+          "%2$@ %1$@",
+          { QStringLiteral("a"), QStringLiteral("b") },
+          QStringLiteral("b a") },
+        { "positional repeat",
+          "%1$@-%1$@ %2$d",
+          { QStringLiteral("x"), std::int64_t(9) },
+          QStringLiteral("x-x 9") },
+        { "positional long", "%1$lld", { std::int64_t(5) }, QStringLiteral("5") },
+        { "missing argument", "%@ and %@", { QStringLiteral("a") }, QStringLiteral("a and ") },
+        { "missing positional", "[%3$@]", { QStringLiteral("a") }, QStringLiteral("[]") },
+        { "integer as object", "%@", { std::int64_t(42) }, QStringLiteral("42") },
+        { "decimal as object", "%@", { 2.0 }, QStringLiteral("2.0") },
+        { "text as integer", "%d", { QStringLiteral("12") }, QStringLiteral("12") },
+        { "decimal as integer", "%d", { 2.9 }, QStringLiteral("2") },
+        { "integer as decimal", "%.1f", { std::int64_t(2) }, QStringLiteral("2.0") },
+        { "argument text is not expanded",
+          "%@ %d",
+          { QStringLiteral("%d"), std::int64_t(5) },
+          QStringLiteral("%d 5") },
+        { "unknown directive kept", "%x %@", { QStringLiteral("a") }, QStringLiteral("%x a") },
+        { "trailing percent", "50%", {}, QStringLiteral("50%") },
+        { "unicode around", "— %@ …", { QStringLiteral("é") }, QStringLiteral("— é …") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +189,7 @@ TEST(Format, ExpandsTheSystemsDirectives)
 
 TEST(Environment, TableViewAndProcessSnapshot)
 {
-    Environment env({{QStringLiteral("A"), QStringLiteral(" spaced ")}});
+    Environment env({ { QStringLiteral("A"), QStringLiteral(" spaced ") } });
     EXPECT_EQ(env.value(QStringLiteral("A")), QStringLiteral(" spaced "));
     EXPECT_EQ(env.value(QStringLiteral("B")), std::nullopt);
     env.set(QStringLiteral("B"), QString());

@@ -15,8 +15,7 @@ using namespace Quillora;
 
 namespace {
 
-class FilesTest : public testing::Test
-{
+class FilesTest : public testing::Test {
 protected:
     void TearDown() override
     {
@@ -28,7 +27,7 @@ protected:
 
     static mode_t modeOf(const QString &file)
     {
-        struct stat st {};
+        struct stat st { };
         if (::stat(QFile::encodeName(file).constData(), &st) != 0)
             return 0;
         return st.st_mode & 07777;
@@ -70,12 +69,12 @@ TEST_F(FilesTest, WritesCreatesFoldersAndReadsBack)
 
     // No temporary file is left behind.
     EXPECT_EQ(QDir(path(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("settings.json")});
+              QStringList { QStringLiteral("settings.json") });
 }
 
 TEST_F(FilesTest, KeepsTheTargetsPermissionBits)
 {
-    for (mode_t mode : {mode_t(0640), mode_t(0604), mode_t(0755)}) {
+    for (mode_t mode : { mode_t(0640), mode_t(0604), mode_t(0755) }) {
         SCOPED_TRACE(mode);
         const QString target = path(QStringLiteral("kept"));
         writePlain(target, "old", mode);
@@ -87,16 +86,15 @@ TEST_F(FilesTest, KeepsTheTargetsPermissionBits)
 
 TEST_F(FilesTest, SecretsAreNeverReadableByOthers)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         bool existing;
         mode_t existingMode;
     };
     const Case cases[] = {
-        {"new file", false, 0},
-        {"existing world-readable file", true, 0644},
-        {"existing group-writable file", true, 0660},
+        { "new file", false, 0 },
+        { "existing world-readable file", true, 0644 },
+        { "existing group-writable file", true, 0660 },
     };
     int index = 0;
     for (const Case &c : cases) {
@@ -116,7 +114,7 @@ TEST_F(FilesTest, SecretsAreNeverReadableByOthers)
             if (f.open(QIODevice::ReadOnly))
                 temporaryContent = f.readAll();
         });
-        Files::writeAtomically(target, "s3cret", {.secret = true});
+        Files::writeAtomically(target, "s3cret", { .secret = true });
         Files::Internal::setBeforeRenameHook({});
 
         EXPECT_EQ(temporaryMode, mode_t(0600));
@@ -139,7 +137,7 @@ TEST_F(FilesTest, AFailedWriteLeavesTheTargetUntouched)
 
     EXPECT_EQ(Files::readIfExists(target), QByteArray("precious"));
     EXPECT_EQ(modeOf(target), mode_t(0644));
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("store.json")});
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("store.json") });
 }
 
 TEST_F(FilesTest, UnwritableLocationsFailWithAReadableError)

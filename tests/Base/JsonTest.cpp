@@ -41,31 +41,30 @@ bool succeeds(const std::function<void()> &call)
 
 TEST(Json, TypedGettersNeverCoerce)
 {
-    struct Case
-    {
+    struct Case {
         const char *json;
         unsigned accepts;
     };
     const Case cases[] = {
-        {"true", Bool},
-        {"false", Bool},
-        {"0", Int | Int64 | Double},
-        {"1", Int | Int64 | Double},
-        {"-7", Int | Int64 | Double},
-        {"1.0", Int | Int64 | Double},
-        {"1.5", Double},
-        {"-0.25", Double},
-        {"2147483648", Int64 | Double},
-        {"-2147483649", Int64 | Double},
-        {"1e19", Double},
-        {"1e300", Double},
-        {"\"1\"", String},
-        {"\"true\"", String},
-        {"\"\"", String},
-        {"null", None},
-        {"{}", Object},
-        {"[]", Array},
-        {"[1]", Array},
+        { "true", Bool },
+        { "false", Bool },
+        { "0", Int | Int64 | Double },
+        { "1", Int | Int64 | Double },
+        { "-7", Int | Int64 | Double },
+        { "1.0", Int | Int64 | Double },
+        { "1.5", Double },
+        { "-0.25", Double },
+        { "2147483648", Int64 | Double },
+        { "-2147483649", Int64 | Double },
+        { "1e19", Double },
+        { "1e300", Double },
+        { "\"1\"", String },
+        { "\"true\"", String },
+        { "\"\"", String },
+        { "null", None },
+        { "{}", Object },
+        { "[]", Array },
+        { "[1]", Array },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
@@ -92,9 +91,9 @@ TEST(Json, IntegersKeepTheirExactValue)
               std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(Json::requireInt(object, QStringLiteral("neg")), -42);
     EXPECT_EQ(Json::requireInt(object, QStringLiteral("whole")), 3);
-    EXPECT_THROW(Json::requireInt64(Json::parseObject(R"({"n": 9223372036854775808})"),
-                                    QStringLiteral("n")),
-                 Json::DecodeError);
+    EXPECT_THROW(
+        Json::requireInt64(Json::parseObject(R"({"n": 9223372036854775808})"), QStringLiteral("n")),
+        Json::DecodeError);
 }
 
 TEST(Json, MembersTreatNullAsAbsent)
@@ -106,7 +105,7 @@ TEST(Json, MembersTreatNullAsAbsent)
     EXPECT_EQ(Json::optionalInt(object, QStringLiteral("count")), 3);
     EXPECT_EQ(Json::optionalString(object, QStringLiteral("name")), QStringLiteral("x"));
 
-    for (const char *key : {"missing", "nothing"}) {
+    for (const char *key : { "missing", "nothing" }) {
         SCOPED_TRACE(key);
         const QString k = QString::fromLatin1(key);
         EXPECT_EQ(Json::optionalBool(object, k), std::nullopt);
@@ -137,7 +136,7 @@ TEST(Json, DocumentsMustHaveTheExpectedShape)
     EXPECT_EQ(Json::parseValue(" \"text\" ").toString(), QStringLiteral("text"));
     EXPECT_TRUE(Json::parseValue("null").isNull());
 
-    const char *broken[] = {"", "{", "[1,]", "{\"a\": 1} x", "1 2", "1],[2", "'a'", "nul"};
+    const char *broken[] = { "", "{", "[1,]", "{\"a\": 1} x", "1 2", "1],[2", "'a'", "nul" };
     for (const char *bytes : broken) {
         SCOPED_TRACE(bytes);
         EXPECT_THROW(Json::parseValue(QByteArray(bytes)), Json::DecodeError);
@@ -154,7 +153,7 @@ TEST(Json, SerializesPrettySortedWithTrailingNewline)
     object.insert(QStringLiteral("a"), true);
     EXPECT_EQ(Json::serialize(object), QByteArray("{\n    \"a\": true,\n    \"b\": 1\n}\n"));
     EXPECT_EQ(Json::serializeCompact(object), QByteArray("{\"a\":true,\"b\":1}"));
-    EXPECT_EQ(Json::serialize(QJsonArray{1, QStringLiteral("é")}),
+    EXPECT_EQ(Json::serialize(QJsonArray { 1, QStringLiteral("é") }),
               QByteArray("[\n    1,\n    \"é\"\n]\n"));
 }
 
@@ -164,24 +163,23 @@ TEST(Uuid, WritesUpperCaseAndParsesOnlyTheDashedForm)
     EXPECT_EQ(uuidText(uuid), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
     EXPECT_EQ(parseUuid(uuidText(uuid)), uuid);
 
-    struct Case
-    {
+    struct Case {
         const char *text;
         bool valid;
     };
     const Case cases[] = {
-        {"0f8fad5b-d9cb-469f-a165-70867728950e", true},
-        {"0F8FAD5B-D9CB-469F-A165-70867728950E", true},
-        {"0F8FAD5B-d9cb-469F-A165-70867728950e", true},
-        {"00000000-0000-0000-0000-000000000000", true},
-        {"{0f8fad5b-d9cb-469f-a165-70867728950e}", false},
-        {"0f8fad5bd9cb469fa16570867728950e", false},
-        {"0f8fad5b-d9cb-469f-a165-70867728950", false},
-        {"0f8fad5b-d9cb-469f-a165-70867728950e ", false},
-        {"0f8fad5b-d9cb-469f-a16570867728-950e", false},
-        {"0g8fad5b-d9cb-469f-a165-70867728950e", false},
-        {"urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e", false},
-        {"", false},
+        { "0f8fad5b-d9cb-469f-a165-70867728950e", true },
+        { "0F8FAD5B-D9CB-469F-A165-70867728950E", true },
+        { "0F8FAD5B-d9cb-469F-A165-70867728950e", true },
+        { "00000000-0000-0000-0000-000000000000", true },
+        { "{0f8fad5b-d9cb-469f-a165-70867728950e}", false },
+        { "0f8fad5bd9cb469fa16570867728950e", false },
+        { "0f8fad5b-d9cb-469f-a165-70867728950", false },
+        { "0f8fad5b-d9cb-469f-a165-70867728950e ", false },
+        { "0f8fad5b-d9cb-469f-a16570867728-950e", false },
+        { "0g8fad5b-d9cb-469f-a165-70867728950e", false },
+        { "urn:uuid:0f8fad5b-d9cb-469f-a165-70867728950e", false },
+        { "", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -22,8 +22,7 @@ QString u(const char16_t *text)
 
 TEST(TextGraphemes, CountsClustersNotCodeUnits)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QString text;
         QStringList clusters;
@@ -35,22 +34,22 @@ TEST(TextGraphemes, CountsClustersNotCodeUnits)
     const QString accented = u(u"e\u0301");
     const QString jamo = u(u"\u1100\u1161\u11A8");
     const Case cases[] = {
-        {"empty", QString(), {}},
-        {"ascii", u(u"ab"), {u(u"a"), u(u"b")}},
-        {"zwj family is one", family + u(u"x"), {family, u(u"x")}},
-        {"flags pair up", france + germany, {france, germany}},
-        {"skin tone modifier", thumb, {thumb}},
-        {"combining mark", accented + u(u"x"), {accented, u(u"x")}},
-        {"stacked combining marks", u(u"a\u0301\u0323"), {u(u"a\u0301\u0323")}},
-        {"cr lf is one", u(u"a\r\nb"), {u(u"a"), u(u"\r\n"), u(u"b")}},
-        {"lf cr is two", u(u"\n\r"), {u(u"\n"), u(u"\r")}},
-        {"conjoining hangul jamo", jamo + u(u"한국"), {jamo, u(u"한"), u(u"국")}},
+        { "empty", QString(), {} },
+        { "ascii", u(u"ab"), { u(u"a"), u(u"b") } },
+        { "zwj family is one", family + u(u"x"), { family, u(u"x") } },
+        { "flags pair up", france + germany, { france, germany } },
+        { "skin tone modifier", thumb, { thumb } },
+        { "combining mark", accented + u(u"x"), { accented, u(u"x") } },
+        { "stacked combining marks", u(u"a\u0301\u0323"), { u(u"a\u0301\u0323") } },
+        { "cr lf is one", u(u"a\r\nb"), { u(u"a"), u(u"\r\n"), u(u"b") } },
+        { "lf cr is two", u(u"\n\r"), { u(u"\n"), u(u"\r") } },
+        { "conjoining hangul jamo", jamo + u(u"한국"), { jamo, u(u"한"), u(u"국") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(graphemes(c.text), c.clusters);
         EXPECT_EQ(graphemeCount(c.text), c.clusters.size());
-        QList<qsizetype> bounds{0};
+        QList<qsizetype> bounds { 0 };
         for (const QString &cluster : c.clusters)
             bounds.append(bounds.back() + cluster.size());
         EXPECT_EQ(graphemeBoundaries(c.text), bounds);
@@ -111,8 +110,7 @@ TEST(TextScalars, DecodesSurrogatesAndReplacesLoneOnes)
 
 TEST(TextProperties, FollowUnicodePropertiesOfTheScalar)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         char32_t c;
         bool alphabetic;
@@ -121,23 +119,23 @@ TEST(TextProperties, FollowUnicodePropertiesOfTheScalar)
         bool punctuation;
     };
     const Case cases[] = {
-        {"latin letter", U'a', true, false, false, false},
-        {"accented letter", U'é', true, false, false, false},
-        {"han ideograph", U'中', true, false, false, false},
-        {"ascii digit", U'7', false, true, false, false},
-        {"roman numeral twelve is both", U'Ⅻ', true, true, false, false},
-        {"vulgar fraction", U'½', false, true, false, false},
-        {"arabic-indic digit", U'٣', false, true, false, false},
-        {"superscript two", U'²', false, true, false, false},
-        {"space", U' ', false, false, true, false},
-        {"no-break space", U'\u00A0', false, false, true, false},
-        {"next line", U'\u0085', false, false, true, false},
-        {"ideographic space", U'\u3000', false, false, true, false},
-        {"zero width space is not white space", U'\u200B', false, false, false, false},
-        {"exclamation", U'!', false, false, false, true},
-        {"em dash", U'—', false, false, false, true},
-        {"plus sign is a symbol", U'+', false, false, false, false},
-        {"emoji", U'\U0001F600', false, false, false, false},
+        { "latin letter", U'a', true, false, false, false },
+        { "accented letter", U'é', true, false, false, false },
+        { "han ideograph", U'中', true, false, false, false },
+        { "ascii digit", U'7', false, true, false, false },
+        { "roman numeral twelve is both", U'Ⅻ', true, true, false, false },
+        { "vulgar fraction", U'½', false, true, false, false },
+        { "arabic-indic digit", U'٣', false, true, false, false },
+        { "superscript two", U'²', false, true, false, false },
+        { "space", U' ', false, false, true, false },
+        { "no-break space", U'\u00A0', false, false, true, false },
+        { "next line", U'\u0085', false, false, true, false },
+        { "ideographic space", U'\u3000', false, false, true, false },
+        { "zero width space is not white space", U'\u200B', false, false, false, false },
+        { "exclamation", U'!', false, false, false, true },
+        { "em dash", U'—', false, false, false, true },
+        { "plus sign is a symbol", U'+', false, false, false, false },
+        { "emoji", U'\U0001F600', false, false, false, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +169,7 @@ TEST(TextProperties, ClusterPredicatesLookAtTheFirstScalar)
 
 TEST(TextTrim, EachSetTrimsOnlyItsOwnCharacters)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QString text;
         QString whitespaceAndNewlines;
@@ -180,18 +177,18 @@ TEST(TextTrim, EachSetTrimsOnlyItsOwnCharacters)
         QString spacesAndTabs;
     };
     const Case cases[] = {
-        {"spaces and tabs", u(u" \tab c\t "), u(u"ab c"), u(u"ab c"), u(u"ab c")},
-        {"line feeds", u(u"\nabc\n"), u(u"abc"), u(u"\nabc\n"), u(u"\nabc\n")},
-        {"next line and line separator", u(u"\u0085abc\u2028"), u(u"abc"), u(u"\u0085abc\u2028"),
-         u(u"\u0085abc\u2028")},
-        {"paragraph separator", u(u"abc\u2029"), u(u"abc"), u(u"abc\u2029"), u(u"abc\u2029")},
-        {"no-break and ideographic space", u(u"\u00A0abc\u3000"), u(u"abc"), u(u"abc"),
-         u(u"\u00A0abc\u3000")},
-        {"zero width space is kept", u(u"\u200Babc"), u(u"\u200Babc"), u(u"\u200Babc"),
-         u(u"\u200Babc")},
-        {"only blanks", u(u" \t \u3000"), QString(), QString(), u(u"\u3000")},
-        {"emoji at both ends", u(u" 😀 x 😀 "), u(u"😀 x 😀"), u(u"😀 x 😀"), u(u"😀 x 😀")},
-        {"empty", QString(), QString(), QString(), QString()},
+        { "spaces and tabs", u(u" \tab c\t "), u(u"ab c"), u(u"ab c"), u(u"ab c") },
+        { "line feeds", u(u"\nabc\n"), u(u"abc"), u(u"\nabc\n"), u(u"\nabc\n") },
+        { "next line and line separator", u(u"\u0085abc\u2028"), u(u"abc"), u(u"\u0085abc\u2028"),
+          u(u"\u0085abc\u2028") },
+        { "paragraph separator", u(u"abc\u2029"), u(u"abc"), u(u"abc\u2029"), u(u"abc\u2029") },
+        { "no-break and ideographic space", u(u"\u00A0abc\u3000"), u(u"abc"), u(u"abc"),
+          u(u"\u00A0abc\u3000") },
+        { "zero width space is kept", u(u"\u200Babc"), u(u"\u200Babc"), u(u"\u200Babc"),
+          u(u"\u200Babc") },
+        { "only blanks", u(u" \t \u3000"), QString(), QString(), u(u"\u3000") },
+        { "emoji at both ends", u(u" 😀 x 😀 "), u(u"😀 x 😀"), u(u"😀 x 😀"), u(u"😀 x 😀") },
+        { "empty", QString(), QString(), QString(), QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,20 +213,19 @@ TEST(TextTrim, BlankMeansOnlyWhitespaceAndNewlines)
 
 TEST(TextCase, UsesFullLocaleIndependentMappings)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QString text;
         QString lower;
         QString upper;
     };
     const Case cases[] = {
-        {"sharp s grows", u(u"Straße"), u(u"straße"), u(u"STRASSE")},
-        {"dotted capital I keeps its dot", u(u"İ"), u(u"i\u0307"), u(u"İ")},
-        {"dotless i is not turkish-mapped", u(u"Iı"), u(u"iı"), u(u"II")},
-        {"ligature", u(u"ﬁ"), u(u"ﬁ"), u(u"FI")},
-        {"final sigma", u(u"ΟΔΟΣ"), u(u"οδος"), u(u"ΟΔΟΣ")},
-        {"empty", QString(), QString(), QString()},
+        { "sharp s grows", u(u"Straße"), u(u"straße"), u(u"STRASSE") },
+        { "dotted capital I keeps its dot", u(u"İ"), u(u"i\u0307"), u(u"İ") },
+        { "dotless i is not turkish-mapped", u(u"Iı"), u(u"iı"), u(u"II") },
+        { "ligature", u(u"ﬁ"), u(u"ﬁ"), u(u"FI") },
+        { "final sigma", u(u"ΟΔΟΣ"), u(u"οδος"), u(u"ΟΔΟΣ") },
+        { "empty", QString(), QString(), QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,19 +256,18 @@ TEST(TextCase, FoldingOnlyWhereAsked)
 
 TEST(TextEquality, CanonicalEquivalence)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QString a;
         QString b;
         bool equal;
     };
     const Case cases[] = {
-        {"precomposed vs combining", u(u"é"), u(u"e\u0301"), true},
-        {"hangul syllable vs jamo", u(u"한"), u(u"\u1112\u1161\u11AB"), true},
-        {"mark order", u(u"a\u0323\u0301"), u(u"a\u0301\u0323"), true},
-        {"compatibility is not canonical", u(u"ﬁ"), u(u"fi"), false},
-        {"base letter differs", u(u"e"), u(u"é"), false},
+        { "precomposed vs combining", u(u"é"), u(u"e\u0301"), true },
+        { "hangul syllable vs jamo", u(u"한"), u(u"\u1112\u1161\u11AB"), true },
+        { "mark order", u(u"a\u0323\u0301"), u(u"a\u0301\u0323"), true },
+        { "compatibility is not canonical", u(u"ﬁ"), u(u"fi"), false },
+        { "base letter differs", u(u"e"), u(u"é"), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,8 +289,8 @@ TEST(TextEquality, IgnoringCaseMeansLowercasedBothSides)
 
 TEST(TextOrdering, ScalarOrderDiffersFromUtf16Order)
 {
-    const QString tilde = u(u"\uFF5E");  // fullwidth tilde, one BMP unit
-    const QString grin = u(u"😀");       // U+1F600, a surrogate pair starting 0xD83D
+    const QString tilde = u(u"\uFF5E"); // fullwidth tilde, one BMP unit
+    const QString grin = u(u"😀"); // U+1F600, a surrogate pair starting 0xD83D
     EXPECT_GT(QString::compare(tilde, grin), 0); // UTF-16 units put the emoji first
     EXPECT_LT(compareScalars(tilde, grin), 0);
     EXPECT_GT(compareScalars(grin, tilde), 0);
@@ -326,37 +321,36 @@ TEST(TextOrdering, LocalizedComparisonUsesACollator)
 
 TEST(TextNumbers, ParseInt64AcceptsOnlyWholeAsciiIntegers)
 {
-    struct Case
-    {
+    struct Case {
         const char *text;
         std::optional<std::int64_t> value;
     };
     const Case cases[] = {
-        {"0", 0},
-        {"42", 42},
-        {"+5", 5},
-        {"-5", -5},
-        {"-0", 0},
-        {"007", 7},
-        {"000000000000000000000000000000000000000001", 1},
-        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-        {"9223372036854775808", std::nullopt},
-        {"-9223372036854775809", std::nullopt},
-        {"99999999999999999999999", std::nullopt},
-        {"", std::nullopt},
-        {"+", std::nullopt},
-        {"-", std::nullopt},
-        {"- 5", std::nullopt},
-        {" 5", std::nullopt},
-        {"5 ", std::nullopt},
-        {"++5", std::nullopt},
-        {"+-5", std::nullopt},
-        {"1.0", std::nullopt},
-        {"1e3", std::nullopt},
-        {"0x10", std::nullopt},
-        {"٣", std::nullopt},
-        {"５", std::nullopt},
+        { "0", 0 },
+        { "42", 42 },
+        { "+5", 5 },
+        { "-5", -5 },
+        { "-0", 0 },
+        { "007", 7 },
+        { "000000000000000000000000000000000000000001", 1 },
+        { "9223372036854775807", std::numeric_limits<std::int64_t>::max() },
+        { "-9223372036854775808", std::numeric_limits<std::int64_t>::min() },
+        { "9223372036854775808", std::nullopt },
+        { "-9223372036854775809", std::nullopt },
+        { "99999999999999999999999", std::nullopt },
+        { "", std::nullopt },
+        { "+", std::nullopt },
+        { "-", std::nullopt },
+        { "- 5", std::nullopt },
+        { " 5", std::nullopt },
+        { "5 ", std::nullopt },
+        { "++5", std::nullopt },
+        { "+-5", std::nullopt },
+        { "1.0", std::nullopt },
+        { "1e3", std::nullopt },
+        { "0x10", std::nullopt },
+        { "٣", std::nullopt },
+        { "５", std::nullopt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -375,30 +369,29 @@ TEST(TextNumbers, ParseIntRejectsValuesBeyondInt)
 
 TEST(TextNumbers, DecimalTextPrintsShortestRoundTripDigits)
 {
-    struct Case
-    {
+    struct Case {
         double value;
         const char *text;
     };
     const Case cases[] = {
-        {2.0, "2.0"},
-        {0.08, "0.08"},
-        {-0.5, "-0.5"},
-        {0.0, "0.0"},
-        {-0.0, "-0.0"},
-        {100.0, "100.0"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {123456.789, "123456.789"},
-        {0.0001, "0.0001"},
-        {0.00001, "1e-05"},
-        {1e15, "1000000000000000.0"},
-        {9007199254740992.0, "9007199254740992.0"},
-        {1e16, "1e+16"},
-        {1.5e300, "1.5e+300"},
-        {5e-324, "5e-324"},
-        {std::numeric_limits<double>::infinity(), "inf"},
-        {-std::numeric_limits<double>::infinity(), "-inf"},
-        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        { 2.0, "2.0" },
+        { 0.08, "0.08" },
+        { -0.5, "-0.5" },
+        { 0.0, "0.0" },
+        { -0.0, "-0.0" },
+        { 100.0, "100.0" },
+        { 0.1 + 0.2, "0.30000000000000004" },
+        { 123456.789, "123456.789" },
+        { 0.0001, "0.0001" },
+        { 0.00001, "1e-05" },
+        { 1e15, "1000000000000000.0" },
+        { 9007199254740992.0, "9007199254740992.0" },
+        { 1e16, "1e+16" },
+        { 1.5e300, "1.5e+300" },
+        { 5e-324, "5e-324" },
+        { std::numeric_limits<double>::infinity(), "inf" },
+        { -std::numeric_limits<double>::infinity(), "-inf" },
+        { std::numeric_limits<double>::quiet_NaN(), "nan" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CommandSettingsStoreTest : public testing::Test
-{
+class CommandSettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     QString directory() const { return folder.path() + u"/Quillora"_s; }
@@ -55,40 +54,49 @@ TEST_F(CommandSettingsStoreTest, NoFileGivesTheDefaults)
 
 TEST_F(CommandSettingsStoreTest, EachKeyFallsBackByItsOwnRule)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         const char *json;
         std::function<void(CommandSettings &)> expectedChange; // applied to the defaults
     };
     const std::vector<Case> cases = {
-        {"onlyEnabled", R"({"isEnabled": true})", [](CommandSettings &s) { s.isEnabled = true; }},
-        {"delayAboveTwo", R"({"settleDelay": 5})", [](CommandSettings &s) { s.settleDelay = 2; }},
-        {"delayNegative", R"({"settleDelay": -1})", [](CommandSettings &s) { s.settleDelay = 0; }},
-        {"delayAsString", R"({"isEnabled": true, "settleDelay": "0.5"})", [](CommandSettings &) {}},
-        {"enabledAsNumber", R"({"isEnabled": 1})", [](CommandSettings &) {}},
-        {"chatNotStrings", R"({"isEnabled": true, "chatAppBundleIDs": [1]})", [](CommandSettings &) {}},
-        {"scopeWithoutBlocked", R"({"isEnabled": true, "scope": {}, "requiresMinimumContext": false})",
-         [](CommandSettings &s) {
-             s.isEnabled = true;
-             s.requiresMinimumContext = false;
-         }},
-        {"scopeNotObject", R"({"isEnabled": true, "scope": [1]})", [](CommandSettings &s) { s.isEnabled = true; }},
-        {"emptySetsMeanEmpty", R"({"scope": {"blocked": []}, "chatAppBundleIDs": []})",
-         [](CommandSettings &s) {
-             s.scope = CommandScope::everywhere();
-             s.chatAppBundleIDs.clear();
-         }},
-        {"duplicatesCollapse", R"({"chatAppBundleIDs": ["a", "a", "b"], "scope": null})",
-         [](CommandSettings &s) { s.chatAppBundleIDs = {u"a"_s, u"b"_s}; }},
-        {"vocabularyNotObject", R"({"isEnabled": true, "vocabulary": 3})", [](CommandSettings &s) { s.isEnabled = true; }},
-        {"vocabularyEntriesNotArray", R"({"isEnabled": true, "vocabulary": {"entries": "x"}})",
-         [](CommandSettings &s) { s.isEnabled = true; }},
-        {"vocabularyBadRow",
-         R"({"vocabulary": {"entries": [{"phrase": "go"}, {"phrase": "go go", "command": "tab", "isEnabled": true}]}})",
-         [](CommandSettings &s) { s.vocabulary = CommandVocabulary{{{u"go go"_s, VoiceCommand::tab, true}}}; }},
-        {"notAnObject", R"([1, 2])", [](CommandSettings &) {}},
-        {"notJson", "{isEnabled: true", [](CommandSettings &) {}},
+        { "onlyEnabled", R"({"isEnabled": true})", [](CommandSettings &s) { s.isEnabled = true; } },
+        { "delayAboveTwo", R"({"settleDelay": 5})", [](CommandSettings &s) { s.settleDelay = 2; } },
+        { "delayNegative", R"({"settleDelay": -1})",
+          [](CommandSettings &s) { s.settleDelay = 0; } },
+        { "delayAsString", R"({"isEnabled": true, "settleDelay": "0.5"})",
+          [](CommandSettings &) {} },
+        { "enabledAsNumber", R"({"isEnabled": 1})", [](CommandSettings &) {} },
+        { "chatNotStrings", R"({"isEnabled": true, "chatAppBundleIDs": [1]})",
+          [](CommandSettings &) {} },
+        { "scopeWithoutBlocked",
+          R"({"isEnabled": true, "scope": {}, "requiresMinimumContext": false})",
+          [](CommandSettings &s) {
+              s.isEnabled = true;
+              s.requiresMinimumContext = false;
+          } },
+        { "scopeNotObject", R"({"isEnabled": true, "scope": [1]})",
+          [](CommandSettings &s) { s.isEnabled = true; } },
+        { "emptySetsMeanEmpty", R"({"scope": {"blocked": []}, "chatAppBundleIDs": []})",
+          [](CommandSettings &s) {
+              s.scope = CommandScope::everywhere();
+              s.chatAppBundleIDs.clear();
+          } },
+        { "duplicatesCollapse", R"({"chatAppBundleIDs": ["a", "a", "b"], "scope": null})",
+          [](CommandSettings &s) {
+              s.chatAppBundleIDs = { u"a"_s, u"b"_s };
+          } },
+        { "vocabularyNotObject", R"({"isEnabled": true, "vocabulary": 3})",
+          [](CommandSettings &s) { s.isEnabled = true; } },
+        { "vocabularyEntriesNotArray", R"({"isEnabled": true, "vocabulary": {"entries": "x"}})",
+          [](CommandSettings &s) { s.isEnabled = true; } },
+        { "vocabularyBadRow",
+          R"({"vocabulary": {"entries": [{"phrase": "go"}, {"phrase": "go go", "command": "tab", "isEnabled": true}]}})",
+          [](CommandSettings &s) {
+              s.vocabulary = CommandVocabulary { { { u"go go"_s, VoiceCommand::tab, true } } };
+          } },
+        { "notAnObject", R"([1, 2])", [](CommandSettings &) {} },
+        { "notJson", "{isEnabled: true", [](CommandSettings &) {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,18 +113,19 @@ TEST_F(CommandSettingsStoreTest, SaveThenLoadGivesTheSameSettingsWithSortedKeys)
 {
     CommandSettings settings;
     settings.isEnabled = true;
-    settings.scope = CommandScope::everywhereExcept({u"com.example.b"_s, u"com.example.a"_s});
-    settings.chatAppBundleIDs = {u"chat.one"_s};
-    settings.vocabulary = CommandVocabulary{{{u"ship it"_s, VoiceCommand::submit, true},
-                                             {u"nope"_s, VoiceCommand::scratch, false}}};
+    settings.scope = CommandScope::everywhereExcept({ u"com.example.b"_s, u"com.example.a"_s });
+    settings.chatAppBundleIDs = { u"chat.one"_s };
+    settings.vocabulary = CommandVocabulary { { { u"ship it"_s, VoiceCommand::submit, true },
+                                                { u"nope"_s, VoiceCommand::scratch, false } } };
     settings.requiresMinimumContext = false;
     settings.settleDelay = 0.25;
     store().save(settings);
     EXPECT_EQ(store().load(), settings);
 
     const QJsonObject json = Json::parseObject(readFile());
-    EXPECT_EQ(json.keys(), (QStringList{u"chatAppBundleIDs"_s, u"isEnabled"_s, u"requiresMinimumContext"_s,
-                                        u"scope"_s, u"settleDelay"_s, u"vocabulary"_s}));
+    EXPECT_EQ(json.keys(),
+              (QStringList { u"chatAppBundleIDs"_s, u"isEnabled"_s, u"requiresMinimumContext"_s,
+                             u"scope"_s, u"settleDelay"_s, u"vocabulary"_s }));
     const QByteArray text = readFile();
     EXPECT_LT(text.indexOf("\"chatAppBundleIDs\""), text.indexOf("\"isEnabled\""));
     EXPECT_LT(text.indexOf("\"settleDelay\""), text.indexOf("\"vocabulary\""));
@@ -145,21 +154,21 @@ TEST(CommandPolicy, FirstApplicableRuleDecides)
     CommandSettings on;
     on.isEnabled = true;
     const CommandSettings off;
-    struct Case
-    {
+    struct Case {
         const char *name;
         const CommandSettings *settings;
         std::optional<QString> bundleID;
         CommandDecision expected;
     };
     const std::vector<Case> cases = {
-        {"offWithoutApp", &off, std::nullopt, CommandDecision::skippedDisabled()},
-        {"offInTerminal", &off, u"com.apple.Terminal"_s, CommandDecision::skippedDisabled()},
-        {"unknownApp", &on, std::nullopt, CommandDecision::skippedUnknownApp()},
-        {"ownWindow", &on, u"dev.brackwater.quillora"_s, CommandDecision::skippedOwnWindow()},
-        {"terminal", &on, u"com.apple.Terminal"_s, CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s)},
-        {"chatRuns", &on, u"com.tinyspeck.slackmacgap"_s, CommandDecision::run()},
-        {"editorRuns", &on, u"com.example.editor"_s, CommandDecision::run()},
+        { "offWithoutApp", &off, std::nullopt, CommandDecision::skippedDisabled() },
+        { "offInTerminal", &off, u"com.apple.Terminal"_s, CommandDecision::skippedDisabled() },
+        { "unknownApp", &on, std::nullopt, CommandDecision::skippedUnknownApp() },
+        { "ownWindow", &on, u"dev.brackwater.quillora"_s, CommandDecision::skippedOwnWindow() },
+        { "terminal", &on, u"com.apple.Terminal"_s,
+          CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s) },
+        { "chatRuns", &on, u"com.tinyspeck.slackmacgap"_s, CommandDecision::run() },
+        { "editorRuns", &on, u"com.example.editor"_s, CommandDecision::run() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,18 +183,18 @@ TEST(CommandDecision, ReasonsNameTheApplicationOrItsIdentifier)
 {
     const auto blocked = CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s);
     EXPECT_EQ(blocked.reason(u"Terminal"_s), u"Voice commands are not enabled for Terminal."_s);
-    EXPECT_EQ(blocked.reason(std::nullopt), u"Voice commands are not enabled for com.apple.Terminal."_s);
+    EXPECT_EQ(blocked.reason(std::nullopt),
+              u"Voice commands are not enabled for com.apple.Terminal."_s);
     EXPECT_EQ(CommandDecision::run().reason(u"X"_s), std::nullopt);
-    EXPECT_EQ(CommandDecision::skippedDisabled().reason(std::nullopt), u"Voice commands are turned off in Settings."_s);
+    EXPECT_EQ(CommandDecision::skippedDisabled().reason(std::nullopt),
+              u"Voice commands are turned off in Settings."_s);
     EXPECT_EQ(CommandDecision::skippedUnknownApp().reason(std::nullopt),
               u"Voice commands need to know which app is in front."_s);
     EXPECT_EQ(CommandDecision::skippedOwnWindow().reason(std::nullopt),
               u"Voice commands don't run inside Quillora's own window."_s);
 }
 
-class CommandPreferencesTest : public CommandSettingsStoreTest
-{
-};
+class CommandPreferencesTest : public CommandSettingsStoreTest { };
 
 TEST_F(CommandPreferencesTest, EqualValueNeitherNotifiesNorWrites)
 {

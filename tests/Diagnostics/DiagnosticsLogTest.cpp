@@ -24,13 +24,13 @@ void captureHandler(QtMsgType, const QMessageLogContext &, const QString &messag
     capturedMessages.append(message);
 }
 
-class DiagnosticsLogTest : public testing::Test
-{
+class DiagnosticsLogTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        clock = std::make_shared<ManualClock>(1000.0, QDateTime(QDate(2025, 1, 31), QTime(8, 15, 2, 456), Qt::UTC));
+        clock = std::make_shared<ManualClock>(
+            1000.0, QDateTime(QDate(2025, 1, 31), QTime(8, 15, 2, 456), Qt::UTC));
         // The file sits two folders down, so the first line must create them.
         path = folder.path() + u"/Library/Quillora/diag.log"_s;
         capturedMessages.clear();
@@ -39,9 +39,12 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(previousHandler);
-        DiagnosticsLog::configure(DiagnosticsLog::Configuration{});
+        DiagnosticsLog::configure(DiagnosticsLog::Configuration {});
     }
-    void enable(bool on = true) { DiagnosticsLog::configure(DiagnosticsLog::Configuration{on, path, clock}); }
+    void enable(bool on = true)
+    {
+        DiagnosticsLog::configure(DiagnosticsLog::Configuration { on, path, clock });
+    }
     QString fileText() const
     {
         QFile file(path);
@@ -59,8 +62,8 @@ protected:
 TEST(DiagnosticsSwitch, OnlyExactlyOneTurnsDiagnosticsOn)
 {
     const std::vector<std::pair<std::optional<QString>, bool>> cases = {
-        {u"1"_s, true},   {u"true"_s, false}, {u" 1"_s, false}, {u"1 "_s, false},
-        {u"01"_s, false}, {u""_s, false},     {u"yes"_s, false}, {std::nullopt, false},
+        { u"1"_s, true },   { u"true"_s, false }, { u" 1"_s, false },  { u"1 "_s, false },
+        { u"01"_s, false }, { u""_s, false },     { u"yes"_s, false }, { std::nullopt, false },
     };
     for (const auto &[value, expected] : cases) {
         SCOPED_TRACE(value.value_or(u"<unset>"_s).toStdString());
@@ -74,8 +77,9 @@ TEST_F(DiagnosticsLogTest, FirstLineCreatesFolderAndFileLaterLinesAppend)
     DiagnosticsLog::diag(u"begin · ignored, a session is already running"_s);
     clock->advance(61);
     DiagnosticsLog::diag(u"state · idle"_s);
-    EXPECT_EQ(fileText(), u"2025-01-31T08:15:02Z begin · ignored, a session is already running\n"
-                          u"2025-01-31T08:16:03Z state · idle\n"_s);
+    EXPECT_EQ(fileText(),
+              u"2025-01-31T08:15:02Z begin · ignored, a session is already running\n"
+              u"2025-01-31T08:16:03Z state · idle\n"_s);
 }
 
 TEST_F(DiagnosticsLogTest, ExistingFileIsAppendedToNeverOverwritten)
@@ -88,8 +92,9 @@ TEST_F(DiagnosticsLogTest, ExistingFileIsAppendedToNeverOverwritten)
     }
     enable();
     DiagnosticsLog::diag(u"trigger · beginDictation"_s);
-    EXPECT_EQ(fileText(), u"2025-01-30T10:00:00Z signin ◆ earlier line\n"
-                          u"2025-01-31T08:15:02Z trigger · beginDictation\n"_s);
+    EXPECT_EQ(fileText(),
+              u"2025-01-30T10:00:00Z signin ◆ earlier line\n"
+              u"2025-01-31T08:15:02Z trigger · beginDictation\n"_s);
 }
 
 TEST_F(DiagnosticsLogTest, OffWritesNothingAnywhere)
@@ -130,7 +135,8 @@ TEST_F(DiagnosticsLogTest, RecordedLinesAreWrittenEvenWithDiagnosticsOff)
 
 TEST_F(DiagnosticsLogTest, ConcurrentWritersNeverLoseOrInterleaveLines)
 {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}); // no 800 lines of output
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &) {}); // no 800 lines of output
     enable();
     constexpr int threads = 8;
     constexpr int linesPerThread = 100;

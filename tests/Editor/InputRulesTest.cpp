@@ -13,10 +13,11 @@ namespace {
 
 using Rule = InputRule::Case;
 
-Block read(const QString &text, BlockKind kind = BlockKind::paragraph(), ListPath path = {}, int quote = 0,
-           std::optional<bool> checkbox = std::nullopt)
+Block read(const QString &text, BlockKind kind = BlockKind::paragraph(), ListPath path = {},
+           int quote = 0, std::optional<bool> checkbox = std::nullopt)
 {
-    return Block(kind, {InlineRun(text)}, std::move(path), quote, checkbox, SourceSpelling{{}, text, {}});
+    return Block(kind, { InlineRun(text) }, std::move(path), quote, checkbox,
+                 SourceSpelling { {}, text, {} });
 }
 
 // Types the last character of `line` as the page editor would report it.
@@ -35,14 +36,16 @@ TEST(InputRules, BlockRulesAtTheStartOfALine)
         std::int64_t value;
     };
     const Case cases[] = {
-        {u"- ", Rule::bulletedList, 0}, {u"* ", Rule::bulletedList, 0}, {u"+ ", Rule::bulletedList, 0},
-        {u"> ", Rule::quote, 0},        {u"``` ", Rule::codeBlock, 0},  {u"~~~ ", Rule::codeBlock, 0},
-        {u"### ", Rule::heading, 3},    {u"1. ", Rule::numberedList, 1}, {u"0) ", Rule::numberedList, 0},
-        {u"12. ", Rule::numberedList, 12}, {u"7) ", Rule::numberedList, 7},
-        {u"####### ", std::nullopt, 0}, {u"--- ", std::nullopt, 0}, {u"*** ", std::nullopt, 0},
-        {u"1.x ", std::nullopt, 0},     {u". ", std::nullopt, 0},        {u"1 ", std::nullopt, 0},
-        {u"1.. ", std::nullopt, 0},     {u"a- ", std::nullopt, 0},
-        {u"99999999999999999999. ", std::nullopt, 0},
+        { u"- ", Rule::bulletedList, 0 },  { u"* ", Rule::bulletedList, 0 },
+        { u"+ ", Rule::bulletedList, 0 },  { u"> ", Rule::quote, 0 },
+        { u"``` ", Rule::codeBlock, 0 },   { u"~~~ ", Rule::codeBlock, 0 },
+        { u"### ", Rule::heading, 3 },     { u"1. ", Rule::numberedList, 1 },
+        { u"0) ", Rule::numberedList, 0 }, { u"12. ", Rule::numberedList, 12 },
+        { u"7) ", Rule::numberedList, 7 }, { u"####### ", std::nullopt, 0 },
+        { u"--- ", std::nullopt, 0 },      { u"*** ", std::nullopt, 0 },
+        { u"1.x ", std::nullopt, 0 },      { u". ", std::nullopt, 0 },
+        { u"1 ", std::nullopt, 0 },        { u"1.. ", std::nullopt, 0 },
+        { u"a- ", std::nullopt, 0 },       { u"99999999999999999999. ", std::nullopt, 0 },
     };
     for (const Case &c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
@@ -51,7 +54,7 @@ TEST(InputRules, BlockRulesAtTheStartOfALine)
         ASSERT_EQ(outcome.has_value(), c.rule.has_value());
         if (!outcome)
             continue;
-        EXPECT_EQ(outcome->rule, (InputRule{*c.rule, c.value}));
+        EXPECT_EQ(outcome->rule, (InputRule { *c.rule, c.value }));
         EXPECT_EQ(outcome->caret, 0);
         EXPECT_EQ(outcome->carriedStyle, std::nullopt);
         EXPECT_TRUE(outcome->block.isEmpty());
@@ -85,7 +88,7 @@ TEST(InputRules, HeadingsKeepOrChangeTheirLevel)
 
 TEST(InputRules, ListItemsOnlyTakeCheckboxes)
 {
-    const ListPath path{ListLevel()};
+    const ListPath path { ListLevel() };
     struct Case {
         const char16_t *typed;
         std::optional<bool> existing;
@@ -93,13 +96,14 @@ TEST(InputRules, ListItemsOnlyTakeCheckboxes)
         bool fires;
     };
     const Case cases[] = {
-        {u"[x] ", std::nullopt, true, true},  {u"[X] ", std::nullopt, true, true},
-        {u"[ ] ", std::nullopt, false, true}, {u"[] ", std::nullopt, false, true},
-        {u"[x] ", false, std::nullopt, false}, {u"- ", std::nullopt, std::nullopt, false},
+        { u"[x] ", std::nullopt, true, true },   { u"[X] ", std::nullopt, true, true },
+        { u"[ ] ", std::nullopt, false, true },  { u"[] ", std::nullopt, false, true },
+        { u"[x] ", false, std::nullopt, false }, { u"- ", std::nullopt, std::nullopt, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
-        const auto outcome = typeLast(read(QString::fromUtf16(c.typed), BlockKind::paragraph(), path, 0, c.existing));
+        const auto outcome = typeLast(
+            read(QString::fromUtf16(c.typed), BlockKind::paragraph(), path, 0, c.existing));
         ASSERT_EQ(outcome.has_value(), c.fires);
         if (outcome) {
             EXPECT_EQ(outcome->block.checkbox(), c.expected);
@@ -116,8 +120,8 @@ TEST(InputRules, QuoteRuleOnlyOutsideQuotes)
 
 TEST(InputRules, NoRulesInCodeOrVerbatimBlocks)
 {
-    for (const BlockKind &kind :
-         {BlockKind::codeBlock(), BlockKind::verbatim(VerbatimKind::html), BlockKind::thematicBreak()}) {
+    for (const BlockKind &kind : { BlockKind::codeBlock(), BlockKind::verbatim(VerbatimKind::html),
+                                   BlockKind::thematicBreak() }) {
         EXPECT_FALSE(typeLast(read(u"- "_s, kind)));
         EXPECT_FALSE(typeLast(read(u"**a**"_s, kind)));
     }
@@ -142,17 +146,20 @@ TEST(InputRules, InlineRules)
         std::int64_t caret;
     };
     const Case cases[] = {
-        {u"a **b**", Rule::bold, {InlineRun(u"a "_s), InlineRun(u"b"_s, InlineStyle::bold)}, 3},
-        {u"*it*", Rule::italic, {InlineRun(u"it"_s, InlineStyle::italic)}, 2},
-        {u"_a_", Rule::italic, {InlineRun(u"a"_s, InlineStyle::italic)}, 1},
-        {u"__a__", Rule::bold, {InlineRun(u"a"_s, InlineStyle::bold)}, 1},
-        {u"`x`", Rule::inlineCode, {InlineRun(u"x"_s, InlineStyle::code)}, 1},
-        {u"~~s~~", Rule::strikethrough, {InlineRun(u"s"_s, InlineStyle::strikethrough)}, 1},
-        {u"**bold**", Rule::bold, {InlineRun(u"bold"_s, InlineStyle::bold)}, 4},
-        {u"**bold*", std::nullopt, {}, 0}, // a single "*" never pairs with half of "**"
-        {u"~x~", std::nullopt, {}, 0},
-        {u"* *", std::nullopt, {}, 0},
-        {u"a * b*", Rule::italic, {InlineRun(u"a "_s), InlineRun(u" b"_s, InlineStyle::italic)}, 4},
+        { u"a **b**", Rule::bold, { InlineRun(u"a "_s), InlineRun(u"b"_s, InlineStyle::bold) }, 3 },
+        { u"*it*", Rule::italic, { InlineRun(u"it"_s, InlineStyle::italic) }, 2 },
+        { u"_a_", Rule::italic, { InlineRun(u"a"_s, InlineStyle::italic) }, 1 },
+        { u"__a__", Rule::bold, { InlineRun(u"a"_s, InlineStyle::bold) }, 1 },
+        { u"`x`", Rule::inlineCode, { InlineRun(u"x"_s, InlineStyle::code) }, 1 },
+        { u"~~s~~", Rule::strikethrough, { InlineRun(u"s"_s, InlineStyle::strikethrough) }, 1 },
+        { u"**bold**", Rule::bold, { InlineRun(u"bold"_s, InlineStyle::bold) }, 4 },
+        { u"**bold*", std::nullopt, {}, 0 }, // a single "*" never pairs with half of "**"
+        { u"~x~", std::nullopt, {}, 0 },
+        { u"* *", std::nullopt, {}, 0 },
+        { u"a * b*",
+          Rule::italic,
+          { InlineRun(u"a "_s), InlineRun(u" b"_s, InlineStyle::italic) },
+          4 },
     };
     for (const Case &c : cases) {
         const QString line = QString::fromUtf16(c.line);
@@ -171,10 +178,13 @@ TEST(InputRules, InlineRules)
 
 TEST(InputRules, CarriedStyleIsTheStyleBeforeTheRule)
 {
-    const Block block(BlockKind::paragraph(), {InlineRun(u"*"_s), InlineRun(u"x"_s, InlineStyle::bold), InlineRun(u"*"_s)});
+    const Block block(
+        BlockKind::paragraph(),
+        { InlineRun(u"*"_s), InlineRun(u"x"_s, InlineStyle::bold), InlineRun(u"*"_s) });
     const auto outcome = InputRules::consumeAfterTyping(u"*"_s, block, 3, true);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->block.content(), InlineRuns{InlineRun(u"x"_s, InlineStyle::bold.united(InlineStyle::italic))});
+    EXPECT_EQ(outcome->block.content(),
+              InlineRuns { InlineRun(u"x"_s, InlineStyle::bold.united(InlineStyle::italic)) });
     EXPECT_EQ(outcome->carriedStyle, InlineStyle::bold);
 }
 
@@ -189,21 +199,25 @@ TEST(InputRules, ConsumeBeforeInsertion)
 TEST(InputRules, DictatedMarkup)
 {
     EXPECT_EQ(InputRules::consumeDictated(u"  please *send* it now  "_s),
-              (InlineRuns{InlineRun(u"  please "_s), InlineRun(u"send"_s, InlineStyle::italic), InlineRun(u" it now  "_s)}));
-    for (const QString &literal : {u"2 * 3 = 6"_s, u"# Title"_s, u"- item"_s, u"a [link](x)"_s, u"   "_s}) {
+              (InlineRuns { InlineRun(u"  please "_s), InlineRun(u"send"_s, InlineStyle::italic),
+                            InlineRun(u" it now  "_s) }));
+    for (const QString &literal :
+         { u"2 * 3 = 6"_s, u"# Title"_s, u"- item"_s, u"a [link](x)"_s, u"   "_s }) {
         SCOPED_TRACE(literal.toStdString());
-        EXPECT_EQ(InputRules::consumeDictated(literal), InlineRuns{InlineRun(literal)});
+        EXPECT_EQ(InputRules::consumeDictated(literal), InlineRuns { InlineRun(literal) });
     }
     EXPECT_TRUE(InputRules::consumeDictated(QString()).isEmpty());
 
-    const Block block(BlockKind::paragraph(), {InlineRun(u"Note: "_s, InlineStyle::bold), InlineRun(u"a **b** c"_s)});
+    const Block block(BlockKind::paragraph(),
+                      { InlineRun(u"Note: "_s, InlineStyle::bold), InlineRun(u"a **b** c"_s) });
     const auto result = InputRules::consumingDictatedMarkup(block, 6, 15);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->characters, 5);
     EXPECT_EQ(result->block.content(),
-              (InlineRuns{InlineRun(u"Note: "_s, InlineStyle::bold), InlineRun(u"a "_s), InlineRun(u"b"_s, InlineStyle::bold),
-                          InlineRun(u" c"_s)}));
-    EXPECT_FALSE(InputRules::consumingDictatedMarkup(Block(BlockKind::paragraph(), {InlineRun(u"2 * 3 = 6"_s)}), 0, 9));
+              (InlineRuns { InlineRun(u"Note: "_s, InlineStyle::bold), InlineRun(u"a "_s),
+                            InlineRun(u"b"_s, InlineStyle::bold), InlineRun(u" c"_s) }));
+    EXPECT_FALSE(InputRules::consumingDictatedMarkup(
+        Block(BlockKind::paragraph(), { InlineRun(u"2 * 3 = 6"_s) }), 0, 9));
 }
 
 } // namespace

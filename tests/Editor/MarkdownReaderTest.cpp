@@ -12,7 +12,7 @@ const QString ls = QString(QChar(lineSeparator));
 
 TEST(MarkdownReader, EmptyAndBlankTextsGiveOneEmptyParagraph)
 {
-    for (const QString &text : {QString(), u"\n\n\n"_s, u"  \t\n "_s}) {
+    for (const QString &text : { QString(), u"\n\n\n"_s, u"  \t\n "_s }) {
         SCOPED_TRACE(text.toStdString());
         const NoteDocument document = MarkdownReader::read(text);
         ASSERT_EQ(document.blocks.size(), 1);
@@ -63,7 +63,7 @@ TEST(MarkdownReader, SeparatorsLiveInTheNextPrefix)
     ASSERT_EQ(list.blocks.size(), 2);
     EXPECT_EQ(list.blocks[0].spelling()->prefix, u"- "_s);
     EXPECT_EQ(list.blocks[1].spelling()->prefix, u"\n- "_s);
-    EXPECT_EQ(list.blocks[1].listPath(), (ListPath{ListLevel(ListKind::bulleted, 1)}));
+    EXPECT_EQ(list.blocks[1].listPath(), (ListPath { ListLevel(ListKind::bulleted, 1) }));
 }
 
 TEST(MarkdownReader, ListsAndTasks)
@@ -76,13 +76,13 @@ TEST(MarkdownReader, ListsAndTasks)
 
     const NoteDocument ordered = MarkdownReader::read(u"3. a\n7. b\n"_s);
     ASSERT_EQ(ordered.blocks.size(), 2);
-    EXPECT_EQ(ordered.blocks[1].listPath(), (ListPath{ListLevel(ListKind::ordered, 4)}));
+    EXPECT_EQ(ordered.blocks[1].listPath(), (ListPath { ListLevel(ListKind::ordered, 4) }));
 
     const NoteDocument nested = MarkdownReader::read(u"> - a\n>   1. b\n"_s);
     ASSERT_EQ(nested.blocks.size(), 2);
     EXPECT_EQ(nested.blocks[1].quoteDepth(), 1);
     EXPECT_EQ(nested.blocks[1].listPath(),
-              (ListPath{ListLevel(ListKind::bulleted, 1), ListLevel(ListKind::ordered, 1)}));
+              (ListPath { ListLevel(ListKind::bulleted, 1), ListLevel(ListKind::ordered, 1) }));
 
     const NoteDocument empty = MarkdownReader::read(u"- a\n-\n"_s);
     ASSERT_EQ(empty.blocks.size(), 2);
@@ -101,11 +101,11 @@ TEST(MarkdownReader, HeadingCuts)
         const char16_t *suffix;
     };
     const Case cases[] = {
-        {u"## Title ##", 2, u"## ", u"Title", u" ##"},
-        {u"## Title##", 2, u"## ", u"Title##", u""},
-        {u"Title\n=====", 1, u"", u"Title", u"\n====="},
-        {u"Title\r\n---", 2, u"", u"Title", u"\r\n---"},
-        {u"#tag\n===", 1, u"", u"#tag", u"\n==="},
+        { u"## Title ##", 2, u"## ", u"Title", u" ##" },
+        { u"## Title##", 2, u"## ", u"Title##", u"" },
+        { u"Title\n=====", 1, u"", u"Title", u"\n=====" },
+        { u"Title\r\n---", 2, u"", u"Title", u"\r\n---" },
+        { u"#tag\n===", 1, u"", u"#tag", u"\n===" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
@@ -161,14 +161,17 @@ TEST(MarkdownReader, InlineConstructs)
         InlineRuns runs;
     };
     const Case cases[] = {
-        {u"a **b** _c_ ~~d~~ `e`",
-         {InlineRun(u"a "_s), InlineRun(u"b"_s, InlineStyle::bold), InlineRun(u" "_s),
-          InlineRun(u"c"_s, InlineStyle::italic), InlineRun(u" "_s), InlineRun(u"d"_s, InlineStyle::strikethrough),
-          InlineRun(u" "_s), InlineRun(u"e"_s, InlineStyle::code)}},
-        {u"[go](https://x.y) now", {InlineRun(u"go"_s, InlineStyle::none, u"https://x.y"_s), InlineRun(u" now"_s)}},
-        {u"hard  \nbreak\\\nand\nsoft", {InlineRun(u"hard"_s + ls + u"break"_s + ls + u"and soft"_s)}},
-        {u"tag <b>x</b>", {InlineRun(u"tag <b>x</b>"_s)}},
-        {u"smart \"quotes\" -- stay...", {InlineRun(u"smart \"quotes\" -- stay..."_s)}},
+        { u"a **b** _c_ ~~d~~ `e`",
+          { InlineRun(u"a "_s), InlineRun(u"b"_s, InlineStyle::bold), InlineRun(u" "_s),
+            InlineRun(u"c"_s, InlineStyle::italic), InlineRun(u" "_s),
+            InlineRun(u"d"_s, InlineStyle::strikethrough), InlineRun(u" "_s),
+            InlineRun(u"e"_s, InlineStyle::code) } },
+        { u"[go](https://x.y) now",
+          { InlineRun(u"go"_s, InlineStyle::none, u"https://x.y"_s), InlineRun(u" now"_s) } },
+        { u"hard  \nbreak\\\nand\nsoft",
+          { InlineRun(u"hard"_s + ls + u"break"_s + ls + u"and soft"_s) } },
+        { u"tag <b>x</b>", { InlineRun(u"tag <b>x</b>"_s) } },
+        { u"smart \"quotes\" -- stay...", { InlineRun(u"smart \"quotes\" -- stay..."_s) } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
@@ -186,10 +189,10 @@ TEST(MarkdownReader, UnmodelledConstructsStayVerbatim)
         VerbatimKind kind;
     };
     const Case cases[] = {
-        {u"see ![pic](a.png)", VerbatimKind::unsupportedInline},
-        {u"[t](https://x.y \"title\")", VerbatimKind::unsupportedInline},
-        {u"| a | b |\n|---|---|\n| 1 | 2 |", VerbatimKind::table},
-        {u"<div>\nraw\n</div>", VerbatimKind::html},
+        { u"see ![pic](a.png)", VerbatimKind::unsupportedInline },
+        { u"[t](https://x.y \"title\")", VerbatimKind::unsupportedInline },
+        { u"| a | b |\n|---|---|\n| 1 | 2 |", VerbatimKind::table },
+        { u"<div>\nraw\n</div>", VerbatimKind::html },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
@@ -203,11 +206,12 @@ TEST(MarkdownReader, UnmodelledConstructsStayVerbatim)
 
 TEST(MarkdownReader, ReparsesComparesShapeNotSpelling)
 {
-    const Block item(BlockKind::paragraph(), {InlineRun(u"x"_s)}, {ListLevel(ListKind::ordered, 9)});
-    EXPECT_TRUE(MarkdownReader::reparses(u"- x\n"_s, item, {InlineRun(u"x"_s)}));
-    EXPECT_FALSE(MarkdownReader::reparses(u"x"_s, item, {InlineRun(u"x"_s)}));
-    EXPECT_FALSE(MarkdownReader::reparses(u"- *x*"_s, item, {InlineRun(u"x"_s)}));
-    EXPECT_FALSE(MarkdownReader::reparses(u"- x\n\ny"_s, item, {InlineRun(u"x"_s)}));
+    const Block item(BlockKind::paragraph(), { InlineRun(u"x"_s) },
+                     { ListLevel(ListKind::ordered, 9) });
+    EXPECT_TRUE(MarkdownReader::reparses(u"- x\n"_s, item, { InlineRun(u"x"_s) }));
+    EXPECT_FALSE(MarkdownReader::reparses(u"x"_s, item, { InlineRun(u"x"_s) }));
+    EXPECT_FALSE(MarkdownReader::reparses(u"- *x*"_s, item, { InlineRun(u"x"_s) }));
+    EXPECT_FALSE(MarkdownReader::reparses(u"- x\n\ny"_s, item, { InlineRun(u"x"_s) }));
 }
 
 } // namespace
@@ -223,16 +227,17 @@ TEST(MarkdownReader, HostileInputIsReadAndWrittenBack)
         QString text;
     };
     const Case cases[] = {
-        {"deeply nested quotes", u"> "_s.repeated(5000) + u"deep\n"_s},
-        {"deeply nested lists", [] {
-             QString text;
-             for (int i = 0; i < 2000; ++i)
-                 text += QString(i * 2, u' ') + u"- item\n"_s;
-             return text;
-         }()},
-        {"NUL and bare carriage returns", u"a\u0000b\rc\r\r# h\r"_s},
-        {"byte-order marks inside", u"x\n\uFEFF\n\uFEFF# y\n"_s},
-        {"unclosed constructs", u"```\n<div>\n| a |\n[x]: <\n**b\n"_s},
+        { "deeply nested quotes", u"> "_s.repeated(5000) + u"deep\n"_s },
+        { "deeply nested lists",
+          [] {
+              QString text;
+              for (int i = 0; i < 2000; ++i)
+                  text += QString(i * 2, u' ') + u"- item\n"_s;
+              return text;
+          }() },
+        { "NUL and bare carriage returns", u"a\u0000b\rc\r\r# h\r"_s },
+        { "byte-order marks inside", u"x\n\uFEFF\n\uFEFF# y\n"_s },
+        { "unclosed constructs", u"```\n<div>\n| a |\n[x]: <\n**b\n"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

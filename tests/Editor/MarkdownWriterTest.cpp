@@ -13,12 +13,12 @@ const QString ls = QString(QChar(lineSeparator));
 
 QString writeBlocks(QList<Block> blocks, LineEnding ending = LineEnding::lf)
 {
-    return MarkdownWriter::write(NoteDocument{std::move(blocks), {}, {}, ending});
+    return MarkdownWriter::write(NoteDocument { std::move(blocks), {}, {}, ending });
 }
 
 Block paragraph(const QString &text)
 {
-    return Block(BlockKind::paragraph(), {InlineRun(text)});
+    return Block(BlockKind::paragraph(), { InlineRun(text) });
 }
 
 TEST(MarkdownWriter, NewDocumentsAndAppendedBlocks)
@@ -33,18 +33,18 @@ TEST(MarkdownWriter, NewDocumentsAndAppendedBlocks)
 TEST(MarkdownWriter, EditedListItemKeepsItsMarkerAndSeparator)
 {
     NoteDocument document = MarkdownReader::read(u"- one\n- two\n"_s);
-    document.blocks[1] = document.blocks[1].settingContent({InlineRun(u"deux"_s)});
+    document.blocks[1] = document.blocks[1].settingContent({ InlineRun(u"deux"_s) });
     EXPECT_EQ(MarkdownWriter::write(document), u"- one\n- deux\n"_s);
 }
 
 TEST(MarkdownWriter, EmptyItemThatGetsTextKeepsItsListMarker)
 {
-    for (const QString &source : {u"- a\n-\n"_s, u"1. a\n2.\n"_s, u"> - a\n> -\n"_s}) {
+    for (const QString &source : { u"- a\n-\n"_s, u"1. a\n2.\n"_s, u"> - a\n> -\n"_s }) {
         SCOPED_TRACE(source.toStdString());
         NoteDocument document = MarkdownReader::read(source);
         ASSERT_EQ(document.blocks.size(), 2);
         const Block original = document.blocks[1];
-        document.blocks[1] = original.settingContent({InlineRun(u"typed"_s)});
+        document.blocks[1] = original.settingContent({ InlineRun(u"typed"_s) });
         const NoteDocument reread = MarkdownReader::read(MarkdownWriter::write(document));
         ASSERT_EQ(reread.blocks.size(), 2);
         EXPECT_EQ(reread.blocks[1].text(), u"typed"_s);
@@ -55,31 +55,34 @@ TEST(MarkdownWriter, EmptyItemThatGetsTextKeepsItsListMarker)
 
 TEST(MarkdownWriter, SeparatorsOfNewBlocks)
 {
-    const Block item(BlockKind::paragraph(), {InlineRun(u"a"_s)}, {ListLevel()});
-    const Block next(BlockKind::paragraph(), {InlineRun(u"b"_s)}, {ListLevel()});
-    EXPECT_EQ(writeBlocks({item, next}), u"- a\n- b"_s);
-    EXPECT_EQ(writeBlocks({item, paragraph(u"c"_s)}), u"- a\n\nc"_s);
-    EXPECT_EQ(writeBlocks({paragraph(u"a"_s), paragraph(u"b"_s)}, LineEnding::crlf), u"a\r\n\r\nb"_s);
+    const Block item(BlockKind::paragraph(), { InlineRun(u"a"_s) }, { ListLevel() });
+    const Block next(BlockKind::paragraph(), { InlineRun(u"b"_s) }, { ListLevel() });
+    EXPECT_EQ(writeBlocks({ item, next }), u"- a\n- b"_s);
+    EXPECT_EQ(writeBlocks({ item, paragraph(u"c"_s) }), u"- a\n\nc"_s);
+    EXPECT_EQ(writeBlocks({ paragraph(u"a"_s), paragraph(u"b"_s) }, LineEnding::crlf),
+              u"a\r\n\r\nb"_s);
 }
 
 TEST(MarkdownWriter, CanonicalPrefixes)
 {
-    const Block task(BlockKind::paragraph(), {InlineRun(u"x"_s + ls + u"y"_s)}, {ListLevel(ListKind::ordered, 12)}, 0,
-                     true);
-    EXPECT_EQ(writeBlocks({task}), u"12. [x] x\\\n        y"_s);
+    const Block task(BlockKind::paragraph(), { InlineRun(u"x"_s + ls + u"y"_s) },
+                     { ListLevel(ListKind::ordered, 12) }, 0, true);
+    EXPECT_EQ(writeBlocks({ task }), u"12. [x] x\\\n        y"_s);
 
-    const Block quoted(BlockKind::paragraph(), {InlineRun(u"a"_s + ls + u"b"_s)}, {}, 1);
-    EXPECT_EQ(writeBlocks({quoted}), u"> a\\\n> b"_s);
+    const Block quoted(BlockKind::paragraph(), { InlineRun(u"a"_s + ls + u"b"_s) }, {}, 1);
+    EXPECT_EQ(writeBlocks({ quoted }), u"> a\\\n> b"_s);
 
-    const Block nested(BlockKind::paragraph(), {InlineRun(u"n"_s)},
-                       {ListLevel(ListKind::ordered, 10), ListLevel(ListKind::bulleted, 1)});
-    EXPECT_EQ(writeBlocks({nested}), u"    - n"_s);
+    const Block nested(BlockKind::paragraph(), { InlineRun(u"n"_s) },
+                       { ListLevel(ListKind::ordered, 10), ListLevel(ListKind::bulleted, 1) });
+    EXPECT_EQ(writeBlocks({ nested }), u"    - n"_s);
 
-    EXPECT_EQ(writeBlocks({Block(BlockKind::heading(9), {InlineRun(u"T"_s)})}), u"###### T"_s);
-    EXPECT_EQ(writeBlocks({Block(BlockKind::heading(2), {InlineRun(u"a"_s + ls + u"b"_s)})}), u"## a b"_s);
-    EXPECT_EQ(writeBlocks({Block(BlockKind::thematicBreak())}), u"***"_s);
-    EXPECT_EQ(writeBlocks({Block(BlockKind::codeBlock())}), u"```\n\n```"_s);
-    EXPECT_EQ(writeBlocks({Block(BlockKind::codeBlock(u"js"_s), {InlineRun(u"a"_s + ls + u"```"_s)})}),
+    EXPECT_EQ(writeBlocks({ Block(BlockKind::heading(9), { InlineRun(u"T"_s) }) }), u"###### T"_s);
+    EXPECT_EQ(writeBlocks({ Block(BlockKind::heading(2), { InlineRun(u"a"_s + ls + u"b"_s) }) }),
+              u"## a b"_s);
+    EXPECT_EQ(writeBlocks({ Block(BlockKind::thematicBreak()) }), u"***"_s);
+    EXPECT_EQ(writeBlocks({ Block(BlockKind::codeBlock()) }), u"```\n\n```"_s);
+    EXPECT_EQ(writeBlocks(
+                  { Block(BlockKind::codeBlock(u"js"_s), { InlineRun(u"a"_s + ls + u"```"_s) }) }),
               u"````js\na\n```\n````"_s);
 }
 
@@ -97,17 +100,17 @@ TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheReading)
         const char16_t *written;
     };
     const Case cases[] = {
-        {u"*a*", u"\\*a\\*"},
-        {u"2*3", u"2*3"},
-        {u"2*3*4", u"2\\*3\\*4"},
-        {u"1. not a list", u"1\\. not a list"},
-        {u"- not an item", u"\\- not an item"},
-        {u"# not a heading", u"\\# not a heading"},
-        {u"AT&T and &amp; stay", u"AT&T and \\&amp; stay"},
+        { u"*a*", u"\\*a\\*" },
+        { u"2*3", u"2*3" },
+        { u"2*3*4", u"2\\*3\\*4" },
+        { u"1. not a list", u"1\\. not a list" },
+        { u"- not an item", u"\\- not an item" },
+        { u"# not a heading", u"\\# not a heading" },
+        { u"AT&T and &amp; stay", u"AT&T and \\&amp; stay" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const QString written = writeBlocks({paragraph(QString::fromUtf16(c.text))});
+        const QString written = writeBlocks({ paragraph(QString::fromUtf16(c.text)) });
         EXPECT_EQ(written, QString::fromUtf16(c.written));
         const NoteDocument reread = MarkdownReader::read(written);
         ASSERT_EQ(reread.blocks.size(), 1);
@@ -118,31 +121,34 @@ TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheReading)
 TEST(MarkdownWriter, CodeFencesAreReusedWhenSafe)
 {
     NoteDocument tildes = MarkdownReader::read(u"~~~~\nold\n~~~~\n"_s);
-    tildes.blocks[0] = tildes.blocks[0].settingContent({InlineRun(u"new"_s + ls + u"~~~"_s)});
+    tildes.blocks[0] = tildes.blocks[0].settingContent({ InlineRun(u"new"_s + ls + u"~~~"_s) });
     EXPECT_EQ(MarkdownWriter::write(tildes), u"~~~~\nnew\n~~~\n~~~~\n"_s);
 
     NoteDocument tooShort = MarkdownReader::read(u"Intro\n\n```\nold\n```\n"_s);
-    tooShort.blocks[1] = tooShort.blocks[1].settingContent({InlineRun(u"```"_s)});
+    tooShort.blocks[1] = tooShort.blocks[1].settingContent({ InlineRun(u"```"_s) });
     EXPECT_EQ(MarkdownWriter::write(tooShort), u"Intro\n\n````\n```\n````\n"_s);
 
     NoteDocument crlf = MarkdownReader::read(u"a\r\n\r\n```js\r\nx\r\n```\r\n"_s);
-    crlf.blocks[1] = crlf.blocks[1].settingContent({InlineRun(u"y"_s + ls + u"z"_s)});
+    crlf.blocks[1] = crlf.blocks[1].settingContent({ InlineRun(u"y"_s + ls + u"z"_s) });
     EXPECT_EQ(MarkdownWriter::write(crlf), u"a\r\n\r\n```js\r\ny\r\nz\r\n```\r\n"_s);
 }
 
 TEST(MarkdownWriter, EditedVerbatimContentIsWrittenFromItsText)
 {
     NoteDocument document = MarkdownReader::read(u"<div>\nold\n</div>\n"_s);
-    document.blocks[0] = document.blocks[0].settingContent({InlineRun(u"<div>"_s + ls + u"new"_s + ls + u"</div>"_s)});
+    document.blocks[0] = document.blocks[0].settingContent(
+        { InlineRun(u"<div>"_s + ls + u"new"_s + ls + u"</div>"_s) });
     EXPECT_EQ(MarkdownWriter::write(document), u"<div>\nnew\n</div>\n"_s);
 }
 
 TEST(InlineWriter, CanonicalisingMovesSpacesOutOfStyles)
 {
-    EXPECT_EQ(InlineWriter::canonicalise({InlineRun(u"a "_s, InlineStyle::bold), InlineRun(u"b"_s, InlineStyle::bold)}),
-              (InlineRuns{InlineRun(u"a b"_s, InlineStyle::bold)}));
-    EXPECT_EQ(InlineWriter::canonicalise({InlineRun(u" x "_s, InlineStyle::bold)}),
-              (InlineRuns{InlineRun(u" "_s), InlineRun(u"x"_s, InlineStyle::bold), InlineRun(u" "_s)}));
+    EXPECT_EQ(InlineWriter::canonicalise(
+                  { InlineRun(u"a "_s, InlineStyle::bold), InlineRun(u"b"_s, InlineStyle::bold) }),
+              (InlineRuns { InlineRun(u"a b"_s, InlineStyle::bold) }));
+    EXPECT_EQ(InlineWriter::canonicalise({ InlineRun(u" x "_s, InlineStyle::bold) }),
+              (InlineRuns { InlineRun(u" "_s), InlineRun(u"x"_s, InlineStyle::bold),
+                            InlineRun(u" "_s) }));
 }
 
 TEST(InlineWriter, Serialising)
@@ -154,29 +160,41 @@ TEST(InlineWriter, Serialising)
     };
     const InlineStyle boldItalic = InlineStyle::bold.united(InlineStyle::italic);
     const Case cases[] = {
-        {"bold outside italic", {InlineRun(u"t"_s, boldItalic)}, u"**_t_**"},
-        {"strikethrough outermost", {InlineRun(u"t"_s, InlineStyle::bold.united(InlineStyle::strikethrough))}, u"~~**t**~~"},
-        {"shared strong span", {InlineRun(u"a"_s, InlineStyle::bold), InlineRun(u"b"_s, boldItalic)}, u"**a_b_**"},
-        {"backtick inside code", {InlineRun(u"a`b"_s, InlineStyle::code)}, u"``a`b``"},
-        {"code starting with backtick", {InlineRun(u"`a"_s, InlineStyle::code)}, u"`` `a ``"},
-        {"code of spaces", {InlineRun(u"  "_s, InlineStyle::code)}, u"`  `"},
-        {"autolink", {InlineRun(u"https://x.y"_s, InlineStyle::none, u"https://x.y"_s)}, u"<https://x.y>"},
-        {"bold link text", {InlineRun(u"https://x.y"_s, InlineStyle::bold, u"https://x.y"_s)}, u"[**https://x.y**](https://x.y)"},
-        {"relative link is never an autolink", {InlineRun(u"notes/a.md"_s, InlineStyle::none, u"notes/a.md"_s)}, u"[notes/a.md](notes/a.md)"},
-        {"destination with space", {InlineRun(u"x"_s, InlineStyle::none, u"a b>c"_s)}, u"[x](<a b%3Ec>)"},
+        { "bold outside italic", { InlineRun(u"t"_s, boldItalic) }, u"**_t_**" },
+        { "strikethrough outermost",
+          { InlineRun(u"t"_s, InlineStyle::bold.united(InlineStyle::strikethrough)) },
+          u"~~**t**~~" },
+        { "shared strong span",
+          { InlineRun(u"a"_s, InlineStyle::bold), InlineRun(u"b"_s, boldItalic) },
+          u"**a_b_**" },
+        { "backtick inside code", { InlineRun(u"a`b"_s, InlineStyle::code) }, u"``a`b``" },
+        { "code starting with backtick", { InlineRun(u"`a"_s, InlineStyle::code) }, u"`` `a ``" },
+        { "code of spaces", { InlineRun(u"  "_s, InlineStyle::code) }, u"`  `" },
+        { "autolink",
+          { InlineRun(u"https://x.y"_s, InlineStyle::none, u"https://x.y"_s) },
+          u"<https://x.y>" },
+        { "bold link text",
+          { InlineRun(u"https://x.y"_s, InlineStyle::bold, u"https://x.y"_s) },
+          u"[**https://x.y**](https://x.y)" },
+        { "relative link is never an autolink",
+          { InlineRun(u"notes/a.md"_s, InlineStyle::none, u"notes/a.md"_s) },
+          u"[notes/a.md](notes/a.md)" },
+        { "destination with space",
+          { InlineRun(u"x"_s, InlineStyle::none, u"a b>c"_s) },
+          u"[x](<a b%3Ec>)" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(InlineWriter::serialise(c.runs, false), QString::fromUtf16(c.plain));
     }
-    EXPECT_EQ(InlineWriter::serialise({InlineRun(u"1>2"_s)}, true), u"1\\>2"_s);
-    EXPECT_EQ(InlineWriter::serialise({InlineRun(u"1>2"_s)}, false), u"1>2"_s);
+    EXPECT_EQ(InlineWriter::serialise({ InlineRun(u"1>2"_s) }, true), u"1\\>2"_s);
+    EXPECT_EQ(InlineWriter::serialise({ InlineRun(u"1>2"_s) }, false), u"1>2"_s);
 }
 
 TEST(InlineWriter, LinesAndLeadingMarkers)
 {
-    EXPECT_EQ(InlineWriter::lines(u"a"_s + ls), (QStringList{u"a"_s, QString()}));
-    EXPECT_EQ(InlineWriter::lines(QString()), QStringList{QString()});
+    EXPECT_EQ(InlineWriter::lines(u"a"_s + ls), (QStringList { u"a"_s, QString() }));
+    EXPECT_EQ(InlineWriter::lines(QString()), QStringList { QString() });
     EXPECT_EQ(InlineWriter::escapingLeadingBlockMarker(u"1) word"_s), u"1\\) word"_s);
     EXPECT_EQ(InlineWriter::escapingLeadingBlockMarker(u"123"_s), u"123"_s);
     EXPECT_EQ(InlineWriter::escapingLeadingBlockMarker(u"+ x"_s), u"\\+ x"_s);

@@ -13,8 +13,9 @@ namespace {
 
 Block listItem(std::optional<bool> checkbox)
 {
-    return Block(BlockKind::paragraph(), {InlineRun(u"item"_s)}, {ListLevel(ListKind::bulleted, 1)}, 0, checkbox,
-                 SourceSpelling{{}, u"- item"_s, {}});
+    return Block(BlockKind::paragraph(), { InlineRun(u"item"_s) },
+                 { ListLevel(ListKind::bulleted, 1) }, 0, checkbox,
+                 SourceSpelling { {}, u"- item"_s, {} });
 }
 
 TEST(NoteDocument, EmptyDocumentsGetDistinctIdentifiers)
@@ -59,18 +60,19 @@ TEST(NoteDocument, ContentIsNormalisedOnConstruction)
         InlineRuns expected;
     };
     const Case cases[] = {
-        {"empty run dropped and neighbours merged",
-         {InlineRun(u"a"_s), InlineRun(QString(), InlineStyle::bold), InlineRun(u"b"_s)},
-         {InlineRun(u"ab"_s)}},
-        {"same link merges",
-         {InlineRun(u"a"_s, InlineStyle::none, u"x"_s), InlineRun(u"b"_s, InlineStyle::none, u"x"_s)},
-         {InlineRun(u"ab"_s, InlineStyle::none, u"x"_s)}},
-        {"link and no link stay apart",
-         {InlineRun(u"a"_s, InlineStyle::none, u"x"_s), InlineRun(u"b"_s)},
-         {InlineRun(u"a"_s, InlineStyle::none, u"x"_s), InlineRun(u"b"_s)}},
-        {"empty link counts as none",
-         {InlineRun(u"a"_s, InlineStyle::none, QString()), InlineRun(u"b"_s)},
-         {InlineRun(u"ab"_s)}},
+        { "empty run dropped and neighbours merged",
+          { InlineRun(u"a"_s), InlineRun(QString(), InlineStyle::bold), InlineRun(u"b"_s) },
+          { InlineRun(u"ab"_s) } },
+        { "same link merges",
+          { InlineRun(u"a"_s, InlineStyle::none, u"x"_s),
+            InlineRun(u"b"_s, InlineStyle::none, u"x"_s) },
+          { InlineRun(u"ab"_s, InlineStyle::none, u"x"_s) } },
+        { "link and no link stay apart",
+          { InlineRun(u"a"_s, InlineStyle::none, u"x"_s), InlineRun(u"b"_s) },
+          { InlineRun(u"a"_s, InlineStyle::none, u"x"_s), InlineRun(u"b"_s) } },
+        { "empty link counts as none",
+          { InlineRun(u"a"_s, InlineStyle::none, QString()), InlineRun(u"b"_s) },
+          { InlineRun(u"ab"_s) } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +82,8 @@ TEST(NoteDocument, ContentIsNormalisedOnConstruction)
 
 TEST(NoteDocument, SettingOperationsMarkOnlyRealChanges)
 {
-    const Block heading(BlockKind::heading(2), {InlineRun(u"T"_s)}, {}, 1, std::nullopt, SourceSpelling{u"## "_s, u"T"_s, {}});
+    const Block heading(BlockKind::heading(2), { InlineRun(u"T"_s) }, {}, 1, std::nullopt,
+                        SourceSpelling { u"## "_s, u"T"_s, {} });
 
     const Block sameKind = heading.settingKind(BlockKind::heading(2));
     EXPECT_EQ(sameKind, heading);
@@ -90,7 +93,7 @@ TEST(NoteDocument, SettingOperationsMarkOnlyRealChanges)
     EXPECT_TRUE(otherKind.isEdited());
     EXPECT_FALSE(otherKind.structureIsOriginal());
 
-    const Block text = heading.settingContent({InlineRun(u"New"_s)});
+    const Block text = heading.settingContent({ InlineRun(u"New"_s) });
     EXPECT_TRUE(text.isEdited());
     EXPECT_TRUE(text.structureIsOriginal());
 
@@ -114,7 +117,8 @@ TEST(NoteDocument, CheckboxOnlyExistsInsideLists)
     EXPECT_TRUE(outOfList.isEdited());
     EXPECT_FALSE(outOfList.structureIsOriginal());
 
-    const Block nested = checked.settingListPath({ListLevel(ListKind::bulleted, 1), ListLevel(ListKind::ordered, 3)});
+    const Block nested = checked.settingListPath(
+        { ListLevel(ListKind::bulleted, 1), ListLevel(ListKind::ordered, 3) });
     EXPECT_EQ(nested.checkbox(), true);
 }
 
@@ -135,8 +139,10 @@ TEST(NoteDocument, ListLevelsAndKindLevels)
 
 TEST(NoteDocument, RolesFollowKindThenListThenQuote)
 {
-    EXPECT_EQ(Block(BlockKind::heading(3), {}, {ListLevel()}, 2).role(), (BlockRole{BlockRole::Case::heading, 3}));
-    EXPECT_EQ(Block(BlockKind::paragraph(), {}, {ListLevel()}, 2).role().role, BlockRole::Case::listItem);
+    EXPECT_EQ(Block(BlockKind::heading(3), {}, { ListLevel() }, 2).role(),
+              (BlockRole { BlockRole::Case::heading, 3 }));
+    EXPECT_EQ(Block(BlockKind::paragraph(), {}, { ListLevel() }, 2).role().role,
+              BlockRole::Case::listItem);
     EXPECT_EQ(Block(BlockKind::paragraph(), {}, {}, 2).role().role, BlockRole::Case::quote);
     EXPECT_EQ(Block(BlockKind::codeBlock(), {}, {}, 2).role().role, BlockRole::Case::code);
     EXPECT_EQ(Block().role().role, BlockRole::Case::body);
@@ -163,7 +169,7 @@ TEST(NoteDocument, EmptinessCountsCharacters)
     document.append(Block());
     document.append(Block());
     EXPECT_TRUE(document.isEmpty());
-    document.blocks[1] = document.blocks[1].settingContent({InlineRun(u" "_s)});
+    document.blocks[1] = document.blocks[1].settingContent({ InlineRun(u" "_s) });
     EXPECT_FALSE(document.isEmpty());
     EXPECT_TRUE(document.hasEdits());
 }
@@ -171,9 +177,11 @@ TEST(NoteDocument, EmptinessCountsCharacters)
 TEST(NoteDocument, CharactersAreGraphemeClusters)
 {
     // A family emoji (7 scalars, 11 UTF-16 units) and a combining sequence count one each.
-    const Block block(BlockKind::paragraph(), {InlineRun(u"👩‍👩‍👧‍👦"_s), InlineRun(u"e\u0301"_s, InlineStyle::bold)});
+    const Block block(
+        BlockKind::paragraph(),
+        { InlineRun(u"👩‍👩‍👧‍👦"_s), InlineRun(u"e\u0301"_s, InlineStyle::bold) });
     EXPECT_EQ(block.characterCount(), 2);
-    EXPECT_EQ(block.runs(1, 2), InlineRuns{InlineRun(u"e\u0301"_s, InlineStyle::bold)});
+    EXPECT_EQ(block.runs(1, 2), InlineRuns { InlineRun(u"e\u0301"_s, InlineStyle::bold) });
 }
 
 TEST(NoteDocument, LineEndingsAndPositions)
@@ -183,8 +191,9 @@ TEST(NoteDocument, LineEndingsAndPositions)
     EXPECT_EQ(lineEndingFromRawValue(u"\r\n"), LineEnding::crlf);
     EXPECT_EQ(lineEndingFromRawValue(u"\r"), std::nullopt);
     EXPECT_EQ(blankLine(LineEnding::crlf), u"\r\n\r\n"_s);
-    EXPECT_EQ(DocumentPosition(BlockID{1}, -3).offset, 0);
-    const DocumentRange range(DocumentPosition(BlockID{1}, 4), DocumentPosition(BlockID{1}, 2));
+    EXPECT_EQ(DocumentPosition(BlockID { 1 }, -3).offset, 0);
+    const DocumentRange range(DocumentPosition(BlockID { 1 }, 4),
+                              DocumentPosition(BlockID { 1 }, 2));
     EXPECT_EQ(range.lowerBound.offset, 4); // kept in the order given
     EXPECT_TRUE(range.isSingleBlock());
     EXPECT_FALSE(range.isCollapsed());
@@ -193,9 +202,11 @@ TEST(NoteDocument, LineEndingsAndPositions)
 TEST(NoteDocument, ReplacingCharactersCarriesTheStyleBefore)
 {
     const Block block(BlockKind::paragraph(),
-                      {InlineRun(u"bold"_s, InlineStyle::bold), InlineRun(u"site"_s, InlineStyle::none, u"https://x.y"_s)});
+                      { InlineRun(u"bold"_s, InlineStyle::bold),
+                        InlineRun(u"site"_s, InlineStyle::none, u"https://x.y"_s) });
     const Block appended = block.replacingCharacters(8, 8, u"!"_s);
-    EXPECT_EQ(appended.content().last(), InlineRun(u"site!"_s, InlineStyle::none, u"https://x.y"_s));
+    EXPECT_EQ(appended.content().last(),
+              InlineRun(u"site!"_s, InlineStyle::none, u"https://x.y"_s));
     const Block atStart = block.replacingCharacters(0, 0, u"x"_s);
     EXPECT_EQ(atStart.content().first(), InlineRun(u"x"_s));
     const Block deleted = block.replacingCharacters(2, 6, QString());

@@ -29,25 +29,28 @@ QList<Sample> corpusFiles()
 {
     QList<Sample> samples;
     const QDir dir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/corpus"_s);
-    const QStringList names = dir.entryList({u"*.md"_s}, QDir::Files, QDir::Name);
+    const QStringList names = dir.entryList({ u"*.md"_s }, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         // Keep a leading byte-order mark: it is part of what must be written back.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        samples.append({name, decoder.decode(file.readAll())});
+        samples.append({ name, decoder.decode(file.readAll()) });
     }
     return samples;
 }
 
 // Builds varied Markdown from fragments; the same seed always gives the same document.
-class MarkdownGenerator
-{
+class MarkdownGenerator {
 public:
     // With `plainWords`, words carry no emphasis or fence characters of their own, so intraword
     // markers (which an edited block may write differently) stay out of the document.
-    explicit MarkdownGenerator(unsigned seed, bool plainWords = false) : m_random(seed), m_plainWords(plainWords) {}
+    explicit MarkdownGenerator(unsigned seed, bool plainWords = false)
+        : m_random(seed)
+        , m_plainWords(plainWords)
+    {
+    }
 
     QString document()
     {
@@ -71,27 +74,30 @@ public:
 private:
     bool chance(int percent) { return pick(0, 99) < percent; }
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); }
-    template<typename T, std::size_t N>
-    const T &oneOf(const T (&items)[N])
+    template<typename T, std::size_t N> const T &oneOf(const T (&items)[N])
     {
         return items[std::size_t(pick(0, int(N) - 1))];
     }
 
     QString word()
     {
-        static const char16_t *words[] = {u"milk", u"eggs", u"Anna", u"budget", u"Zoë", u"日本", u"naïve", u"👍",
-                                          u"x", u"2+2", u"a_b", u"C++", u"e\u0301t\u00e9", u"50%", u"AT&T",
-                                          u"file.txt", u"<tag>", u"#hash", u"[note]", u"a*b", u"~tilde", u"back\\slash"};
+        static const char16_t *words[]
+            = { u"milk",           u"eggs", u"Anna",   u"budget",     u"Zoë",   u"日本",
+                u"naïve",          u"👍",    u"x",      u"2+2",        u"a_b",   u"C++",
+                u"e\u0301t\u00e9", u"50%",  u"AT&T",   u"file.txt",   u"<tag>", u"#hash",
+                u"[note]",         u"a*b",  u"~tilde", u"back\\slash" };
         for (;;) {
             const QString word = QString::fromUtf16(oneOf(words));
-            if (!m_plainWords || !(word.contains(u'*') || word.contains(u'_') || word.contains(u'~')))
+            if (!m_plainWords
+                || !(word.contains(u'*') || word.contains(u'_') || word.contains(u'~')))
                 return word;
         }
     }
 
     QString pathWord()
     {
-        static const char16_t *words[] = {u"a_b", u"AT&T", u"50%", u"naïve", u"2+2", u"#frag", u"back\\slash"};
+        static const char16_t *words[]
+            = { u"a_b", u"AT&T", u"50%", u"naïve", u"2+2", u"#frag", u"back\\slash" };
         return QString::fromUtf16(oneOf(words));
     }
 
@@ -103,17 +109,39 @@ private:
             if (i > 0)
                 out += chance(10) ? u"  "_s : u" "_s;
             switch (pick(0, 12)) {
-            case 0: out += u"**"_s + word() + u"**"_s; break;
-            case 1: out += u"*"_s + word() + u"*"_s; break;
-            case 2: out += u"_"_s + word() + u" "_s + word() + u"_"_s; break;
-            case 3: out += u"`"_s + word() + u"`"_s; break;
-            case 4: out += u"~~"_s + word() + u"~~"_s; break;
-            case 5: out += u"[" + word() + u"](https://example.com/" + pathWord() + u")"; break;
-            case 6: out += u"<https://example.org>"_s; break;
-            case 7: out += u"![img](p.png)"_s; break;
-            case 8: out += u"<b>"_s + word() + u"</b>"_s; break;
-            case 9: out += u"\\*"_s + word(); break;
-            default: out += word(); break;
+            case 0:
+                out += u"**"_s + word() + u"**"_s;
+                break;
+            case 1:
+                out += u"*"_s + word() + u"*"_s;
+                break;
+            case 2:
+                out += u"_"_s + word() + u" "_s + word() + u"_"_s;
+                break;
+            case 3:
+                out += u"`"_s + word() + u"`"_s;
+                break;
+            case 4:
+                out += u"~~"_s + word() + u"~~"_s;
+                break;
+            case 5:
+                out += u"[" + word() + u"](https://example.com/" + pathWord() + u")";
+                break;
+            case 6:
+                out += u"<https://example.org>"_s;
+                break;
+            case 7:
+                out += u"![img](p.png)"_s;
+                break;
+            case 8:
+                out += u"<b>"_s + word() + u"</b>"_s;
+                break;
+            case 9:
+                out += u"\\*"_s + word();
+                break;
+            default:
+                out += word();
+                break;
             }
         }
         if (chance(10))
@@ -128,21 +156,33 @@ private:
     QString block()
     {
         switch (pick(0, 13)) {
-        case 0: return QString(pick(1, 6), u'#') + u" "_s + inlineText() + (chance(30) ? u" ##"_s : QString());
-        case 1: return inlineText() + u"\n"_s + (chance(50) ? u"===="_s : u"---"_s);
-        case 2: return list();
-        case 3: return u"> "_s + inlineText() + (chance(50) ? u"\n> > "_s + inlineText() : QString());
+        case 0:
+            return QString(pick(1, 6), u'#') + u" "_s + inlineText()
+                + (chance(30) ? u" ##"_s : QString());
+        case 1:
+            return inlineText() + u"\n"_s + (chance(50) ? u"===="_s : u"---"_s);
+        case 2:
+            return list();
+        case 3:
+            return u"> "_s + inlineText() + (chance(50) ? u"\n> > "_s + inlineText() : QString());
         case 4: {
             const QString fence = chance(50) ? u"```"_s : u"~~~~"_s;
             return fence + (chance(50) ? u"js"_s : QString()) + u"\n"_s + word() + u"\n"_s
-                   + (chance(30) ? u"```\n"_s : QString()) + word() + (chance(85) ? u"\n"_s + fence : QString());
+                + (chance(30) ? u"```\n"_s : QString()) + word()
+                + (chance(85) ? u"\n"_s + fence : QString());
         }
-        case 5: return u"    "_s + word() + u"\n    "_s + word();
-        case 6: return u"| a | b |\n|---|:-:|\n| "_s + word() + u" | "_s + word() + u" |"_s;
-        case 7: return u"<div>\n"_s + word() + u"\n</div>"_s;
-        case 8: return chance(50) ? u"---"_s : u"* * *"_s;
-        case 9: return u"[ref]: https://example.com"_s;
-        default: return inlineText();
+        case 5:
+            return u"    "_s + word() + u"\n    "_s + word();
+        case 6:
+            return u"| a | b |\n|---|:-:|\n| "_s + word() + u" | "_s + word() + u" |"_s;
+        case 7:
+            return u"<div>\n"_s + word() + u"\n</div>"_s;
+        case 8:
+            return chance(50) ? u"---"_s : u"* * *"_s;
+        case 9:
+            return u"[ref]: https://example.com"_s;
+        default:
+            return inlineText();
         }
     }
 
@@ -156,8 +196,9 @@ private:
             if (i > 0)
                 out += chance(25) ? u"\n\n"_s : u"\n"_s;
             const QString indent = chance(20) && i > 0 ? u"  "_s : QString();
-            out += indent + (ordered ? QString::number(start + i) + (chance(50) ? u". "_s : u") "_s)
-                                     : QString(oneOf({u'-', u'*', u'+'})) + u" "_s);
+            out += indent
+                + (ordered ? QString::number(start + i) + (chance(50) ? u". "_s : u") "_s)
+                           : QString(oneOf({ u'-', u'*', u'+' })) + u" "_s);
             if (chance(20))
                 out += chance(50) ? u"[ ] "_s : u"[x] "_s;
             if (!chance(10))
@@ -169,10 +210,14 @@ private:
     QString separator()
     {
         switch (pick(0, 5)) {
-        case 0: return u"\n"_s;
-        case 1: return u"\n\n\n"_s;
-        case 2: return u"  \n\n"_s;
-        default: return u"\n\n"_s;
+        case 0:
+            return u"\n"_s;
+        case 1:
+            return u"\n\n\n"_s;
+        case 2:
+            return u"  \n\n"_s;
+        default:
+            return u"\n\n"_s;
         }
     }
 
@@ -184,7 +229,8 @@ QList<Sample> generatedDocuments(int count, bool plainWords = false)
 {
     QList<Sample> samples;
     for (int seed = 1; seed <= count; ++seed)
-        samples.append({u"generated #"_s + QString::number(seed), MarkdownGenerator(unsigned(seed), plainWords).document()});
+        samples.append({ u"generated #"_s + QString::number(seed),
+                         MarkdownGenerator(unsigned(seed), plainWords).document() });
     return samples;
 }
 
@@ -223,7 +269,8 @@ QList<Shape> shapes(const NoteDocument &document)
 {
     QList<Shape> result;
     for (const Block &block : document.blocks)
-        result.append({block.kind(), block.content(), !block.listPath().isEmpty(), block.quoteDepth(), block.checkbox()});
+        result.append({ block.kind(), block.content(), !block.listPath().isEmpty(),
+                        block.quoteDepth(), block.checkbox() });
     return result;
 }
 
@@ -231,10 +278,11 @@ std::string describe(const QList<Shape> &list)
 {
     QString out;
     for (const Shape &shape : list) {
-        out += u"["_s + QString::number(int(shape.kind.kind)) + u" q"_s + QString::number(shape.quoteDepth)
-               + (shape.inList ? u" list"_s : QString()) + u"] "_s;
+        out += u"["_s + QString::number(int(shape.kind.kind)) + u" q"_s
+            + QString::number(shape.quoteDepth) + (shape.inList ? u" list"_s : QString()) + u"] "_s;
         for (const InlineRun &run : shape.content)
-            out += u"{"_s + run.text + u"|"_s + QString::number(run.style.rawValue) + u"|"_s + run.link.value_or(QString()) + u"}"_s;
+            out += u"{"_s + run.text + u"|"_s + QString::number(run.style.rawValue) + u"|"_s
+                + run.link.value_or(QString()) + u"}"_s;
         out += u"\n"_s;
     }
     return out.toStdString();
@@ -243,7 +291,8 @@ std::string describe(const QList<Shape> &list)
 bool hasEdgeSpaces(const Block &block)
 {
     const QString text = block.text();
-    return text.startsWith(u' ') || text.endsWith(u' ') || text.startsWith(u'\t') || text.endsWith(u'\t');
+    return text.startsWith(u' ') || text.endsWith(u' ') || text.startsWith(u'\t')
+        || text.endsWith(u'\t');
 }
 
 // cmark-gfm reports setext headings as ending after the paragraph that follows their underline;
@@ -267,7 +316,8 @@ TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
         // syntax; the rest of the document must read back as it was.
         for (qsizetype i = 0; i < document.blocks.size(); ++i) {
             const Block &block = document.blocks[i];
-            if (!block.isEditable() || block.kind().is(BlockKind::Case::codeBlock) || hasEdgeSpaces(block))
+            if (!block.isEditable() || block.kind().is(BlockKind::Case::codeBlock)
+                || hasEdgeSpaces(block))
                 continue;
             NoteDocument edited = document;
             edited.blocks[i] = block.settingContent(block.content());
@@ -281,8 +331,9 @@ TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
             }
             const QString written = MarkdownWriter::write(edited);
             EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(expected)))
-                << "source: " << block.spelling()->source().toStdString()
-                << "\nwritten: " << MarkdownWriter::write({{edited.blocks[i]}, {}, {}, edited.lineEnding}).toStdString();
+                << "source: " << block.spelling()->source().toStdString() << "\nwritten: "
+                << MarkdownWriter::write({ { edited.blocks[i] }, {}, {}, edited.lineEnding })
+                       .toStdString();
             ++checked;
         }
     }
@@ -310,14 +361,16 @@ TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
                 for (InlineRun &run : runs)
                     run.text.replace(QChar(lineSeparator), u' ');
             }
-            fresh.blocks.append(Block(block.kind(), runs, block.listPath(), block.quoteDepth(), block.checkbox()));
+            fresh.blocks.append(
+                Block(block.kind(), runs, block.listPath(), block.quoteDepth(), block.checkbox()));
         }
         if (fresh.blocks.isEmpty())
             continue;
         fresh.prologue.clear();
         fresh.epilogue.clear();
         const QString written = MarkdownWriter::write(fresh);
-        EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(fresh))) << written.toStdString();
+        EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(fresh)))
+            << written.toStdString();
     }
 }
 

@@ -9,46 +9,56 @@ namespace {
 using A = ShortcutAction;
 using P = ArbiterEvent::Phase;
 
-constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55, leftOption = 58;
+constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55,
+                  leftOption = 58;
 
-ShortcutBinding hold(std::initializer_list<KeyRef> keys) { return ShortcutBinding(keys, ShortcutGesture::hold); }
+ShortcutBinding hold(std::initializer_list<KeyRef> keys)
+{
+    return ShortcutBinding(keys, ShortcutGesture::hold);
+}
 
-RawKeyEvent down(KeyCode k, double t) { return {k, RawKeyEvent::Phase::down, t, false}; }
-RawKeyEvent up(KeyCode k, double t) { return {k, RawKeyEvent::Phase::up, t, false}; }
+RawKeyEvent down(KeyCode k, double t)
+{
+    return { k, RawKeyEvent::Phase::down, t, false };
+}
+RawKeyEvent up(KeyCode k, double t)
+{
+    return { k, RawKeyEvent::Phase::up, t, false };
+}
 
 using Events = std::vector<ArbiterEvent>;
 
-class ChordArbiterTest : public ::testing::Test
-{
+class ChordArbiterTest : public ::testing::Test {
 protected:
-    ChordArbiter arbiter{BindingSet::defaults()};
+    ChordArbiter arbiter { BindingSet::defaults() };
 };
 
 TEST_F(ChordArbiterTest, SingleKeyCommitsWhenItsWindowRunsOut)
 {
-    EXPECT_EQ(arbiter.handle(down(rightOption, 10.0)), Events{});
+    EXPECT_EQ(arbiter.handle(down(rightOption, 10.0)), Events {});
     ASSERT_TRUE(arbiter.pendingDeadline());
     EXPECT_DOUBLE_EQ(*arbiter.pendingDeadline(), 10.06);
-    EXPECT_EQ(arbiter.flush(10.059), Events{});
-    EXPECT_EQ(arbiter.flush(10.0596), (Events{{A::pushToTalk, P::down, 10.0596}}));
+    EXPECT_EQ(arbiter.flush(10.059), Events {});
+    EXPECT_EQ(arbiter.flush(10.0596), (Events { { A::pushToTalk, P::down, 10.0596 } }));
     EXPECT_EQ(arbiter.liveAction(), A::pushToTalk);
-    EXPECT_EQ(arbiter.handle(up(rightOption, 11.0)), (Events{{A::pushToTalk, P::up, 11.0}}));
+    EXPECT_EQ(arbiter.handle(up(rightOption, 11.0)), (Events { { A::pushToTalk, P::up, 11.0 } }));
     EXPECT_EQ(arbiter.liveAction(), std::nullopt);
 }
 
 TEST_F(ChordArbiterTest, QuickReleasePressesAndReleasesAtOnce)
 {
     arbiter.handle(down(rightOption, 1.0));
-    EXPECT_EQ(arbiter.handle(up(rightOption, 1.03)), (Events{{A::pushToTalk, P::down, 1.03}, {A::pushToTalk, P::up, 1.03}}));
+    EXPECT_EQ(arbiter.handle(up(rightOption, 1.03)),
+              (Events { { A::pushToTalk, P::down, 1.03 }, { A::pushToTalk, P::up, 1.03 } }));
 }
 
 TEST_F(ChordArbiterTest, WindowRunsFromTheFirstBoundKey)
 {
-    EXPECT_EQ(arbiter.handle(down(leftControl, 0.0)), Events{});
+    EXPECT_EQ(arbiter.handle(down(leftControl, 0.0)), Events {});
     EXPECT_EQ(arbiter.pendingDeadline(), std::nullopt);
-    EXPECT_EQ(arbiter.handle(down(leftCommand, 0.10)), Events{});
+    EXPECT_EQ(arbiter.handle(down(leftCommand, 0.10)), Events {});
     EXPECT_DOUBLE_EQ(*arbiter.pendingDeadline(), 0.06);
-    EXPECT_EQ(arbiter.flush(0.10), (Events{{A::voiceEdit, P::down, 0.10}}));
+    EXPECT_EQ(arbiter.flush(0.10), (Events { { A::voiceEdit, P::down, 0.10 } }));
 }
 
 TEST_F(ChordArbiterTest, ReleasingTheLastBoundKeyClearsInterest)
@@ -63,41 +73,42 @@ TEST_F(ChordArbiterTest, ReleasingTheLastBoundKeyClearsInterest)
 TEST(ChordArbiter, PendingChordGrowsAndKeepsItsStart)
 {
     BindingSet set = BindingSet::defaults();
-    set.set(A::voiceEdit, hold({KeyRef::modifier(Modifier::option, KeySide::right),
-                                KeyRef::modifier(Modifier::command, KeySide::right)}));
+    set.set(A::voiceEdit,
+            hold({ KeyRef::modifier(Modifier::option, KeySide::right),
+                   KeyRef::modifier(Modifier::command, KeySide::right) }));
     ChordArbiter arbiter(set);
     arbiter.handle(down(rightOption, 1.0));
     arbiter.handle(down(rightCommand, 1.02));
     EXPECT_DOUBLE_EQ(*arbiter.pendingDeadline(), 1.06);
-    EXPECT_EQ(arbiter.flush(1.06), (Events{{A::voiceEdit, P::down, 1.06}}));
+    EXPECT_EQ(arbiter.flush(1.06), (Events { { A::voiceEdit, P::down, 1.06 } }));
     // Releasing one key releases the chord; the other, still held, is latched out.
-    EXPECT_EQ(arbiter.handle(up(rightCommand, 2.0)), (Events{{A::voiceEdit, P::up, 2.0}}));
-    EXPECT_EQ(arbiter.latchedOut(), KeyCodeSet{rightOption});
-    EXPECT_EQ(arbiter.handle(up(rightOption, 2.1)), Events{});
+    EXPECT_EQ(arbiter.handle(up(rightCommand, 2.0)), (Events { { A::voiceEdit, P::up, 2.0 } }));
+    EXPECT_EQ(arbiter.latchedOut(), KeyCodeSet { rightOption });
+    EXPECT_EQ(arbiter.handle(up(rightOption, 2.1)), Events {});
 }
 
 TEST(ChordArbiter, EqualCandidatesGoInDeclarationOrder)
 {
-    const ShortcutBinding f13 = hold({KeyRef::key(105)});
+    const ShortcutBinding f13 = hold({ KeyRef::key(105) });
     BindingSet set;
-    set.set(A::handsFree, ShortcutBinding({KeyRef::key(105)}, ShortcutGesture::doubleTap));
+    set.set(A::handsFree, ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::doubleTap));
     set.set(A::voiceEdit, f13);
     {
         ChordArbiter arbiter(set);
         arbiter.handle(down(105, 0));
-        EXPECT_EQ(arbiter.flush(1), (Events{{A::voiceEdit, P::down, 1}}));
+        EXPECT_EQ(arbiter.flush(1), (Events { { A::voiceEdit, P::down, 1 } }));
     }
     set.set(A::pushToTalk, f13);
     ChordArbiter arbiter(set);
     arbiter.handle(down(105, 0));
-    EXPECT_EQ(arbiter.flush(1), (Events{{A::pushToTalk, P::down, 1}}));
+    EXPECT_EQ(arbiter.flush(1), (Events { { A::pushToTalk, P::down, 1 } }));
 }
 
 TEST_F(ChordArbiterTest, StrayKeysAreLatchedOutAndNeighboursCountAsSlips)
 {
     arbiter.handle(down(rightOption, 0.0));
     arbiter.handle(down(0, 0.01)); // A: not adjacent
-    EXPECT_EQ(arbiter.latchedOut(), KeyCodeSet{0});
+    EXPECT_EQ(arbiter.latchedOut(), KeyCodeSet { 0 });
     EXPECT_EQ(arbiter.slipCount(), 0);
     for (int i = 0; i < 3; ++i) {
         arbiter.handle(down(rightCommand, 0.02 + i * 0.001));
@@ -113,7 +124,7 @@ TEST_F(ChordArbiterTest, StrayKeysAreLatchedOutAndNeighboursCountAsSlips)
 
 TEST_F(ChordArbiterTest, RepeatsChangeNothing)
 {
-    EXPECT_EQ(arbiter.handle({rightOption, RawKeyEvent::Phase::down, 0.0, true}), Events{});
+    EXPECT_EQ(arbiter.handle({ rightOption, RawKeyEvent::Phase::down, 0.0, true }), Events {});
     EXPECT_TRUE(arbiter.heldKeycodes().empty());
     EXPECT_EQ(arbiter.pendingDeadline(), std::nullopt);
 }
@@ -122,10 +133,11 @@ TEST_F(ChordArbiterTest, NewBindingsReleaseAndLatchTheHeldKey)
 {
     arbiter.handle(down(rightOption, 0.0));
     arbiter.flush(0.06);
-    EXPECT_EQ(arbiter.apply(BindingSet::defaults(), 0.5), (Events{{A::pushToTalk, P::up, 0.5}}));
-    EXPECT_EQ(arbiter.handle(up(rightOption, 0.6)), Events{});
+    EXPECT_EQ(arbiter.apply(BindingSet::defaults(), 0.5),
+              (Events { { A::pushToTalk, P::up, 0.5 } }));
+    EXPECT_EQ(arbiter.handle(up(rightOption, 0.6)), Events {});
     arbiter.handle(down(rightOption, 1.0));
-    EXPECT_EQ(arbiter.flush(1.06), (Events{{A::pushToTalk, P::down, 1.06}}));
+    EXPECT_EQ(arbiter.flush(1.06), (Events { { A::pushToTalk, P::down, 1.06 } }));
 }
 
 TEST_F(ChordArbiterTest, ForgetSessionSilencesTheRelease)
@@ -133,51 +145,54 @@ TEST_F(ChordArbiterTest, ForgetSessionSilencesTheRelease)
     arbiter.handle(down(rightOption, 0.0));
     arbiter.flush(0.06);
     arbiter.forgetSession();
-    EXPECT_EQ(arbiter.handle(up(rightOption, 1.0)), Events{});
+    EXPECT_EQ(arbiter.handle(up(rightOption, 1.0)), Events {});
     EXPECT_EQ(arbiter.liveAction(), std::nullopt);
 }
 
 TEST_F(ChordArbiterTest, LateKeyCommitsFirstAndIsOnlyHeld)
 {
     arbiter.handle(down(rightOption, 0.0));
-    EXPECT_EQ(arbiter.handle(down(0, 0.2)), (Events{{A::pushToTalk, P::down, 0.2}}));
+    EXPECT_EQ(arbiter.handle(down(0, 0.2)), (Events { { A::pushToTalk, P::down, 0.2 } }));
     EXPECT_FALSE(arbiter.latchedOut().count(0));
-    EXPECT_EQ(arbiter.handle(up(0, 0.3)), Events{});
+    EXPECT_EQ(arbiter.handle(up(0, 0.3)), Events {});
     EXPECT_EQ(arbiter.liveAction(), A::pushToTalk);
 }
 
 TEST_F(ChordArbiterTest, SuspendedArbiterEmitsAndConsumesNothing)
 {
     BindingSet set = BindingSet::defaults();
-    set.set(A::voiceEdit, hold({KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(0)}));
+    set.set(A::voiceEdit,
+            hold({ KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(0) }));
     arbiter.apply(set, 0);
     arbiter.handle(down(leftControl, 0.0));
     EXPECT_TRUE(arbiter.consumes(0));
     EXPECT_FALSE(arbiter.consumes(leftOption)) << "modifiers are never swallowed";
-    EXPECT_EQ(arbiter.suspend(0.1), Events{});
+    EXPECT_EQ(arbiter.suspend(0.1), Events {});
     EXPECT_FALSE(arbiter.consumes(0));
-    EXPECT_EQ(arbiter.handle(down(0, 0.2)), Events{});
-    EXPECT_EQ(arbiter.flush(5), Events{});
+    EXPECT_EQ(arbiter.handle(down(0, 0.2)), Events {});
+    EXPECT_EQ(arbiter.flush(5), Events {});
     arbiter.resume();
-    EXPECT_EQ(arbiter.latchedOut(), (KeyCodeSet{0, leftControl}));
-    EXPECT_EQ(arbiter.handle(up(0, 1)), Events{});
+    EXPECT_EQ(arbiter.latchedOut(), (KeyCodeSet { 0, leftControl }));
+    EXPECT_EQ(arbiter.handle(up(0, 1)), Events {});
 }
 
 TEST_F(ChordArbiterTest, SuspendReleasesTheLiveAction)
 {
     arbiter.handle(down(rightOption, 0.0));
     arbiter.flush(0.06);
-    EXPECT_EQ(arbiter.suspend(0.2), (Events{{A::pushToTalk, P::up, 0.2}}));
+    EXPECT_EQ(arbiter.suspend(0.2), (Events { { A::pushToTalk, P::up, 0.2 } }));
     EXPECT_TRUE(arbiter.isSuspended());
-    EXPECT_EQ(arbiter.suspend(0.3), Events{});
+    EXPECT_EQ(arbiter.suspend(0.3), Events {});
 }
 
 TEST(ChordArbiter, ConsumesOnlyTypingNavigationAndLowFunctionKeys)
 {
     BindingSet set;
-    set.set(A::pushToTalk, hold({KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(122)}));
-    set.set(A::voiceEdit, hold({KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(105)}));
-    set.set(A::handsFree, ShortcutBinding({KeyRef::key(123)}, ShortcutGesture::doubleTap));
+    set.set(A::pushToTalk,
+            hold({ KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(122) }));
+    set.set(A::voiceEdit,
+            hold({ KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(105) }));
+    set.set(A::handsFree, ShortcutBinding({ KeyRef::key(123) }, ShortcutGesture::doubleTap));
     ChordArbiter arbiter(set);
     EXPECT_FALSE(arbiter.consumes(122)) << "Control is not held yet";
     arbiter.handle(down(leftControl, 0));

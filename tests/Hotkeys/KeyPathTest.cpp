@@ -13,19 +13,22 @@
 #include <cmath>
 
 // Readable failure output for the trigger logs.
-static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55, escape = 53, letterA = 0;
+constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55,
+                  escape = 53, letterA = 0;
 constexpr double base = 1000.0;
 
 // A private data folder per test, so the shortcut files of one test never leak into another.
-class KeyPathFixture : public ::testing::Test
-{
+class KeyPathFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,10 +40,15 @@ protected:
     {
         auto path = std::make_unique<KeyPath>(clock, Environment(std::move(env)));
         path->onTrigger = [this](DictationTrigger t) {
-            log.push_back(dictationTriggerName(t) + u'@' + QString::number(clock->uptime() - base, 'f', 3));
+            log.push_back(dictationTriggerName(t) + u'@'
+                          + QString::number(clock->uptime() - base, 'f', 3));
         };
-        path->onCancel = [this] { log.push_back(u"cancel@"_s + QString::number(clock->uptime() - base, 'f', 3)); };
-        path->onHandsFreeEngaged = [this] { log.push_back(u"handsFree@"_s + QString::number(clock->uptime() - base, 'f', 3)); };
+        path->onCancel = [this] {
+            log.push_back(u"cancel@"_s + QString::number(clock->uptime() - base, 'f', 3));
+        };
+        path->onHandsFreeEngaged = [this] {
+            log.push_back(u"handsFree@"_s + QString::number(clock->uptime() - base, 'f', 3));
+        };
         return path;
     }
 
@@ -67,33 +75,35 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    void writeFile(const QString &name, const QByteArray &bytes) { Files::writeAtomically(dataFilePath(name), bytes); }
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        Files::writeAtomically(dataFilePath(name), bytes);
+    }
 
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(base);
     QStringList log;
 };
 
-struct KeyStep
-{
+struct KeyStep {
     double at;
     KeyCode keycode;
     bool down;
 };
 
-struct KeyScript
-{
+struct KeyScript {
     const char *name;
     std::vector<KeyStep> steps;
     QStringList expected;
     std::optional<ShortcutBinding> handsFree = std::nullopt;
 };
 
-void PrintTo(const KeyScript &script, std::ostream *out) { *out << script.name; }
-
-class KeyPathScripts : public KeyPathFixture, public ::testing::WithParamInterface<KeyScript>
+void PrintTo(const KeyScript &script, std::ostream *out)
 {
-};
+    *out << script.name;
+}
+
+class KeyPathScripts : public KeyPathFixture, public ::testing::WithParamInterface<KeyScript> { };
 
 TEST_P(KeyPathScripts, Replay)
 {
@@ -115,33 +125,54 @@ TEST_P(KeyPathScripts, Replay)
 INSTANTIATE_TEST_SUITE_P(
     Gestures, KeyPathScripts,
     ::testing::Values(
-        KeyScript{"hold", {{0, rightOption, true}, {1.0, rightOption, false}},
-                  {u"beginDictation@0.060"_s, u"endDictation@1.000"_s}},
-        KeyScript{"tapWithinTheWindowStartsAtTheRelease", {{0, rightOption, true}, {0.03, rightOption, false}},
-                  {u"beginDictation@0.030"_s, u"endDictation@0.680"_s}},
-        KeyScript{"singleTapEndsAfterTheDoubleTapWindow", {{0, rightOption, true}, {0.1, rightOption, false}},
-                  {u"beginDictation@0.060"_s, u"endDictation@0.750"_s}},
-        KeyScript{"doubleTapLocksUntilTheNextPress",
-                  {{0, rightOption, true}, {0.1, rightOption, false}, {0.4, rightOption, true}, {0.45, rightOption, false},
-                   {3.0, rightOption, true}, {3.2, rightOption, false}},
-                  {u"beginDictation@0.060"_s, u"handsFree@0.450"_s, u"endDictation@3.060"_s}},
-        KeyScript{"chordGrowsIntoVoiceEdit",
-                  {{0, leftControl, true}, {0.03, leftCommand, true}, {1.0, leftCommand, false}, {1.1, leftControl, false}},
-                  {u"beginEdit@0.060"_s, u"endEdit@1.000"_s}},
-        KeyScript{"straySlipIsLatchedOut",
-                  {{0, rightOption, true}, {0.02, letterA, true}, {0.3, letterA, false}, {1.0, rightOption, false}},
-                  {u"beginDictation@0.060"_s, u"endDictation@1.000"_s}},
-        KeyScript{"unboundKeyFirstDoesNotStartTheWindow",
-                  {{0, letterA, true}, {0.1, rightOption, true}, {1.0, rightOption, false}, {1.1, letterA, false}},
-                  {u"beginDictation@0.160"_s, u"endDictation@1.000"_s}},
-        KeyScript{"cancelKeyWhileDictating",
-                  {{0, rightOption, true}, {0.5, escape, true}, {0.6, escape, false}, {1.0, rightOption, false}},
-                  {u"beginDictation@0.060"_s, u"cancel@0.500"_s, u"endDictation@1.000"_s}},
-        KeyScript{"cancelKeyWhileIdleIsIgnored", {{0, escape, true}, {0.1, escape, false}}, {}},
-        KeyScript{"handsFreeKeyToggles",
-                  {{0, 105, true}, {0.2, 105, false}, {2.0, 105, true}, {2.2, 105, false}},
-                  {u"beginDictation@0.060"_s, u"endDictation@2.060"_s},
-                  ShortcutBinding({KeyRef::key(105)}, ShortcutGesture::doubleTap)}),
+        KeyScript { "hold",
+                    { { 0, rightOption, true }, { 1.0, rightOption, false } },
+                    { u"beginDictation@0.060"_s, u"endDictation@1.000"_s } },
+        KeyScript { "tapWithinTheWindowStartsAtTheRelease",
+                    { { 0, rightOption, true }, { 0.03, rightOption, false } },
+                    { u"beginDictation@0.030"_s, u"endDictation@0.680"_s } },
+        KeyScript { "singleTapEndsAfterTheDoubleTapWindow",
+                    { { 0, rightOption, true }, { 0.1, rightOption, false } },
+                    { u"beginDictation@0.060"_s, u"endDictation@0.750"_s } },
+        KeyScript { "doubleTapLocksUntilTheNextPress",
+                    { { 0, rightOption, true },
+                      { 0.1, rightOption, false },
+                      { 0.4, rightOption, true },
+                      { 0.45, rightOption, false },
+                      { 3.0, rightOption, true },
+                      { 3.2, rightOption, false } },
+                    { u"beginDictation@0.060"_s, u"handsFree@0.450"_s, u"endDictation@3.060"_s } },
+        KeyScript { "chordGrowsIntoVoiceEdit",
+                    { { 0, leftControl, true },
+                      { 0.03, leftCommand, true },
+                      { 1.0, leftCommand, false },
+                      { 1.1, leftControl, false } },
+                    { u"beginEdit@0.060"_s, u"endEdit@1.000"_s } },
+        KeyScript { "straySlipIsLatchedOut",
+                    { { 0, rightOption, true },
+                      { 0.02, letterA, true },
+                      { 0.3, letterA, false },
+                      { 1.0, rightOption, false } },
+                    { u"beginDictation@0.060"_s, u"endDictation@1.000"_s } },
+        KeyScript { "unboundKeyFirstDoesNotStartTheWindow",
+                    { { 0, letterA, true },
+                      { 0.1, rightOption, true },
+                      { 1.0, rightOption, false },
+                      { 1.1, letterA, false } },
+                    { u"beginDictation@0.160"_s, u"endDictation@1.000"_s } },
+        KeyScript { "cancelKeyWhileDictating",
+                    { { 0, rightOption, true },
+                      { 0.5, escape, true },
+                      { 0.6, escape, false },
+                      { 1.0, rightOption, false } },
+                    { u"beginDictation@0.060"_s, u"cancel@0.500"_s, u"endDictation@1.000"_s } },
+        KeyScript {
+            "cancelKeyWhileIdleIsIgnored", { { 0, escape, true }, { 0.1, escape, false } }, {} },
+        KeyScript {
+            "handsFreeKeyToggles",
+            { { 0, 105, true }, { 0.2, 105, false }, { 2.0, 105, true }, { 2.2, 105, false } },
+            { u"beginDictation@0.060"_s, u"endDictation@2.060"_s },
+            ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::doubleTap) }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
@@ -149,7 +180,8 @@ TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
     auto path = makePath();
     path->load();
     EXPECT_EQ(path->bindings(), BindingSet::defaults());
-    EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings, BindingSet::defaults());
+    EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
+              BindingSet::defaults());
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     path->handle(rightOption, RawKeyEvent::Phase::up, false);
     EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[61]}})"));
@@ -157,30 +189,42 @@ TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
 
 TEST_F(KeyPathFixture, PinnedBindingsNeverReachTheFile)
 {
-    auto path = makePath({{u"QUILLORA_PTT_KEY"_s, u"f13"_s}});
+    auto path = makePath({ { u"QUILLORA_PTT_KEY"_s, u"f13"_s } });
     path->load();
-    const ShortcutBinding f13({KeyRef::key(105)}, ShortcutGesture::hold);
+    const ShortcutBinding f13({ KeyRef::key(105) }, ShortcutGesture::hold);
     EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk], f13);
     EXPECT_EQ(path->pinned().at(ShortcutAction::pushToTalk), u"QUILLORA_PTT_KEY"_s);
 
     // A recorder commit for voice edit must not write the pinned push-to-talk key.
     auto recorder = path->recorder(ShortcutAction::voiceEdit);
-    path->perform(recorder->chooseSuggestion(ShortcutBinding({KeyRef::key(107)}, ShortcutGesture::hold), 1), ShortcutAction::voiceEdit);
-    const BindingSet onDisk = ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings;
-    EXPECT_EQ(onDisk[ShortcutAction::pushToTalk], BindingSet::defaults()[ShortcutAction::pushToTalk]);
-    EXPECT_EQ(onDisk[ShortcutAction::voiceEdit], ShortcutBinding({KeyRef::key(107)}, ShortcutGesture::hold));
-    EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk], f13) << "the pin stays in force for the run";
+    path->perform(
+        recorder->chooseSuggestion(ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::hold), 1),
+        ShortcutAction::voiceEdit);
+    const BindingSet onDisk
+        = ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings;
+    EXPECT_EQ(onDisk[ShortcutAction::pushToTalk],
+              BindingSet::defaults()[ShortcutAction::pushToTalk]);
+    EXPECT_EQ(onDisk[ShortcutAction::voiceEdit],
+              ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::hold));
+    EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk], f13)
+        << "the pin stays in force for the run";
 
     path->swap(ShortcutAction::voiceEdit, ShortcutAction::cancel);
-    const BindingSet swapped = ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings;
-    EXPECT_EQ(swapped[ShortcutAction::pushToTalk], BindingSet::defaults()[ShortcutAction::pushToTalk]);
-    EXPECT_EQ(swapped[ShortcutAction::cancel], ShortcutBinding({KeyRef::key(107)}, ShortcutGesture::press));
-    EXPECT_EQ(swapped[ShortcutAction::voiceEdit], ShortcutBinding({KeyRef::key(escape)}, ShortcutGesture::hold));
+    const BindingSet swapped
+        = ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings;
+    EXPECT_EQ(swapped[ShortcutAction::pushToTalk],
+              BindingSet::defaults()[ShortcutAction::pushToTalk]);
+    EXPECT_EQ(swapped[ShortcutAction::cancel],
+              ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
+    EXPECT_EQ(swapped[ShortcutAction::voiceEdit],
+              ShortcutBinding({ KeyRef::key(escape) }, ShortcutGesture::hold));
 }
 
 TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
 {
-    const char *bodies[] = {"{ not json", R"({"schema":7,"bindings":{"pushToTalk":{"keys":["f19"],"gesture":"hold"}}})"};
+    const char *bodies[]
+        = { "{ not json",
+            R"({"schema":7,"bindings":{"pushToTalk":{"keys":["f19"],"gesture":"hold"}}})" };
     for (const char *body : bodies) {
         SCOPED_TRACE(body);
         writeFile(ShortcutStore::filename, QByteArray(body));
@@ -189,7 +233,9 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
         EXPECT_EQ(path->bindings(), BindingSet::defaults());
         EXPECT_EQ(path->announcements().size(), 4);
         EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), QByteArray(body));
-        EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings, BindingSet::defaults());
+        EXPECT_EQ(
+            ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
+            BindingSet::defaults());
     }
 }
 
@@ -200,7 +246,8 @@ TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
     path->load();
     EXPECT_TRUE(path->seenKeys().allKeycodes().empty());
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s), QByteArray(R"({"byKeyboard":{"":["61"]}})"));
+    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s),
+              QByteArray(R"({"byKeyboard":{"":["61"]}})"));
     EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[54]}})"));
 }
 
@@ -211,13 +258,13 @@ TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     advanceTo(1.0);
     BindingSet set = BindingSet::defaults();
-    set.set(ShortcutAction::cancel, ShortcutBinding({KeyRef::key(105)}, ShortcutGesture::press));
+    set.set(ShortcutAction::cancel, ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::press));
     path->install(set, true);
     Tests::processPendingEvents();
     advanceTo(1.5);
     path->handle(rightOption, RawKeyEvent::Phase::up, false);
     advanceTo(2.0);
-    EXPECT_EQ(log, (QStringList{u"beginDictation@0.060"_s, u"endDictation@1.000"_s}));
+    EXPECT_EQ(log, (QStringList { u"beginDictation@0.060"_s, u"endDictation@1.000"_s }));
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     advanceTo(3.0);
     EXPECT_EQ(log.last(), u"beginDictation@2.060"_s);
@@ -225,12 +272,15 @@ TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
 
 TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
 {
-    writeFile(OnboardingProgress::fileName, QByteArray(R"({"dictateKeyName":"f13","editKeyName":"rightCommand"})"));
+    writeFile(OnboardingProgress::fileName,
+              QByteArray(R"({"dictateKeyName":"f13","editKeyName":"rightCommand"})"));
     auto path = makePath();
     path->load();
-    EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk], ShortcutBinding({KeyRef::key(105)}, ShortcutGesture::hold));
+    EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk],
+              ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::hold));
     EXPECT_EQ(path->bindings()[ShortcutAction::voiceEdit],
-              ShortcutBinding({KeyRef::modifier(Modifier::command, KeySide::right)}, ShortcutGesture::hold));
+              ShortcutBinding({ KeyRef::modifier(Modifier::command, KeySide::right) },
+                              ShortcutGesture::hold));
     EXPECT_FALSE(fileBytes(ShortcutStore::filename).isEmpty());
 }
 
@@ -248,15 +298,16 @@ TEST_F(KeyPathFixture, RecordingSuspendsTheLiveBindings)
     path->perform(recorder->cancel(), ShortcutAction::voiceEdit);
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     advanceTo(2.5);
-    EXPECT_EQ(log, QStringList{u"beginDictation@2.060"_s});
+    EXPECT_EQ(log, QStringList { u"beginDictation@2.060"_s });
 }
 
 TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
 {
-    auto path = makePath({{u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s}});
+    auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
     path->load();
     EXPECT_FALSE(path->handle(leftControl, RawKeyEvent::Phase::down, false));
-    EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, false)) << "a listen-only tap swallows nothing";
+    EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, false))
+        << "a listen-only tap swallows nothing";
     path->handle(letterA, RawKeyEvent::Phase::up, false);
     path->setCanSuppress(true);
     EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, false));
@@ -269,7 +320,9 @@ TEST_F(KeyPathFixture, AcceptingTheAdjacencyOfferMovesTheKeysAndClearsSlips)
     auto path = makePath();
     path->load();
     BindingSet set = BindingSet::defaults();
-    set.set(ShortcutAction::voiceEdit, ShortcutBinding({KeyRef::modifier(Modifier::command, KeySide::right)}, ShortcutGesture::hold));
+    set.set(ShortcutAction::voiceEdit,
+            ShortcutBinding({ KeyRef::modifier(Modifier::command, KeySide::right) },
+                            ShortcutGesture::hold));
     path->install(set, true);
     path->arbiter().setSlipCount(3);
     const auto offer = ShortcutSuggestions::adjacencyOffer(path->bindings());

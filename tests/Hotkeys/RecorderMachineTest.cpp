@@ -11,16 +11,23 @@ using E = RecorderEffect;
 using K = RecorderState::Kind;
 using Effects = RecorderEffects;
 
-KeyRef mod(Modifier m, KeySide s) { return KeyRef::modifier(m, s); }
+KeyRef mod(Modifier m, KeySide s)
+{
+    return KeyRef::modifier(m, s);
+}
 const KeyRef rightOption = mod(Modifier::option, KeySide::right);
 const KeyRef leftControl = mod(Modifier::control, KeySide::left);
 const KeyRef leftCommand = mod(Modifier::command, KeySide::left);
 const KeyRef f13 = KeyRef::key(105);
 const KeyRef fn = KeyRef::key(63);
 
-ShortcutBinding hold(std::initializer_list<KeyRef> keys) { return ShortcutBinding(keys, ShortcutGesture::hold); }
+ShortcutBinding hold(std::initializer_list<KeyRef> keys)
+{
+    return ShortcutBinding(keys, ShortcutGesture::hold);
+}
 
-RecorderMachine machineFor(ShortcutAction action, bool tapIsLive = true, ShortcutBinding current = hold({rightOption}))
+RecorderMachine machineFor(ShortcutAction action, bool tapIsLive = true,
+                           ShortcutBinding current = hold({ rightOption }))
 {
     LegalityContext context;
     context.action = action;
@@ -30,15 +37,16 @@ RecorderMachine machineFor(ShortcutAction action, bool tapIsLive = true, Shortcu
 
 const Effects listeningEffects(double t)
 {
-    return {E::suspendBindings(), E::announce(u"Press the keys"_s), E::scheduleTick(t + 6)};
+    return { E::suspendBindings(), E::announce(u"Press the keys"_s), E::scheduleTick(t + 6) };
 }
 
 TEST(RecorderMachine, WithoutATapRecordingIsBlocked)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk, false);
-    EXPECT_EQ(m.beginRecording(0, {}), (Effects{E::announce(u"Quillora can't feel keys yet."_s)}));
+    EXPECT_EQ(m.beginRecording(0, {}),
+              (Effects { E::announce(u"Quillora can't feel keys yet."_s) }));
     EXPECT_EQ(m.state().kind, K::blocked);
-    EXPECT_EQ(m.keyDown(f13, 1), Effects{});
+    EXPECT_EQ(m.keyDown(f13, 1), Effects {});
     EXPECT_EQ(m.state().kind, K::blocked);
     EXPECT_EQ(m.repair().kind(), ShortcutRepair::Kind::pickAnotherKey);
     EXPECT_EQ(m.wellText(), u"Quillora can't feel keys yet."_s);
@@ -47,16 +55,17 @@ TEST(RecorderMachine, WithoutATapRecordingIsBlocked)
 TEST(RecorderMachine, WaitsForHeldKeysToBeLetGo)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
-    EXPECT_EQ(m.beginRecording(100, {rightOption}),
-              (Effects{E::suspendBindings(), E::announce(u"Let go first."_s), E::scheduleTick(106)}));
+    EXPECT_EQ(
+        m.beginRecording(100, { rightOption }),
+        (Effects { E::suspendBindings(), E::announce(u"Let go first."_s), E::scheduleTick(106) }));
     EXPECT_EQ(m.state().kind, K::waitingForRelease);
-    EXPECT_EQ(m.keyUp(rightOption, 100.5), (Effects{E::scheduleTick(106.5)}));
+    EXPECT_EQ(m.keyUp(rightOption, 100.5), (Effects { E::scheduleTick(106.5) }));
     EXPECT_EQ(m.state().kind, K::listening);
 
     RecorderMachine n = machineFor(ShortcutAction::pushToTalk);
-    n.beginRecording(100, {rightOption});
-    EXPECT_EQ(n.tick(101.9), Effects{});
-    EXPECT_EQ(n.tick(102.0), (Effects{E::scheduleTick(108)}));
+    n.beginRecording(100, { rightOption });
+    EXPECT_EQ(n.tick(101.9), Effects {});
+    EXPECT_EQ(n.tick(102.0), (Effects { E::scheduleTick(108) }));
     EXPECT_EQ(n.state().kind, K::listening);
 }
 
@@ -64,8 +73,10 @@ TEST(RecorderMachine, ListeningTimesOut)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     EXPECT_EQ(m.beginRecording(100, {}), listeningEffects(100));
-    EXPECT_EQ(m.tick(105.99), Effects{});
-    EXPECT_EQ(m.tick(106.0), (Effects{E::resumeBindings(), E::announce(u"Nothing recorded. right ⌥ is still set."_s)}));
+    EXPECT_EQ(m.tick(105.99), Effects {});
+    EXPECT_EQ(m.tick(106.0),
+              (Effects { E::resumeBindings(),
+                         E::announce(u"Nothing recorded. right ⌥ is still set."_s) }));
     EXPECT_EQ(m.state().kind, K::timedOut);
     EXPECT_EQ(m.wellText(), u"right ⌥"_s);
 }
@@ -77,22 +88,22 @@ TEST(RecorderMachine, TheLargestSetHeldTogetherIsJudgedAtTheFirstRelease)
     m.keyDown(leftControl, 1);
     m.keyDown(leftCommand, 1.1);
     EXPECT_EQ(m.wellText(), u"left ⌃ + left ⌘"_s);
-    EXPECT_EQ(m.keyUp(leftCommand, 1.2), (Effects{E::announce(u"Good. Hold it to confirm."_s)}));
+    EXPECT_EQ(m.keyUp(leftCommand, 1.2), (Effects { E::announce(u"Good. Hold it to confirm."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
-    EXPECT_EQ(m.state().binding, hold({leftControl, leftCommand}));
+    EXPECT_EQ(m.state().binding, hold({ leftControl, leftCommand }));
 
     RecorderMachine letters = machineFor(ShortcutAction::pushToTalk);
     letters.beginRecording(0, {});
     letters.keyDown(KeyRef::key(0), 1);
     letters.keyDown(KeyRef::key(11), 1.1);
     const Effects refused = letters.keyUp(KeyRef::key(11), 1.2);
-    EXPECT_EQ(letters.state().binding, hold({KeyRef::key(0), KeyRef::key(11)}));
+    EXPECT_EQ(letters.state().binding, hold({ KeyRef::key(0), KeyRef::key(11) }));
     EXPECT_EQ(refused.front(), E::resumeBindings());
-    EXPECT_EQ(letters.keyDown(KeyRef::key(0), 2), Effects{}) << "a refused verdict ignores presses";
+    EXPECT_EQ(letters.keyDown(KeyRef::key(0), 2), Effects {})
+        << "a refused verdict ignores presses";
 }
 
-class ConfirmingHold : public ::testing::Test
-{
+class ConfirmingHold : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -105,28 +116,31 @@ protected:
 
 TEST_F(ConfirmingHold, ProgressesAndConfirms)
 {
-    EXPECT_EQ(m.keyDown(f13, 200), (Effects{E::scheduleTick(200.6)}));
+    EXPECT_EQ(m.keyDown(f13, 200), (Effects { E::scheduleTick(200.6) }));
     EXPECT_EQ(m.state().kind, K::confirming);
     m.tick(200.3);
     EXPECT_NEAR(m.state().progress, 0.5, 1e-9);
     EXPECT_EQ(m.messageLine(), u"Hold it to confirm"_s);
     EXPECT_EQ(m.keyUp(f13, 200.5995),
-              (Effects{E::commit(hold({f13})), E::resumeBindings(), E::announce(u"Confirmed, F13 is live"_s)}));
+              (Effects { E::commit(hold({ f13 })), E::resumeBindings(),
+                         E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.state().kind, K::armed);
-    EXPECT_EQ(m.current(), hold({f13}));
+    EXPECT_EQ(m.current(), hold({ f13 }));
     EXPECT_EQ(m.failedConfirms(), 0);
 }
 
 TEST_F(ConfirmingHold, EarlyReleasesEscalate)
 {
     m.keyDown(f13, 200);
-    EXPECT_EQ(m.keyUp(f13, 200.598), (Effects{E::announce(ShortcutCopy::releasedTooSoon)}));
-    EXPECT_EQ(m.state(), (RecorderState{K::judged, hold({f13}), BindingVerdict::ok(), 0}));
+    EXPECT_EQ(m.keyUp(f13, 200.598), (Effects { E::announce(ShortcutCopy::releasedTooSoon) }));
+    EXPECT_EQ(m.state(), (RecorderState { K::judged, hold({ f13 }), BindingVerdict::ok(), 0 }));
     m.keyDown(f13, 201);
-    EXPECT_EQ(m.keyUp(f13, 201.3), (Effects{E::announce(ShortcutCopy::releasedTooSoonTwice)}));
+    EXPECT_EQ(m.keyUp(f13, 201.3), (Effects { E::announce(ShortcutCopy::releasedTooSoonTwice) }));
     EXPECT_EQ(m.failedConfirms(), 2);
     m.keyDown(f13, 202);
-    EXPECT_EQ(m.tick(202.6), (Effects{E::commit(hold({f13})), E::resumeBindings(), E::announce(u"Confirmed, F13 is live"_s)}));
+    EXPECT_EQ(m.tick(202.6),
+              (Effects { E::commit(hold({ f13 })), E::resumeBindings(),
+                         E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.failedConfirms(), 0);
 }
 
@@ -139,17 +153,20 @@ TEST(RecorderMachine, FnThatNeverSurvivesIsRefused)
     m.keyDown(fn, 2);
     m.keyUp(fn, 2.1);
     m.keyDown(fn, 3);
-    EXPECT_EQ(m.keyUp(fn, 3.1), (Effects{E::announce(ShortcutCopy::fnRefused)}));
+    EXPECT_EQ(m.keyUp(fn, 3.1), (Effects { E::announce(ShortcutCopy::fnRefused) }));
 }
 
 TEST(RecorderMachine, PressActionsConfirmOnThePress)
 {
-    RecorderMachine m = machineFor(ShortcutAction::cancel, true, ShortcutBinding({KeyRef::key(53)}, ShortcutGesture::press));
+    RecorderMachine m = machineFor(ShortcutAction::cancel, true,
+                                   ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
     m.beginRecording(0, {});
     m.keyDown(f13, 1);
     m.keyUp(f13, 1.1);
-    const ShortcutBinding pressed({f13}, ShortcutGesture::press);
-    EXPECT_EQ(m.keyDown(f13, 2), (Effects{E::commit(pressed), E::resumeBindings(), E::announce(u"Confirmed, F13 is live"_s)}));
+    const ShortcutBinding pressed({ f13 }, ShortcutGesture::press);
+    EXPECT_EQ(m.keyDown(f13, 2),
+              (Effects { E::commit(pressed), E::resumeBindings(),
+                         E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.state().kind, K::armed);
     EXPECT_EQ(m.accessibilityLabel(), u"Cancel dictation shortcut, currently press F13"_s);
 }
@@ -158,24 +175,31 @@ TEST_F(ConfirmingHold, AnotherKeyRestartsTheRecording)
 {
     Effects effects = m.keyDown(KeyRef::key(107), 3);
     EXPECT_EQ(effects, listeningEffects(3));
-    EXPECT_EQ(m.state(), (RecorderState{K::building, hold({KeyRef::key(107)}), std::nullopt, 0}));
+    EXPECT_EQ(m.state(),
+              (RecorderState { K::building, hold({ KeyRef::key(107) }), std::nullopt, 0 }));
 }
 
 TEST(RecorderMachine, ClearingPushToTalkIsARefusalThatResumes)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     m.beginRecording(0, {});
-    EXPECT_EQ(m.clear(1), (Effects{E::resumeBindings(), E::announce(u"Push to talk needs a key — it is how Quillora starts."_s)}));
+    EXPECT_EQ(
+        m.clear(1),
+        (Effects { E::resumeBindings(),
+                   E::announce(u"Push to talk needs a key — it is how Quillora starts."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
-    EXPECT_EQ(m.current(), hold({rightOption}));
+    EXPECT_EQ(m.current(), hold({ rightOption }));
 }
 
 TEST(RecorderMachine, ClearingOtherActionsCommitsAnEmptyBinding)
 {
-    RecorderMachine m = machineFor(ShortcutAction::handsFree, true, ShortcutBinding({f13}, ShortcutGesture::doubleTap));
+    RecorderMachine m = machineFor(ShortcutAction::handsFree, true,
+                                   ShortcutBinding({ f13 }, ShortcutGesture::doubleTap));
     EXPECT_EQ(m.accessibilityLabel(), u"Hands-free shortcut, currently press F13"_s);
     const ShortcutBinding empty = ShortcutBinding::empty(ShortcutGesture::doubleTap);
-    EXPECT_EQ(m.clear(1), (Effects{E::commit(empty), E::resumeBindings(), E::announce(u"Hands-free has no key."_s)}));
+    EXPECT_EQ(m.clear(1),
+              (Effects { E::commit(empty), E::resumeBindings(),
+                         E::announce(u"Hands-free has no key."_s) }));
     EXPECT_EQ(m.wellText(), u"Not set"_s);
     EXPECT_EQ(m.accessibilityLabel(), u"Hands-free shortcut, not set"_s);
 }
@@ -185,7 +209,7 @@ TEST(RecorderMachine, CancelOnlyResumes)
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     m.beginRecording(0, {});
     m.keyDown(f13, 1);
-    EXPECT_EQ(m.cancel(), (Effects{E::resumeBindings()}));
+    EXPECT_EQ(m.cancel(), (Effects { E::resumeBindings() }));
     EXPECT_EQ(m.state().kind, K::rest);
 }
 
@@ -193,15 +217,15 @@ TEST(RecorderMachine, UnseenKeysCanBeSetAnyway)
 {
     LegalityContext context;
     context.action = ShortcutAction::pushToTalk;
-    context.seenKeycodes = {61};
-    RecorderMachine m(ShortcutAction::pushToTalk, hold({rightOption}), context, true);
-    EXPECT_EQ(m.overrideUnseen(0), Effects{});
+    context.seenKeycodes = { 61 };
+    RecorderMachine m(ShortcutAction::pushToTalk, hold({ rightOption }), context, true);
+    EXPECT_EQ(m.overrideUnseen(0), Effects {});
     m.beginRecording(0, {});
     m.keyDown(f13, 1);
     m.keyUp(f13, 1.1);
     EXPECT_EQ(m.state().verdict, BindingVerdict::make(BindingVerdict::Kind::illegalUnseen));
     EXPECT_EQ(m.repair().label(), u"Set it anyway"_s);
-    EXPECT_EQ(m.overrideUnseen(2), (Effects{E::announce(u"Good. Hold it to confirm."_s)}));
+    EXPECT_EQ(m.overrideUnseen(2), (Effects { E::announce(u"Good. Hold it to confirm."_s) }));
     EXPECT_TRUE(m.context().allowUnseen);
 }
 
@@ -210,13 +234,15 @@ TEST(RecorderMachine, SuggestionsAreJudgedBeforeTheyAreArmed)
     LegalityContext context;
     context.action = ShortcutAction::voiceEdit;
     context.canSuppress = true;
-    context.others = {{ShortcutAction::pushToTalk, hold({f13})}};
-    RecorderMachine m(ShortcutAction::voiceEdit, hold({leftControl, leftCommand}), context, true);
-    const Effects refused = m.chooseSuggestion(hold({f13}), 1);
-    EXPECT_EQ(refused, (Effects{E::resumeBindings(), E::announce(u"Push to talk already uses this."_s)}));
+    context.others = { { ShortcutAction::pushToTalk, hold({ f13 }) } };
+    RecorderMachine m(ShortcutAction::voiceEdit, hold({ leftControl, leftCommand }), context, true);
+    const Effects refused = m.chooseSuggestion(hold({ f13 }), 1);
+    EXPECT_EQ(refused,
+              (Effects { E::resumeBindings(), E::announce(u"Push to talk already uses this."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
-    EXPECT_EQ(m.chooseSuggestion(hold({KeyRef::key(107)}), 2),
-              (Effects{E::commit(hold({KeyRef::key(107)})), E::resumeBindings(), E::announce(u"Confirmed, F14 is live"_s)}));
+    EXPECT_EQ(m.chooseSuggestion(hold({ KeyRef::key(107) }), 2),
+              (Effects { E::commit(hold({ KeyRef::key(107) })), E::resumeBindings(),
+                         E::announce(u"Confirmed, F14 is live"_s) }));
     EXPECT_EQ(m.state().kind, K::armed);
     EXPECT_EQ(m.messageLine(), u"Live. Not used yet"_s);
 }
@@ -224,11 +250,13 @@ TEST(RecorderMachine, SuggestionsAreJudgedBeforeTheyAreArmed)
 TEST(RecorderMachine, ARepairBindingTakesTheActionsGesture)
 {
     // The F13 repair is offered as a held binding; for cancel it must still be pressed.
-    RecorderMachine m = machineFor(ShortcutAction::cancel, true, ShortcutBinding({KeyRef::key(53)}, ShortcutGesture::press));
-    const auto repair = ShortcutCopy::repair(BindingVerdict::make(BindingVerdict::Kind::illegalTyping));
+    RecorderMachine m = machineFor(ShortcutAction::cancel, true,
+                                   ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
+    const auto repair
+        = ShortcutCopy::repair(BindingVerdict::make(BindingVerdict::Kind::illegalTyping));
     const Effects effects = m.chooseSuggestion(*repair.binding(), 1);
     ASSERT_FALSE(effects.empty());
-    EXPECT_EQ(effects.front(), E::commit(ShortcutBinding({f13}, ShortcutGesture::press)));
+    EXPECT_EQ(effects.front(), E::commit(ShortcutBinding({ f13 }, ShortcutGesture::press)));
 }
 
 TEST(RecorderMachine, LosingTheTapWhileCapturingBlocks)
@@ -242,18 +270,18 @@ TEST(RecorderMachine, LosingTheTapWhileCapturingBlocks)
 
 TEST(RecorderState, SuspensionFlags)
 {
-    for (K kind : {K::waitingForRelease, K::listening, K::building}) {
-        RecorderState s{kind, {}, std::nullopt, 0};
+    for (K kind : { K::waitingForRelease, K::listening, K::building }) {
+        RecorderState s { kind, {}, std::nullopt, 0 };
         EXPECT_TRUE(s.isCapturing());
         EXPECT_TRUE(s.suspendsLiveBindings());
     }
-    for (K kind : {K::judged, K::confirming, K::cleared}) {
-        RecorderState s{kind, {}, std::nullopt, 0};
+    for (K kind : { K::judged, K::confirming, K::cleared }) {
+        RecorderState s { kind, {}, std::nullopt, 0 };
         EXPECT_FALSE(s.isCapturing());
         EXPECT_TRUE(s.suspendsLiveBindings());
     }
-    for (K kind : {K::rest, K::armed, K::timedOut, K::blocked}) {
-        RecorderState s{kind, {}, std::nullopt, 0};
+    for (K kind : { K::rest, K::armed, K::timedOut, K::blocked }) {
+        RecorderState s { kind, {}, std::nullopt, 0 };
         EXPECT_FALSE(s.suspendsLiveBindings());
     }
 }

@@ -16,16 +16,15 @@ SpokenLanguage lang(const char16_t *tag)
 
 TEST(SpokenLanguage, CanonicalSpelling)
 {
-    const struct
-    {
+    const struct {
         const char16_t *input;
         const char16_t *expected;
     } cases[] = {
-        {u"en_us", u"en-US"},           {u"EN-us", u"en-US"},         {u"en-US", u"en-US"},
-        {u"en--us", u"en-US"},          {u"-en_", u"en"},             {u"zh_hant_tw", u"zh-Hant-TW"},
-        {u"es-419", u"es-419"},         {u"de-1996", u"de-1996"},     {u"ca-VALENCIA", u"ca-valencia"},
-        {u"zh-yue", u"zh-YUE"},         {u"EN", u"en"},               {u"", u""},
-        {u"--", u"--"},                 {u"x-a", u"x-A"},
+        { u"en_us", u"en-US" },   { u"EN-us", u"en-US" },     { u"en-US", u"en-US" },
+        { u"en--us", u"en-US" },  { u"-en_", u"en" },         { u"zh_hant_tw", u"zh-Hant-TW" },
+        { u"es-419", u"es-419" }, { u"de-1996", u"de-1996" }, { u"ca-VALENCIA", u"ca-valencia" },
+        { u"zh-yue", u"zh-YUE" }, { u"EN", u"en" },           { u"", u"" },
+        { u"--", u"--" },         { u"x-a", u"x-A" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.input).toStdString());
@@ -41,20 +40,19 @@ TEST(SpokenLanguage, CanonicalSpelling)
 
 TEST(SpokenLanguage, Subtags)
 {
-    const struct
-    {
+    const struct {
         const char16_t *tag;
         const char16_t *language;
         std::optional<QString> region;
         std::optional<QString> script;
     } cases[] = {
-        {u"zh-Hant-TW", u"zh", u"TW"_s, u"Hant"_s},
-        {u"es-419", u"es", u"419"_s, std::nullopt},
-        {u"en", u"en", std::nullopt, std::nullopt},
-        {u"en-US", u"en", u"US"_s, std::nullopt},
-        {u"", u"", std::nullopt, std::nullopt},
+        { u"zh-Hant-TW", u"zh", u"TW"_s, u"Hant"_s },
+        { u"es-419", u"es", u"419"_s, std::nullopt },
+        { u"en", u"en", std::nullopt, std::nullopt },
+        { u"en-US", u"en", u"US"_s, std::nullopt },
+        { u"", u"", std::nullopt, std::nullopt },
         // The first subtag never counts as a region or script.
-        {u"abcd-x", u"abcd", std::nullopt, std::nullopt},
+        { u"abcd-x", u"abcd", std::nullopt, std::nullopt },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.tag).toStdString());
@@ -69,25 +67,28 @@ TEST(SpokenLanguage, Subtags)
 TEST(SpokenLanguage, ChipsTellLanguagesApart)
 {
     using Expected = QHash<SpokenLanguage, QString>;
-    EXPECT_EQ(SpokenLanguage::chips({lang(u"en-US")}), (Expected{{lang(u"en-US"), u"EN"_s}}));
-    EXPECT_EQ(SpokenLanguage::chips({lang(u"en-US"), lang(u"en-GB"), lang(u"de-DE")}),
-              (Expected{{lang(u"en-US"), u"EN-US"_s}, {lang(u"en-GB"), u"EN-GB"_s},
-                        {lang(u"de-DE"), u"DE"_s}}));
-    EXPECT_EQ(SpokenLanguage::chips({lang(u"en"), lang(u"en-US")}),
-              (Expected{{lang(u"en"), u"EN"_s}, {lang(u"en-US"), u"EN-US"_s}}));
-    EXPECT_EQ(SpokenLanguage::chips({lang(u"zh-Hans"), lang(u"zh-Hant")}),
-              (Expected{{lang(u"zh-Hans"), u"ZH-HANS"_s}, {lang(u"zh-Hant"), u"ZH-HANT"_s}}));
-    EXPECT_EQ(SpokenLanguage::chips({lang(u"en-US"), lang(u"en-US")}),
-              (Expected{{lang(u"en-US"), u"EN"_s}}));
+    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en-US") }),
+              (Expected { { lang(u"en-US"), u"EN"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en-US"), lang(u"en-GB"), lang(u"de-DE") }),
+              (Expected { { lang(u"en-US"), u"EN-US"_s },
+                          { lang(u"en-GB"), u"EN-GB"_s },
+                          { lang(u"de-DE"), u"DE"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en"), lang(u"en-US") }),
+              (Expected { { lang(u"en"), u"EN"_s }, { lang(u"en-US"), u"EN-US"_s } }));
+    EXPECT_EQ(
+        SpokenLanguage::chips({ lang(u"zh-Hans"), lang(u"zh-Hant") }),
+        (Expected { { lang(u"zh-Hans"), u"ZH-HANS"_s }, { lang(u"zh-Hant"), u"ZH-HANT"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en-US"), lang(u"en-US") }),
+              (Expected { { lang(u"en-US"), u"EN"_s } }));
     // Same candidate label: both fall back to their whole tag.
-    EXPECT_EQ(SpokenLanguage::chips({lang(u"zh-Hans-CN"), lang(u"zh-Hant-CN"), lang(u"ja")}),
-              (Expected{{lang(u"zh-Hans-CN"), u"ZH-HANS-CN"_s},
-                        {lang(u"zh-Hant-CN"), u"ZH-HANT-CN"_s},
-                        {lang(u"ja"), u"JA"_s}}));
+    EXPECT_EQ(SpokenLanguage::chips({ lang(u"zh-Hans-CN"), lang(u"zh-Hant-CN"), lang(u"ja") }),
+              (Expected { { lang(u"zh-Hans-CN"), u"ZH-HANS-CN"_s },
+                          { lang(u"zh-Hant-CN"), u"ZH-HANT-CN"_s },
+                          { lang(u"ja"), u"JA"_s } }));
 
-    EXPECT_EQ(lang(u"pt-BR").chip(QList<SpokenLanguage>{}), u"PT"_s);
-    EXPECT_EQ(lang(u"pt-BR").chip({lang(u"pt-PT")}), u"PT-BR"_s);
-    EXPECT_EQ(lang(u"pt-PT").chip({lang(u"pt-BR")}), u"PT-PT"_s);
+    EXPECT_EQ(lang(u"pt-BR").chip(QList<SpokenLanguage> {}), u"PT"_s);
+    EXPECT_EQ(lang(u"pt-BR").chip({ lang(u"pt-PT") }), u"PT-BR"_s);
+    EXPECT_EQ(lang(u"pt-PT").chip({ lang(u"pt-BR") }), u"PT-PT"_s);
 }
 
 TEST(SpokenLanguage, JsonIsABareCanonicalString)
@@ -95,7 +96,7 @@ TEST(SpokenLanguage, JsonIsABareCanonicalString)
     EXPECT_EQ(SpokenLanguage::fromJson(QJsonValue(u"en_gb"_s)).identifier(), u"en-GB"_s);
     EXPECT_EQ(lang(u"en_gb").toJson(), QJsonValue(u"en-GB"_s));
     EXPECT_THROW(SpokenLanguage::fromJson(QJsonValue(3)), Json::DecodeError);
-    EXPECT_THROW(SpokenLanguage::fromJson(QJsonValue(QJsonObject{})), Json::DecodeError);
+    EXPECT_THROW(SpokenLanguage::fromJson(QJsonValue(QJsonObject {})), Json::DecodeError);
 }
 
 TEST(SpokenLanguage, SystemLanguageOfALocale)

@@ -27,14 +27,14 @@ QString joined(const StreamCollector<QString> &collector)
     return text;
 }
 
-class DirectPolisherTest : public testing::Test
-{
+class DirectPolisherTest : public testing::Test {
 protected:
     void TearDown() override { Tests::processPendingEvents(); }
 
     StreamCollector<QString> run(PolishService &polisher, std::size_t stopAfter = std::size_t(-1))
     {
-        StreamCollector<QString> result(polisher.polish(QStringLiteral("um hi"), Tests::englishContext()), stopAfter);
+        StreamCollector<QString> result(
+            polisher.polish(QStringLiteral("um hi"), Tests::englishContext()), stopAfter);
         EXPECT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
         return result;
     }
@@ -47,29 +47,50 @@ protected:
 
 TEST_F(DirectPolisherTest, OllamaStreamsContentUntilDone)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         QByteArray body;
         std::vector<QString> deltas;
         bool truncated;
         std::optional<QString> providerError;
     } cases[] = {
-        {"three lines", "{\"message\":{\"content\":\"Hel\"}}\n{\"message\":{\"content\":\"lo.\"}}\n{\"done\":true}\n",
-         {QStringLiteral("Hel"), QStringLiteral("lo.")}, false, std::nullopt},
-        {"content with done", "{\"message\":{\"content\":\" world\"},\"done\":true}\n{\"message\":{\"content\":\"never\"}}\n",
-         {QStringLiteral(" world")}, false, std::nullopt},
-        {"noise is skipped", "\n   \nnot json\n{\"message\":{\"content\":\"\"}}\n{\"error\":\"\"}\n{\"message\":{\"content\":\"é\"}}\n{\"done\":true}",
-         {QStringLiteral("é")}, false, std::nullopt},
-        {"error wins", "{\"message\":{\"content\":\"a\"}}\n{\"error\":\"model crashed\",\"message\":{\"content\":\"b\"}}\n",
-         {QStringLiteral("a")}, false, QStringLiteral("model crashed")},
-        {"no done line", "{\"message\":{\"content\":\"cut\"}}\n", {QStringLiteral("cut")}, true, std::nullopt},
-        {"empty body", "", {}, true, std::nullopt},
+        { "three lines",
+          "{\"message\":{\"content\":\"Hel\"}}\n{\"message\":{\"content\":\"lo.\"}}\n{\"done\":"
+          "true}\n",
+          { QStringLiteral("Hel"), QStringLiteral("lo.") },
+          false,
+          std::nullopt },
+        { "content with done",
+          "{\"message\":{\"content\":\" "
+          "world\"},\"done\":true}\n{\"message\":{\"content\":\"never\"}}\n",
+          { QStringLiteral(" world") },
+          false,
+          std::nullopt },
+        { "noise is skipped",
+          "\n   \nnot "
+          "json\n{\"message\":{\"content\":\"\"}}\n{\"error\":\"\"}\n{\"message\":{\"content\":"
+          "\"é\"}}\n{\"done\":true}",
+          { QStringLiteral("é") },
+          false,
+          std::nullopt },
+        { "error wins",
+          "{\"message\":{\"content\":\"a\"}}\n{\"error\":\"model "
+          "crashed\",\"message\":{\"content\":\"b\"}}\n",
+          { QStringLiteral("a") },
+          false,
+          QStringLiteral("model crashed") },
+        { "no done line",
+          "{\"message\":{\"content\":\"cut\"}}\n",
+          { QStringLiteral("cut") },
+          true,
+          std::nullopt },
+        { "empty body", "", {}, true, std::nullopt },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        server.replace("POST", QStringLiteral("/api/chat"),
-                       ScriptedReply::chunked(200, Tests::piecesOf(row.body, 5), "application/x-ndjson"));
+        server.replace(
+            "POST", QStringLiteral("/api/chat"),
+            ScriptedReply::chunked(200, Tests::piecesOf(row.body, 5), "application/x-ndjson"));
         OllamaPolisher polisher(QStringLiteral("m"), server.baseUrl(), &network);
         auto result = run(polisher);
         EXPECT_EQ(result.items(), row.deltas);
@@ -87,7 +108,8 @@ TEST_F(DirectPolisherTest, OllamaStreamsContentUntilDone)
 
 TEST_F(DirectPolisherTest, OllamaRequestCarriesPromptAndFixedOptions)
 {
-    server.replace("POST", QStringLiteral("/api/chat"), ScriptedReply::json(200, "{\"done\":true}\n"));
+    server.replace("POST", QStringLiteral("/api/chat"),
+                   ScriptedReply::json(200, "{\"done\":true}\n"));
     OllamaPolisher polisher(QStringLiteral("qwen"), server.baseUrl(), &network);
     auto result = run(polisher);
     EXPECT_FALSE(result.failed());
@@ -105,19 +127,24 @@ TEST_F(DirectPolisherTest, OllamaRequestCarriesPromptAndFixedOptions)
     EXPECT_EQ(messages[0].toObject().value(u"role").toString(), u"system");
     EXPECT_EQ(messages[0].toObject().value(u"content").toString(),
               PromptAssembler::systemPrompt(Tests::englishContext()));
-    EXPECT_EQ(messages[1].toObject().value(u"content").toString(), PromptAssembler::userMessage(QStringLiteral("um hi")));
+    EXPECT_EQ(messages[1].toObject().value(u"content").toString(),
+              PromptAssembler::userMessage(QStringLiteral("um hi")));
     EXPECT_EQ(OllamaPolisher::defaultBaseURL().port(), 11434);
 }
 
 TEST_F(DirectPolisherTest, OnlyStatus200Streams)
 {
-    for (const int status : {404, 201, 401}) {
+    for (const int status : { 404, 201, 401 }) {
         SCOPED_TRACE(status);
-        server.replace("POST", QStringLiteral("/api/chat"), ScriptedReply::json(status, "{\"message\":{\"content\":\"x\"}}\n"));
-        server.replace("POST", QStringLiteral("/v1/messages"), ScriptedReply::json(status, "data: {}\n"));
+        server.replace("POST", QStringLiteral("/api/chat"),
+                       ScriptedReply::json(status, "{\"message\":{\"content\":\"x\"}}\n"));
+        server.replace("POST", QStringLiteral("/v1/messages"),
+                       ScriptedReply::json(status, "data: {}\n"));
         OllamaPolisher ollama(QStringLiteral("m"), server.baseUrl(), &network);
-        AnthropicPolisher anthropic(QStringLiteral("k"), QStringLiteral("m"), &network, server.url(QStringLiteral("/v1/messages")));
-        for (PolishService *polisher : std::initializer_list<PolishService *>{&ollama, &anthropic}) {
+        AnthropicPolisher anthropic(QStringLiteral("k"), QStringLiteral("m"), &network,
+                                    server.url(QStringLiteral("/v1/messages")));
+        for (PolishService *polisher :
+             std::initializer_list<PolishService *> { &ollama, &anthropic }) {
             auto result = run(*polisher);
             EXPECT_TRUE(result.items().empty());
             const auto *error = result.errorAs<PolishError>();
@@ -145,35 +172,40 @@ TEST_F(DirectPolisherTest, StoppingTheStreamCancelsTheRequest)
     open.open = true;
     server.replace("POST", QStringLiteral("/api/chat"), open);
     OllamaPolisher polisher(QStringLiteral("m"), server.baseUrl(), &network);
-    StreamCollector<QString> result(polisher.polish(QStringLiteral("x"), Tests::englishContext()), 1);
+    StreamCollector<QString> result(polisher.polish(QStringLiteral("x"), Tests::englishContext()),
+                                    1);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return server.hasOpenStream(); }));
     server.streamWrite("{\"message\":{\"content\":\"one\"}}\n");
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return server.streamClosedByClient(); }));
-    EXPECT_EQ(result.items(), std::vector<QString>{QStringLiteral("one")});
+    EXPECT_EQ(result.items(), std::vector<QString> { QStringLiteral("one") });
 }
 
 // --- Anthropic ---------------------------------------------------------------------------------
 
 TEST(AnthropicEvents, PicksTextDeltasOnly)
 {
-    const struct
-    {
+    const struct {
         const char16_t *line;
         std::optional<QString> text;
     } cases[] = {
-        {uR"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hi"}})", QStringLiteral("Hi")},
-        {uR"(data:{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}})", QStringLiteral("Hi")},
-        {uR"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":""}})", QString()},
-        {uR"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":" a\nb "}})", QStringLiteral(" a\nb ")},
-        {uR"(data: {"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"{"}})", std::nullopt},
-        {uR"(data: {"type":"content_block_delta","delta":{"type":"text_delta"}})", std::nullopt},
-        {u"event: content_block_delta", std::nullopt},
-        {u"", std::nullopt},
-        {u": comment", std::nullopt},
-        {u"data: not json", std::nullopt},
-        {uR"(data: {"delta":{"type":"text_delta","text":"x"}})", std::nullopt},
-        {uR"(data: {"type":"message_stop"})", std::nullopt},
+        { uR"(data: {"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Hi"}})",
+          QStringLiteral("Hi") },
+        { uR"(data:{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}})",
+          QStringLiteral("Hi") },
+        { uR"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":""}})",
+          QString() },
+        { uR"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":" a\nb "}})",
+          QStringLiteral(" a\nb ") },
+        { uR"(data: {"type":"content_block_delta","delta":{"type":"input_json_delta","partial_json":"{"}})",
+          std::nullopt },
+        { uR"(data: {"type":"content_block_delta","delta":{"type":"text_delta"}})", std::nullopt },
+        { u"event: content_block_delta", std::nullopt },
+        { u"", std::nullopt },
+        { u": comment", std::nullopt },
+        { u"data: not json", std::nullopt },
+        { uR"(data: {"delta":{"type":"text_delta","text":"x"}})", std::nullopt },
+        { uR"(data: {"type":"message_stop"})", std::nullopt },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.line).toStdString());
@@ -183,23 +215,30 @@ TEST(AnthropicEvents, PicksTextDeltasOnly)
 
 TEST_F(DirectPolisherTest, AnthropicStreamEndsWellOnlyWithMessageStop)
 {
-    const QByteArray start = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n"
-                             "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"Grüße\"}}\n\n"
-                             "event: ping\ndata: {\"type\":\"ping\"}\n\n";
+    const QByteArray start
+        = "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{}}\n\n"
+          "event: content_block_delta\ndata: "
+          "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"Grüße\"}"
+          "}\n\n"
+          "event: ping\ndata: {\"type\":\"ping\"}\n\n";
     const QByteArray stop = "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
-    const QByteArray error = "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n\n";
-    const struct
-    {
+    const QByteArray error = "event: error\ndata: "
+                             "{\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\","
+                             "\"message\":\"Overloaded\"}}\n\n";
+    const struct {
         const char *name;
         QByteArray body;
         int outcome; // 0 normal, 1 truncated, 2 stream error
-    } cases[] = {{"complete", start + stop, 0}, {"cut off", start, 1}, {"error event", start + error + stop, 2}};
+    } cases[] = { { "complete", start + stop, 0 },
+                  { "cut off", start, 1 },
+                  { "error event", start + error + stop, 2 } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        server.replace("POST", QStringLiteral("/v1/messages"),
-                       ScriptedReply::chunked(200, Tests::piecesOf(row.body, 3), "text/event-stream"));
-        AnthropicPolisher polisher(QStringLiteral("sk-test"), AnthropicPolisher::defaultModel(), &network,
-                                   server.url(QStringLiteral("/v1/messages")));
+        server.replace(
+            "POST", QStringLiteral("/v1/messages"),
+            ScriptedReply::chunked(200, Tests::piecesOf(row.body, 3), "text/event-stream"));
+        AnthropicPolisher polisher(QStringLiteral("sk-test"), AnthropicPolisher::defaultModel(),
+                                   &network, server.url(QStringLiteral("/v1/messages")));
         auto result = run(polisher);
         EXPECT_EQ(joined(result), u"Grüße");
         if (row.outcome == 0) {
@@ -224,10 +263,12 @@ TEST_F(DirectPolisherTest, AnthropicStreamEndsWellOnlyWithMessageStop)
     const QJsonObject system = body.value(u"system").toArray().at(0).toObject();
     EXPECT_EQ(system.value(u"type").toString(), u"text");
     EXPECT_EQ(system.value(u"cache_control").toObject().value(u"type").toString(), u"ephemeral");
-    EXPECT_EQ(system.value(u"text").toString(), PromptAssembler::systemPrompt(Tests::englishContext()));
+    EXPECT_EQ(system.value(u"text").toString(),
+              PromptAssembler::systemPrompt(Tests::englishContext()));
     const QJsonObject message = body.value(u"messages").toArray().at(0).toObject();
     EXPECT_EQ(message.value(u"role").toString(), u"user");
-    EXPECT_EQ(message.value(u"content").toString(), PromptAssembler::userMessage(QStringLiteral("um hi")));
+    EXPECT_EQ(message.value(u"content").toString(),
+              PromptAssembler::userMessage(QStringLiteral("um hi")));
 }
 
 } // namespace

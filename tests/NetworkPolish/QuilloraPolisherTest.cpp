@@ -24,40 +24,51 @@ namespace {
 const QString polishPath = QStringLiteral("/v1/polish");
 const QString refreshPath = QStringLiteral("/v1/auth/refresh");
 
-Frame delta(const char16_t *text) { return Frame{Frame::Kind::Delta, QString::fromUtf16(text), {}, std::nullopt}; }
-Frame done(int words) { return Frame{Frame::Kind::Done, {}, {words}, std::nullopt}; }
-Frame failed(QuilloraAPIError error) { return Frame{Frame::Kind::Failed, {}, {}, std::move(error)}; }
+Frame delta(const char16_t *text)
+{
+    return Frame { Frame::Kind::Delta, QString::fromUtf16(text), {}, std::nullopt };
+}
+Frame done(int words)
+{
+    return Frame { Frame::Kind::Done, {}, { words }, std::nullopt };
+}
+Frame failed(QuilloraAPIError error)
+{
+    return Frame { Frame::Kind::Failed, {}, {}, std::move(error) };
+}
 
 TEST(QuilloraStreamParser, ReadsOneDataLineAtATime)
 {
     const std::optional<QString> none;
-    const auto ev = [](const char16_t *name) { return std::optional<QString>(QString::fromUtf16(name)); };
-    const struct
-    {
+    const auto ev
+        = [](const char16_t *name) { return std::optional<QString>(QString::fromUtf16(name)); };
+    const struct {
         const char *name;
         std::optional<QString> event;
         const char16_t *line;
         std::optional<Frame> frame;
     } cases[] = {
-        {"no space", ev(u"delta"), uR"(data:{"text":"Hi"})", delta(u"Hi")},
-        {"one space", ev(u"delta"), uR"(data: {"text":"Hi"})", delta(u"Hi")},
-        {"two spaces", ev(u"delta"), uR"(data:  {"text":"Hi"})", delta(u"Hi")},
-        {"empty text", ev(u"delta"), uR"(data: {"text":""})", std::nullopt},
-        {"not JSON", ev(u"delta"), u"data: Hi", std::nullopt},
-        {"no event", none, uR"(data: {"text":"Hi"})", std::nullopt},
-        {"other case", ev(u"Delta"), uR"(data: {"text":"Hi"})", std::nullopt},
-        {"comment", ev(u"delta"), u": keep-alive", std::nullopt},
-        {"id field", ev(u"delta"), u"id: 4", std::nullopt},
-        {"DATA", ev(u"delta"), uR"(DATA: {"text":"Hi"})", std::nullopt},
-        {"done words", ev(u"done"), uR"(data: {"words":12,"usage":{"in":1}})", done(12)},
-        {"done empty object", ev(u"done"), u"data: {}", done(0)},
-        {"done empty payload", ev(u"done"), u"data: ", std::nullopt},
-        {"done garbage", ev(u"done"), u"data: ???", done(0)},
-        {"error", ev(u"error"), uR"(data: {"code":"quota","message":"Over.","requestId":"r9"})",
-         failed(QuilloraAPIError(QStringLiteral("quota"), QStringLiteral("Over."), std::nullopt, QStringLiteral("r9")))},
-        {"error garbage", ev(u"error"), u"data: oops",
-         failed(QuilloraAPIError(QStringLiteral("internal"), QStringLiteral("The polish did not complete.")))},
-        {"unknown event", ev(u"usage"), u"data: {}", std::nullopt},
+        { "no space", ev(u"delta"), uR"(data:{"text":"Hi"})", delta(u"Hi") },
+        { "one space", ev(u"delta"), uR"(data: {"text":"Hi"})", delta(u"Hi") },
+        { "two spaces", ev(u"delta"), uR"(data:  {"text":"Hi"})", delta(u"Hi") },
+        { "empty text", ev(u"delta"), uR"(data: {"text":""})", std::nullopt },
+        { "not JSON", ev(u"delta"), u"data: Hi", std::nullopt },
+        { "no event", none, uR"(data: {"text":"Hi"})", std::nullopt },
+        { "other case", ev(u"Delta"), uR"(data: {"text":"Hi"})", std::nullopt },
+        { "comment", ev(u"delta"), u": keep-alive", std::nullopt },
+        { "id field", ev(u"delta"), u"id: 4", std::nullopt },
+        { "DATA", ev(u"delta"), uR"(DATA: {"text":"Hi"})", std::nullopt },
+        { "done words", ev(u"done"), uR"(data: {"words":12,"usage":{"in":1}})", done(12) },
+        { "done empty object", ev(u"done"), u"data: {}", done(0) },
+        { "done empty payload", ev(u"done"), u"data: ", std::nullopt },
+        { "done garbage", ev(u"done"), u"data: ???", done(0) },
+        { "error", ev(u"error"), uR"(data: {"code":"quota","message":"Over.","requestId":"r9"})",
+          failed(QuilloraAPIError(QStringLiteral("quota"), QStringLiteral("Over."), std::nullopt,
+                                  QStringLiteral("r9"))) },
+        { "error garbage", ev(u"error"), u"data: oops",
+          failed(QuilloraAPIError(QStringLiteral("internal"),
+                                  QStringLiteral("The polish did not complete."))) },
+        { "unknown event", ev(u"usage"), u"data: {}", std::nullopt },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -68,7 +79,8 @@ TEST(QuilloraStreamParser, ReadsOneDataLineAtATime)
 TEST(LineSplitter, EveryCutOfTheBodyGivesTheSameLines)
 {
     const QByteArray body = "event: delta\r\ndata: {\"text\":\"café — ok\"}\n\nlast";
-    const QList<QByteArray> expected{"event: delta", "data: {\"text\":\"café — ok\"}", "", "last"};
+    const QList<QByteArray> expected { "event: delta", "data: {\"text\":\"café — ok\"}", "",
+                                       "last" };
     for (qsizetype cut = 0; cut <= body.size(); ++cut) {
         SCOPED_TRACE(cut);
         Http::LineSplitter splitter;
@@ -85,20 +97,20 @@ TEST(LineSplitter, EveryCutOfTheBodyGivesTheSameLines)
     }
 }
 
-class QuilloraPolisherTest : public testing::Test
-{
+class QuilloraPolisherTest : public testing::Test {
 protected:
     void SetUp() override
     {
         store = std::make_shared<MemoryStore>();
-        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"), clock->now().addSecs(3600)};
-        session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"), &network, clock);
+        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                         clock->now().addSecs(3600) };
+        session = std::make_unique<QuilloraSession>(service.baseUrl(), store,
+                                                    QStringLiteral("Test"), &network, clock);
         polisher = std::make_unique<QuilloraPolisher>(session.get(), service.baseUrl(), &network);
     }
     void TearDown() override { Tests::processPendingEvents(); }
 
-    struct MemoryStore final : QuilloraTokenStore
-    {
+    struct MemoryStore final : QuilloraTokenStore {
         std::optional<QuilloraTokens> tokens;
         std::optional<QuilloraTokens> load() override { return tokens; }
         void save(const QuilloraTokens &t) override { tokens = t; }
@@ -107,7 +119,8 @@ protected:
 
     StreamCollector<QString> polish(std::size_t stopAfter = std::size_t(-1))
     {
-        StreamCollector<QString> result(polisher->polish(QStringLiteral("um hello"), Tests::englishContext()), stopAfter);
+        StreamCollector<QString> result(
+            polisher->polish(QStringLiteral("um hello"), Tests::englishContext()), stopAfter);
         return result;
     }
     static QString joined(const StreamCollector<QString> &collector)
@@ -117,8 +130,7 @@ protected:
             text += piece;
         return text;
     }
-    template<typename E>
-    static const E *waitForError(StreamCollector<QString> &collector)
+    template<typename E> static const E *waitForError(StreamCollector<QString> &collector)
     {
         EXPECT_TRUE(Tests::processEventsUntil([&] { return collector.ended(); }));
         return collector.template errorAs<E>();
@@ -135,14 +147,14 @@ protected:
 TEST_F(QuilloraPolisherTest, StreamsDeltasSplitAnywhereAndStopsAtDone)
 {
     const QByteArray body = ": hello\n" + sseEvent("delta", R"({"text":"Café "})")
-                            + "event:delta\ndata:{\"text\":\"— fine\"}\n"
-                            + "data: {\"text\":\".\"}\n\n"
-                            + "data: {\"text\":\"skipped: no event\"}\n"
-                            + sseEvent("done", R"({"words":3})") + sseEvent("delta", R"({"text":"after"})");
-    for (const int size : {1, 3, 7, 4096}) {
+        + "event:delta\ndata:{\"text\":\"— fine\"}\n" + "data: {\"text\":\".\"}\n\n"
+        + "data: {\"text\":\"skipped: no event\"}\n" + sseEvent("done", R"({"words":3})")
+        + sseEvent("delta", R"({"text":"after"})");
+    for (const int size : { 1, 3, 7, 4096 }) {
         SCOPED_TRACE(size);
-        service.replace("POST", polishPath,
-                        ScriptedReply::chunked(200, Tests::piecesOf(body, size), "text/event-stream"));
+        service.replace(
+            "POST", polishPath,
+            ScriptedReply::chunked(200, Tests::piecesOf(body, size), "text/event-stream"));
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
         EXPECT_FALSE(result.failed());
@@ -173,12 +185,14 @@ TEST(QuilloraPolisherBody, CarriesTheContextFields)
     PolishContext context = Tests::englishContext();
     context.writtenLanguage = SpokenLanguage(QStringLiteral("en-US"));
     context.appName = QString();
-    context.dictionary = {QStringLiteral("Rhodium"), QStringLiteral("Tarragon")};
+    context.dictionary = { QStringLiteral("Rhodium"), QStringLiteral("Tarragon") };
     context.formatsStructure = true;
-    QJsonObject sent = Json::parseObject(QuilloraPolisher::requestBody(QStringLiteral("t"), context));
+    QJsonObject sent
+        = Json::parseObject(QuilloraPolisher::requestBody(QStringLiteral("t"), context));
     EXPECT_FALSE(sent.contains(u"writtenLanguage"));
     EXPECT_EQ(sent.value(u"appName"), QJsonValue(QString()));
-    EXPECT_EQ(sent.value(u"dictionary").toArray(), (QJsonArray{QStringLiteral("Rhodium"), QStringLiteral("Tarragon")}));
+    EXPECT_EQ(sent.value(u"dictionary").toArray(),
+              (QJsonArray { QStringLiteral("Rhodium"), QStringLiteral("Tarragon") }));
     EXPECT_EQ(sent.value(u"formatsStructure"), QJsonValue(true));
 
     context.writtenLanguage = SpokenLanguage(QStringLiteral("de-DE"));
@@ -188,19 +202,22 @@ TEST(QuilloraPolisherBody, CarriesTheContextFields)
 
 TEST_F(QuilloraPolisherTest, StreamFailuresKeepTheDeltasAlreadyDelivered)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         QByteArray body;
         std::optional<QuilloraAPIError> serviceError;
     } cases[] = {
-        {"ends without done", sseEvent("delta", R"({"text":"Hel"})") + sseEvent("done", ""), std::nullopt},
-        {"error event", sseEvent("delta", R"({"text":"Hel"})") + sseEvent("error", R"({"code":"busy","message":"Later."})"),
-         QuilloraAPIError(QStringLiteral("busy"), QStringLiteral("Later."))},
+        { "ends without done", sseEvent("delta", R"({"text":"Hel"})") + sseEvent("done", ""),
+          std::nullopt },
+        { "error event",
+          sseEvent("delta", R"({"text":"Hel"})")
+              + sseEvent("error", R"({"code":"busy","message":"Later."})"),
+          QuilloraAPIError(QStringLiteral("busy"), QStringLiteral("Later.")) },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        service.replace("POST", polishPath, ScriptedReply::chunked(200, {row.body}, "text/event-stream"));
+        service.replace("POST", polishPath,
+                        ScriptedReply::chunked(200, { row.body }, "text/event-stream"));
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
         EXPECT_EQ(joined(result), u"Hel");
@@ -216,7 +233,8 @@ TEST_F(QuilloraPolisherTest, StreamFailuresKeepTheDeltasAlreadyDelivered)
 
 TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamIsATransportError)
 {
-    auto reply = ScriptedReply::chunked(200, {sseEvent("delta", R"({"text":"Hel"})")}, "text/event-stream");
+    auto reply = ScriptedReply::chunked(200, { sseEvent("delta", R"({"text":"Hel"})") },
+                                        "text/event-stream");
     reply.truncate = true;
     service.replace("POST", polishPath, reply);
     auto result = polish();
@@ -227,16 +245,16 @@ TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamIsATransportError)
 
 TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
 {
-    const struct
-    {
+    const struct {
         int status;
         QByteArray body;
         std::optional<QuilloraAPIError> serviceError;
     } cases[] = {
-        {204, "", std::nullopt},
-        {503, R"({"error":{"code":"unavailable","message":"Down.","requestId":"q"}})",
-         QuilloraAPIError(QStringLiteral("unavailable"), QStringLiteral("Down."), 503, QStringLiteral("q"))},
-        {502, "<html>", QuilloraAPIError::httpStatus(502)},
+        { 204, "", std::nullopt },
+        { 503, R"({"error":{"code":"unavailable","message":"Down.","requestId":"q"}})",
+          QuilloraAPIError(QStringLiteral("unavailable"), QStringLiteral("Down."), 503,
+                           QStringLiteral("q")) },
+        { 502, "<html>", QuilloraAPIError::httpStatus(502) },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.status);
@@ -257,26 +275,34 @@ TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
 
 TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
 {
-    const QByteArray renewed =
-        R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
+    const QByteArray renewed
+        = R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
     const QByteArray rejected = R"({"error":{"code":"token_expired","message":"Expired."}})";
     const auto streamed = ScriptedReply::chunked(
-        200, {sseEvent("delta", R"({"text":"ok"})") + sseEvent("done", "{}")}, "text/event-stream");
-    const struct
-    {
+        200, { sseEvent("delta", R"({"text":"ok"})") + sseEvent("done", "{}") },
+        "text/event-stream");
+    const struct {
         const char *name;
         QList<ScriptedReply> polishes;
         ScriptedReply refresh;
         int expectedPolishes;
         std::optional<QuilloraAPIError> error;
     } cases[] = {
-        {"retry streams", {ScriptedReply::json(401, rejected), streamed}, ScriptedReply::json(200, renewed), 2, std::nullopt},
-        {"second 401", {ScriptedReply::json(401, rejected), ScriptedReply::json(401, rejected)},
-         ScriptedReply::json(200, renewed), 2,
-         QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401)},
-        {"refresh fails", {ScriptedReply::json(401, rejected)},
-         ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"), 1,
-         QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401)},
+        { "retry streams",
+          { ScriptedReply::json(401, rejected), streamed },
+          ScriptedReply::json(200, renewed),
+          2,
+          std::nullopt },
+        { "second 401",
+          { ScriptedReply::json(401, rejected), ScriptedReply::json(401, rejected) },
+          ScriptedReply::json(200, renewed),
+          2,
+          QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401) },
+        { "refresh fails",
+          { ScriptedReply::json(401, rejected) },
+          ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"),
+          1,
+          QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401) },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -284,8 +310,10 @@ TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
         for (const auto &reply : row.polishes)
             fresh.enqueue("POST", polishPath, reply);
         fresh.enqueue("POST", refreshPath, row.refresh);
-        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"), clock->now().addSecs(3600)};
-        session = std::make_unique<QuilloraSession>(fresh.baseUrl(), store, QStringLiteral("Test"), &network, clock);
+        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                         clock->now().addSecs(3600) };
+        session = std::make_unique<QuilloraSession>(fresh.baseUrl(), store, QStringLiteral("Test"),
+                                                    &network, clock);
         polisher = std::make_unique<QuilloraPolisher>(session.get(), fresh.baseUrl(), &network);
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
@@ -335,7 +363,10 @@ TEST_F(QuilloraPolisherTest, ConcurrentPolishesEachStreamToTheirOwnConsumer)
     service.replace("POST", polishPath, open);
     auto first = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
-    service.replace("POST", polishPath, ScriptedReply::chunked(200, {sseEvent("delta", R"({"text":"two"})") + sseEvent("done", "{}")}, "text/event-stream"));
+    service.replace("POST", polishPath,
+                    ScriptedReply::chunked(
+                        200, { sseEvent("delta", R"({"text":"two"})") + sseEvent("done", "{}") },
+                        "text/event-stream"));
     auto second = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return second.ended(); }));
     service.streamWrite(sseEvent("delta", R"({"text":"one"})") + sseEvent("done", "{}"));

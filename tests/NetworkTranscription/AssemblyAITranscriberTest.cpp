@@ -22,32 +22,32 @@ const QString termination = QStringLiteral(R"({"type":"Termination","audio_durat
 
 QString turn(const char *transcript, bool endOfTurn, std::optional<bool> formatted)
 {
-    QString text = QStringLiteral(R"({"type":"Turn","transcript":")") + QString::fromUtf8(transcript)
-                   + QStringLiteral(R"(","end_of_turn":)")
-                   + (endOfTurn ? QStringLiteral("true") : QStringLiteral("false"));
+    QString text = QStringLiteral(R"({"type":"Turn","transcript":")")
+        + QString::fromUtf8(transcript) + QStringLiteral(R"(","end_of_turn":)")
+        + (endOfTurn ? QStringLiteral("true") : QStringLiteral("false"));
     if (formatted)
         text += QStringLiteral(R"(,"turn_is_formatted":)")
-                + (*formatted ? QStringLiteral("true") : QStringLiteral("false"));
+            + (*formatted ? QStringLiteral("true") : QStringLiteral("false"));
     return text + QLatin1Char('}');
 }
 
 TEST(AssemblyAIMessages, DecodesOnlyTheThreeKnownTypes)
 {
     using Kind = AssemblyAIMessage::Kind;
-    EXPECT_EQ(AssemblyAIMessage::decode(begin), (AssemblyAIMessage{Kind::Begin, QStringLiteral("s1"), {}, false, false}));
+    EXPECT_EQ(AssemblyAIMessage::decode(begin),
+              (AssemblyAIMessage { Kind::Begin, QStringLiteral("s1"), {}, false, false }));
     EXPECT_EQ(AssemblyAIMessage::decode(turn("hi", true, std::nullopt)),
-              (AssemblyAIMessage{Kind::Turn, {}, QStringLiteral("hi"), true, false}));
+              (AssemblyAIMessage { Kind::Turn, {}, QStringLiteral("hi"), true, false }));
     EXPECT_EQ(AssemblyAIMessage::decode(termination).kind, Kind::Termination);
-    const struct
-    {
+    const struct {
         const char *text;
         const char *description;
     } failures[] = {
-        {R"({"type":"turn","transcript":"x","end_of_turn":true})", "unknown type turn"},
-        {R"({"type":"Turn","transcript":"x"})", "unknown type Turn"},
-        {R"({"type":"Turn","transcript":1,"end_of_turn":true})", "unknown type Turn"},
-        {R"({"type":"SpeechStarted"})", "unknown type SpeechStarted"},
-        {R"({"id":"x"})", "unknown type "},
+        { R"({"type":"turn","transcript":"x","end_of_turn":true})", "unknown type turn" },
+        { R"({"type":"Turn","transcript":"x"})", "unknown type Turn" },
+        { R"({"type":"Turn","transcript":1,"end_of_turn":true})", "unknown type Turn" },
+        { R"({"type":"SpeechStarted"})", "unknown type SpeechStarted" },
+        { R"({"id":"x"})", "unknown type " },
     };
     for (const auto &row : failures) {
         SCOPED_TRACE(row.text);
@@ -62,16 +62,15 @@ TEST(AssemblyAIMessages, DecodesOnlyTheThreeKnownTypes)
 
 TEST(AssemblyAIRequest, SendsTheKeyAsTheWholeAuthorization)
 {
-    const QNetworkRequest request =
-        AssemblyAITranscriber::openingRequest(AssemblyAITranscriber::endpointURL(), QStringLiteral("k-123"));
+    const QNetworkRequest request = AssemblyAITranscriber::openingRequest(
+        AssemblyAITranscriber::endpointURL(), QStringLiteral("k-123"));
     EXPECT_EQ(request.rawHeader("Authorization"), "k-123");
     EXPECT_EQ(request.url().scheme(), u"wss");
     EXPECT_EQ(request.url().path(), u"/v3/ws");
     EXPECT_EQ(request.url().query(), u"sample_rate=16000&format_turns=true");
 }
 
-class AssemblyAITranscriberTest : public testing::Test
-{
+class AssemblyAITranscriberTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -125,11 +124,12 @@ TEST_F(AssemblyAITranscriberTest, TurnsBecomeUpdatesFinalOnlyWhenEndedAndFormatt
     Tests::runTask(transcriber->endSession());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
     EXPECT_FALSE(updates.failed());
-    EXPECT_EQ(updates.items(), (std::vector<TranscriptUpdate>{{QStringLiteral("hello"), false},
-                                                              {QString(), false},
-                                                              {QStringLiteral("hello world"), false},
-                                                              {QStringLiteral("Hello, world."), true}}));
-    EXPECT_EQ(client.binarySizes(), QList<int>{320});
+    EXPECT_EQ(updates.items(),
+              (std::vector<TranscriptUpdate> { { QStringLiteral("hello"), false },
+                                               { QString(), false },
+                                               { QStringLiteral("hello world"), false },
+                                               { QStringLiteral("Hello, world."), true } }));
+    EXPECT_EQ(client.binarySizes(), QList<int> { 320 });
     ASSERT_TRUE(Tests::processEventsUntil([&] { return client.closedByClient; }));
     EXPECT_EQ(client.closeCode, 1000);
 }
@@ -145,7 +145,7 @@ TEST_F(AssemblyAITranscriberTest, EndingTwiceSendsOneTerminateAndDropsLaterAudio
     Tests::runTask(transcriber->send(QByteArray(320, 'a')));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !client.texts().isEmpty(); }));
     Tests::processPendingEvents();
-    EXPECT_EQ(client.texts(), QList<QString>{terminate});
+    EXPECT_EQ(client.texts(), QList<QString> { terminate });
     EXPECT_TRUE(client.binarySizes().isEmpty());
     // No termination message: the watchdog ends the stream after five seconds.
     clock->advance(4.9);
@@ -158,7 +158,7 @@ TEST_F(AssemblyAITranscriberTest, EndingTwiceSendsOneTerminateAndDropsLaterAudio
 
 TEST_F(AssemblyAITranscriberTest, ServerClosingAfterTerminateEndsNormallyOnlyOnceBegun)
 {
-    for (const bool begun : {true, false}) {
+    for (const bool begun : { true, false }) {
         SCOPED_TRACE(begun);
         SetUp();
         if (!begun)
@@ -167,7 +167,8 @@ TEST_F(AssemblyAITranscriberTest, ServerClosingAfterTerminateEndsNormallyOnlyOnc
             if (message.isText)
                 client.close();
         };
-        auto updates = StreamCollector<TranscriptUpdate>(Tests::runTask(transcriber->startSession()));
+        auto updates
+            = StreamCollector<TranscriptUpdate>(Tests::runTask(transcriber->startSession()));
         auto &client = connected();
         if (begun) {
             ASSERT_TRUE(Tests::processEventsUntil([&] { return client.socket != nullptr; }));

@@ -27,8 +27,7 @@ const QString uploadPath = QStringLiteral("/v1/transcribe");
 const QString refreshPath = QStringLiteral("/v1/auth/refresh");
 const QString endText = QStringLiteral("{\"type\":\"end\"}");
 
-class MemoryStore final : public QuilloraTokenStore
-{
+class MemoryStore final : public QuilloraTokenStore {
 public:
     std::optional<QuilloraTokens> tokens;
     std::optional<QuilloraTokens> load() override { return tokens; }
@@ -66,8 +65,8 @@ TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
     EXPECT_EQ(QuilloraTranscriber::text(R"({"text":"  hello \n"})"), u"hello");
     EXPECT_EQ(QuilloraTranscriber::text(R"({"text":"   "})"), u"");
     EXPECT_THROW(QuilloraTranscriber::text("not json"), Json::DecodeError);
-    for (const QByteArray &body : {QByteArray(R"({"words":1})"), QByteArray(R"({"text":1})"),
-                                  QByteArray(R"(["text"])")}) {
+    for (const QByteArray &body :
+         { QByteArray(R"({"words":1})"), QByteArray(R"({"text":1})"), QByteArray(R"(["text"])") }) {
         SCOPED_TRACE(body.toStdString());
         try {
             QuilloraTranscriber::text(body);
@@ -78,16 +77,15 @@ TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
     }
 }
 
-class QuilloraTranscriberTest : public testing::Test
-{
+class QuilloraTranscriberTest : public testing::Test {
 protected:
     void SetUp() override
     {
         store = std::make_shared<MemoryStore>();
-        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"),
-                                       clock->now().addSecs(3600)};
-        session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"),
-                                                    &network, clock);
+        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                         clock->now().addSecs(3600) };
+        session = std::make_unique<QuilloraSession>(service.baseUrl(), store,
+                                                    QStringLiteral("Test"), &network, clock);
     }
     void TearDown() override
     {
@@ -104,8 +102,8 @@ protected:
                                                                 std::nullopt);
             };
         }
-        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), service.baseUrl(), language,
-                                                            &network, factory, clock);
+        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), service.baseUrl(),
+                                                            language, &network, factory, clock);
     }
 
     StreamCollector<TranscriptUpdate> start()
@@ -136,7 +134,8 @@ TEST_F(QuilloraTranscriberTest, WithoutStreamingTheRecordingIsUploadedOnce)
     Tests::runTask(transcriber->endSession());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
     EXPECT_FALSE(updates.failed());
-    EXPECT_EQ(updates.items(), (std::vector<TranscriptUpdate>{{QStringLiteral("hello"), true}}));
+    EXPECT_EQ(updates.items(),
+              (std::vector<TranscriptUpdate> { { QStringLiteral("hello"), true } }));
 
     ASSERT_EQ(service.count(uploadPath), 1);
     const auto request = service.requestsTo(uploadPath).first();
@@ -147,20 +146,20 @@ TEST_F(QuilloraTranscriberTest, WithoutStreamingTheRecordingIsUploadedOnce)
     const QByteArray boundary = contentType.mid(contentType.indexOf('=') + 1);
     EXPECT_EQ(boundary.size(), 9 + 36);
     EXPECT_EQ(boundary.mid(9), boundary.mid(9).toUpper());
-    const QByteArray expected =
-        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"dictation.wav\"\r\n"
-        "Content-Type: audio/wav\r\n\r\n" + QuilloraTranscriber::wav(QByteArray(48000, 'p'), 16000, 1)
-        + "\r\n--" + boundary + "--\r\n";
+    const QByteArray expected = "--" + boundary
+        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"dictation.wav\"\r\n"
+          "Content-Type: audio/wav\r\n\r\n"
+        + QuilloraTranscriber::wav(QByteArray(48000, 'p'), 16000, 1) + "\r\n--" + boundary
+        + "--\r\n";
     EXPECT_EQ(request.body, expected);
 }
 
 TEST_F(QuilloraTranscriberTest, TooShortRecordingsMakeNoRequest)
 {
-    const struct
-    {
+    const struct {
         int bytes;
         bool uploads;
-    } cases[] = {{0, false}, {3200, false}, {3202, true}};
+    } cases[] = { { 0, false }, { 3200, false }, { 3202, true } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.bytes);
         service.replace("POST", uploadPath, ScriptedReply::json(200, R"({"text":"ok"})"));
@@ -192,9 +191,10 @@ TEST_F(QuilloraTranscriberTest, SocketGetsPiecesOfAtLeastAFifthOfASecondAndTheRe
     Tests::runTask(transcriber->endSession());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
     EXPECT_FALSE(updates.failed());
-    EXPECT_EQ(updates.items(), (std::vector<TranscriptUpdate>{{QStringLiteral("streamed words"), true}}));
-    EXPECT_EQ(peer.lastPeer()->binarySizes(), (QList<int>{9000, 9000, 3000}));
-    EXPECT_EQ(peer.lastPeer()->texts(), QList<QString>{endText});
+    EXPECT_EQ(updates.items(),
+              (std::vector<TranscriptUpdate> { { QStringLiteral("streamed words"), true } }));
+    EXPECT_EQ(peer.lastPeer()->binarySizes(), (QList<int> { 9000, 9000, 3000 }));
+    EXPECT_EQ(peer.lastPeer()->texts(), QList<QString> { endText });
     EXPECT_EQ(service.count(uploadPath), 0);
 }
 
@@ -214,8 +214,9 @@ TEST_F(QuilloraTranscriberTest, PartialsStreamAndAnEarlyFinalIsUsedWithoutWaitin
     Tests::processPendingEvents();
     Tests::runTask(transcriber->endSession());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
-    EXPECT_EQ(updates.items(), (std::vector<TranscriptUpdate>{{QStringLiteral("hel"), false},
-                                                              {QStringLiteral("hello"), true}}));
+    EXPECT_EQ(updates.items(),
+              (std::vector<TranscriptUpdate> { { QStringLiteral("hel"), false },
+                                               { QStringLiteral("hello"), true } }));
     // The final had arrived: no end message was needed.
     EXPECT_TRUE(peer.lastPeer()->texts().isEmpty());
     EXPECT_EQ(service.count(uploadPath), 0);
@@ -263,9 +264,8 @@ TEST_F(QuilloraTranscriberTest, SilentSocketFallsBackToTheUploadAfterItsWait)
     auto updates = start();
     feed(3, 3000);
     auto ending = Tests::start(transcriber->endSession());
-    ASSERT_TRUE(Tests::processEventsUntil([&] {
-        return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString>{endText};
-    }));
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString> { endText }; }));
     clock->advance(19.9);
     Tests::processPendingEvents();
     EXPECT_FALSE(ending.isDone());
@@ -273,7 +273,8 @@ TEST_F(QuilloraTranscriberTest, SilentSocketFallsBackToTheUploadAfterItsWait)
     clock->advance(0.2);
     ending.result();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
-    EXPECT_EQ(updates.items(), (std::vector<TranscriptUpdate>{{QStringLiteral("uploaded"), true}}));
+    EXPECT_EQ(updates.items(),
+              (std::vector<TranscriptUpdate> { { QStringLiteral("uploaded"), true } }));
     ASSERT_EQ(service.count(uploadPath), 1);
     EXPECT_EQ(service.requestsTo(uploadPath).first().body.size() > 9000 + 44, true);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return peer.lastPeer()->closedByClient; }));
@@ -285,9 +286,8 @@ TEST_F(QuilloraTranscriberTest, DroppedWhileWaitingForTheSocketEndsQuietly)
     auto updates = start();
     feed(3, 3000);
     auto ending = Tests::start(transcriber->endSession());
-    ASSERT_TRUE(Tests::processEventsUntil([&] {
-        return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString>{endText};
-    }));
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString> { endText }; }));
     transcriber.reset();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended() && ending.isDone(); }));
     clock->advance(30); // the socket wait died with its owner
@@ -304,33 +304,37 @@ TEST_F(QuilloraTranscriberTest, SocketThatDropsFallsBackToTheUpload)
     feed(3, 3000);
     Tests::runTask(transcriber->endSession());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
-    EXPECT_EQ(updates.items(), (std::vector<TranscriptUpdate>{{QStringLiteral("uploaded"), true}}));
+    EXPECT_EQ(updates.items(),
+              (std::vector<TranscriptUpdate> { { QStringLiteral("uploaded"), true } }));
 }
 
 TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
 {
-    const QByteArray renewed =
-        R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
+    const QByteArray renewed
+        = R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
     const QByteArray refused = R"({"error":{"code":"token_expired","message":"Expired."}})";
-    const struct
-    {
+    const struct {
         const char *name;
         QList<ScriptedReply> uploads;
         ScriptedReply refresh;
         int expectedUploads;
         std::optional<QuilloraAPIError> error;
     } cases[] = {
-        {"retry succeeds",
-         {ScriptedReply::json(401, refused), ScriptedReply::json(200, R"({"text":"again"})")},
-         ScriptedReply::json(200, renewed), 2, std::nullopt},
-        {"second 401 is the service's error",
-         {ScriptedReply::json(401, refused), ScriptedReply::json(401, refused)},
-         ScriptedReply::json(200, renewed), 2,
-         QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401)},
-        {"failed refresh sends nothing more",
-         {ScriptedReply::json(401, refused)},
-         ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"), 1,
-         QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401)},
+        { "retry succeeds",
+          { ScriptedReply::json(401, refused), ScriptedReply::json(200, R"({"text":"again"})") },
+          ScriptedReply::json(200, renewed),
+          2,
+          std::nullopt },
+        { "second 401 is the service's error",
+          { ScriptedReply::json(401, refused), ScriptedReply::json(401, refused) },
+          ScriptedReply::json(200, renewed),
+          2,
+          QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401) },
+        { "failed refresh sends nothing more",
+          { ScriptedReply::json(401, refused) },
+          ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"),
+          1,
+          QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401) },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -338,8 +342,8 @@ TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
         for (const auto &reply : row.uploads)
             fresh.enqueue("POST", uploadPath, reply);
         fresh.enqueue("POST", refreshPath, row.refresh);
-        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"),
-                                       clock->now().addSecs(3600)};
+        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                         clock->now().addSecs(3600) };
         session = std::make_unique<QuilloraSession>(fresh.baseUrl(), store, QStringLiteral("Test"),
                                                     &network, clock);
         transcriber = std::make_unique<QuilloraTranscriber>(session.get(), fresh.baseUrl(),
@@ -365,12 +369,11 @@ TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
 
 TEST_F(QuilloraTranscriberTest, UploadStatusesOtherThan200Fail)
 {
-    const struct
-    {
+    const struct {
         int status;
         QByteArray body;
         bool transcribeError;
-    } cases[] = {{204, "", true}, {502, "<html></html>", false}};
+    } cases[] = { { 204, "", true }, { 502, "<html></html>", false } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.status);
         service.replace("POST", uploadPath, ScriptedReply::json(row.status, row.body));

@@ -21,8 +21,7 @@ using Quillora::Tests::StreamCollector;
 
 namespace {
 
-class MemoryStore final : public QuilloraTokenStore
-{
+class MemoryStore final : public QuilloraTokenStore {
 public:
     std::optional<QuilloraTokens> tokens;
     std::optional<QuilloraTokens> load() override { return tokens; }
@@ -32,24 +31,25 @@ public:
 
 TEST(TranscriptionSocketAddress, FollowsTheBaseURL)
 {
-    const struct
-    {
+    const struct {
         const char *base;
         std::optional<QString> language;
         const char *expected;
     } cases[] = {
-        {"https://api.example.test/", QStringLiteral("en"),
-         "wss://api.example.test/v1/transcribe/stream?language=en"},
-        {"https://api.example.test/api/", std::nullopt,
-         "wss://api.example.test/api/v1/transcribe/stream"},
-        {"http://127.0.0.1:8080", QString(), "ws://127.0.0.1:8080/v1/transcribe/stream"},
-        {"http://127.0.0.1:8080/x?keep=1", QString(), "ws://127.0.0.1:8080/x/v1/transcribe/stream?keep=1"},
-        {"http://127.0.0.1:8080/x?keep=1", QStringLiteral("de"),
-         "ws://127.0.0.1:8080/x/v1/transcribe/stream?language=de"},
+        { "https://api.example.test/", QStringLiteral("en"),
+          "wss://api.example.test/v1/transcribe/stream?language=en" },
+        { "https://api.example.test/api/", std::nullopt,
+          "wss://api.example.test/api/v1/transcribe/stream" },
+        { "http://127.0.0.1:8080", QString(), "ws://127.0.0.1:8080/v1/transcribe/stream" },
+        { "http://127.0.0.1:8080/x?keep=1", QString(),
+          "ws://127.0.0.1:8080/x/v1/transcribe/stream?keep=1" },
+        { "http://127.0.0.1:8080/x?keep=1", QStringLiteral("de"),
+          "ws://127.0.0.1:8080/x/v1/transcribe/stream?language=de" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.base);
-        const auto url = WebTranscriptionSocket::socketURL(QUrl(QString::fromUtf8(row.base)), row.language);
+        const auto url
+            = WebTranscriptionSocket::socketURL(QUrl(QString::fromUtf8(row.base)), row.language);
         ASSERT_TRUE(url);
         EXPECT_EQ(url->toString(), QString::fromUtf8(row.expected));
     }
@@ -57,24 +57,24 @@ TEST(TranscriptionSocketAddress, FollowsTheBaseURL)
 
 TEST(TranscriptionSocketFrames, DecodesTheServiceMessages)
 {
-    const struct
-    {
+    const struct {
         const char *message;
         std::optional<Frame> frame;
     } cases[] = {
-        {R"({"type":"ready"})", Frame::ready()},
-        {R"({"type":"partial","text":"  hi \n"})", Frame::partial(QStringLiteral("hi"))},
-        {R"({"type":"final","text":"Done."})", Frame::final_(QStringLiteral("Done."))},
-        {R"({"type":"final"})", std::nullopt},
-        {R"({"type":"partial","text":3})", std::nullopt},
-        {R"({"type":"error"})", Frame::failed(QStringLiteral("internal"), QStringLiteral("The dictation failed."))},
-        {R"({"type":"error","code":"quota"," message":"x","message":" Over. "})",
-         Frame::failed(QStringLiteral("quota"), QStringLiteral(" Over. "))},
-        {R"({"type":"Final","text":"x"})", std::nullopt},
-        {R"({"type":"pong"})", std::nullopt},
-        {R"(["ready"])", std::nullopt},
-        {R"(not json)", std::nullopt},
-        {R"({"text":"no type"})", std::nullopt},
+        { R"({"type":"ready"})", Frame::ready() },
+        { R"({"type":"partial","text":"  hi \n"})", Frame::partial(QStringLiteral("hi")) },
+        { R"({"type":"final","text":"Done."})", Frame::final_(QStringLiteral("Done.")) },
+        { R"({"type":"final"})", std::nullopt },
+        { R"({"type":"partial","text":3})", std::nullopt },
+        { R"({"type":"error"})",
+          Frame::failed(QStringLiteral("internal"), QStringLiteral("The dictation failed.")) },
+        { R"({"type":"error","code":"quota"," message":"x","message":" Over. "})",
+          Frame::failed(QStringLiteral("quota"), QStringLiteral(" Over. ")) },
+        { R"({"type":"Final","text":"x"})", std::nullopt },
+        { R"({"type":"pong"})", std::nullopt },
+        { R"(["ready"])", std::nullopt },
+        { R"(not json)", std::nullopt },
+        { R"({"text":"no type"})", std::nullopt },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.message);
@@ -82,17 +82,17 @@ TEST(TranscriptionSocketFrames, DecodesTheServiceMessages)
     }
 }
 
-class TranscriptionSocketTest : public testing::Test
-{
+class TranscriptionSocketTest : public testing::Test {
 protected:
     void SetUp() override
     {
         store = std::make_shared<MemoryStore>();
-        store->tokens = QuilloraTokens{QStringLiteral("a1"), QStringLiteral("r1"),
-                                       clock->now().addSecs(3600)};
+        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                         clock->now().addSecs(3600) };
         QUrl base = peer.baseUrl();
         base.setScheme(QStringLiteral("http"));
-        session = std::make_unique<QuilloraSession>(base, store, QStringLiteral("Test"), &network, clock);
+        session = std::make_unique<QuilloraSession>(base, store, QStringLiteral("Test"), &network,
+                                                    clock);
     }
     void TearDown() override
     {
@@ -100,9 +100,11 @@ protected:
         Tests::processPendingEvents();
     }
 
-    std::shared_ptr<WebTranscriptionSocket> makeSocket(std::optional<QString> language = QStringLiteral("en"))
+    std::shared_ptr<WebTranscriptionSocket> makeSocket(std::optional<QString> language
+                                                       = QStringLiteral("en"))
     {
-        socket = std::make_shared<WebTranscriptionSocket>(session.get(), session->baseURL(), language);
+        socket
+            = std::make_shared<WebTranscriptionSocket>(session.get(), session->baseURL(), language);
         return socket;
     }
 
@@ -131,8 +133,9 @@ TEST_F(TranscriptionSocketTest, QueuedAudioAndEndArriveInOrderThenFramesFlow)
     Tests::runTask(socket->finish());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
     EXPECT_FALSE(frames.failed());
-    EXPECT_EQ(frames.items(), (std::vector<Frame>{Frame::partial(QStringLiteral("hi")),
-                                                 Frame::final_(QStringLiteral("hi there"))}));
+    EXPECT_EQ(frames.items(),
+              (std::vector<Frame> { Frame::partial(QStringLiteral("hi")),
+                                    Frame::final_(QStringLiteral("hi there")) }));
     auto *client = peer.lastPeer();
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->authorization, "Bearer a1");
@@ -160,11 +163,14 @@ TEST_F(TranscriptionSocketTest, CancelBeforeAuthorisationNeverConnects)
 {
     // An expiring token makes the opening request wait for a refresh the test holds back.
     FakeHttpServer service;
-    auto reply = ScriptedReply::json(200, R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})");
+    auto reply = ScriptedReply::json(
+        200,
+        R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})");
     reply.held = true;
     service.enqueue("POST", QStringLiteral("/v1/auth/refresh"), reply);
     store->tokens->accessTokenExpiresAt = clock->now().addSecs(10);
-    session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"), &network, clock);
+    session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"),
+                                                &network, clock);
     socket = std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseUrl(), std::nullopt);
     StreamCollector<Frame> frames(socket->start());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.heldCount() == 1; }));
@@ -199,15 +205,17 @@ TEST_F(TranscriptionSocketTest, ErrorFrameEndsTheStreamNormally)
 {
     peer.onConnect = [](Tests::FakeWebSocketPeer &client) {
         client.sendText(QStringLiteral(R"({"type":"ready"})"));
-        client.sendText(QStringLiteral(R"({"type":"error","code":"quota_exceeded","message":"Out of minutes."})"));
+        client.sendText(QStringLiteral(
+            R"({"type":"error","code":"quota_exceeded","message":"Out of minutes."})"));
     };
     makeSocket();
     StreamCollector<Frame> frames(socket->start());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
     EXPECT_FALSE(frames.failed());
     EXPECT_EQ(frames.items(),
-              (std::vector<Frame>{Frame::ready(), Frame::failed(QStringLiteral("quota_exceeded"),
-                                                                QStringLiteral("Out of minutes."))}));
+              (std::vector<Frame> { Frame::ready(),
+                                    Frame::failed(QStringLiteral("quota_exceeded"),
+                                                  QStringLiteral("Out of minutes.")) }));
 }
 
 } // namespace

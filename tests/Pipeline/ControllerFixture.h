@@ -19,8 +19,7 @@ namespace Quillora::Tests {
 // A controller wired to scripted fakes on a manual clock. Every call the controller makes and
 // every callback lands in one ordered event log; previews and the polisher's own diagnostics
 // lines are kept apart, since their exact wording belongs to the live polisher.
-class ControllerFixture : public testing::Test
-{
+class ControllerFixture : public testing::Test {
 protected:
     void make(bool withPolisher = true)
     {
@@ -34,7 +33,7 @@ protected:
         controller = std::make_unique<DictationController>(
             [this]() -> std::shared_ptr<TranscriptionService> {
                 log.add(QStringLiteral("transcriber made"));
-                TranscriberScript script = scripts.empty() ? TranscriberScript{} : scripts.front();
+                TranscriberScript script = scripts.empty() ? TranscriberScript {} : scripts.front();
                 if (!scripts.empty())
                     scripts.pop_front();
                 auto transcriber = std::make_shared<FakeTranscriber>(int(transcribers.size()) + 1,
@@ -48,11 +47,14 @@ protected:
                 return context;
             },
             [this](const QString &text, InsertionQuality quality) {
-                log.add(QStringLiteral("insert ") + insertionQualityName(quality) + QLatin1Char(' ') + text);
+                log.add(QStringLiteral("insert ") + insertionQualityName(quality) + QLatin1Char(' ')
+                        + text);
             },
             [this](const PolishPreview &preview) { previews.push_back(preview); },
             [this](const QString &raw) { log.add(QStringLiteral("transcript ") + raw); },
-            [this](const DictationState &state) { log.add(QStringLiteral("state ") + state.debugText()); },
+            [this](const DictationState &state) {
+                log.add(QStringLiteral("state ") + state.debugText());
+            },
             [this](const QString &line) {
                 if (line.startsWith(QStringLiteral("session · ")))
                     log.add(QStringLiteral("diag ") + line);
@@ -98,12 +100,16 @@ protected:
     std::deque<TranscriberScript> scripts;
     std::vector<std::shared_ptr<FakeTranscriber>> transcribers;
     std::shared_ptr<FakePolisher> polisher = std::make_shared<FakePolisher>(clock, log);
-    PolishContext context{StyleProfile::clean(), SpokenLanguage(QStringLiteral("en-US")), std::nullopt, {}, {},
-                          std::nullopt, false};
+    PolishContext context { StyleProfile::clean(),
+                            SpokenLanguage(QStringLiteral("en-US")),
+                            std::nullopt,
+                            {},
+                            {},
+                            std::nullopt,
+                            false };
     std::unique_ptr<DictationController> controller;
 
-    template<typename Task>
-    void fire(Task task)
+    template<typename Task> void fire(Task task)
     {
         start(std::move(task));
         settle();

@@ -15,14 +15,15 @@ using DictationFlow = ControllerFixture;
 
 TEST_F(DictationFlow, OrdinaryDictationPolishesEachSegmentAndInsertsOnce)
 {
-    polisher->answers[u"hello world"_s] = {u"Hello world."_s, 3.0};
-    polisher->answers[u"how are you"_s] = {u"How are you?"_s, 1.0};
-    scripts.push_back({.tail = {final(u"how are you"_s)}});
+    polisher->answers[u"hello world"_s] = { u"Hello world."_s, 3.0 };
+    polisher->answers[u"how are you"_s] = { u"How are you?"_s, 1.0 };
+    scripts.push_back({ .tail = { final(u"how are you"_s) } });
     make();
 
     begin();
-    EXPECT_THAT(take(), ElementsAre("context", "polisher made", "transcriber made", "state listening",
-                                    "T1 start", "T1 open"));
+    EXPECT_THAT(take(),
+                ElementsAre("context", "polisher made", "transcriber made", "state listening",
+                            "T1 start", "T1 open"));
 
     feed("a");
     transcriber(1).push(partial(u"hello wor"_s));
@@ -31,8 +32,9 @@ TEST_F(DictationFlow, OrdinaryDictationPolishesEachSegmentAndInsertsOnce)
     end();
     // The second segment's polish finishes first; the text still comes out in spoken order,
     // and the transcript is reported before the polish is awaited.
-    EXPECT_THAT(take(), ElementsAre("T1 send a", "polish hello world", "T1 send b", "state finishing",
-                                    "T1 end", "polish how are you", "transcript hello world how are you"));
+    EXPECT_THAT(take(),
+                ElementsAre("T1 send a", "polish hello world", "T1 send b", "state finishing",
+                            "T1 end", "polish how are you", "transcript hello world how are you"));
     advance(1.0);
     EXPECT_THAT(take(), IsEmpty());
     advance(2.0);
@@ -44,8 +46,7 @@ TEST_F(DictationFlow, OrdinaryDictationPolishesEachSegmentAndInsertsOnce)
 // Which text goes in, and as what, for the ways a polish can come out.
 TEST_F(DictationFlow, InsertionQualityFollowsThePolishOutcome)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         bool withPolisher;
         bool structured;
@@ -55,16 +56,17 @@ TEST_F(DictationFlow, InsertionQualityFollowsThePolishOutcome)
     const QString raw = u"shopping list: eggs, milk, bread and butter"_s;
     const QString polished = u"Shopping list: eggs, milk, bread and butter."_s;
     const std::vector<Case> cases = {
-        {"polished text", true, false, PolishAnswer{polished}, "insert polished " + polished.toStdString()},
-        {"polished text is list-tidied when asked",
-         true, true, PolishAnswer{polished},
-         "insert polished " + SpokenStructure::tidy(polished).toStdString()},
-        {"unchanged text falls back to the raw words", true, true, PolishAnswer{raw},
-         "insert rawFallback " + raw.toStdString()},
-        {"empty text falls back", true, false, PolishAnswer{QString()}, "insert rawFallback " + raw.toStdString()},
-        {"failed polish falls back, untidied", true, true, PolishAnswer{QString(), 0, u"offline"_s},
-         "insert rawFallback " + raw.toStdString()},
-        {"no polisher", false, true, std::nullopt, "insert rawFallback " + raw.toStdString()},
+        { "polished text", true, false, PolishAnswer { polished },
+          "insert polished " + polished.toStdString() },
+        { "polished text is list-tidied when asked", true, true, PolishAnswer { polished },
+          "insert polished " + SpokenStructure::tidy(polished).toStdString() },
+        { "unchanged text falls back to the raw words", true, true, PolishAnswer { raw },
+          "insert rawFallback " + raw.toStdString() },
+        { "empty text falls back", true, false, PolishAnswer { QString() },
+          "insert rawFallback " + raw.toStdString() },
+        { "failed polish falls back, untidied", true, true,
+          PolishAnswer { QString(), 0, u"offline"_s }, "insert rawFallback " + raw.toStdString() },
+        { "no polisher", false, true, std::nullopt, "insert rawFallback " + raw.toStdString() },
     };
     ASSERT_NE(SpokenStructure::tidy(polished), polished) << "the tidy case must change the text";
 
@@ -76,7 +78,7 @@ TEST_F(DictationFlow, InsertionQualityFollowsThePolishOutcome)
         if (c.answer)
             polisher->answers[raw] = *c.answer;
         context.formatsStructure = c.structured;
-        scripts.push_back({.tail = {final(raw)}});
+        scripts.push_back({ .tail = { final(raw) } });
         make(c.withPolisher);
 
         begin();
@@ -104,28 +106,30 @@ TEST_F(DictationFlow, RawTextIsTheTrimmedFullTranscriptIncludingThePendingTail)
     transcriber(1).push(final(u"  first part"_s));
     transcriber(1).push(partial(u"and the rest \n"_s));
     end();
-    EXPECT_THAT(take(), ElementsAre("transcriber made", "state listening", "T1 start", "T1 open",
-                                    "state finishing", "T1 end", "transcript first part and the rest",
-                                    "insert rawFallback first part and the rest", "state idle"));
+    EXPECT_THAT(take(),
+                ElementsAre("transcriber made", "state listening", "T1 start", "T1 open",
+                            "state finishing", "T1 end", "transcript first part and the rest",
+                            "insert rawFallback first part and the rest", "state idle"));
 }
 
 TEST_F(DictationFlow, BlankTranscriptInsertsNothing)
 {
-    for (const QString &text : {QString(), u" \n\t "_s}) {
+    for (const QString &text : { QString(), u" \n\t "_s }) {
         SCOPED_TRACE(text.toStdString());
-        scripts.push_back({.tail = {final(text)}});
+        scripts.push_back({ .tail = { final(text) } });
         make();
         begin();
         take();
         end();
-        EXPECT_THAT(take(), ElementsAre("state finishing", "T" + std::to_string(transcribers.size()) + " end",
-                                        "state idle"));
+        EXPECT_THAT(take(),
+                    ElementsAre("state finishing",
+                                "T" + std::to_string(transcribers.size()) + " end", "state idle"));
     }
 }
 
 TEST_F(DictationFlow, CancelDiscardsButWaitsForPolishesInFlight)
 {
-    polisher->answers[u"secret"_s] = {u"Secret."_s, 2.0};
+    polisher->answers[u"secret"_s] = { u"Secret."_s, 2.0 };
     make();
     begin();
     transcriber(1).push(final(u"secret"_s));
@@ -138,20 +142,21 @@ TEST_F(DictationFlow, CancelDiscardsButWaitsForPolishesInFlight)
 
 TEST_F(DictationFlow, CancelAfterEndStillInserts)
 {
-    scripts.push_back({.tail = {final(u"keep this"_s)}, .endDelay = 1.0});
+    scripts.push_back({ .tail = { final(u"keep this"_s) }, .endDelay = 1.0 });
     make(false);
     begin();
     take();
     end();
     cancel();
     advance(1.0);
-    EXPECT_THAT(take(), ElementsAre("state finishing", "T1 end", "transcript keep this",
-                                    "insert rawFallback keep this", "state idle"));
+    EXPECT_THAT(take(),
+                ElementsAre("state finishing", "T1 end", "transcript keep this",
+                            "insert rawFallback keep this", "state idle"));
 }
 
 TEST_F(DictationFlow, EndAndCancelTwiceActOnce)
 {
-    scripts.push_back({.endDelay = 1.0});
+    scripts.push_back({ .endDelay = 1.0 });
     make(false);
     begin();
     take();
@@ -163,7 +168,7 @@ TEST_F(DictationFlow, EndAndCancelTwiceActOnce)
 
 TEST_F(DictationFlow, AudioReachesTheTranscriberOnlyWhileASessionExists)
 {
-    scripts.push_back({.openDelay = 1.0, .endDelay = 1.0});
+    scripts.push_back({ .openDelay = 1.0, .endDelay = 1.0 });
     make(false);
     feed("early");
     end();
@@ -178,9 +183,10 @@ TEST_F(DictationFlow, AudioReachesTheTranscriberOnlyWhileASessionExists)
     feed("late");
     advance(1.0);
     feed("after");
-    EXPECT_THAT(take(), ElementsAre("transcriber made", "state listening", "T1 start", "T1 send opening",
-                                    "T1 open", "T1 send live", "state finishing", "T1 end", "T1 send late",
-                                    "state idle"));
+    EXPECT_THAT(take(),
+                ElementsAre("transcriber made", "state listening", "T1 start", "T1 send opening",
+                            "T1 open", "T1 send live", "state finishing", "T1 end", "T1 send late",
+                            "state idle"));
 }
 
 // Ended or cancelled while the transcriber is still opening: the end reaches it at once, a new
@@ -188,23 +194,27 @@ TEST_F(DictationFlow, AudioReachesTheTranscriberOnlyWhileASessionExists)
 // it opens has ended.
 TEST_F(DictationFlow, EndedWhileOpening)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         bool cancels;
         std::vector<std::string> afterEnd;
         std::vector<std::string> afterOpen;
     };
     const std::vector<Case> cases = {
-        {"end", false, {"state finishing", "T1 end"},
-         {"T1 open", "transcript spoken early", "insert rawFallback spoken early", "state idle"}},
-        {"cancel", true, {"state finishing", "T1 abandon"},
-         {"T1 open", "diag session · cancelled, nothing inserted", "state idle"}},
+        { "end",
+          false,
+          { "state finishing", "T1 end" },
+          { "T1 open", "transcript spoken early", "insert rawFallback spoken early",
+            "state idle" } },
+        { "cancel",
+          true,
+          { "state finishing", "T1 abandon" },
+          { "T1 open", "diag session · cancelled, nothing inserted", "state idle" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         transcribers.clear();
-        scripts.push_back({.openDelay = 1.0, .tail = {final(u"spoken early"_s)}});
+        scripts.push_back({ .openDelay = 1.0, .tail = { final(u"spoken early"_s) } });
         make(false);
         begin();
         take();
@@ -223,7 +233,7 @@ TEST_F(DictationFlow, EndedWhileOpening)
 // A slow transcriber must still get every chunk in order, and the end only after them.
 TEST_F(DictationFlow, TranscriberCallsStayInFeedOrderWhenSendsSuspend)
 {
-    scripts.push_back({.sendDelay = 1.0, .endDelay = -1});
+    scripts.push_back({ .sendDelay = 1.0, .endDelay = -1 });
     make(false);
     begin();
     take();
@@ -235,12 +245,14 @@ TEST_F(DictationFlow, TranscriberCallsStayInFeedOrderWhenSendsSuspend)
     advance(1.0);
     advance(1.0);
     advance(1.0);
-    EXPECT_THAT(take(), ElementsAre("T1 sent 1", "T1 send 2", "T1 sent 2", "T1 end", "T1 send 3", "T1 sent 3"));
+    EXPECT_THAT(
+        take(),
+        ElementsAre("T1 sent 1", "T1 send 2", "T1 sent 2", "T1 end", "T1 send 3", "T1 sent 3"));
 }
 
 TEST_F(DictationFlow, EditTriggersAndRepeatedBeginsChangeNothing)
 {
-    scripts.push_back({.endDelay = 1.0});
+    scripts.push_back({ .endDelay = 1.0 });
     make(false);
     auto edits = [&] {
         fire(controller->handle(DictationTrigger::beginEdit));

@@ -9,8 +9,7 @@ namespace Quillora::Tests {
 
 // One ordered record of everything the controller and its fakes did, so a test can check the
 // order of calls across the transcriber, the polisher and the callbacks.
-struct EventLog
-{
+struct EventLog {
     std::vector<std::string> lines;
 
     void add(const QString &line) { lines.push_back(line.toStdString()); }

@@ -13,8 +13,7 @@ namespace {
 
 using Failures = ControllerFixture;
 
-struct FailureCase
-{
+struct FailureCase {
     const char *name;
     std::exception_ptr error;
     QString description;
@@ -26,10 +25,12 @@ std::vector<FailureCase> failureCases()
     const QuilloraAPIError quota(u"quota_exceeded"_s, u"Monthly limit reached."_s, 402);
     const QuilloraAPIError badRequest(u"bad_request"_s, u"Malformed audio."_s, 400);
     return {
-        {"refusal", std::make_exception_ptr(quota), quota.description(), "refusal quota_exceeded"},
-        {"bad request", std::make_exception_ptr(badRequest), badRequest.description(), std::nullopt},
-        {"back end's own error", std::make_exception_ptr(Error(u"Recogniser unavailable."_s)),
-         u"Recogniser unavailable."_s, std::nullopt},
+        { "refusal", std::make_exception_ptr(quota), quota.description(),
+          "refusal quota_exceeded" },
+        { "bad request", std::make_exception_ptr(badRequest), badRequest.description(),
+          std::nullopt },
+        { "back end's own error", std::make_exception_ptr(Error(u"Recogniser unavailable."_s)),
+          u"Recogniser unavailable."_s, std::nullopt },
     };
 }
 
@@ -37,13 +38,14 @@ TEST_F(Failures, SessionThatCannotOpenReportsErrorAndNoIdle)
 {
     for (const auto &c : failureCases()) {
         SCOPED_TRACE(c.name);
-        scripts.push_back({.openDelay = 1.0, .openError = c.error});
+        scripts.push_back({ .openDelay = 1.0, .openError = c.error });
         make();
         begin();
         feed("a");
         take();
         advance(1.0);
-        std::vector<std::string> expected = {"T" + std::to_string(transcribers.size()) + " open failed"};
+        std::vector<std::string> expected
+            = { "T" + std::to_string(transcribers.size()) + " open failed" };
         if (c.refusal)
             expected.push_back(*c.refusal);
         expected.push_back("state error(connect: " + c.description.toStdString() + ")");
@@ -54,9 +56,10 @@ TEST_F(Failures, SessionThatCannotOpenReportsErrorAndNoIdle)
         feed("b");
         EXPECT_THAT(take(), IsEmpty());
         begin();
-        EXPECT_THAT(take(), ElementsAre("context", "polisher made", "transcriber made", "state listening",
-                                        "T" + std::to_string(transcribers.size()) + " start",
-                                        "T" + std::to_string(transcribers.size()) + " open"));
+        EXPECT_THAT(take(),
+                    ElementsAre("context", "polisher made", "transcriber made", "state listening",
+                                "T" + std::to_string(transcribers.size()) + " start",
+                                "T" + std::to_string(transcribers.size()) + " open"));
         cancel();
         take();
     }
@@ -66,7 +69,7 @@ TEST_F(Failures, StreamErrorAfterTheEndInsertsNothing)
 {
     for (const auto &c : failureCases()) {
         SCOPED_TRACE(c.name);
-        scripts.push_back({.tail = {final(u"almost"_s)}, .endDelay = 1.0, .endError = c.error});
+        scripts.push_back({ .tail = { final(u"almost"_s) }, .endDelay = 1.0, .endError = c.error });
         make();
         begin();
         transcriber(int(transcribers.size())).push(final(u"said"_s));
@@ -102,7 +105,7 @@ TEST_F(Failures, StreamErrorWhileListeningReportsErrorThenIdle)
 // user's: they go in as after a normal end, and triggers during that drain change nothing.
 TEST_F(Failures, StreamClosedByTheBackEndStillDeliversItsText)
 {
-    polisher->answers[u"so far"_s] = {u"So far."_s, 1.0};
+    polisher->answers[u"so far"_s] = { u"So far."_s, 1.0 };
     make();
     begin();
     transcriber(1).push(final(u"so far"_s));
@@ -128,9 +131,9 @@ TEST_F(Failures, StreamClosedByTheBackEndWithoutTextOnlyGoesIdle)
 
 TEST_F(Failures, PolishFailureKeepsTheRawWords)
 {
-    polisher->answers[u"one"_s] = {QString(), 0, u"model overloaded"_s};
-    polisher->answers[u"two"_s] = {u"Two."_s};
-    scripts.push_back({.tail = {final(u"two"_s)}});
+    polisher->answers[u"one"_s] = { QString(), 0, u"model overloaded"_s };
+    polisher->answers[u"two"_s] = { u"Two."_s };
+    scripts.push_back({ .tail = { final(u"two"_s) } });
     make();
     begin();
     transcriber(1).push(final(u"one"_s));

@@ -15,18 +15,20 @@ namespace Quillora::Tests {
 
 // How the fake polishes one transcript: the text it streams (in two deltas, to exercise the
 // concatenation), or a failure, after a delay on the clock.
-struct PolishAnswer
-{
-    QString text{};
+struct PolishAnswer {
+    QString text {};
     double delay = 0;
-    std::optional<QString> failure{};
+    std::optional<QString> failure {};
 };
 
 // Answers by exact transcript; a transcript without an answer gets `fallback` applied to it.
-class FakePolisher final : public PolishService
-{
+class FakePolisher final : public PolishService {
 public:
-    FakePolisher(std::shared_ptr<ManualClock> clock, EventLog &log) : m_clock(std::move(clock)), m_log(log) {}
+    FakePolisher(std::shared_ptr<ManualClock> clock, EventLog &log)
+        : m_clock(std::move(clock))
+        , m_log(log)
+    {
+    }
 
     QHash<QString, PolishAnswer> answers;
     std::function<QString(const QString &)> fallback = [](const QString &raw) { return raw; };
@@ -37,7 +39,7 @@ public:
         ++polishCount;
         m_log.add(QStringLiteral("polish ") + transcript);
         PolishAnswer answer = answers.contains(transcript) ? answers.value(transcript)
-                                                            : PolishAnswer{fallback(transcript)};
+                                                           : PolishAnswer { fallback(transcript) };
         AsyncStream<QString> stream;
         auto deliver = [stream, answer] {
             if (answer.failure) {

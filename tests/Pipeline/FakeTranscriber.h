@@ -14,26 +14,28 @@ namespace Quillora::Tests {
 
 // What a scripted transcriber does on its own; the test can also push updates and end the
 // stream by hand at any time.
-struct TranscriberScript
-{
+struct TranscriberScript {
     // startSession() suspends this long on the clock before it returns (or throws).
     double openDelay = 0;
-    std::exception_ptr openError{};
+    std::exception_ptr openError {};
     // Each send() suspends this long on the clock before it returns.
     double sendDelay = 0;
     // What endSession() leaves: these updates, then the end of the stream (with `endError` when
     // set), after `endDelay` seconds on the clock. A negative delay leaves the stream open.
-    std::vector<TranscriptUpdate> tail{};
+    std::vector<TranscriptUpdate> tail {};
     double endDelay = 0;
-    std::exception_ptr endError{};
+    std::exception_ptr endError {};
     // abandonSession() ends the stream at once without text.
 };
 
-class FakeTranscriber final : public TranscriptionService
-{
+class FakeTranscriber final : public TranscriptionService {
 public:
-    FakeTranscriber(int number, TranscriberScript script, std::shared_ptr<ManualClock> clock, EventLog &log)
-        : m_name(QStringLiteral("T") + QString::number(number)), m_script(std::move(script)), m_clock(std::move(clock)), m_log(log)
+    FakeTranscriber(int number, TranscriberScript script, std::shared_ptr<ManualClock> clock,
+                    EventLog &log)
+        : m_name(QStringLiteral("T") + QString::number(number))
+        , m_script(std::move(script))
+        , m_clock(std::move(clock))
+        , m_log(log)
     {
     }
 
@@ -47,7 +49,8 @@ public:
             std::rethrow_exception(m_script.openError);
         }
         m_log.add(m_name + QStringLiteral(" open"));
-        co_return AsyncStream<TranscriptUpdate>(m_stream); // a copy: the promise moves from what it is given
+        co_return AsyncStream<TranscriptUpdate>(
+            m_stream); // a copy: the promise moves from what it is given
     }
 
     QCoro::Task<> send(QByteArray audio) override
@@ -89,8 +92,7 @@ public:
     // The back end's side of the stream.
     void push(const TranscriptUpdate &update) { m_stream.yield(update); }
     void finishStream() { m_stream.finish(); }
-    template<typename E>
-    void failStream(E error) { m_stream.finishWith(std::move(error)); }
+    template<typename E> void failStream(E error) { m_stream.finishWith(std::move(error)); }
 
 private:
     void deliverTail()

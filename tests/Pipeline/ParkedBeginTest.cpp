@@ -10,13 +10,12 @@ namespace Quillora::Tests {
 namespace {
 
 // The first dictation is ended and still polishing (2 s) when the next begin arrives.
-class ParkedBegin : public ControllerFixture
-{
+class ParkedBegin : public ControllerFixture {
 protected:
     void SetUp() override
     {
-        polisher->answers[u"first"_s] = {u"First."_s, 2.0};
-        scripts.push_back({.tail = {final(u"first"_s)}});
+        polisher->answers[u"first"_s] = { u"First."_s, 2.0 };
+        scripts.push_back({ .tail = { final(u"first"_s) } });
         make();
         begin();
         end();
@@ -26,7 +25,7 @@ protected:
 
 TEST_F(ParkedBegin, StartsAfterTheDrainWithTheParkedAudioFirst)
 {
-    scripts.push_back({.openDelay = 1.0, .endDelay = -1});
+    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
     begin();
     feed("p1");
     feed("p2");
@@ -34,8 +33,9 @@ TEST_F(ParkedBegin, StartsAfterTheDrainWithTheParkedAudioFirst)
 
     advance(2.0);
     feed("p3"); // the new transcriber is still opening: parked too
-    EXPECT_THAT(take(), ElementsAre("insert polished First.", "state idle", "context", "polisher made",
-                                    "transcriber made", "state listening", "T2 start"));
+    EXPECT_THAT(take(),
+                ElementsAre("insert polished First.", "state idle", "context", "polisher made",
+                            "transcriber made", "state listening", "T2 start"));
     advance(1.0);
     feed("live");
     EXPECT_THAT(take(), ElementsAre("T2 open", "T2 send p1p2p3", "T2 send live"));
@@ -43,7 +43,7 @@ TEST_F(ParkedBegin, StartsAfterTheDrainWithTheParkedAudioFirst)
 
 TEST_F(ParkedBegin, EndRecordedWhileOpeningEndsRightAfterTheHandOver)
 {
-    scripts.push_back({.openDelay = 1.0, .endDelay = -1});
+    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
     begin();
     feed("p");
     advance(2.0);
@@ -57,7 +57,7 @@ TEST_F(ParkedBegin, EndRecordedWhileOpeningEndsRightAfterTheHandOver)
 
 TEST_F(ParkedBegin, CancelRecordedWhileOpeningAbandonsAfterTheHandOver)
 {
-    scripts.push_back({.openDelay = 1.0});
+    scripts.push_back({ .openDelay = 1.0 });
     begin();
     feed("p");
     advance(2.0);
@@ -65,17 +65,18 @@ TEST_F(ParkedBegin, CancelRecordedWhileOpeningAbandonsAfterTheHandOver)
     cancel();
     EXPECT_THAT(take(), IsEmpty());
     advance(1.0);
-    EXPECT_THAT(take(), ElementsAre("T2 open", "T2 send p", "state finishing", "T2 abandon",
-                                    "diag session · cancelled, nothing inserted", "state idle"));
+    EXPECT_THAT(take(),
+                ElementsAre("T2 open", "T2 send p", "state finishing", "T2 abandon",
+                            "diag session · cancelled, nothing inserted", "state idle"));
 }
 
 TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
 {
-    for (bool cancels : {false, true}) {
+    for (bool cancels : { false, true }) {
         SCOPED_TRACE(cancels ? "cancel" : "end");
         if (cancels) {
             // A fresh first session, polishing again.
-            scripts.push_back({.tail = {final(u"first"_s)}});
+            scripts.push_back({ .tail = { final(u"first"_s) } });
             begin();
             end();
             take();
@@ -84,19 +85,21 @@ TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
         feed("lost");
         cancels ? cancel() : end();
         advance(2.0);
-        EXPECT_THAT(take(), ElementsAre("diag session · begin parked behind the previous drain",
-                                        "insert polished First.", "state idle",
-                                        "diag session · parked begin aborted, its gesture already ended"));
+        EXPECT_THAT(take(),
+                    ElementsAre("diag session · begin parked behind the previous drain",
+                                "insert polished First.", "state idle",
+                                "diag session · parked begin aborted, its gesture already ended"));
         EXPECT_EQ(transcribers.size(), cancels ? 3u : 1u) << "no transcriber for the aborted begin";
 
         // The controller is idle again: the next begin starts at once, with none of the old audio.
-        scripts.push_back({.tail = {final(u"first"_s)}});
+        scripts.push_back({ .tail = { final(u"first"_s) } });
         begin();
         feed("new");
-        EXPECT_THAT(take(), ElementsAre("context", "polisher made", "transcriber made", "state listening",
-                                        "T" + std::to_string(transcribers.size()) + " start",
-                                        "T" + std::to_string(transcribers.size()) + " open",
-                                        "T" + std::to_string(transcribers.size()) + " send new"));
+        EXPECT_THAT(take(),
+                    ElementsAre("context", "polisher made", "transcriber made", "state listening",
+                                "T" + std::to_string(transcribers.size()) + " start",
+                                "T" + std::to_string(transcribers.size()) + " open",
+                                "T" + std::to_string(transcribers.size()) + " send new"));
         end();
         advance(2.0);
         take();
@@ -105,7 +108,7 @@ TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
 
 TEST_F(ParkedBegin, RepeatedBeginWhileItsSessionOpensDropsTheParkedAudio)
 {
-    scripts.push_back({.openDelay = 1.0, .endDelay = -1});
+    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
     begin();
     feed("p");
     advance(2.0);
@@ -130,12 +133,11 @@ TEST_F(ParkedBegin, SeveralParkedBeginsStartOneSession)
 
 // The first dictation's stream fails while a begin waits behind it. The failure belongs to the
 // first dictation only: the waiting begin keeps what the user did and said meanwhile.
-class ParkedBehindFailure : public ControllerFixture
-{
+class ParkedBehindFailure : public ControllerFixture {
 protected:
     void SetUp() override
     {
-        scripts.push_back({.endDelay = -1});
+        scripts.push_back({ .endDelay = -1 });
         make(false);
         begin();
         transcriber(1).push(final(u"doomed"_s));
@@ -149,16 +151,19 @@ protected:
 TEST_F(ParkedBehindFailure, KeepsItsAudio)
 {
     transcriber(1).failStream(Error(u"socket closed"_s));
-    EXPECT_THAT(take(), ElementsAre("state error(transcription: socket closed)", "state idle", "transcriber made",
-                                    "state listening", "T2 start", "T2 open", "T2 send kept"));
+    EXPECT_THAT(take(),
+                ElementsAre("state error(transcription: socket closed)", "state idle",
+                            "transcriber made", "state listening", "T2 start", "T2 open",
+                            "T2 send kept"));
 }
 
 TEST_F(ParkedBehindFailure, KeepsItsEndedGesture)
 {
     end();
     transcriber(1).failStream(Error(u"socket closed"_s));
-    EXPECT_THAT(take(), ElementsAre("state error(transcription: socket closed)", "state idle",
-                                    "diag session · parked begin aborted, its gesture already ended"));
+    EXPECT_THAT(take(),
+                ElementsAre("state error(transcription: socket closed)", "state idle",
+                            "diag session · parked begin aborted, its gesture already ended"));
     EXPECT_EQ(transcribers.size(), 1u);
 }
 

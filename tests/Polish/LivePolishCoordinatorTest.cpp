@@ -25,8 +25,7 @@ TranscriptUpdate partialText(const QString &text)
     return TranscriptUpdate(text, false);
 }
 
-class LivePolishCoordinatorTest : public testing::Test
-{
+class LivePolishCoordinatorTest : public testing::Test {
 protected:
     LivePolishCoordinatorTest() { context.language = SpokenLanguage(u"en-US"_s); }
 
@@ -38,7 +37,10 @@ protected:
             [this](const std::optional<QString> &code) { refusals.append(code); });
     }
 
-    void translateTo(const char16_t *tag) { context.writtenLanguage = SpokenLanguage(QString::fromUtf16(tag)); }
+    void translateTo(const char16_t *tag)
+    {
+        context.writtenLanguage = SpokenLanguage(QString::fromUtf16(tag));
+    }
 
     // Runs finish() while moving the clock in one-second steps.
     QString finishAll(LivePolishCoordinator &coordinator, int maxSeconds = 60)
@@ -69,7 +71,8 @@ TEST_F(LivePolishCoordinatorTest, NoFinalSegmentFinishesEmptyAtOnce)
 
 TEST_F(LivePolishCoordinatorTest, PreviewShowsStreamedSegmentsAndTheRawTail)
 {
-    polisher->script(u"hello there"_s, {{1, u"Hello"_s}, {1, u" there."_s}, {0, Script::End{}}});
+    polisher->script(u"hello there"_s,
+                     { { 1, u"Hello"_s }, { 1, u" there."_s }, { 0, Script::End {} } });
     auto coordinator = make();
 
     coordinator->apply(partialText(u"hel"_s));
@@ -79,15 +82,15 @@ TEST_F(LivePolishCoordinatorTest, PreviewShowsStreamedSegmentsAndTheRawTail)
     clock.advance(1);
     coordinator->apply(finalText(u"how are you"_s));
 
-    const QList<PolishPreview> expected{
-        {u""_s, u"hel"_s},
+    const QList<PolishPreview> expected {
+        { u""_s, u"hel"_s },
         // The final segment has no delta yet: absent from the polished text, tail cleared.
-        {u""_s, u""_s},
-        {u""_s, u"how"_s},
-        {u"Hello"_s, u"how"_s},
-        {u"Hello there."_s, u"how"_s},
-        {u"Hello there."_s, u"how"_s}, // vetted and accepted
-        {u"Hello there."_s, u""_s},
+        { u""_s, u""_s },
+        { u""_s, u"how"_s },
+        { u"Hello"_s, u"how"_s },
+        { u"Hello there."_s, u"how"_s },
+        { u"Hello there."_s, u"how"_s }, // vetted and accepted
+        { u"Hello there."_s, u""_s },
     };
     EXPECT_EQ(previews, expected);
     EXPECT_EQ(finishAll(*coordinator), u"Hello there. how are you"_s);
@@ -113,21 +116,28 @@ TEST_F(LivePolishCoordinatorTest, SegmentsKeepTheirOrderWhateverOrderTheyFinishI
 
 TEST_F(LivePolishCoordinatorTest, FailuresKeepTheRawWordsAndReportRefusals)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         std::exception_ptr error;
         QList<std::optional<QString>> refusals;
         QString description;
     } cases[] = {
-        {"service refusal", std::make_exception_ptr(QuilloraAPIError(u"quota_exceeded"_s, u"Quota."_s)),
-         {u"quota_exceeded"_s}, u"Quota."_s},
-        {"bad request is not the user's to hear",
-         std::make_exception_ptr(QuilloraAPIError(u"bad_request"_s, u"Bad."_s)), {}, u"Bad."_s},
-        {"polisher error has no code", std::make_exception_ptr(PolishError::httpStatus(503)),
-         {std::nullopt}, PolishError::httpStatus(503).description()},
-        {"transport error has no code", std::make_exception_ptr(std::runtime_error("socket closed")),
-         {std::nullopt}, u"socket closed"_s},
+        { "service refusal",
+          std::make_exception_ptr(QuilloraAPIError(u"quota_exceeded"_s, u"Quota."_s)),
+          { u"quota_exceeded"_s },
+          u"Quota."_s },
+        { "bad request is not the user's to hear",
+          std::make_exception_ptr(QuilloraAPIError(u"bad_request"_s, u"Bad."_s)),
+          {},
+          u"Bad."_s },
+        { "polisher error has no code",
+          std::make_exception_ptr(PolishError::httpStatus(503)),
+          { std::nullopt },
+          PolishError::httpStatus(503).description() },
+        { "transport error has no code",
+          std::make_exception_ptr(std::runtime_error("socket closed")),
+          { std::nullopt },
+          u"socket closed"_s },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -136,13 +146,14 @@ TEST_F(LivePolishCoordinatorTest, FailuresKeepTheRawWordsAndReportRefusals)
         diagnostics.clear();
         refusals.clear();
         // Deltas delivered before the failure are thrown away.
-        polisher->script(u"  call me back \n"_s, {{1, u"Call me"_s}, {1, row.error}});
+        polisher->script(u"  call me back \n"_s, { { 1, u"Call me"_s }, { 1, row.error } });
         auto coordinator = make();
         coordinator->apply(finalText(u"  call me back \n"_s));
 
         EXPECT_EQ(finishAll(*coordinator), u"call me back"_s);
-        EXPECT_EQ(diagnostics, QStringList{u"polish · segment 0 OUTAGE — "_s + row.description
-                                           + u" · raw text kept"_s});
+        EXPECT_EQ(diagnostics,
+                  QStringList { u"polish · segment 0 OUTAGE — "_s + row.description
+                                + u" · raw text kept"_s });
         EXPECT_EQ(refusals, row.refusals);
         EXPECT_EQ(previews.last().polished, u"call me back"_s);
         EXPECT_TRUE(coordinator->refusals().isEmpty());
@@ -158,21 +169,22 @@ TEST_F(LivePolishCoordinatorTest, RejectedRewritesKeepTrimmedRawWordsWithoutRepa
     polisher->script(u"send the report"_s, Script::reply(u"Here is the polished text: send it."_s));
     polisher->script(u"water the plants"_s, Script::reply(u"\"Water the plants.\""_s));
     auto coordinator = make();
-    for (const QString &raw : {u"buy milk "_s, u"call the plumber"_s, u"send the report"_s,
-                               u"water the plants"_s})
+    for (const QString &raw :
+         { u"buy milk "_s, u"call the plumber"_s, u"send the report"_s, u"water the plants"_s })
         coordinator->apply(finalText(raw));
 
     EXPECT_EQ(finishAll(*coordinator),
               u"buy milk call the plumber send the report Water the plants."_s);
     EXPECT_EQ(coordinator->refusals(),
-              (QList<PolishRejection>{PolishRejection::empty, PolishRejection::assistantVoice,
-                                      PolishRejection::metaCommentary}));
-    EXPECT_EQ(diagnostics,
-              (QStringList{
-                  u"polish · segment 0 REJECTED — empty (1 this session) · raw text inserted"_s,
-                  u"polish · segment 1 REJECTED — assistantVoice (2 this session) · raw text inserted"_s,
-                  u"polish · segment 2 REJECTED — metaCommentary (3 this session) · raw text inserted"_s,
-              }));
+              (QList<PolishRejection> { PolishRejection::empty, PolishRejection::assistantVoice,
+                                        PolishRejection::metaCommentary }));
+    EXPECT_EQ(
+        diagnostics,
+        (QStringList {
+            u"polish · segment 0 REJECTED — empty (1 this session) · raw text inserted"_s,
+            u"polish · segment 1 REJECTED — assistantVoice (2 this session) · raw text inserted"_s,
+            u"polish · segment 2 REJECTED — metaCommentary (3 this session) · raw text inserted"_s,
+        }));
     EXPECT_EQ(polisher->calls.size(), 4);
     EXPECT_TRUE(refusals.isEmpty());
 }
@@ -180,22 +192,21 @@ TEST_F(LivePolishCoordinatorTest, RejectedRewritesKeepTrimmedRawWordsWithoutRepa
 TEST_F(LivePolishCoordinatorTest, TranslationIsRepairedOnceOverTheWholeTranscript)
 {
     const QString joinedRaw = u"good morning everyone please send the report"_s;
-    const struct
-    {
+    const struct {
         const char *name;
         QList<Script::Step> repair;
         QString result;
         QString lastDiagnostic;
     } cases[] = {
-        {"repair accepted", Script::reply(u"Guten Morgen zusammen, bitte schickt den Bericht."_s),
-         u"Guten Morgen zusammen, bitte schickt den Bericht."_s,
-         u"polish · translation repaired over 3 segment(s)"_s},
-        {"repair refused", Script::reply(u"  "_s),
-         u"Guten Morgen zusammen. please send the report"_s,
-         u"polish · translation repair refused · mixed-language text kept"_s},
-        {"repair failed", Script::failure(std::runtime_error("offline")),
-         u"Guten Morgen zusammen. please send the report"_s,
-         u"polish · translation repair FAILED — offline"_s},
+        { "repair accepted", Script::reply(u"Guten Morgen zusammen, bitte schickt den Bericht."_s),
+          u"Guten Morgen zusammen, bitte schickt den Bericht."_s,
+          u"polish · translation repaired over 3 segment(s)"_s },
+        { "repair refused", Script::reply(u"  "_s),
+          u"Guten Morgen zusammen. please send the report"_s,
+          u"polish · translation repair refused · mixed-language text kept"_s },
+        { "repair failed", Script::failure(std::runtime_error("offline")),
+          u"Guten Morgen zusammen. please send the report"_s,
+          u"polish · translation repair FAILED — offline"_s },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -217,7 +228,7 @@ TEST_F(LivePolishCoordinatorTest, TranslationIsRepairedOnceOverTheWholeTranscrip
         EXPECT_EQ(polisher->calls.last().transcript, joinedRaw);
         EXPECT_EQ(diagnostics.last(), row.lastDiagnostic);
         // Only the segment's own failure reaches the user, never the repair's.
-        EXPECT_EQ(refusals, (QList<std::optional<QString>>{u"overloaded"_s}));
+        EXPECT_EQ(refusals, (QList<std::optional<QString>> { u"overloaded"_s }));
     }
 }
 
@@ -268,7 +279,7 @@ TEST_F(LivePolishCoordinatorTest, FinishAwaitsSegmentsThatArriveWhileItWaits)
 
 TEST_F(LivePolishCoordinatorTest, DroppingTheCoordinatorLeavesItsTasksSafe)
 {
-    polisher->script(u"hello"_s, {{1, u"Hel"_s}, {1, u"lo."_s}, {0, Script::End{}}});
+    polisher->script(u"hello"_s, { { 1, u"Hel"_s }, { 1, u"lo."_s }, { 0, Script::End {} } });
     auto coordinator = make();
     coordinator->apply(finalText(u"hello"_s));
     clock.advance(1);
@@ -290,15 +301,16 @@ TEST_F(LivePolishCoordinatorTest, ThrowingCallbacksDoNotEndTheDictation)
 TEST_F(LivePolishCoordinatorTest, PolisherThatAnswersAtOncePreviewsAfterTheSegmentArrives)
 {
     // The raw clean-up polisher has ended its stream before polish() returns.
-    LivePolishCoordinator coordinator(std::make_shared<RawCleanupPolisher>(), context,
-                                      [this](const PolishPreview &p) { previews.append(p); },
-                                      nullptr, nullptr);
+    LivePolishCoordinator coordinator(
+        std::make_shared<RawCleanupPolisher>(), context,
+        [this](const PolishPreview &p) { previews.append(p); }, nullptr, nullptr);
     coordinator.apply(partialText(u"um"_s));
     coordinator.apply(finalText(u"um hello, uh world"_s));
-    EXPECT_EQ(previews, (QList<PolishPreview>{{u""_s, u"um"_s},
-                                              {u""_s, u""_s},
-                                              {u"hello, world"_s, u""_s},
-                                              {u"hello, world"_s, u""_s}}));
+    EXPECT_EQ(previews,
+              (QList<PolishPreview> { { u""_s, u"um"_s },
+                                      { u""_s, u""_s },
+                                      { u"hello, world"_s, u""_s },
+                                      { u"hello, world"_s, u""_s } }));
     auto started = Tests::start(coordinator.finish());
     ASSERT_TRUE(started.isDone());
     EXPECT_EQ(started.result(), u"hello, world"_s);
@@ -306,20 +318,19 @@ TEST_F(LivePolishCoordinatorTest, PolisherThatAnswersAtOncePreviewsAfterTheSegme
 
 TEST(LivePolishCoordinatorJoin, Separators)
 {
-    const struct
-    {
+    const struct {
         QStringList parts;
         QString joined;
     } cases[] = {
-        {{u"Buy milk."_s, u"- eggs"_s}, u"Buy milk.\n- eggs"_s},
-        {{u"1. eggs"_s, u"then call"_s}, u"1. eggs\nthen call"_s},
-        {{u"Hello."_s, u"World."_s}, u"Hello. World."_s},
-        {{u"Intro\n  • item"_s, u"more"_s}, u"Intro\n  • item\nmore"_s},
-        {{u"Line\n"_s, u"next"_s}, u"Line\n\nnext"_s},
-        {{u"Line"_s, u"\nnext"_s}, u"Line\n\nnext"_s},
-        {{u"1000. was good"_s, u"ok"_s}, u"1000. was good ok"_s},
-        {{u""_s, u"Hi."_s}, u"Hi."_s},
-        {{}, u""_s},
+        { { u"Buy milk."_s, u"- eggs"_s }, u"Buy milk.\n- eggs"_s },
+        { { u"1. eggs"_s, u"then call"_s }, u"1. eggs\nthen call"_s },
+        { { u"Hello."_s, u"World."_s }, u"Hello. World."_s },
+        { { u"Intro\n  • item"_s, u"more"_s }, u"Intro\n  • item\nmore"_s },
+        { { u"Line\n"_s, u"next"_s }, u"Line\n\nnext"_s },
+        { { u"Line"_s, u"\nnext"_s }, u"Line\n\nnext"_s },
+        { { u"1000. was good"_s, u"ok"_s }, u"1000. was good ok"_s },
+        { { u""_s, u"Hi."_s }, u"Hi."_s },
+        { {}, u""_s },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.parts.join(u'|').toStdString());
@@ -329,14 +340,15 @@ TEST(LivePolishCoordinatorJoin, Separators)
 
 TEST(LivePolishCoordinatorJoin, ListLines)
 {
-    const struct
-    {
+    const struct {
         const char16_t *line;
         bool isList;
     } cases[] = {
-        {u"- eggs", true},   {u"\t\u2014 eggs", true}, {u"12) eggs", true}, {u"3. x", true},
-        {u"-eggs", false},   {u"1000. was good", false}, {u"1.", false},   {u"", false},
-        {u"3 apples", false}, {u"\u2023 ", false},
+        { u"- eggs", true },    { u"\t\u2014 eggs", true },
+        { u"12) eggs", true },  { u"3. x", true },
+        { u"-eggs", false },    { u"1000. was good", false },
+        { u"1.", false },       { u"", false },
+        { u"3 apples", false }, { u"\u2023 ", false },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.line).toStdString());

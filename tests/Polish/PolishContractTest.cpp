@@ -9,18 +9,17 @@ using namespace Qt::StringLiterals;
 
 TEST(PolishContext, TranslatingOnlyWhenTheWrittenLanguageDiffers)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         const char16_t *spoken;
         std::optional<QString> written;
         bool translating;
     } cases[] = {
-        {"no written language", u"en-US", std::nullopt, false},
-        {"same language", u"en-US", u"en-US"_s, false},
-        {"same language, other spelling", u"en-US", u"en_us"_s, false},
-        {"other language", u"de-DE", u"en-US"_s, true},
-        {"other region", u"en-US", u"en-GB"_s, true},
+        { "no written language", u"en-US", std::nullopt, false },
+        { "same language", u"en-US", u"en-US"_s, false },
+        { "same language, other spelling", u"en-US", u"en_us"_s, false },
+        { "other language", u"de-DE", u"en-US"_s, true },
+        { "other region", u"en-US", u"en-GB"_s, true },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -44,7 +43,7 @@ TEST(PolishError, ComparedByValue)
 TEST(RawCleanupPolisher, OneCleanedDeltaAlreadyEnded)
 {
     RawCleanupPolisher polisher;
-    const AsyncStream<QString> stream = polisher.polish(u"um so uh hello\nuh"_s, PolishContext{});
+    const AsyncStream<QString> stream = polisher.polish(u"um so uh hello\nuh"_s, PolishContext {});
     // Finished before anyone reads, and the one delta is buffered.
     EXPECT_TRUE(stream.isFinished());
     auto first = stream.next();

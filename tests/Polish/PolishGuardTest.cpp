@@ -36,9 +36,10 @@ QString cycle(const QStringList &pool, int count)
     return out.join(u' ');
 }
 
-const QStringList fruits{u"apple"_s, u"banana"_s, u"cherry"_s, u"grape"_s, u"lemon"_s,
-                         u"mango"_s, u"olive"_s,  u"peach"_s,  u"pear"_s,  u"plum"_s,
-                         u"melon"_s, u"kiwi"_s};
+const QStringList fruits {
+    u"apple"_s, u"banana"_s, u"cherry"_s, u"grape"_s, u"lemon"_s, u"mango"_s,
+    u"olive"_s, u"peach"_s,  u"pear"_s,   u"plum"_s,  u"melon"_s, u"kiwi"_s
+};
 
 // A transcript of `total` words whose content is the twelve fruits.
 QString fruitTranscript(int total)
@@ -46,8 +47,7 @@ QString fruitTranscript(int total)
     return fruits.join(u' ') + u' ' + repeated(u"the"_s, total - int(fruits.size()));
 }
 
-struct GuardCase
-{
+struct GuardCase {
     std::string name;
     QString transcript;
     QString output;
@@ -71,88 +71,87 @@ std::vector<GuardCase> guardCases()
     const QStringList tenPool = tenWords.split(u' ');
     return {
         // Trimming and unquoting.
-        {"blank output", plumber, u"  \n \t"_s, false, rejected(PolishRejection::empty)},
-        {"only two quotation marks", plumber, u"\"\""_s, false, rejected(PolishRejection::empty)},
-        {"empty transcript and output", u""_s, u""_s, false, rejected(PolishRejection::empty)},
-        {"straight quotes unwrapped", plumber, u" \"Call the plumber tomorrow.\"\n"_s, false,
-         accepted(u"Call the plumber tomorrow."_s)},
-        {"curly quotes unwrapped", plumber, u"\u201C Call the plumber tomorrow.\u201D"_s, false,
-         accepted(u"Call the plumber tomorrow."_s)},
-        {"quoted word inside keeps every mark", plumber, u"\"Call the \"plumber\" tomorrow.\""_s,
-         false, accepted(u"\"Call the \"plumber\" tomorrow.\""_s)},
-        {"mismatched quote kept", plumber, u"\u201DCall the plumber tomorrow.\u201C"_s, false,
-         accepted(u"\u201DCall the plumber tomorrow.\u201C"_s)},
+        { "blank output", plumber, u"  \n \t"_s, false, rejected(PolishRejection::empty) },
+        { "only two quotation marks", plumber, u"\"\""_s, false, rejected(PolishRejection::empty) },
+        { "empty transcript and output", u""_s, u""_s, false, rejected(PolishRejection::empty) },
+        { "straight quotes unwrapped", plumber, u" \"Call the plumber tomorrow.\"\n"_s, false,
+          accepted(u"Call the plumber tomorrow."_s) },
+        { "curly quotes unwrapped", plumber, u"\u201C Call the plumber tomorrow.\u201D"_s, false,
+          accepted(u"Call the plumber tomorrow."_s) },
+        { "quoted word inside keeps every mark", plumber, u"\"Call the \"plumber\" tomorrow.\""_s,
+          false, accepted(u"\"Call the \"plumber\" tomorrow.\""_s) },
+        { "mismatched quote kept", plumber, u"\u201DCall the plumber tomorrow.\u201C"_s, false,
+          accepted(u"\u201DCall the plumber tomorrow.\u201C"_s) },
 
         // Meta commentary and tags.
-        {"here's the polished", plumber, u"Here's the polished text: call the plumber tomorrow."_s,
-         false, rejected(PolishRejection::metaCommentary)},
-        {"curly apostrophe folds too", plumber,
-         u"Here\u2019s the corrected version: call the plumber tomorrow."_s, false,
-         rejected(PolishRejection::metaCommentary)},
-        {"speaker said the marker", u"here is the text call the plumber"_s,
-         u"Here is the text: call the plumber."_s, false,
-         accepted(u"Here is the text: call the plumber."_s)},
-        {"echoed tag in any case", plumber, u"Call the plumber tomorrow.</TrAnScRiPt>"_s, true,
-         rejected(PolishRejection::metaCommentary)},
-        {"opening tag", plumber, u"<transcript>call the plumber tomorrow"_s, false,
-         rejected(PolishRejection::metaCommentary)},
+        { "here's the polished", plumber, u"Here's the polished text: call the plumber tomorrow."_s,
+          false, rejected(PolishRejection::metaCommentary) },
+        { "curly apostrophe folds too", plumber,
+          u"Here\u2019s the corrected version: call the plumber tomorrow."_s, false,
+          rejected(PolishRejection::metaCommentary) },
+        { "speaker said the marker", u"here is the text call the plumber"_s,
+          u"Here is the text: call the plumber."_s, false,
+          accepted(u"Here is the text: call the plumber."_s) },
+        { "echoed tag in any case", plumber, u"Call the plumber tomorrow.</TrAnScRiPt>"_s, true,
+          rejected(PolishRejection::metaCommentary) },
+        { "opening tag", plumber, u"<transcript>call the plumber tomorrow"_s, false,
+          rejected(PolishRejection::metaCommentary) },
 
         // Assistant voice.
-        {"apology and refusal", plumber, u"I'm sorry, but I cannot help with that."_s, false,
-         rejected(PolishRejection::assistantVoice)},
-        {"assistant phrase the speaker said", u"tell him im listening"_s,
-         u"Tell him I'm listening."_s, false, accepted(u"Tell him I'm listening."_s)},
-        {"soft marker with one added stem", u"send the file"_s, u"Certainly, send the file."_s,
-         false, accepted(u"Certainly, send the file."_s)},
-        {"soft marker with two added stems", u"send the file"_s,
-         u"Certainly, send the file today."_s, false, rejected(PolishRejection::assistantVoice)},
+        { "apology and refusal", plumber, u"I'm sorry, but I cannot help with that."_s, false,
+          rejected(PolishRejection::assistantVoice) },
+        { "assistant phrase the speaker said", u"tell him im listening"_s,
+          u"Tell him I'm listening."_s, false, accepted(u"Tell him I'm listening."_s) },
+        { "soft marker with one added stem", u"send the file"_s, u"Certainly, send the file."_s,
+          false, accepted(u"Certainly, send the file."_s) },
+        { "soft marker with two added stems", u"send the file"_s,
+          u"Certainly, send the file today."_s, false, rejected(PolishRejection::assistantVoice) },
 
         // Polarity.
-        {"prohibition dropped", u"don't send the report yet"_s, u"Send the report yet."_s, false,
-         rejected(PolishRejection::polarityFlipped)},
-        {"prohibition dropped while translating", u"don't send the report yet"_s,
-         u"Send the report yet."_s, true, accepted(u"Send the report yet."_s)},
-        {"prohibition invented", u"send the report"_s, u"Never send the report."_s, false,
-         rejected(PolishRejection::polarityFlipped)},
-        {"self-correction is no prohibition", u"no wait send it to the office"_s,
-         u"Send it to the office."_s, false, accepted(u"Send it to the office."_s)},
-        {"different positive counts are no flip", u"do not send it never"_s,
-         u"Never send it."_s, false, accepted(u"Never send it."_s)},
+        { "prohibition dropped", u"don't send the report yet"_s, u"Send the report yet."_s, false,
+          rejected(PolishRejection::polarityFlipped) },
+        { "prohibition dropped while translating", u"don't send the report yet"_s,
+          u"Send the report yet."_s, true, accepted(u"Send the report yet."_s) },
+        { "prohibition invented", u"send the report"_s, u"Never send the report."_s, false,
+          rejected(PolishRejection::polarityFlipped) },
+        { "self-correction is no prohibition", u"no wait send it to the office"_s,
+          u"Send it to the office."_s, false, accepted(u"Send it to the office."_s) },
+        { "different positive counts are no flip", u"do not send it never"_s, u"Never send it."_s,
+          false, accepted(u"Never send it."_s) },
 
         // Answered questions.
-        {"question answered", u"what time is the meeting"_s, u"The meeting starts at noon."_s,
-         false, rejected(PolishRejection::answered)},
-        {"question kept but content invented", u"what time is the meeting"_s,
-         u"The meeting starts at noon?"_s, false, rejected(PolishRejection::ungrounded)},
-        {"openers skipped before auxiliary and subject", u"so um is it raining"_s,
-         u"It is raining heavily."_s, false, rejected(PolishRejection::answered)},
-        {"question rewritten as question", u"what time is the meeting"_s,
-         u"What time is the meeting?"_s, false, accepted(u"What time is the meeting?"_s)},
-        {"answer while translating", u"what time is the meeting"_s, u"Um zwölf Uhr."_s, true,
-         rejected(PolishRejection::answered)},
+        { "question answered", u"what time is the meeting"_s, u"The meeting starts at noon."_s,
+          false, rejected(PolishRejection::answered) },
+        { "question kept but content invented", u"what time is the meeting"_s,
+          u"The meeting starts at noon?"_s, false, rejected(PolishRejection::ungrounded) },
+        { "openers skipped before auxiliary and subject", u"so um is it raining"_s,
+          u"It is raining heavily."_s, false, rejected(PolishRejection::answered) },
+        { "question rewritten as question", u"what time is the meeting"_s,
+          u"What time is the meeting?"_s, false, accepted(u"What time is the meeting?"_s) },
+        { "answer while translating", u"what time is the meeting"_s, u"Um zwölf Uhr."_s, true,
+          rejected(PolishRejection::answered) },
 
         // Grounding and dropped content.
-        {"numerals and number words are no content", u"buy three apples"_s, u"Buy 3 apples."_s,
-         false, accepted(u"Buy 3 apples."_s)},
-        {"120 words, 7 of 12 stems dropped", fruitTranscript(120),
-         u"Apple banana cherry grape lemon."_s, false,
-         rejected(PolishRejection::droppedContent)},
-        {"120 words, 6 of 12 stems dropped", fruitTranscript(120),
-         u"Apple banana cherry grape lemon mango."_s, false,
-         accepted(u"Apple banana cherry grape lemon mango."_s)},
-        {"200 words, 4 dropped is below the minimum", fruitTranscript(200),
-         u"Apple banana cherry grape lemon mango olive peach."_s, false,
-         accepted(u"Apple banana cherry grape lemon mango olive peach."_s)},
-        {"200 words, 5 dropped over a quarter", fruitTranscript(200),
-         u"Apple banana cherry grape lemon mango olive."_s, false,
-         rejected(PolishRejection::droppedContent)},
-        {"dropping is fine when translating", fruitTranscript(120), u"Apfel."_s, true,
-         accepted(u"Apfel."_s)},
+        { "numerals and number words are no content", u"buy three apples"_s, u"Buy 3 apples."_s,
+          false, accepted(u"Buy 3 apples."_s) },
+        { "120 words, 7 of 12 stems dropped", fruitTranscript(120),
+          u"Apple banana cherry grape lemon."_s, false, rejected(PolishRejection::droppedContent) },
+        { "120 words, 6 of 12 stems dropped", fruitTranscript(120),
+          u"Apple banana cherry grape lemon mango."_s, false,
+          accepted(u"Apple banana cherry grape lemon mango."_s) },
+        { "200 words, 4 dropped is below the minimum", fruitTranscript(200),
+          u"Apple banana cherry grape lemon mango olive peach."_s, false,
+          accepted(u"Apple banana cherry grape lemon mango olive peach."_s) },
+        { "200 words, 5 dropped over a quarter", fruitTranscript(200),
+          u"Apple banana cherry grape lemon mango olive."_s, false,
+          rejected(PolishRejection::droppedContent) },
+        { "dropping is fine when translating", fruitTranscript(120), u"Apfel."_s, true,
+          accepted(u"Apfel."_s) },
 
         // Length.
-        {"28 words for 10", tenWords, cycle(tenPool, 28), false, accepted(cycle(tenPool, 28))},
-        {"29 words for 10", tenWords, cycle(tenPool, 29), false,
-         rejected(PolishRejection::expanded)},
+        { "28 words for 10", tenWords, cycle(tenPool, 28), false, accepted(cycle(tenPool, 28)) },
+        { "29 words for 10", tenWords, cycle(tenPool, 29), false,
+          rejected(PolishRejection::expanded) },
     };
 }
 
@@ -168,15 +167,14 @@ TEST(PolishGuard, VerdictTable)
 
 TEST(PolishGuard, NormalisedWords)
 {
-    const struct
-    {
+    const struct {
         const char16_t *input;
         QStringList expected;
     } cases[] = {
-        {u"Café CAFE", {u"cafe"_s, u"cafe"_s}},
-        {u"don't I\u2019ll", {u"dont"_s, u"ill"_s}},
-        {u"well-known, 3rd:", {u"well"_s, u"known"_s, u"3rd"_s}},
-        {u"  ", {}},
+        { u"Café CAFE", { u"cafe"_s, u"cafe"_s } },
+        { u"don't I\u2019ll", { u"dont"_s, u"ill"_s } },
+        { u"well-known, 3rd:", { u"well"_s, u"known"_s, u"3rd"_s } },
+        { u"  ", {} },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.input).toStdString());
@@ -189,13 +187,13 @@ TEST(PolishGuard, NormalisedWords)
 
 TEST(PolishGuard, StemsAndContent)
 {
-    const struct
-    {
+    const struct {
         const char16_t *word;
         const char16_t *stem;
     } cases[] = {
-        {u"meetings", u"meet"}, {u"needs", u"need"}, {u"walked", u"walk"}, {u"class", u"class"},
-        {u"bus", u"bus"},       {u"sing", u"sing"},  {u"bed", u"bed"},     {u"rings", u"ring"},
+        { u"meetings", u"meet" }, { u"needs", u"need" }, { u"walked", u"walk" },
+        { u"class", u"class" },   { u"bus", u"bus" },    { u"sing", u"sing" },
+        { u"bed", u"bed" },       { u"rings", u"ring" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.word).toStdString());
@@ -203,20 +201,19 @@ TEST(PolishGuard, StemsAndContent)
     }
     // Spoken forms, filler pairs, ignored words and numerals leave only the content.
     EXPECT_EQ(PolishGuard::contentStems(u"you know I'm gonna buy 12 kinda fresh apples, ok"_s),
-              (QStringList{u"buy"_s, u"fresh"_s, u"apple"_s}));
+              (QStringList { u"buy"_s, u"fresh"_s, u"apple"_s }));
 }
 
 TEST(PolishGuard, QuestionOpenings)
 {
-    const struct
-    {
+    const struct {
         const char16_t *text;
         bool opens;
     } cases[] = {
-        {u"what time is it", true},        {u"so um is it raining", true},
-        {u"hey, whats up", true},          {u"is the door open", false},
-        {u"um so", false},                 {u"can someone check", true},
-        {u"send it", false},               {u"", false},
+        { u"what time is it", true }, { u"so um is it raining", true },
+        { u"hey, whats up", true },   { u"is the door open", false },
+        { u"um so", false },          { u"can someone check", true },
+        { u"send it", false },        { u"", false },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.text).toStdString());

@@ -7,35 +7,45 @@ using namespace Qt::StringLiterals;
 
 TEST(ProviderSelection, ResolveFromEnvironment)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         QHash<QString, QString> variables;
         ResolvedProviders expected;
     } cases[] = {
-        {"nothing set", {}, {TranscriptionProvider::quillora, PolishProvider::quillora}},
-        {"padded stt", {{u"QUILLORA_STT"_s, u" assemblyAI\n"_s}},
-         {TranscriptionProvider::assemblyAI, PolishProvider::quillora}},
-        {"stt in capitals", {{u"QUILLORA_STT"_s, u"ASSEMBLYAI"_s}},
-         {TranscriptionProvider::assemblyAI, PolishProvider::quillora}},
-        {"two words are not a name", {{u"QUILLORA_STT"_s, u"assembly ai"_s}},
-         {TranscriptionProvider::quillora, PolishProvider::quillora}},
-        {"no prefix match", {{u"QUILLORA_STT"_s, u"apple"_s}},
-         {TranscriptionProvider::quillora, PolishProvider::quillora}},
-        {"on-device", {{u"QUILLORA_STT"_s, u"appleondevice"_s}},
-         {TranscriptionProvider::appleOnDevice, PolishProvider::quillora}},
-        {"polish none", {{u"QUILLORA_POLISH"_s, u"NONE"_s}},
-         {TranscriptionProvider::quillora, PolishProvider::none}},
-        {"polish off", {{u"QUILLORA_POLISH"_s, u"off"_s}},
-         {TranscriptionProvider::quillora, PolishProvider::quillora}},
-        {"polish empty", {{u"QUILLORA_POLISH"_s, u""_s}},
-         {TranscriptionProvider::quillora, PolishProvider::quillora}},
-        {"polish spaces", {{u"QUILLORA_POLISH"_s, u"   "_s}},
-         {TranscriptionProvider::quillora, PolishProvider::quillora}},
-        {"polish ollama", {{u"QUILLORA_POLISH"_s, u"Ollama"_s}},
-         {TranscriptionProvider::quillora, PolishProvider::ollama}},
-        {"names are exact", {{u"quillora_stt"_s, u"assemblyAI"_s}, {u"Quillora_Polish"_s, u"none"_s}},
-         {TranscriptionProvider::quillora, PolishProvider::quillora}},
+        { "nothing set", {}, { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "padded stt",
+          { { u"QUILLORA_STT"_s, u" assemblyAI\n"_s } },
+          { TranscriptionProvider::assemblyAI, PolishProvider::quillora } },
+        { "stt in capitals",
+          { { u"QUILLORA_STT"_s, u"ASSEMBLYAI"_s } },
+          { TranscriptionProvider::assemblyAI, PolishProvider::quillora } },
+        { "two words are not a name",
+          { { u"QUILLORA_STT"_s, u"assembly ai"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "no prefix match",
+          { { u"QUILLORA_STT"_s, u"apple"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "on-device",
+          { { u"QUILLORA_STT"_s, u"appleondevice"_s } },
+          { TranscriptionProvider::appleOnDevice, PolishProvider::quillora } },
+        { "polish none",
+          { { u"QUILLORA_POLISH"_s, u"NONE"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::none } },
+        { "polish off",
+          { { u"QUILLORA_POLISH"_s, u"off"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "polish empty",
+          { { u"QUILLORA_POLISH"_s, u""_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "polish spaces",
+          { { u"QUILLORA_POLISH"_s, u"   "_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
+        { "polish ollama",
+          { { u"QUILLORA_POLISH"_s, u"Ollama"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::ollama } },
+        { "names are exact",
+          { { u"quillora_stt"_s, u"assemblyAI"_s }, { u"Quillora_Polish"_s, u"none"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -45,19 +55,20 @@ TEST(ProviderSelection, ResolveFromEnvironment)
 
 TEST(ProviderSelection, ResolvePolishHasNoDefault)
 {
-    EXPECT_EQ(ProviderSelection::resolvePolish(Environment({{u"QUILLORA_POLISH"_s, u"Ollama"_s}})),
-              PolishProvider::ollama);
-    EXPECT_EQ(ProviderSelection::resolvePolish(Environment({{u"QUILLORA_POLISH"_s, u"off"_s}})),
+    EXPECT_EQ(
+        ProviderSelection::resolvePolish(Environment({ { u"QUILLORA_POLISH"_s, u"Ollama"_s } })),
+        PolishProvider::ollama);
+    EXPECT_EQ(ProviderSelection::resolvePolish(Environment({ { u"QUILLORA_POLISH"_s, u"off"_s } })),
               std::nullopt);
     EXPECT_EQ(ProviderSelection::resolvePolish(Environment()), std::nullopt);
 }
 
 TEST(ProviderSelection, RoutingHonoursTheVariableOnlyInDevelopment)
 {
-    const Environment anthropic({{u"QUILLORA_POLISH"_s, u"anthropic"_s}});
+    const Environment anthropic({ { u"QUILLORA_POLISH"_s, u"anthropic"_s } });
     EXPECT_EQ(PolishRouting::effective(anthropic, true), PolishProvider::anthropic);
     EXPECT_EQ(PolishRouting::effective(anthropic, false), PolishProvider::quillora);
-    EXPECT_EQ(PolishRouting::effective(Environment({{u"QUILLORA_POLISH"_s, u"x"_s}}), true),
+    EXPECT_EQ(PolishRouting::effective(Environment({ { u"QUILLORA_POLISH"_s, u"x"_s } }), true),
               PolishProvider::quillora);
 }
 

@@ -14,39 +14,41 @@ namespace Quillora::Tests {
 // A polisher that plays a script per transcript on a ManualClock: each step waits its delay (after
 // the previous step) and then yields a delta, fails, or ends the stream. Records every call and
 // whether the consumer cancelled.
-class ScriptedPolisher final : public PolishService
-{
+class ScriptedPolisher final : public PolishService {
 public:
-    struct End {};
-    struct Step
-    {
+    struct End { };
+    struct Step {
         double delay = 0;
         std::variant<QString, std::exception_ptr, End> action;
     };
-    struct Call
-    {
+    struct Call {
         QString transcript;
         PolishContext context;
     };
 
-    explicit ScriptedPolisher(ManualClock &clock) : m_clock(clock) {}
+    explicit ScriptedPolisher(ManualClock &clock)
+        : m_clock(clock)
+    {
+    }
 
     // The whole text as one delta after `delay`, then the end.
     static QList<Step> reply(const QString &text, double delay = 1)
     {
-        return {Step{delay, text}, Step{0, End{}}};
+        return { Step { delay, text }, Step { 0, End {} } };
     }
-    template<typename E>
-    static QList<Step> failure(E error, double delay = 1)
+    template<typename E> static QList<Step> failure(E error, double delay = 1)
     {
-        return {Step{delay, std::make_exception_ptr(std::move(error))}};
+        return { Step { delay, std::make_exception_ptr(std::move(error)) } };
     }
 
-    void script(const QString &transcript, QList<Step> steps) { m_scripts.insert(transcript, steps); }
+    void script(const QString &transcript, QList<Step> steps)
+    {
+        m_scripts.insert(transcript, steps);
+    }
 
     AsyncStream<QString> polish(const QString &transcript, const PolishContext &context) override
     {
-        calls.append(Call{transcript, context});
+        calls.append(Call { transcript, context });
         AsyncStream<QString> stream;
         auto timers = std::make_shared<QList<ClockTimer>>();
         double at = 0;

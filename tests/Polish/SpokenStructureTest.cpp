@@ -7,36 +7,37 @@ using namespace Qt::StringLiterals;
 
 TEST(SpokenStructure, Tidy)
 {
-    const struct
-    {
+    const struct {
         const char16_t *name;
         const char16_t *input;
         const char16_t *expected;
     } cases[] = {
-        {u"series after a colon", u"Groceries: milk, eggs, and bread.",
-         u"Groceries:\n\n- Milk\n- Eggs\n- Bread"},
-        {u"series with or", u"Pick one: red, blue, or green", u"Pick one:\n\n- Red\n- Blue\n- Green"},
-        {u"two items stay prose", u"We need: a, b", u"We need: a, b"},
-        {u"long item stays prose",
-         u"Plan: call the office, write the report, send everything to the whole office today",
-         u"Plan: call the office, write the report, send everything to the whole office today"},
-        {u"times are no series", u"Time: 10:30, 11:00, 12:00", u"Time: 10:30, 11:00, 12:00"},
-        {u"numbered items renumbered after prose", u"Today:\n3) buy milk\n7. call home",
-         u"Today:\n\n1. buy milk\n2. call home"},
-        {u"bullet glyphs normalised", u"* one\n\u2022 two\n\u2013 three", u"- one\n- two\n- three"},
-        {u"a lone bullet is a line", u"First paragraph.\n- milk\nSecond paragraph.",
-         u"First paragraph.\nmilk\nSecond paragraph."},
-        {u"a lone bullet alone", u"- milk", u"milk"},
-        {u"numbered after bullets continues from 1 without a gap", u"- a\n- b\n1. c\n2. d",
-         u"- a\n- b\n1. c\n2. d"},
-        {u"bullet resets the numbering", u"1. a\n2. b\n- c\n5. d", u"1. a\n2. b\n- c\n1. d"},
-        {u"indentation flattened", u"- milk\n    - eggs", u"- milk\n- eggs"},
-        {u"existing blank line kept, none added", u"Intro\n\n- a\n- b\nAfter",
-         u"Intro\n\n- a\n- b\nAfter"},
-        {u"plain text only trimmed", u"\n  Hello there.  \n", u"Hello there."},
-        {u"empty", u"", u""},
-        {u"four digits are no marker", u"1000. Was good\n1001. Was better",
-         u"1000. Was good\n1001. Was better"},
+        { u"series after a colon", u"Groceries: milk, eggs, and bread.",
+          u"Groceries:\n\n- Milk\n- Eggs\n- Bread" },
+        { u"series with or", u"Pick one: red, blue, or green",
+          u"Pick one:\n\n- Red\n- Blue\n- Green" },
+        { u"two items stay prose", u"We need: a, b", u"We need: a, b" },
+        { u"long item stays prose",
+          u"Plan: call the office, write the report, send everything to the whole office today",
+          u"Plan: call the office, write the report, send everything to the whole office today" },
+        { u"times are no series", u"Time: 10:30, 11:00, 12:00", u"Time: 10:30, 11:00, 12:00" },
+        { u"numbered items renumbered after prose", u"Today:\n3) buy milk\n7. call home",
+          u"Today:\n\n1. buy milk\n2. call home" },
+        { u"bullet glyphs normalised", u"* one\n\u2022 two\n\u2013 three",
+          u"- one\n- two\n- three" },
+        { u"a lone bullet is a line", u"First paragraph.\n- milk\nSecond paragraph.",
+          u"First paragraph.\nmilk\nSecond paragraph." },
+        { u"a lone bullet alone", u"- milk", u"milk" },
+        { u"numbered after bullets continues from 1 without a gap", u"- a\n- b\n1. c\n2. d",
+          u"- a\n- b\n1. c\n2. d" },
+        { u"bullet resets the numbering", u"1. a\n2. b\n- c\n5. d", u"1. a\n2. b\n- c\n1. d" },
+        { u"indentation flattened", u"- milk\n    - eggs", u"- milk\n- eggs" },
+        { u"existing blank line kept, none added", u"Intro\n\n- a\n- b\nAfter",
+          u"Intro\n\n- a\n- b\nAfter" },
+        { u"plain text only trimmed", u"\n  Hello there.  \n", u"Hello there." },
+        { u"empty", u"", u"" },
+        { u"four digits are no marker", u"1000. Was good\n1001. Was better",
+          u"1000. Was good\n1001. Was better" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.name).toStdString());
@@ -48,22 +49,21 @@ TEST(SpokenStructure, Tidy)
 TEST(SpokenStructure, Classify)
 {
     using namespace SpokenStructure;
-    const struct
-    {
+    const struct {
         const char16_t *line;
         Item expected;
     } cases[] = {
-        {u"- milk", Bullet{u"milk"_s}},
-        {u"  \u2014 dash", Bullet{u"dash"_s}},
-        {u"12) twelve", Numbered{12, u"twelve"_s}},
-        {u"- ", Plain{u"- "_s}},
-        {u"-milk", Plain{u"-milk"_s}},
-        {u"1.", Plain{u"1."_s}},
-        {u"3.", Plain{u"3."_s}},
-        {u"3 apples", Plain{u"3 apples"_s}},
-        {u"  ", Plain{u"  "_s}},
+        { u"- milk", Bullet { u"milk"_s } },
+        { u"  \u2014 dash", Bullet { u"dash"_s } },
+        { u"12) twelve", Numbered { 12, u"twelve"_s } },
+        { u"- ", Plain { u"- "_s } },
+        { u"-milk", Plain { u"-milk"_s } },
+        { u"1.", Plain { u"1."_s } },
+        { u"3.", Plain { u"3."_s } },
+        { u"3 apples", Plain { u"3 apples"_s } },
+        { u"  ", Plain { u"  "_s } },
         // Arabic-Indic digits are numbers but no marker.
-        {u"\u0663. three", Plain{u"\u0663. three"_s}},
+        { u"\u0663. three", Plain { u"\u0663. three"_s } },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.line).toStdString());
@@ -74,7 +74,7 @@ TEST(SpokenStructure, Classify)
 TEST(SpokenStructure, ListFromSeries)
 {
     EXPECT_EQ(SpokenStructure::listFromSeries(u"Groceries: milk, eggs, and bread."_s),
-              (QStringList{u"Groceries:"_s, u"Milk"_s, u"Eggs"_s, u"Bread"_s}));
+              (QStringList { u"Groceries:"_s, u"Milk"_s, u"Eggs"_s, u"Bread"_s }));
     EXPECT_EQ(SpokenStructure::listFromSeries(u"Options: red, blue"_s), std::nullopt);
     EXPECT_EQ(SpokenStructure::listFromSeries(u": a, b, c"_s), std::nullopt);
     EXPECT_EQ(SpokenStructure::listFromSeries(u"No colon, a, b, c"_s), std::nullopt);

@@ -20,30 +20,37 @@ Readiness granted(std::initializer_list<R> requirements, std::map<R, S> extra = 
 
 TEST(OnboardingFlow, NextSkipsStepsWhoseRequirementsAreGranted)
 {
-    struct Row { const char *name; Step after; Readiness readiness; Step expected; };
+    struct Row {
+        const char *name;
+        Step after;
+        Readiness readiness;
+        Step expected;
+    };
     const Row rows[] = {
-        {"missing model does not hold hearing", Step::welcome,
-         granted({R::microphone, R::speechRecognition, R::accessibility, R::inputMonitoring},
-                 {{R::speechModel, S::unavailable(u"Not downloaded"_s)}}),
-         Step::yourKey},
-        {"unknown readiness", Step::welcome, Readiness::unknown(), Step::hearYou},
-        {"empty readiness", Step::welcome, Readiness(), Step::hearYou},
-        {"input monitoring denied", Step::hearYou, granted({R::accessibility}, {{R::inputMonitoring, S::denied()}}),
-         Step::feelYourKey},
-        {"broken grant holds the step", Step::hearYou, Readiness({{R::accessibility, S::grantedButBroken()}}),
-         Step::typeForYou},
-        {"your key is never skipped", Step::feelYourKey, Readiness::unknown(), Step::yourKey},
-        {"after try it", Step::tryIt, Readiness(), Step::allSet},
-        {"after all set", Step::allSet, Readiness(), Step::allSet},
-        {"after sign in", Step::signIn, Readiness(), Step::allSet},
-        {"after blocked", Step::blocked, Readiness(), Step::allSet},
+        { "missing model does not hold hearing", Step::welcome,
+          granted({ R::microphone, R::speechRecognition, R::accessibility, R::inputMonitoring },
+                  { { R::speechModel, S::unavailable(u"Not downloaded"_s) } }),
+          Step::yourKey },
+        { "unknown readiness", Step::welcome, Readiness::unknown(), Step::hearYou },
+        { "empty readiness", Step::welcome, Readiness(), Step::hearYou },
+        { "input monitoring denied", Step::hearYou,
+          granted({ R::accessibility }, { { R::inputMonitoring, S::denied() } }),
+          Step::feelYourKey },
+        { "broken grant holds the step", Step::hearYou,
+          Readiness({ { R::accessibility, S::grantedButBroken() } }), Step::typeForYou },
+        { "your key is never skipped", Step::feelYourKey, Readiness::unknown(), Step::yourKey },
+        { "after try it", Step::tryIt, Readiness(), Step::allSet },
+        { "after all set", Step::allSet, Readiness(), Step::allSet },
+        { "after sign in", Step::signIn, Readiness(), Step::allSet },
+        { "after blocked", Step::blocked, Readiness(), Step::allSet },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(OnboardingFlow::next(row.after, row.readiness), row.expected);
     }
-    EXPECT_FALSE(OnboardingFlow::canAutoSkip(Step::yourKey, granted({R::microphone})));
-    EXPECT_TRUE(OnboardingFlow::canAutoSkip(Step::hearYou, granted({R::microphone, R::speechRecognition})));
+    EXPECT_FALSE(OnboardingFlow::canAutoSkip(Step::yourKey, granted({ R::microphone })));
+    EXPECT_TRUE(OnboardingFlow::canAutoSkip(Step::hearYou,
+                                            granted({ R::microphone, R::speechRecognition })));
 }
 
 TEST(OnboardingFlow, BackSkipAndStart)
@@ -54,13 +61,15 @@ TEST(OnboardingFlow, BackSkipAndStart)
     EXPECT_EQ(OnboardingFlow::previous(Step::hearYou), Step::welcome);
     EXPECT_EQ(OnboardingFlow::previous(Step::allSet), Step::tryIt);
 
-    const Readiness hearing = granted({R::microphone, R::speechRecognition, R::speechModel});
-    EXPECT_EQ(OnboardingFlow::skipOutcome(Step::hearYou, hearing), SkipOutcome::advance(Step::typeForYou));
-    EXPECT_EQ(OnboardingFlow::skipOutcome(Step::hearYou, granted({R::microphone, R::speechRecognition})),
+    const Readiness hearing = granted({ R::microphone, R::speechRecognition, R::speechModel });
+    EXPECT_EQ(OnboardingFlow::skipOutcome(Step::hearYou, hearing),
+              SkipOutcome::advance(Step::typeForYou));
+    EXPECT_EQ(OnboardingFlow::skipOutcome(Step::hearYou,
+                                          granted({ R::microphone, R::speechRecognition })),
               SkipOutcome::exitToMenuBar());
-    EXPECT_EQ(OnboardingFlow::skipOutcome(Step::typeForYou, granted({R::inputMonitoring})),
+    EXPECT_EQ(OnboardingFlow::skipOutcome(Step::typeForYou, granted({ R::inputMonitoring })),
               SkipOutcome::advance(Step::feelYourKey));
-    for (Step s : {Step::tryIt, Step::allSet, Step::signIn})
+    for (Step s : { Step::tryIt, Step::allSet, Step::signIn })
         EXPECT_EQ(OnboardingFlow::skipOutcome(s, Readiness()), SkipOutcome::advance(Step::allSet));
 
     const Readiness r;

@@ -20,7 +20,8 @@ TEST(Requirement, RawValuesAndProperties)
     EXPECT_EQ(requirementFromName(u"inputMonitoring"_s), R::inputMonitoring);
     EXPECT_EQ(requirementTccServiceName(R::speechModel), std::nullopt);
     EXPECT_EQ(requirementTccServiceName(R::polishEngine), std::nullopt);
-    EXPECT_EQ(requirementLocationSubtext(R::accessibility), u"macOS · Privacy & Security › Accessibility"_s);
+    EXPECT_EQ(requirementLocationSubtext(R::accessibility),
+              u"macOS · Privacy & Security › Accessibility"_s);
     EXPECT_LT(Severity::optional, Severity::degrades);
     EXPECT_LT(Severity::degrades, Severity::required);
     EXPECT_EQ(severityFromRawValue(3), std::nullopt);
@@ -42,7 +43,7 @@ TEST(RequirementStatus, DerivedQuestions)
 
 TEST(Readiness, EmptySnapshotHasNoProblems)
 {
-    for (const Readiness &r : {Readiness(), Readiness::unknown()}) {
+    for (const Readiness &r : { Readiness(), Readiness::unknown() }) {
         EXPECT_TRUE(r.problems().empty());
         EXPECT_EQ(r.mostUrgent(), std::nullopt);
         EXPECT_EQ(r.headline(), std::nullopt);
@@ -54,20 +55,24 @@ TEST(Readiness, EmptySnapshotHasNoProblems)
 
 TEST(Readiness, ProblemsAreOrderedBySeverityThenPosition)
 {
-    const Readiness r({{R::inputMonitoring, S::grantedButBroken()}, {R::accessibility, S::denied()},
-                       {R::microphone, S::notDetermined()}, {R::polishEngine, S::unavailable(u"x"_s)}});
-    EXPECT_EQ(r.problems(), (std::vector<R>{R::microphone, R::accessibility, R::inputMonitoring}));
-    EXPECT_EQ(r.blocking(), std::vector<R>{R::microphone});
-    EXPECT_EQ(r.degraded(), (std::vector<R>{R::accessibility, R::inputMonitoring}));
+    const Readiness r({ { R::inputMonitoring, S::grantedButBroken() },
+                        { R::accessibility, S::denied() },
+                        { R::microphone, S::notDetermined() },
+                        { R::polishEngine, S::unavailable(u"x"_s) } });
+    EXPECT_EQ(r.problems(),
+              (std::vector<R> { R::microphone, R::accessibility, R::inputMonitoring }));
+    EXPECT_EQ(r.blocking(), std::vector<R> { R::microphone });
+    EXPECT_EQ(r.degraded(), (std::vector<R> { R::accessibility, R::inputMonitoring }));
     EXPECT_EQ(r.headline(), u"Turn on Microphone so Quillora can hear you"_s);
 
-    const Readiness model({{R::microphone, S::granted()}, {R::speechRecognition, S::granted()},
-                           {R::speechModel, S::unavailable(u"Not downloaded"_s)}});
+    const Readiness model({ { R::microphone, S::granted() },
+                            { R::speechRecognition, S::granted() },
+                            { R::speechModel, S::unavailable(u"Not downloaded"_s) } });
     EXPECT_FALSE(model.canDictateAtAll());
-    EXPECT_EQ(model.blocking(), std::vector<R>{R::speechModel});
+    EXPECT_EQ(model.blocking(), std::vector<R> { R::speechModel });
     EXPECT_EQ(model.headline(), u"Download the English speech model to dictate"_s);
 
-    const Readiness restricted({{R::accessibility, S::restricted()}});
+    const Readiness restricted({ { R::accessibility, S::restricted() } });
     EXPECT_EQ(restricted.headline(), u"Accessibility is blocked by your organization"_s);
     EXPECT_TRUE(restricted.blocking().empty());
 }
@@ -83,17 +88,20 @@ TEST(Readiness, PolishEngineNeverCounts)
     EXPECT_TRUE(r.canDictateAtAll());
     EXPECT_TRUE(r.problems().empty());
 
-    const Readiness onlyPolish({{R::polishEngine, S::unavailable(u"Cannot reach Quillora"_s)}});
+    const Readiness onlyPolish({ { R::polishEngine, S::unavailable(u"Cannot reach Quillora"_s) } });
     EXPECT_EQ(onlyPolish.mostUrgent(), std::nullopt);
     EXPECT_FALSE(onlyPolish.isFullyReady());
 }
 
 TEST(Readiness, MergingLaysTheNewerEntriesOver)
 {
-    const Readiness old({{R::microphone, S::granted()}, {R::speechRecognition, S::denied()}});
-    const Readiness fresh({{R::speechRecognition, S::granted()}, {R::speechModel, S::unknown()}});
-    EXPECT_EQ(old.merging(fresh), Readiness({{R::microphone, S::granted()}, {R::speechRecognition, S::granted()},
-                                             {R::speechModel, S::unknown()}}));
+    const Readiness old({ { R::microphone, S::granted() }, { R::speechRecognition, S::denied() } });
+    const Readiness fresh(
+        { { R::speechRecognition, S::granted() }, { R::speechModel, S::unknown() } });
+    EXPECT_EQ(old.merging(fresh),
+              Readiness({ { R::microphone, S::granted() },
+                          { R::speechRecognition, S::granted() },
+                          { R::speechModel, S::unknown() } }));
     EXPECT_EQ(old.setting(R::microphone, S::denied())[R::microphone], S::denied());
 }
 
@@ -102,14 +110,15 @@ TEST(ReadinessProbe, GathersAnswers)
     FakeReadinessProbe probe;
     const Readiness empty = Tests::runTask(probe.readiness({}));
     EXPECT_TRUE(empty.statuses().empty());
-    const Readiness one = Tests::runTask(probe.readiness({R::accessibility}));
-    EXPECT_EQ(one, Readiness({{R::accessibility, S::notDetermined()}}));
-    EXPECT_EQ(probe.queries(), QList<R>{R::accessibility});
+    const Readiness one = Tests::runTask(probe.readiness({ R::accessibility }));
+    EXPECT_EQ(one, Readiness({ { R::accessibility, S::notDetermined() } }));
+    EXPECT_EQ(probe.queries(), QList<R> { R::accessibility });
 
     auto all = FakeReadinessProbe::allGranted();
     all->set(R::microphone, S::denied());
-    const Readiness r = Tests::runTask(all->readiness({R::microphone, R::polishEngine, R::microphone}));
-    EXPECT_EQ(r, Readiness({{R::microphone, S::denied()}, {R::polishEngine, S::granted()}}));
+    const Readiness r
+        = Tests::runTask(all->readiness({ R::microphone, R::polishEngine, R::microphone }));
+    EXPECT_EQ(r, Readiness({ { R::microphone, S::denied() }, { R::polishEngine, S::granted() } }));
     EXPECT_EQ(all->queries().size(), 3);
 }
 
@@ -117,23 +126,39 @@ TEST(RequirementCopy, HeadlinesAndRows)
 {
     EXPECT_EQ(RequirementCopy::headline(R::speechModel, S::grantedButBroken()),
               u"English (US) speech model needs repair after the last update"_s);
-    EXPECT_EQ(RequirementCopy::headline(R::polishEngine, S::restricted()), u"Local polish is blocked by your organization"_s);
+    EXPECT_EQ(RequirementCopy::headline(R::polishEngine, S::restricted()),
+              u"Local polish is blocked by your organization"_s);
     EXPECT_EQ(RequirementCopy::headline(R::microphone, S::unavailable(u"anything"_s)),
               RequirementCopy::headline(R::microphone, S::denied()));
 
-    struct Row { R requirement; S status; RequirementPresentation expected; };
+    struct Row {
+        R requirement;
+        S status;
+        RequirementPresentation expected;
+    };
     const Row rows[] = {
-        {R::speechModel, S::unavailable(u"Not downloaded"_s),
-         {u"Not downloaded"_s, StatusTone::neutral, RequirementAction::openDictationSettings, true, std::nullopt}},
-        {R::polishEngine, S::unavailable(u"Not signed in"_s),
-         {u"Not signed in"_s, StatusTone::neutral, RequirementAction::setUpPolish, true, std::nullopt}},
-        {R::accessibility, S::notDetermined(),
-         {u"Not set"_s, StatusTone::neutral, RequirementAction::openSystemSettings, true, std::nullopt}},
-        {R::inputMonitoring, S::notDetermined(), {u"Not set"_s, StatusTone::neutral, RequirementAction::allow, true, std::nullopt}},
-        {R::microphone, S::unknown(), {u"Checking…"_s, StatusTone::quiet, std::nullopt, false, std::nullopt}},
-        {R::microphone, S::grantedButBroken(),
-         {u"Needs repair"_s, StatusTone::fault, RequirementAction::fixStaleGrant, true,
-          u"The switch is on, but macOS is applying it to an older copy of Quillora."_s}},
+        { R::speechModel,
+          S::unavailable(u"Not downloaded"_s),
+          { u"Not downloaded"_s, StatusTone::neutral, RequirementAction::openDictationSettings,
+            true, std::nullopt } },
+        { R::polishEngine,
+          S::unavailable(u"Not signed in"_s),
+          { u"Not signed in"_s, StatusTone::neutral, RequirementAction::setUpPolish, true,
+            std::nullopt } },
+        { R::accessibility,
+          S::notDetermined(),
+          { u"Not set"_s, StatusTone::neutral, RequirementAction::openSystemSettings, true,
+            std::nullopt } },
+        { R::inputMonitoring,
+          S::notDetermined(),
+          { u"Not set"_s, StatusTone::neutral, RequirementAction::allow, true, std::nullopt } },
+        { R::microphone,
+          S::unknown(),
+          { u"Checking…"_s, StatusTone::quiet, std::nullopt, false, std::nullopt } },
+        { R::microphone,
+          S::grantedButBroken(),
+          { u"Needs repair"_s, StatusTone::fault, RequirementAction::fixStaleGrant, true,
+            u"The switch is on, but macOS is applying it to an older copy of Quillora."_s } },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(requirementName(row.requirement).toStdString());
@@ -142,11 +167,16 @@ TEST(RequirementCopy, HeadlinesAndRows)
     EXPECT_NE(RequirementCopy::presentation(R::microphone, S::unavailable(u"a"_s)),
               RequirementCopy::presentation(R::microphone, S::unavailable(u"b"_s)));
 
-    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::denied()), u"Download the speech model…"_s);
-    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::grantedButBroken()), u"Fix English (US) speech model…"_s);
-    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::microphone, S::restricted()), u"Microphone is blocked…"_s);
-    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::inputMonitoring, S::denied()), u"Turn on Input Monitoring…"_s);
-    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true), RequirementCopy::guideSteps(R::inputMonitoring, true));
+    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::denied()),
+              u"Download the speech model…"_s);
+    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::grantedButBroken()),
+              u"Fix English (US) speech model…"_s);
+    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::microphone, S::restricted()),
+              u"Microphone is blocked…"_s);
+    EXPECT_EQ(RequirementCopy::repairMenuTitle(R::inputMonitoring, S::denied()),
+              u"Turn on Input Monitoring…"_s);
+    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true),
+              RequirementCopy::guideSteps(R::inputMonitoring, true));
     EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true).at(1), u"Select it and press −"_s);
 }
 

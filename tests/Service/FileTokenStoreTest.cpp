@@ -20,8 +20,7 @@ namespace {
 const QString service = QStringLiteral("app.quillora.session");
 const QString account = QStringLiteral("default");
 
-class FileTokenStoreTest : public testing::Test
-{
+class FileTokenStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -34,7 +33,7 @@ protected:
     static QByteArray stored(const QString &access)
     {
         return "{\"accessToken\":\"" + access.toUtf8()
-               + "\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30}";
+            + "\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30}";
     }
     static void writeFile(const QByteArray &bytes)
     {
@@ -90,14 +89,14 @@ TEST_F(FileTokenStoreTest, ReadableFileWinsWithoutAskingTheLegacyStore)
 
 TEST_F(FileTokenStoreTest, UnusableFileCountsAsMissing)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         QByteArray content;
     } cases[] = {
-        {"no refresh token", "{\"accessToken\":\"a\",\"accessTokenExpiresAt\":30}"},
-        {"expiry as text", "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":\"30\"}"},
-        {"not JSON", "session"},
+        { "no refresh token", "{\"accessToken\":\"a\",\"accessTokenExpiresAt\":30}" },
+        { "expiry as text",
+          "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":\"30\"}" },
+        { "not JSON", "session" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -115,7 +114,8 @@ TEST_F(FileTokenStoreTest, UnusableFileCountsAsMissing)
 
 TEST_F(FileTokenStoreTest, ExtraKeysAreIgnored)
 {
-    writeFile("{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30.5,\"x\":[1]}");
+    writeFile(
+        "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30.5,\"x\":[1]}");
     const auto tokens = store->load();
     ASSERT_TRUE(tokens);
     EXPECT_EQ(tokens->accessTokenExpiresAt, Dates::fromReferenceSeconds(30.5));
@@ -123,7 +123,7 @@ TEST_F(FileTokenStoreTest, ExtraKeysAreIgnored)
 
 TEST_F(FileTokenStoreTest, SaveWritesReferenceSecondsWithOwnerOnlyMode)
 {
-    store->save({QStringLiteral("a"), QStringLiteral("r"), Dates::fromReferenceSeconds(30)});
+    store->save({ QStringLiteral("a"), QStringLiteral("r"), Dates::fromReferenceSeconds(30) });
     const QJsonObject object = Json::parseObject(readFile());
     EXPECT_EQ(object.value(u"accessTokenExpiresAt").toDouble(), 30.0);
     EXPECT_EQ(object.value(u"refreshToken").toString(), u"r");
@@ -134,7 +134,7 @@ TEST_F(FileTokenStoreTest, ClearRemovesFileAndLegacyItem)
 {
     store->clear(); // nothing there: no effect, no error
     legacy->setItem(service, account, stored(QStringLiteral("legacy")));
-    store->save({QStringLiteral("a"), QStringLiteral("r"), Dates::fromReferenceSeconds(30)});
+    store->save({ QStringLiteral("a"), QStringLiteral("r"), Dates::fromReferenceSeconds(30) });
     store->clear();
     EXPECT_FALSE(QFileInfo::exists(FileTokenStore::filePath()));
     EXPECT_FALSE(legacy->hasItem(service, account));

@@ -5,8 +5,7 @@
 namespace Quillora::Tests {
 
 // Token store that remembers what the session asked of it.
-class InMemoryTokenStore final : public QuilloraTokenStore
-{
+class InMemoryTokenStore final : public QuilloraTokenStore {
 public:
     explicit InMemoryTokenStore(std::optional<QuilloraTokens> tokens = std::nullopt)
         : stored(std::move(tokens))

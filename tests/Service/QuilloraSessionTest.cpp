@@ -24,17 +24,16 @@ QByteArray tokenReply(const QByteArray &access, const QByteArray &refresh,
                       const QByteArray &expiry = "2030-01-01T00:00:00Z")
 {
     return "{\"accessToken\":\"" + access + "\",\"refreshToken\":\"" + refresh
-           + "\",\"accessTokenExpiresAt\":\"" + expiry + "\",\"extra\":1}";
+        + "\",\"accessTokenExpiresAt\":\"" + expiry + "\",\"extra\":1}";
 }
 
 QByteArray envelope(const QByteArray &code, const QByteArray &message = "refused")
 {
     return "{\"error\":{\"code\":\"" + code + "\",\"message\":\"" + message
-           + "\",\"requestId\":\"req-1\"}}";
+        + "\",\"requestId\":\"req-1\"}}";
 }
 
-class QuilloraSessionTest : public testing::Test
-{
+class QuilloraSessionTest : public testing::Test {
 protected:
     void TearDown() override
     {
@@ -45,7 +44,7 @@ protected:
 
     QuilloraTokens tokensExpiringIn(double seconds, const QString &refresh = QStringLiteral("r1"))
     {
-        return {QStringLiteral("a1"), refresh, clock->now().addMSecs(qint64(seconds * 1000))};
+        return { QStringLiteral("a1"), refresh, clock->now().addMSecs(qint64(seconds * 1000)) };
     }
 
     void makeSession(std::optional<QuilloraTokens> tokens)
@@ -71,11 +70,10 @@ protected:
 
 TEST_F(QuilloraSessionTest, RefreshesOnlyWithinThirtySecondsOfExpiry)
 {
-    const struct
-    {
+    const struct {
         double expiresIn;
         bool refreshes;
-    } cases[] = {{31.0, false}, {30.0, true}, {0.0, true}, {-600.0, true}};
+    } cases[] = { { 31.0, false }, { 30.0, true }, { 0.0, true }, { -600.0, true } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.expiresIn);
         server.replace("POST", refreshPath, ScriptedReply::json(200, tokenReply("a2", "r2")));
@@ -133,15 +131,15 @@ TEST_F(QuilloraSessionTest, ConcurrentCallersShareOneRefresh)
 // Which refusals of a refresh end the session: only those that say it is gone.
 TEST_F(QuilloraSessionTest, RefreshRefusalForgetsTokensOnlyWhenTheSessionIsGone)
 {
-    const struct
-    {
+    const struct {
         int status;
         QByteArray code;
         bool signsOut;
     } cases[] = {
-        {401, "token_reused", true}, {400, "bad_request", true}, {403, "forbidden", true},
-        {404, "token_expired", true}, {408, "timeout", false},   {429, "rate_limited", false},
-        {404, "not_found", false},   {503, "unavailable", false},
+        { 401, "token_reused", true }, { 400, "bad_request", true },
+        { 403, "forbidden", true },    { 404, "token_expired", true },
+        { 408, "timeout", false },     { 429, "rate_limited", false },
+        { 404, "not_found", false },   { 503, "unavailable", false },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.status);
@@ -152,8 +150,9 @@ TEST_F(QuilloraSessionTest, RefreshRefusalForgetsTokensOnlyWhenTheSessionIsGone)
             Tests::runTask(session->refreshAfterRejection());
             ADD_FAILURE() << "refresh passed";
         } catch (const QuilloraAPIError &error) {
-            EXPECT_EQ(error, QuilloraAPIError(QString::fromUtf8(row.code), QStringLiteral("refused"),
-                                              row.status, QStringLiteral("req-1")));
+            EXPECT_EQ(error,
+                      QuilloraAPIError(QString::fromUtf8(row.code), QStringLiteral("refused"),
+                                       row.status, QStringLiteral("req-1")));
         }
         EXPECT_EQ(session->isSignedIn(), !row.signsOut);
         EXPECT_EQ(store->stored.has_value(), !row.signsOut);
@@ -178,7 +177,7 @@ TEST_F(QuilloraSessionTest, EveryWaitingCallerGetsTheRefusal)
     auto second = Tests::start(session->authorized(request));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return server.heldCount() == 1; }));
     server.release();
-    for (auto *started : {&first, &second}) {
+    for (auto *started : { &first, &second }) {
         try {
             started->result();
             ADD_FAILURE() << "authorized passed";
@@ -226,16 +225,15 @@ TEST_F(QuilloraSessionTest, UndecodableTokenReplyKeepsTheTokens)
 // longer exists and must not overwrite (or clear) the current one.
 TEST_F(QuilloraSessionTest, RefreshOutcomeIsDroppedWhenTokensChangedMeanwhile)
 {
-    const QuilloraTokens newSignIn{QStringLiteral("n1"), QStringLiteral("nr1"),
-                                   clock->now().addSecs(3600)};
-    const struct
-    {
+    const QuilloraTokens newSignIn { QStringLiteral("n1"), QStringLiteral("nr1"),
+                                     clock->now().addSecs(3600) };
+    const struct {
         const char *name;
         int status;
         bool signInAgain;
-    } cases[] = {{"success after sign-out", 200, false},
-                 {"success after new sign-in", 200, true},
-                 {"rejection after new sign-in", 401, true}};
+    } cases[] = { { "success after sign-out", 200, false },
+                  { "success after new sign-in", 200, true },
+                  { "rejection after new sign-in", 401, true } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         auto reply = row.status == 200 ? ScriptedReply::json(200, tokenReply("a2", "r2"))
@@ -276,22 +274,23 @@ TEST_F(QuilloraSessionTest, AuthorizedWithoutTokensSendsNothing)
 
 TEST(QuilloraSessionReplyRule, TurnsRefusalsIntoServiceErrors)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         std::optional<int> status;
         QByteArray body;
         std::optional<QuilloraAPIError> expected;
     } cases[] = {
-        {"204 passes", 204, "", std::nullopt},
-        {"200 passes", 200, "{}", std::nullopt},
-        {"HTML 502", 502, "<html>bad gateway</html>", QuilloraAPIError::httpStatus(502)},
-        {"envelope", 503, "{\"error\":{\"code\":\"busy\",\"message\":\"Later.\",\"requestId\":\"q\"}}",
-         QuilloraAPIError(QStringLiteral("busy"), QStringLiteral("Later."), 503, QStringLiteral("q"))},
-        {"no request id", 409, "{\"error\":{\"code\":\"c\",\"message\":\"m\"}}",
-         QuilloraAPIError(QStringLiteral("c"), QStringLiteral("m"), 409)},
-        {"no message", 409, "{\"error\":{\"code\":\"c\"}}", QuilloraAPIError::httpStatus(409)},
-        {"not HTTP", std::nullopt, "", QuilloraAPIError::notHTTPResponse()},
+        { "204 passes", 204, "", std::nullopt },
+        { "200 passes", 200, "{}", std::nullopt },
+        { "HTML 502", 502, "<html>bad gateway</html>", QuilloraAPIError::httpStatus(502) },
+        { "envelope", 503,
+          "{\"error\":{\"code\":\"busy\",\"message\":\"Later.\",\"requestId\":\"q\"}}",
+          QuilloraAPIError(QStringLiteral("busy"), QStringLiteral("Later."), 503,
+                           QStringLiteral("q")) },
+        { "no request id", 409, "{\"error\":{\"code\":\"c\",\"message\":\"m\"}}",
+          QuilloraAPIError(QStringLiteral("c"), QStringLiteral("m"), 409) },
+        { "no message", 409, "{\"error\":{\"code\":\"c\"}}", QuilloraAPIError::httpStatus(409) },
+        { "not HTTP", std::nullopt, "", QuilloraAPIError::notHTTPResponse() },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -331,11 +330,12 @@ TEST(QuilloraSessionURLs, EnvironmentOverridesOnlyWhenItParses)
     EXPECT_EQ(production.scheme(), u"https");
     EXPECT_TRUE(production.path().isEmpty());
     EXPECT_EQ(QuilloraSession::defaultBaseURL(
-                  Environment({{QStringLiteral("QUILLORA_API_URL"), QString()}})),
+                  Environment({ { QStringLiteral("QUILLORA_API_URL"), QString() } })),
               production);
-    EXPECT_EQ(QuilloraSession::defaultBaseURL(Environment(
-                  {{QStringLiteral("QUILLORA_API_URL"), QStringLiteral("http://127.0.0.1:9/api")}})),
-              QUrl(QStringLiteral("http://127.0.0.1:9/api")));
+    EXPECT_EQ(
+        QuilloraSession::defaultBaseURL(Environment(
+            { { QStringLiteral("QUILLORA_API_URL"), QStringLiteral("http://127.0.0.1:9/api") } })),
+        QUrl(QStringLiteral("http://127.0.0.1:9/api")));
     EXPECT_EQ(QuilloraSession::defaultAccountURL(Environment()).path(), u"/account");
 }
 

@@ -12,14 +12,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s) { return KeyRef::modifier(m, s); }
+KeyRef mod(Modifier m, KeySide s)
+{
+    return KeyRef::modifier(m, s);
+}
 const KeyRef leftControl = mod(Modifier::control, KeySide::left);
 const KeyRef leftCommand = mod(Modifier::command, KeySide::left);
 const KeyRef rightOption = mod(Modifier::option, KeySide::right);
 const KeyRef rightCommand = mod(Modifier::command, KeySide::right);
 const KeyRef command = mod(Modifier::command, KeySide::either);
 
-QJsonObject parse(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject parse(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
 QString decodeError(const char *json)
 {
@@ -33,26 +39,32 @@ QString decodeError(const char *json)
 
 TEST(ShortcutBinding, GlyphsJoinInDisplayOrder)
 {
-    EXPECT_EQ(ShortcutBinding({rightOption}, ShortcutGesture::hold).glyph(), u"right ⌥"_s);
-    EXPECT_EQ(ShortcutBinding({leftCommand, leftControl}, ShortcutGesture::hold).glyph(), u"left ⌃ + left ⌘"_s);
-    EXPECT_EQ(ShortcutBinding({KeyRef::key(40), command, mod(Modifier::option, KeySide::either),
-                               mod(Modifier::control, KeySide::either)},
+    EXPECT_EQ(ShortcutBinding({ rightOption }, ShortcutGesture::hold).glyph(), u"right ⌥"_s);
+    EXPECT_EQ(ShortcutBinding({ leftCommand, leftControl }, ShortcutGesture::hold).glyph(),
+              u"left ⌃ + left ⌘"_s);
+    EXPECT_EQ(ShortcutBinding({ KeyRef::key(40), command, mod(Modifier::option, KeySide::either),
+                                mod(Modifier::control, KeySide::either) },
                               ShortcutGesture::press)
                   .glyph(),
               u"⌃⌥⌘K"_s);
-    EXPECT_EQ(ShortcutBinding({command, KeyRef::key(116)}, ShortcutGesture::press).glyph(), u"⌘ + Page Up"_s);
+    EXPECT_EQ(ShortcutBinding({ command, KeyRef::key(116) }, ShortcutGesture::press).glyph(),
+              u"⌘ + Page Up"_s);
     EXPECT_EQ(ShortcutBinding::empty(ShortcutGesture::hold).glyph(), u"Not set"_s);
 
-    const auto ordered = ShortcutBinding({KeyRef::key(105), leftCommand, mod(Modifier::command, KeySide::right),
-                                          command}, ShortcutGesture::hold).orderedKeys();
-    EXPECT_EQ(ordered, (std::vector<KeyRef>{leftCommand, command, mod(Modifier::command, KeySide::right), KeyRef::key(105)}));
+    const auto ordered = ShortcutBinding({ KeyRef::key(105), leftCommand,
+                                           mod(Modifier::command, KeySide::right), command },
+                                         ShortcutGesture::hold)
+                             .orderedKeys();
+    EXPECT_EQ(ordered,
+              (std::vector<KeyRef> { leftCommand, command, mod(Modifier::command, KeySide::right),
+                                     KeyRef::key(105) }));
 }
 
 TEST(ShortcutBinding, RelationsWorkOnKeyCodes)
 {
-    const ShortcutBinding left({leftCommand}, ShortcutGesture::hold);
-    const ShortcutBinding either({command}, ShortcutGesture::hold);
-    const ShortcutBinding chord({leftControl, leftCommand}, ShortcutGesture::hold);
+    const ShortcutBinding left({ leftCommand }, ShortcutGesture::hold);
+    const ShortcutBinding either({ command }, ShortcutGesture::hold);
+    const ShortcutBinding chord({ leftControl, leftCommand }, ShortcutGesture::hold);
     const ShortcutBinding empty = ShortcutBinding::empty(ShortcutGesture::hold);
 
     EXPECT_TRUE(left.covers(either));
@@ -65,7 +77,7 @@ TEST(ShortcutBinding, RelationsWorkOnKeyCodes)
     EXPECT_FALSE(either.strictlyContains(chord));
     EXPECT_FALSE(chord.strictlyContains(chord));
 
-    for (const ShortcutBinding &other : {left, either, chord}) {
+    for (const ShortcutBinding &other : { left, either, chord }) {
         EXPECT_FALSE(empty.covers(other));
         EXPECT_FALSE(other.covers(empty));
         EXPECT_FALSE(empty.strictlyContains(other));
@@ -90,8 +102,10 @@ TEST(BindingSet, DefaultsAndDerivedViews)
     EXPECT_EQ(arbitrated[1].first, ShortcutAction::voiceEdit);
 
     BindingSet withHandsFree = d;
-    withHandsFree.set(ShortcutAction::handsFree, ShortcutBinding({KeyRef::key(105)}, ShortcutGesture::doubleTap));
-    withHandsFree.set(ShortcutAction::cancel, ShortcutBinding({rightOption}, ShortcutGesture::press));
+    withHandsFree.set(ShortcutAction::handsFree,
+                      ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::doubleTap));
+    withHandsFree.set(ShortcutAction::cancel,
+                      ShortcutBinding({ rightOption }, ShortcutGesture::press));
     EXPECT_EQ(withHandsFree.glyph(ShortcutAction::handsFree), u"F13"_s);
     const auto three = withHandsFree.arbitrated();
     ASSERT_EQ(three.size(), 3u) << "cancel never joins, even sharing keys";
@@ -101,7 +115,7 @@ TEST(BindingSet, DefaultsAndDerivedViews)
 TEST(BindingSet, BothHoldsBareModifiers)
 {
     BindingSet set = BindingSet::defaults();
-    set.set(ShortcutAction::voiceEdit, ShortcutBinding({rightCommand}, ShortcutGesture::hold));
+    set.set(ShortcutAction::voiceEdit, ShortcutBinding({ rightCommand }, ShortcutGesture::hold));
     EXPECT_TRUE(set.holdBindingsAreBothBareModifiers());
     set.set(ShortcutAction::voiceEdit, ShortcutBinding::empty(ShortcutGesture::hold));
     EXPECT_FALSE(set.holdBindingsAreBothBareModifiers());
@@ -113,9 +127,11 @@ TEST(BindingSet, DefaultsRoundTripThroughTheFileBody)
     EXPECT_EQ(body.value(u"schema"_s).toInt(), 1);
     const QJsonObject bindings = body.value(u"bindings"_s).toObject();
     EXPECT_EQ(bindings.size(), 4);
-    EXPECT_EQ(bindings.value(u"pushToTalk"_s).toObject().value(u"keys"_s).toArray(), QJsonArray{u"right-option"_s});
-    EXPECT_EQ(bindings.value(u"handsFree"_s).toObject().value(u"keys"_s).toArray(), QJsonArray{});
-    EXPECT_EQ(bindings.value(u"handsFree"_s).toObject().value(u"gesture"_s).toString(), u"doubleTap"_s);
+    EXPECT_EQ(bindings.value(u"pushToTalk"_s).toObject().value(u"keys"_s).toArray(),
+              QJsonArray { u"right-option"_s });
+    EXPECT_EQ(bindings.value(u"handsFree"_s).toObject().value(u"keys"_s).toArray(), QJsonArray {});
+    EXPECT_EQ(bindings.value(u"handsFree"_s).toObject().value(u"gesture"_s).toString(),
+              u"doubleTap"_s);
     EXPECT_EQ(bindings.value(u"cancel"_s).toObject().value(u"gesture"_s).toString(), u"press"_s);
     EXPECT_EQ(BindingSet::fromJson(body), BindingSet::defaults());
 }
@@ -126,7 +142,8 @@ TEST(BindingSet, DecodingIsLenientAboutNamesAndStrictAboutShape)
         R"({"bindings":{"pushToTalk":{"keys":["ESCAPE"],"gesture":"hold","extra":1},
              "PushToTalk":{"keys":["f13"],"gesture":"hold"},"dictate":{"keys":[],"gesture":"press"}}})"));
     EXPECT_EQ(partial.bindings().size(), 1u);
-    EXPECT_EQ(partial[ShortcutAction::pushToTalk], ShortcutBinding({KeyRef::key(53)}, ShortcutGesture::hold));
+    EXPECT_EQ(partial[ShortcutAction::pushToTalk],
+              ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::hold));
     EXPECT_EQ(partial[ShortcutAction::voiceEdit], ShortcutBinding::empty(ShortcutGesture::hold));
     EXPECT_EQ(partial.glyph(ShortcutAction::voiceEdit), u"Not set"_s);
 
@@ -136,8 +153,10 @@ TEST(BindingSet, DecodingIsLenientAboutNamesAndStrictAboutShape)
               u"unknown key token hyper"_s);
     EXPECT_NE(decodeError(R"({"schema":1})"), u"decoded"_s);
     EXPECT_NE(decodeError(R"({"bindings":{"cancel":{"keys":["escape"]}}})"), u"decoded"_s);
-    EXPECT_NE(decodeError(R"({"bindings":{"cancel":{"keys":["escape"],"gesture":"tap"}}})"), u"decoded"_s);
-    EXPECT_NE(decodeError(R"({"bindings":{"cancel":{"keys":"escape","gesture":"press"}}})"), u"decoded"_s);
+    EXPECT_NE(decodeError(R"({"bindings":{"cancel":{"keys":["escape"],"gesture":"tap"}}})"),
+              u"decoded"_s);
+    EXPECT_NE(decodeError(R"({"bindings":{"cancel":{"keys":"escape","gesture":"press"}}})"),
+              u"decoded"_s);
     EXPECT_NE(decodeError(R"({"schema":"1","bindings":{}})"), u"decoded"_s);
 }
 

@@ -9,11 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s) { return KeyRef::modifier(m, s); }
+KeyRef mod(Modifier m, KeySide s)
+{
+    return KeyRef::modifier(m, s);
+}
 const KeyRef rightOption = mod(Modifier::option, KeySide::right);
 const KeyRef rightCommand = mod(Modifier::command, KeySide::right);
 
-ShortcutBinding hold(std::initializer_list<KeyRef> keys) { return ShortcutBinding(keys, ShortcutGesture::hold); }
+ShortcutBinding hold(std::initializer_list<KeyRef> keys)
+{
+    return ShortcutBinding(keys, ShortcutGesture::hold);
+}
 
 LegalityContext contextFor(ShortcutAction action, bool canSuppress = true)
 {
@@ -25,20 +31,25 @@ LegalityContext contextFor(ShortcutAction action, bool canSuppress = true)
 
 TEST(ShortcutSuggestions, OffersFollowThePoolAndTheLimit)
 {
-    const auto offers = ShortcutSuggestions::offers(contextFor(ShortcutAction::pushToTalk), hold({rightOption}), 3);
+    const auto offers = ShortcutSuggestions::offers(contextFor(ShortcutAction::pushToTalk),
+                                                    hold({ rightOption }), 3);
     ASSERT_EQ(offers.size(), 3u);
     EXPECT_EQ(offers[0].id(), u"left-control+left-command"_s);
     EXPECT_EQ(offers[0].label(), u"left ⌃ + left ⌘"_s);
-    EXPECT_EQ(offers[1].binding, hold({rightCommand, mod(Modifier::shift, KeySide::right)}));
-    EXPECT_EQ(offers[2].binding, hold({KeyRef::key(105)}));
+    EXPECT_EQ(offers[1].binding, hold({ rightCommand, mod(Modifier::shift, KeySide::right) }));
+    EXPECT_EQ(offers[2].binding, hold({ KeyRef::key(105) }));
     EXPECT_FALSE(offers[0].unseen);
 
-    EXPECT_TRUE(ShortcutSuggestions::offers(contextFor(ShortcutAction::pushToTalk), hold({rightOption}), 0).empty());
+    EXPECT_TRUE(ShortcutSuggestions::offers(contextFor(ShortcutAction::pushToTalk),
+                                            hold({ rightOption }), 0)
+                    .empty());
 
-    const auto cancelOffers = ShortcutSuggestions::offers(contextFor(ShortcutAction::cancel), hold({}), 6);
+    const auto cancelOffers
+        = ShortcutSuggestions::offers(contextFor(ShortcutAction::cancel), hold({}), 6);
     for (const auto &offer : cancelOffers)
         EXPECT_EQ(offer.binding.gesture(), ShortcutGesture::press);
-    const auto handsFree = ShortcutSuggestions::offers(contextFor(ShortcutAction::handsFree), hold({}), 1);
+    const auto handsFree
+        = ShortcutSuggestions::offers(contextFor(ShortcutAction::handsFree), hold({}), 1);
     ASSERT_EQ(handsFree.size(), 1u);
     EXPECT_EQ(handsFree[0].binding.gesture(), ShortcutGesture::doubleTap);
 }
@@ -46,39 +57,45 @@ TEST(ShortcutSuggestions, OffersFollowThePoolAndTheLimit)
 TEST(ShortcutSuggestions, RefusedCandidatesAreDropped)
 {
     LegalityContext c = contextFor(ShortcutAction::voiceEdit);
-    c.others = {{ShortcutAction::pushToTalk, hold({rightOption})}};
-    const auto offers = ShortcutSuggestions::offers(c, ShortcutBinding::empty(ShortcutGesture::hold), 6);
+    c.others = { { ShortcutAction::pushToTalk, hold({ rightOption }) } };
+    const auto offers
+        = ShortcutSuggestions::offers(c, ShortcutBinding::empty(ShortcutGesture::hold), 6);
     std::vector<QString> ids;
     for (const auto &o : offers)
         ids.push_back(o.id());
     // Right Option duplicates push to talk; right Command + right Shift is offered with a warning
     // (next to right Option); left Option is offered.
-    EXPECT_EQ(ids, (std::vector<QString>{u"left-control+left-command"_s, u"right-shift+right-command"_s, u"f13"_s,
-                                         u"f14"_s, u"left-option"_s}));
+    EXPECT_EQ(
+        ids,
+        (std::vector<QString> { u"left-control+left-command"_s, u"right-shift+right-command"_s,
+                                u"f13"_s, u"f14"_s, u"left-option"_s }));
 }
 
 TEST(ShortcutSuggestions, AdjacencyOfferMovesTheActionThatIsNotPushToTalk)
 {
     BindingSet fnAndChord = BindingSet::defaults();
-    fnAndChord.set(ShortcutAction::pushToTalk, hold({KeyRef::key(63)}));
+    fnAndChord.set(ShortcutAction::pushToTalk, hold({ KeyRef::key(63) }));
     // Voice edit already sits on the suggested chord: offering the same binding changes nothing.
     EXPECT_EQ(ShortcutSuggestions::adjacencyOffer(fnAndChord), std::nullopt);
 
     BindingSet neighbours = BindingSet::defaults();
-    neighbours.set(ShortcutAction::voiceEdit, hold({rightCommand}));
+    neighbours.set(ShortcutAction::voiceEdit, hold({ rightCommand }));
     const auto offer = ShortcutSuggestions::adjacencyOffer(neighbours);
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->move, ShortcutAction::voiceEdit);
     EXPECT_EQ(offer->against, ShortcutAction::pushToTalk);
     EXPECT_EQ(offer->to, ShortcutCopy::suggestedChord());
-    EXPECT_EQ(offer->line(),
-              u"Voice edit and Push to talk use keys next to each other, and you have hit both together 3 times."_s);
+    EXPECT_EQ(
+        offer->line(),
+        u"Voice edit and Push to talk use keys next to each other, and you have hit both together 3 times."_s);
     EXPECT_EQ(offer->buttonLabel(), u"Move voice edit to left ⌃ + left ⌘"_s);
 
     BindingSet lonely = BindingSet::defaults();
     lonely.set(ShortcutAction::voiceEdit, ShortcutBinding::empty(ShortcutGesture::hold));
-    lonely.set(ShortcutAction::handsFree, ShortcutBinding({rightCommand}, ShortcutGesture::doubleTap));
-    EXPECT_EQ(ShortcutSuggestions::adjacencyOffer(lonely), std::nullopt) << "a double tap takes no part";
+    lonely.set(ShortcutAction::handsFree,
+               ShortcutBinding({ rightCommand }, ShortcutGesture::doubleTap));
+    EXPECT_EQ(ShortcutSuggestions::adjacencyOffer(lonely), std::nullopt)
+        << "a double tap takes no part";
 }
 
 TEST(ShortcutSuggestions, AdjacencyOfferMustBeLegalForTheMovedAction)
@@ -87,17 +104,17 @@ TEST(ShortcutSuggestions, AdjacencyOfferMustBeLegalForTheMovedAction)
     // talk already uses.
     BindingSet set;
     set.set(ShortcutAction::pushToTalk, ShortcutCopy::suggestedChord());
-    set.set(ShortcutAction::voiceEdit, hold({rightCommand}));
-    set.set(ShortcutAction::handsFree, ShortcutBinding({rightOption}, ShortcutGesture::hold));
+    set.set(ShortcutAction::voiceEdit, hold({ rightCommand }));
+    set.set(ShortcutAction::handsFree, ShortcutBinding({ rightOption }, ShortcutGesture::hold));
     EXPECT_EQ(ShortcutSuggestions::adjacencyOffer(set), std::nullopt);
 
     // The chord's keys were never sent by this keyboard.
     BindingSet neighbours = BindingSet::defaults();
-    neighbours.set(ShortcutAction::voiceEdit, hold({rightCommand}));
+    neighbours.set(ShortcutAction::voiceEdit, hold({ rightCommand }));
     ShortcutSuggestions::OfferContext context;
-    context.seenKeycodes = {61, 54};
+    context.seenKeycodes = { 61, 54 };
     EXPECT_EQ(ShortcutSuggestions::adjacencyOffer(neighbours, context), std::nullopt);
-    context.seenKeycodes = {61, 54, 59, 55};
+    context.seenKeycodes = { 61, 54, 59, 55 };
     EXPECT_TRUE(ShortcutSuggestions::adjacencyOffer(neighbours, context));
 }
 

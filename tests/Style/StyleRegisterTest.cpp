@@ -22,27 +22,28 @@ TEST(StyleProfile, PresetTextsHaveTheirExactLengths)
 
 TEST(StyleProfile, JsonRoundTripAndStrictDecoding)
 {
-    const StyleProfile profile{u"Custom"_s, u"Be brief."_s};
+    const StyleProfile profile { u"Custom"_s, u"Be brief."_s };
     EXPECT_EQ(StyleProfile::fromJson(profile.toJson()), profile);
-    EXPECT_THROW(StyleProfile::fromJson(QJsonObject{{u"name"_s, u"Clean"_s}}), Json::DecodeError);
-    EXPECT_THROW(StyleProfile::fromJson(QJsonObject{{u"name"_s, 3}, {u"toneInstructions"_s, u"x"_s}}),
+    EXPECT_THROW(StyleProfile::fromJson(QJsonObject { { u"name"_s, u"Clean"_s } }),
                  Json::DecodeError);
+    EXPECT_THROW(
+        StyleProfile::fromJson(QJsonObject { { u"name"_s, 3 }, { u"toneInstructions"_s, u"x"_s } }),
+        Json::DecodeError);
 }
 
 TEST(StyleRegister, PropertiesAndRawValues)
 {
-    const struct
-    {
+    const struct {
         StyleRegister value;
         const char16_t *raw;
         bool runsModel;
         bool allowsStructure;
         std::optional<StyleProfile> profile;
     } cases[] = {
-        {StyleRegister::off, u"off", false, false, std::nullopt},
-        {StyleRegister::verbatim, u"verbatim", true, false, StyleProfile::verbatim()},
-        {StyleRegister::clean, u"clean", true, true, StyleProfile::clean()},
-        {StyleRegister::formal, u"formal", true, true, StyleProfile::formal()},
+        { StyleRegister::off, u"off", false, false, std::nullopt },
+        { StyleRegister::verbatim, u"verbatim", true, false, StyleProfile::verbatim() },
+        { StyleRegister::clean, u"clean", true, true, StyleProfile::clean() },
+        { StyleRegister::formal, u"formal", true, true, StyleProfile::formal() },
     };
     for (const auto &row : cases) {
         const QString raw = QString::fromUtf16(row.raw);

@@ -9,22 +9,26 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 namespace {
 
-struct Step
-{
+struct Step {
     TranscriptUpdate update;
     QString stable;
     QString pending;
     QString full;
 };
 
-struct Script
-{
+struct Script {
     const char *name;
     std::vector<Step> steps;
 };
 
-TranscriptUpdate partial(const QString &text) { return TranscriptUpdate(text, false); }
-TranscriptUpdate final(const QString &text) { return TranscriptUpdate(text, true); }
+TranscriptUpdate partial(const QString &text)
+{
+    return TranscriptUpdate(text, false);
+}
+TranscriptUpdate final(const QString &text)
+{
+    return TranscriptUpdate(text, true);
+}
 
 TEST(TranscriptAccumulator, StartsEmpty)
 {
@@ -39,31 +43,33 @@ TEST(TranscriptAccumulator, StartsEmpty)
 TEST(TranscriptAccumulator, FoldsUpdatesInOrder)
 {
     const std::vector<Script> scripts = {
-        {"partials replace each other, finals settle and join with one space",
-         {{partial(u"hel"_s), u""_s, u"hel"_s, u"hel"_s},
-          {partial(u"hello wor"_s), u""_s, u"hello wor"_s, u"hello wor"_s},
-          {final(u"hello world"_s), u"hello world"_s, u""_s, u"hello world"_s},
-          {final(u"how are you"_s), u"hello world how are you"_s, u""_s, u"hello world how are you"_s},
-          {partial(u"fi"_s), u"hello world how are you"_s, u"fi"_s, u"hello world how are you fi"_s}}},
-        {"an empty final keeps the settled text and clears the tail",
-         {{final(u"one"_s), u"one"_s, u""_s, u"one"_s},
-          {partial(u"tw"_s), u"one"_s, u"tw"_s, u"one tw"_s},
-          {final(u""_s), u"one"_s, u""_s, u"one"_s}}},
-        {"an empty final on nothing settled stays empty",
-         {{partial(u"uh"_s), u""_s, u"uh"_s, u"uh"_s},
-          {final(u""_s), u""_s, u""_s, u""_s},
-          {final(u"then"_s), u"then"_s, u""_s, u"then"_s}}},
-        {"an empty partial clears the tail",
-         {{final(u"a"_s), u"a"_s, u""_s, u"a"_s},
-          {partial(u"b"_s), u"a"_s, u"b"_s, u"a b"_s},
-          {partial(u""_s), u"a"_s, u""_s, u"a"_s}}},
-        {"text is taken as it stands, spaces included",
-         {{final(u"a"_s), u"a"_s, u""_s, u"a"_s},
-          {final(u" b"_s), u"a  b"_s, u""_s, u"a  b"_s},
-          {partial(u" "_s), u"a  b"_s, u" "_s, u"a  b  "_s}}},
-        {"a blank settled segment counts as text",
-         {{final(u" "_s), u" "_s, u""_s, u" "_s},
-          {final(u"x"_s), u"  x"_s, u""_s, u"  x"_s}}},
+        { "partials replace each other, finals settle and join with one space",
+          { { partial(u"hel"_s), u""_s, u"hel"_s, u"hel"_s },
+            { partial(u"hello wor"_s), u""_s, u"hello wor"_s, u"hello wor"_s },
+            { final(u"hello world"_s), u"hello world"_s, u""_s, u"hello world"_s },
+            { final(u"how are you"_s), u"hello world how are you"_s, u""_s,
+              u"hello world how are you"_s },
+            { partial(u"fi"_s), u"hello world how are you"_s, u"fi"_s,
+              u"hello world how are you fi"_s } } },
+        { "an empty final keeps the settled text and clears the tail",
+          { { final(u"one"_s), u"one"_s, u""_s, u"one"_s },
+            { partial(u"tw"_s), u"one"_s, u"tw"_s, u"one tw"_s },
+            { final(u""_s), u"one"_s, u""_s, u"one"_s } } },
+        { "an empty final on nothing settled stays empty",
+          { { partial(u"uh"_s), u""_s, u"uh"_s, u"uh"_s },
+            { final(u""_s), u""_s, u""_s, u""_s },
+            { final(u"then"_s), u"then"_s, u""_s, u"then"_s } } },
+        { "an empty partial clears the tail",
+          { { final(u"a"_s), u"a"_s, u""_s, u"a"_s },
+            { partial(u"b"_s), u"a"_s, u"b"_s, u"a b"_s },
+            { partial(u""_s), u"a"_s, u""_s, u"a"_s } } },
+        { "text is taken as it stands, spaces included",
+          { { final(u"a"_s), u"a"_s, u""_s, u"a"_s },
+            { final(u" b"_s), u"a  b"_s, u""_s, u"a  b"_s },
+            { partial(u" "_s), u"a  b"_s, u" "_s, u"a  b  "_s } } },
+        { "a blank settled segment counts as text",
+          { { final(u" "_s), u" "_s, u""_s, u" "_s },
+            { final(u"x"_s), u"  x"_s, u""_s, u"  x"_s } } },
     };
 
     for (const auto &script : scripts) {

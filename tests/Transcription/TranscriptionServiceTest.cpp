@@ -8,8 +8,7 @@ namespace Quillora {
 namespace {
 
 // A back end that only says how it was ended.
-class EndCounter final : public TranscriptionService
-{
+class EndCounter final : public TranscriptionService {
 public:
     int ends = 0;
     AsyncStream<TranscriptUpdate> stream;

@@ -9,7 +9,8 @@ using Tests::word;
 
 namespace {
 
-CorrectionPair correction(QString heard, QString written, double added, std::optional<double> used = {})
+CorrectionPair correction(QString heard, QString written, double added,
+                          std::optional<double> used = {})
 {
     CorrectionPair p = Tests::pair(std::move(heard), std::move(written));
     p.addedAt = Tests::at(added);
@@ -20,10 +21,10 @@ CorrectionPair correction(QString heard, QString written, double added, std::opt
 
 TEST(HintList, NonPositiveLimitGivesNothingInBothForms)
 {
-    const WordList list{{word(u"a"_s)}, {}};
-    for (int limit : {0, -1}) {
+    const WordList list { { word(u"a"_s) }, {} };
+    for (int limit : { 0, -1 }) {
         EXPECT_TRUE(list.contextualStrings(limit).isEmpty());
-        EXPECT_TRUE(list.contextualStrings({u"lead"_s}, limit).isEmpty());
+        EXPECT_TRUE(list.contextualStrings({ u"lead"_s }, limit).isEmpty());
     }
 }
 
@@ -37,47 +38,55 @@ TEST(HintList, OnlyUsableRowsAndOnlyWrittenTexts)
     offPair.isEnabled = false;
     CorrectionPair deadPair = correction(u"y"_s, u"dead pair"_s, 5);
     deadPair.deletedAt = Tests::at(6);
-    const WordList list{{disabled, deleted, word(u"  \n"_s, 5), word(u"  Quillora  "_s, 1)},
-                        {offPair, deadPair, correction(u"z"_s, u"  "_s, 5), correction(u"kwill"_s, u"Kwill"_s, 1)}};
-    EXPECT_EQ(list.contextualStrings(100), (QStringList{u"Quillora"_s, u"Kwill"_s}));
+    const WordList list { { disabled, deleted, word(u"  \n"_s, 5), word(u"  Quillora  "_s, 1) },
+                          { offPair, deadPair, correction(u"z"_s, u"  "_s, 5),
+                            correction(u"kwill"_s, u"Kwill"_s, 1) } };
+    EXPECT_EQ(list.contextualStrings(100), (QStringList { u"Quillora"_s, u"Kwill"_s }));
 }
 
 TEST(HintList, NewestRecencyFirstTiesByOfferOrder)
 {
-    const WordList list{
-        {word(u"old but used"_s, 1, 50), word(u"newer"_s, 20), word(u"same time A"_s, 10), word(u"same time B"_s, 10)},
-        {correction(u"h"_s, u"pair at ten"_s, 10), correction(u"i"_s, u"fresh pair"_s, 30)}};
-    EXPECT_EQ(list.contextualStrings(100), (QStringList{u"old but used"_s, u"fresh pair"_s, u"newer"_s,
-                                                        u"same time A"_s, u"same time B"_s, u"pair at ten"_s}));
-    EXPECT_EQ(list.contextualStrings(2), (QStringList{u"old but used"_s, u"fresh pair"_s}));
+    const WordList list { { word(u"old but used"_s, 1, 50), word(u"newer"_s, 20),
+                            word(u"same time A"_s, 10), word(u"same time B"_s, 10) },
+                          { correction(u"h"_s, u"pair at ten"_s, 10),
+                            correction(u"i"_s, u"fresh pair"_s, 30) } };
+    EXPECT_EQ(list.contextualStrings(100),
+              (QStringList { u"old but used"_s, u"fresh pair"_s, u"newer"_s, u"same time A"_s,
+                             u"same time B"_s, u"pair at ten"_s }));
+    EXPECT_EQ(list.contextualStrings(2), (QStringList { u"old but used"_s, u"fresh pair"_s }));
 }
 
 TEST(HintList, SameTextIgnoringCaseKeepsTheNewerOneOrTheWord)
 {
-    EXPECT_EQ((WordList{{word(u"github"_s, 1)}, {correction(u"git hub"_s, u"GitHub"_s, 2)}}).contextualStrings(10),
-              QStringList{u"GitHub"_s});
-    EXPECT_EQ((WordList{{word(u"github"_s, 2)}, {correction(u"git hub"_s, u"GitHub"_s, 2)}}).contextualStrings(10),
-              QStringList{u"github"_s});
-    // Full case mapping and canonical equivalence decide sameness.
-    EXPECT_EQ((WordList{{word(u"STRASSE"_s, 2), word(u"Cafe\u0301"_s, 1), word(u"café"_s, 0)}, {}})
+    EXPECT_EQ((WordList { { word(u"github"_s, 1) }, { correction(u"git hub"_s, u"GitHub"_s, 2) } })
                   .contextualStrings(10),
-              (QStringList{u"STRASSE"_s, u"Cafe\u0301"_s}));
+              QStringList { u"GitHub"_s });
+    EXPECT_EQ((WordList { { word(u"github"_s, 2) }, { correction(u"git hub"_s, u"GitHub"_s, 2) } })
+                  .contextualStrings(10),
+              QStringList { u"github"_s });
+    // Full case mapping and canonical equivalence decide sameness.
+    EXPECT_EQ(
+        (WordList { { word(u"STRASSE"_s, 2), word(u"Cafe\u0301"_s, 1), word(u"café"_s, 0) }, {} })
+            .contextualStrings(10),
+        (QStringList { u"STRASSE"_s, u"Cafe\u0301"_s }));
 }
 
 TEST(HintList, LeadStringsComeFirstTrimmedAndOnce)
 {
-    const WordList list{{word(u"my address"_s, 3), word(u"Quillora"_s, 2)}, {}};
-    EXPECT_EQ(list.contextualStrings({u" My Address "_s, u"sig"_s, u"SIG"_s, u"  "_s}, 10),
-              (QStringList{u"My Address"_s, u"sig"_s, u"Quillora"_s}));
-    EXPECT_EQ(list.contextualStrings({u"a"_s, u"b"_s}, 2), (QStringList{u"a"_s, u"b"_s}));
-    EXPECT_EQ(WordList::empty().contextualStrings({u" a "_s, u"A"_s, u"b"_s}, 10), (QStringList{u"a"_s, u"b"_s}));
+    const WordList list { { word(u"my address"_s, 3), word(u"Quillora"_s, 2) }, {} };
+    EXPECT_EQ(list.contextualStrings({ u" My Address "_s, u"sig"_s, u"SIG"_s, u"  "_s }, 10),
+              (QStringList { u"My Address"_s, u"sig"_s, u"Quillora"_s }));
+    EXPECT_EQ(list.contextualStrings({ u"a"_s, u"b"_s }, 2), (QStringList { u"a"_s, u"b"_s }));
+    EXPECT_EQ(WordList::empty().contextualStrings({ u" a "_s, u"A"_s, u"b"_s }, 10),
+              (QStringList { u"a"_s, u"b"_s }));
 }
 
 TEST(HintList, LeadsAndHintsFillTheLimitWhenEnoughDiffer)
 {
     // The hint "sig" repeats a lead; the limit is still reached from the later hints.
-    const WordList list{{word(u"sig"_s, 9), word(u"one"_s, 8), word(u"two"_s, 7)}, {}};
-    EXPECT_EQ(list.contextualStrings({u"Sig"_s}, 3), (QStringList{u"Sig"_s, u"one"_s, u"two"_s}));
+    const WordList list { { word(u"sig"_s, 9), word(u"one"_s, 8), word(u"two"_s, 7) }, {} };
+    EXPECT_EQ(list.contextualStrings({ u"Sig"_s }, 3),
+              (QStringList { u"Sig"_s, u"one"_s, u"two"_s }));
 }
 
 } // namespace

@@ -17,7 +17,8 @@ namespace {
 
 TEST(Snippet, TriggerWordsAndUsability)
 {
-    EXPECT_EQ(snippet(u"Thanks, team!"_s, u"x"_s).triggerWords(), (QStringList{u"thanks"_s, u"team"_s}));
+    EXPECT_EQ(snippet(u"Thanks, team!"_s, u"x"_s).triggerWords(),
+              (QStringList { u"thanks"_s, u"team"_s }));
     EXPECT_TRUE(snippet(u"!!!"_s, u"x"_s).triggerWords().isEmpty());
     EXPECT_FALSE(snippet(u"!!!"_s, u"x"_s).isUsable());
     EXPECT_FALSE(snippet(u"sig"_s, u""_s).isUsable());
@@ -27,7 +28,7 @@ TEST(Snippet, TriggerWordsAndUsability)
 TEST(CommonWords, HoldsBothRunsOfTheList)
 {
     EXPECT_EQ(CommonWords::list().size(), 398);
-    for (const QString &w : {u"a"_s, u"yours"_s, u"address"_s, u"website"_s, u"thanks"_s})
+    for (const QString &w : { u"a"_s, u"yours"_s, u"address"_s, u"website"_s, u"thanks"_s })
         EXPECT_TRUE(CommonWords::list().contains(w)) << w.toStdString();
     EXPECT_FALSE(CommonWords::list().contains(u"quillora"_s));
 }
@@ -37,24 +38,24 @@ TEST(SnippetRisk, AssessInRuleOrder)
     Snippet email = snippet(u"email."_s, u"me@example.com"_s);
     Snippet disabledSig = snippet(u"sig"_s, u"Best"_s);
     disabledSig.isEnabled = false;
-    const QList<Snippet> snippets{email, disabledSig};
-    struct Case
-    {
+    const QList<Snippet> snippets { email, disabledSig };
+    struct Case {
         const char *name;
         QString trigger;
         std::optional<QUuid> editing;
         SnippetRisk expected;
     };
     const std::vector<Case> cases = {
-        {"blank", u"  "_s, std::nullopt, SnippetRisk::empty()},
-        {"punctuationOnly", u"!!!"_s, std::nullopt, SnippetRisk::empty()},
-        {"commonWordSuggestion", u"Thanks!"_s, std::nullopt, SnippetRisk::commonWord(u"my thanks"_s)},
-        {"commonWordMy", u"my"_s, std::nullopt, SnippetRisk::commonWord(u"my snippet"_s)},
-        {"twoWordsSafe", u"my email"_s, std::nullopt, SnippetRisk::safe()},
-        {"duplicateBeforeCommonWord", u"Email"_s, std::nullopt, SnippetRisk::duplicate()},
-        {"ownRowIsNoDuplicate", u"Email"_s, email.id, SnippetRisk::commonWord(u"my email"_s)},
-        {"disabledStillDuplicate", u"Sig"_s, std::nullopt, SnippetRisk::duplicate()},
-        {"rareWordSafe", u"Quillora"_s, std::nullopt, SnippetRisk::safe()},
+        { "blank", u"  "_s, std::nullopt, SnippetRisk::empty() },
+        { "punctuationOnly", u"!!!"_s, std::nullopt, SnippetRisk::empty() },
+        { "commonWordSuggestion", u"Thanks!"_s, std::nullopt,
+          SnippetRisk::commonWord(u"my thanks"_s) },
+        { "commonWordMy", u"my"_s, std::nullopt, SnippetRisk::commonWord(u"my snippet"_s) },
+        { "twoWordsSafe", u"my email"_s, std::nullopt, SnippetRisk::safe() },
+        { "duplicateBeforeCommonWord", u"Email"_s, std::nullopt, SnippetRisk::duplicate() },
+        { "ownRowIsNoDuplicate", u"Email"_s, email.id, SnippetRisk::commonWord(u"my email"_s) },
+        { "disabledStillDuplicate", u"Sig"_s, std::nullopt, SnippetRisk::duplicate() },
+        { "rareWordSafe", u"Quillora"_s, std::nullopt, SnippetRisk::safe() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,16 +75,16 @@ TEST(SnippetRisk, ConflictsIgnoreDeletedAndEmptyExpansionsButNotDisabled)
     Snippet noExpansion = snippet(u"a b"_s, u""_s);
     Snippet other = snippet(u"c"_s, u"x"_s);
     Snippet otherAgain = snippet(u"c"_s, u"y"_s);
-    const QList<Snippet> snippets{first, other, second, third, noExpansion, otherAgain};
+    const QList<Snippet> snippets { first, other, second, third, noExpansion, otherAgain };
 
-    EXPECT_EQ(SnippetRisk::unreachableDuplicateIDs(snippets), (QSet<QUuid>{second.id, otherAgain.id}));
+    EXPECT_EQ(SnippetRisk::unreachableDuplicateIDs(snippets),
+              (QSet<QUuid> { second.id, otherAgain.id }));
     const QList<QList<Snippet>> groups = SnippetRisk::conflictGroups(snippets);
-    EXPECT_EQ(groups, (QList<QList<Snippet>>{{first, second}, {other, otherAgain}}));
-    EXPECT_TRUE(SnippetRisk::conflictGroups({first, other}).isEmpty());
+    EXPECT_EQ(groups, (QList<QList<Snippet>> { { first, second }, { other, otherAgain } }));
+    EXPECT_TRUE(SnippetRisk::conflictGroups({ first, other }).isEmpty());
 }
 
-class SnippetStoreTest : public testing::Test
-{
+class SnippetStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,7 +110,8 @@ protected:
 
 TEST_F(SnippetStoreTest, LenientRowsWithDefaults)
 {
-    writeFile(R"([{"trigger":"sig"}, 5, {"id":"not-a-uuid","trigger":"x"}, {"trigger":"y","addedAt":"today"}])");
+    writeFile(
+        R"([{"trigger":"sig"}, 5, {"id":"not-a-uuid","trigger":"x"}, {"trigger":"y","addedAt":"today"}])");
     const QList<Snippet> loaded = store().load();
     ASSERT_EQ(loaded.size(), 1);
     const Snippet &s = loaded.front();
@@ -126,7 +128,8 @@ TEST_F(SnippetStoreTest, LenientRowsWithDefaults)
 TEST_F(SnippetStoreTest, NotAnArrayOrMissingLoadsNothing)
 {
     EXPECT_TRUE(store().load().isEmpty());
-    for (const QByteArray &bytes : {QByteArray("{}"), QByteArray("null"), QByteArray(""), QByteArray("[1,")}) {
+    for (const QByteArray &bytes :
+         { QByteArray("{}"), QByteArray("null"), QByteArray(""), QByteArray("[1,") }) {
         SCOPED_TRACE(bytes.toStdString());
         writeFile(bytes);
         EXPECT_TRUE(store().load().isEmpty());
@@ -141,15 +144,15 @@ TEST_F(SnippetStoreTest, SaveThenLoadRoundTripsTombstonesAndKeys)
     dead.isEnabled = false;
     dead.deletedAt = Tests::at(9.999);
     dead.updatedAt = Tests::at(9.999);
-    store().save({live, dead});
-    EXPECT_EQ(store().load(), (QList<Snippet>{live, dead}));
+    store().save({ live, dead });
+    EXPECT_EQ(store().load(), (QList<Snippet> { live, dead }));
 
     const QJsonArray json = Json::parseArray(readFile());
     EXPECT_FALSE(json.at(0).toObject().contains(u"deletedAt"_s));
     EXPECT_TRUE(json.at(1).toObject()[u"deletedAt"_s].isDouble());
     EXPECT_EQ(json.at(0).toObject().keys(),
-              (QStringList{u"addedAt"_s, u"expansion"_s, u"id"_s, u"isEnabled"_s, u"matchesInsideSentence"_s,
-                           u"trigger"_s, u"updatedAt"_s}));
+              (QStringList { u"addedAt"_s, u"expansion"_s, u"id"_s, u"isEnabled"_s,
+                             u"matchesInsideSentence"_s, u"trigger"_s, u"updatedAt"_s }));
 }
 
 TEST_F(SnippetStoreTest, SaveFailsWhenFolderCannotBeMade)
@@ -157,7 +160,7 @@ TEST_F(SnippetStoreTest, SaveFailsWhenFolderCannotBeMade)
     QFile blocker(store().directory());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_THROW(store().save({snippet(u"a"_s, u"b"_s)}), Error);
+    EXPECT_THROW(store().save({ snippet(u"a"_s, u"b"_s) }), Error);
 }
 
 } // namespace

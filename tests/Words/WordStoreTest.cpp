@@ -17,8 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class WordStoreTest : public testing::Test
-{
+class WordStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,13 +46,13 @@ protected:
 TEST_F(WordStoreTest, WholeFileFallsBackToEmptyLists)
 {
     const std::vector<std::pair<const char *, QByteArray>> cases = {
-        {"emptyObject", "{}"},
-        {"nullLists", R"({"vocabulary": null, "corrections": null})"},
-        {"notJson", "{ nope"},
-        {"topLevelArray", "[]"},
-        {"vocabularyNotArray",
-         R"({"vocabulary": {"phrase": "x"}, "corrections": [{"heard": "a", "written": "b"}]})"},
-        {"correctionsNotArray", R"({"vocabulary": [{"phrase": "x"}], "corrections": "b"})"},
+        { "emptyObject", "{}" },
+        { "nullLists", R"({"vocabulary": null, "corrections": null})" },
+        { "notJson", "{ nope" },
+        { "topLevelArray", "[]" },
+        { "vocabularyNotArray",
+          R"({"vocabulary": {"phrase": "x"}, "corrections": [{"heard": "a", "written": "b"}]})" },
+        { "correctionsNotArray", R"({"vocabulary": [{"phrase": "x"}], "corrections": "b"})" },
     };
     EXPECT_EQ(store().load(), WordList::empty()); // no file at all
     for (const auto &[name, bytes] : cases) {
@@ -107,7 +106,7 @@ TEST_F(WordStoreTest, BadRowsAreDroppedAloneInFileOrder)
     QStringList phrases;
     for (const VocabularyEntry &entry : list.vocabulary)
         phrases.append(entry.phrase);
-    EXPECT_EQ(phrases, (QStringList{u"first"_s, u"third"_s, u"last"_s}));
+    EXPECT_EQ(phrases, (QStringList { u"first"_s, u"third"_s, u"last"_s }));
     EXPECT_EQ(uuidText(list.vocabulary[1].id), u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s);
 }
 
@@ -119,21 +118,23 @@ TEST_F(WordStoreTest, SaveThenLoadGivesEqualListsWithMillisecondTimes)
     tombstone.updatedAt = Tests::at(7.001);
     CorrectionPair pair = Tests::pair(u"kwill ora"_s, u"Quillora"_s);
     pair.isEnabled = false;
-    const WordList list{{live, tombstone}, {pair}};
+    const WordList list { { live, tombstone }, { pair } };
 
     store().save(list);
     EXPECT_EQ(store().load(), list);
 
     const QJsonObject json = Json::parseObject(readFile());
     const QJsonObject liveJson = json[u"vocabulary"_s].toArray().at(0).toObject();
-    EXPECT_EQ(liveJson.keys(), (QStringList{u"addedAt"_s, u"id"_s, u"isEnabled"_s, u"lastUsedAt"_s,
-                                            u"phrase"_s, u"updatedAt"_s}));
+    EXPECT_EQ(liveJson.keys(),
+              (QStringList { u"addedAt"_s, u"id"_s, u"isEnabled"_s, u"lastUsedAt"_s, u"phrase"_s,
+                             u"updatedAt"_s }));
     const QJsonObject deadJson = json[u"vocabulary"_s].toArray().at(1).toObject();
     EXPECT_TRUE(deadJson.contains(u"deletedAt"_s));
     EXPECT_FALSE(deadJson.contains(u"lastUsedAt"_s)); // never written as null
     const QJsonObject pairJson = json[u"corrections"_s].toArray().at(0).toObject();
-    EXPECT_EQ(pairJson.keys(), (QStringList{u"addedAt"_s, u"heard"_s, u"id"_s, u"isEnabled"_s,
-                                            u"updatedAt"_s, u"written"_s}));
+    EXPECT_EQ(pairJson.keys(),
+              (QStringList { u"addedAt"_s, u"heard"_s, u"id"_s, u"isEnabled"_s, u"updatedAt"_s,
+                             u"written"_s }));
     EXPECT_EQ(pairJson[u"id"_s].toString(), pairJson[u"id"_s].toString().toUpper());
     EXPECT_TRUE(readFile().startsWith("{\n")); // pretty-printed
     EXPECT_LT(readFile().indexOf("\"corrections\""), readFile().indexOf("\"vocabulary\""));
@@ -154,7 +155,7 @@ TEST_F(WordStoreTest, SaveIntoFolderThatCannotBeMadeFailsAndLeavesOldFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.write("keep me");
     blocker.close();
-    EXPECT_THROW(store().save(WordList{{Tests::word(u"x"_s)}, {}}), Error);
+    EXPECT_THROW(store().save(WordList { { Tests::word(u"x"_s) }, {} }), Error);
     QFile check(folder.path() + u"/nested"_s);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("keep me"));
@@ -163,7 +164,7 @@ TEST_F(WordStoreTest, SaveIntoFolderThatCannotBeMadeFailsAndLeavesOldFile)
 TEST_F(WordStoreTest, UndecodableFileIsKeptAsideBeforeTheNextSave)
 {
     writeFile("{ damaged");
-    store().save(WordList{{Tests::word(u"fresh"_s)}, {}});
+    store().save(WordList { { Tests::word(u"fresh"_s) }, {} });
     QFile aside(store().filePath() + u".unreadable"_s);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("{ damaged"));

@@ -31,7 +31,8 @@ inline CorrectionPair pair(QString heard, QString written, bool enabled = true)
     return p;
 }
 
-inline VocabularyEntry word(QString phrase, double added = 0, std::optional<double> lastUsed = std::nullopt)
+inline VocabularyEntry word(QString phrase, double added = 0,
+                            std::optional<double> lastUsed = std::nullopt)
 {
     VocabularyEntry e;
     e.id = QUuid::createUuid();

@@ -22,7 +22,8 @@ ScriptedReply ScriptedReply::chunked(int status, QList<QByteArray> chunks, QByte
     return reply;
 }
 
-FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent)
+FakeHttpServer::FakeHttpServer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {

@@ -20,8 +20,7 @@
 
 namespace Quillora::Tests {
 
-struct RecordedRequest
-{
+struct RecordedRequest {
     QByteArray method;
     QByteArray target; // path and query as sent
     QHash<QByteArray, QByteArray> headers; // names lower-cased
@@ -32,8 +31,7 @@ struct RecordedRequest
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
 
-struct ScriptedReply
-{
+struct ScriptedReply {
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     // Sent as one body with Content-Length, unless `chunks` is set: then each piece is written as
@@ -53,8 +51,7 @@ struct ScriptedReply
     static ScriptedReply chunked(int status, QList<QByteArray> chunks, QByteArray contentType);
 };
 
-class FakeHttpServer final : public QObject
-{
+class FakeHttpServer final : public QObject {
     Q_OBJECT
 
 public:
@@ -86,8 +83,7 @@ public:
     bool streamClosedByClient() const { return m_streamClosedByClient; }
 
 private:
-    struct Connection
-    {
+    struct Connection {
         QByteArray buffer;
     };
     void onReadyRead(QTcpSocket *socket);

@@ -53,7 +53,8 @@ void FakeWebSocketPeer::abort()
 }
 
 FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
-    : QObject(parent), m_server(QStringLiteral("fake"), QWebSocketServer::NonSecureMode)
+    : QObject(parent)
+    , m_server(QStringLiteral("fake"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket *socket = m_server.nextPendingConnection()) {
@@ -64,14 +65,15 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
             peer->authorization = socket->request().rawHeader("authorization");
             m_peers.append(peer);
             FakeWebSocketPeer *raw = peer.get();
-            connect(socket, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) {
-                raw->messages.append({true, text, {}});
-                if (onMessage)
-                    onMessage(*raw, raw->messages.last());
-            });
+            connect(socket, &QWebSocket::textMessageReceived, this,
+                    [this, raw](const QString &text) {
+                        raw->messages.append({ true, text, {} });
+                        if (onMessage)
+                            onMessage(*raw, raw->messages.last());
+                    });
             connect(socket, &QWebSocket::binaryMessageReceived, this,
                     [this, raw](const QByteArray &data) {
-                        raw->messages.append({false, {}, data});
+                        raw->messages.append({ false, {}, data });
                         if (onMessage)
                             onMessage(*raw, raw->messages.last());
                     });

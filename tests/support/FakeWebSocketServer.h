@@ -18,15 +18,13 @@
 
 namespace Quillora::Tests {
 
-struct PeerMessage
-{
+struct PeerMessage {
     bool isText = false;
     QString text;
     QByteArray data;
 };
 
-class FakeWebSocketPeer
-{
+class FakeWebSocketPeer {
 public:
     QUrl requestUrl;
     QByteArray authorization; // the opening request's authorization header, when readable
@@ -43,8 +41,7 @@ public:
     void abort();
 };
 
-class FakeWebSocketServer final : public QObject
-{
+class FakeWebSocketServer final : public QObject {
     Q_OBJECT
 
 public:
@@ -64,7 +61,10 @@ public:
     std::function<void(FakeWebSocketPeer &)> onConnect;
 
     const QList<std::shared_ptr<FakeWebSocketPeer>> &peers() const { return m_peers; }
-    FakeWebSocketPeer *lastPeer() const { return m_peers.isEmpty() ? nullptr : m_peers.last().get(); }
+    FakeWebSocketPeer *lastPeer() const
+    {
+        return m_peers.isEmpty() ? nullptr : m_peers.last().get();
+    }
 
 private:
     QWebSocketServer m_server;

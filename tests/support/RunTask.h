@@ -17,16 +17,13 @@
 namespace Quillora::Tests {
 
 namespace Internal {
-template<typename T>
-struct Outcome
-{
+template<typename T> struct Outcome {
     bool done = false;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
 };
 
-template<typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+template<typename T> QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -42,15 +39,18 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 }
 } // namespace Internal
 
-class TimeoutError : public std::runtime_error
-{
+class TimeoutError : public std::runtime_error {
 public:
-    TimeoutError() : std::runtime_error("coroutine did not finish before the watchdog") {}
+    TimeoutError()
+        : std::runtime_error("coroutine did not finish before the watchdog")
+    {
+    }
 };
 
 // Processes events until `done()` is true or the watchdog runs out. Returns done().
 template<typename Predicate>
-bool processEventsUntil(Predicate done, std::chrono::milliseconds watchdog = std::chrono::seconds(10))
+bool processEventsUntil(Predicate done,
+                        std::chrono::milliseconds watchdog = std::chrono::seconds(10))
 {
     QDeadlineTimer deadline(watchdog);
     while (!done()) {
@@ -85,11 +85,10 @@ auto runTask(QCoro::Task<T> task, std::chrono::milliseconds watchdog = std::chro
 
 // Starts `task` without waiting; the returned handle tells whether and how it finished, for tests
 // that interleave a running coroutine with clock advances or peer actions.
-template<typename T>
-class Started
-{
+template<typename T> class Started {
 public:
-    explicit Started(QCoro::Task<T> task) : m_outcome(std::make_shared<Internal::Outcome<T>>())
+    explicit Started(QCoro::Task<T> task)
+        : m_outcome(std::make_shared<Internal::Outcome<T>>())
     {
         Internal::capture<T>(std::move(task), m_outcome);
     }
@@ -110,8 +109,7 @@ private:
     std::shared_ptr<Internal::Outcome<T>> m_outcome;
 };
 
-template<typename T>
-Started<T> start(QCoro::Task<T> task)
+template<typename T> Started<T> start(QCoro::Task<T> task)
 {
     return Started<T>(std::move(task));
 }

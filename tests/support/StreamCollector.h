@@ -13,12 +13,9 @@
 
 namespace Quillora::Tests {
 
-template<typename T>
-class StreamCollector
-{
+template<typename T> class StreamCollector {
 public:
-    struct State
-    {
+    struct State {
         std::vector<T> items;
         std::exception_ptr error;
         bool ended = false;
@@ -38,8 +35,7 @@ public:
     bool failed() const { return m_state->error != nullptr; }
     std::exception_ptr error() const { return m_state->error; }
 
-    template<typename E>
-    const E *errorAs() const
+    template<typename E> const E *errorAs() const
     {
         if (!m_state->error)
             return nullptr;
