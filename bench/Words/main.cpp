@@ -79,11 +79,29 @@ const Workload &workload()
     return w;
 }
 
+// Preparing the pairs and scanning the text, as a caller that corrects one text per list does.
 void correctionPass(benchmark::State &state)
 {
     const Workload &w = workload();
     for (auto _ : state)
         benchmark::DoNotOptimize(CorrectionPass::apply(w.corrections, w.dictation));
+}
+
+// Preparing the pairs alone: paid once per loaded list, not once per text.
+void correctionPreparation(benchmark::State &state)
+{
+    const Workload &w = workload();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CorrectionPass::prepare(w.corrections));
+}
+
+// Scanning a text with pairs prepared beforehand: what each further text of a dictation costs.
+void correctionPassPrepared(benchmark::State &state)
+{
+    const Workload &w = workload();
+    const CorrectionPass::Prepared prepared = CorrectionPass::prepare(w.corrections);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CorrectionPass::apply(prepared, w.dictation));
 }
 
 void snippetDetection(benchmark::State &state)
@@ -106,22 +124,27 @@ void commandDetection(benchmark::State &state)
     }
 }
 
+// The three passes over one finished dictation, with the corrections prepared when the list was
+// loaded.
 void wholeDictation(benchmark::State &state)
 {
     const Workload &w = workload();
     const CommandVocabulary &vocabulary = CommandVocabulary::defaultVocabulary();
+    const CorrectionPass::Prepared corrections = CorrectionPass::prepare(w.corrections);
     for (auto _ : state) {
         const CommandDetection raw = CommandDetector::detect(w.dictation, vocabulary, true);
         const QString text = CommandDetector::strippingCommands(w.dictation, raw, vocabulary);
         const QList<SnippetMatch> matches = SnippetDetector::detect(text, w.snippets);
         const QString expanded = SnippetDetector::substitute(matches, text, !matches.isEmpty());
-        benchmark::DoNotOptimize(CorrectionPass::apply(w.corrections, expanded));
+        benchmark::DoNotOptimize(CorrectionPass::apply(corrections, expanded));
     }
 }
 
 } // namespace
 
 BENCHMARK(correctionPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(correctionPreparation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(correctionPassPrepared)->Unit(benchmark::kMicrosecond);
 BENCHMARK(snippetDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(wholeDictation)->Unit(benchmark::kMicrosecond);

@@ -108,37 +108,51 @@ Candidate prepare(const CorrectionPair &pair)
     return candidate;
 }
 
+} // namespace
+
 // Candidates in match order: enabled, live and usable pairs, longest trimmed heard text first
 // (ties keep list order), and of several pairs with the same heard text ignoring case only the
 // first. Measuring the trimmed text keeps spaces around a heard text from letting it win over a
 // longer heard text at the same word start.
-struct Prepared {
+struct CorrectionPass::PreparedData {
     std::vector<Candidate> all;
     // The first candidate in match order for each folded heard text; later ones never apply.
+    // The keys view the candidates' own strings, so the data never moves once built.
     std::unordered_map<std::u16string_view, const Candidate *> byFolded;
     qsizetype longest = 0;
+    // Whether some candidate has this many characters; lengths nobody has are never looked up.
+    std::vector<bool> lengthUsed;
+
+    PreparedData() = default;
+    PreparedData(const PreparedData &) = delete;
+    PreparedData &operator=(const PreparedData &) = delete;
 };
 
-Prepared matchOrder(const QList<CorrectionPair> &pairs)
+namespace {
+
+std::shared_ptr<const CorrectionPass::PreparedData> matchOrder(const QList<CorrectionPair> &pairs)
 {
-    Prepared prepared;
-    prepared.all.reserve(std::size_t(pairs.size()));
+    auto prepared = std::make_shared<CorrectionPass::PreparedData>();
+    prepared->all.reserve(std::size_t(pairs.size()));
     for (const CorrectionPair &pair : pairs) {
         if (!pair.isEnabled || pair.isDeleted() || isBlank(pair.heard) || isBlank(pair.written))
             continue;
-        prepared.all.push_back(prepare(pair));
+        prepared->all.push_back(prepare(pair));
     }
     std::vector<const Candidate *> sorted;
-    sorted.reserve(prepared.all.size());
-    for (const Candidate &candidate : prepared.all)
+    sorted.reserve(prepared->all.size());
+    for (const Candidate &candidate : prepared->all)
         sorted.push_back(&candidate);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Candidate *a, const Candidate *b) { return a->length > b->length; });
-    prepared.byFolded.reserve(sorted.size());
+    prepared->byFolded.reserve(sorted.size());
     for (const Candidate *candidate : sorted) {
-        if (prepared.byFolded.emplace(candidate->folded, candidate).second)
-            prepared.longest = std::max(prepared.longest, candidate->length);
+        if (prepared->byFolded.emplace(candidate->folded, candidate).second)
+            prepared->longest = std::max(prepared->longest, candidate->length);
     }
+    prepared->lengthUsed.assign(std::size_t(prepared->longest + 1), false);
+    for (const auto &[key, candidate] : prepared->byFolded)
+        prepared->lengthUsed[std::size_t(candidate->length)] = true;
     return prepared;
 }
 
@@ -175,21 +189,35 @@ QString CorrectionPass::cased(const QString &written, const QStringList &matched
     return written;
 }
 
+bool CorrectionPass::Prepared::isEmpty() const
+{
+    return !m_data || m_data->byFolded.empty();
+}
+
+CorrectionPass::Prepared CorrectionPass::prepare(const QList<CorrectionPair> &pairs)
+{
+    Prepared prepared;
+    prepared.m_data = matchOrder(pairs);
+    return prepared;
+}
+
 QString CorrectionPass::apply(const QList<CorrectionPair> &pairs, const QString &text)
 {
     if (text.isEmpty())
         return text;
-    const Prepared prepared = matchOrder(pairs);
-    const auto &byFolded = prepared.byFolded;
-    if (byFolded.empty())
+    return apply(prepare(pairs), text);
+}
+
+QString CorrectionPass::apply(const Prepared &prepared, const QString &text)
+{
+    if (text.isEmpty() || prepared.isEmpty())
         return text;
+    const auto &byFolded = prepared.m_data->byFolded;
 
     // Heard texts are unique once folded, so at a word start at most one candidate fits each
     // length, and the longest that fits is the first in match order: look slices up by value.
-    const qsizetype longest = prepared.longest;
-    std::vector<bool> lengthUsed(std::size_t(longest + 1), false);
-    for (const auto &[key, candidate] : byFolded)
-        lengthUsed[std::size_t(candidate->length)] = true;
+    const qsizetype longest = prepared.m_data->longest;
+    const std::vector<bool> &lengthUsed = prepared.m_data->lengthUsed;
 
     const QList<qsizetype> bounds = Internal::characterBoundaries(text);
     const qsizetype count = bounds.size() - 1;

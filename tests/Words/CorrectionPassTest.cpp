@@ -23,6 +23,14 @@ TEST_P(CorrectionPassTable, Applies)
     EXPECT_EQ(CorrectionPass::apply(GetParam().pairs, GetParam().text), GetParam().expected);
 }
 
+TEST_P(CorrectionPassTable, PreparedListCorrectsTheSame)
+{
+    const CorrectionPass::Prepared prepared = CorrectionPass::prepare(GetParam().pairs);
+    // Used twice: preparing once must leave nothing behind that one text could disturb.
+    EXPECT_EQ(CorrectionPass::apply(prepared, GetParam().text), GetParam().expected);
+    EXPECT_EQ(CorrectionPass::apply(prepared, GetParam().text), GetParam().expected);
+}
+
 CorrectionPair deleted(CorrectionPair p)
 {
     p.deletedAt = Tests::at(1);
@@ -129,6 +137,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Case { "blankHeard", { pair(u" \n"_s, u"the"_s) }, u"a \n b"_s, u"a \n b"_s },
                     Case { "blankWritten", { pair(u"teh"_s, u"  "_s) }, u"teh"_s, u"teh"_s }),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(CorrectionPass, PreparedListOutlivesItsPairsAndServesManyTexts)
+{
+    CorrectionPass::Prepared copy;
+    {
+        // Short heard texts sit in the strings' own storage; a prepared list that kept views
+        // into moved or freed strings would stop matching them here.
+        QList<CorrectionPair> pairs;
+        for (int i = 0; i < 64; ++i)
+            pairs.append(pair(u"w%1"_s.arg(i), u"word %1"_s.arg(i)));
+        pairs.append(pair(u"new york"_s, u"New York"_s));
+        pairs.append(pair(u"café"_s, u"Café"_s));
+        const CorrectionPass::Prepared prepared = CorrectionPass::prepare(pairs);
+        copy = prepared;
+    }
+    EXPECT_FALSE(copy.isEmpty());
+    EXPECT_EQ(CorrectionPass::apply(copy, u"W7 and w63"_s), u"Word 7 and word 63"_s);
+    EXPECT_EQ(CorrectionPass::apply(copy, u"NEW YORK, cafe\u0301!"_s), u"NEW YORK, Café!"_s);
+    EXPECT_EQ(CorrectionPass::apply(copy, u"w64 stays"_s), u"w64 stays"_s);
+}
+
+TEST(CorrectionPass, NothingPreparedCorrectsNothing)
+{
+    for (const QList<CorrectionPair> &pairs :
+         { QList<CorrectionPair> {}, QList<CorrectionPair> { pair(u"teh"_s, u"the"_s, false) } }) {
+        const CorrectionPass::Prepared prepared = CorrectionPass::prepare(pairs);
+        EXPECT_TRUE(prepared.isEmpty());
+        EXPECT_EQ(CorrectionPass::apply(prepared, u"teh"_s), u"teh"_s);
+    }
+    EXPECT_EQ(CorrectionPass::apply(CorrectionPass::Prepared(), u"teh"_s), u"teh"_s);
+}
 
 TEST(CorrectionPass, TextWithoutMatchComesBackIdentical)
 {
