@@ -1,6 +1,8 @@
-// The guard vets every polished segment while the user is still dictating, and the structure pass
-// runs once per dictation on the inserted text; both must stay cheap on long input.
+// The guard vets every polished segment while the user is still dictating, the live preview joins
+// every segment on every streamed delta, and the structure pass runs once per dictation on the
+// inserted text; all must stay cheap on long input.
 
+#include "Polish/LivePolishCoordinator.h"
 #include "Polish/PolishGuard.h"
 #include "Polish/SpokenStructure.h"
 
@@ -52,5 +54,18 @@ void structureTidy(benchmark::State &state)
 BENCHMARK(structureTidy)->Arg(1)->Arg(50);
 
 } // namespace
+
+void previewJoin(benchmark::State &state)
+{
+    // A long dictation spoken without list lines or line breaks: each seam must cost the size of
+    // its own parts, not of everything joined before it.
+    QStringList parts;
+    for (int i = 0; i < state.range(0); ++i)
+        parts.append(sentences(2) + u"."_s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LivePolishCoordinator::join(parts));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(previewJoin)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
 
 BENCHMARK_MAIN();

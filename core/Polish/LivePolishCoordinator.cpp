@@ -291,18 +291,28 @@ QCoro::Task<QString> LivePolishCoordinator::finish()
 QString LivePolishCoordinator::join(const QStringList &parts)
 {
     QString result;
+    // Where the result's last line begins, kept as parts are appended: searching the growing
+    // result for its last line break on every part would make a long dictation quadratic.
+    qsizetype lastLineStart = 0;
     for (const QString &part : parts) {
         if (result.isEmpty()) {
             result = part;
+            lastLineStart = part.lastIndexOf(u'\n') + 1;
             continue;
         }
+        const qsizetype firstBreak = part.indexOf(u'\n');
         const QStringView firstLine
-            = QStringView(part).first(part.indexOf(u'\n') < 0 ? part.size() : part.indexOf(u'\n'));
-        const QStringView lastLine = QStringView(result).sliced(result.lastIndexOf(u'\n') + 1);
+            = QStringView(part).first(firstBreak < 0 ? part.size() : firstBreak);
+        const QStringView lastLine = QStringView(result).sliced(lastLineStart);
         const bool lineBreak = isListLine(firstLine) || isListLine(lastLine)
             || part.startsWith(u'\n') || result.endsWith(u'\n');
         result += lineBreak ? u'\n' : u' ';
+        const qsizetype partStart = result.size();
         result += part;
+        if (const qsizetype lastBreak = part.lastIndexOf(u'\n'); lastBreak >= 0)
+            lastLineStart = partStart + lastBreak + 1;
+        else if (lineBreak)
+            lastLineStart = partStart;
     }
     return result;
 }
@@ -324,13 +334,16 @@ bool LivePolishCoordinator::isListLine(QStringView line)
         return false;
 
     // Only the first few characters decide, and the preview joins every segment on every update:
-    // look at a bounded prefix so a long dictation without line breaks stays linear.
-    const QString trimmed = Text::trimHorizontalWhitespace(line);
+    // look at a bounded prefix so a long dictation without line breaks stays linear. The line is
+    // trimmed in place rather than copied, for the same reason.
+    qsizetype end = line.size();
+    while (end > start && Text::isHorizontalWhitespace(line.at(end - 1).unicode()))
+        --end;
+    const QStringView trimmed = line.sliced(start, end - start);
     // Six characters are the most the rule reads ("999. x"); a prefix that splits into more than
     // six clusters has its first six intact.
     constexpr qsizetype prefixUnits = 32;
-    QStringList clusters
-        = Text::graphemes(QStringView(trimmed).first(std::min(trimmed.size(), prefixUnits)));
+    QStringList clusters = Text::graphemes(trimmed.first(std::min(trimmed.size(), prefixUnits)));
     if (clusters.size() <= 6 && trimmed.size() > prefixUnits)
         clusters = Text::graphemes(trimmed);
     if (clusters.size() >= 2 && clusters.at(1) == u" "

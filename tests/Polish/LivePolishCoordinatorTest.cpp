@@ -331,6 +331,12 @@ TEST(LivePolishCoordinatorJoin, Separators)
         { { u"1000. was good"_s, u"ok"_s }, u"1000. was good ok"_s },
         { { u""_s, u"Hi."_s }, u"Hi."_s },
         { {}, u""_s },
+        // The seam looks at the last line of everything joined so far, also when that line
+        // came from the middle of an earlier part or followed a line break put in by the join.
+        { { u"x"_s, u"a\n1. b"_s, u"c"_s }, u"x a\n1. b\nc"_s },
+        { { u"- x"_s, u"b"_s, u"c"_s }, u"- x\nb c"_s },
+        { { u"Hi"_s, u"there"_s, u"- x"_s, u"y"_s, u"z"_s }, u"Hi there\n- x\ny z"_s },
+        { { u"a\n"_s, u"- b"_s, u"c"_s }, u"a\n\n- b\nc"_s },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.parts.join(u'|').toStdString());
@@ -344,11 +350,21 @@ TEST(LivePolishCoordinatorJoin, ListLines)
         const char16_t *line;
         bool isList;
     } cases[] = {
-        { u"- eggs", true },    { u"\t\u2014 eggs", true },
-        { u"12) eggs", true },  { u"3. x", true },
-        { u"-eggs", false },    { u"1000. was good", false },
-        { u"1.", false },       { u"", false },
-        { u"3 apples", false }, { u"\u2023 ", false },
+        { u"- eggs", true },
+        { u"\t\u2014 eggs", true },
+        { u"12) eggs", true },
+        { u"3. x", true },
+        { u"-eggs", false },
+        { u"1000. was good", false },
+        { u"1.", false },
+        { u"", false },
+        { u"3 apples", false },
+        { u"\u2023 ", false },
+        // Horizontal white space is trimmed at both ends before the marker is read.
+        { u"  - eggs  ", true },
+        { u"1.   ", false },
+        { u"\u2003-\u00A0", false },
+        { u"-\t", false },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.line).toStdString());
