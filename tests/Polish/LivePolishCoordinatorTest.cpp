@@ -232,6 +232,27 @@ TEST_F(LivePolishCoordinatorTest, TranslationIsRepairedOnceOverTheWholeTranscrip
     }
 }
 
+TEST_F(LivePolishCoordinatorTest, RejectionsWhileTranslatingShareOneRepair)
+{
+    translateTo(u"de-DE");
+    polisher->script(u"what time is it"_s, Script::reply(u"Es ist zwölf Uhr."_s));
+    polisher->script(u"call the plumber"_s, Script::reply(u""_s, 3));
+    polisher->script(u"what time is it call the plumber"_s,
+                     Script::reply(u"Wie spät ist es? Ruf den Klempner an."_s));
+    auto coordinator = make();
+    coordinator->apply(finalText(u"what time is it"_s));
+    coordinator->apply(finalText(u"call the plumber"_s));
+
+    EXPECT_EQ(finishAll(*coordinator), u"Wie spät ist es? Ruf den Klempner an."_s);
+    EXPECT_EQ(coordinator->refusals(),
+              (QList<PolishRejection> { PolishRejection::answered, PolishRejection::empty }));
+    ASSERT_EQ(polisher->calls.size(), 3);
+    EXPECT_EQ(polisher->calls.last().transcript, u"what time is it call the plumber"_s);
+    EXPECT_EQ(diagnostics.last(), u"polish · translation repaired over 2 segment(s)"_s);
+    // A rejection is no refusal of the service.
+    EXPECT_TRUE(refusals.isEmpty());
+}
+
 TEST_F(LivePolishCoordinatorTest, NoRepairWhenTranslatedSegmentsAllStand)
 {
     translateTo(u"de-DE");
