@@ -244,7 +244,14 @@ LivePolishCoordinator::LivePolishCoordinator(std::shared_ptr<PolishService> poli
     m_state->onRefusal = std::move(onRefusal);
 }
 
-LivePolishCoordinator::~LivePolishCoordinator() = default;
+LivePolishCoordinator::~LivePolishCoordinator()
+{
+    // Each polish task holds the state and the state holds the tasks: a coordinator dropped
+    // without finish() would keep both, the polisher and the callbacks' captures alive for good.
+    // Letting go of the tasks breaks the cycle: a finished one is freed now, a running one frees
+    // itself when it ends.
+    std::vector<QCoro::Task<>> tasks = std::exchange(m_state->inFlight, {});
+}
 
 void LivePolishCoordinator::apply(const TranscriptUpdate &update)
 {

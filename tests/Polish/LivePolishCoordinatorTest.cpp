@@ -307,6 +307,15 @@ TEST_F(LivePolishCoordinatorTest, DroppingTheCoordinatorLeavesItsTasksSafe)
     coordinator.reset();
     clock.advance(2);
     EXPECT_EQ(previews.last().polished, u"Hello."_s);
+    // Once its last task has ended nothing of the coordinator is left holding the polisher.
+    EXPECT_EQ(polisher.use_count(), 1);
+
+    // The same when every polish had already ended before the drop.
+    auto idle = make();
+    idle->apply(finalText(u"hello"_s));
+    clock.advance(3);
+    idle.reset();
+    EXPECT_EQ(polisher.use_count(), 1);
 }
 
 TEST_F(LivePolishCoordinatorTest, ThrowingCallbacksDoNotEndTheDictation)
