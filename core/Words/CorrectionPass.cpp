@@ -160,33 +160,56 @@ std::shared_ptr<const CorrectionPass::PreparedData> matchOrder(const QList<Corre
 
 namespace {
 
+bool isLetterCharacter(QStringView character)
+{
+    if (character.size() == 1 && character[0].unicode() < 0x80) {
+        const char16_t c = character[0].unicode();
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    }
+    return Text::isLetter(character);
+}
+
 bool isUppercaseLetter(QStringView character)
 {
+    if (character.size() == 1 && character[0].unicode() < 0x80)
+        return character[0].unicode() >= u'A' && character[0].unicode() <= u'Z';
     const std::u32string scalars = Text::scalars(character);
     if (scalars.size() == 1)
         return Text::isUppercase(scalars.front());
     return Text::uppercased(character) == character && Text::lowercased(character) != character;
 }
 
+// Reads the matched characters as views, without copying them. Only the letters count: a
+// leading lower-case letter settles it at once (the written text as stored), so a typical
+// lower-case match looks at one character.
+template<typename CharacterAt>
+QString casedLike(const QString &written, qsizetype count, CharacterAt characterAt)
+{
+    qsizetype letters = 0;
+    bool allUpper = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QStringView character = characterAt(i);
+        if (!isLetterCharacter(character))
+            continue;
+        const bool upper = isUppercaseLetter(character);
+        if (letters == 0 && !upper)
+            return written;
+        allUpper = allUpper && upper;
+        ++letters;
+    }
+    if (letters == 0)
+        return written;
+    if (letters >= 2 && allUpper)
+        return Text::uppercased(written);
+    return Text::capitalizedFirst(written);
+}
+
 } // namespace
 
 QString CorrectionPass::cased(const QString &written, const QStringList &matchedCharacters)
 {
-    QStringList letters;
-    for (const QString &character : matchedCharacters) {
-        if (Text::isLetter(character))
-            letters.append(character);
-    }
-    if (letters.isEmpty())
-        return written;
-    const bool firstUpper = isUppercaseLetter(letters.front());
-    if (letters.size() >= 2 && firstUpper
-        && std::all_of(letters.begin(), letters.end(),
-                       [](const QString &l) { return isUppercaseLetter(l); }))
-        return Text::uppercased(written);
-    if (firstUpper)
-        return Text::capitalizedFirst(written);
-    return written;
+    return casedLike(written, matchedCharacters.size(),
+                     [&](qsizetype i) { return QStringView(matchedCharacters[i]); });
 }
 
 bool CorrectionPass::Prepared::isEmpty() const
@@ -260,11 +283,10 @@ QString CorrectionPass::apply(const Prepared &prepared, const QString &text)
             continue;
         }
         const qsizetype n = winner->length;
-        QStringList matched;
-        for (qsizetype i = 0; i < n; ++i)
-            matched.append(characterAt(position + i).toString());
         result += QStringView(text).mid(copiedUpTo, bounds[position] - copiedUpTo);
-        result += cased(winner->written, matched);
+        const qsizetype matchStart = position;
+        result += casedLike(winner->written, n,
+                            [&](qsizetype i) { return characterAt(matchStart + i); });
         position += n;
         copiedUpTo = bounds[position];
         changed = true;
