@@ -25,6 +25,11 @@ struct Candidate {
 // Letters, numbers, and the marks that hold a word together ("new-york", "york's").
 bool isWordCharacter(QStringView character)
 {
+    if (character.size() == 1 && character[0].unicode() < 0x80) {
+        const char16_t c = character[0].unicode();
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'-' || c == u'\'';
+    }
     if (character == u"-"_s || character == u"'"_s || character == u"\u2019"_s)
         return true;
     return Internal::characterKind(character) == Internal::CharacterKind::letterOrNumber;
