@@ -16,9 +16,10 @@ namespace Quillora::CorrectionPass {
 struct PreparedData;
 
 // The pairs of one list made ready for matching: only enabled, live and usable pairs, in match
-// order, with their heard texts folded. Preparing costs far more than scanning a dictation, so a
-// caller that corrects several texts with the same list (every partial transcript of a
-// dictation) prepares the list once. Cheap to copy; immutable, so usable from any thread.
+// order, with their heard texts folded. Preparing a long list costs more than scanning a whole
+// dictation, so a caller that corrects several texts with the same list (every partial
+// transcript of a dictation) prepares the list once. Cheap to copy; immutable, so usable from
+// any thread.
 class Prepared final {
 public:
     Prepared() = default; // no pairs: corrects nothing
