@@ -414,6 +414,10 @@ void DictationController::release(const std::shared_ptr<Session> &session)
     if (session->handingOver) {
         session->handingOver = false;
         dropParkedBegin();
+    } else if (!m_beginIsParked) {
+        // No begin waits for this session any more (a repeated begin may have taken over its
+        // hand-over): a gesture still recorded was meant for it and must not end the next one.
+        m_parkedGestureEnd = ParkedGestureEnd::none;
     }
 }
 

@@ -120,6 +120,26 @@ TEST_F(ParkedBegin, RepeatedBeginWhileItsSessionOpensDropsTheParkedAudio)
     EXPECT_THAT(take(), ElementsAre("T2 send q", "T2 open", "state finishing", "T2 end"));
 }
 
+// The parked begin's session never opens after a repeated begin took over its hand-over: the
+// release it recorded belonged to that failed session, not to the next dictation.
+TEST_F(ParkedBegin, GestureOfASessionThatFailedToOpenDoesNotEndTheNextOne)
+{
+    scripts.push_back(
+        { .openDelay = 1.0, .openError = std::make_exception_ptr(Error(u"offline"_s)) });
+    begin();
+    advance(2.0);
+    end();
+    begin();
+    advance(1.0);
+    EXPECT_THAT(take(), testing::Contains("state error(connect: offline)"));
+
+    scripts.push_back({ .endDelay = -1 });
+    begin();
+    EXPECT_THAT(take(),
+                ElementsAre("context", "polisher made", "transcriber made", "state listening",
+                            "T3 start", "T3 open"));
+}
+
 TEST_F(ParkedBegin, SeveralParkedBeginsStartOneSession)
 {
     begin();
