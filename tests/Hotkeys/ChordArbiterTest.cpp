@@ -203,3 +203,70 @@ TEST(ChordArbiter, ConsumesOnlyTypingNavigationAndLowFunctionKeys)
 }
 
 } // namespace
+
+// Only a flush or a key release may commit a hair early (a timer can fire half a millisecond
+// before its deadline); a key press commits only once the window has fully run out.
+TEST(ChordArbiter, EarlyCommitToleranceAppliesToFlushAndReleaseOnly)
+{
+    constexpr KeyCode letterA = 0, letterB = 11;
+    struct Row {
+        const char *name;
+        double at;
+        enum class Via { flush, unrelatedRelease, unrelatedPress } via;
+        bool commits;
+    };
+    using Via = Row::Via;
+    const Row rows[] = {
+        { "flush just inside the tolerance", 10.0596, Via::flush, true },
+        { "flush too early", 10.059, Via::flush, false },
+        { "release just inside the tolerance", 10.0596, Via::unrelatedRelease, true },
+        { "release too early", 10.059, Via::unrelatedRelease, false },
+        { "press inside the tolerance", 10.0596, Via::unrelatedPress, false },
+        { "press once the window has run out", 10.0601, Via::unrelatedPress, true },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ChordArbiter arbiter { BindingSet::defaults() };
+        // An unbound key held since before the chord: its release is unrelated to the chord.
+        arbiter.handle(down(letterA, 9.0));
+        EXPECT_EQ(arbiter.handle(down(rightOption, 10.0)), Events {});
+        Events events;
+        switch (row.via) {
+        case Via::flush:
+            events = arbiter.flush(row.at);
+            break;
+        case Via::unrelatedRelease:
+            events = arbiter.handle(up(letterA, row.at));
+            break;
+        case Via::unrelatedPress:
+            events = arbiter.handle(down(letterB, row.at));
+            break;
+        }
+        if (row.commits) {
+            EXPECT_EQ(events, (Events { { A::pushToTalk, P::down, row.at } }));
+            EXPECT_EQ(arbiter.liveAction(), A::pushToTalk);
+            EXPECT_EQ(arbiter.pendingDeadline(), std::nullopt);
+        } else {
+            EXPECT_EQ(events, Events {});
+            EXPECT_EQ(arbiter.liveAction(), std::nullopt);
+            ASSERT_TRUE(arbiter.pendingDeadline());
+            EXPECT_DOUBLE_EQ(*arbiter.pendingDeadline(), 10.06);
+        }
+    }
+}
+
+// The tap asks before handing a release over, while the key still counts as held, so the release
+// of a key that completes a binding is swallowed like its press.
+TEST(ChordArbiter, ConsumesTheReleaseOfACompletingKey)
+{
+    BindingSet set = BindingSet::defaults();
+    set.set(A::voiceEdit,
+            hold({ KeyRef::modifier(Modifier::control, KeySide::left), KeyRef::key(0) }));
+    ChordArbiter arbiter(set);
+    arbiter.handle(down(leftControl, 0.0));
+    arbiter.handle(down(0, 0.01));
+    arbiter.flush(0.06);
+    EXPECT_TRUE(arbiter.consumes(0));
+    EXPECT_EQ(arbiter.handle(up(0, 0.5)), (Events { { A::voiceEdit, P::up, 0.5 } }));
+    EXPECT_FALSE(arbiter.consumes(leftControl)) << "modifiers are never swallowed";
+}

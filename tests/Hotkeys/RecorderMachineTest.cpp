@@ -144,6 +144,32 @@ TEST_F(ConfirmingHold, EarlyReleasesEscalate)
     EXPECT_EQ(m.failedConfirms(), 0);
 }
 
+// The millisecond of allowance lets a timer that fires a hair early still confirm.
+TEST_F(ConfirmingHold, TickUsesTheSameAllowanceAsTheRelease)
+{
+    m.keyDown(f13, 200);
+    EXPECT_EQ(m.tick(200.598), Effects {});
+    EXPECT_EQ(m.state().kind, K::confirming);
+    EXPECT_NEAR(m.state().progress, 0.598 / 0.6, 1e-9);
+    EXPECT_EQ(m.tick(200.5995),
+              (Effects { E::commit(hold({ f13 })), E::resumeBindings(),
+                         E::announce(u"Confirmed, F13 is live"_s) }));
+    EXPECT_EQ(m.state().kind, K::armed);
+}
+
+// Presses during a confirming hold change nothing, but any release ends it, also of a key that
+// is not part of the binding.
+TEST_F(ConfirmingHold, PressesAreIgnoredAndAnyReleaseCounts)
+{
+    m.keyDown(f13, 200);
+    EXPECT_EQ(m.keyDown(KeyRef::key(107), 200.1), Effects {});
+    EXPECT_EQ(m.state().kind, K::confirming);
+    EXPECT_EQ(m.keyUp(KeyRef::key(107), 200.2),
+              (Effects { E::announce(ShortcutCopy::releasedTooSoon) }));
+    EXPECT_EQ(m.state(), (RecorderState { K::judged, hold({ f13 }), BindingVerdict::ok(), 0 }));
+    EXPECT_EQ(m.failedConfirms(), 1);
+}
+
 TEST(RecorderMachine, FnThatNeverSurvivesIsRefused)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
