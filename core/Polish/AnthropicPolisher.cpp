@@ -1,7 +1,6 @@
 #include "AnthropicPolisher.h"
 
 #include "Base/Json.h"
-#include "Polish/PolishError.h"
 #include "Polish/PromptAssembly.h"
 #include "Service/HttpExchange.h"
 
@@ -126,15 +125,10 @@ QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network,
                                      std::shared_ptr<Internal::PolishExchange> control)
 {
     try {
-        if (!network)
-            throw PolishError::notAnHTTPResponse();
-        Http::ReplyPtr reply(network->post(request, body));
-        control->setReply(reply.get());
-        const auto status = co_await Http::waitForStatus(reply.get());
-        if (!status)
-            throw PolishError::notAnHTTPResponse();
-        if (*status != 200)
-            throw PolishError::httpStatus(*status);
+        // Named, not a temporary: GCC 12 may destroy the arguments of an inline co_await twice.
+        auto posting
+            = Internal::postExpectingOK(control, network, std::move(request), std::move(body));
+        Http::ReplyPtr reply = co_await std::move(posting);
 
         std::optional<AnthropicStreamError> failure;
         bool stopped = false;

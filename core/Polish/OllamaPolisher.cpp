@@ -2,7 +2,6 @@
 
 #include "Base/Json.h"
 #include "Base/Text.h"
-#include "Polish/PolishError.h"
 #include "Polish/PromptAssembly.h"
 #include "Service/HttpExchange.h"
 
@@ -116,15 +115,10 @@ QCoro::Task<> OllamaPolisher::run(QPointer<QNetworkAccessManager> network, QNetw
                                   std::shared_ptr<Internal::PolishExchange> control)
 {
     try {
-        if (!network)
-            throw PolishError::notAnHTTPResponse();
-        Http::ReplyPtr reply(network->post(request, body));
-        control->setReply(reply.get());
-        const auto status = co_await Http::waitForStatus(reply.get());
-        if (!status)
-            throw PolishError::notAnHTTPResponse();
-        if (*status != 200)
-            throw PolishError::httpStatus(*status);
+        // Named, not a temporary: GCC 12 may destroy the arguments of an inline co_await twice.
+        auto posting
+            = Internal::postExpectingOK(control, network, std::move(request), std::move(body));
+        Http::ReplyPtr reply = co_await std::move(posting);
 
         std::optional<QString> failure;
         auto onLine = [&](const QByteArray &line) {

@@ -1,6 +1,6 @@
 #include "PolishEventStream.h"
 
-#include "Service/HttpExchange.h"
+#include "Polish/PolishError.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -93,6 +93,22 @@ std::shared_ptr<PolishExchange> PolishExchange::attach(const AsyncStream<QString
         }
     });
     return exchange;
+}
+
+QCoro::Task<Http::ReplyPtr> postExpectingOK(std::shared_ptr<PolishExchange> control,
+                                            QPointer<QNetworkAccessManager> network,
+                                            QNetworkRequest request, QByteArray body)
+{
+    if (!network)
+        throw PolishError::notAnHTTPResponse();
+    Http::ReplyPtr reply(network->post(request, body));
+    control->setReply(reply.get());
+    const auto status = co_await Http::waitForStatus(reply.get());
+    if (!status)
+        throw PolishError::notAnHTTPResponse();
+    if (*status != 200)
+        throw PolishError::httpStatus(*status);
+    co_return std::move(reply);
 }
 
 } // namespace Internal

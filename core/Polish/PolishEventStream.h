@@ -2,12 +2,17 @@
 
 #include "Base/AsyncStream.h"
 #include "Base/Error.h"
+#include "Service/HttpExchange.h"
 #include "Service/QuilloraAPIError.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -57,6 +62,13 @@ struct PolishExchange {
     static std::shared_ptr<PolishExchange> attach(const AsyncStream<QString> &stream);
     void setReply(QNetworkReply *current) { reply = current; }
 };
+
+// Posts `body` as the exchange of `control` and waits for the response head. Hands the reply to
+// the caller once it answered 200; any other answer throws the PolishError for its status (the
+// body of a refusal from a model host is not worth reading).
+QCoro::Task<Http::ReplyPtr> postExpectingOK(std::shared_ptr<PolishExchange> control,
+                                            QPointer<QNetworkAccessManager> network,
+                                            QNetworkRequest request, QByteArray body);
 
 } // namespace Internal
 

@@ -8,6 +8,7 @@
 #include "Polish/OllamaPolisher.h"
 #include "Polish/PolishError.h"
 #include "Polish/PromptAssembly.h"
+#include "Service/HttpExchange.h"
 #include "Service/NetworkError.h"
 
 #include <gtest/gtest.h>
@@ -161,9 +162,14 @@ TEST_F(DirectPolisherTest, NoServerListeningIsATransportError)
         FakeHttpServer closed; // its port is free again once it is gone
         nowhere = closed.baseUrl();
     }
-    OllamaPolisher polisher(QStringLiteral("m"), nowhere, &network);
-    auto result = run(polisher);
-    EXPECT_NE(result.errorAs<NetworkError>(), nullptr);
+    OllamaPolisher ollama(QStringLiteral("m"), nowhere, &network);
+    AnthropicPolisher anthropic(QStringLiteral("k"), QStringLiteral("m"), &network,
+                                Http::appendingPath(nowhere, QStringLiteral("v1/messages")));
+    for (PolishService *polisher : std::initializer_list<PolishService *> { &ollama, &anthropic }) {
+        auto result = run(*polisher);
+        EXPECT_TRUE(result.items().empty());
+        EXPECT_NE(result.errorAs<NetworkError>(), nullptr);
+    }
 }
 
 TEST_F(DirectPolisherTest, StoppingTheStreamCancelsTheRequest)
