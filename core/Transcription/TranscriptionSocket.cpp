@@ -83,12 +83,11 @@ AsyncStream<TranscriptionSocketFrame> WebTranscriptionSocket::start()
 {
     AsyncStream<TranscriptionSocketFrame> frames;
     std::weak_ptr<WebTranscriptionSocket> weak = weak_from_this();
-    // A consumer that stops reading closes the connection, which ends the pump.
-    frames.onTermination([weak, frames] {
-        if (frames.isCancelled()) {
-            if (auto self = weak.lock())
-                self->cancel();
-        }
+    // A consumer that stops reading closes the connection, which ends the pump. The handler
+    // holds no copy of the stream: the stream would keep itself alive through its own handler.
+    frames.onTermination([weak] {
+        if (auto self = weak.lock(); self && !self->m_framesEnded)
+            self->cancel();
     });
     pump(shared_from_this(), frames);
     return frames;
@@ -97,27 +96,40 @@ AsyncStream<TranscriptionSocketFrame> WebTranscriptionSocket::start()
 QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocket> self,
                                            AsyncStream<TranscriptionSocketFrame> frames)
 {
+    // Every ending of the frames goes through here, so the termination handler can tell the
+    // pump's own end from a consumer that stopped reading.
+    const auto end = [&self, &frames](std::exception_ptr error) {
+        self->m_framesEnded = true;
+        frames.finish(std::move(error));
+    };
     const auto url = socketURL(self->m_baseURL, self->m_language);
     if (!url) {
-        frames.finishWith(QuilloraAPIError::badAPIURL());
+        end(std::make_exception_ptr(QuilloraAPIError::badAPIURL()));
         co_return;
     }
     if (!self->m_session) {
-        frames.finishWith(QuilloraAPIError::unauthenticated());
+        end(std::make_exception_ptr(QuilloraAPIError::unauthenticated()));
         co_return;
     }
     QNetworkRequest request = Http::makeRequest(*url);
     try {
         request = co_await self->m_session->authorized(request);
     } catch (...) {
-        frames.finish(std::current_exception());
+        end(std::current_exception());
         co_return;
     }
     if (self->m_cancelled) {
-        frames.finish();
+        end(nullptr);
         co_return;
     }
-    auto connection = self->m_connector(request);
+    std::shared_ptr<WebSocketConnection> connection;
+    try {
+        connection = self->m_connector(request);
+    } catch (...) {
+        // Nobody else would ever end the frames: the consumer would wait for good.
+        end(std::current_exception());
+        co_return;
+    }
     self->m_connection = connection;
     co_await self->flushPending(connection);
 
@@ -126,7 +138,7 @@ QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocke
         try {
             message = co_await connection->receive();
         } catch (...) {
-            frames.finish(std::current_exception());
+            end(std::current_exception());
             co_return;
         }
         const auto *text = std::get_if<QString>(&message);
@@ -138,7 +150,7 @@ QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocke
         frames.yield(*frame);
         if (frame->kind == TranscriptionSocketFrame::Kind::Final
             || frame->kind == TranscriptionSocketFrame::Kind::Failed) {
-            frames.finish();
+            end(nullptr);
             co_return;
         }
     }

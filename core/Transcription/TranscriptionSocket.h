@@ -98,6 +98,7 @@ private:
     std::deque<QByteArray> m_pendingAudio;
     bool m_endRequested = false;
     bool m_ready = false;
+    bool m_framesEnded = false;
 };
 
 } // namespace Quillora

@@ -218,4 +218,59 @@ TEST_F(TranscriptionSocketTest, ErrorFrameEndsTheStreamNormally)
                                                   QStringLiteral("Out of minutes.")) }));
 }
 
+TEST_F(TranscriptionSocketTest, ConsumerThatStopsReadingClosesGoingAway)
+{
+    peer.onConnect = [](Tests::FakeWebSocketPeer &client) {
+        client.sendText(QStringLiteral(R"({"type":"ready"})"));
+    };
+    makeSocket();
+    // The collector stops reading after the first frame, while the connection is open.
+    StreamCollector<Frame> frames(socket->start(), 1);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.items().size() == 1; }));
+    auto *client = peer.lastPeer();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return client->closedByClient; }));
+    EXPECT_EQ(client->closeCode, 1001);
+    // The socket counts as cancelled: later audio goes nowhere and fails nothing.
+    EXPECT_NO_THROW(Tests::runTask(socket->send(QByteArray(10, 'z'))));
+    Tests::processPendingEvents();
+    EXPECT_TRUE(client->messages.isEmpty());
+}
+
+TEST_F(TranscriptionSocketTest, FinalFrameLeavesTheSocketToItsOwner)
+{
+    // The pump's own end is no consumer leaving: the connection is not closed behind the
+    // transcriber's back, which decides itself when to let the socket go.
+    peer.onConnect = [](Tests::FakeWebSocketPeer &client) {
+        client.sendText(QStringLiteral(R"({"type":"final","text":"done"})"));
+    };
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    EXPECT_FALSE(frames.failed());
+    Tests::processPendingEvents();
+    auto *client = peer.lastPeer();
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(client->closedByClient);
+    socket->cancel();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return client->closedByClient; }));
+    EXPECT_EQ(client->closeCode, 1001);
+}
+
+TEST_F(TranscriptionSocketTest, ConnectorFailureEndsTheStreamWithIt)
+{
+    socket = std::make_shared<WebTranscriptionSocket>(
+        session.get(), session->baseURL(), std::nullopt,
+        [](const QNetworkRequest &) -> std::shared_ptr<WebSocketConnection> {
+            throw NetworkError(QNetworkReply::ProtocolUnknownError,
+                               QStringLiteral("No web sockets here."));
+        });
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    const auto *error = frames.errorAs<NetworkError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->description(), u"No web sockets here.");
+    EXPECT_TRUE(peer.peers().isEmpty());
+}
+
 } // namespace
