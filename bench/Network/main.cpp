@@ -90,6 +90,26 @@ void serviceEventStreamParsing(benchmark::State &state)
 }
 BENCHMARK(serviceEventStreamParsing)->Arg(64)->Arg(4096);
 
+// One long data line (a big delta) arriving in small network pieces: the splitter must stay
+// linear in the line's length.
+void longLineInSmallPieces(benchmark::State &state)
+{
+    const QByteArray body = QByteArray(state.range(0), 'x') + '\n';
+    constexpr qsizetype piece = 512;
+    for (auto _ : state) {
+        Http::LineSplitter splitter;
+        qsizetype total = 0;
+        for (qsizetype at = 0; at < body.size(); at += piece) {
+            splitter.append(body.mid(at, piece));
+            while (auto bytes = splitter.nextLine())
+                total += bytes->size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * body.size());
+}
+BENCHMARK(longLineInSmallPieces)->Arg(64 * 1024)->Arg(1024 * 1024);
+
 void anthropicEventParsing(benchmark::State &state)
 {
     QByteArray body;

@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
 #include <coroutine>
 #include <vector>
 
@@ -170,11 +171,15 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QBy
 
 std::optional<QByteArray> LineSplitter::nextLine()
 {
-    const qsizetype end = m_buffer.indexOf('\n', m_start);
+    // Bytes already searched hold no line break: a long line arriving in many small pieces is
+    // scanned once, not once per piece.
+    const qsizetype end = m_buffer.indexOf('\n', std::max(m_start, m_scanned));
     if (end < 0) {
+        m_scanned = m_buffer.size();
         // Drop what was consumed so the buffer does not grow with the whole body.
         if (m_start > 0) {
             m_buffer.remove(0, m_start);
+            m_scanned -= m_start;
             m_start = 0;
         }
         return std::nullopt;
@@ -192,6 +197,7 @@ std::optional<QByteArray> LineSplitter::takeRest()
     QByteArray rest = m_buffer.mid(m_start);
     m_buffer.clear();
     m_start = 0;
+    m_scanned = 0;
     if (rest.endsWith('\r'))
         rest.chop(1);
     if (rest.isEmpty())

@@ -78,6 +78,7 @@ public:
 private:
     QByteArray m_buffer;
     qsizetype m_start = 0;
+    qsizetype m_scanned = 0; // bytes before this index hold no line break past m_start
 };
 
 } // namespace Quillora::Http

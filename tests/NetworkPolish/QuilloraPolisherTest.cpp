@@ -97,6 +97,28 @@ TEST(LineSplitter, EveryCutOfTheBodyGivesTheSameLines)
     }
 }
 
+TEST(LineSplitter, PiecesOfAnySizeGiveTheSameLines)
+{
+    // Long lines arriving in small pieces, with lines read out between the pieces: what was
+    // already searched for a line break must still be found and cut at the right place.
+    const QByteArray longLine(300, 'x');
+    const QByteArray body = "a\n" + longLine + "\r\n\n" + longLine + "é\nz";
+    const QList<QByteArray> expected { "a", longLine, "", longLine + "é", "z" };
+    for (qsizetype piece = 1; piece <= 40; ++piece) {
+        SCOPED_TRACE(piece);
+        Http::LineSplitter splitter;
+        QList<QByteArray> lines;
+        for (qsizetype at = 0; at < body.size(); at += piece) {
+            splitter.append(body.mid(at, piece));
+            while (auto line = splitter.nextLine())
+                lines.append(*line);
+        }
+        if (auto rest = splitter.takeRest())
+            lines.append(*rest);
+        EXPECT_EQ(lines, expected);
+    }
+}
+
 class QuilloraPolisherTest : public testing::Test {
 protected:
     void SetUp() override
