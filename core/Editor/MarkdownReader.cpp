@@ -27,6 +27,9 @@ struct Leaf {
     int quoteDepth = 0;
     std::optional<bool> checkbox;
     bool isDeliberatelyEmpty = false;
+    // Made from a heading node, even when its inlines could only be kept verbatim: cmark-gfm's
+    // end position of a setext heading needs the same correction either way.
+    bool isHeadingNode = false;
 };
 
 QString joinedLines(QString text)
@@ -154,6 +157,7 @@ struct Collector {
                         leaf.verbatimKind = VerbatimKind::unsupportedInline;
                     }
                     leaf.checkbox = pending;
+                    leaf.isHeadingNode = child.type == NodeType::heading;
                     break;
                 case NodeType::codeBlock: {
                     leaf.kind = Leaf::Kind::code;
@@ -401,7 +405,7 @@ NoteDocument read(const QString &text)
     // underline (or of the link definitions there); the heading really ends with its underline.
     // It also ends an ATX heading before its closing hashes; an ATX heading is one whole line.
     auto setextEnd = [&](const Leaf &leaf, qsizetype from, qsizetype to) {
-        if (leaf.kind != Leaf::Kind::heading || from >= total)
+        if (!leaf.isHeadingNode || from >= total)
             return to;
         if (opensAtxHeading(body, from)) {
             const qsizetype lineEnd = body.indexOf('\n', from);

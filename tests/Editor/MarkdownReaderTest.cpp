@@ -129,6 +129,23 @@ TEST(MarkdownReader, SetextHeadingDoesNotSwallowTheNextParagraph)
     EXPECT_EQ(MarkdownWriter::write(document), text);
 }
 
+// A setext heading kept verbatim (its inlines cannot be modelled) ends with its underline too;
+// otherwise its source takes the next heading's text, which an edit would then write twice.
+TEST(MarkdownReader, VerbatimSetextHeadingEndsAtItsUnderline)
+{
+    const QString text = u"A ![i](p.png)\n====\nNext\n====\n"_s;
+    NoteDocument document = MarkdownReader::read(text);
+    ASSERT_EQ(document.blocks.size(), 2);
+    EXPECT_EQ(document.blocks[0].kind(), BlockKind::verbatim(VerbatimKind::unsupportedInline));
+    EXPECT_EQ(document.blocks[0].spelling()->body, u"A ![i](p.png)\n===="_s);
+    EXPECT_EQ(document.blocks[1].text(), u"Next"_s);
+    EXPECT_EQ(document.blocks[1].spelling()->body, u"Next"_s);
+    EXPECT_EQ(MarkdownWriter::write(document), text);
+
+    document.blocks[1] = document.blocks[1].settingContent({ InlineRun(u"Later"_s) });
+    EXPECT_EQ(MarkdownWriter::write(document), u"A ![i](p.png)\n====\nLater\n====\n"_s);
+}
+
 TEST(MarkdownReader, CodeBlocks)
 {
     const NoteDocument fenced = MarkdownReader::read(u"```swift\nlet a = 1\nlet b = 2\n```\n"_s);

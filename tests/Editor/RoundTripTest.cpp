@@ -2,6 +2,7 @@
 // blocks must read back as the same document. Checked over hand-written notes in corpus/ and
 // over documents made by a seeded generator.
 
+#include "Editor/InlineWriter.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
@@ -288,47 +289,56 @@ std::string describe(const QList<Shape> &list)
     return out.toStdString();
 }
 
-bool hasEdgeSpaces(const Block &block)
+// What an edited paragraph or heading must read back as: its runs without the spaces and tabs
+// at its edges, and with the white space at the edges of styled spans moved outside them (a
+// marker next to a space would not read back as a marker).
+InlineRuns writtenRuns(const Block &block)
 {
-    const QString text = block.text();
-    return text.startsWith(u' ') || text.endsWith(u' ') || text.startsWith(u'\t')
-        || text.endsWith(u'\t');
-}
-
-// cmark-gfm reports setext headings as ending after the paragraph that follows their underline;
-// the reader corrects that for the common cases, but stacked setext constructs next to lazy
-// continuation lines are left out of the edit property.
-bool hasStackedSetext(const QString &text)
-{
-    static const QRegularExpression stacked(u"[^\\n]\\r?\\n(?:={2,}|-{3})\\r?\\n[^\\n\\r]"_s);
-    return stacked.match(text).hasMatch();
+    InlineRuns runs = block.content();
+    if (block.kind().is(BlockKind::Case::heading)) {
+        // A heading is one line: its line breaks are written as spaces.
+        for (InlineRun &run : runs)
+            run.text.replace(QChar(lineSeparator), u' ');
+    }
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!runs.isEmpty() && !runs.first().style.contains(InlineStyle::code)) {
+        QString &text = runs.first().text;
+        while (!text.isEmpty() && isSpace(text.front()))
+            text.remove(0, 1);
+        if (!text.isEmpty())
+            break;
+        runs.removeFirst();
+    }
+    while (!runs.isEmpty() && !runs.last().style.contains(InlineStyle::code)) {
+        QString &text = runs.last().text;
+        while (!text.isEmpty() && isSpace(text.back()))
+            text.chop(1);
+        if (!text.isEmpty())
+            break;
+        runs.removeLast();
+    }
+    return InlineWriter::canonicalise(runs);
 }
 
 TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
 {
     int checked = 0;
-    for (const Sample &sample : corpusFiles() + generatedDocuments(600, true)) {
+    // Generated words include intraword markers ("a_b", "a*b"), and the generator stacks setext
+    // headings, headings kept verbatim and lazy continuation lines.
+    for (const Sample &sample :
+         corpusFiles() + generatedDocuments(600) + generatedDocuments(600, true)) {
         SCOPED_TRACE(sample.name.toStdString());
-        if (hasStackedSetext(sample.text))
-            continue;
         const NoteDocument document = MarkdownReader::read(sample.text);
         // Regenerate the inline text of one paragraph or heading at a time inside its recorded
         // syntax; the rest of the document must read back as it was.
         for (qsizetype i = 0; i < document.blocks.size(); ++i) {
             const Block &block = document.blocks[i];
-            if (!block.isEditable() || block.kind().is(BlockKind::Case::codeBlock)
-                || hasEdgeSpaces(block))
+            if (!block.isEditable() || block.kind().is(BlockKind::Case::codeBlock))
                 continue;
             NoteDocument edited = document;
             edited.blocks[i] = block.settingContent(block.content());
             NoteDocument expected = edited;
-            if (block.kind().is(BlockKind::Case::heading)) {
-                // A heading is one line: its line breaks are written as spaces.
-                InlineRuns runs = block.content();
-                for (InlineRun &run : runs)
-                    run.text.replace(QChar(lineSeparator), u' ');
-                expected.blocks[i] = block.settingContent(runs);
-            }
+            expected.blocks[i] = block.settingContent(writtenRuns(block));
             const QString written = MarkdownWriter::write(edited);
             EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(expected)))
                 << "source: " << block.spelling()->source().toStdString() << "\nwritten: "
@@ -337,7 +347,7 @@ TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
             ++checked;
         }
     }
-    EXPECT_GT(checked, 600);
+    EXPECT_GT(checked, 1200);
 }
 
 TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
@@ -353,23 +363,24 @@ TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
         // Rebuild every modelled block from scratch, as if typed in the editor, then write.
         NoteDocument fresh = read;
         fresh.blocks.clear();
+        NoteDocument expected = fresh;
         for (const Block &block : read.blocks) {
-            if (!block.isEditable() || hasEdgeSpaces(block))
+            if (!block.isEditable())
                 continue;
-            InlineRuns runs = block.content();
-            if (block.kind().is(BlockKind::Case::heading)) {
-                for (InlineRun &run : runs)
-                    run.text.replace(QChar(lineSeparator), u' ');
-            }
-            fresh.blocks.append(
-                Block(block.kind(), runs, block.listPath(), block.quoteDepth(), block.checkbox()));
+            fresh.blocks.append(Block(block.kind(), block.content(), block.listPath(),
+                                      block.quoteDepth(), block.checkbox()));
+            const bool isInline = block.kind().is(BlockKind::Case::paragraph)
+                || block.kind().is(BlockKind::Case::heading);
+            expected.blocks.append(Block(block.kind(),
+                                         isInline ? writtenRuns(block) : block.content(),
+                                         block.listPath(), block.quoteDepth(), block.checkbox()));
         }
         if (fresh.blocks.isEmpty())
             continue;
         fresh.prologue.clear();
         fresh.epilogue.clear();
         const QString written = MarkdownWriter::write(fresh);
-        EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(fresh)))
+        EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(expected)))
             << written.toStdString();
     }
 }
