@@ -69,11 +69,12 @@ void KeyPath::install(const BindingSet &stored, bool persist)
     scheduleArbitration();
     if (persist) {
         const QString path = ShortcutFiles::path(ShortcutStore::filename);
-        if (m_shortcutsFileUnusable) {
-            ShortcutFiles::keepAside(path);
+        // While the unusable file cannot be moved out of the way it stays as it is: the bindings
+        // live in memory only, and the next save tries again.
+        if (m_shortcutsFileUnusable && ShortcutFiles::keepAside(path))
             m_shortcutsFileUnusable = false;
-        }
-        ShortcutFiles::write(ShortcutStore::encode(m_stored), path);
+        if (!m_shortcutsFileUnusable)
+            ShortcutFiles::write(ShortcutStore::encode(m_stored), path);
     }
     if (onBindingsChanged)
         onBindingsChanged(m_bindings);
@@ -173,11 +174,10 @@ void KeyPath::recordSeen(KeyCode keycode)
     if (!m_seenKeys.record(keycode, SeenKeyRegistry::globalKeyboard()))
         return;
     const QString path = ShortcutFiles::path(SeenKeyRegistry::fileName);
-    if (m_seenKeysFileUnusable) {
-        ShortcutFiles::keepAside(path);
+    if (m_seenKeysFileUnusable && ShortcutFiles::keepAside(path))
         m_seenKeysFileUnusable = false;
-    }
-    ShortcutFiles::write(m_seenKeys.encoded(), path);
+    if (!m_seenKeysFileUnusable)
+        ShortcutFiles::write(m_seenKeys.encoded(), path);
 }
 
 void KeyPath::deliver(const std::vector<ArbiterEvent> &events)

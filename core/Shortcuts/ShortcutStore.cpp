@@ -221,12 +221,14 @@ bool write(const QByteArray &data, const QString &path)
     }
 }
 
-void keepAside(const QString &path)
+bool keepAside(const QString &path)
 {
     try {
         Files::keepAsideUnreadable(path);
+        return true;
     } catch (const Error &error) {
         qCWarning(lcQuillora) << "could not keep" << path << "aside:" << error.description();
+        return false;
     }
 }
 

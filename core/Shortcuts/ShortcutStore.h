@@ -50,8 +50,9 @@ QString path(const QString &fileName);
 std::optional<QByteArray> read(const QString &path);
 // Atomic replacement, folder created when missing; failures are logged, never thrown.
 bool write(const QByteArray &data, const QString &path);
-// Keeps an unusable file beside itself before it is overwritten; never throws.
-void keepAside(const QString &path);
+// Keeps an unusable file beside itself before it is overwritten; never throws. False when the
+// file is still in place: the caller must not write over it then.
+bool keepAside(const QString &path);
 } // namespace ShortcutFiles
 
 } // namespace Quillora

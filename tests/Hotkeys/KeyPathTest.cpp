@@ -239,6 +239,43 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
     }
 }
 
+// A file that cannot be moved out of the way is never written over: the bindings stay in memory
+// until a later save manages to keep the file aside first.
+TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
+{
+    const QByteArray newer
+        = R"({"schema":7,"bindings":{"pushToTalk":{"keys":["f19"],"gesture":"hold"}}})";
+    const QByteArray seenBody = R"({"byKeyboard":{"":["61"]}})";
+    writeFile(ShortcutStore::filename, newer);
+    writeFile(SeenKeyRegistry::fileName, seenBody);
+    // A folder in the way of the kept-aside name makes keeping aside fail.
+    for (const QString &name : { ShortcutStore::filename, SeenKeyRegistry::fileName }) {
+        ASSERT_TRUE(QDir().mkpath(dataFilePath(name + u".unreadable/occupied"_s)));
+    }
+
+    auto path = makePath();
+    path->load();
+    path->commit(ShortcutAction::cancel,
+                 ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
+    path->handle(rightCommand, RawKeyEvent::Phase::down, false);
+    EXPECT_EQ(fileBytes(ShortcutStore::filename), newer);
+    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), seenBody);
+    EXPECT_EQ(path->bindings()[ShortcutAction::cancel],
+              ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
+
+    for (const QString &name : { ShortcutStore::filename, SeenKeyRegistry::fileName }) {
+        ASSERT_TRUE(QDir(dataFilePath(name + u".unreadable"_s)).removeRecursively());
+    }
+    path->commit(ShortcutAction::cancel,
+                 ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
+    path->handle(leftCommand, RawKeyEvent::Phase::down, false);
+    EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), newer);
+    EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
+              BindingSet::defaults());
+    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s), seenBody);
+    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[54,55]}})"));
+}
+
 TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
 {
     writeFile(SeenKeyRegistry::fileName, QByteArray(R"({"byKeyboard":{"":["61"]}})"));
