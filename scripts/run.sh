@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target quillora
-exec build/release/app/quillora "$@"
+cmake --preset app
+cmake --build --preset app -j "$(nproc)" --target quillora
+exec build/app/app/quillora "$@"
