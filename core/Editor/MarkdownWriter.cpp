@@ -107,7 +107,10 @@ bool canReuseFence(const Block &block)
 
 QString canonicalFence(const Block &block)
 {
-    return QString(std::max<qsizetype>(longestClosingFenceRun(block.text(), u'`') + 1, 3), u'`');
+    // A backtick fence cannot carry a language that holds a backtick (the line would read as
+    // a paragraph and the code would spill into the text after it); such a block keeps tildes.
+    const QChar fence = block.kind().language.value_or(QString()).contains(u'`') ? u'~' : u'`';
+    return QString(std::max<qsizetype>(longestClosingFenceRun(block.text(), fence) + 1, 3), fence);
 }
 
 // A list item read without content keeps only its marker as the recorded body; its recorded

@@ -133,6 +133,20 @@ TEST(MarkdownWriter, CodeFencesAreReusedWhenSafe)
     EXPECT_EQ(MarkdownWriter::write(crlf), u"a\r\n\r\n```js\r\ny\r\nz\r\n```\r\n"_s);
 }
 
+// Only a tilde fence can carry a language with a backtick in it; with backticks the opening
+// line would read as a paragraph and the code would spill into the blocks after it.
+TEST(MarkdownWriter, NewCodeBlockWithBacktickInItsLanguageIsFencedWithTildes)
+{
+    const Block code(BlockKind::codeBlock(u"a`b"_s), { InlineRun(u"x"_s + ls + u"~~~"_s) });
+    const QString written = writeBlocks({ code, paragraph(u"after"_s) });
+    EXPECT_EQ(written, u"~~~~a`b\nx\n~~~\n~~~~\n\nafter"_s);
+    const NoteDocument read = MarkdownReader::read(written);
+    ASSERT_EQ(read.blocks.size(), 2);
+    EXPECT_EQ(read.blocks[0].kind(), code.kind());
+    EXPECT_EQ(read.blocks[0].text(), code.text());
+    EXPECT_EQ(read.blocks[1].text(), u"after"_s);
+}
+
 TEST(MarkdownWriter, EditedVerbatimContentIsWrittenFromItsText)
 {
     NoteDocument document = MarkdownReader::read(u"<div>\nold\n</div>\n"_s);
