@@ -355,7 +355,7 @@ TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
     // An item whose only content is a nested list has no block of its own in the flat model,
     // so documents with nested lists are left out here.
     static const QRegularExpression nestedItem(u"\\n {2,}(?:[-+*]|[0-9]+[.)])"_s);
-    for (const Sample &sample : generatedDocuments(300, true)) {
+    for (const Sample &sample : generatedDocuments(300) + generatedDocuments(300, true)) {
         SCOPED_TRACE(sample.name.toStdString());
         if (nestedItem.match(sample.text).hasMatch())
             continue;
