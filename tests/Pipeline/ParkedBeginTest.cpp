@@ -120,24 +120,44 @@ TEST_F(ParkedBegin, RepeatedBeginWhileItsSessionOpensDropsTheParkedAudio)
     EXPECT_THAT(take(), ElementsAre("T2 send q", "T2 open", "state finishing", "T2 end"));
 }
 
-// The parked begin's session never opens after a repeated begin took over its hand-over: the
-// release it recorded belonged to that failed session, not to the next dictation.
-TEST_F(ParkedBegin, GestureOfASessionThatFailedToOpenDoesNotEndTheNextOne)
+// The session a parked begin starts never opens. Whatever was parked for it (audio, a release)
+// dies with it, also when a repeated begin had taken over its hand-over: the next dictation
+// starts clean and is neither fed stale audio nor ended by a stale gesture.
+TEST_F(ParkedBegin, NothingParkedOutlivesASessionThatFailedToOpen)
 {
-    scripts.push_back(
-        { .openDelay = 1.0, .openError = std::make_exception_ptr(Error(u"offline"_s)) });
-    begin();
-    advance(2.0);
-    end();
-    begin();
-    advance(1.0);
-    EXPECT_THAT(take(), testing::Contains("state error(connect: offline)"));
+    for (bool repeatsBegin : { false, true }) {
+        SCOPED_TRACE(repeatsBegin ? "repeated begin while opening" : "single begin");
+        if (repeatsBegin) {
+            scripts.push_back({ .tail = { final(u"first"_s) } });
+            begin();
+            end();
+        }
+        scripts.push_back(
+            { .openDelay = 1.0, .openError = std::make_exception_ptr(Error(u"offline"_s)) });
+        begin();
+        feed("parked");
+        advance(2.0);
+        feed("opening");
+        end();
+        if (repeatsBegin)
+            begin();
+        take();
+        advance(1.0);
+        const int failed = int(transcribers.size());
+        EXPECT_THAT(take(),
+                    ElementsAre("T" + std::to_string(failed) + " open failed",
+                                "state error(connect: offline)"));
 
-    scripts.push_back({ .endDelay = -1 });
-    begin();
-    EXPECT_THAT(take(),
-                ElementsAre("context", "polisher made", "transcriber made", "state listening",
-                            "T3 start", "T3 open"));
+        scripts.push_back({ .endDelay = -1 });
+        begin();
+        feed("new");
+        const std::string next = "T" + std::to_string(failed + 1);
+        EXPECT_THAT(take(),
+                    ElementsAre("context", "polisher made", "transcriber made", "state listening",
+                                next + " start", next + " open", next + " send new"));
+        cancel();
+        take();
+    }
 }
 
 TEST_F(ParkedBegin, SeveralParkedBeginsStartOneSession)
