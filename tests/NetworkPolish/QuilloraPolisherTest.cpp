@@ -1,5 +1,6 @@
 #include "PolishTestSupport.h"
 #include "support/FakeHttpServer.h"
+#include "support/RefreshRetryCases.h"
 #include "support/RunTask.h"
 #include "support/StreamCollector.h"
 
@@ -297,39 +298,13 @@ TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
 
 TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
 {
-    const QByteArray renewed
-        = R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
-    const QByteArray rejected = R"({"error":{"code":"token_expired","message":"Expired."}})";
-    const auto streamed = ScriptedReply::chunked(
+    const auto cases = Tests::refreshRetryCases(ScriptedReply::chunked(
         200, { sseEvent("delta", R"({"text":"ok"})") + sseEvent("done", "{}") },
-        "text/event-stream");
-    const struct {
-        const char *name;
-        QList<ScriptedReply> polishes;
-        ScriptedReply refresh;
-        int expectedPolishes;
-        std::optional<QuilloraAPIError> error;
-    } cases[] = {
-        { "retry streams",
-          { ScriptedReply::json(401, rejected), streamed },
-          ScriptedReply::json(200, renewed),
-          2,
-          std::nullopt },
-        { "second 401",
-          { ScriptedReply::json(401, rejected), ScriptedReply::json(401, rejected) },
-          ScriptedReply::json(200, renewed),
-          2,
-          QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401) },
-        { "refresh fails",
-          { ScriptedReply::json(401, rejected) },
-          ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"),
-          1,
-          QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401) },
-    };
+        "text/event-stream"));
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         FakeHttpServer fresh;
-        for (const auto &reply : row.polishes)
+        for (const auto &reply : row.attempts)
             fresh.enqueue("POST", polishPath, reply);
         fresh.enqueue("POST", refreshPath, row.refresh);
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
@@ -339,7 +314,7 @@ TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
         polisher = std::make_unique<QuilloraPolisher>(session.get(), fresh.baseUrl(), &network);
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
-        EXPECT_EQ(fresh.count(polishPath), row.expectedPolishes);
+        EXPECT_EQ(fresh.count(polishPath), row.expectedAttempts);
         EXPECT_EQ(fresh.count(refreshPath), 1);
         if (row.error) {
             const auto *error = result.errorAs<QuilloraAPIError>();

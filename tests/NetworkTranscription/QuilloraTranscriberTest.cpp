@@ -1,4 +1,5 @@
 #include "support/FakeHttpServer.h"
+#include "support/RefreshRetryCases.h"
 #include "support/FakeWebSocketServer.h"
 #include "support/RunTask.h"
 #include "support/StreamCollector.h"
@@ -310,36 +311,11 @@ TEST_F(QuilloraTranscriberTest, SocketThatDropsFallsBackToTheUpload)
 
 TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
 {
-    const QByteArray renewed
-        = R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})";
-    const QByteArray refused = R"({"error":{"code":"token_expired","message":"Expired."}})";
-    const struct {
-        const char *name;
-        QList<ScriptedReply> uploads;
-        ScriptedReply refresh;
-        int expectedUploads;
-        std::optional<QuilloraAPIError> error;
-    } cases[] = {
-        { "retry succeeds",
-          { ScriptedReply::json(401, refused), ScriptedReply::json(200, R"({"text":"again"})") },
-          ScriptedReply::json(200, renewed),
-          2,
-          std::nullopt },
-        { "second 401 is the service's error",
-          { ScriptedReply::json(401, refused), ScriptedReply::json(401, refused) },
-          ScriptedReply::json(200, renewed),
-          2,
-          QuilloraAPIError(QStringLiteral("token_expired"), QStringLiteral("Expired."), 401) },
-        { "failed refresh sends nothing more",
-          { ScriptedReply::json(401, refused) },
-          ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"Reused."}})"),
-          1,
-          QuilloraAPIError(QStringLiteral("token_reused"), QStringLiteral("Reused."), 401) },
-    };
+    const auto cases = Tests::refreshRetryCases(ScriptedReply::json(200, R"({"text":"again"})"));
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         FakeHttpServer fresh;
-        for (const auto &reply : row.uploads)
+        for (const auto &reply : row.attempts)
             fresh.enqueue("POST", uploadPath, reply);
         fresh.enqueue("POST", refreshPath, row.refresh);
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
@@ -352,7 +328,7 @@ TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
         feed(1, 8000);
         Tests::runTask(transcriber->endSession());
         ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
-        EXPECT_EQ(fresh.count(uploadPath), row.expectedUploads);
+        EXPECT_EQ(fresh.count(uploadPath), row.expectedAttempts);
         EXPECT_EQ(fresh.count(refreshPath), 1);
         if (row.error) {
             const auto *error = updates.errorAs<QuilloraAPIError>();
