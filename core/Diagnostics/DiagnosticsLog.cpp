@@ -2,6 +2,7 @@
 
 #include "Base/Clock.h"
 #include "Base/DataFolder.h"
+#include "Base/Dates.h"
 #include "Base/Environment.h"
 
 #include <QtCore/QDateTime>
@@ -59,7 +60,7 @@ DiagnosticsLog::Configuration DiagnosticsLog::fromEnvironment()
 
 QByteArray DiagnosticsLog::formatLine(const QDateTime &time, const QString &message)
 {
-    const QString stamp = time.toUTC().toString(Qt::ISODate);
+    const QString stamp = Dates::formatIso8601WholeSeconds(time);
     return (stamp + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8();
 }
 
