@@ -1,6 +1,5 @@
 #include "FileTokenStore.h"
 
-#include "Base/Assert.h"
 #include "Base/Json.h"
 
 namespace Quillora {

@@ -2,7 +2,6 @@
 
 #include "Shortcuts/ShortcutCopy.h"
 
-#include "Base/Assert.h"
 #include "Base/Json.h"
 
 #include <QtCore/QJsonDocument>
