@@ -6,7 +6,7 @@
 #include "Base/Text.h"
 #include "Polish/SpokenStructure.h"
 #include "Service/QuilloraAPIError.h"
-#include "Transcription/TranscriptModels.h"
+#include "Dictation/TranscriptModels.h"
 
 #include <QtCore/QPointer>
 
