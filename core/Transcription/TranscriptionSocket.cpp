@@ -168,6 +168,7 @@ QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConn
             WebSocketMessage message { std::move(audio) };
             co_await connection->send(std::move(message));
         } catch (...) {
+            // A closed connection is reported by the receive loop, which ends the stream.
         }
     }
     m_ready = true;
@@ -177,6 +178,7 @@ QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConn
             WebSocketMessage message { endMessage };
             co_await connection->send(std::move(message));
         } catch (...) {
+            // As above: the receive loop reports the closed connection.
         }
     }
 }
