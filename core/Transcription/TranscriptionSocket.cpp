@@ -23,6 +23,11 @@ WebTranscriptionSocket::WebTranscriptionSocket(QuilloraSession *session, QUrl ba
     , m_language(std::move(language))
     , m_connector(std::move(connector))
 {
+    if (!m_connector) {
+        std::shared_ptr<Clock> clock = session ? session->clock() : Clock::system();
+        m_connector
+            = [clock](const QNetworkRequest &request) { return openWebSocket(request, clock); };
+    }
 }
 
 std::optional<QUrl> WebTranscriptionSocket::socketURL(const QUrl &base,
