@@ -311,7 +311,7 @@ TEST_F(QuilloraPolisherTest, AnEndlessLineFailsTheStreamAndClosesTheExchange)
 {
     ScriptedReply reply;
     reply.open = true;
-    reply.headers.append({ "content-type", "text/event-stream" });
+    reply.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
     service.replace("POST", polishPath, reply);
     auto result = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
@@ -334,7 +334,7 @@ TEST_F(QuilloraPolisherTest, AStreamThatTricklesForeverEndsAtItsDeadline)
 {
     ScriptedReply reply;
     reply.open = true;
-    reply.headers.append({ "content-type", "text/event-stream" });
+    reply.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
     service.replace("POST", polishPath, reply);
     auto result = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
