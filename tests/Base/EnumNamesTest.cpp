@@ -26,7 +26,7 @@ TEST(EnumNames, NamesRoundTripAndOnlyExactNamesParse)
         EXPECT_EQ(kFruitNames.name(entry.value), entry.name.toString());
         EXPECT_EQ(kFruitNames.value(kFruitNames.name(entry.value)), entry.value);
     }
-    for (const QString raw :
+    for (const QString &raw :
          { QStringLiteral("Apple"), QStringLiteral("apple "), QStringLiteral("blackcurrant"),
            QString(), QStringLiteral("pear") }) {
         SCOPED_TRACE(raw.toStdString());
