@@ -101,7 +101,10 @@ function(quillora_add_test name target)
     add_test(NAME ${name} COMMAND ${target})
     set(platform "QT_QPA_PLATFORM=offscreen")
   endif()
+  # From the top of the build folder, where the compiler runs: a __FILE__ that ccache's base_dir
+  # made relative then still leads back to the test's source folder.
   set_tests_properties(${name} PROPERTIES
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     TIMEOUT ${timeout}
     LABELS "${labels}"
     ENVIRONMENT "${platform};QUILLORA_DIAG=")
