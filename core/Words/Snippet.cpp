@@ -53,10 +53,10 @@ Snippet Snippet::fromJson(const QJsonValue &value, const QDateTime &now)
     return snippet;
 }
 
-const QSet<QString> &CommonWords::list()
+const QStringList &CommonWords::entries()
 {
     // 318 everyday English words, then 80 words of office and software work.
-    static const QSet<QString> words {
+    static const QStringList words {
         u"a"_s,        u"able"_s,      u"about"_s,     u"above"_s,     u"after"_s,
         u"again"_s,    u"against"_s,   u"all"_s,       u"almost"_s,    u"along"_s,
         u"already"_s,  u"also"_s,      u"although"_s,  u"always"_s,    u"am"_s,
@@ -138,6 +138,12 @@ const QSet<QString> &CommonWords::list()
         u"test"_s,     u"tests"_s,     u"ticket"_s,    u"tickets"_s,   u"title"_s,
         u"update"_s,   u"updates"_s,   u"website"_s,
     };
+    return words;
+}
+
+const QSet<QString> &CommonWords::list()
+{
+    static const QSet<QString> words(entries().cbegin(), entries().cend());
     return words;
 }
 

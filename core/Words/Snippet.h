@@ -43,6 +43,8 @@ struct Snippet {
 namespace CommonWords {
 // One-word triggers that are everyday words fire by accident in ordinary speech.
 const QSet<QString> &list();
+// The same words in the order they are written down, for checking the list itself.
+const QStringList &entries();
 } // namespace CommonWords
 
 class SnippetRisk {

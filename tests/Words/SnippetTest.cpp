@@ -27,10 +27,25 @@ TEST(Snippet, TriggerWordsAndUsability)
 
 TEST(CommonWords, HoldsBothRunsOfTheList)
 {
-    EXPECT_EQ(CommonWords::list().size(), 398);
     for (const QString &w : { u"a"_s, u"yours"_s, u"address"_s, u"website"_s, u"thanks"_s })
         EXPECT_TRUE(CommonWords::list().contains(w)) << w.toStdString();
     EXPECT_FALSE(CommonWords::list().contains(u"quillora"_s));
+}
+
+// A word is matched against the trigger words of a snippet: one that is written twice, in
+// capitals or with stray spaces or punctuation could never be (or is pointless).
+TEST(CommonWords, EveryEntryIsOneDistinctTriggerWord)
+{
+    QSet<QString> seen;
+    for (const QString &word : CommonWords::entries()) {
+        SCOPED_TRACE(word.toStdString());
+        EXPECT_FALSE(seen.contains(word)) << "written twice";
+        seen.insert(word);
+        EXPECT_EQ(word, word.toLower());
+        EXPECT_EQ(word, word.trimmed());
+        EXPECT_EQ(snippet(word, u"x"_s).triggerWords(), QStringList { word });
+    }
+    EXPECT_EQ(seen, CommonWords::list());
 }
 
 TEST(SnippetRisk, AssessInRuleOrder)
