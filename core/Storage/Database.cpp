@@ -45,8 +45,6 @@ SQLite::Database &Database::connection()
     auto connection = std::make_unique<SQLite::Database>(
         QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     connection->setBusyTimeout(5000);
-    if (!memory)
-        connection->exec("PRAGMA journal_mode = WAL");
     connection->exec("PRAGMA foreign_keys = ON");
     m_connection = std::move(connection);
     return *m_connection;
@@ -61,7 +59,8 @@ DatabaseError Database::translate(const SQLite::Exception &error) const
 QCoro::Task<int> Database::migrate(std::vector<Migration> steps)
 {
     const QString name = QFileInfo(m_path).fileName();
-    auto job = [steps = std::move(steps), name](SQLite::Database &database) {
+    const bool memory = m_path == inMemory();
+    auto job = [steps = std::move(steps), name, memory](SQLite::Database &database) {
         const int known = static_cast<int>(steps.size());
         int version = database.execAndGet("PRAGMA user_version").getInt();
         if (version > known) {
@@ -73,6 +72,10 @@ QCoro::Task<int> Database::migrate(std::vector<Migration> steps)
                                     .arg(version)
                                     .arg(known));
         }
+        // Only a schema this version understands is switched to WAL: changing the journal mode
+        // rewrites the file header, and a newer version's file must stay exactly as it was.
+        if (!memory)
+            database.exec("PRAGMA journal_mode = WAL");
         for (; version < known; ++version) {
             const Migration &step = steps[static_cast<std::size_t>(version)];
             SQLite::Transaction transaction(database);

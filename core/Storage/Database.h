@@ -17,7 +17,9 @@
 //   than the list is refused, never downgraded.
 // - Values reach SQL only through bound parameters: use Sql::run / Sql::prepare, which accept the
 //   statement as a string literal and the values as arguments. Never build SQL text from values.
-// - A file database runs in WAL mode with foreign keys on; Database::inMemory() is for tests.
+// - A file database runs in WAL mode with foreign keys on; the switch to WAL happens in migrate,
+//   once the schema is known, so a newer version's file is never rewritten. inMemory() is for
+//   tests.
 //
 // Usage:
 //     Database db(folder + u"/history.sqlite"_s);

@@ -2,6 +2,7 @@
 
 #include "support/RunTask.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -79,6 +80,32 @@ TEST(DatabaseTest, ANewerSchemaIsRefusedAndLeftAsItIs)
     Database older(path);
     EXPECT_THROW(Tests::runTask(older.migrate(recordingSteps(ran, 2))), DatabaseError);
     EXPECT_EQ(Tests::runTask(userVersion(older)), 3);
+}
+
+TEST(DatabaseTest, ANewerFileInAnotherJournalModeIsNotTouched)
+{
+    // Switching the journal mode rewrites the file header, so it must wait until the schema is
+    // known to be one this version understands.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"history.sqlite"_s);
+    {
+        SQLite::Database newer(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        newer.exec("CREATE TABLE entries (id INTEGER PRIMARY KEY)");
+        newer.exec("PRAGMA user_version = 9");
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        Database older(path);
+        auto ran = std::make_shared<QStringList>();
+        EXPECT_THROW(Tests::runTask(older.migrate(recordingSteps(ran, 2))), DatabaseError);
+        EXPECT_TRUE(ran->isEmpty());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(path + u"-wal"_s));
 }
 
 TEST(DatabaseTest, AFailingStepIsRolledBackAndTheEarlierOnesStay)
