@@ -27,15 +27,15 @@ const QString refreshPath = QStringLiteral("/v1/auth/refresh");
 
 Frame delta(const char16_t *text)
 {
-    return Frame { Frame::Kind::Delta, QString::fromUtf16(text), {}, std::nullopt };
+    return Frame { Frame::Kind::delta, QString::fromUtf16(text), {}, std::nullopt };
 }
 Frame done(int words)
 {
-    return Frame { Frame::Kind::Done, {}, { words }, std::nullopt };
+    return Frame { Frame::Kind::done, {}, { words }, std::nullopt };
 }
 Frame failed(QuilloraAPIError error)
 {
-    return Frame { Frame::Kind::Failed, {}, {}, std::move(error) };
+    return Frame { Frame::Kind::failed, {}, {}, std::move(error) };
 }
 
 TEST(QuilloraStreamParser, ReadsOneDataLineAtATime)

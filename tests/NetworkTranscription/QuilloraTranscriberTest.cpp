@@ -48,7 +48,7 @@ TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
             QuilloraTranscriber::text(body);
             ADD_FAILURE() << "decoded";
         } catch (const TranscribeError &error) {
-            EXPECT_EQ(error, TranscribeError(TranscribeError::Kind::MalformedResponse));
+            EXPECT_EQ(error, TranscribeError(TranscribeError::Kind::malformedResponse));
         }
     }
 }
@@ -335,7 +335,7 @@ TEST_F(QuilloraTranscriberTest, UploadStatusesOtherThan200Fail)
         if (row.transcribeError) {
             const auto *error = updates.errorAs<TranscribeError>();
             ASSERT_NE(error, nullptr);
-            EXPECT_EQ(*error, TranscribeError(TranscribeError::Kind::HttpStatus, 204));
+            EXPECT_EQ(*error, TranscribeError(TranscribeError::Kind::httpStatus, 204));
         } else {
             const auto *error = updates.errorAs<QuilloraAPIError>();
             ASSERT_NE(error, nullptr);
