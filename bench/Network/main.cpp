@@ -6,6 +6,7 @@
 #include "Polish/PolishEventStream.h"
 #include "Service/HttpExchange.h"
 #include "Transcription/QuilloraTranscriber.h"
+#include "Transcription/WavFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,9 +41,9 @@ void transcriberPerAudioSecond(benchmark::State &state)
         for (int i = 0; i < seconds * 10; ++i)
             transcriber.send(chunk);
         const QByteArray pcm(seconds * 32000, '\x11');
-        QByteArray wav = QuilloraTranscriber::wav(pcm, 16000, 1);
-        QByteArray body = QuilloraTranscriber::multipart(wav, "quillora.BOUNDARY");
-        benchmark::DoNotOptimize(body.data());
+        const QByteArray wav = WavFile::encode(pcm, 16000, 1);
+        auto upload = transcriber.makeUpload(wav);
+        benchmark::DoNotOptimize(upload.body.get());
         benchmark::DoNotOptimize(socket->bytes);
         transcriber.abandonSession();
     }

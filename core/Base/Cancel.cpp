@@ -7,7 +7,7 @@ namespace Internal {
 
 struct CancelState {
     bool cancelled = false;
-    std::size_t nextId = 1;
+    std::size_t nextID = 1;
     std::map<std::size_t, std::function<void()>> callbacks;
 };
 
@@ -33,7 +33,7 @@ std::size_t CancelToken::onCancel(std::function<void()> callback) const
         callback();
         return 0;
     }
-    const auto id = m_state->nextId++;
+    const auto id = m_state->nextID++;
     m_state->callbacks.emplace(id, std::move(callback));
     return id;
 }

@@ -34,7 +34,7 @@ struct SleepState {
     bool elapsed = false;
     ClockTimer timer;
     CancelToken token;
-    std::size_t cancelId = 0;
+    std::size_t cancelID = 0;
 
     void complete(bool didElapse)
     {
@@ -43,7 +43,7 @@ struct SleepState {
         finished = true;
         elapsed = didElapse;
         timer.cancel();
-        token.removeCallback(cancelId);
+        token.removeCallback(cancelID);
         if (auto h = std::exchange(handle, nullptr))
             h.resume();
     }
@@ -65,7 +65,7 @@ struct SleepAwaiter {
             if (auto s = weak.lock())
                 s->complete(true);
         });
-        state->cancelId = token.onCancel([weak] {
+        state->cancelID = token.onCancel([weak] {
             if (auto s = weak.lock())
                 s->complete(false);
         });
@@ -77,7 +77,7 @@ struct SleepAwaiter {
             state->handle = nullptr;
             state->finished = true;
             state->timer.cancel();
-            state->token.removeCallback(state->cancelId);
+            state->token.removeCallback(state->cancelID);
         }
     }
 };

@@ -47,13 +47,13 @@ std::optional<Event> event(const QString &line)
         const QJsonObject body = delta.toObject();
         if (body.value(u"type").toString() != u"text_delta" || !body.value(u"text").isString())
             return std::nullopt;
-        return Event { Event::Kind::Text, body.value(u"text").toString(), {}, {} };
+        return Event { Event::Kind::text, body.value(u"text").toString(), {}, {} };
     }
     if (type == u"message_stop")
-        return Event { Event::Kind::MessageStop, {}, {}, {} };
+        return Event { Event::Kind::messageStop, {}, {}, {} };
     if (type == u"error") {
         const QJsonObject error = object->value(u"error").toObject();
-        return Event { Event::Kind::Error,
+        return Event { Event::Kind::error,
                        {},
                        error.value(u"type").toString(),
                        error.value(u"message").toString() };
@@ -64,7 +64,7 @@ std::optional<Event> event(const QString &line)
 std::optional<QString> text(const QString &line)
 {
     const auto parsed = event(line);
-    if (!parsed || parsed->kind != Event::Kind::Text)
+    if (!parsed || parsed->kind != Event::Kind::text)
         return std::nullopt;
     return parsed->text;
 }
@@ -139,13 +139,13 @@ QCoro::Task<> AnthropicPolisher::run(QPointer<QNetworkAccessManager> network,
             if (!parsed)
                 return true;
             switch (parsed->kind) {
-            case SSEParser::Event::Kind::Text:
+            case SSEParser::Event::Kind::text:
                 stream.yield(parsed->text);
                 return true;
-            case SSEParser::Event::Kind::MessageStop:
+            case SSEParser::Event::Kind::messageStop:
                 stopped = true;
                 return true;
-            case SSEParser::Event::Kind::Error:
+            case SSEParser::Event::Kind::error:
                 failure = AnthropicStreamError(parsed->errorType, parsed->errorMessage);
                 return false;
             }

@@ -32,8 +32,8 @@ namespace SSEParser {
 std::optional<QString> text(const QString &line);
 
 struct Event {
-    enum class Kind { Text, MessageStop, Error };
-    Kind kind = Kind::Text;
+    enum class Kind { text, messageStop, error };
+    Kind kind = Kind::text;
     QString text; // Text
     QString errorType; // Error
     QString errorMessage; // Error

@@ -44,7 +44,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
         const QJsonValue text = object->value(u"text");
         if (!text.isString() || text.toString().isEmpty())
             return std::nullopt;
-        return Frame { Frame::Kind::Delta, text.toString(), {}, std::nullopt };
+        return Frame { Frame::Kind::delta, text.toString(), {}, std::nullopt };
     }
     if (*event == u"done") {
         PolishCompletion completion;
@@ -57,7 +57,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
             if (words.isDouble() && fits && number == std::trunc(number))
                 completion.words = int(number);
         }
-        return Frame { Frame::Kind::Done, {}, completion, std::nullopt };
+        return Frame { Frame::Kind::done, {}, completion, std::nullopt };
     }
     if (*event == u"error") {
         const auto object = objectOf(payload);
@@ -67,7 +67,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
         const bool decodes = code.isString() && message.isString()
             && (requestID.isUndefined() || requestID.isNull() || requestID.isString());
         if (!decodes) {
-            return Frame { Frame::Kind::Failed,
+            return Frame { Frame::Kind::failed,
                            {},
                            {},
                            QuilloraAPIError(QStringLiteral("internal"),
@@ -76,7 +76,7 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
         std::optional<QString> id;
         if (requestID.isString())
             id = requestID.toString();
-        return Frame { Frame::Kind::Failed,
+        return Frame { Frame::Kind::failed,
                        {},
                        {},
                        QuilloraAPIError(code.toString(), message.toString(), std::nullopt, id) };

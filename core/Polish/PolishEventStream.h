@@ -39,8 +39,8 @@ public:
 namespace QuilloraStreamParser {
 
 struct Frame {
-    enum class Kind { Delta, Done, Failed };
-    Kind kind = Kind::Delta;
+    enum class Kind { delta, done, failed };
+    Kind kind = Kind::delta;
     QString text; // Delta
     PolishCompletion completion; // Done
     std::optional<QuilloraAPIError> error; // Failed

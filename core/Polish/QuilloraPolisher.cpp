@@ -121,12 +121,12 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
             if (!frame)
                 return true;
             switch (frame->kind) {
-            case QuilloraStreamParser::Frame::Kind::Delta:
+            case QuilloraStreamParser::Frame::Kind::delta:
                 stream.yield(frame->text);
                 return true;
-            case QuilloraStreamParser::Frame::Kind::Done:
+            case QuilloraStreamParser::Frame::Kind::done:
                 return false;
-            case QuilloraStreamParser::Frame::Kind::Failed:
+            case QuilloraStreamParser::Frame::Kind::failed:
                 failure = frame->error;
                 return false;
             }

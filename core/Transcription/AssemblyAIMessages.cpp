@@ -18,12 +18,12 @@ AssemblyAIMessage AssemblyAIMessage::decode(const QString &text)
     AssemblyAIMessage message;
     try {
         if (type == u"Begin") {
-            message.kind = Kind::Begin;
+            message.kind = Kind::begin;
             message.sessionID = Json::requireString(object, QStringLiteral("id"));
             return message;
         }
         if (type == u"Turn") {
-            message.kind = Kind::Turn;
+            message.kind = Kind::turn;
             message.transcript = Json::requireString(object, QStringLiteral("transcript"));
             message.endOfTurn = Json::requireBool(object, QStringLiteral("end_of_turn"));
             message.formatted
@@ -31,7 +31,7 @@ AssemblyAIMessage AssemblyAIMessage::decode(const QString &text)
             return message;
         }
         if (type == u"Termination") {
-            message.kind = Kind::Termination;
+            message.kind = Kind::termination;
             return message;
         }
     } catch (const Json::DecodeError &) {

@@ -8,9 +8,9 @@ namespace Quillora {
 
 // One text message of AssemblyAI's streaming API (version 3) that the transcriber reads.
 struct AssemblyAIMessage {
-    enum class Kind { Begin, Turn, Termination };
+    enum class Kind { begin, turn, termination };
 
-    Kind kind = Kind::Termination;
+    Kind kind = Kind::termination;
     QString sessionID; // Begin
     QString transcript; // Turn
     bool endOfTurn = false;
@@ -25,7 +25,7 @@ struct AssemblyAIMessage {
 
 class AssemblyAIError final : public Error {
 public:
-    enum class Kind { SessionAlreadyStarted };
+    enum class Kind { sessionAlreadyStarted };
     explicit AssemblyAIError(Kind kind);
     Kind kind() const { return m_kind; }
 

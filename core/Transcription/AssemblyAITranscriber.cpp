@@ -48,7 +48,7 @@ QNetworkRequest AssemblyAITranscriber::openingRequest(const QUrl &url, const QSt
 QCoro::Task<AsyncStream<TranscriptUpdate>> AssemblyAITranscriber::startSession()
 {
     if (m_connection)
-        throw AssemblyAIError(AssemblyAIError::Kind::SessionAlreadyStarted);
+        throw AssemblyAIError(AssemblyAIError::Kind::sessionAlreadyStarted);
     m_connection = m_connect();
     m_isTerminating = false;
     m_didBegin = false;
@@ -103,9 +103,9 @@ QCoro::Task<> AssemblyAITranscriber::receiveLoop(QPointer<AssemblyAITranscriber>
         } catch (const Json::DecodeError &) {
             continue;
         }
-        if (decoded.kind == AssemblyAIMessage::Kind::Begin) {
+        if (decoded.kind == AssemblyAIMessage::Kind::begin) {
             self->m_didBegin = true;
-        } else if (decoded.kind == AssemblyAIMessage::Kind::Turn) {
+        } else if (decoded.kind == AssemblyAIMessage::Kind::turn) {
             if (self->m_continuation)
                 self->m_continuation->yield(
                     TranscriptUpdate(decoded.transcript, decoded.endOfTurn && decoded.formatted));

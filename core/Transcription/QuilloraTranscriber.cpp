@@ -105,25 +105,25 @@ QCoro::Task<> QuilloraTranscriber::consume(QPointer<QuilloraTranscriber> self,
             if (!frame)
                 break;
             switch (frame->kind) {
-            case TranscriptionSocketFrame::Kind::Partial:
+            case TranscriptionSocketFrame::Kind::partial:
                 if (!frame->text.isEmpty() && *alive && self && self->m_consumer == consumer
                     && self->m_continuation)
                     self->m_continuation->yield(TranscriptUpdate(frame->text, false));
                 break;
-            case TranscriptionSocketFrame::Kind::Ready:
+            case TranscriptionSocketFrame::Kind::ready:
                 break;
-            case TranscriptionSocketFrame::Kind::Final:
-                finishWith({ SocketOutcome::Kind::Transcript, frame->text, {}, {} });
+            case TranscriptionSocketFrame::Kind::final:
+                finishWith({ SocketOutcome::Kind::transcript, frame->text, {}, {} });
                 co_return;
-            case TranscriptionSocketFrame::Kind::Failed:
-                finishWith({ SocketOutcome::Kind::Refused, {}, frame->code, frame->message });
+            case TranscriptionSocketFrame::Kind::failed:
+                finishWith({ SocketOutcome::Kind::refused, {}, frame->code, frame->message });
                 co_return;
             }
         }
     } catch (...) {
         // A broken socket only means the recording is uploaded instead.
     }
-    finishWith({ SocketOutcome::Kind::Unusable, {}, {}, {} });
+    finishWith({ SocketOutcome::Kind::unusable, {}, {}, {} });
 }
 
 QCoro::Task<> QuilloraTranscriber::send(QByteArray audio)
@@ -164,15 +164,15 @@ QCoro::Task<> QuilloraTranscriber::endSession()
         co_return;
     }
     switch (outcome.kind) {
-    case SocketOutcome::Kind::Transcript:
+    case SocketOutcome::Kind::transcript:
         if (!outcome.text.isEmpty())
             updates.yield(TranscriptUpdate(outcome.text, true));
         updates.finish();
         break;
-    case SocketOutcome::Kind::Refused:
+    case SocketOutcome::Kind::refused:
         updates.finishWith(QuilloraAPIError(outcome.code, outcome.message));
         break;
-    case SocketOutcome::Kind::Unusable:
+    case SocketOutcome::Kind::unusable:
         try {
             const QString text = co_await upload(WavFile::encode(m_pcm, 16000, 1));
             if (!text.isEmpty())
@@ -318,7 +318,7 @@ QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
         const QByteArray data = co_await Http::readAll(reply.get());
         const auto status = Http::statusOf(reply.get());
         if (!status)
-            throw TranscribeError(TranscribeError::Kind::NotAnHTTPResponse);
+            throw TranscribeError(TranscribeError::Kind::notAnHTTPResponse);
         if (*status == 401 && retryAllowed) {
             if (!session)
                 throw QuilloraAPIError::unauthenticated();
@@ -329,7 +329,7 @@ QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
         if (*status == 200)
             co_return text(data);
         QuilloraSession::throwIfFailed(data, status);
-        throw TranscribeError(TranscribeError::Kind::HttpStatus, *status);
+        throw TranscribeError(TranscribeError::Kind::httpStatus, *status);
     }
 }
 
@@ -341,7 +341,7 @@ QString QuilloraTranscriber::text(const QByteArray &body)
         if (text.isString())
             return Text::trimWhitespaceAndNewlines(text.toString());
     }
-    throw TranscribeError(TranscribeError::Kind::MalformedResponse);
+    throw TranscribeError(TranscribeError::Kind::malformedResponse);
 }
 
 } // namespace Quillora

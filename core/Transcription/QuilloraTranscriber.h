@@ -24,7 +24,7 @@ class QuilloraSession;
 // Failures of the upload that carry no text of their own.
 class TranscribeError final : public Error {
 public:
-    enum class Kind { HttpStatus, NotAnHTTPResponse, MalformedResponse };
+    enum class Kind { httpStatus, notAnHTTPResponse, malformedResponse };
 
     explicit TranscribeError(Kind kind, int status = 0);
 
@@ -42,8 +42,8 @@ private:
 
 // What the transcription socket achieved for one dictation.
 struct SocketOutcome {
-    enum class Kind { Transcript, Refused, Unusable };
-    Kind kind = Kind::Unusable;
+    enum class Kind { transcript, refused, unusable };
+    Kind kind = Kind::unusable;
     QString text; // Transcript
     QString code; // Refused
     QString message; // Refused

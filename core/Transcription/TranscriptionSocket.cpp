@@ -153,8 +153,8 @@ QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocke
         if (!frame)
             continue;
         frames.yield(*frame);
-        if (frame->kind == TranscriptionSocketFrame::Kind::Final
-            || frame->kind == TranscriptionSocketFrame::Kind::Failed) {
+        if (frame->kind == TranscriptionSocketFrame::Kind::final
+            || frame->kind == TranscriptionSocketFrame::Kind::failed) {
             end(nullptr);
             co_return;
         }

@@ -21,24 +21,24 @@ class QuilloraSession;
 
 // One frame of the service's transcription socket.
 struct TranscriptionSocketFrame {
-    enum class Kind { Partial, Final, Failed, Ready };
+    enum class Kind { partial, final, failed, ready };
 
-    Kind kind = Kind::Ready;
+    Kind kind = Kind::ready;
     QString text; // Partial, Final
     QString code; // Failed
     QString message; // Failed
 
     static TranscriptionSocketFrame partial(QString text)
     {
-        return { Kind::Partial, std::move(text), {}, {} };
+        return { Kind::partial, std::move(text), {}, {} };
     }
     static TranscriptionSocketFrame final_(QString text)
     {
-        return { Kind::Final, std::move(text), {}, {} };
+        return { Kind::final, std::move(text), {}, {} };
     }
     static TranscriptionSocketFrame failed(QString code, QString message)
     {
-        return { Kind::Failed, {}, std::move(code), std::move(message) };
+        return { Kind::failed, {}, std::move(code), std::move(message) };
     }
     static TranscriptionSocketFrame ready() { return {}; }
 

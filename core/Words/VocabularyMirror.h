@@ -21,7 +21,7 @@ inline qint64 stamp(const QDateTime &time)
     return time.toMSecsSinceEpoch();
 }
 
-template<VocabularyRow T> QHash<QUuid, const T *> indexById(const QList<T> &rows)
+template<VocabularyRow T> QHash<QUuid, const T *> indexByID(const QList<T> &rows)
 {
     QHash<QUuid, const T *> index;
     index.reserve(rows.size());
@@ -44,7 +44,7 @@ bool changedLocally(const T &row, const QHash<QUuid, const T *> &lastSynced)
 // The rows of `current` that must be sent: new since the last sync, or updated after it.
 template<VocabularyRow T> QList<T> changes(const QList<T> &current, const QList<T> &lastSynced)
 {
-    const auto index = Internal::indexById(lastSynced);
+    const auto index = Internal::indexByID(lastSynced);
     QList<T> result;
     for (const T &row : current) {
         if (Internal::changedLocally(row, index))
@@ -59,8 +59,8 @@ template<VocabularyRow T> QList<T> changes(const QList<T> &current, const QList<
 template<VocabularyRow T>
 QList<T> merge(const QList<T> &server, const QList<T> &current, const QList<T> &lastSynced)
 {
-    const auto serverIndex = Internal::indexById(server);
-    const auto syncedIndex = Internal::indexById(lastSynced);
+    const auto serverIndex = Internal::indexByID(server);
+    const auto syncedIndex = Internal::indexByID(lastSynced);
     QList<T> result;
     QSet<QUuid> seen;
     auto takeServer = [&](const T &local, const T &remote) {

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QUuid requireId(const QJsonObject &object)
+QUuid requireID(const QJsonObject &object)
 {
     const auto uuid = parseUuid(Json::requireString(object, u"id"_s));
     if (!uuid)
@@ -92,7 +92,7 @@ VocabularyWire VocabularyWire::fromJson(const QJsonObject &object)
     VocabularyWire message;
     message.hints = listOf<Hint>(Json::requireArray(object, u"hints"_s), [](const QJsonObject &o) {
         Hint h;
-        h.id = requireId(o);
+        h.id = requireID(o);
         h.phrase = Json::requireString(o, u"phrase"_s);
         h.isEnabled = Json::requireBool(o, u"isEnabled"_s);
         readTimes(h, o);
@@ -101,7 +101,7 @@ VocabularyWire VocabularyWire::fromJson(const QJsonObject &object)
     message.corrections = listOf<Correction>(Json::requireArray(object, u"corrections"_s),
                                              [](const QJsonObject &o) {
                                                  Correction c;
-                                                 c.id = requireId(o);
+                                                 c.id = requireID(o);
                                                  c.heard = Json::requireString(o, u"heard"_s);
                                                  c.written = Json::requireString(o, u"written"_s);
                                                  c.isEnabled = Json::requireBool(o, u"isEnabled"_s);
@@ -111,7 +111,7 @@ VocabularyWire VocabularyWire::fromJson(const QJsonObject &object)
     message.snippets
         = listOf<Snip>(Json::requireArray(object, u"snippets"_s), [](const QJsonObject &o) {
               Snip s;
-              s.id = requireId(o);
+              s.id = requireID(o);
               s.trigger = Json::requireString(o, u"trigger"_s);
               s.expansion = Json::requireString(o, u"expansion"_s);
               s.matchesInsideSentence = Json::requireBool(o, u"matchesInsideSentence"_s);

@@ -19,7 +19,7 @@ TEST(FakeHttpServer, AChunkedReplyToAClientThatLeftEarlyHoldsNothing)
                    ScriptedReply::chunked(200, pieces, "text/event-stream"));
 
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, quint16(server.baseUrl().port()));
+    client.connectToHost(QHostAddress::LocalHost, quint16(server.baseURL().port()));
     client.write("GET /stream HTTP/1.1\r\nhost: 127.0.0.1\r\n\r\n");
     ASSERT_TRUE(processEventsUntil([&] { return client.bytesAvailable() > 0; }));
     EXPECT_EQ(server.liveChunkWriters(), 1);
@@ -34,7 +34,7 @@ TEST(FakeHttpServer, AChunkedReplyThatWentOutWhollyHoldsNothing)
     server.enqueue("GET", QStringLiteral("/stream"),
                    ScriptedReply::chunked(200, { "a", "b" }, "text/plain"));
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, quint16(server.baseUrl().port()));
+    client.connectToHost(QHostAddress::LocalHost, quint16(server.baseURL().port()));
     client.write("GET /stream HTTP/1.1\r\nhost: 127.0.0.1\r\n\r\n");
     QByteArray received;
     ASSERT_TRUE(processEventsUntil([&] {

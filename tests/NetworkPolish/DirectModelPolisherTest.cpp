@@ -92,7 +92,7 @@ TEST_F(DirectPolisherTest, OllamaStreamsContentUntilDone)
         server.replace(
             "POST", QStringLiteral("/api/chat"),
             ScriptedReply::chunked(200, Tests::piecesOf(row.body, 5), "application/x-ndjson"));
-        OllamaPolisher polisher(QStringLiteral("m"), server.baseUrl(), &network);
+        OllamaPolisher polisher(QStringLiteral("m"), server.baseURL(), &network);
         auto result = run(polisher);
         EXPECT_EQ(result.items(), row.deltas);
         if (row.providerError) {
@@ -111,7 +111,7 @@ TEST_F(DirectPolisherTest, OllamaRequestCarriesPromptAndFixedOptions)
 {
     server.replace("POST", QStringLiteral("/api/chat"),
                    ScriptedReply::json(200, "{\"done\":true}\n"));
-    OllamaPolisher polisher(QStringLiteral("qwen"), server.baseUrl(), &network);
+    OllamaPolisher polisher(QStringLiteral("qwen"), server.baseURL(), &network);
     auto result = run(polisher);
     EXPECT_FALSE(result.failed());
     const auto request = server.requestsTo(QStringLiteral("/api/chat")).first();
@@ -141,7 +141,7 @@ TEST_F(DirectPolisherTest, OnlyStatus200Streams)
                        ScriptedReply::json(status, "{\"message\":{\"content\":\"x\"}}\n"));
         server.replace("POST", QStringLiteral("/v1/messages"),
                        ScriptedReply::json(status, "data: {}\n"));
-        OllamaPolisher ollama(QStringLiteral("m"), server.baseUrl(), &network);
+        OllamaPolisher ollama(QStringLiteral("m"), server.baseURL(), &network);
         AnthropicPolisher anthropic(QStringLiteral("k"), QStringLiteral("m"), &network,
                                     server.url(QStringLiteral("/v1/messages")));
         for (PolishService *polisher :
@@ -160,7 +160,7 @@ TEST_F(DirectPolisherTest, NoServerListeningIsATransportError)
     QUrl nowhere;
     {
         FakeHttpServer closed; // its port is free again once it is gone
-        nowhere = closed.baseUrl();
+        nowhere = closed.baseURL();
     }
     OllamaPolisher ollama(QStringLiteral("m"), nowhere, &network);
     AnthropicPolisher anthropic(QStringLiteral("k"), QStringLiteral("m"), &network,
@@ -177,7 +177,7 @@ TEST_F(DirectPolisherTest, StoppingTheStreamCancelsTheRequest)
     ScriptedReply open;
     open.open = true;
     server.replace("POST", QStringLiteral("/api/chat"), open);
-    OllamaPolisher polisher(QStringLiteral("m"), server.baseUrl(), &network);
+    OllamaPolisher polisher(QStringLiteral("m"), server.baseURL(), &network);
     StreamCollector<QString> result(polisher.polish(QStringLiteral("x"), Tests::englishContext()),
                                     1);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return server.hasOpenStream(); }));

@@ -27,15 +27,15 @@ const QString refreshPath = QStringLiteral("/v1/auth/refresh");
 
 Frame delta(const char16_t *text)
 {
-    return Frame { Frame::Kind::Delta, QString::fromUtf16(text), {}, std::nullopt };
+    return Frame { Frame::Kind::delta, QString::fromUtf16(text), {}, std::nullopt };
 }
 Frame done(int words)
 {
-    return Frame { Frame::Kind::Done, {}, { words }, std::nullopt };
+    return Frame { Frame::Kind::done, {}, { words }, std::nullopt };
 }
 Frame failed(QuilloraAPIError error)
 {
-    return Frame { Frame::Kind::Failed, {}, {}, std::move(error) };
+    return Frame { Frame::Kind::failed, {}, {}, std::move(error) };
 }
 
 TEST(QuilloraStreamParser, ReadsOneDataLineAtATime)
@@ -168,9 +168,9 @@ protected:
         store = std::make_shared<MemoryStore>();
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(service.baseUrl(), store,
+        session = std::make_unique<QuilloraSession>(service.baseURL(), store,
                                                     QStringLiteral("Test"), &network, clock);
-        polisher = std::make_unique<QuilloraPolisher>(session.get(), service.baseUrl(), &network);
+        polisher = std::make_unique<QuilloraPolisher>(session.get(), service.baseURL(), &network);
     }
     void TearDown() override { Tests::processPendingEvents(); }
 
@@ -399,9 +399,9 @@ TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
         fresh.enqueue("POST", refreshPath, row.refresh);
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(fresh.baseUrl(), store, QStringLiteral("Test"),
+        session = std::make_unique<QuilloraSession>(fresh.baseURL(), store, QStringLiteral("Test"),
                                                     &network, clock);
-        polisher = std::make_unique<QuilloraPolisher>(session.get(), fresh.baseUrl(), &network);
+        polisher = std::make_unique<QuilloraPolisher>(session.get(), fresh.baseURL(), &network);
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
         EXPECT_EQ(fresh.count(polishPath), row.expectedAttempts);

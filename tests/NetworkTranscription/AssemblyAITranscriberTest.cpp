@@ -35,10 +35,10 @@ TEST(AssemblyAIMessages, DecodesOnlyTheThreeKnownTypes)
 {
     using Kind = AssemblyAIMessage::Kind;
     EXPECT_EQ(AssemblyAIMessage::decode(begin),
-              (AssemblyAIMessage { Kind::Begin, QStringLiteral("s1"), {}, false, false }));
+              (AssemblyAIMessage { Kind::begin, QStringLiteral("s1"), {}, false, false }));
     EXPECT_EQ(AssemblyAIMessage::decode(turn("hi", true, std::nullopt)),
-              (AssemblyAIMessage { Kind::Turn, {}, QStringLiteral("hi"), true, false }));
-    EXPECT_EQ(AssemblyAIMessage::decode(termination).kind, Kind::Termination);
+              (AssemblyAIMessage { Kind::turn, {}, QStringLiteral("hi"), true, false }));
+    EXPECT_EQ(AssemblyAIMessage::decode(termination).kind, Kind::termination);
     const struct {
         const char *text;
         const char *description;

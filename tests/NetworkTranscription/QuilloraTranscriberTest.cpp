@@ -48,7 +48,7 @@ TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
             QuilloraTranscriber::text(body);
             ADD_FAILURE() << "decoded";
         } catch (const TranscribeError &error) {
-            EXPECT_EQ(error, TranscribeError(TranscribeError::Kind::MalformedResponse));
+            EXPECT_EQ(error, TranscribeError(TranscribeError::Kind::malformedResponse));
         }
     }
 }
@@ -60,7 +60,7 @@ protected:
         store = std::make_shared<MemoryStore>();
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(service.baseUrl(), store,
+        session = std::make_unique<QuilloraSession>(service.baseURL(), store,
                                                     QStringLiteral("Test"), &network, clock);
     }
     void TearDown() override
@@ -74,11 +74,11 @@ protected:
         QuilloraTranscriber::SocketFactory factory;
         if (streaming) {
             factory = [this] {
-                return std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseUrl(),
+                return std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseURL(),
                                                                 std::nullopt);
             };
         }
-        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), service.baseUrl(),
+        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), service.baseURL(),
                                                             language, &network, factory, clock);
     }
 
@@ -294,9 +294,9 @@ TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
         fresh.enqueue("POST", refreshPath, row.refresh);
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(fresh.baseUrl(), store, QStringLiteral("Test"),
+        session = std::make_unique<QuilloraSession>(fresh.baseURL(), store, QStringLiteral("Test"),
                                                     &network, clock);
-        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), fresh.baseUrl(),
+        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), fresh.baseURL(),
                                                             std::nullopt, &network, nullptr, clock);
         auto updates = start();
         feed(1, 8000);
@@ -335,7 +335,7 @@ TEST_F(QuilloraTranscriberTest, UploadStatusesOtherThan200Fail)
         if (row.transcribeError) {
             const auto *error = updates.errorAs<TranscribeError>();
             ASSERT_NE(error, nullptr);
-            EXPECT_EQ(*error, TranscribeError(TranscribeError::Kind::HttpStatus, 204));
+            EXPECT_EQ(*error, TranscribeError(TranscribeError::Kind::httpStatus, 204));
         } else {
             const auto *error = updates.errorAs<QuilloraAPIError>();
             ASSERT_NE(error, nullptr);

@@ -89,7 +89,7 @@ protected:
         store = std::make_shared<MemoryStore>();
         store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
-        QUrl base = peer.baseUrl();
+        QUrl base = peer.baseURL();
         base.setScheme(QStringLiteral("http"));
         session = std::make_unique<QuilloraSession>(base, store, QStringLiteral("Test"), &network,
                                                     clock);
@@ -139,8 +139,8 @@ TEST_F(TranscriptionSocketTest, QueuedAudioAndEndArriveInOrderThenFramesFlow)
     auto *client = peer.lastPeer();
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->authorization, "Bearer a1");
-    EXPECT_EQ(client->requestUrl.path(), u"/v1/transcribe/stream");
-    EXPECT_EQ(QUrlQuery(client->requestUrl).queryItemValue(QStringLiteral("language")), u"en");
+    EXPECT_EQ(client->requestURL.path(), u"/v1/transcribe/stream");
+    EXPECT_EQ(QUrlQuery(client->requestURL).queryItemValue(QStringLiteral("language")), u"en");
     ASSERT_EQ(client->messages.size(), 3);
     EXPECT_EQ(client->messages[0].data, QByteArray(100, 'a'));
     EXPECT_EQ(client->messages[1].data, QByteArray(200, 'b'));
@@ -169,9 +169,9 @@ TEST_F(TranscriptionSocketTest, CancelBeforeAuthorisationNeverConnects)
     reply.held = true;
     service.enqueue("POST", QStringLiteral("/v1/auth/refresh"), reply);
     store->tokens->accessTokenExpiresAt = clock->now().addSecs(10);
-    session = std::make_unique<QuilloraSession>(service.baseUrl(), store, QStringLiteral("Test"),
+    session = std::make_unique<QuilloraSession>(service.baseURL(), store, QStringLiteral("Test"),
                                                 &network, clock);
-    socket = std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseUrl(), std::nullopt);
+    socket = std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseURL(), std::nullopt);
     StreamCollector<Frame> frames(socket->start());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.heldCount() == 1; }));
     socket->cancel();

@@ -50,7 +50,7 @@ protected:
     void makeSession(std::optional<QuilloraTokens> tokens)
     {
         store = std::make_shared<InMemoryTokenStore>(std::move(tokens));
-        session = std::make_unique<QuilloraSession>(server.baseUrl(), store,
+        session = std::make_unique<QuilloraSession>(server.baseURL(), store,
                                                     QStringLiteral("Test Mac"), &network, clock);
     }
 

@@ -12,7 +12,7 @@ VocabularyEntry row(int id, double updated, QString phrase = {},
                     std::optional<double> lastUsed = {})
 {
     VocabularyEntry e;
-    e.id = Tests::fixedId(id);
+    e.id = Tests::fixedID(id);
     e.phrase = phrase.isEmpty() ? u"row %1"_s.arg(id) : phrase;
     e.addedAt = Tests::at(0);
     e.updatedAt = Tests::at(updated);

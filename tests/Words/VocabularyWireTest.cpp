@@ -53,7 +53,7 @@ TEST(VocabularyCodec, LastUseNeverTravelsAndTombstonesCarryTheirTime)
 
 TEST(VocabularyCodec, UnparseableTimesBecomeNowOrLive)
 {
-    const VocabularyWire::Correction record { Tests::fixedId(1), u""_s,       u""_s, true, u""_s,
+    const VocabularyWire::Correction record { Tests::fixedID(1), u""_s,       u""_s, true, u""_s,
                                               u"2025-03-07"_s,   u"garbage"_s };
     const CorrectionPair pair = VocabularyCodec::correction(record, now);
     EXPECT_EQ(pair.addedAt, now);
@@ -63,7 +63,7 @@ TEST(VocabularyCodec, UnparseableTimesBecomeNowOrLive)
     EXPECT_EQ(pair.lastUsedAt, std::nullopt);
 
     const VocabularyWire::Snip snip {
-        Tests::fixedId(2),         u"sig"_s,    u"S"_s, true, false, u"2025-03-07T14:05:09Z"_s,
+        Tests::fixedID(2),         u"sig"_s,    u"S"_s, true, false, u"2025-03-07T14:05:09Z"_s,
         u"2025-03-07T14:05:09Z"_s, std::nullopt
     };
     const Snippet snippet = VocabularyCodec::snippet(snip, now);

@@ -14,7 +14,7 @@ inline QDateTime at(double seconds)
     return QDateTime(QDate(2025, 3, 7), QTime(14, 0), Qt::UTC).addMSecs(qint64(seconds * 1000));
 }
 
-inline QUuid fixedId(int n)
+inline QUuid fixedID(int n)
 {
     return QUuid(uint(n), 0x1234, 0x5678, 0x9a, 0xbc, 0xde, 0xf0, 0x12, 0x34, 0x56, 0x78);
 }

@@ -49,7 +49,7 @@ FakeHttpServer::~FakeHttpServer()
     m_server.close();
 }
 
-QUrl FakeHttpServer::baseUrl() const
+QUrl FakeHttpServer::baseURL() const
 {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -60,7 +60,7 @@ QUrl FakeHttpServer::baseUrl() const
 
 QUrl FakeHttpServer::url(const QString &path) const
 {
-    QUrl url = baseUrl();
+    QUrl url = baseURL();
     url.setPath(path);
     return url;
 }

@@ -58,7 +58,7 @@ public:
     explicit FakeHttpServer(QObject *parent = nullptr);
     ~FakeHttpServer() override;
 
-    QUrl baseUrl() const; // http://127.0.0.1:<port>
+    QUrl baseURL() const; // http://127.0.0.1:<port>
     QUrl url(const QString &path) const;
 
     // Replies for method + path are used in order; the last one stays for later requests.

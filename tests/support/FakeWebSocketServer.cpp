@@ -61,7 +61,7 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
             socket->setParent(this);
             auto peer = std::make_shared<FakeWebSocketPeer>();
             peer->socket = socket;
-            peer->requestUrl = socket->requestUrl();
+            peer->requestURL = socket->requestURL();
             peer->authorization = socket->request().rawHeader("authorization");
             m_peers.append(peer);
             FakeWebSocketPeer *raw = peer.get();
@@ -101,7 +101,7 @@ void FakeWebSocketServer::setSilent(bool silent)
         m_server.resumeAccepting();
 }
 
-QUrl FakeWebSocketServer::baseUrl() const
+QUrl FakeWebSocketServer::baseURL() const
 {
     QUrl url;
     url.setScheme(QStringLiteral("ws"));
@@ -112,7 +112,7 @@ QUrl FakeWebSocketServer::baseUrl() const
 
 QUrl FakeWebSocketServer::url(const QString &pathAndQuery) const
 {
-    return baseUrl().resolved(QUrl(pathAndQuery));
+    return baseURL().resolved(QUrl(pathAndQuery));
 }
 
 } // namespace Quillora::Tests

@@ -26,7 +26,7 @@ struct PeerMessage {
 
 class FakeWebSocketPeer {
 public:
-    QUrl requestUrl;
+    QUrl requestURL;
     QByteArray authorization; // the opening request's authorization header, when readable
     QList<PeerMessage> messages;
     QPointer<QWebSocket> socket;
@@ -49,7 +49,7 @@ public:
     ~FakeWebSocketServer() override;
 
     // ws://127.0.0.1:<port>
-    QUrl baseUrl() const;
+    QUrl baseURL() const;
     QUrl url(const QString &pathAndQuery) const;
 
     // When set, new connections are accepted at TCP level but the handshake is never answered.
