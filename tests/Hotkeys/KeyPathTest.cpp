@@ -39,16 +39,16 @@ protected:
     std::unique_ptr<KeyPath> makePath(QHash<QString, QString> env = {})
     {
         auto path = std::make_unique<KeyPath>(clock, Environment(std::move(env)));
-        path->onTrigger = [this](DictationTrigger t) {
+        QObject::connect(path.get(), &KeyPath::triggered, [this](DictationTrigger t) {
             log.push_back(dictationTriggerName(t) + u'@'
                           + QString::number(clock->uptime() - base, 'f', 3));
-        };
-        path->onCancel = [this] {
+        });
+        QObject::connect(path.get(), &KeyPath::cancelRequested, [this] {
             log.push_back(u"cancel@"_s + QString::number(clock->uptime() - base, 'f', 3));
-        };
-        path->onHandsFreeEngaged = [this] {
+        });
+        QObject::connect(path.get(), &KeyPath::handsFreeEngaged, [this] {
             log.push_back(u"handsFree@"_s + QString::number(clock->uptime() - base, 'f', 3));
-        };
+        });
         return path;
     }
 
