@@ -1,8 +1,6 @@
 #include "Words/Snippet.h"
 
 #include "Base/Clock.h"
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
 #include "Base/Uuid.h"
 #include "Commands/CommandVocabulary.h"
@@ -217,60 +215,36 @@ QList<QList<Snippet>> SnippetRisk::conflictGroups(const QList<Snippet> &snippets
 }
 
 SnippetStore::SnippetStore(QString directory, std::shared_ptr<Clock> clock)
-    : m_directory(std::move(directory))
+    : m_file(std::move(directory), filename)
     , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }
 
-SnippetStore SnippetStore::defaultStore()
-{
-    return SnippetStore(dataFolder());
-}
-
-QString SnippetStore::filePath() const
-{
-    return m_directory + QLatin1Char('/') + filename;
-}
-
 QList<Snippet> SnippetStore::load() const
 {
-    QList<Snippet> result;
-    try {
-        const auto bytes = Files::readIfExists(filePath());
-        if (!bytes)
-            return result;
-        const QDateTime now = m_clock->now();
-        for (const QJsonValue &value : Json::parseArray(*bytes)) {
+    const QDateTime now = m_clock->now();
+    auto decode = [&](const QByteArray &bytes) {
+        QList<Snippet> result;
+        for (const QJsonValue &value : Json::parseArray(bytes)) {
             auto row = FailSoft<Snippet>::decode(
                 value, [&](const QJsonValue &v) { return Snippet::fromJson(v, now); });
             if (row.value)
                 result.append(std::move(*row.value));
         }
-    } catch (const Error &) {
-        return {};
-    }
-    return result;
+        return result;
+    };
+    return m_file.load(decode, QList<Snippet>()).value;
 }
 
 void SnippetStore::save(const QList<Snippet> &snippets) const
 {
-    Files::ensureFolder(m_directory);
-    // Keep a file that could not be read at all beside the new one instead of destroying it.
-    try {
-        if (const auto bytes = Files::readIfExists(filePath())) {
-            try {
-                Json::parseArray(*bytes);
-            } catch (const Json::DecodeError &) {
-                Files::keepAsideUnreadable(filePath());
-            }
-        }
-    } catch (const Files::FileError &) {
-        Files::keepAsideUnreadable(filePath());
-    }
+    // Reading first marks a file that could not be read at all; the file store keeps it beside
+    // the new one instead of destroying it.
+    load();
     QJsonArray array;
     for (const Snippet &snippet : snippets)
         array.append(snippet.toJson());
-    Files::writeAtomically(filePath(), Json::serialize(array));
+    m_file.save(Json::serialize(array));
 }
 
 } // namespace Quillora

@@ -155,6 +155,33 @@ TEST_F(SnippetStoreTest, SaveThenLoadRoundTripsTombstonesAndKeys)
                              u"matchesInsideSentence"_s, u"trigger"_s, u"updatedAt"_s }));
 }
 
+TEST_F(SnippetStoreTest, EmptyFileIsNoIncidentButAnUndecodableOneIsKeptAside)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        { "empty", QByteArray(), false },
+        { "not an array", QByteArray(R"({"trigger":"x"})"), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store().filePath() + u".unreadable"_s);
+        writeFile(c.content);
+        EXPECT_TRUE(store().load().isEmpty());
+        store().save({ snippet(u"a"_s, u"b"_s) });
+        QFile aside(store().filePath() + u".unreadable"_s);
+        EXPECT_EQ(aside.exists(), c.keptAside);
+        if (c.keptAside) {
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), c.content);
+        }
+        EXPECT_EQ(store().load().size(), 1);
+    }
+}
+
 TEST_F(SnippetStoreTest, SaveFailsWhenFolderCannotBeMade)
 {
     QFile blocker(store().directory());
