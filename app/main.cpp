@@ -1,3 +1,4 @@
+#include "AppContext.h"
 #include "TrayMenu.h"
 
 #include <QtCore/QTimer>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    Quillora::AppContext context(Quillora::AppContext::systemOptions());
     Quillora::TrayMenu tray;
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
