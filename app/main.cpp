@@ -1,6 +1,8 @@
+#include "AppContext.h"
+#include "TrayMenu.h"
+
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QSystemTrayIcon>
 
 int main(int argc, char *argv[])
 {
@@ -9,15 +11,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QMenu menu;
-    QObject::connect(menu.addAction(QStringLiteral("Quit Quillora")), &QAction::triggered, &app,
-                     &QCoreApplication::quit);
-
-    QSystemTrayIcon tray;
-    tray.setToolTip(QStringLiteral("Quillora"));
-    tray.setContextMenu(&menu);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        tray.show();
+    Quillora::AppContext context(Quillora::AppContext::systemOptions());
+    Quillora::TrayMenu tray;
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

@@ -14,23 +14,26 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # Precompiled headers, built once and reused: a header can only be reused by targets compiled
-# with the same definitions, so every core module sees the same Qt modules (Core, Network,
-# WebSockets), and every test the same larger set.
+# with the same definitions, so every core module and the platform library see the same Qt
+# modules (Core, Network, WebSockets), the application the same set plus Gui and Widgets, and
+# every test the application's set plus Test.
 set(QUILLORA_CORE_QT Qt6::Core Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6::Network QCoro6::WebSockets)
-set(QUILLORA_TEST_QT ${QUILLORA_CORE_QT} Qt6::Gui Qt6::Widgets Qt6::Test)
+set(QUILLORA_APP_QT ${QUILLORA_CORE_QT} Qt6::Gui Qt6::Widgets)
+set(QUILLORA_TEST_QT ${QUILLORA_APP_QT} Qt6::Test)
 
 add_library(quillora_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(quillora_pch_core PUBLIC quillora_options ${QUILLORA_CORE_QT})
 target_precompile_headers(quillora_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 set_target_properties(quillora_pch_core PROPERTIES AUTOMOC OFF)
 
-# quillora_use_pch(<target> core|test|own)
+add_library(quillora_pch_app STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(quillora_pch_app PUBLIC quillora_options ${QUILLORA_APP_QT})
+target_precompile_headers(quillora_pch_app PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_app.h)
+set_target_properties(quillora_pch_app PROPERTIES AUTOMOC OFF)
+
+# quillora_use_pch(<target> core|app|test): reuse one of the shared precompiled headers.
 function(quillora_use_pch target kind)
-  if(kind STREQUAL "own")
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
-  else()
-    target_precompile_headers(${target} REUSE_FROM quillora_pch_${kind})
-  endif()
+  target_precompile_headers(${target} REUSE_FROM quillora_pch_${kind})
 endfunction()
 
 # quillora_core_module(<Folder> [DEPS <Folder>...] [LIBS <targets>...])

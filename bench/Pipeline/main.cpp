@@ -107,16 +107,16 @@ void BM_TenMinuteDictation(benchmark::State &state)
     long audioSeconds = 0;
 
     for (auto _ : state) {
-        DictationController controller(
-            [] { return std::make_shared<InstantTranscriber>(); },
-            polishing ? std::optional(DictationController::PolisherFactory(
-                [] { return std::make_shared<InstantPolisher>(); }))
-                      : std::nullopt,
-            [&] { return context; },
-            [&](const QString &text, InsertionQuality) { inserted = text.size(); },
-            [&](const PolishPreview &) { ++previews; }, [](const QString &) {},
-            [](const DictationState &) {}, [](const QString &) {},
-            [](const std::optional<QString> &) {});
+        DictationController controller([] { return std::make_shared<InstantTranscriber>(); },
+                                       polishing
+                                           ? std::optional(DictationController::PolisherFactory(
+                                               [] { return std::make_shared<InstantPolisher>(); }))
+                                           : std::nullopt,
+                                       [&] { return context; });
+        QObject::connect(&controller, &DictationController::insertionReady,
+                         [&](const QString &text, InsertionQuality) { inserted = text.size(); });
+        QObject::connect(&controller, &DictationController::previewChanged,
+                         [&](const PolishPreview &) { ++previews; });
 
         const double before = cpuSeconds();
         controller.handle(DictationTrigger::beginDictation);

@@ -100,7 +100,7 @@ QCoro::Task<bool> Clock::sleep(double seconds, CancelToken token)
 {
     if (token.isCancelled())
         co_return false;
-    // A named awaiter: GCC 12 destroys a non-trivial temporary in a co_await expression twice.
+    // named: co_await temporaries (Base/Coroutines.h)
     SleepAwaiter awaiter { this, seconds, token };
     co_return co_await awaiter;
 }

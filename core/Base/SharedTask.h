@@ -46,8 +46,8 @@ public:
             m_flight = flight;
             drive(start, flight, m_owner);
         }
-        // A named awaiter: GCC 12 destroys a non-trivial temporary in a co_await expression
-        // twice, which released the flight one time too many.
+        // named: co_await temporaries (Base/Coroutines.h); a temporary awaiter released the
+        // flight one time too many.
         Awaiter awaiter { flight };
         if constexpr (std::is_void_v<T>) {
             co_await awaiter;

@@ -1,7 +1,6 @@
 #include "Diagnostics/DiagnosticsLog.h"
 
 #include "Base/Clock.h"
-#include "Base/DataFolder.h"
 #include "Base/Dates.h"
 #include "Base/Environment.h"
 
@@ -22,8 +21,7 @@ Q_LOGGING_CATEGORY(lcLatency, "dev.brackwater.quillora.latency")
 
 struct State {
     std::mutex mutex;
-    bool resolved = false;
-    DiagnosticsLog::Configuration configuration;
+    DiagnosticsLog *current = nullptr;
 };
 
 State &state()
@@ -33,13 +31,10 @@ State &state()
 }
 
 // Callers hold the mutex.
-const DiagnosticsLog::Configuration &resolvedLocked(State &s)
+const DiagnosticsLog::Configuration &currentLocked(State &s)
 {
-    if (!s.resolved) {
-        s.configuration = DiagnosticsLog::fromEnvironment();
-        s.resolved = true;
-    }
-    return s.configuration;
+    static const DiagnosticsLog::Configuration silent;
+    return s.current ? s.current->configuration() : silent;
 }
 
 } // namespace
@@ -49,12 +44,13 @@ bool diagnosticsSwitchIsOn(const std::optional<QString> &value)
     return value && *value == QLatin1String("1");
 }
 
-DiagnosticsLog::Configuration DiagnosticsLog::fromEnvironment()
+DiagnosticsLog::Configuration DiagnosticsLog::fromEnvironment(const Environment &environment,
+                                                              const QString &dataFolder)
 {
     Configuration configuration;
     configuration.enabled
-        = diagnosticsSwitchIsOn(Environment::system().value(QStringLiteral("QUILLORA_DIAG")));
-    configuration.filePath = dataFilePath(QStringLiteral("diag.log"));
+        = diagnosticsSwitchIsOn(environment.value(QStringLiteral("QUILLORA_DIAG")));
+    configuration.filePath = QDir(dataFolder).filePath(QStringLiteral("diag.log"));
     return configuration;
 }
 
@@ -64,31 +60,34 @@ QByteArray DiagnosticsLog::formatLine(const QDateTime &time, const QString &mess
     return (stamp + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8();
 }
 
-void DiagnosticsLog::configure(std::optional<Configuration> configuration)
+DiagnosticsLog::DiagnosticsLog(Configuration configuration)
+    : m_configuration(std::move(configuration))
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
-    if (configuration) {
-        s.configuration = std::move(*configuration);
-        s.resolved = true;
-    } else {
-        s.resolved = false;
-        s.configuration = {};
-    }
+    m_previous = std::exchange(s.current, this);
+}
+
+DiagnosticsLog::~DiagnosticsLog()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.current == this)
+        s.current = m_previous;
 }
 
 bool DiagnosticsLog::isEnabled()
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
-    return resolvedLocked(s).enabled;
+    return currentLocked(s).enabled;
 }
 
 QString DiagnosticsLog::filePath()
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
-    return resolvedLocked(s).filePath;
+    return currentLocked(s).filePath;
 }
 
 namespace {
@@ -117,9 +116,8 @@ void appendLocked(const DiagnosticsLog::Configuration &configuration, const QStr
 void DiagnosticsLog::diag(const QString &message)
 {
     State &s = state();
-    // The first use resolves the configuration exactly once, under the same lock as the writes.
     std::lock_guard lock(s.mutex);
-    const Configuration &configuration = resolvedLocked(s);
+    const Configuration &configuration = currentLocked(s);
     if (!configuration.enabled)
         return;
     // Streamed as an argument, never as a format string: a per cent sign is just a character.
@@ -131,7 +129,7 @@ void DiagnosticsLog::record(const QString &message)
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
-    appendLocked(resolvedLocked(s), message);
+    appendLocked(currentLocked(s), message);
 }
 
 void DiagnosticsLog::always(const QString &message)

@@ -4,6 +4,10 @@
 // "QUILLORA_DIAG" set to exactly "1"; then every line goes to the system log and is appended,
 // time-stamped, to "diag.log" in the per-user folder. Messages carry counts, identifiers and error
 // descriptions, never dictated text.
+//
+// The application's context makes one DiagnosticsLog with its configuration; while it lives, the
+// static calls below write through it (from any thread). With none alive they write nothing to
+// the file. Tests make their own with the configuration they need.
 
 #include <QtCore/QString>
 
@@ -14,10 +18,11 @@ namespace Quillora {
 
 class Clock;
 
+class Environment;
+
 class DiagnosticsLog final {
 public:
-    // Where and whether lines are written. The process's own configuration is read once, on first
-    // use; tests install their own so they never touch the process environment.
+    // Where and whether lines are written.
     struct Configuration {
         bool enabled = false;
         QString filePath;
@@ -42,15 +47,22 @@ public:
     static bool isEnabled();
     static QString filePath();
 
-    // The process configuration: the switch from the environment, the file in the data folder.
-    static Configuration fromEnvironment();
+    // The process configuration: the switch from the environment, "diag.log" in `dataFolder`.
+    static Configuration fromEnvironment(const Environment &environment, const QString &dataFolder);
     // The line as written to the file: ISO 8601 UTC time with seconds, a space, the message, "\n".
     static QByteArray formatLine(const QDateTime &time, const QString &message);
 
-    // Replaces the configuration (tests). `std::nullopt` goes back to the process configuration.
-    static void configure(std::optional<Configuration> configuration);
+    // Becomes the process's log until destroyed; the one it replaced comes back then.
+    explicit DiagnosticsLog(Configuration configuration);
+    ~DiagnosticsLog();
+    DiagnosticsLog(const DiagnosticsLog &) = delete;
+    DiagnosticsLog &operator=(const DiagnosticsLog &) = delete;
 
-    DiagnosticsLog() = delete;
+    const Configuration &configuration() const { return m_configuration; }
+
+private:
+    Configuration m_configuration;
+    DiagnosticsLog *m_previous = nullptr;
 };
 
 // The switch: exactly "1", no trimming and no case folding; anything else, or unset, is off.

@@ -36,8 +36,7 @@ void KeyPath::install(const BindingSet &stored, bool persist)
     scheduleArbitration();
     if (persist)
         Q_EMIT storedBindingsChanged(m_stored);
-    if (onBindingsChanged)
-        onBindingsChanged(m_bindings);
+    Q_EMIT bindingsChanged(m_bindings);
 }
 
 void KeyPath::commit(ShortcutAction action, const ShortcutBinding &binding)
@@ -116,10 +115,7 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     const ShortcutBinding cancelBinding = m_bindings[ShortcutAction::cancel];
     if (!isRepeat && phase == RawKeyEvent::Phase::down && m_isDictating && !cancelBinding.isEmpty()
         && cancelBinding.allKeycodes().count(keycode)) {
-        post([this] {
-            if (onCancel)
-                onCancel();
-        });
+        post([this] { Q_EMIT cancelRequested(); });
         return m_canSuppress;
     }
 
@@ -152,10 +148,7 @@ std::optional<DictationTrigger> KeyPath::trigger(const ArbiterEvent &event)
             const bool wasLocked = m_machine.isLockedHandsFree();
             result = m_machine.fnDown(event.time);
             if (!wasLocked && m_machine.isLockedHandsFree()) {
-                post([this] {
-                    if (onHandsFreeEngaged)
-                        onHandsFreeEngaged();
-                });
+                post([this] { Q_EMIT handsFreeEngaged(); });
             }
         } else {
             result = m_machine.fnUp(event.time);
@@ -192,15 +185,12 @@ void KeyPath::emitTrigger(std::optional<DictationTrigger> trigger)
     else if (*trigger == DictationTrigger::endDictation)
         m_isDictating = false;
     const DictationTrigger value = *trigger;
-    post([this, value] {
-        if (onTrigger)
-            onTrigger(value);
-    });
+    post([this, value] { Q_EMIT triggered(value); });
 }
 
 void KeyPath::post(std::function<void()> callback)
 {
-    // Callers are never called back from inside the key event that caused the call.
+    // Receivers are never called from inside the key event that caused the signal.
     QMetaObject::invokeMethod(this, std::move(callback), Qt::QueuedConnection);
 }
 

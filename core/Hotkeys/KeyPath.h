@@ -75,12 +75,16 @@ public:
     ChordArbiter &arbiter() { return m_arbiter; }
     FnKeyStateMachine &machine() { return m_machine; }
 
-    std::function<void(DictationTrigger)> onTrigger;
-    std::function<void()> onCancel;
-    std::function<void()> onHandsFreeEngaged;
-    std::function<void(const BindingSet &)> onBindingsChanged;
-
 Q_SIGNALS:
+    // A trigger for the dictation and edit sessions. Never emitted from inside the key event that
+    // caused it (queued), so a receiver may call back into the key path.
+    void triggered(Quillora::DictationTrigger trigger);
+    // The cancel key during a dictation (queued).
+    void cancelRequested();
+    // A double tap locked push-to-talk hands-free (queued).
+    void handsFreeEngaged();
+    // The bindings in force changed (at once, from install()).
+    void bindingsChanged(const Quillora::BindingSet &bindings);
     // The user's own bindings (pins left out) changed and are to be saved.
     void storedBindingsChanged(const Quillora::BindingSet &stored);
     // A key code was seen for the first time; the registry is to be saved.

@@ -8,8 +8,6 @@
 #include "Service/QuilloraAPIError.h"
 #include "Dictation/TranscriptModels.h"
 
-#include <QtCore/QPointer>
-
 #include <coroutine>
 #include <exception>
 #include <utility>
@@ -85,6 +83,8 @@ struct DictationController::Session {
     TranscriptAccumulator accumulator;
     std::shared_ptr<LivePolishCoordinator> liveCoordinator;
     bool structured = false;
+    // The stream being read, so that a controller going away can stop the reading.
+    std::optional<AsyncStream<TranscriptUpdate>> stream;
     // Set once the stream is being read; completes after the drain.
     std::shared_ptr<Completion> receiveTask;
     bool finishing = false;
@@ -92,9 +92,8 @@ struct DictationController::Session {
     // The parked begin that started this session has not yet handed over its audio.
     bool handingOver = false;
 
-    // Plain functions on purpose: GCC 12 may destroy a temporary with state that sits inside a
-    // co_await expression twice, so the lambdas are made here, outside any coroutine, and
-    // callers await named tasks.
+    // Plain functions, so that the lambdas are made outside any coroutine; callers await the
+    // tasks by name. named: co_await temporaries (Base/Coroutines.h)
     QCoro::Task<> send(QByteArray audio)
     {
         return inLane(
@@ -112,7 +111,7 @@ struct DictationController::Session {
     // Runs one transcriber call after every call issued before it has returned.
     QCoro::Task<> inLane(std::function<QCoro::Task<>(TranscriptionService &)> call)
     {
-        // Named locals only: the call must outlive every suspension below.
+        // The call and the transcriber must outlive every suspension below.
         auto keepAlive = transcriber;
         auto mutex = lane;
         auto guard = co_await mutex.lock();
@@ -122,24 +121,28 @@ struct DictationController::Session {
 
 DictationController::DictationController(TranscriberFactory transcriberFactory,
                                          std::optional<PolisherFactory> polisherFactory,
-                                         ContextProvider contextProvider, InsertCallback insert,
-                                         PreviewCallback onPreview, TranscriptCallback onTranscript,
-                                         StateCallback onState, DiagnosticCallback onDiagnostic,
-                                         RefusalCallback onRefusal, QObject *parent)
+                                         ContextProvider contextProvider, QObject *parent)
     : QObject(parent)
     , m_transcriberFactory(std::move(transcriberFactory))
     , m_polisherFactory(std::move(polisherFactory))
     , m_contextProvider(std::move(contextProvider))
-    , m_insert(std::move(insert))
-    , m_onPreview(std::move(onPreview))
-    , m_onTranscript(std::move(onTranscript))
-    , m_onState(std::move(onState))
-    , m_onDiagnostic(std::move(onDiagnostic))
-    , m_onRefusal(std::move(onRefusal))
 {
 }
 
-DictationController::~DictationController() = default;
+DictationController::~DictationController()
+{
+    m_lifetime.end();
+    const auto session = std::exchange(m_session, nullptr);
+    if (!session)
+        return;
+    // A receive task suspended on the stream holds the session, and with it the transcriber that
+    // holds the stream: nothing would ever end it. Stop reading (the task wakes, finds its owner
+    // gone and ends) and abandon the transcriber's session on its own.
+    session->liveCoordinator.reset();
+    if (const auto stream = std::exchange(session->stream, std::nullopt))
+        stream->cancel();
+    auto abandoning = session->abandonSession();
+}
 
 QCoro::Task<> DictationController::handle(DictationTrigger trigger)
 {
@@ -159,7 +162,7 @@ QCoro::Task<> DictationController::handle(DictationTrigger trigger)
 
 QCoro::Task<> DictationController::begin()
 {
-    QPointer<DictationController> self(this);
+    const Lifetime::Watch alive = m_lifetime.watch();
 
     if (m_session && m_session->finishing && m_session->receiveTask) {
         // The previous dictation is still draining (its polish may take a while): wait for it
@@ -168,15 +171,15 @@ QCoro::Task<> DictationController::begin()
         if (!m_beginIsParked)
             m_parkedGestureEnd = ParkedGestureEnd::none;
         m_beginIsParked = true;
-        diagnostic(u"session · begin parked behind the previous drain"_s);
+        Q_EMIT diagnostic(u"session · begin parked behind the previous drain"_s);
         auto drained = m_session->receiveTask;
         co_await drained->wait();
-        if (!self)
+        if (!alive)
             co_return;
         if (m_parkedGestureEnd != ParkedGestureEnd::none) {
             // The user let go (or cancelled) before the new session could even start.
             dropParkedBegin();
-            diagnostic(u"session · parked begin aborted, its gesture already ended"_s);
+            Q_EMIT diagnostic(u"session · parked begin aborted, its gesture already ended"_s);
             co_return;
         }
         if (m_session) {
@@ -195,14 +198,27 @@ QCoro::Task<> DictationController::begin()
     if (m_polisherFactory && *m_polisherFactory) {
         PolishContext context = m_contextProvider ? m_contextProvider() : PolishContext {};
         session->structured = context.formatsStructure;
+        // The coordinator's polishes may outlive the controller: its reports check the watch.
         session->liveCoordinator = std::make_shared<LivePolishCoordinator>(
-            (*m_polisherFactory)(), std::move(context), m_onPreview, m_onDiagnostic, m_onRefusal);
+            (*m_polisherFactory)(), std::move(context),
+            [this, alive](const PolishPreview &preview) {
+                if (alive)
+                    Q_EMIT previewChanged(preview);
+            },
+            [this, alive](const QString &line) {
+                if (alive)
+                    Q_EMIT diagnostic(line);
+            },
+            [this, alive](const std::optional<QString> &code) {
+                if (alive)
+                    Q_EMIT refused(code);
+            });
     }
     session->transcriber = m_transcriberFactory();
     QUILLORA_ASSERT(session->transcriber, co_return );
     // From here on feed, end and cancel reach this transcriber, also while it is still opening.
     m_session = session;
-    reportState(DictationState::listening());
+    Q_EMIT stateChanged(DictationState::listening());
 
     std::optional<AsyncStream<TranscriptUpdate>> stream;
     std::exception_ptr openError;
@@ -211,7 +227,7 @@ QCoro::Task<> DictationController::begin()
     } catch (...) {
         openError = std::current_exception();
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (openError) {
         fail(session, u"connect: "_s + describe(openError), openError);
@@ -221,6 +237,7 @@ QCoro::Task<> DictationController::begin()
     QUILLORA_ASSERT(m_session == session, stream->cancel(); co_return );
 
     session->receiveTask = std::make_shared<Completion>();
+    session->stream = *stream;
     receive(session, *stream);
 
     // Hand over the parked audio in arrival order. Chunks fed meanwhile are parked too (the flag
@@ -229,7 +246,7 @@ QCoro::Task<> DictationController::begin()
         QByteArray chunk = std::exchange(m_parkedAudio, {});
         auto sending = session->send(std::move(chunk));
         co_await std::move(sending);
-        if (!self)
+        if (!alive)
             co_return;
     }
 
@@ -261,8 +278,9 @@ QCoro::Task<> DictationController::end()
     if (!session || session->finishing)
         co_return;
     session->finishing = true;
-    reportState(DictationState::finishing());
-    co_await session->endSession();
+    Q_EMIT stateChanged(DictationState::finishing());
+    auto ending = session->endSession();
+    co_await std::move(ending);
 }
 
 QCoro::Task<> DictationController::cancel()
@@ -277,8 +295,9 @@ QCoro::Task<> DictationController::cancel()
         co_return;
     session->discarding = true;
     session->finishing = true;
-    reportState(DictationState::finishing());
-    co_await session->abandonSession();
+    Q_EMIT stateChanged(DictationState::finishing());
+    auto abandoning = session->abandonSession();
+    co_await std::move(abandoning);
 }
 
 QCoro::Task<> DictationController::feed(QByteArray audio)
@@ -297,13 +316,15 @@ QCoro::Task<> DictationController::feed(QByteArray audio)
 QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session,
                                            AsyncStream<TranscriptUpdate> stream)
 {
-    QPointer<DictationController> self(this);
+    const Lifetime::Watch alive = m_lifetime.watch();
     auto completion = session->receiveTask;
     std::exception_ptr streamError;
     try {
-        while (auto update = co_await stream.next()) {
-            if (!self)
-                co_return;
+        for (;;) {
+            auto next = stream.next(); // named: co_await temporaries (Base/Coroutines.h)
+            auto update = co_await next;
+            if (!update || !alive)
+                break;
             session->accumulator.apply(*update);
             if (session->liveCoordinator)
                 session->liveCoordinator->apply(*update);
@@ -311,26 +332,22 @@ QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session,
     } catch (...) {
         streamError = std::current_exception();
     }
-    if (!self)
-        co_return;
 
-    if (streamError) {
-        fail(session, u"transcription: "_s + describe(streamError), streamError);
-        auto draining = sessionDrained(session, false);
-        co_await std::move(draining);
-    } else {
-        auto draining = sessionDrained(session, true);
+    if (alive) {
+        if (streamError)
+            fail(session, u"transcription: "_s + describe(streamError), streamError);
+        auto draining = sessionDrained(session, !streamError);
         co_await std::move(draining);
     }
-    if (!self)
-        co_return;
+    // Parked begins wait for this, also when the controller is gone (they find it gone and end).
+    session->stream.reset();
     completion->complete();
 }
 
 QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> session,
                                                   bool endedNormally)
 {
-    QPointer<DictationController> self(this);
+    const Lifetime::Watch alive = m_lifetime.watch();
 
     if (endedNormally && !session->finishing && m_session == session) {
         // The back end closed the stream on its own, without the user ending the dictation.
@@ -338,7 +355,7 @@ QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> sessi
         // and treat the session as ending so later triggers wait for this drain.
         if (!Text::trimWhitespaceAndNewlines(session->accumulator.fullText()).isEmpty()) {
             session->finishing = true;
-            reportState(DictationState::finishing());
+            Q_EMIT stateChanged(DictationState::finishing());
         }
     }
 
@@ -347,44 +364,46 @@ QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> sessi
             // Let the polishes in flight complete before the session counts as drained.
             if (auto live = session->liveCoordinator) {
                 co_await live->finish();
-                if (!self)
+                if (!alive)
                     co_return;
             }
-            diagnostic(u"session · cancelled, nothing inserted"_s);
+            Q_EMIT diagnostic(u"session · cancelled, nothing inserted"_s);
         } else {
             const QString raw = Text::trimWhitespaceAndNewlines(session->accumulator.fullText());
             if (!raw.isEmpty()) {
-                if (m_onTranscript)
-                    m_onTranscript(raw);
+                Q_EMIT transcriptReady(raw);
+                if (!alive)
+                    co_return;
                 if (auto live = session->liveCoordinator) {
                     const QString polished = co_await live->finish();
-                    if (!self)
+                    if (!alive)
                         co_return;
                     if (!polished.isEmpty() && !Text::canonicallyEqual(polished, raw)) {
-                        if (m_insert)
-                            m_insert(session->structured ? SpokenStructure::tidy(polished)
-                                                         : polished,
-                                     InsertionQuality::polished);
-                    } else if (m_insert) {
-                        m_insert(raw, InsertionQuality::rawFallback);
+                        Q_EMIT insertionReady(session->structured ? SpokenStructure::tidy(polished)
+                                                                  : polished,
+                                              InsertionQuality::polished);
+                    } else {
+                        Q_EMIT insertionReady(raw, InsertionQuality::rawFallback);
                     }
-                } else if (m_insert) {
-                    m_insert(raw, InsertionQuality::rawFallback);
+                } else {
+                    Q_EMIT insertionReady(raw, InsertionQuality::rawFallback);
                 }
             }
         }
     }
 
+    if (!alive)
+        co_return;
     release(session);
-    reportState(DictationState::idle());
+    Q_EMIT stateChanged(DictationState::idle());
 }
 
 void DictationController::fail(const std::shared_ptr<Session> &session, const QString &message,
                                std::exception_ptr error)
 {
-    if (auto code = refusalCode(error); code && m_onRefusal)
-        m_onRefusal(code);
-    reportState(DictationState::error(message));
+    if (auto code = refusalCode(error))
+        Q_EMIT refused(code);
+    Q_EMIT stateChanged(DictationState::error(message));
     release(session);
 }
 
@@ -423,18 +442,6 @@ void DictationController::dropParkedBegin()
     m_beginIsParked = false;
     m_parkedGestureEnd = ParkedGestureEnd::none;
     m_parkedAudio.clear();
-}
-
-void DictationController::reportState(const DictationState &state) const
-{
-    if (m_onState)
-        m_onState(state);
-}
-
-void DictationController::diagnostic(const QString &line) const
-{
-    if (m_onDiagnostic)
-        m_onDiagnostic(line);
 }
 
 } // namespace Quillora

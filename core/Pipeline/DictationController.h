@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Coroutines.h"
 #include "Pipeline/DictationState.h"
 #include "Polish/LivePolishCoordinator.h"
 #include "Polish/PolishContext.h"
@@ -42,21 +43,14 @@ public:
     using TranscriberFactory = std::function<std::shared_ptr<TranscriptionService>()>;
     using PolisherFactory = std::function<std::shared_ptr<PolishService>()>;
     using ContextProvider = std::function<PolishContext()>;
-    using InsertCallback = std::function<void(const QString &text, InsertionQuality quality)>;
-    using PreviewCallback = LivePolishCoordinator::PreviewCallback;
-    using TranscriptCallback = std::function<void(const QString &rawText)>;
-    using StateCallback = std::function<void(const DictationState &state)>;
-    using DiagnosticCallback = LivePolishCoordinator::DiagnosticCallback;
-    using RefusalCallback = LivePolishCoordinator::RefusalCallback;
 
-    // Stores the factories and callbacks; nothing else happens. Without a polisher factory
-    // polishing is off and the context provider is never asked.
+    // Stores the factories; nothing else happens. Without a polisher factory polishing is off
+    // and the context provider is never asked.
     DictationController(TranscriberFactory transcriberFactory,
                         std::optional<PolisherFactory> polisherFactory,
-                        ContextProvider contextProvider, InsertCallback insert,
-                        PreviewCallback onPreview, TranscriptCallback onTranscript,
-                        StateCallback onState, DiagnosticCallback onDiagnostic,
-                        RefusalCallback onRefusal, QObject *parent = nullptr);
+                        ContextProvider contextProvider, QObject *parent = nullptr);
+    // A session still open is abandoned: its transcriber is told so and its stream is no longer
+    // read, so nothing it holds outlives the controller.
     ~DictationController() override;
 
     // beginDictation begins a session (or parks behind a draining one), endDictation ends the
@@ -66,6 +60,19 @@ public:
     QCoro::Task<> cancel();
     // One chunk of 16 kHz mono s16 audio; never looked inside.
     QCoro::Task<> feed(QByteArray audio);
+
+Q_SIGNALS:
+    // The one insertion of a session: the polished text, or the raw transcript as a fallback.
+    void insertionReady(const QString &text, Quillora::InsertionQuality quality);
+    void stateChanged(const Quillora::DictationState &state);
+    // The live polisher's view of the text so far.
+    void previewChanged(const Quillora::PolishPreview &preview);
+    // The whole raw transcript of a session that ended with words, before polishing finishes.
+    void transcriptReady(const QString &rawText);
+    // The service refused a polish or the session (its error code), or a polish failed without
+    // a code (nullopt).
+    void refused(const std::optional<QString> &code);
+    void diagnostic(const QString &line);
 
 private:
     struct Session;
@@ -81,18 +88,9 @@ private:
     void abandonHandOver();
     void dropParkedBegin();
 
-    void reportState(const DictationState &state) const;
-    void diagnostic(const QString &line) const;
-
     const TranscriberFactory m_transcriberFactory;
     const std::optional<PolisherFactory> m_polisherFactory;
     const ContextProvider m_contextProvider;
-    const InsertCallback m_insert;
-    const PreviewCallback m_onPreview;
-    const TranscriptCallback m_onTranscript;
-    const StateCallback m_onState;
-    const DiagnosticCallback m_onDiagnostic;
-    const RefusalCallback m_onRefusal;
 
     // The running session (transcriber, accumulator, live polisher, receive task and its
     // finishing/discarding flags); none between sessions.
@@ -103,6 +101,8 @@ private:
     bool m_beginIsParked = false;
     QByteArray m_parkedAudio;
     ParkedGestureEnd m_parkedGestureEnd = ParkedGestureEnd::none;
+
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

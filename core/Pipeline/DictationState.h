@@ -17,6 +17,8 @@ public:
         error, // the session failed; message() says why
     };
 
+    // Idle; a value type that signals and queued connections can carry.
+    DictationState() = default;
     static DictationState idle() { return DictationState(Kind::idle); }
     static DictationState listening() { return DictationState(Kind::listening); }
     static DictationState finishing() { return DictationState(Kind::finishing); }
@@ -41,7 +43,7 @@ private:
     {
     }
 
-    Kind m_kind;
+    Kind m_kind = Kind::idle;
     QString m_message;
 };
 

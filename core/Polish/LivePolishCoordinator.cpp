@@ -98,7 +98,7 @@ QCoro::Task<> LivePolishCoordinator::State::polishSegment(std::shared_ptr<State>
         AsyncStream<QString> stream = state->polisher->polish(raw, state->context);
         QString accumulated;
         while (true) {
-            // Named awaiters throughout: GCC 12 may destroy a temporary awaiter twice.
+            // named: co_await temporaries (Base/Coroutines.h)
             auto next = stream.next();
             const std::optional<QString> delta = co_await next;
             if (!delta)

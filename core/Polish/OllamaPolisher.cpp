@@ -118,7 +118,7 @@ QCoro::Task<> OllamaPolisher::run(QPointer<QNetworkAccessManager> network, QNetw
                                   std::shared_ptr<Internal::PolishExchange> control)
 {
     try {
-        // Named, not a temporary: GCC 12 may destroy the arguments of an inline co_await twice.
+        // named: co_await temporaries (Base/Coroutines.h)
         auto posting
             = Internal::postExpectingOK(control, network, std::move(request), std::move(body));
         Http::ReplyPtr reply = co_await std::move(posting);

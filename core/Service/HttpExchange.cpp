@@ -85,7 +85,7 @@ QNetworkRequest makeRequest(const QUrl &url, std::chrono::milliseconds idleTimeo
 
 QCoro::Task<> nextEvent(QNetworkReply *reply)
 {
-    // A named awaiter: GCC 12 destroys non-trivial temporaries of a co_await expression twice.
+    // named: co_await temporaries (Base/Coroutines.h)
     ReplyEventAwaiter awaiter { QPointer<QNetworkReply>(reply) };
     co_await awaiter;
 }

@@ -47,21 +47,27 @@ QuilloraSession::QuilloraSession(QUrl baseURL, std::shared_ptr<QuilloraTokenStor
 
 QuilloraSession::~QuilloraSession()
 {
-    *m_alive = false;
+    m_lifetime.end();
 }
 
 void QuilloraSession::adoptTokens(const QuilloraTokens &tokens)
 {
+    const bool wasSignedIn = isSignedIn();
     m_tokens = tokens;
     if (m_store)
         m_store->save(tokens);
+    if (!wasSignedIn)
+        Q_EMIT signedInChanged(true);
 }
 
 void QuilloraSession::forgetTokens()
 {
+    const bool wasSignedIn = isSignedIn();
     m_tokens.reset();
     if (m_store)
         m_store->clear();
+    if (wasSignedIn)
+        Q_EMIT signedInChanged(false);
 }
 
 QCoro::Task<QNetworkRequest> QuilloraSession::authorized(QNetworkRequest request)
@@ -69,8 +75,12 @@ QCoro::Task<QNetworkRequest> QuilloraSession::authorized(QNetworkRequest request
     if (m_tokens) {
         const double remaining
             = double(m_clock->now().msecsTo(m_tokens->accessTokenExpiresAt)) / 1000.0;
-        if (remaining <= refreshMargin)
+        if (remaining <= refreshMargin) {
+            const Lifetime::Watch alive = m_lifetime.watch();
             co_await refresh();
+            if (!alive)
+                throw QuilloraAPIError::unauthenticated();
+        }
     }
     // The refresh may have replaced or cleared the tokens meanwhile.
     if (!m_tokens)
@@ -86,7 +96,7 @@ QCoro::Task<> QuilloraSession::refreshAfterRejection()
 
 QCoro::Task<> QuilloraSession::refresh()
 {
-    // Named, not a temporary: GCC 12 mishandles non-trivial temporaries inside co_await.
+    // named: co_await temporaries (Base/Coroutines.h)
     std::function<QCoro::Task<>()> start = [this]() { return performRefresh(); };
     co_await m_refreshInFlight.run(start);
 }
@@ -98,7 +108,7 @@ QCoro::Task<> QuilloraSession::performRefresh()
     // The outcome belongs to the session this refresh started from; a sign-out or a new sign-in
     // while the request is out must not be overwritten by it.
     const QuilloraTokens startedFrom = *m_tokens;
-    const auto alive = m_alive;
+    const Lifetime::Watch alive = m_lifetime.watch();
 
     QNetworkRequest request
         = Http::makeRequest(Http::appendingPath(m_baseURL, QStringLiteral("v1/auth/refresh")));
@@ -111,7 +121,7 @@ QCoro::Task<> QuilloraSession::performRefresh()
     const Http::ReplyDeadline deadline(reply.get(), *m_clock, refreshLimit);
     const QByteArray data = co_await Http::readAll(reply.get());
     const auto status = Http::statusOf(reply.get());
-    if (!*alive)
+    if (!alive)
         co_return;
     const bool stillCurrent = m_tokens && *m_tokens == startedFrom;
 

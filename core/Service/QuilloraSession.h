@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/Coroutines.h"
 #include "Base/Environment.h"
 #include "Base/SharedTask.h"
 #include "Service/QuilloraAPIError.h"
@@ -70,6 +71,10 @@ public:
     // How many seconds before expiry the access token is renewed.
     static constexpr double refreshMargin = 30.0;
 
+Q_SIGNALS:
+    // Signed in or out: a sign-in adopted, a sign-out, or a refresh the service refused for good.
+    void signedInChanged(bool signedIn);
+
 private:
     QCoro::Task<> refresh();
     QCoro::Task<> performRefresh();
@@ -81,7 +86,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::optional<QuilloraTokens> m_tokens;
     SharedTask<void> m_refreshInFlight;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

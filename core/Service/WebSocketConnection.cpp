@@ -102,7 +102,7 @@ public:
         auto state = m_state;
         QPointer<QWebSocket> socket = m_socket;
         while (socket && !state->closed && socket->state() != QAbstractSocket::ConnectedState) {
-            StateChange change { state }; // named: GCC 12 destroys co_await temporaries twice
+            StateChange change { state }; // named: co_await temporaries (Base/Coroutines.h)
             co_await change;
         }
         if (!socket || state->closed || socket->state() != QAbstractSocket::ConnectedState)
@@ -117,7 +117,7 @@ public:
     {
         auto state = m_state;
         while (state->inbox.empty() && !state->closed) {
-            StateChange change { state }; // named: GCC 12 destroys co_await temporaries twice
+            StateChange change { state }; // named: co_await temporaries (Base/Coroutines.h)
             co_await change;
         }
         if (!state->inbox.empty()) {

@@ -28,6 +28,7 @@ AssemblyAITranscriber::AssemblyAITranscriber(std::chrono::duration<double> termi
 
 AssemblyAITranscriber::~AssemblyAITranscriber()
 {
+    m_lifetime.end();
     tearDown();
 }
 
@@ -68,22 +69,22 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> AssemblyAITranscriber::startSession()
                 Qt::QueuedConnection);
     });
     m_receiveStopped = std::make_shared<bool>(false);
-    receiveLoop(weak, m_connection, m_receiveStopped);
+    receiveLoop(this, m_lifetime.watch(), m_connection, m_receiveStopped);
     co_return updates;
 }
 
-QCoro::Task<> AssemblyAITranscriber::receiveLoop(QPointer<AssemblyAITranscriber> self,
+QCoro::Task<> AssemblyAITranscriber::receiveLoop(AssemblyAITranscriber *self, Lifetime::Watch alive,
                                                  std::shared_ptr<WebSocketConnection> connection,
                                                  std::shared_ptr<bool> stopped)
 {
     for (;;) {
-        if (*stopped || !self)
+        if (*stopped || !alive)
             co_return;
         WebSocketMessage message;
         try {
             message = co_await connection->receive();
         } catch (...) {
-            if (*stopped || !self)
+            if (*stopped || !alive)
                 co_return;
             // After the terminate message a server that had begun may simply close.
             if (self->m_isTerminating && self->m_didBegin)
@@ -92,7 +93,7 @@ QCoro::Task<> AssemblyAITranscriber::receiveLoop(QPointer<AssemblyAITranscriber>
                 self->finish(std::current_exception());
             break;
         }
-        if (*stopped || !self)
+        if (*stopped || !alive)
             co_return;
         const auto *text = std::get_if<QString>(&message);
         if (!text)
@@ -114,7 +115,7 @@ QCoro::Task<> AssemblyAITranscriber::receiveLoop(QPointer<AssemblyAITranscriber>
             break;
         }
     }
-    if (self && self->m_receiveStopped == stopped)
+    if (alive && self->m_receiveStopped == stopped)
         self->tearDown();
 }
 
@@ -123,13 +124,13 @@ QCoro::Task<> AssemblyAITranscriber::send(QByteArray audio)
     if (!m_connection || m_isTerminating)
         co_return;
     auto connection = m_connection;
-    QPointer<AssemblyAITranscriber> self(this);
+    const Lifetime::Watch alive = m_lifetime.watch();
     try {
         WebSocketMessage message { std::move(audio) };
         co_await connection->send(std::move(message));
     } catch (...) {
-        if (self)
-            self->finish(std::current_exception());
+        if (alive)
+            finish(std::current_exception());
     }
 }
 
@@ -139,7 +140,7 @@ QCoro::Task<> AssemblyAITranscriber::endSession()
         co_return;
     m_isTerminating = true;
     auto connection = m_connection;
-    QPointer<AssemblyAITranscriber> self(this);
+    const Lifetime::Watch alive = m_lifetime.watch();
     bool sent = true;
     try {
         WebSocketMessage message { terminateMessage };
@@ -147,7 +148,7 @@ QCoro::Task<> AssemblyAITranscriber::endSession()
     } catch (...) {
         sent = false;
     }
-    if (!self)
+    if (!alive)
         co_return;
     if (sent)
         startTerminationWatchdog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/Coroutines.h"
 #include "Service/WebSocketConnection.h"
 #include "Transcription/AssemblyAIMessages.h"
 #include "Transcription/TranscriptionService.h"
@@ -43,7 +44,7 @@ public:
     static constexpr int normalCloseCode = 1000;
 
 private:
-    static QCoro::Task<> receiveLoop(QPointer<AssemblyAITranscriber> self,
+    static QCoro::Task<> receiveLoop(AssemblyAITranscriber *self, Lifetime::Watch alive,
                                      std::shared_ptr<WebSocketConnection> connection,
                                      std::shared_ptr<bool> stopped);
     void startTerminationWatchdog();
@@ -60,6 +61,7 @@ private:
     ClockTimer m_terminationWatchdog;
     bool m_isTerminating = false;
     bool m_didBegin = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

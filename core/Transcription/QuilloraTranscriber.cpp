@@ -62,7 +62,7 @@ QuilloraTranscriber::~QuilloraTranscriber()
 {
     // First: cancelling the socket below may resume suspended operations at once, and they must
     // see that this object is going.
-    *m_alive = false;
+    m_lifetime.end();
     if (m_socket)
         m_socket->cancel();
     if (m_continuation)
@@ -81,32 +81,32 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> QuilloraTranscriber::startSession()
         m_socketUsable = m_socket != nullptr;
         if (m_socket) {
             m_consumer = std::make_shared<Consumer>();
-            consume(QPointer<QuilloraTranscriber>(this), m_socket, m_consumer);
+            consume(this, m_lifetime.watch(), m_socket, m_consumer);
         }
     }
     co_return updates;
 }
 
-QCoro::Task<> QuilloraTranscriber::consume(QPointer<QuilloraTranscriber> self,
+QCoro::Task<> QuilloraTranscriber::consume(QuilloraTranscriber *self, Lifetime::Watch alive,
                                            std::shared_ptr<TranscriptionSocket> socket,
                                            std::shared_ptr<Consumer> consumer)
 {
-    const auto alive = self ? self->m_alive : std::make_shared<bool>(false);
     auto finishWith = [&](SocketOutcome outcome) {
         // A consumer that was released (the socket abandoned) no longer decides anything.
-        if (*alive && self && self->m_consumer == consumer)
+        if (alive && self->m_consumer == consumer)
             self->m_settled = outcome;
         consumer->settle(std::move(outcome));
     };
     auto frames = socket->start();
     try {
         for (;;) {
-            auto frame = co_await frames.next();
+            auto next = frames.next(); // named: co_await temporaries (Base/Coroutines.h)
+            auto frame = co_await next;
             if (!frame)
                 break;
             switch (frame->kind) {
             case TranscriptionSocketFrame::Kind::partial:
-                if (!frame->text.isEmpty() && *alive && self && self->m_consumer == consumer
+                if (!frame->text.isEmpty() && alive && self->m_consumer == consumer
                     && self->m_continuation)
                     self->m_continuation->yield(TranscriptUpdate(frame->text, false));
                 break;
@@ -156,9 +156,9 @@ QCoro::Task<> QuilloraTranscriber::endSession()
         co_return;
     }
 
-    const auto self = m_alive;
+    const Lifetime::Watch alive = m_lifetime.watch();
     const SocketOutcome outcome = co_await socketOutcome();
-    if (!*self) {
+    if (!alive) {
         // Dropped while waiting for the socket: nobody is left to upload for.
         updates.finish();
         co_return;
@@ -183,7 +183,7 @@ QCoro::Task<> QuilloraTranscriber::endSession()
         }
         break;
     }
-    if (*self)
+    if (alive)
         m_pcm.clear();
 }
 
@@ -201,7 +201,7 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
     }
     auto socket = m_socket;
     auto consumer = m_consumer;
-    const auto alive = m_alive;
+    const Lifetime::Watch alive = m_lifetime.watch();
     if (!m_outbound.isEmpty()) {
         QByteArray rest = std::exchange(m_outbound, {});
         bool sent = true;
@@ -210,7 +210,7 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
         } catch (...) {
             sent = false;
         }
-        if (!*alive)
+        if (!alive)
             co_return unusable;
         if (!sent) {
             m_socketUsable = false;
@@ -228,7 +228,7 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
     } catch (...) {
         ended = false;
     }
-    if (!*alive)
+    if (!alive)
         co_return unusable;
     if (!ended) {
         abandonSocket();
@@ -238,11 +238,10 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
     // and so makes the consumer settle as unusable.
     ClockTimer timer = m_clock->schedule(std::chrono::duration<double>(socketAnswerWait).count(),
                                          this, [this] { abandonSocket(); });
-    const auto self = m_alive;
     Consumer::Awaiter awaiter { consumer };
     const SocketOutcome result = co_await awaiter;
     timer.cancel();
-    if (*self)
+    if (alive)
         abandonSocket();
     co_return result;
 }
@@ -299,11 +298,11 @@ QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
     // request is out.
     QPointer<QuilloraSession> session = m_session;
     QPointer<QNetworkAccessManager> network = m_network;
-    const auto self = m_alive;
+    const Lifetime::Watch alive = m_lifetime.watch();
     const std::shared_ptr<Clock> clock = m_clock;
     bool retryAllowed = true;
     for (;;) {
-        if (!*self)
+        if (!alive)
             throw CancelledError();
         if (!session || !network)
             throw QuilloraAPIError::unauthenticated();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/Coroutines.h"
 #include "Base/Error.h"
 #include "Transcription/TranscriptionService.h"
 #include "Transcription/TranscriptionSocket.h"
@@ -92,7 +93,7 @@ public:
 private:
     struct Consumer;
 
-    static QCoro::Task<> consume(QPointer<QuilloraTranscriber> self,
+    static QCoro::Task<> consume(QuilloraTranscriber *self, Lifetime::Watch alive,
                                  std::shared_ptr<TranscriptionSocket> socket,
                                  std::shared_ptr<Consumer> consumer);
     QCoro::Task<SocketOutcome> socketOutcome();
@@ -113,8 +114,8 @@ private:
     bool m_socketUsable = false;
     std::shared_ptr<Consumer> m_consumer;
     std::optional<SocketOutcome> m_settled;
-    // False from the start of destruction on; operations suspended across it check it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends first in the destructor; operations suspended across it check it.
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

@@ -1,4 +1,5 @@
 #include "Base/Clock.h"
+#include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
 
 #include <QtCore/QFile>
@@ -39,11 +40,12 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(previousHandler);
-        DiagnosticsLog::configure(DiagnosticsLog::Configuration {});
+        log.reset();
     }
     void enable(bool on = true)
     {
-        DiagnosticsLog::configure(DiagnosticsLog::Configuration { on, path, clock });
+        log.reset();
+        log.emplace(DiagnosticsLog::Configuration { on, path, clock });
     }
     QString fileText() const
     {
@@ -57,6 +59,7 @@ protected:
     std::shared_ptr<ManualClock> clock;
     QString path;
     QtMessageHandler previousHandler = nullptr;
+    std::optional<DiagnosticsLog> log;
 };
 
 TEST(DiagnosticsSwitch, OnlyExactlyOneTurnsDiagnosticsOn)
@@ -163,6 +166,34 @@ TEST_F(DiagnosticsLogTest, ConcurrentWritersNeverLoseOrInterleaveLines)
         distinct.insert(line);
     }
     EXPECT_EQ(distinct.size(), threads * linesPerThread);
+}
+
+TEST_F(DiagnosticsLogTest, TheLogInForceIsTheLatestAliveAndNoneWritesNothing)
+{
+    const QString otherPath = folder.path() + u"/other.log"_s;
+    {
+        DiagnosticsLog outer(DiagnosticsLog::Configuration { true, path, clock });
+        {
+            DiagnosticsLog inner(DiagnosticsLog::Configuration { true, otherPath, clock });
+            DiagnosticsLog::record(u"inner"_s);
+        }
+        DiagnosticsLog::record(u"outer"_s);
+    }
+    DiagnosticsLog::record(u"nobody"_s);
+    DiagnosticsLog::diag(u"nobody"_s);
+    EXPECT_EQ(fileText(), u"2025-01-31T08:15:02Z outer\n"_s);
+    QFile other(otherPath);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("2025-01-31T08:15:02Z inner\n"));
+}
+
+TEST(DiagnosticsLogConfiguration, TheSwitchComesFromTheEnvironmentAndTheFileFromTheFolder)
+{
+    const auto on = DiagnosticsLog::fromEnvironment(Environment({ { u"QUILLORA_DIAG"_s, u"1"_s } }),
+                                                    u"/data/Quillora"_s);
+    EXPECT_TRUE(on.enabled);
+    EXPECT_EQ(on.filePath, u"/data/Quillora/diag.log"_s);
+    EXPECT_FALSE(DiagnosticsLog::fromEnvironment(Environment(), u"/data"_s).enabled);
 }
 
 TEST(DiagnosticsLogFormat, TimeIsUtcWithSecondsAndZoneLetter)

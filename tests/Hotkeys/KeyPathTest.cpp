@@ -43,16 +43,16 @@ protected:
                          [this](const BindingSet &stored) { store->saveBindings(stored); });
         QObject::connect(path.get(), &KeyPath::seenKeysChanged,
                          [this](const SeenKeyRegistry &seen) { store->saveSeenKeys(seen); });
-        path->onTrigger = [this](DictationTrigger t) {
+        QObject::connect(path.get(), &KeyPath::triggered, [this](DictationTrigger t) {
             log.push_back(dictationTriggerName(t) + u'@'
                           + QString::number(clock->uptime() - base, 'f', 3));
-        };
-        path->onCancel = [this] {
+        });
+        QObject::connect(path.get(), &KeyPath::cancelRequested, [this] {
             log.push_back(u"cancel@"_s + QString::number(clock->uptime() - base, 'f', 3));
-        };
-        path->onHandsFreeEngaged = [this] {
+        });
+        QObject::connect(path.get(), &KeyPath::handsFreeEngaged, [this] {
             log.push_back(u"handsFree@"_s + QString::number(clock->uptime() - base, 'f', 3));
-        };
+        });
         return path;
     }
 

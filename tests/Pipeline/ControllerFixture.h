@@ -45,23 +45,30 @@ protected:
             [this]() {
                 log.add(QStringLiteral("context"));
                 return context;
-            },
-            [this](const QString &text, InsertionQuality quality) {
-                log.add(QStringLiteral("insert ") + insertionQualityName(quality) + QLatin1Char(' ')
-                        + text);
-            },
-            [this](const PolishPreview &preview) { previews.push_back(preview); },
-            [this](const QString &raw) { log.add(QStringLiteral("transcript ") + raw); },
-            [this](const DictationState &state) {
-                log.add(QStringLiteral("state ") + state.debugText());
-            },
-            [this](const QString &line) {
-                if (line.startsWith(QStringLiteral("session · ")))
-                    log.add(QStringLiteral("diag ") + line);
-                else
-                    otherDiagnostics.push_back(line);
-            },
-            [this](const std::optional<QString> &code) {
+            });
+        DictationController *c = controller.get();
+        QObject::connect(c, &DictationController::insertionReady,
+                         [this](const QString &text, InsertionQuality quality) {
+                             log.add(QStringLiteral("insert ") + insertionQualityName(quality)
+                                     + QLatin1Char(' ') + text);
+                         });
+        QObject::connect(c, &DictationController::previewChanged,
+                         [this](const PolishPreview &preview) { previews.push_back(preview); });
+        QObject::connect(c, &DictationController::transcriptReady, [this](const QString &raw) {
+            log.add(QStringLiteral("transcript ") + raw);
+        });
+        QObject::connect(c, &DictationController::stateChanged,
+                         [this](const DictationState &state) {
+                             log.add(QStringLiteral("state ") + state.debugText());
+                         });
+        QObject::connect(c, &DictationController::diagnostic, [this](const QString &line) {
+            if (line.startsWith(QStringLiteral("session · ")))
+                log.add(QStringLiteral("diag ") + line);
+            else
+                otherDiagnostics.push_back(line);
+        });
+        QObject::connect(
+            c, &DictationController::refused, [this](const std::optional<QString> &code) {
                 log.add(QStringLiteral("refusal ") + code.value_or(QStringLiteral("none")));
             });
     }

@@ -8,6 +8,7 @@
 #include "Service/QuilloraSession.h"
 
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ TEST_F(QuilloraSessionTest, RefreshRefusalForgetsTokensOnlyWhenTheSessionIsGone)
         SCOPED_TRACE(row.code.toStdString());
         server.replace("POST", refreshPath, ScriptedReply::json(row.status, envelope(row.code)));
         makeSession(tokensExpiringIn(5));
+        QSignalSpy signedIn(session.get(), &QuilloraSession::signedInChanged);
         try {
             Tests::runTask(session->refreshAfterRejection());
             ADD_FAILURE() << "refresh passed";
@@ -156,6 +158,7 @@ TEST_F(QuilloraSessionTest, RefreshRefusalForgetsTokensOnlyWhenTheSessionIsGone)
         }
         EXPECT_EQ(session->isSignedIn(), !row.signsOut);
         EXPECT_EQ(store->stored.has_value(), !row.signsOut);
+        EXPECT_EQ(signedIn.count(), row.signsOut ? 1 : 0);
         server.replace("POST", refreshPath, ScriptedReply::json(200, tokenReply("a2", "r2")));
         if (row.signsOut) {
             EXPECT_THROW(authorize(), QuilloraAPIError);
@@ -164,6 +167,23 @@ TEST_F(QuilloraSessionTest, RefreshRefusalForgetsTokensOnlyWhenTheSessionIsGone)
             EXPECT_EQ(authorize(), "Bearer a2");
         }
     }
+}
+
+TEST_F(QuilloraSessionTest, SignedInChangesOnlyWhenSigningInOrOut)
+{
+    server.replace("POST", refreshPath, ScriptedReply::json(200, tokenReply("a2", "r2")));
+    makeSession(std::nullopt);
+    QSignalSpy signedIn(session.get(), &QuilloraSession::signedInChanged);
+    session->forgetTokens();
+    session->adoptTokens(tokensExpiringIn(5));
+    // A renewal and a second sign-in keep the user signed in.
+    EXPECT_EQ(authorize(), "Bearer a2");
+    session->adoptTokens(tokensExpiringIn(600));
+    session->forgetTokens();
+    session->forgetTokens();
+    ASSERT_EQ(signedIn.count(), 2);
+    EXPECT_EQ(signedIn.at(0).at(0).toBool(), true);
+    EXPECT_EQ(signedIn.at(1).at(0).toBool(), false);
 }
 
 TEST_F(QuilloraSessionTest, EveryWaitingCallerGetsTheRefusal)

@@ -1,0 +1,149 @@
+#include "AppContext.h"
+
+#include "Base/DataFolder.h"
+#include "Commands/CommandPreferences.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Hotkeys/KeyPath.h"
+#include "Onboarding/OnboardingProgress.h"
+#include "Polish/QuilloraPolisher.h"
+#include "Service/FileTokenStore.h"
+#include "Service/QuilloraSession.h"
+#include "Shortcuts/ShortcutStore.h"
+#include "Style/StyleProfile.h"
+#include "Transcription/QuilloraTranscriber.h"
+#include "Transcription/TranscriptionSocket.h"
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
+
+#include <QtCore/QSysInfo>
+#include <QtNetwork/QNetworkAccessManager>
+
+namespace Quillora {
+
+namespace {
+
+// Every key of every binding: the keys the key source may be asked to swallow.
+KeyCodeSet boundKeys(const BindingSet &bindings)
+{
+    KeyCodeSet keys;
+    for (const auto &[action, binding] : bindings.bindings()) {
+        const KeyCodeSet codes = binding.allKeycodes();
+        keys.insert(codes.begin(), codes.end());
+    }
+    return keys;
+}
+
+} // namespace
+
+AppContext::Options AppContext::systemOptions()
+{
+    Options options;
+    options.environment = Environment::system();
+    options.dataFolder = Quillora::dataFolder();
+    options.platform = createPlatform();
+    options.deviceName = QSysInfo::machineHostName();
+    return options;
+}
+
+AppContext::AppContext(Options options)
+    : m_clock(std::move(options.clock))
+    , m_dataFolder(std::move(options.dataFolder))
+    , m_environment(std::move(options.environment))
+    , m_diagnostics(std::make_unique<DiagnosticsLog>(
+          DiagnosticsLog::fromEnvironment(m_environment, m_dataFolder)))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_tokens(std::make_shared<FileTokenStore>(m_dataFolder,
+                                                legacySessionItem(options.platform.legacySecrets)))
+    , m_session(std::make_unique<QuilloraSession>(
+          options.serviceURL.isEmpty() ? QuilloraSession::defaultBaseURL(m_environment)
+                                       : options.serviceURL,
+          m_tokens, options.deviceName, m_network.get(), m_clock))
+    , m_words(std::make_unique<WordStore>(m_dataFolder, m_clock))
+    , m_snippets(std::make_unique<SnippetStore>(m_dataFolder, m_clock))
+    , m_commands(std::make_unique<CommandPreferences>(CommandSettingsStore(m_dataFolder)))
+    , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
+    , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
+    , m_platform(std::move(options.platform))
+    , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
+{
+    DictationController::TranscriberFactory transcriberFactory
+        = std::move(options.transcriberFactory);
+    if (!transcriberFactory) {
+        transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+            QuilloraSession *session = m_session.get();
+            const QUrl base = session->baseURL();
+            auto socketFactory = [session, base]() -> std::shared_ptr<TranscriptionSocket> {
+                return std::make_shared<WebTranscriptionSocket>(session, base, std::nullopt);
+            };
+            return std::make_shared<QuilloraTranscriber>(session, base, std::nullopt,
+                                                         m_network.get(), socketFactory, m_clock);
+        };
+    }
+    std::optional<DictationController::PolisherFactory> polisherFactory
+        = std::move(options.polisherFactory);
+    if (!polisherFactory && options.polishWithService) {
+        polisherFactory = [this]() -> std::shared_ptr<PolishService> {
+            return std::make_shared<QuilloraPolisher>(m_session.get(), m_session->baseURL(),
+                                                      m_network.get());
+        };
+    }
+    m_dictation = std::make_unique<DictationController>(
+        std::move(transcriberFactory), std::move(polisherFactory), [] {
+            return PolishContext { StyleProfile::clean(),
+                                   SpokenLanguage(QStringLiteral("en-US")),
+                                   std::nullopt,
+                                   {},
+                                   {},
+                                   std::nullopt,
+                                   false };
+        });
+    wire();
+}
+
+AppContext::~AppContext() = default;
+
+void AppContext::wire()
+{
+    KeyEventSource *keys = m_platform.keyEvents.get();
+    KeyPath *path = m_keyPath.get();
+    DictationController *dictation = m_dictation.get();
+
+    // The key source asks at once whether to swallow; everything else is a signal.
+    keys->setHandler([path](const RawKeyEvent &event) {
+        return path->handle(event.keycode, event.phase, event.isRepeat);
+    });
+    QObject::connect(keys, &KeyEventSource::canSuppressChanged, path, &KeyPath::setCanSuppress);
+    QObject::connect(keys, &KeyEventSource::livenessChanged, path, &KeyPath::setTapIsLive);
+    QObject::connect(path, &KeyPath::bindingsChanged, keys, [keys](const BindingSet &bindings) {
+        keys->setSwallowableKeys(boundKeys(bindings));
+    });
+    path->setCanSuppress(keys->canSuppress());
+    path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
+
+    QObject::connect(path, &KeyPath::triggered, dictation,
+                     [dictation](DictationTrigger trigger) { dictation->handle(trigger); });
+    QObject::connect(path, &KeyPath::cancelRequested, dictation, [dictation, path] {
+        dictation->cancel();
+        path->dictationFinished();
+    });
+    QObject::connect(dictation, &DictationController::stateChanged, path,
+                     [path](const DictationState &state) {
+                         if (state.kind() == DictationState::Kind::error)
+                             path->dictationFinished();
+                     });
+    QObject::connect(dictation, &DictationController::diagnostic, dictation,
+                     [](const QString &line) { DiagnosticsLog::diag(line); });
+
+    // The key path routes keys and reports changes; the shortcut files are written here.
+    ShortcutFileStore *shortcuts = m_shortcuts.get();
+    QObject::connect(path, &KeyPath::storedBindingsChanged, path,
+                     [shortcuts](const BindingSet &stored) { shortcuts->saveBindings(stored); });
+    QObject::connect(path, &KeyPath::seenKeysChanged, path,
+                     [shortcuts](const SeenKeyRegistry &seen) { shortcuts->saveSeenKeys(seen); });
+    path->load(shortcuts->load());
+    keys->setSwallowableKeys(boundKeys(path->bindings()));
+    if (keys->availability().available)
+        keys->start();
+}
+
+} // namespace Quillora

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Platform.h"
+
+#include "Base/Clock.h"
+#include "Base/Environment.h"
+#include "Pipeline/DictationController.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Quillora {
+
+class CommandPreferences;
+class DiagnosticsLog;
+class FileTokenStore;
+class KeyPath;
+class OnboardingProgressFile;
+class QuilloraSession;
+class ShortcutFileStore;
+class SnippetStore;
+class WordStore;
+
+// The composition root: everything the application is made of, built once in main() and in
+// this order, and torn down in the reverse one: the clock, the data folder, the diagnostics log,
+// the network access manager, the session (with its token file), the stores, the platform bundle
+// and the engines. Every store is handed the data folder.
+// Nothing here is process-wide; tests build a small context with a temporary folder, a manual
+// clock, the fake platform and fake engine makers.
+class AppContext final {
+public:
+    struct Options {
+        std::shared_ptr<Clock> clock = Clock::system();
+        // The per-user folder every file lives in.
+        QString dataFolder;
+        Environment environment;
+        // createPlatform() in the application; FakePlatform::platform() in tests.
+        Platform platform;
+        QString deviceName;
+        // The service; from the environment when empty.
+        QUrl serviceURL;
+        // Makes each dictation's transcriber; the service's when empty.
+        DictationController::TranscriberFactory transcriberFactory;
+        // Makes each dictation's polisher; the service's when none is given and
+        // `polishWithService` holds, else polishing is off.
+        std::optional<DictationController::PolisherFactory> polisherFactory;
+        bool polishWithService = true;
+    };
+
+    // The options of the running application: the system clock, the per-user folder, the
+    // process environment and this machine's platform.
+    static Options systemOptions();
+
+    explicit AppContext(Options options);
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
+    const QString &dataFolder() const { return m_dataFolder; }
+    const Environment &environment() const { return m_environment; }
+    QNetworkAccessManager &network() const { return *m_network; }
+    QuilloraSession &session() const { return *m_session; }
+    WordStore &words() const { return *m_words; }
+    SnippetStore &snippets() const { return *m_snippets; }
+    CommandPreferences &commands() const { return *m_commands; }
+    ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
+    OnboardingProgressFile &onboarding() const { return *m_onboarding; }
+    const Platform &platform() const { return m_platform; }
+    KeyPath &keyPath() const { return *m_keyPath; }
+    DictationController &dictation() const { return *m_dictation; }
+
+private:
+    void wire();
+
+    // Declared in construction order.
+    std::shared_ptr<Clock> m_clock;
+    QString m_dataFolder;
+    Environment m_environment;
+    std::unique_ptr<DiagnosticsLog> m_diagnostics;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<FileTokenStore> m_tokens;
+    std::unique_ptr<QuilloraSession> m_session;
+    std::unique_ptr<WordStore> m_words;
+    std::unique_ptr<SnippetStore> m_snippets;
+    std::unique_ptr<CommandPreferences> m_commands;
+    std::unique_ptr<ShortcutFileStore> m_shortcuts;
+    std::unique_ptr<OnboardingProgressFile> m_onboarding;
+    Platform m_platform;
+    std::unique_ptr<KeyPath> m_keyPath;
+    std::unique_ptr<DictationController> m_dictation;
+};
+
+} // namespace Quillora

@@ -1,0 +1,123 @@
+#include "AppContext.h"
+#include "fake/FakePlatform.h"
+
+#include "Base/AsyncStream.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Hotkeys/KeyPath.h"
+#include "Service/QuilloraSession.h"
+#include "Shortcuts/ShortcutStore.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A transcriber that opens at once and counts its sessions.
+class CountingTranscriber final : public TranscriptionService {
+public:
+    explicit CountingTranscriber(int &started)
+        : m_started(started)
+    {
+    }
+    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
+    {
+        ++m_started;
+        co_return AsyncStream<TranscriptUpdate>(m_stream);
+    }
+    QCoro::Task<> send(QByteArray) override { co_return; }
+    QCoro::Task<> endSession() override
+    {
+        m_stream.finish();
+        co_return;
+    }
+
+private:
+    int &m_started;
+    AsyncStream<TranscriptUpdate> m_stream;
+};
+
+// A small context: a temporary folder, a manual clock, the fake platform, a counting transcriber
+// and no polisher.
+class AppContextTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        AppContext::Options options;
+        options.clock = clock;
+        options.dataFolder = folder.path();
+        options.environment = Environment({ { u"QUILLORA_DIAG"_s, u"1"_s } });
+        options.platform = fake.platform();
+        options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
+        options.transcriberFactory
+            = [this] { return std::make_shared<CountingTranscriber>(transcribersStarted); };
+        options.polishWithService = false;
+        context = std::make_unique<AppContext>(std::move(options));
+    }
+
+    void advance(double seconds)
+    {
+        for (int step = 0; step < 10; ++step) {
+            clock->advance(seconds / 10);
+            Tests::processPendingEvents();
+        }
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
+    FakePlatform fake;
+    int transcribersStarted = 0;
+    std::unique_ptr<AppContext> context;
+};
+
+TEST_F(AppContextTest, OwnsOneOfEverythingOnTheGivenFolderClockAndPlatform)
+{
+    EXPECT_EQ(context->clock(), clock);
+    EXPECT_EQ(context->dataFolder(), folder.path());
+    EXPECT_EQ(context->platform().keyEvents.get(), fake.keyEvents.get());
+    EXPECT_EQ(context->session().network(), &context->network());
+    EXPECT_EQ(context->session().baseURL(), QUrl(u"http://127.0.0.1:9"_s));
+    EXPECT_FALSE(context->session().isSignedIn());
+    // The diagnostics log of this context writes into its folder.
+    EXPECT_TRUE(DiagnosticsLog::isEnabled());
+    EXPECT_EQ(DiagnosticsLog::filePath(), folder.filePath(u"diag.log"_s));
+    EXPECT_TRUE(fake.keyEvents->isStarted());
+    // Every store works in the given folder: the first start writes the default shortcuts there.
+    EXPECT_EQ(context->shortcuts().folder(), folder.path());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(u"shortcuts.json"_s)));
+}
+
+TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
+{
+    const KeyCode pushToTalk
+        = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+    EXPECT_TRUE(fake.keyEvents->swallowableKeys().contains(pushToTalk));
+
+    QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
+    advance(1.0);
+    EXPECT_EQ(transcribersStarted, 1);
+    ASSERT_GE(states.count(), 1);
+    EXPECT_EQ(states.at(0).at(0).value<DictationState>(), DictationState::listening());
+
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
+    advance(1.0);
+    ASSERT_GE(states.count(), 3);
+    EXPECT_EQ(states.last().at(0).value<DictationState>(), DictationState::idle());
+}
+
+TEST_F(AppContextTest, TheDiagnosticsLogGoesWithTheContext)
+{
+    context.reset();
+    EXPECT_FALSE(DiagnosticsLog::isEnabled());
+}
+
+} // namespace
