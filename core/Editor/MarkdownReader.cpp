@@ -30,6 +30,9 @@ struct Leaf {
     // Made from a heading node, even when its inlines could only be kept verbatim: cmark-gfm's
     // end position of a setext heading needs the same correction either way.
     bool isHeadingNode = false;
+    // Where a paragraph's text really begins when link reference definitions stand in front of
+    // it: the parser keeps the definitions inside the paragraph's range.
+    std::optional<Markdown::SourceRange> textStart;
 };
 
 QString joinedLines(QString text)
@@ -68,8 +71,17 @@ bool mapInlines(const std::vector<Node> &nodes, InlineStyle style,
         case NodeType::link:
             if (link || !node.url || node.title)
                 return false;
-            if (!mapInlines(node.children, style, node.url, out))
-                return false;
+            {
+                // A link without text has no run to carry its destination.
+                const qsizetype before = out.size();
+                if (!mapInlines(node.children, style, node.url, out))
+                    return false;
+                bool hasText = false;
+                for (qsizetype i = before; i < out.size(); ++i)
+                    hasText = hasText || !out[i].text.isEmpty();
+                if (!hasText)
+                    return false;
+            }
             break;
         case NodeType::softBreak:
             out.append(InlineRun(u" "_s, style, link));
@@ -158,6 +170,10 @@ struct Collector {
                     }
                     leaf.checkbox = pending;
                     leaf.isHeadingNode = child.type == NodeType::heading;
+                    if (child.type == NodeType::paragraph && !child.children.empty()
+                        && child.children.front().range
+                        && child.children.front().range->startLine > child.range->startLine)
+                        leaf.textStart = child.children.front().range;
                     break;
                 case NodeType::codeBlock: {
                     leaf.kind = Leaf::Kind::code;
@@ -277,17 +293,24 @@ Cut headingCut(const QByteArray &slice)
     return { {}, slice, {} };
 }
 
-bool isFenceRun(QByteArray line, char fence)
+// A closing fence inside block quotes stands after the quote signs of its line.
+bool isFenceRun(QByteArray line, char fence, int quoteDepth)
 {
     qsizetype lead = 0;
-    while (lead < line.size() && line[lead] == ' ')
+    int quotes = 0;
+    while (lead < line.size()
+           && (line[lead] == ' ' || line[lead] == '\t'
+               || (line[lead] == '>' && quotes < quoteDepth))) {
+        if (line[lead] == '>')
+            ++quotes;
         ++lead;
+    }
     line = line.mid(lead);
     return !line.isEmpty()
         && std::all_of(line.begin(), line.end(), [fence](char c) { return c == fence; });
 }
 
-Cut codeCut(const QByteArray &slice)
+Cut codeCut(const QByteArray &slice, int quoteDepth)
 {
     if (slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
         return { {}, slice, {} };
@@ -300,11 +323,11 @@ Cut codeCut(const QByteArray &slice)
     qsizetype breakEnd = 0;
     const qsizetype breakStart = lastLineBreakStart(rest, &breakEnd);
     if (breakStart >= 0) {
-        if (isFenceRun(rest.mid(breakEnd), fence))
+        if (isFenceRun(rest.mid(breakEnd), fence, quoteDepth))
             return { opening, rest.left(breakStart), rest.mid(breakStart) };
         return { opening, rest, {} };
     }
-    if (isFenceRun(rest, fence))
+    if (isFenceRun(rest, fence, quoteDepth))
         return { opening, {}, rest };
     return { opening, rest, {} };
 }
@@ -356,6 +379,37 @@ qsizetype snapped(const QByteArray &bytes, qsizetype offset)
 bool isTrailingTrim(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+// True when a line between blocks holds more than container syntax (quote signs, list markers,
+// indentation): a link reference definition, or the part of an HTML block the parser's
+// positions leave out.
+bool holdsContent(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    qsizetype i = from;
+    for (;;) {
+        while (i < to && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '>'))
+            ++i;
+        if (i < to && (bytes[i] == '-' || bytes[i] == '+' || bytes[i] == '*')
+            && (i + 1 == to || bytes[i + 1] == ' ' || bytes[i + 1] == '\t'
+                || bytes[i + 1] == '\r')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < to && j - i < 9 && bytes[j] >= '0' && bytes[j] <= '9')
+            ++j;
+        if (j > i && j < to && (bytes[j] == '.' || bytes[j] == ')')
+            && (j + 1 == to || bytes[j + 1] == ' ' || bytes[j + 1] == '\t'
+                || bytes[j + 1] == '\r')) {
+            i = j + 1;
+            continue;
+        }
+        break;
+    }
+    while (i < to && isTrailingTrim(bytes[i]))
+        ++i;
+    return i < to;
 }
 
 } // namespace
@@ -438,10 +492,94 @@ NoteDocument read(const QString &text)
 
     document.blocks.reserve(document.blocks.size() + qsizetype(collector.leaves.size()));
     qsizetype cursor = 0;
-    for (const Leaf &leaf : collector.leaves) {
-        const qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
-        const qsizetype to
-            = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
+    ListPath gapPath;
+    int gapDepth = 0;
+    // Whole lines of content between blocks become verbatim blocks of their own, so that nothing
+    // rides in the next block's prefix (or the epilogue) and goes with it when that is edited.
+    // `end` is where the next block starts (its unfinished line holds that block's container
+    // syntax), or the end of the text.
+    auto takeGap = [&](qsizetype end) {
+        const bool atEnd = end == total;
+        qsizetype line = 0;
+        if (cursor > 0) {
+            const qsizetype firstBreak = body.indexOf('\n', cursor);
+            if (firstBreak < 0 || firstBreak >= end)
+                return;
+            line = firstBreak + 1;
+        }
+        while (line < end) {
+            qsizetype lineEnd = body.indexOf('\n', line);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            if (!holdsContent(body, line, lineEnd) || (lineEnd == end && !atEnd)) {
+                // The last, unfinished line holds the next block's own container syntax.
+                line = lineEnd + 1;
+                continue;
+            }
+            qsizetype groupEnd = lineEnd;
+            while (groupEnd < end) {
+                qsizetype next = body.indexOf('\n', groupEnd + 1);
+                if (next < 0 || next > end)
+                    next = end;
+                if ((next == end && !atEnd) || !holdsContent(body, groupEnd + 1, next))
+                    break;
+                groupEnd = next;
+            }
+            qsizetype contentStart = line;
+            while (contentStart < groupEnd
+                   && (body[contentStart] == ' ' || body[contentStart] == '\t'
+                       || body[contentStart] == '>'))
+                ++contentStart;
+            qsizetype contentEnd = groupEnd;
+            while (contentEnd > contentStart && isTrailingTrim(body[contentEnd - 1]))
+                --contentEnd;
+            const QString source = decode(body, contentStart, contentEnd);
+            document.blocks.append(
+                Block(BlockKind::verbatim(source.startsWith(u'<') ? VerbatimKind::html
+                                                                  : VerbatimKind::other),
+                      { InlineRun(joinedLines(source)) }, gapPath, gapDepth, std::nullopt,
+                      SourceSpelling { decode(body, cursor, contentStart), source, {} }));
+            cursor = contentEnd;
+            line = groupEnd + 1;
+        }
+    };
+    auto startOf = [&](const Leaf &leaf) {
+        const Markdown::SourceRange &start = leaf.textStart ? *leaf.textStart : leaf.range;
+        return offsetOf(start.startLine, start.startColumn - 1);
+    };
+    for (std::size_t k = 0; k < collector.leaves.size(); ++k) {
+        const Leaf &leaf = collector.leaves[k];
+        qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
+        qsizetype to = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
+        // A block never reaches into the next one: the parser can report a fenced code block
+        // closed by the end of its quote as ending on the line after it.
+        if (k + 1 < collector.leaves.size()) {
+            const qsizetype next = offsetOf(collector.leaves[k + 1].range.startLine,
+                                            collector.leaves[k + 1].range.startColumn - 1);
+            if (next > from && next < to)
+                to = next;
+        }
+        if (leaf.textStart) {
+            // The definitions in front of the paragraph's text are a block of their own.
+            const qsizetype textFrom = startOf(leaf);
+            if (textFrom > from && textFrom <= to) {
+                takeGap(std::max(cursor, from));
+                qsizetype defsEnd = std::max(from, textFrom);
+                while (defsEnd > from && isTrailingTrim(body[defsEnd - 1]))
+                    --defsEnd;
+                const qsizetype defsStart = snapped(body, std::max(cursor, from));
+                if (defsStart < defsEnd) {
+                    const QString source = decode(body, defsStart, defsEnd);
+                    document.blocks.append(
+                        Block(BlockKind::verbatim(VerbatimKind::other),
+                              { InlineRun(joinedLines(source)) }, leaf.listPath, leaf.quoteDepth,
+                              std::nullopt,
+                              SourceSpelling { decode(body, cursor, defsStart), source, {} }));
+                    cursor = defsEnd;
+                }
+                from = textFrom;
+            }
+        }
         const qsizetype startCut = snapped(body, std::max(cursor, std::min(from, to)));
         qsizetype endCut = std::min(total, std::max({ cursor, from, to, qsizetype(0) }));
         while (endCut > startCut && isTrailingTrim(body[endCut - 1]))
@@ -450,6 +588,9 @@ NoteDocument read(const QString &text)
         if (!(startCut < endCut || leaf.kind == Leaf::Kind::thematicBreak
               || leaf.isDeliberatelyEmpty))
             continue;
+        takeGap(startCut);
+        gapPath = leaf.listPath;
+        gapDepth = leaf.quoteDepth;
         const QString prefix = decode(body, cursor, startCut);
         const QByteArray slice = body.mid(startCut, endCut - startCut);
         cursor = endCut;
@@ -484,7 +625,7 @@ NoteDocument read(const QString &text)
             break;
         }
         case Leaf::Kind::code: {
-            const Cut cut = codeCut(slice);
+            const Cut cut = codeCut(slice, leaf.quoteDepth);
             document.blocks.append(
                 Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
                       leaf.quoteDepth, std::nullopt,
@@ -497,6 +638,7 @@ NoteDocument read(const QString &text)
         }
     }
 
+    takeGap(total);
     document.epilogue = decode(body, cursor, total);
     if (document.blocks.isEmpty()) {
         document.blocks.append(Block());
@@ -505,12 +647,18 @@ NoteDocument read(const QString &text)
     return document;
 }
 
-bool reparses(const QString &markdown, const Block &block, const InlineRuns &runs)
+bool reparses(const QString &markdown, const Block &block, const InlineRuns &runs,
+              const QString &definitions, qsizetype definitionBlocks)
 {
-    const NoteDocument document = read(markdown);
-    if (document.blocks.size() != 1 || !document.prologue.isEmpty()
-        || !Text::isBlank(document.epilogue))
+    const NoteDocument document
+        = read(definitions.isEmpty() ? markdown : markdown + u"\n\n"_s + definitions);
+    if (document.blocks.size() != 1 + (definitions.isEmpty() ? 0 : definitionBlocks)
+        || !document.prologue.isEmpty() || !Text::isBlank(document.epilogue))
         return false;
+    for (qsizetype i = 1; i < document.blocks.size(); ++i) {
+        if (!document.blocks[i].kind().is(BlockKind::Case::verbatim))
+            return false;
+    }
     const Block &read = document.blocks.first();
     return read.kind() == block.kind() && read.quoteDepth() == block.quoteDepth()
         && read.checkbox() == block.checkbox()

@@ -39,7 +39,9 @@ qsizetype levelWidth(const ListLevel &level)
     return QString::number(level.number).size() + 2;
 }
 
-QString listPrefix(const Block &block)
+// `marker` is the bullet character or the delimiter after the number; a list written with "*"
+// or "1)" must keep it, since another marker would start a new list.
+QString listPrefix(const Block &block, std::optional<QChar> marker)
 {
     const ListPath &path = block.listPath();
     if (path.isEmpty())
@@ -48,7 +50,10 @@ QString listPrefix(const Block &block)
     for (qsizetype i = 0; i + 1 < path.size(); ++i)
         out += QString(levelWidth(path[i]), u' ');
     const ListLevel &last = path.last();
-    out += last.kind == ListKind::bulleted ? u"- "_s : QString::number(last.number) + u". "_s;
+    if (last.kind == ListKind::bulleted)
+        out += QString(marker.value_or(u'-')) + u' ';
+    else
+        out += QString::number(last.number) + QString(marker.value_or(u'.')) + u' ';
     if (block.checkbox())
         out += *block.checkbox() ? u"[x] "_s : u"[ ] "_s;
     return out;
@@ -113,6 +118,147 @@ QString canonicalFence(const Block &block)
     return QString(std::max<qsizetype>(longestClosingFenceRun(block.text(), fence) + 1, 3), fence);
 }
 
+// The list markers on one recorded line of container syntax ("> - ", "  1) "), innermost last.
+struct MarkerScan {
+    bool hasMarker = false;
+    QChar last; // bullet character or the delimiter after a number
+    int quotes = 0;
+};
+
+MarkerScan scanContainerLine(QStringView line)
+{
+    MarkerScan scan;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    auto endsMarker = [&](qsizetype at) {
+        return at >= n || line[at] == u' ' || line[at] == u'\t' || line[at] == u'\r';
+    };
+    while (i < n) {
+        const QChar c = line[i];
+        if (c == u' ' || c == u'\t') {
+            ++i;
+        } else if (c == u'>') {
+            ++scan.quotes;
+            ++i;
+        } else if ((c == u'-' || c == u'+' || c == u'*') && endsMarker(i + 1)) {
+            scan.hasMarker = true;
+            scan.last = c;
+            ++i;
+        } else if (c.isDigit() && c.unicode() < 0x80) {
+            qsizetype j = i;
+            while (j < n && j - i < 9 && line[j].unicode() >= u'0' && line[j].unicode() <= u'9')
+                ++j;
+            if (j < n && (line[j] == u'.' || line[j] == u')') && endsMarker(j + 1)) {
+                scan.hasMarker = true;
+                scan.last = line[j];
+                i = j + 1;
+            } else {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    return scan;
+}
+
+// The recorded line on which a block's own syntax begins: for a fenced code block the opening
+// fence line, for any other block what its prefix holds after the last line break.
+QString recordedMarkerLine(const Block &block)
+{
+    if (!block.spelling())
+        return {};
+    QStringView prefix(block.spelling()->prefix);
+    if (block.kind().is(BlockKind::Case::codeBlock) && prefix.endsWith(u'\n')) {
+        prefix.chop(1);
+        if (prefix.endsWith(u'\r'))
+            prefix.chop(1);
+    }
+    const qsizetype lf = prefix.lastIndexOf(u'\n');
+    return (lf >= 0 ? prefix.mid(lf + 1) : prefix).toString();
+}
+
+// True when a recorded block stands inside a list item without being the item's first block (a
+// second paragraph, a code block under the item's text): regenerated, it must keep to the
+// item's indentation rather than open an item of its own.
+bool continuesListItem(const Block &block)
+{
+    if (!block.spelling() || block.listPath().isEmpty())
+        return false;
+    const QString marker = recordedMarkerLine(block);
+    const MarkerScan scan = scanContainerLine(marker);
+    if (scan.hasMarker || scan.quotes != block.quoteDepth())
+        return false;
+    // An item may hold its marker alone on a line above its first block.
+    const QString &prefix = block.spelling()->prefix;
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak >= 0) {
+        for (QStringView line : QStringView(prefix).mid(firstBreak + 1).split(u'\n')) {
+            if (scanContainerLine(line).hasMarker)
+                return false;
+        }
+    }
+    return true;
+}
+
+// White space of the width of a recorded container line, its quote signs and tabs kept.
+QString blankedContainerLine(QString line)
+{
+    for (QChar &c : line) {
+        if (c != u'>' && c != u'\t')
+            c = u' ';
+    }
+    return line;
+}
+
+// The bullet character or number delimiter to write for a block's innermost list level: its own
+// recorded one, else that of the list item before it at the same depth.
+std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index)
+{
+    const Block &block = document.blocks[index];
+    if (block.listPath().isEmpty())
+        return std::nullopt;
+    const ListKind kind = block.listPath().last().kind;
+    auto fits = [kind](QChar marker) {
+        return (kind == ListKind::bulleted) == (marker != u'.' && marker != u')');
+    };
+    auto recorded = [](const Block &b) -> std::optional<QChar> {
+        if (!b.spelling())
+            return std::nullopt;
+        QString line = recordedMarkerLine(b);
+        MarkerScan scan = scanContainerLine(line);
+        if (!scan.hasMarker) {
+            // A marker alone on the line above, or the bare marker of an item read empty.
+            const QString &prefix = b.spelling()->prefix;
+            for (QStringView l : QStringView(prefix).split(u'\n')) {
+                const MarkerScan s = scanContainerLine(l);
+                if (s.hasMarker)
+                    scan = s;
+            }
+            const MarkerScan body = scanContainerLine(b.spelling()->body);
+            if (!scan.hasMarker && body.hasMarker && b.isEmpty())
+                scan = body;
+        }
+        return scan.hasMarker ? std::optional<QChar>(scan.last) : std::nullopt;
+    };
+    if (const auto own = recorded(block); own && fits(*own))
+        return own;
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        const Block &previous = document.blocks[i];
+        if (previous.listPath().size() < block.listPath().size())
+            break;
+        if (previous.listPath().size() > block.listPath().size())
+            continue;
+        if (previous.listPath().last().kind != kind)
+            break;
+        if (const auto marker = recorded(previous); marker && fits(*marker))
+            return marker;
+        if (previous.spelling())
+            break;
+    }
+    return std::nullopt;
+}
+
 // A list item read without content keeps only its marker as the recorded body; its recorded
 // prefix ends before that marker, so the marker has to be written anew once text is typed in.
 bool isBareListMarker(const QString &body)
@@ -160,16 +306,61 @@ InlineRuns trimmedEdges(InlineRuns runs)
     return Block::normalise(runs);
 }
 
+// The note's link reference definitions: whether brackets in regenerated text make a link
+// depends on them, so the read-back check sees them too.
+struct Definitions {
+    QString text;
+    qsizetype blocks = 0;
+
+    static Definitions of(const NoteDocument &document)
+    {
+        Definitions result;
+        for (const Block &block : document.blocks) {
+            if (!block.kind().is(BlockKind::Case::verbatim) || !block.spelling()
+                || !block.spelling()->body.startsWith(u'['))
+                continue;
+            if (!result.text.isEmpty())
+                result.text += u"\n\n"_s;
+            result.text += block.spelling()->body;
+        }
+        if (!result.text.isEmpty())
+            result.blocks = MarkdownReader::read(result.text).blocks.size();
+        return result;
+    }
+};
+
 class BlockWriter {
 public:
-    BlockWriter(const NoteDocument &document, qsizetype index)
+    BlockWriter(const NoteDocument &document, qsizetype index, const Definitions &definitions)
         : m_document(document)
+        , m_definitions(definitions)
         , m_block(document.blocks[index])
         , m_index(index)
         , m_le(rawValue(document.lineEnding))
     {
         m_reusesStructure
             = m_block.structureIsOriginal() && m_block.spelling() && !wasReadAsEmptyItem(m_block);
+        m_reusesFence = m_reusesStructure && isCode() && canReuseFence(m_block);
+        m_continuesItem
+            = !m_reusesStructure && !wasReadAsEmptyItem(m_block) && continuesListItem(m_block);
+        if (m_reusesFence) {
+            const QString line = recordedMarkerLine(m_block);
+            qsizetype fence = 0;
+            while (fence < line.size() && line[fence] != u'`' && line[fence] != u'~')
+                ++fence;
+            m_continuation = blankedContainerLine(line.left(fence));
+        } else if (m_continuesItem) {
+            m_continuation = containerIndent();
+            // An indented code block's own four columns are not the item's.
+            const bool indented = isCode() && !m_block.spelling()->body.startsWith(u'`')
+                && !m_block.spelling()->body.startsWith(u'~') && !m_block.structureIsOriginal();
+            if (indented && m_continuation.endsWith(u"    "_s))
+                m_continuation.chop(4);
+            else if (indented && m_continuation.endsWith(u'\t'))
+                m_continuation.chop(1);
+        } else {
+            m_continuation = continuation(m_block);
+        }
     }
 
     QString write() const
@@ -185,23 +376,29 @@ public:
 private:
     bool isCode() const { return m_block.kind().is(BlockKind::Case::codeBlock); }
 
+    // The recorded quote signs and indentation in front of a block that continues a list item.
+    // An indented code block's own four columns of indentation are not part of it.
+    QString containerIndent() const
+    {
+        const QString line = recordedMarkerLine(m_block);
+        qsizetype end = 0;
+        while (end < line.size() && (line[end] == u' ' || line[end] == u'\t' || line[end] == u'>'))
+            ++end;
+        return line.left(end);
+    }
+
     // Further lines of a block written inside its recorded syntax line up with the recorded
     // marker: its quote signs stay, everything else becomes white space of the same width.
     QString lineContinuation(const QString &marker) const
     {
         if (!m_reusesStructure)
-            return continuation(m_block);
-        QString result = marker;
-        for (QChar &c : result) {
-            if (c != u'>' && c != u'\t')
-                c = u' ';
-        }
-        return result;
+            return m_continuation;
+        return blankedContainerLine(marker);
     }
 
     QString separator() const
     {
-        if (m_block.spelling() && m_block.structureIsOriginal()) {
+        if (m_block.spelling() && (m_block.structureIsOriginal() || m_continuesItem)) {
             const QString &recorded = m_block.spelling()->prefix;
             qsizetype breakEnd = 0;
             if (wasReadAsEmptyItem(m_block)) {
@@ -209,11 +406,17 @@ private:
                     return recorded.left(breakEnd);
                 if (m_index == 0)
                     return {};
-            } else {
+            } else if (isCode() && !recordedMarkerLine(m_block).isEmpty()
+                       && (m_block.spelling()->body.startsWith(u'`')
+                           || m_block.spelling()->body.startsWith(u'~')
+                           || m_block.structureIsOriginal())) {
                 // The recorded opening fence is the last line; what stands before it separates.
                 const qsizetype cut = lastLineBreak(recorded);
                 const QString kept = cut >= 0 ? recorded.left(cut) : QString();
                 return lastLineBreak(kept, &breakEnd) >= 0 ? kept.left(breakEnd) : QString();
+            } else {
+                return lastLineBreak(recorded, &breakEnd) >= 0 ? recorded.left(breakEnd)
+                                                               : QString();
             }
         }
         if (m_index == 0)
@@ -226,12 +429,17 @@ private:
 
     QString prefix() const
     {
-        if (m_reusesStructure && (!isCode() || canReuseFence(m_block)))
+        if (m_reusesStructure && (!isCode() || m_reusesFence))
             return m_block.spelling()->prefix;
-        QString out = separator() + quotes(m_block.quoteDepth()) + listPrefix(m_block);
+        QString out = separator();
+        if (m_continuesItem)
+            out += m_continuation;
+        else
+            out += quotes(m_block.quoteDepth())
+                + listPrefix(m_block, listMarker(m_document, m_index));
         if (isCode())
             out += canonicalFence(m_block) + m_block.kind().language.value_or(QString()) + m_le
-                + continuation(m_block);
+                + m_continuation;
         else if (m_block.kind().is(BlockKind::Case::heading))
             out += QString(std::clamp(m_block.kind().headingLevel, 1, 6), u'#') + u' ';
         return out;
@@ -239,10 +447,10 @@ private:
 
     QString suffix() const
     {
-        if (m_reusesStructure && (!isCode() || canReuseFence(m_block)))
+        if (m_reusesStructure && (!isCode() || m_reusesFence))
             return m_block.spelling()->suffix;
         if (isCode())
-            return m_le + continuation(m_block) + canonicalFence(m_block);
+            return m_le + m_continuation + canonicalFence(m_block);
         return {};
     }
 
@@ -254,12 +462,17 @@ private:
             const auto &spelling = m_block.spelling();
             if (spelling && joinedLines(spelling->body) == m_block.text())
                 return spelling->body;
-            return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
+            return m_block.text().replace(QChar(lineSeparator), m_le + m_continuation);
         }
         case BlockKind::Case::thematicBreak:
             return u"***"_s;
-        case BlockKind::Case::codeBlock:
-            return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
+        case BlockKind::Case::codeBlock: {
+            // A reused opening fence line ends with its line break; the first code line still
+            // needs the container's indentation.
+            const QString lines
+                = m_block.text().replace(QChar(lineSeparator), m_le + m_continuation);
+            return m_reusesFence ? m_continuation + lines : lines;
+        }
         case BlockKind::Case::paragraph:
             return inlineBody(m_block.content(), marker, suffix);
         case BlockKind::Case::heading: {
@@ -294,8 +507,8 @@ private:
         };
         auto readsBack = [&](const QStringList &lines) {
             return MarkdownReader::reparses(
-                head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix, m_block,
-                runs);
+                head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix, m_block, runs,
+                m_definitions.text, m_definitions.blocks);
         };
         const QStringList plain = render(false, InlineWriter::ItalicMarker::underscore);
         if (readsBack(plain))
@@ -313,10 +526,14 @@ private:
     }
 
     const NoteDocument &m_document;
+    const Definitions &m_definitions;
     const Block &m_block;
     qsizetype m_index;
     QString m_le;
     bool m_reusesStructure = false;
+    bool m_reusesFence = false;
+    bool m_continuesItem = false;
+    QString m_continuation;
 };
 
 } // namespace
@@ -345,12 +562,16 @@ qsizetype longestClosingFenceRun(const QString &code, QChar fence)
 QString write(const NoteDocument &document)
 {
     QString out = document.prologue;
+    std::optional<Definitions> definitions;
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
-        if (!block.isEdited() && block.spelling())
+        if (!block.isEdited() && block.spelling()) {
             out += block.spelling()->source();
-        else
-            out += BlockWriter(document, i).write();
+            continue;
+        }
+        if (!definitions)
+            definitions = Definitions::of(document);
+        out += BlockWriter(document, i, *definitions).write();
     }
     out += document.epilogue;
     return out;
