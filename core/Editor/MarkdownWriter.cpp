@@ -183,7 +183,8 @@ QString recordedMarkerLine(const Block &block)
 // item's indentation rather than open an item of its own.
 bool continuesListItem(const Block &block)
 {
-    if (!block.spelling() || block.listPath().isEmpty())
+    if (!block.spelling() || block.listPath().isEmpty()
+        || (block.isEmpty() && scanContainerLine(block.spelling()->body).hasMarker))
         return false;
     const QString marker = recordedMarkerLine(block);
     const MarkerScan scan = scanContainerLine(marker);
@@ -429,8 +430,14 @@ private:
 
     QString prefix() const
     {
-        if (m_reusesStructure && (!isCode() || m_reusesFence))
-            return m_block.spelling()->prefix;
+        if (m_reusesStructure && (!isCode() || m_reusesFence)) {
+            // An empty ATX heading read as bare hashes needs a space before its new text.
+            const QString &recorded = m_block.spelling()->prefix;
+            if (m_block.kind().is(BlockKind::Case::heading) && recorded.endsWith(u'#')
+                && !m_block.isEmpty())
+                return recorded + u' ';
+            return recorded;
+        }
         QString out = separator();
         if (m_continuesItem)
             out += m_continuation;
@@ -559,6 +566,65 @@ qsizetype longestClosingFenceRun(const QString &code, QChar fence)
     return longest;
 }
 
+namespace {
+
+// Blocks whose last line a following line can continue: a paragraph with text.
+bool absorbsFollowingLines(const Block &block)
+{
+    return block.kind().is(BlockKind::Case::paragraph) && !block.isEmpty();
+}
+
+// True when a block, written from its recorded source right after a paragraph line, could not
+// have started a block there: the paragraph would swallow it. In an untouched note that never
+// happens; after a neighbour was deleted or turned into a paragraph it does.
+bool wouldContinueParagraph(const Block &previous, const Block &block)
+{
+    if (!absorbsFollowingLines(block))
+        return false;
+    const QString &prefix = block.spelling()->prefix;
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak < 0)
+        return false;
+    const QList<QStringView> lines = QStringView(prefix).mid(firstBreak + 1).split(u'\n');
+    // A blank line already separates them (the last line holds the block's own markers).
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        bool blank = true;
+        for (QChar c : lines[i])
+            blank = blank && (c == u' ' || c == u'\t' || c == u'\r' || c == u'>');
+        if (blank)
+            return false;
+    }
+    // A deeper quote starts a block of its own; an item read empty holds its marker as its body.
+    if (block.quoteDepth() > previous.quoteDepth())
+        return false;
+    MarkerScan scan = scanContainerLine(lines.last());
+    if (!scan.hasMarker && block.isEmpty())
+        scan = scanContainerLine(block.spelling()->body);
+    if (!scan.hasMarker)
+        return true;
+    // The next item of a list continues it; a list's first item interrupts a paragraph only
+    // when it has text and is a bullet or starts at 1.
+    if (!previous.listPath().isEmpty() || lines.size() > 1)
+        return false;
+    if (block.isEmpty())
+        return true;
+    if (scan.last != u'.' && scan.last != u')')
+        return false;
+    const QStringView rest = lines.last().trimmed();
+    return !(rest.startsWith(u"1.") || rest.startsWith(u"1)"));
+}
+
+QString separated(const QString &prefix, const Block &previous, const Block &block,
+                  const QString &le)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    const int depth = std::min(previous.quoteDepth(), block.quoteDepth());
+    QString blank = QString(u">"_s).repeated(depth);
+    return prefix.left(firstBreak + 1) + blank + le + prefix.mid(firstBreak + 1);
+}
+
+} // namespace
+
 QString write(const NoteDocument &document)
 {
     QString out = document.prologue;
@@ -566,7 +632,13 @@ QString write(const NoteDocument &document)
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
         if (!block.isEdited() && block.spelling()) {
-            out += block.spelling()->source();
+            if (i > 0 && absorbsFollowingLines(document.blocks[i - 1])
+                && wouldContinueParagraph(document.blocks[i - 1], block))
+                out += separated(block.spelling()->prefix, document.blocks[i - 1], block,
+                                 rawValue(document.lineEnding))
+                    + block.spelling()->body + block.spelling()->suffix;
+            else
+                out += block.spelling()->source();
             continue;
         }
         if (!definitions)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -124,14 +126,17 @@ struct Structure {
     friend bool operator==(const Structure &, const Structure &) = default;
 };
 
-std::string describeStructure(const NoteDocument &document, const QList<Shape> &list)
+// Ordered items count on from their list's first number, whatever they were numbered before.
+std::string describeStructure(const NoteDocument &document, const QList<Shape> &list,
+                              bool numbers = true)
 {
     std::string out = describe(list);
     out += "paths:";
     for (const Block &block : document.blocks) {
         out += " [";
         for (const ListLevel &level : block.listPath())
-            out += (level.kind == ListKind::bulleted ? "b" : "o") + std::to_string(level.number);
+            out += (level.kind == ListKind::bulleted ? "b" : "o")
+                + (numbers ? std::to_string(level.number) : std::string());
         out += "]";
     }
     return out;
@@ -206,6 +211,17 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
     }
 }
 
+// A block inside a list item that is not the item's first: its marker line has no list marker.
+bool continuesItem(const Block &block)
+{
+    static const QRegularExpression marker(u"(^|[ \\t>])([-+*]|[0-9]+[.)])([ \\t]|$)"_s);
+    if (block.listPath().isEmpty() || !block.spelling())
+        return false;
+    const QString &prefix = block.spelling()->prefix;
+    return !marker.match(prefix.mid(prefix.lastIndexOf(u'\n') + 1)).hasMatch()
+        && !marker.match(block.spelling()->body).hasMatch();
+}
+
 // Every kind of edit the page makes, applied to one block; none when it does not apply there.
 std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, int kind)
 {
@@ -224,11 +240,22 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
         }
         return result;
     case 1: // delete the block
-        if (document.blocks.size() < 2)
+        // Deleting link reference definitions changes what other blocks read as, and deleting
+        // the text of an item whose nested list follows leaves that list without its parent:
+        // both are what the edit means, not something the writer may keep.
+        if (document.blocks.size() < 2
+            || (block.kind().is(BlockKind::Case::verbatim) && block.spelling()
+                && block.spelling()->body.startsWith(u'['))
+            || (i + 1 < document.blocks.size()
+                && (document.blocks[i + 1].listPath().size() > block.listPath().size()
+                    || continuesItem(document.blocks[i + 1]))))
             return std::nullopt;
         result.blocks.removeAt(i);
         return result;
     case 2: // change its kind
+        // Markdown has no empty paragraph, and no heading inside a task item.
+        if (block.isEmpty() || block.checkbox())
+            return std::nullopt;
         if (block.kind().is(BlockKind::Case::paragraph))
             result.blocks[i] = block.settingKind(BlockKind::heading(2));
         else if (block.kind().is(BlockKind::Case::heading)
@@ -238,7 +265,9 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
             return std::nullopt;
         return result;
     case 3: // toggle its task box
-        if (block.listPath().isEmpty() || !block.isEditable())
+        // The parser takes no task box inside a block quote ("> - [ ] a" is an item whose text
+        // begins with the brackets), so a quoted item cannot be given one.
+        if (block.listPath().isEmpty() || !block.isEditable() || block.quoteDepth() > 0)
             return std::nullopt;
         result.blocks[i]
             = block.settingCheckbox(!block.checkbox()        ? std::optional<bool>(false)
@@ -267,7 +296,7 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
 const char *const editNames[]
     = { "set content", "delete", "change kind", "toggle task", "type into item", "add code line" };
 
-TEST(EditPaths, DISABLED_EveryEditOfEveryBlockReadsBackAsIntended)
+TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
 {
     int checked = 0;
     for (const Sample &sample : corpusFiles()) {
@@ -281,8 +310,10 @@ TEST(EditPaths, DISABLED_EveryEditOfEveryBlockReadsBackAsIntended)
                              + editNames[kind]);
                 const QString written = MarkdownWriter::write(*changed);
                 const NoteDocument reread = MarkdownReader::read(written);
-                EXPECT_EQ(describeStructure(reread, shapes(reread)),
-                          describeStructure(*changed, intended(*changed)))
+                // Deleting an item renumbers the items after it.
+                const bool numbers = kind != 1;
+                EXPECT_EQ(describeStructure(reread, shapes(reread), numbers),
+                          describeStructure(*changed, intended(*changed), numbers))
                     << "source:\n"
                     << sample.text.toStdString() << "\nwritten:\n"
                     << written.toStdString();
