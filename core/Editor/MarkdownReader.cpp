@@ -559,6 +559,23 @@ NoteDocument read(const QString &text)
             if (next > from && next < to)
                 to = next;
         }
+        // The parser can end an HTML block a line early (its closing tag left out); the block
+        // runs on to the next blank line or the next block.
+        if (leaf.kind == Leaf::Kind::verbatim && leaf.verbatimKind == VerbatimKind::html) {
+            const qsizetype limit = k + 1 < collector.leaves.size()
+                ? offsetOf(collector.leaves[k + 1].range.startLine,
+                           collector.leaves[k + 1].range.startColumn - 1)
+                : total;
+            qsizetype lineEnd = body.indexOf('\n', std::min(to, total));
+            while (lineEnd >= 0 && lineEnd + 1 < limit) {
+                qsizetype next = body.indexOf('\n', lineEnd + 1);
+                const qsizetype nextEnd = next < 0 ? total : next;
+                if (nextEnd > limit || !holdsContent(body, lineEnd + 1, nextEnd))
+                    break;
+                to = nextEnd;
+                lineEnd = next;
+            }
+        }
         if (leaf.textStart) {
             // The definitions in front of the paragraph's text are a block of their own.
             const qsizetype textFrom = startOf(leaf);
@@ -581,9 +598,18 @@ NoteDocument read(const QString &text)
             }
         }
         const qsizetype startCut = snapped(body, std::max(cursor, std::min(from, to)));
-        qsizetype endCut = std::min(total, std::max({ cursor, from, to, qsizetype(0) }));
+        const qsizetype rangeEnd = std::min(total, std::max({ cursor, from, to, qsizetype(0) }));
+        qsizetype endCut = rangeEnd;
         while (endCut > startCut && isTrailingTrim(body[endCut - 1]))
             --endCut;
+        // Spaces at the end of a code line are code; they stay with the block.
+        // So is the space after the box of a task item without text ("- [ ] "): without it the
+        // item reads as the text "[ ]".
+        if (leaf.kind == Leaf::Kind::code
+            || (leaf.isDeliberatelyEmpty && endCut > startCut && body[endCut - 1] == ']')) {
+            while (endCut < total && (body[endCut] == ' ' || body[endCut] == '\t'))
+                ++endCut;
+        }
         endCut = snapped(body, std::max(endCut, startCut));
         if (!(startCut < endCut || leaf.kind == Leaf::Kind::thematicBreak
               || leaf.isDeliberatelyEmpty))

@@ -281,9 +281,10 @@ bool runsHaveItalic(const InlineRuns &runs)
                        [](const InlineRun &r) { return r.style.contains(InlineStyle::italic); });
 }
 
+// A line break at either end of a paragraph has no spelling (a backslash there is literal).
 InlineRuns trimmedEdges(InlineRuns runs)
 {
-    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(lineSeparator); };
     while (!runs.isEmpty() && !runs.first().style.contains(InlineStyle::code)) {
         QString &text = runs.first().text;
         qsizetype n = 0;
@@ -423,6 +424,10 @@ private:
         if (m_index == 0)
             return {};
         const Block &previous = m_document.blocks[m_index - 1];
+        // Front matter ends with its line break and takes one blank line after it as its own.
+        if (previous.kind() == BlockKind::verbatim(VerbatimKind::frontMatter) && previous.spelling()
+            && previous.spelling()->source().endsWith(u'\n'))
+            return {};
         if (!m_block.listPath().isEmpty() && !previous.listPath().isEmpty())
             return m_le;
         return m_le + m_le;
@@ -454,8 +459,15 @@ private:
 
     QString suffix() const
     {
-        if (m_reusesStructure && (!isCode() || m_reusesFence))
+        if (m_reusesStructure && (!isCode() || m_reusesFence)) {
+            // A fence left open runs on to the end of its container; once the block is edited it
+            // is closed, so that what follows it in the file is not read as more code.
+            if (m_reusesFence && m_block.spelling()->suffix.isEmpty()) {
+                if (const auto fence = recordedFence(m_block.spelling()->prefix))
+                    return m_le + m_continuation + QString(fence->length, fence->character);
+            }
             return m_block.spelling()->suffix;
+        }
         if (isCode())
             return m_le + m_continuation + canonicalFence(m_block);
         return {};
@@ -568,20 +580,70 @@ qsizetype longestClosingFenceRun(const QString &code, QChar fence)
 
 namespace {
 
-// Blocks whose last line a following line can continue: a paragraph with text.
+// Blocks whose last line a following line can continue: a paragraph with text, also one kept
+// verbatim for its inline content (but not a heading kept so).
 bool absorbsFollowingLines(const Block &block)
 {
-    return block.kind().is(BlockKind::Case::paragraph) && !block.isEmpty();
+    if (block.kind().is(BlockKind::Case::paragraph))
+        return !block.isEmpty();
+    if (!block.kind().is(BlockKind::Case::verbatim)
+        || block.kind().verbatimKind != VerbatimKind::unsupportedInline || !block.spelling())
+        return false;
+    const QString body = block.spelling()->body.trimmed();
+    if (body.startsWith(u'#'))
+        return false;
+    const QString last = body.mid(body.lastIndexOf(u'\n') + 1).trimmed();
+    const bool underline = !last.isEmpty() && body.contains(u'\n')
+        && (last.count(u'=') == last.size() || last.count(u'-') == last.size());
+    return !underline;
 }
 
 // True when a block, written from its recorded source right after a paragraph line, could not
 // have started a block there: the paragraph would swallow it. In an untouched note that never
 // happens; after a neighbour was deleted or turned into a paragraph it does.
-bool wouldContinueParagraph(const Block &previous, const Block &block)
+// A block whose first line, right after a paragraph line, would read as more of that paragraph:
+// a paragraph, a setext heading (its text comes first), an indented code block.
+bool cannotInterruptParagraph(const Block &block)
 {
-    if (!absorbsFollowingLines(block))
+    if (block.kind().is(BlockKind::Case::paragraph))
+        return !block.isEmpty();
+    if (!block.spelling())
         return false;
-    const QString &prefix = block.spelling()->prefix;
+    const SourceSpelling &spelling = *block.spelling();
+    if (block.kind().is(BlockKind::Case::heading))
+        return spelling.suffix.contains(u'\n');
+    if (block.kind().is(BlockKind::Case::verbatim))
+        return block.kind().verbatimKind == VerbatimKind::unsupportedInline
+            && !spelling.body.trimmed().startsWith(u'#');
+    if (block.kind().is(BlockKind::Case::codeBlock))
+        return !block.structureIsOriginal() && !spelling.body.startsWith(u'`')
+            && !spelling.body.startsWith(u'~');
+    return false;
+}
+
+// An HTML block other than a comment, processing instruction, declaration, CDATA section or
+// script, pre, style or textarea element runs on to the next blank line, whatever that holds.
+bool runsToBlankLine(const Block &block)
+{
+    if (block.kind() != BlockKind::verbatim(VerbatimKind::html) || !block.spelling())
+        return false;
+    const QString body = block.spelling()->body.trimmed().toLower();
+    for (const char16_t *start : { u"<!", u"<?", u"<script", u"<pre", u"<style", u"<textarea" }) {
+        if (body.startsWith(QStringView(start)))
+            return false;
+    }
+    return body.startsWith(u'<');
+}
+
+bool isTable(const Block &block)
+{
+    return block.kind() == BlockKind::verbatim(VerbatimKind::table);
+}
+
+bool wouldContinueParagraph(const Block &previous, const Block &block, const QString &prefix)
+{
+    if (!runsToBlankLine(previous) && !cannotInterruptParagraph(block))
+        return false;
     const qsizetype firstBreak = prefix.indexOf(u'\n');
     if (firstBreak < 0)
         return false;
@@ -594,6 +656,11 @@ bool wouldContinueParagraph(const Block &previous, const Block &block)
         if (blank)
             return false;
     }
+    if (runsToBlankLine(previous))
+        return true;
+    // Indented code ends a table.
+    if (isTable(previous) && block.kind().is(BlockKind::Case::codeBlock))
+        return false;
     // A deeper quote starts a block of its own; an item read empty holds its marker as its body.
     if (block.quoteDepth() > previous.quoteDepth())
         return false;
@@ -602,6 +669,9 @@ bool wouldContinueParagraph(const Block &previous, const Block &block)
         scan = scanContainerLine(block.spelling()->body);
     if (!scan.hasMarker)
         return true;
+    // A list item ends a table.
+    if (isTable(previous))
+        return false;
     // The next item of a list continues it; a list's first item interrupts a paragraph only
     // when it has text and is a bullet or starts at 1.
     if (!previous.listPath().isEmpty() || lines.size() > 1)
@@ -632,20 +702,34 @@ QString write(const NoteDocument &document)
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
         if (!block.isEdited() && block.spelling()) {
-            if (i > 0 && absorbsFollowingLines(document.blocks[i - 1])
-                && wouldContinueParagraph(document.blocks[i - 1], block))
-                out += separated(block.spelling()->prefix, document.blocks[i - 1], block,
-                                 rawValue(document.lineEnding))
-                    + block.spelling()->body + block.spelling()->suffix;
-            else
-                out += block.spelling()->source();
+            QString prefix = block.spelling()->prefix;
+            if (i > 0) {
+                const Block &previous = document.blocks[i - 1];
+                // Spaces that ended the last line of a block deleted since would become code.
+                if (previous.kind().is(BlockKind::Case::codeBlock)) {
+                    qsizetype n = 0;
+                    while (n < prefix.size() && (prefix[n] == u' ' || prefix[n] == u'\t'))
+                        ++n;
+                    prefix.remove(0, n);
+                }
+                if ((absorbsFollowingLines(previous) || isTable(previous)
+                     || runsToBlankLine(previous))
+                    && wouldContinueParagraph(previous, block, prefix))
+                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+            }
+            out += prefix + block.spelling()->body + block.spelling()->suffix;
             continue;
         }
         if (!definitions)
             definitions = Definitions::of(document);
         out += BlockWriter(document, i, *definitions).write();
     }
-    out += document.epilogue;
+    // Spaces that ended the line of a last block deleted since would become code.
+    QStringView epilogue(document.epilogue);
+    if (!document.blocks.isEmpty() && document.blocks.last().kind().is(BlockKind::Case::codeBlock))
+        while (epilogue.startsWith(u' ') || epilogue.startsWith(u'\t'))
+            epilogue = epilogue.mid(1);
+    out += epilogue;
     return out;
 }
 

@@ -303,7 +303,7 @@ inline InlineRuns writtenRuns(const Block &block)
         for (InlineRun &run : runs)
             run.text.replace(QChar(lineSeparator), u' ');
     }
-    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(lineSeparator); };
     while (!runs.isEmpty() && !runs.first().style.contains(InlineStyle::code)) {
         QString &text = runs.first().text;
         while (!text.isEmpty() && isSpace(text.front()))
