@@ -122,6 +122,8 @@ QString canonicalFence(const Block &block)
 struct MarkerScan {
     bool hasMarker = false;
     QChar last; // bullet character or the delimiter after a number
+    std::int64_t number = 0; // of the last marker, when it is ordered
+    qsizetype markerEnd = 0; // just past the last marker and the white space after it
     int quotes = 0;
 };
 
@@ -144,6 +146,10 @@ MarkerScan scanContainerLine(QStringView line)
             scan.hasMarker = true;
             scan.last = c;
             ++i;
+            scan.markerEnd = i;
+            while (scan.markerEnd < n
+                   && (line[scan.markerEnd] == u' ' || line[scan.markerEnd] == u'\t'))
+                ++scan.markerEnd;
         } else if (c.isDigit() && c.unicode() < 0x80) {
             qsizetype j = i;
             while (j < n && j - i < 9 && line[j].unicode() >= u'0' && line[j].unicode() <= u'9')
@@ -151,7 +157,12 @@ MarkerScan scanContainerLine(QStringView line)
             if (j < n && (line[j] == u'.' || line[j] == u')') && endsMarker(j + 1)) {
                 scan.hasMarker = true;
                 scan.last = line[j];
+                scan.number = line.mid(i, j - i).toLongLong();
                 i = j + 1;
+                scan.markerEnd = i;
+                while (scan.markerEnd < n
+                       && (line[scan.markerEnd] == u' ' || line[scan.markerEnd] == u'\t'))
+                    ++scan.markerEnd;
             } else {
                 break;
             }
@@ -260,6 +271,35 @@ std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index)
     return std::nullopt;
 }
 
+// The recorded container syntax in front of a list item's first block ("> 1.  ", "  * "), when
+// it still says what the block's list level is: a regenerated item keeps its marker, delimiter
+// and spacing, so that neither its list nor the blocks further inside the item change. The task
+// box is the block's current one.
+std::optional<QString> recordedItemPrefix(const Block &block)
+{
+    if (!block.spelling() || block.listPath().isEmpty())
+        return std::nullopt;
+    QString line = recordedMarkerLine(block);
+    MarkerScan scan = scanContainerLine(line);
+    if (!scan.hasMarker && block.isEmpty()) {
+        // An item read without content holds its marker as its body.
+        line += block.spelling()->body;
+        scan = scanContainerLine(line);
+    }
+    if (!scan.hasMarker || scan.quotes != block.quoteDepth())
+        return std::nullopt;
+    const ListLevel &level = block.listPath().last();
+    const bool bullet = scan.last != u'.' && scan.last != u')';
+    if (bullet != (level.kind == ListKind::bulleted) || (!bullet && scan.number != level.number))
+        return std::nullopt;
+    QString out = line.left(scan.markerEnd);
+    if (!out.endsWith(u' ') && !out.endsWith(u'\t'))
+        out += u' ';
+    if (block.checkbox())
+        out += *block.checkbox() ? u"[x] "_s : u"[ ] "_s;
+    return out;
+}
+
 // A list item read without content keeps only its marker as the recorded body; its recorded
 // prefix ends before that marker, so the marker has to be written anew once text is typed in.
 bool isBareListMarker(const QString &body)
@@ -361,7 +401,10 @@ public:
             else if (indented && m_continuation.endsWith(u'\t'))
                 m_continuation.chop(1);
         } else {
-            m_continuation = continuation(m_block);
+            if (!m_reusesStructure)
+                m_itemPrefix = recordedItemPrefix(m_block);
+            m_continuation
+                = m_itemPrefix ? blankedContainerLine(*m_itemPrefix) : continuation(m_block);
         }
     }
 
@@ -408,10 +451,7 @@ private:
                     return recorded.left(breakEnd);
                 if (m_index == 0)
                     return {};
-            } else if (isCode() && !recordedMarkerLine(m_block).isEmpty()
-                       && (m_block.spelling()->body.startsWith(u'`')
-                           || m_block.spelling()->body.startsWith(u'~')
-                           || m_block.structureIsOriginal())) {
+            } else if (isCode() && recorded.endsWith(u'\n') && recordedFence(recorded)) {
                 // The recorded opening fence is the last line; what stands before it separates.
                 const qsizetype cut = lastLineBreak(recorded);
                 const QString kept = cut >= 0 ? recorded.left(cut) : QString();
@@ -446,6 +486,8 @@ private:
         QString out = separator();
         if (m_continuesItem)
             out += m_continuation;
+        else if (m_itemPrefix)
+            out += *m_itemPrefix;
         else
             out += quotes(m_block.quoteDepth())
                 + listPrefix(m_block, listMarker(m_document, m_index));
@@ -552,6 +594,7 @@ private:
     bool m_reusesStructure = false;
     bool m_reusesFence = false;
     bool m_continuesItem = false;
+    std::optional<QString> m_itemPrefix;
     QString m_continuation;
 };
 
@@ -602,11 +645,12 @@ bool absorbsFollowingLines(const Block &block)
 // have started a block there: the paragraph would swallow it. In an untouched note that never
 // happens; after a neighbour was deleted or turned into a paragraph it does.
 // A block whose first line, right after a paragraph line, would read as more of that paragraph:
-// a paragraph, a setext heading (its text comes first), an indented code block.
+// a paragraph, a setext heading (its text comes first), an indented code block, or would turn
+// it into a heading (a break of hyphens, an empty "-" item).
 bool cannotInterruptParagraph(const Block &block)
 {
     if (block.kind().is(BlockKind::Case::paragraph))
-        return !block.isEmpty();
+        return true;
     if (!block.spelling())
         return false;
     const SourceSpelling &spelling = *block.spelling();
@@ -618,6 +662,9 @@ bool cannotInterruptParagraph(const Block &block)
     if (block.kind().is(BlockKind::Case::codeBlock))
         return !block.structureIsOriginal() && !spelling.body.startsWith(u'`')
             && !spelling.body.startsWith(u'~');
+    // A break of hyphens under a paragraph line underlines it as a heading.
+    if (block.kind().is(BlockKind::Case::thematicBreak))
+        return spelling.body.trimmed().startsWith(u'-');
     return false;
 }
 
@@ -667,6 +714,14 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     MarkerScan scan = scanContainerLine(lines.last());
     if (!scan.hasMarker && block.isEmpty())
         scan = scanContainerLine(block.spelling()->body);
+    // Only paragraph text continues lazily across containers; a break or an empty item turns
+    // a paragraph into a heading only inside the same ones.
+    const bool sameContainers = previous.listPath().isEmpty()
+        && previous.quoteDepth() == block.quoteDepth() && !isTable(previous);
+    if (block.kind().is(BlockKind::Case::thematicBreak))
+        return sameContainers;
+    if (!scan.hasMarker && block.isEmpty() && block.kind().is(BlockKind::Case::paragraph))
+        return sameContainers;
     if (!scan.hasMarker)
         return true;
     // A list item ends a table.
@@ -677,7 +732,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     if (!previous.listPath().isEmpty() || lines.size() > 1)
         return false;
     if (block.isEmpty())
-        return true;
+        return sameContainers;
     if (scan.last != u'.' && scan.last != u')')
         return false;
     const QStringView rest = lines.last().trimmed();

@@ -293,8 +293,9 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
     case 3: // toggle its task box
         // The parser takes no task box inside a block quote ("> - [ ] a" is an item whose text
         // begins with the brackets), so a quoted item cannot be given one.
-        if (block.listPath().isEmpty() || !block.isEditable() || block.quoteDepth() > 0
-            || block.isEmpty())
+        // The box belongs to the item's text, so only paragraphs get one here.
+        if (block.listPath().isEmpty() || !block.kind().is(BlockKind::Case::paragraph)
+            || block.quoteDepth() > 0 || block.isEmpty())
             return std::nullopt;
         result.blocks[i]
             = block.settingCheckbox(!block.checkbox()        ? std::optional<bool>(false)
