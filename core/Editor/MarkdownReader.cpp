@@ -44,45 +44,51 @@ QString joinedLines(QString text)
 
 // --- Inline mapping ----------------------------------------------------------------------------
 
-bool mapInlines(const std::vector<Node> &nodes, InlineStyle style,
-                const std::optional<QString> &link, InlineRuns &out)
+// Deeper nesting than this is not modelled (the paragraph is kept verbatim, a container's deeper
+// blocks travel in the neighbouring blocks' sources), so hostile input cannot exhaust the stack.
+constexpr int maximumDepth = 256;
+
+bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QString> &link,
+                InlineRuns &out, int depth)
 {
-    for (const Node &node : nodes) {
-        switch (node.type) {
+    if (depth >= maximumDepth)
+        return false;
+    for (const Node node : parent.children()) {
+        switch (node.type()) {
         case NodeType::text:
         case NodeType::htmlInline:
-            out.append(InlineRun(node.literal, style, link));
+            out.append(InlineRun(node.literal(), style, link));
             break;
         case NodeType::code:
-            out.append(InlineRun(node.literal, style.united(InlineStyle::code), link));
+            out.append(InlineRun(node.literal(), style.united(InlineStyle::code), link));
             break;
         case NodeType::strong:
-            if (!mapInlines(node.children, style.united(InlineStyle::bold), link, out))
+            if (!mapInlines(node, style.united(InlineStyle::bold), link, out, depth + 1))
                 return false;
             break;
         case NodeType::emphasis:
-            if (!mapInlines(node.children, style.united(InlineStyle::italic), link, out))
+            if (!mapInlines(node, style.united(InlineStyle::italic), link, out, depth + 1))
                 return false;
             break;
         case NodeType::strikethrough:
-            if (!mapInlines(node.children, style.united(InlineStyle::strikethrough), link, out))
+            if (!mapInlines(node, style.united(InlineStyle::strikethrough), link, out, depth + 1))
                 return false;
             break;
-        case NodeType::link:
-            if (link || !node.url || node.title)
+        case NodeType::link: {
+            const std::optional<QString> url = node.url();
+            if (link || !url || node.title())
                 return false;
-            {
-                // A link without text has no run to carry its destination.
-                const qsizetype before = out.size();
-                if (!mapInlines(node.children, style, node.url, out))
-                    return false;
-                bool hasText = false;
-                for (qsizetype i = before; i < out.size(); ++i)
-                    hasText = hasText || !out[i].text.isEmpty();
-                if (!hasText)
-                    return false;
-            }
+            // A link without text has no run to carry its destination.
+            const qsizetype before = out.size();
+            if (!mapInlines(node, style, url, out, depth + 1))
+                return false;
+            bool hasText = false;
+            for (qsizetype i = before; i < out.size(); ++i)
+                hasText = hasText || !out[i].text.isEmpty();
+            if (!hasText)
+                return false;
             break;
+        }
         case NodeType::softBreak:
             out.append(InlineRun(u" "_s, style, link));
             break;
@@ -99,7 +105,7 @@ bool mapInlines(const std::vector<Node> &nodes, InlineStyle style,
 std::optional<InlineRuns> inlineRuns(const Node &node)
 {
     InlineRuns runs;
-    if (!mapInlines(node.children, InlineStyle::none, std::nullopt, runs))
+    if (!mapInlines(node, InlineStyle::none, std::nullopt, runs, 0))
         return std::nullopt;
     return Block::normalise(runs);
 }
@@ -110,75 +116,83 @@ struct Collector {
     std::vector<Leaf> leaves;
 
     void collect(const Node &container, const ListPath &path, int depth,
-                 std::optional<bool> pending)
+                 std::optional<bool> pending, int nesting = 0)
     {
-        for (const Node &child : container.children) {
-            switch (child.type) {
+        if (nesting >= maximumDepth)
+            return;
+        for (const Node child : container.children()) {
+            const NodeType type = child.type();
+            switch (type) {
             case NodeType::blockQuote:
-                collect(child, path, depth + 1, std::nullopt);
+                collect(child, path, depth + 1, std::nullopt, nesting + 1);
                 break;
             case NodeType::list: {
-                for (std::size_t i = 0; i < child.children.size(); ++i) {
-                    const Node &item = child.children[i];
+                const bool ordered = child.ordered();
+                const std::int64_t start = child.listStart();
+                std::int64_t i = 0;
+                for (const Node item : child.children()) {
                     ListPath itemPath = path;
-                    itemPath.append(child.ordered
-                                        ? ListLevel(ListKind::ordered,
-                                                    std::int64_t(child.listStart) + std::int64_t(i))
-                                        : ListLevel(ListKind::bulleted, 1));
+                    itemPath.append(ordered ? ListLevel(ListKind::ordered, start + i)
+                                            : ListLevel(ListKind::bulleted, 1));
+                    ++i;
                     std::optional<bool> checkbox;
-                    if (item.task == Markdown::TaskState::checked)
+                    const Markdown::TaskState task = item.task();
+                    if (task == Markdown::TaskState::checked)
                         checkbox = true;
-                    else if (item.task == Markdown::TaskState::unchecked)
+                    else if (task == Markdown::TaskState::unchecked)
                         checkbox = false;
-                    if (item.children.empty()) {
-                        if (!item.range)
+                    if (!item.hasChildren()) {
+                        const auto itemRange = item.range();
+                        if (!itemRange)
                             continue;
                         Leaf leaf;
-                        leaf.range = *item.range;
+                        leaf.range = *itemRange;
                         leaf.listPath = itemPath;
                         leaf.quoteDepth = depth;
                         leaf.checkbox = checkbox;
                         leaf.isDeliberatelyEmpty = true;
                         leaves.push_back(std::move(leaf));
                     } else {
-                        collect(item, itemPath, depth, checkbox);
+                        collect(item, itemPath, depth, checkbox, nesting + 2);
                     }
                 }
                 break;
             }
             case NodeType::item:
-                collect(child, path, depth, pending);
+                collect(child, path, depth, pending, nesting + 1);
                 break;
             default: {
-                if (!child.range)
+                const auto childRange = child.range();
+                if (!childRange)
                     break;
                 Leaf leaf;
-                leaf.range = *child.range;
+                leaf.range = *childRange;
                 leaf.listPath = path;
                 leaf.quoteDepth = depth;
-                switch (child.type) {
+                switch (type) {
                 case NodeType::paragraph:
                 case NodeType::heading:
                     if (auto runs = inlineRuns(child)) {
-                        leaf.kind = child.type == NodeType::heading ? Leaf::Kind::heading
-                                                                    : Leaf::Kind::paragraph;
-                        leaf.headingLevel = child.headingLevel;
+                        leaf.kind = type == NodeType::heading ? Leaf::Kind::heading
+                                                              : Leaf::Kind::paragraph;
+                        leaf.headingLevel = type == NodeType::heading ? child.headingLevel() : 0;
                         leaf.content = *runs;
                     } else {
                         leaf.kind = Leaf::Kind::verbatim;
                         leaf.verbatimKind = VerbatimKind::unsupportedInline;
                     }
                     leaf.checkbox = pending;
-                    leaf.isHeadingNode = child.type == NodeType::heading;
-                    if (child.type == NodeType::paragraph && !child.children.empty()
-                        && child.children.front().range
-                        && child.children.front().range->startLine > child.range->startLine)
-                        leaf.textStart = child.children.front().range;
+                    leaf.isHeadingNode = type == NodeType::heading;
+                    if (type == NodeType::paragraph && child.hasChildren()) {
+                        const auto first = child.firstChild().range();
+                        if (first && first->startLine > childRange->startLine)
+                            leaf.textStart = first;
+                    }
                     break;
                 case NodeType::codeBlock: {
                     leaf.kind = Leaf::Kind::code;
-                    leaf.language = child.info;
-                    QString code = child.literal;
+                    leaf.language = child.info();
+                    QString code = child.literal();
                     if (code.endsWith(QLatin1Char('\n')))
                         code.chop(1);
                     leaf.content = { InlineRun(joinedLines(code)) };
@@ -453,7 +467,11 @@ NoteDocument read(const QString &text)
     };
 
     Collector collector;
-    collector.collect(Markdown::parse(body), {}, 0, std::nullopt);
+    collector.leaves.reserve(std::size_t(total / 48 + 16));
+    {
+        const Markdown::Tree tree(body);
+        collector.collect(tree.root(), {}, 0, std::nullopt);
+    }
 
     // cmark-gfm reports the end of a setext heading at the end of whatever paragraph follows its
     // underline (or of the link definitions there); the heading really ends with its underline.

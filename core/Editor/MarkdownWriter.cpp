@@ -32,6 +32,12 @@ QString joinedLines(QString text)
     return text;
 }
 
+// Normalised content has no empty runs, so this needs no count of characters.
+bool hasNoText(const Block &block)
+{
+    return block.content().isEmpty();
+}
+
 qsizetype levelWidth(const ListLevel &level)
 {
     if (level.kind == ListKind::bulleted)
@@ -195,7 +201,7 @@ QString recordedMarkerLine(const Block &block)
 bool continuesListItem(const Block &block)
 {
     if (!block.spelling() || block.listPath().isEmpty()
-        || (block.isEmpty() && scanContainerLine(block.spelling()->body).hasMarker))
+        || (hasNoText(block) && scanContainerLine(block.spelling()->body).hasMarker))
         return false;
     const QString marker = recordedMarkerLine(block);
     const MarkerScan scan = scanContainerLine(marker);
@@ -248,7 +254,7 @@ std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index)
                     scan = s;
             }
             const MarkerScan body = scanContainerLine(b.spelling()->body);
-            if (!scan.hasMarker && body.hasMarker && b.isEmpty())
+            if (!scan.hasMarker && body.hasMarker && hasNoText(b))
                 scan = body;
         }
         return scan.hasMarker ? std::optional<QChar>(scan.last) : std::nullopt;
@@ -281,7 +287,7 @@ std::optional<QString> recordedItemPrefix(const Block &block)
         return std::nullopt;
     QString line = recordedMarkerLine(block);
     MarkerScan scan = scanContainerLine(line);
-    if (!scan.hasMarker && block.isEmpty()) {
+    if (!scan.hasMarker && hasNoText(block)) {
         // An item read without content holds its marker as its body.
         line += block.spelling()->body;
         scan = scanContainerLine(line);
@@ -479,7 +485,7 @@ private:
             // An empty ATX heading read as bare hashes needs a space before its new text.
             const QString &recorded = m_block.spelling()->prefix;
             if (m_block.kind().is(BlockKind::Case::heading) && recorded.endsWith(u'#')
-                && !m_block.isEmpty())
+                && !hasNoText(m_block))
                 return recorded + u' ';
             return recorded;
         }
@@ -628,7 +634,7 @@ namespace {
 bool absorbsFollowingLines(const Block &block)
 {
     if (block.kind().is(BlockKind::Case::paragraph))
-        return !block.isEmpty();
+        return !hasNoText(block);
     if (!block.kind().is(BlockKind::Case::verbatim)
         || block.kind().verbatimKind != VerbatimKind::unsupportedInline || !block.spelling())
         return false;
@@ -689,10 +695,18 @@ bool isTable(const Block &block)
 
 bool wouldContinueParagraph(const Block &previous, const Block &block, const QString &prefix)
 {
-    if (!runsToBlankLine(previous) && !cannotInterruptParagraph(block))
-        return false;
     const qsizetype firstBreak = prefix.indexOf(u'\n');
     if (firstBreak < 0)
+        return false;
+    // The usual case: a blank line right after the previous block's last line.
+    {
+        qsizetype i = firstBreak + 1;
+        while (i < prefix.size() && (prefix[i] == u' ' || prefix[i] == u'\t' || prefix[i] == u'\r'))
+            ++i;
+        if (i < prefix.size() && prefix[i] == u'\n')
+            return false;
+    }
+    if (!runsToBlankLine(previous) && !cannotInterruptParagraph(block))
         return false;
     const QList<QStringView> lines = QStringView(prefix).mid(firstBreak + 1).split(u'\n');
     // A blank line already separates them (the last line holds the block's own markers).
@@ -712,7 +726,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     if (block.quoteDepth() > previous.quoteDepth())
         return false;
     MarkerScan scan = scanContainerLine(lines.last());
-    if (!scan.hasMarker && block.isEmpty())
+    if (!scan.hasMarker && hasNoText(block))
         scan = scanContainerLine(block.spelling()->body);
     // Only paragraph text continues lazily across containers; a break or an empty item turns
     // a paragraph into a heading only inside the same ones.
@@ -720,7 +734,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
         && previous.quoteDepth() == block.quoteDepth() && !isTable(previous);
     if (block.kind().is(BlockKind::Case::thematicBreak))
         return sameContainers;
-    if (!scan.hasMarker && block.isEmpty() && block.kind().is(BlockKind::Case::paragraph))
+    if (!scan.hasMarker && hasNoText(block) && block.kind().is(BlockKind::Case::paragraph))
         return sameContainers;
     if (!scan.hasMarker)
         return true;
@@ -731,7 +745,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     // when it has text and is a bullet or starts at 1.
     if (!previous.listPath().isEmpty() || lines.size() > 1)
         return false;
-    if (block.isEmpty())
+    if (hasNoText(block))
         return sameContainers;
     if (scan.last != u'.' && scan.last != u')')
         return false;
@@ -752,13 +766,27 @@ QString separated(const QString &prefix, const Block &previous, const Block &blo
 
 QString write(const NoteDocument &document)
 {
-    QString out = document.prologue;
+    qsizetype size = document.prologue.size() + document.epilogue.size();
+    for (const Block &block : document.blocks) {
+        if (const auto &spelling = block.spelling())
+            size += spelling->prefix.size() + spelling->body.size() + spelling->suffix.size();
+    }
+    QString out;
+    out.reserve(size + size / 16);
+    out += document.prologue;
     std::optional<Definitions> definitions;
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
         if (!block.isEdited() && block.spelling()) {
-            QString prefix = block.spelling()->prefix;
-            if (i > 0) {
+            const SourceSpelling &spelling = *block.spelling();
+            if (i == 0 || spelling.prefix.isEmpty()) {
+                out += spelling.prefix;
+                out += spelling.body;
+                out += spelling.suffix;
+                continue;
+            }
+            QString prefix = spelling.prefix;
+            {
                 const Block &previous = document.blocks[i - 1];
                 // Spaces that ended the last line of a block deleted since would become code.
                 if (previous.kind().is(BlockKind::Case::codeBlock)) {
@@ -772,7 +800,9 @@ QString write(const NoteDocument &document)
                     && wouldContinueParagraph(previous, block, prefix))
                     prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
             }
-            out += prefix + block.spelling()->body + block.spelling()->suffix;
+            out += prefix;
+            out += spelling.body;
+            out += spelling.suffix;
             continue;
         }
         if (!definitions)
