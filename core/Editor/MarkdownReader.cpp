@@ -467,7 +467,7 @@ NoteDocument read(const QString &text)
     };
 
     Collector collector;
-    collector.leaves.reserve(std::size_t(total / 48 + 16));
+    collector.leaves.reserve(std::size_t(total / 16 + 16));
     {
         const Markdown::Tree tree(body);
         collector.collect(tree.root(), {}, 0, std::nullopt);
