@@ -104,14 +104,11 @@ Edit toggleTask(QString text)
     };
 }
 
-// What a reader must see after an edit: the edited document, with the inline text of paragraphs
-// and headings as the writer canonically spells it.
-// Front matter takes one blank line after it as its own, so whether the block after it starts
-// with one (after that block was deleted, say) shows only in the front matter's last line.
-//
-// A block kept verbatim is written as it was read wherever it stands; whether the lines around it
-// put it inside a quote or list after a neighbour was deleted is not compared.
-QList<Shape> withoutFrontMatterBlankLine(QList<Shape> list)
+// What is compared of a read document. Front matter takes one blank line after it as its own, so
+// whether the block after it starts with one (after a block was deleted, say) shows only in the
+// front matter's last line. A block kept verbatim is written as it was read wherever it stands;
+// whether the lines around it put it inside a quote or list is not compared.
+QList<Shape> comparable(QList<Shape> list)
 {
     for (Shape &shape : list) {
         if (shape.kind.is(BlockKind::Case::verbatim)) {
@@ -121,14 +118,15 @@ QList<Shape> withoutFrontMatterBlankLine(QList<Shape> list)
         if (shape.kind == BlockKind::verbatim(VerbatimKind::frontMatter)
             && !shape.content.isEmpty()) {
             QString &text = shape.content.last().text;
-            while (text.endsWith(QChar(lineSeparator))
-                   && text.endsWith(QString(2, QChar(lineSeparator))))
+            while (text.endsWith(QString(2, QChar(lineSeparator))))
                 text.chop(1);
         }
     }
     return list;
 }
 
+// What a reader must see after an edit: the edited document, with the inline text of paragraphs
+// and headings as the writer canonically spells it.
 QList<Shape> intended(const NoteDocument &document)
 {
     NoteDocument expected = document;
@@ -138,18 +136,12 @@ QList<Shape> intended(const NoteDocument &document)
                 || block.kind().is(BlockKind::Case::heading)))
             block = block.settingContent(writtenRuns(block));
     }
-    return withoutFrontMatterBlankLine(shapes(expected));
+    return comparable(shapes(expected));
 }
 
-// Shapes with the whole list path, so that a list that splits or renumbers shows.
-struct Structure {
-    QList<Shape> shapes;
-    QList<ListPath> paths;
-
-    friend bool operator==(const Structure &, const Structure &) = default;
-};
-
-// Ordered items count on from their list's first number, whatever they were numbered before.
+// Shapes followed by the whole list paths, so that a list that splits or renumbers shows. With
+// `numbers` false ordered levels are compared without their numbers (items count on from their
+// list's first number, whatever they were numbered before).
 std::string describeStructure(const NoteDocument &document, const QList<Shape> &list,
                               bool numbers = true)
 {
@@ -232,7 +224,7 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
             EXPECT_EQ(written.toStdString(), c.written.toStdString());
         }
         const NoteDocument reread = MarkdownReader::read(written);
-        EXPECT_EQ(describeStructure(reread, shapes(reread)),
+        EXPECT_EQ(describeStructure(reread, comparable(shapes(reread))),
                   describeStructure(document, intended(document)))
             << written.toStdString();
     }
@@ -340,9 +332,8 @@ TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
                 const NoteDocument reread = MarkdownReader::read(written);
                 // Deleting an item renumbers the items after it.
                 const bool numbers = kind != 1;
-                EXPECT_EQ(
-                    describeStructure(reread, withoutFrontMatterBlankLine(shapes(reread)), numbers),
-                    describeStructure(*changed, intended(*changed), numbers))
+                EXPECT_EQ(describeStructure(reread, comparable(shapes(reread)), numbers),
+                          describeStructure(*changed, intended(*changed), numbers))
                     << "source:\n"
                     << sample.text.toStdString() << "\nwritten:\n"
                     << written.toStdString();
