@@ -8,9 +8,12 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace Quillora;
@@ -115,16 +118,41 @@ BENCHMARK(cmarkParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(writeAfterOneEdit)->Unit(benchmark::kMillisecond);
 
-// Prints every run as usual and keeps the real time per iteration for the ratios.
+// Prints every run as usual and keeps the median real time per iteration for the ratios: the
+// median aggregate when repetitions are on (the other aggregates, such as the coefficient of
+// variation, are not times), else the median of the plain runs.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    medians[name] = run.GetAdjustedRealTime();
+            } else if (!run.error_occurred) {
+                samples[name].push_back(run.GetAdjustedRealTime());
+            }
+        }
     }
-    std::map<std::string, double> times;
+
+    std::optional<double> median(const std::string &name) const
+    {
+        if (const auto it = medians.find(name); it != medians.end())
+            return it->second;
+        const auto it = samples.find(name);
+        if (it == samples.end() || it->second.empty())
+            return std::nullopt;
+        std::vector<double> times = it->second;
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, std::vector<double>> samples;
 };
 
 } // namespace
@@ -135,15 +163,14 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto baseline = reporter.times.find("cmarkParse");
-    if (baseline == reporter.times.end() || baseline->second <= 0)
+    const std::optional<double> baseline = reporter.median("cmarkParse");
+    if (!baseline || *baseline <= 0)
         return 0;
-    std::printf("\nNote of %lld UTF-16 units; times relative to cmark-gfm's parse:\n",
+    std::printf("\nNote of %lld UTF-16 units; median times relative to cmark-gfm's parse:\n",
                 static_cast<long long>(largeNote().size()));
     for (const char *name : { "readAndWriteBack", "writeAfterOneEdit" }) {
-        const auto it = reporter.times.find(name);
-        if (it != reporter.times.end())
-            std::printf("  %-18s %6.2fx\n", name, it->second / baseline->second);
+        if (const std::optional<double> time = reporter.median(name))
+            std::printf("  %-18s %6.2fx\n", name, *time / *baseline);
     }
     return 0;
 }

@@ -126,6 +126,17 @@ bool isAbsoluteUri(const QString &text)
     return true;
 }
 
+// A line feed or carriage return inside a run came from a character reference; written raw it
+// would end the line (and a blank one would end the paragraph).
+QString literalLineBreaks(QString text)
+{
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        text.replace(u'\n', u"&#10;"_s);
+        text.replace(u'\r', u"&#13;"_s);
+    }
+    return text;
+}
+
 } // namespace
 
 Hoisted hoistingEdgeWhitespace(const InlineRuns &runs, InlineStyle applied)
@@ -215,7 +226,7 @@ QString span(const InlineRuns &runs, InlineStyle applied, bool escaping, ItalicM
                 if (run.style.contains(InlineStyle::code))
                     out += inlineCode(run.text);
                 else
-                    out += escaping ? escape(run.text) : run.text;
+                    out += literalLineBreaks(escaping ? escape(run.text) : run.text);
             }
             ++i;
             continue;

@@ -30,6 +30,9 @@ struct Leaf {
     // Made from a heading node, even when its inlines could only be kept verbatim: cmark-gfm's
     // end position of a setext heading needs the same correction either way.
     bool isHeadingNode = false;
+    // Where a paragraph's text really begins when link reference definitions stand in front of
+    // it: the parser keeps the definitions inside the paragraph's range.
+    std::optional<Markdown::SourceRange> textStart;
 };
 
 QString joinedLines(QString text)
@@ -41,36 +44,51 @@ QString joinedLines(QString text)
 
 // --- Inline mapping ----------------------------------------------------------------------------
 
-bool mapInlines(const std::vector<Node> &nodes, InlineStyle style,
-                const std::optional<QString> &link, InlineRuns &out)
+// Deeper nesting than this is not modelled (the paragraph is kept verbatim, a container's deeper
+// blocks travel in the neighbouring blocks' sources), so hostile input cannot exhaust the stack.
+constexpr int maximumDepth = 256;
+
+bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QString> &link,
+                InlineRuns &out, int depth)
 {
-    for (const Node &node : nodes) {
-        switch (node.type) {
+    if (depth >= maximumDepth)
+        return false;
+    for (const Node node : parent.children()) {
+        switch (node.type()) {
         case NodeType::text:
         case NodeType::htmlInline:
-            out.append(InlineRun(node.literal, style, link));
+            out.append(InlineRun(node.literal(), style, link));
             break;
         case NodeType::code:
-            out.append(InlineRun(node.literal, style.united(InlineStyle::code), link));
+            out.append(InlineRun(node.literal(), style.united(InlineStyle::code), link));
             break;
         case NodeType::strong:
-            if (!mapInlines(node.children, style.united(InlineStyle::bold), link, out))
+            if (!mapInlines(node, style.united(InlineStyle::bold), link, out, depth + 1))
                 return false;
             break;
         case NodeType::emphasis:
-            if (!mapInlines(node.children, style.united(InlineStyle::italic), link, out))
+            if (!mapInlines(node, style.united(InlineStyle::italic), link, out, depth + 1))
                 return false;
             break;
         case NodeType::strikethrough:
-            if (!mapInlines(node.children, style.united(InlineStyle::strikethrough), link, out))
+            if (!mapInlines(node, style.united(InlineStyle::strikethrough), link, out, depth + 1))
                 return false;
             break;
-        case NodeType::link:
-            if (link || !node.url || node.title)
+        case NodeType::link: {
+            const std::optional<QString> url = node.url();
+            if (link || !url || node.title())
                 return false;
-            if (!mapInlines(node.children, style, node.url, out))
+            // A link without text has no run to carry its destination.
+            const qsizetype before = out.size();
+            if (!mapInlines(node, style, url, out, depth + 1))
+                return false;
+            bool hasText = false;
+            for (qsizetype i = before; i < out.size(); ++i)
+                hasText = hasText || !out[i].text.isEmpty();
+            if (!hasText)
                 return false;
             break;
+        }
         case NodeType::softBreak:
             out.append(InlineRun(u" "_s, style, link));
             break;
@@ -87,7 +105,7 @@ bool mapInlines(const std::vector<Node> &nodes, InlineStyle style,
 std::optional<InlineRuns> inlineRuns(const Node &node)
 {
     InlineRuns runs;
-    if (!mapInlines(node.children, InlineStyle::none, std::nullopt, runs))
+    if (!mapInlines(node, InlineStyle::none, std::nullopt, runs, 0))
         return std::nullopt;
     return Block::normalise(runs);
 }
@@ -98,71 +116,83 @@ struct Collector {
     std::vector<Leaf> leaves;
 
     void collect(const Node &container, const ListPath &path, int depth,
-                 std::optional<bool> pending)
+                 std::optional<bool> pending, int nesting = 0)
     {
-        for (const Node &child : container.children) {
-            switch (child.type) {
+        if (nesting >= maximumDepth)
+            return;
+        for (const Node child : container.children()) {
+            const NodeType type = child.type();
+            switch (type) {
             case NodeType::blockQuote:
-                collect(child, path, depth + 1, std::nullopt);
+                collect(child, path, depth + 1, std::nullopt, nesting + 1);
                 break;
             case NodeType::list: {
-                for (std::size_t i = 0; i < child.children.size(); ++i) {
-                    const Node &item = child.children[i];
+                const bool ordered = child.ordered();
+                const std::int64_t start = child.listStart();
+                std::int64_t i = 0;
+                for (const Node item : child.children()) {
                     ListPath itemPath = path;
-                    itemPath.append(child.ordered
-                                        ? ListLevel(ListKind::ordered,
-                                                    std::int64_t(child.listStart) + std::int64_t(i))
-                                        : ListLevel(ListKind::bulleted, 1));
+                    itemPath.append(ordered ? ListLevel(ListKind::ordered, start + i)
+                                            : ListLevel(ListKind::bulleted, 1));
+                    ++i;
                     std::optional<bool> checkbox;
-                    if (item.task == Markdown::TaskState::checked)
+                    const Markdown::TaskState task = item.task();
+                    if (task == Markdown::TaskState::checked)
                         checkbox = true;
-                    else if (item.task == Markdown::TaskState::unchecked)
+                    else if (task == Markdown::TaskState::unchecked)
                         checkbox = false;
-                    if (item.children.empty()) {
-                        if (!item.range)
+                    if (!item.hasChildren()) {
+                        const auto itemRange = item.range();
+                        if (!itemRange)
                             continue;
                         Leaf leaf;
-                        leaf.range = *item.range;
+                        leaf.range = *itemRange;
                         leaf.listPath = itemPath;
                         leaf.quoteDepth = depth;
                         leaf.checkbox = checkbox;
                         leaf.isDeliberatelyEmpty = true;
                         leaves.push_back(std::move(leaf));
                     } else {
-                        collect(item, itemPath, depth, checkbox);
+                        collect(item, itemPath, depth, checkbox, nesting + 2);
                     }
                 }
                 break;
             }
             case NodeType::item:
-                collect(child, path, depth, pending);
+                collect(child, path, depth, pending, nesting + 1);
                 break;
             default: {
-                if (!child.range)
+                const auto childRange = child.range();
+                if (!childRange)
                     break;
                 Leaf leaf;
-                leaf.range = *child.range;
+                leaf.range = *childRange;
                 leaf.listPath = path;
                 leaf.quoteDepth = depth;
-                switch (child.type) {
+                switch (type) {
                 case NodeType::paragraph:
                 case NodeType::heading:
                     if (auto runs = inlineRuns(child)) {
-                        leaf.kind = child.type == NodeType::heading ? Leaf::Kind::heading
-                                                                    : Leaf::Kind::paragraph;
-                        leaf.headingLevel = child.headingLevel;
+                        leaf.kind = type == NodeType::heading ? Leaf::Kind::heading
+                                                              : Leaf::Kind::paragraph;
+                        leaf.headingLevel = type == NodeType::heading ? child.headingLevel() : 0;
                         leaf.content = *runs;
                     } else {
                         leaf.kind = Leaf::Kind::verbatim;
                         leaf.verbatimKind = VerbatimKind::unsupportedInline;
                     }
                     leaf.checkbox = pending;
-                    leaf.isHeadingNode = child.type == NodeType::heading;
+                    leaf.isHeadingNode = type == NodeType::heading;
+                    if (type == NodeType::paragraph && child.hasChildren()) {
+                        const auto first = child.firstChild().range();
+                        if (first && first->startLine > childRange->startLine)
+                            leaf.textStart = first;
+                    }
                     break;
                 case NodeType::codeBlock: {
                     leaf.kind = Leaf::Kind::code;
-                    leaf.language = child.info;
-                    QString code = child.literal;
+                    leaf.language = child.info();
+                    QString code = child.literal();
                     if (code.endsWith(QLatin1Char('\n')))
                         code.chop(1);
                     leaf.content = { InlineRun(joinedLines(code)) };
@@ -277,17 +307,24 @@ Cut headingCut(const QByteArray &slice)
     return { {}, slice, {} };
 }
 
-bool isFenceRun(QByteArray line, char fence)
+// A closing fence inside block quotes stands after the quote signs of its line.
+bool isFenceRun(QByteArray line, char fence, int quoteDepth)
 {
     qsizetype lead = 0;
-    while (lead < line.size() && line[lead] == ' ')
+    int quotes = 0;
+    while (lead < line.size()
+           && (line[lead] == ' ' || line[lead] == '\t'
+               || (line[lead] == '>' && quotes < quoteDepth))) {
+        if (line[lead] == '>')
+            ++quotes;
         ++lead;
+    }
     line = line.mid(lead);
     return !line.isEmpty()
         && std::all_of(line.begin(), line.end(), [fence](char c) { return c == fence; });
 }
 
-Cut codeCut(const QByteArray &slice)
+Cut codeCut(const QByteArray &slice, int quoteDepth)
 {
     if (slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
         return { {}, slice, {} };
@@ -300,11 +337,11 @@ Cut codeCut(const QByteArray &slice)
     qsizetype breakEnd = 0;
     const qsizetype breakStart = lastLineBreakStart(rest, &breakEnd);
     if (breakStart >= 0) {
-        if (isFenceRun(rest.mid(breakEnd), fence))
+        if (isFenceRun(rest.mid(breakEnd), fence, quoteDepth))
             return { opening, rest.left(breakStart), rest.mid(breakStart) };
         return { opening, rest, {} };
     }
-    if (isFenceRun(rest, fence))
+    if (isFenceRun(rest, fence, quoteDepth))
         return { opening, {}, rest };
     return { opening, rest, {} };
 }
@@ -358,6 +395,37 @@ bool isTrailingTrim(char c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
+// True when a line between blocks holds more than container syntax (quote signs, list markers,
+// indentation): a link reference definition, or the part of an HTML block the parser's
+// positions leave out.
+bool holdsContent(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    qsizetype i = from;
+    for (;;) {
+        while (i < to && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '>'))
+            ++i;
+        if (i < to && (bytes[i] == '-' || bytes[i] == '+' || bytes[i] == '*')
+            && (i + 1 == to || bytes[i + 1] == ' ' || bytes[i + 1] == '\t'
+                || bytes[i + 1] == '\r')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < to && j - i < 9 && bytes[j] >= '0' && bytes[j] <= '9')
+            ++j;
+        if (j > i && j < to && (bytes[j] == '.' || bytes[j] == ')')
+            && (j + 1 == to || bytes[j + 1] == ' ' || bytes[j + 1] == '\t'
+                || bytes[j + 1] == '\r')) {
+            i = j + 1;
+            continue;
+        }
+        break;
+    }
+    while (i < to && isTrailingTrim(bytes[i]))
+        ++i;
+    return i < to;
+}
+
 } // namespace
 
 NoteDocument read(const QString &text)
@@ -399,7 +467,11 @@ NoteDocument read(const QString &text)
     };
 
     Collector collector;
-    collector.collect(Markdown::parse(body), {}, 0, std::nullopt);
+    collector.leaves.reserve(std::size_t(total / 16 + 16));
+    {
+        const Markdown::Tree tree(body);
+        collector.collect(tree.root(), {}, 0, std::nullopt);
+    }
 
     // cmark-gfm reports the end of a setext heading at the end of whatever paragraph follows its
     // underline (or of the link definitions there); the heading really ends with its underline.
@@ -438,18 +510,131 @@ NoteDocument read(const QString &text)
 
     document.blocks.reserve(document.blocks.size() + qsizetype(collector.leaves.size()));
     qsizetype cursor = 0;
-    for (const Leaf &leaf : collector.leaves) {
-        const qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
-        const qsizetype to
-            = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
+    ListPath gapPath;
+    int gapDepth = 0;
+    // Whole lines of content between blocks become verbatim blocks of their own, so that nothing
+    // rides in the next block's prefix (or the epilogue) and goes with it when that is edited.
+    // `end` is where the next block starts (its unfinished line holds that block's container
+    // syntax), or the end of the text.
+    auto takeGap = [&](qsizetype end) {
+        const bool atEnd = end == total;
+        qsizetype line = 0;
+        if (cursor > 0) {
+            const qsizetype firstBreak = body.indexOf('\n', cursor);
+            if (firstBreak < 0 || firstBreak >= end)
+                return;
+            line = firstBreak + 1;
+        }
+        while (line < end) {
+            qsizetype lineEnd = body.indexOf('\n', line);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            if (!holdsContent(body, line, lineEnd) || (lineEnd == end && !atEnd)) {
+                // The last, unfinished line holds the next block's own container syntax.
+                line = lineEnd + 1;
+                continue;
+            }
+            qsizetype groupEnd = lineEnd;
+            while (groupEnd < end) {
+                qsizetype next = body.indexOf('\n', groupEnd + 1);
+                if (next < 0 || next > end)
+                    next = end;
+                if ((next == end && !atEnd) || !holdsContent(body, groupEnd + 1, next))
+                    break;
+                groupEnd = next;
+            }
+            qsizetype contentStart = line;
+            while (contentStart < groupEnd
+                   && (body[contentStart] == ' ' || body[contentStart] == '\t'
+                       || body[contentStart] == '>'))
+                ++contentStart;
+            qsizetype contentEnd = groupEnd;
+            while (contentEnd > contentStart && isTrailingTrim(body[contentEnd - 1]))
+                --contentEnd;
+            const QString source = decode(body, contentStart, contentEnd);
+            document.blocks.append(
+                Block(BlockKind::verbatim(source.startsWith(u'<') ? VerbatimKind::html
+                                                                  : VerbatimKind::other),
+                      { InlineRun(joinedLines(source)) }, gapPath, gapDepth, std::nullopt,
+                      SourceSpelling { decode(body, cursor, contentStart), source, {} }));
+            cursor = contentEnd;
+            line = groupEnd + 1;
+        }
+    };
+    auto startOf = [&](const Leaf &leaf) {
+        const Markdown::SourceRange &start = leaf.textStart ? *leaf.textStart : leaf.range;
+        return offsetOf(start.startLine, start.startColumn - 1);
+    };
+    for (std::size_t k = 0; k < collector.leaves.size(); ++k) {
+        const Leaf &leaf = collector.leaves[k];
+        qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
+        qsizetype to = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
+        // A block never reaches into the next one: the parser can report a fenced code block
+        // closed by the end of its quote as ending on the line after it.
+        if (k + 1 < collector.leaves.size()) {
+            const qsizetype next = offsetOf(collector.leaves[k + 1].range.startLine,
+                                            collector.leaves[k + 1].range.startColumn - 1);
+            if (next > from && next < to)
+                to = next;
+        }
+        // The parser can end an HTML block a line early (its closing tag left out); the block
+        // runs on to the next blank line or the next block.
+        if (leaf.kind == Leaf::Kind::verbatim && leaf.verbatimKind == VerbatimKind::html) {
+            const qsizetype limit = k + 1 < collector.leaves.size()
+                ? offsetOf(collector.leaves[k + 1].range.startLine,
+                           collector.leaves[k + 1].range.startColumn - 1)
+                : total;
+            qsizetype lineEnd = body.indexOf('\n', std::min(to, total));
+            while (lineEnd >= 0 && lineEnd + 1 < limit) {
+                qsizetype next = body.indexOf('\n', lineEnd + 1);
+                const qsizetype nextEnd = next < 0 ? total : next;
+                if (nextEnd > limit || !holdsContent(body, lineEnd + 1, nextEnd))
+                    break;
+                to = nextEnd;
+                lineEnd = next;
+            }
+        }
+        if (leaf.textStart) {
+            // The definitions in front of the paragraph's text are a block of their own.
+            const qsizetype textFrom = startOf(leaf);
+            if (textFrom > from && textFrom <= to) {
+                takeGap(std::max(cursor, from));
+                qsizetype defsEnd = std::max(from, textFrom);
+                while (defsEnd > from && isTrailingTrim(body[defsEnd - 1]))
+                    --defsEnd;
+                const qsizetype defsStart = snapped(body, std::max(cursor, from));
+                if (defsStart < defsEnd) {
+                    const QString source = decode(body, defsStart, defsEnd);
+                    document.blocks.append(
+                        Block(BlockKind::verbatim(VerbatimKind::other),
+                              { InlineRun(joinedLines(source)) }, leaf.listPath, leaf.quoteDepth,
+                              std::nullopt,
+                              SourceSpelling { decode(body, cursor, defsStart), source, {} }));
+                    cursor = defsEnd;
+                }
+                from = textFrom;
+            }
+        }
         const qsizetype startCut = snapped(body, std::max(cursor, std::min(from, to)));
-        qsizetype endCut = std::min(total, std::max({ cursor, from, to, qsizetype(0) }));
+        const qsizetype rangeEnd = std::min(total, std::max({ cursor, from, to, qsizetype(0) }));
+        qsizetype endCut = rangeEnd;
         while (endCut > startCut && isTrailingTrim(body[endCut - 1]))
             --endCut;
+        // Spaces at the end of a code line are code; they stay with the block.
+        // So is the space after the box of a task item without text ("- [ ] "): without it the
+        // item reads as the text "[ ]".
+        if (leaf.kind == Leaf::Kind::code
+            || (leaf.isDeliberatelyEmpty && endCut > startCut && body[endCut - 1] == ']')) {
+            while (endCut < total && (body[endCut] == ' ' || body[endCut] == '\t'))
+                ++endCut;
+        }
         endCut = snapped(body, std::max(endCut, startCut));
         if (!(startCut < endCut || leaf.kind == Leaf::Kind::thematicBreak
               || leaf.isDeliberatelyEmpty))
             continue;
+        takeGap(startCut);
+        gapPath = leaf.listPath;
+        gapDepth = leaf.quoteDepth;
         const QString prefix = decode(body, cursor, startCut);
         const QByteArray slice = body.mid(startCut, endCut - startCut);
         cursor = endCut;
@@ -484,7 +669,7 @@ NoteDocument read(const QString &text)
             break;
         }
         case Leaf::Kind::code: {
-            const Cut cut = codeCut(slice);
+            const Cut cut = codeCut(slice, leaf.quoteDepth);
             document.blocks.append(
                 Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
                       leaf.quoteDepth, std::nullopt,
@@ -497,6 +682,7 @@ NoteDocument read(const QString &text)
         }
     }
 
+    takeGap(total);
     document.epilogue = decode(body, cursor, total);
     if (document.blocks.isEmpty()) {
         document.blocks.append(Block());
@@ -505,12 +691,18 @@ NoteDocument read(const QString &text)
     return document;
 }
 
-bool reparses(const QString &markdown, const Block &block, const InlineRuns &runs)
+bool reparses(const QString &markdown, const Block &block, const InlineRuns &runs,
+              const QString &definitions, qsizetype definitionBlocks)
 {
-    const NoteDocument document = read(markdown);
-    if (document.blocks.size() != 1 || !document.prologue.isEmpty()
-        || !Text::isBlank(document.epilogue))
+    const NoteDocument document
+        = read(definitions.isEmpty() ? markdown : markdown + u"\n\n"_s + definitions);
+    if (document.blocks.size() != 1 + (definitions.isEmpty() ? 0 : definitionBlocks)
+        || !document.prologue.isEmpty() || !Text::isBlank(document.epilogue))
         return false;
+    for (qsizetype i = 1; i < document.blocks.size(); ++i) {
+        if (!document.blocks[i].kind().is(BlockKind::Case::verbatim))
+            return false;
+    }
     const Block &read = document.blocks.first();
     return read.kind() == block.kind() && read.quoteDepth() == block.quoteDepth()
         && read.checkbox() == block.checkbox()

@@ -16,9 +16,6 @@ namespace {
 struct ParserDeleter {
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
-struct NodeDeleter {
-    void operator()(cmark_node *node) const { cmark_node_free(node); }
-};
 
 void registerExtensions()
 {
@@ -93,10 +90,17 @@ NodeType typeOf(cmark_node *node)
         : NodeType::otherBlock;
 }
 
-std::optional<SourceRange> rangeOf(cmark_node *node)
+} // namespace
+
+NodeType Node::type() const
 {
-    SourceRange r { cmark_node_get_start_line(node), cmark_node_get_start_column(node),
-                    cmark_node_get_end_line(node), cmark_node_get_end_column(node) };
+    return typeOf(m_node);
+}
+
+std::optional<SourceRange> Node::range() const
+{
+    SourceRange r { cmark_node_get_start_line(m_node), cmark_node_get_start_column(m_node),
+                    cmark_node_get_end_line(m_node), cmark_node_get_end_column(m_node) };
     if (r.startLine < 1 || r.startColumn < 1 || r.endLine < 1 || r.endColumn < 0)
         return std::nullopt;
     // The exclusive end must not lie before the start.
@@ -105,58 +109,68 @@ std::optional<SourceRange> rangeOf(cmark_node *node)
     return r;
 }
 
-// Deeper nesting than this is not modelled: its bytes still travel in the neighbouring blocks'
-// sources, and the conversion cannot exhaust the stack on hostile input.
-constexpr int maximumDepth = 256;
-
-Node convert(cmark_node *source, int depth)
+Node Node::firstChild() const
 {
-    Node node;
-    node.type = typeOf(source);
-    node.range = rangeOf(source);
-    switch (node.type) {
-    case NodeType::heading:
-        node.headingLevel = cmark_node_get_heading_level(source);
-        break;
-    case NodeType::list:
-        node.ordered = cmark_node_get_list_type(source) == CMARK_ORDERED_LIST;
-        node.listStart = cmark_node_get_list_start(source);
-        break;
-    case NodeType::item:
-        if (typeStringIs(source, "tasklist"))
-            node.task = cmark_gfm_extensions_get_tasklist_item_checked(source)
-                ? TaskState::checked
-                : TaskState::unchecked;
-        break;
-    case NodeType::codeBlock:
-        node.info = nonEmpty(cmark_node_get_fence_info(source));
-        node.literal = decodeUtf8(QByteArrayView(cmark_node_get_literal(source)));
-        break;
-    case NodeType::text:
-    case NodeType::code:
-    case NodeType::htmlInline:
-    case NodeType::htmlBlock:
-        node.literal = decodeUtf8(QByteArrayView(cmark_node_get_literal(source)));
-        break;
-    case NodeType::link:
-    case NodeType::image:
-        node.url = nonEmpty(cmark_node_get_url(source));
-        node.title = nonEmpty(cmark_node_get_title(source));
-        break;
-    default:
-        break;
-    }
-    if (depth >= maximumDepth)
-        return node;
-    std::size_t count = 0;
-    for (cmark_node *child = cmark_node_first_child(source); child; child = cmark_node_next(child))
-        ++count;
-    node.children.reserve(count);
-    for (cmark_node *child = cmark_node_first_child(source); child; child = cmark_node_next(child))
-        node.children.push_back(convert(child, depth + 1));
-    return node;
+    return Node(cmark_node_first_child(m_node));
 }
 
+Node Node::next() const
+{
+    return Node(cmark_node_next(m_node));
+}
+
+std::size_t Node::childCount() const
+{
+    std::size_t count = 0;
+    for (cmark_node *child = cmark_node_first_child(m_node); child; child = cmark_node_next(child))
+        ++count;
+    return count;
+}
+
+int Node::headingLevel() const
+{
+    return cmark_node_get_heading_level(m_node);
+}
+
+bool Node::ordered() const
+{
+    return cmark_node_get_list_type(m_node) == CMARK_ORDERED_LIST;
+}
+
+int Node::listStart() const
+{
+    return cmark_node_get_list_start(m_node);
+}
+
+TaskState Node::task() const
+{
+    if (!typeStringIs(m_node, "tasklist"))
+        return TaskState::none;
+    return cmark_gfm_extensions_get_tasklist_item_checked(m_node) ? TaskState::checked
+                                                                  : TaskState::unchecked;
+}
+
+std::optional<QString> Node::info() const
+{
+    return nonEmpty(cmark_node_get_fence_info(m_node));
+}
+
+QString Node::literal() const
+{
+    return decodeUtf8(QByteArrayView(cmark_node_get_literal(m_node)));
+}
+
+std::optional<QString> Node::url() const
+{
+    return nonEmpty(cmark_node_get_url(m_node));
+}
+
+std::optional<QString> Node::title() const
+{
+    return nonEmpty(cmark_node_get_title(m_node));
+}
+
+namespace {
 } // namespace
 
 QString decodeUtf8(QByteArrayView bytes)
@@ -167,7 +181,7 @@ QString decodeUtf8(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-Node parse(const QByteArray &utf8)
+Tree::Tree(const QByteArray &utf8)
 {
     registerExtensions();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SOURCEPOS));
@@ -176,11 +190,13 @@ Node parse(const QByteArray &utf8)
             cmark_parser_attach_syntax_extension(parser.get(), extension);
     }
     cmark_parser_feed(parser.get(), utf8.constData(), static_cast<size_t>(utf8.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
-    if (!root)
-        return Node { NodeType::document, std::nullopt, {}, 0,  false, 1,
-                      TaskState::none,    {},           {}, {}, {} };
-    return convert(root.get(), 0);
+    m_root = cmark_parser_finish(parser.get());
+}
+
+Tree::~Tree()
+{
+    if (m_root)
+        cmark_node_free(m_root);
 }
 
 } // namespace Quillora::Markdown

@@ -32,6 +32,12 @@ QString joinedLines(QString text)
     return text;
 }
 
+// Normalised content has no empty runs, so this needs no count of characters.
+bool hasNoText(const Block &block)
+{
+    return block.content().isEmpty();
+}
+
 qsizetype levelWidth(const ListLevel &level)
 {
     if (level.kind == ListKind::bulleted)
@@ -39,7 +45,9 @@ qsizetype levelWidth(const ListLevel &level)
     return QString::number(level.number).size() + 2;
 }
 
-QString listPrefix(const Block &block)
+// `marker` is the bullet character or the delimiter after the number; a list written with "*"
+// or "1)" must keep it, since another marker would start a new list.
+QString listPrefix(const Block &block, std::optional<QChar> marker)
 {
     const ListPath &path = block.listPath();
     if (path.isEmpty())
@@ -48,7 +56,10 @@ QString listPrefix(const Block &block)
     for (qsizetype i = 0; i + 1 < path.size(); ++i)
         out += QString(levelWidth(path[i]), u' ');
     const ListLevel &last = path.last();
-    out += last.kind == ListKind::bulleted ? u"- "_s : QString::number(last.number) + u". "_s;
+    if (last.kind == ListKind::bulleted)
+        out += QString(marker.value_or(u'-')) + u' ';
+    else
+        out += QString::number(last.number) + QString(marker.value_or(u'.')) + u' ';
     if (block.checkbox())
         out += *block.checkbox() ? u"[x] "_s : u"[ ] "_s;
     return out;
@@ -113,6 +124,188 @@ QString canonicalFence(const Block &block)
     return QString(std::max<qsizetype>(longestClosingFenceRun(block.text(), fence) + 1, 3), fence);
 }
 
+// The list markers on one recorded line of container syntax ("> - ", "  1) "), innermost last.
+struct MarkerScan {
+    bool hasMarker = false;
+    QChar last; // bullet character or the delimiter after a number
+    std::int64_t number = 0; // of the last marker, when it is ordered
+    qsizetype markerEnd = 0; // just past the last marker and the white space after it
+    int quotes = 0;
+};
+
+MarkerScan scanContainerLine(QStringView line)
+{
+    MarkerScan scan;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    auto endsMarker = [&](qsizetype at) {
+        return at >= n || line[at] == u' ' || line[at] == u'\t' || line[at] == u'\r';
+    };
+    while (i < n) {
+        const QChar c = line[i];
+        if (c == u' ' || c == u'\t') {
+            ++i;
+        } else if (c == u'>') {
+            ++scan.quotes;
+            ++i;
+        } else if ((c == u'-' || c == u'+' || c == u'*') && endsMarker(i + 1)) {
+            scan.hasMarker = true;
+            scan.last = c;
+            ++i;
+            scan.markerEnd = i;
+            while (scan.markerEnd < n
+                   && (line[scan.markerEnd] == u' ' || line[scan.markerEnd] == u'\t'))
+                ++scan.markerEnd;
+        } else if (c.isDigit() && c.unicode() < 0x80) {
+            qsizetype j = i;
+            while (j < n && j - i < 9 && line[j].unicode() >= u'0' && line[j].unicode() <= u'9')
+                ++j;
+            if (j < n && (line[j] == u'.' || line[j] == u')') && endsMarker(j + 1)) {
+                scan.hasMarker = true;
+                scan.last = line[j];
+                scan.number = line.mid(i, j - i).toLongLong();
+                i = j + 1;
+                scan.markerEnd = i;
+                while (scan.markerEnd < n
+                       && (line[scan.markerEnd] == u' ' || line[scan.markerEnd] == u'\t'))
+                    ++scan.markerEnd;
+            } else {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    return scan;
+}
+
+// The recorded line on which a block's own syntax begins: for a fenced code block the opening
+// fence line, for any other block what its prefix holds after the last line break.
+QString recordedMarkerLine(const Block &block)
+{
+    if (!block.spelling())
+        return {};
+    QStringView prefix(block.spelling()->prefix);
+    if (block.kind().is(BlockKind::Case::codeBlock) && prefix.endsWith(u'\n')) {
+        prefix.chop(1);
+        if (prefix.endsWith(u'\r'))
+            prefix.chop(1);
+    }
+    const qsizetype lf = prefix.lastIndexOf(u'\n');
+    return (lf >= 0 ? prefix.mid(lf + 1) : prefix).toString();
+}
+
+// True when a recorded block stands inside a list item without being the item's first block (a
+// second paragraph, a code block under the item's text): regenerated, it must keep to the
+// item's indentation rather than open an item of its own.
+bool continuesListItem(const Block &block)
+{
+    if (!block.spelling() || block.listPath().isEmpty()
+        || (hasNoText(block) && scanContainerLine(block.spelling()->body).hasMarker))
+        return false;
+    const QString marker = recordedMarkerLine(block);
+    const MarkerScan scan = scanContainerLine(marker);
+    if (scan.hasMarker || scan.quotes != block.quoteDepth())
+        return false;
+    // An item may hold its marker alone on a line above its first block.
+    const QString &prefix = block.spelling()->prefix;
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak >= 0) {
+        for (QStringView line : QStringView(prefix).mid(firstBreak + 1).split(u'\n')) {
+            if (scanContainerLine(line).hasMarker)
+                return false;
+        }
+    }
+    return true;
+}
+
+// White space of the width of a recorded container line, its quote signs and tabs kept.
+QString blankedContainerLine(QString line)
+{
+    for (QChar &c : line) {
+        if (c != u'>' && c != u'\t')
+            c = u' ';
+    }
+    return line;
+}
+
+// The bullet character or number delimiter to write for a block's innermost list level: its own
+// recorded one, else that of the list item before it at the same depth.
+std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index)
+{
+    const Block &block = document.blocks[index];
+    if (block.listPath().isEmpty())
+        return std::nullopt;
+    const ListKind kind = block.listPath().last().kind;
+    auto fits = [kind](QChar marker) {
+        return (kind == ListKind::bulleted) == (marker != u'.' && marker != u')');
+    };
+    auto recorded = [](const Block &b) -> std::optional<QChar> {
+        if (!b.spelling())
+            return std::nullopt;
+        QString line = recordedMarkerLine(b);
+        MarkerScan scan = scanContainerLine(line);
+        if (!scan.hasMarker) {
+            // A marker alone on the line above, or the bare marker of an item read empty.
+            const QString &prefix = b.spelling()->prefix;
+            for (QStringView l : QStringView(prefix).split(u'\n')) {
+                const MarkerScan s = scanContainerLine(l);
+                if (s.hasMarker)
+                    scan = s;
+            }
+            const MarkerScan body = scanContainerLine(b.spelling()->body);
+            if (!scan.hasMarker && body.hasMarker && hasNoText(b))
+                scan = body;
+        }
+        return scan.hasMarker ? std::optional<QChar>(scan.last) : std::nullopt;
+    };
+    if (const auto own = recorded(block); own && fits(*own))
+        return own;
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        const Block &previous = document.blocks[i];
+        if (previous.listPath().size() < block.listPath().size())
+            break;
+        if (previous.listPath().size() > block.listPath().size())
+            continue;
+        if (previous.listPath().last().kind != kind)
+            break;
+        if (const auto marker = recorded(previous); marker && fits(*marker))
+            return marker;
+        if (previous.spelling())
+            break;
+    }
+    return std::nullopt;
+}
+
+// The recorded container syntax in front of a list item's first block ("> 1.  ", "  * "), when
+// it still says what the block's list level is: a regenerated item keeps its marker, delimiter
+// and spacing, so that neither its list nor the blocks further inside the item change. The task
+// box is the block's current one.
+std::optional<QString> recordedItemPrefix(const Block &block)
+{
+    if (!block.spelling() || block.listPath().isEmpty())
+        return std::nullopt;
+    QString line = recordedMarkerLine(block);
+    MarkerScan scan = scanContainerLine(line);
+    if (!scan.hasMarker && hasNoText(block)) {
+        // An item read without content holds its marker as its body.
+        line += block.spelling()->body;
+        scan = scanContainerLine(line);
+    }
+    if (!scan.hasMarker || scan.quotes != block.quoteDepth())
+        return std::nullopt;
+    const ListLevel &level = block.listPath().last();
+    const bool bullet = scan.last != u'.' && scan.last != u')';
+    if (bullet != (level.kind == ListKind::bulleted) || (!bullet && scan.number != level.number))
+        return std::nullopt;
+    QString out = line.left(scan.markerEnd);
+    if (!out.endsWith(u' ') && !out.endsWith(u'\t'))
+        out += u' ';
+    if (block.checkbox())
+        out += *block.checkbox() ? u"[x] "_s : u"[ ] "_s;
+    return out;
+}
+
 // A list item read without content keeps only its marker as the recorded body; its recorded
 // prefix ends before that marker, so the marker has to be written anew once text is typed in.
 bool isBareListMarker(const QString &body)
@@ -134,9 +327,10 @@ bool runsHaveItalic(const InlineRuns &runs)
                        [](const InlineRun &r) { return r.style.contains(InlineStyle::italic); });
 }
 
+// A line break at either end of a paragraph has no spelling (a backslash there is literal).
 InlineRuns trimmedEdges(InlineRuns runs)
 {
-    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(lineSeparator); };
     while (!runs.isEmpty() && !runs.first().style.contains(InlineStyle::code)) {
         QString &text = runs.first().text;
         qsizetype n = 0;
@@ -160,16 +354,64 @@ InlineRuns trimmedEdges(InlineRuns runs)
     return Block::normalise(runs);
 }
 
+// The note's link reference definitions: whether brackets in regenerated text make a link
+// depends on them, so the read-back check sees them too.
+struct Definitions {
+    QString text;
+    qsizetype blocks = 0;
+
+    static Definitions of(const NoteDocument &document)
+    {
+        Definitions result;
+        for (const Block &block : document.blocks) {
+            if (!block.kind().is(BlockKind::Case::verbatim) || !block.spelling()
+                || !block.spelling()->body.startsWith(u'['))
+                continue;
+            if (!result.text.isEmpty())
+                result.text += u"\n\n"_s;
+            result.text += block.spelling()->body;
+        }
+        if (!result.text.isEmpty())
+            result.blocks = MarkdownReader::read(result.text).blocks.size();
+        return result;
+    }
+};
+
 class BlockWriter {
 public:
-    BlockWriter(const NoteDocument &document, qsizetype index)
+    BlockWriter(const NoteDocument &document, qsizetype index, const Definitions &definitions)
         : m_document(document)
+        , m_definitions(definitions)
         , m_block(document.blocks[index])
         , m_index(index)
         , m_le(rawValue(document.lineEnding))
     {
         m_reusesStructure
             = m_block.structureIsOriginal() && m_block.spelling() && !wasReadAsEmptyItem(m_block);
+        m_reusesFence = m_reusesStructure && isCode() && canReuseFence(m_block);
+        m_continuesItem
+            = !m_reusesStructure && !wasReadAsEmptyItem(m_block) && continuesListItem(m_block);
+        if (m_reusesFence) {
+            const QString line = recordedMarkerLine(m_block);
+            qsizetype fence = 0;
+            while (fence < line.size() && line[fence] != u'`' && line[fence] != u'~')
+                ++fence;
+            m_continuation = blankedContainerLine(line.left(fence));
+        } else if (m_continuesItem) {
+            m_continuation = containerIndent();
+            // An indented code block's own four columns are not the item's.
+            const bool indented = isCode() && !m_block.spelling()->body.startsWith(u'`')
+                && !m_block.spelling()->body.startsWith(u'~') && !m_block.structureIsOriginal();
+            if (indented && m_continuation.endsWith(u"    "_s))
+                m_continuation.chop(4);
+            else if (indented && m_continuation.endsWith(u'\t'))
+                m_continuation.chop(1);
+        } else {
+            if (!m_reusesStructure)
+                m_itemPrefix = recordedItemPrefix(m_block);
+            m_continuation
+                = m_itemPrefix ? blankedContainerLine(*m_itemPrefix) : continuation(m_block);
+        }
     }
 
     QString write() const
@@ -185,23 +427,29 @@ public:
 private:
     bool isCode() const { return m_block.kind().is(BlockKind::Case::codeBlock); }
 
+    // The recorded quote signs and indentation in front of a block that continues a list item.
+    // An indented code block's own four columns of indentation are not part of it.
+    QString containerIndent() const
+    {
+        const QString line = recordedMarkerLine(m_block);
+        qsizetype end = 0;
+        while (end < line.size() && (line[end] == u' ' || line[end] == u'\t' || line[end] == u'>'))
+            ++end;
+        return line.left(end);
+    }
+
     // Further lines of a block written inside its recorded syntax line up with the recorded
     // marker: its quote signs stay, everything else becomes white space of the same width.
     QString lineContinuation(const QString &marker) const
     {
         if (!m_reusesStructure)
-            return continuation(m_block);
-        QString result = marker;
-        for (QChar &c : result) {
-            if (c != u'>' && c != u'\t')
-                c = u' ';
-        }
-        return result;
+            return m_continuation;
+        return blankedContainerLine(marker);
     }
 
     QString separator() const
     {
-        if (m_block.spelling() && m_block.structureIsOriginal()) {
+        if (m_block.spelling() && (m_block.structureIsOriginal() || m_continuesItem)) {
             const QString &recorded = m_block.spelling()->prefix;
             qsizetype breakEnd = 0;
             if (wasReadAsEmptyItem(m_block)) {
@@ -209,16 +457,23 @@ private:
                     return recorded.left(breakEnd);
                 if (m_index == 0)
                     return {};
-            } else {
+            } else if (isCode() && recorded.endsWith(u'\n') && recordedFence(recorded)) {
                 // The recorded opening fence is the last line; what stands before it separates.
                 const qsizetype cut = lastLineBreak(recorded);
                 const QString kept = cut >= 0 ? recorded.left(cut) : QString();
                 return lastLineBreak(kept, &breakEnd) >= 0 ? kept.left(breakEnd) : QString();
+            } else {
+                return lastLineBreak(recorded, &breakEnd) >= 0 ? recorded.left(breakEnd)
+                                                               : QString();
             }
         }
         if (m_index == 0)
             return {};
         const Block &previous = m_document.blocks[m_index - 1];
+        // Front matter ends with its line break and takes one blank line after it as its own.
+        if (previous.kind() == BlockKind::verbatim(VerbatimKind::frontMatter) && previous.spelling()
+            && previous.spelling()->source().endsWith(u'\n'))
+            return {};
         if (!m_block.listPath().isEmpty() && !previous.listPath().isEmpty())
             return m_le;
         return m_le + m_le;
@@ -226,12 +481,25 @@ private:
 
     QString prefix() const
     {
-        if (m_reusesStructure && (!isCode() || canReuseFence(m_block)))
-            return m_block.spelling()->prefix;
-        QString out = separator() + quotes(m_block.quoteDepth()) + listPrefix(m_block);
+        if (m_reusesStructure && (!isCode() || m_reusesFence)) {
+            // An empty ATX heading read as bare hashes needs a space before its new text.
+            const QString &recorded = m_block.spelling()->prefix;
+            if (m_block.kind().is(BlockKind::Case::heading) && recorded.endsWith(u'#')
+                && !hasNoText(m_block))
+                return recorded + u' ';
+            return recorded;
+        }
+        QString out = separator();
+        if (m_continuesItem)
+            out += m_continuation;
+        else if (m_itemPrefix)
+            out += *m_itemPrefix;
+        else
+            out += quotes(m_block.quoteDepth())
+                + listPrefix(m_block, listMarker(m_document, m_index));
         if (isCode())
             out += canonicalFence(m_block) + m_block.kind().language.value_or(QString()) + m_le
-                + continuation(m_block);
+                + m_continuation;
         else if (m_block.kind().is(BlockKind::Case::heading))
             out += QString(std::clamp(m_block.kind().headingLevel, 1, 6), u'#') + u' ';
         return out;
@@ -239,10 +507,17 @@ private:
 
     QString suffix() const
     {
-        if (m_reusesStructure && (!isCode() || canReuseFence(m_block)))
+        if (m_reusesStructure && (!isCode() || m_reusesFence)) {
+            // A fence left open runs on to the end of its container; once the block is edited it
+            // is closed, so that what follows it in the file is not read as more code.
+            if (m_reusesFence && m_block.spelling()->suffix.isEmpty()) {
+                if (const auto fence = recordedFence(m_block.spelling()->prefix))
+                    return m_le + m_continuation + QString(fence->length, fence->character);
+            }
             return m_block.spelling()->suffix;
+        }
         if (isCode())
-            return m_le + continuation(m_block) + canonicalFence(m_block);
+            return m_le + m_continuation + canonicalFence(m_block);
         return {};
     }
 
@@ -254,12 +529,17 @@ private:
             const auto &spelling = m_block.spelling();
             if (spelling && joinedLines(spelling->body) == m_block.text())
                 return spelling->body;
-            return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
+            return m_block.text().replace(QChar(lineSeparator), m_le + m_continuation);
         }
         case BlockKind::Case::thematicBreak:
             return u"***"_s;
-        case BlockKind::Case::codeBlock:
-            return m_block.text().replace(QChar(lineSeparator), m_le + continuation(m_block));
+        case BlockKind::Case::codeBlock: {
+            // A reused opening fence line ends with its line break; the first code line still
+            // needs the container's indentation.
+            const QString lines
+                = m_block.text().replace(QChar(lineSeparator), m_le + m_continuation);
+            return m_reusesFence ? m_continuation + lines : lines;
+        }
         case BlockKind::Case::paragraph:
             return inlineBody(m_block.content(), marker, suffix);
         case BlockKind::Case::heading: {
@@ -294,8 +574,8 @@ private:
         };
         auto readsBack = [&](const QStringList &lines) {
             return MarkdownReader::reparses(
-                head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix, m_block,
-                runs);
+                head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix, m_block, runs,
+                m_definitions.text, m_definitions.blocks);
         };
         const QStringList plain = render(false, InlineWriter::ItalicMarker::underscore);
         if (readsBack(plain))
@@ -313,10 +593,15 @@ private:
     }
 
     const NoteDocument &m_document;
+    const Definitions &m_definitions;
     const Block &m_block;
     qsizetype m_index;
     QString m_le;
     bool m_reusesStructure = false;
+    bool m_reusesFence = false;
+    bool m_continuesItem = false;
+    std::optional<QString> m_itemPrefix;
+    QString m_continuation;
 };
 
 } // namespace
@@ -342,17 +627,194 @@ qsizetype longestClosingFenceRun(const QString &code, QChar fence)
     return longest;
 }
 
+namespace {
+
+// Blocks whose last line a following line can continue: a paragraph with text, also one kept
+// verbatim for its inline content (but not a heading kept so).
+bool absorbsFollowingLines(const Block &block)
+{
+    if (block.kind().is(BlockKind::Case::paragraph))
+        return !hasNoText(block);
+    if (!block.kind().is(BlockKind::Case::verbatim)
+        || block.kind().verbatimKind != VerbatimKind::unsupportedInline || !block.spelling())
+        return false;
+    const QString body = block.spelling()->body.trimmed();
+    if (body.startsWith(u'#'))
+        return false;
+    const QString last = body.mid(body.lastIndexOf(u'\n') + 1).trimmed();
+    const bool underline = !last.isEmpty() && body.contains(u'\n')
+        && (last.count(u'=') == last.size() || last.count(u'-') == last.size());
+    return !underline;
+}
+
+// True when a block, written from its recorded source right after a paragraph line, could not
+// have started a block there: the paragraph would swallow it. In an untouched note that never
+// happens; after a neighbour was deleted or turned into a paragraph it does.
+// A block whose first line, right after a paragraph line, would read as more of that paragraph:
+// a paragraph, a setext heading (its text comes first), an indented code block, or would turn
+// it into a heading (a break of hyphens, an empty "-" item).
+bool cannotInterruptParagraph(const Block &block)
+{
+    if (block.kind().is(BlockKind::Case::paragraph))
+        return true;
+    if (!block.spelling())
+        return false;
+    const SourceSpelling &spelling = *block.spelling();
+    if (block.kind().is(BlockKind::Case::heading))
+        return spelling.suffix.contains(u'\n');
+    if (block.kind().is(BlockKind::Case::verbatim))
+        return block.kind().verbatimKind == VerbatimKind::unsupportedInline
+            && !spelling.body.trimmed().startsWith(u'#');
+    if (block.kind().is(BlockKind::Case::codeBlock))
+        return !block.structureIsOriginal() && !spelling.body.startsWith(u'`')
+            && !spelling.body.startsWith(u'~');
+    // A break of hyphens under a paragraph line underlines it as a heading.
+    if (block.kind().is(BlockKind::Case::thematicBreak))
+        return spelling.body.trimmed().startsWith(u'-');
+    return false;
+}
+
+// An HTML block other than a comment, processing instruction, declaration, CDATA section or
+// script, pre, style or textarea element runs on to the next blank line, whatever that holds.
+bool runsToBlankLine(const Block &block)
+{
+    if (block.kind() != BlockKind::verbatim(VerbatimKind::html) || !block.spelling())
+        return false;
+    const QString body = block.spelling()->body.trimmed().toLower();
+    for (const char16_t *start : { u"<!", u"<?", u"<script", u"<pre", u"<style", u"<textarea" }) {
+        if (body.startsWith(QStringView(start)))
+            return false;
+    }
+    return body.startsWith(u'<');
+}
+
+bool isTable(const Block &block)
+{
+    return block.kind() == BlockKind::verbatim(VerbatimKind::table);
+}
+
+bool wouldContinueParagraph(const Block &previous, const Block &block, const QString &prefix)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak < 0)
+        return false;
+    // The usual case: a blank line right after the previous block's last line.
+    {
+        qsizetype i = firstBreak + 1;
+        while (i < prefix.size() && (prefix[i] == u' ' || prefix[i] == u'\t' || prefix[i] == u'\r'))
+            ++i;
+        if (i < prefix.size() && prefix[i] == u'\n')
+            return false;
+    }
+    if (!runsToBlankLine(previous) && !cannotInterruptParagraph(block))
+        return false;
+    const QList<QStringView> lines = QStringView(prefix).mid(firstBreak + 1).split(u'\n');
+    // A blank line already separates them (the last line holds the block's own markers).
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        bool blank = true;
+        for (QChar c : lines[i])
+            blank = blank && (c == u' ' || c == u'\t' || c == u'\r' || c == u'>');
+        if (blank)
+            return false;
+    }
+    if (runsToBlankLine(previous))
+        return true;
+    // Indented code ends a table.
+    if (isTable(previous) && block.kind().is(BlockKind::Case::codeBlock))
+        return false;
+    // A deeper quote starts a block of its own; an item read empty holds its marker as its body.
+    if (block.quoteDepth() > previous.quoteDepth())
+        return false;
+    MarkerScan scan = scanContainerLine(lines.last());
+    if (!scan.hasMarker && hasNoText(block))
+        scan = scanContainerLine(block.spelling()->body);
+    // Only paragraph text continues lazily across containers; a break or an empty item turns
+    // a paragraph into a heading only inside the same ones.
+    const bool sameContainers = previous.listPath().isEmpty()
+        && previous.quoteDepth() == block.quoteDepth() && !isTable(previous);
+    if (block.kind().is(BlockKind::Case::thematicBreak))
+        return sameContainers;
+    if (!scan.hasMarker && hasNoText(block) && block.kind().is(BlockKind::Case::paragraph))
+        return sameContainers;
+    if (!scan.hasMarker)
+        return true;
+    // A list item ends a table.
+    if (isTable(previous))
+        return false;
+    // The next item of a list continues it; a list's first item interrupts a paragraph only
+    // when it has text and is a bullet or starts at 1.
+    if (!previous.listPath().isEmpty() || lines.size() > 1)
+        return false;
+    if (hasNoText(block))
+        return sameContainers;
+    if (scan.last != u'.' && scan.last != u')')
+        return false;
+    const QStringView rest = lines.last().trimmed();
+    return !(rest.startsWith(u"1.") || rest.startsWith(u"1)"));
+}
+
+QString separated(const QString &prefix, const Block &previous, const Block &block,
+                  const QString &le)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    const int depth = std::min(previous.quoteDepth(), block.quoteDepth());
+    QString blank = QString(u">"_s).repeated(depth);
+    return prefix.left(firstBreak + 1) + blank + le + prefix.mid(firstBreak + 1);
+}
+
+} // namespace
+
 QString write(const NoteDocument &document)
 {
-    QString out = document.prologue;
+    qsizetype size = document.prologue.size() + document.epilogue.size();
+    for (const Block &block : document.blocks) {
+        if (const auto &spelling = block.spelling())
+            size += spelling->prefix.size() + spelling->body.size() + spelling->suffix.size();
+    }
+    QString out;
+    out.reserve(size + size / 16);
+    out += document.prologue;
+    std::optional<Definitions> definitions;
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
-        if (!block.isEdited() && block.spelling())
-            out += block.spelling()->source();
-        else
-            out += BlockWriter(document, i).write();
+        if (!block.isEdited() && block.spelling()) {
+            const SourceSpelling &spelling = *block.spelling();
+            if (i == 0 || spelling.prefix.isEmpty()) {
+                out += spelling.prefix;
+                out += spelling.body;
+                out += spelling.suffix;
+                continue;
+            }
+            QString prefix = spelling.prefix;
+            {
+                const Block &previous = document.blocks[i - 1];
+                // Spaces that ended the last line of a block deleted since would become code.
+                if (previous.kind().is(BlockKind::Case::codeBlock)) {
+                    qsizetype n = 0;
+                    while (n < prefix.size() && (prefix[n] == u' ' || prefix[n] == u'\t'))
+                        ++n;
+                    prefix.remove(0, n);
+                }
+                if ((absorbsFollowingLines(previous) || isTable(previous)
+                     || runsToBlankLine(previous))
+                    && wouldContinueParagraph(previous, block, prefix))
+                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+            }
+            out += prefix;
+            out += spelling.body;
+            out += spelling.suffix;
+            continue;
+        }
+        if (!definitions)
+            definitions = Definitions::of(document);
+        out += BlockWriter(document, i, *definitions).write();
     }
-    out += document.epilogue;
+    // Spaces that ended the line of a last block deleted since would become code.
+    QStringView epilogue(document.epilogue);
+    if (!document.blocks.isEmpty() && document.blocks.last().kind().is(BlockKind::Case::codeBlock))
+        while (epilogue.startsWith(u' ') || epilogue.startsWith(u'\t'))
+            epilogue = epilogue.mid(1);
+    out += epilogue;
     return out;
 }
 
