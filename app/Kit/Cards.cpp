@@ -1,5 +1,6 @@
 #include "Kit/Cards.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Fade.h"
@@ -457,6 +458,7 @@ HeroCard::HeroCard(const QString &overline, const QString &headline, const QStri
     m_headline->setTextFormat(Qt::RichText);
     m_headline->setText(styledHeadline(headline, italicWord));
     m_headline->setAccessibleName(headline);
+    Accessibility::markHeading(m_headline);
     m_headline->setWordWrap(true);
     m_headline->setMaximumWidth(520);
     column->addWidget(m_headline);
@@ -581,6 +583,7 @@ SectionHeaderRow::SectionHeaderRow(const QString &title, const QList<QWidget *> 
     row->setSpacing(12);
     auto *label
         = new TokenLabel(title, style::TypeStyle::Title, style::surface().textPrimary, this);
+    Accessibility::markHeading(label);
     row->addWidget(label);
     row->addSpacing(16 - 12);
     row->addStretch(1);

@@ -1,5 +1,6 @@
 #include "Kit/Rows.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Fade.h"
@@ -65,6 +66,8 @@ Row::Row(const Options &options, QWidget *content, const QList<QAbstractButton *
     const auto metrics = style::rowMetrics(options.density);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(options.activate ? Qt::StrongFocus : Qt::NoFocus);
+    if (options.activate)
+        Accessibility::setDefaultAction(this, options.activate);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setMinimumHeight(int(metrics.minHeight));
 

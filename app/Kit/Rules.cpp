@@ -1,5 +1,6 @@
 #include "Kit/Rules.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Fade.h"
@@ -382,6 +383,7 @@ PageHeader::PageHeader(const QString &overline, const QString &title, const QStr
     titleLabel->setWordWrap(true);
     titleLabel->setMaximumWidth(560);
     titleLabel->setAccessibleName(title);
+    Accessibility::markHeading(titleLabel);
     m_title = titleLabel;
     titleRow->addWidget(titleLabel, 0, Qt::AlignTop);
     titleRow->addStretch(1);

@@ -1,5 +1,6 @@
 #include "Kit/WindowShell.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Icons.h"
 #include "Kit/KeyCaps.h"
@@ -413,7 +414,7 @@ SectionHeading::SectionHeading(const QString &text, QWidget *parent)
     , m_text(text)
 {
     setAccessibleName(text);
-    setAccessibleDescription(QStringLiteral("heading"));
+    Accessibility::markHeading(this);
 }
 
 QSize SectionHeading::sizeHint() const

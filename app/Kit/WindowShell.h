@@ -11,6 +11,14 @@ class QVariantAnimation;
 
 namespace Quillora {
 
+// The names of the notices the application posts to itself: a pulse of the status item, and
+// requests to focus the notes-wide or the history search.
+namespace AppNotifications {
+inline constexpr QStringView menuBarPulse = u"dev.brackwater.quillora.menuBarPulse";
+inline constexpr QStringView searchAllNotes = u"dev.brackwater.quillora.searchAllNotes";
+inline constexpr QStringView searchHistory = u"dev.brackwater.quillora.searchHistory";
+} // namespace AppNotifications
+
 class LeadingRule;
 class PageCard;
 

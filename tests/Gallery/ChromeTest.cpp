@@ -7,6 +7,7 @@
 #include "Kit/Rules.h"
 #include "Kit/WindowShell.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 
 using namespace Quillora;
@@ -180,6 +181,13 @@ TEST_F(GalleryTest, PageHeaderRulesAndHeadings)
     EXPECT_DOUBLE_EQ(line.thickness(), 1.0);
     SectionHeading heading(QStringLiteral("Appearance"));
     EXPECT_EQ(heading.text(), QStringLiteral("Appearance"));
+    QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(&heading);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->role(), QAccessible::Heading);
+    EXPECT_EQ(announced->text(QAccessible::Name), QStringLiteral("Appearance"));
+    PageHeader titled(QStringLiteral("Settings"), QStringLiteral("Shortcuts"), QString());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(titled.titleLabel())->role(),
+              QAccessible::Heading);
     EXPECT_EQ(style::font(style::TypeStyle::Caption).pixelSize(), 11);
 }
 

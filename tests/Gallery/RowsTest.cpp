@@ -4,6 +4,7 @@
 #include "Kit/Rows.h"
 #include "Kit/Rules.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
@@ -134,6 +135,13 @@ TEST_F(GalleryTest, RowsTakeClicksSpaceAndFocusOnlyWithAnAction)
     QApplication::sendEvent(row, &space);
     EXPECT_TRUE(space.isAccepted());
     EXPECT_EQ(activations, 2);
+
+    // Assistive technology presses the row through its default action.
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(activations, 3);
 
     hover(row, true);
     EXPECT_TRUE(row->cluster()->isVisible());
