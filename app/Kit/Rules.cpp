@@ -385,7 +385,8 @@ PageHeader::PageHeader(const QString &overline, const QString &title, const QStr
     titleLabel->setAccessibleName(title);
     Accessibility::markHeading(titleLabel);
     m_title = titleLabel;
-    titleRow->addWidget(titleLabel, 0, Qt::AlignTop);
+    // The title takes the room it needs up to its measure; the flexible space takes the rest.
+    titleRow->addWidget(titleLabel, 10, Qt::AlignTop);
     titleRow->addStretch(1);
     if (action)
         titleRow->addWidget(action, 0, Qt::AlignTop);

@@ -173,6 +173,7 @@ TEST_F(GalleryTest, PageHeaderRulesAndHeadings)
                 EXPECT_EQ(header->backLink()->text(), QStringLiteral("SETTINGS"));
             }
             EXPECT_LE(header->titleLabel()->width(), 560);
+            EXPECT_GT(header->titleLabel()->width(), 400) << "the title takes its measure first";
             stage.hide();
         }
     }
