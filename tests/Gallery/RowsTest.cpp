@@ -170,3 +170,26 @@ TEST_F(GalleryTest, RowRevealTakesTheHoverTimes)
         EXPECT_EQ(row->lastRevealMs(), reduce ? 108 : 180);
     }
 }
+
+TEST_F(GalleryTest, RowsMirrorRightToLeft)
+{
+    const auto &s = style::surface();
+    Row::Options options;
+    options.mark = RowMark::Here;
+    options.restingMeta = QStringLiteral("12:04");
+    Row *row = makeRow(options, nullptr, QStringLiteral("שלום עולם"));
+    Stage stage(row, 0);
+    stage.setLayoutDirection(Qt::RightToLeft);
+    stage.show();
+    const QImage image = render(&stage, 480);
+    save(image, QStringLiteral("row-dense-here-rest-rtl-light"));
+    // The bar stands at the trailing inset of the mirrored row, the slot on the left.
+    const QColor fill = over(Look::color(s.fillQuiet), ground());
+    QColor bar = Look::color(s.markInk);
+    bar.setAlphaF(bar.alphaF() * 0.85f);
+    EXPECT_TRUE(near(image.pixelColor(480 - 16 - 1, row->height() / 2), over(bar, fill), 3));
+    EXPECT_TRUE(near(image.pixelColor(16, row->height() / 2), fill, 3));
+    EXPECT_LT(row->trailingSlot()->x(), 100);
+    // The content starts after the gutter on the right.
+    EXPECT_EQ(row->content()->geometry().right(), 480 - 16 - 12 - 1);
+}
