@@ -1,0 +1,606 @@
+#include "Kit/Cards.h"
+
+#include "Kit/Accessibility.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/Fade.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Paint.h"
+#include "Kit/Rules.h"
+
+#include "Interface/Strings.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
+
+#include <cmath>
+#include <numbers>
+
+namespace Quillora {
+
+namespace {
+
+// Paints what lies over a ground's content: the border, and the well's inner shadow.
+class GroundOverlay final : public QWidget {
+public:
+    explicit GroundOverlay(Ground *ground)
+        : QWidget(ground)
+        , m_ground(ground)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = m_ground->cardRect();
+        switch (m_ground->kind()) {
+        case Ground::Kind::Card:
+            Paint::strokeInside(p, r, m_ground->radius(), 1,
+                                Look::color(style::surface().hairline));
+            break;
+        case Ground::Kind::Well:
+            Paint::recessedWellOver(p, r, m_ground->radius(), m_ground->isFocused());
+            break;
+        case Ground::Kind::Raised:
+            Paint::strokeInside(p, r, m_ground->radius(), 1, Paint::raisedEdge(r));
+            break;
+        }
+    }
+
+private:
+    Ground *m_ground;
+};
+
+double now2001()
+{
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0 - 978307200.0;
+}
+
+constexpr double waveRate = 2 * std::numbers::pi / 22;
+
+} // namespace
+
+// --- Ground --------------------------------------------------------------------------------------
+
+Ground::Ground(Kind kind, double radius, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_radius(radius)
+{
+    setContentsMargins(shadowRoom());
+    new GroundOverlay(this);
+}
+
+QMargins Ground::shadowRoom() const
+{
+    // Enough for the darker of the two card shadows: blur 10, three points down.
+    return m_kind == Kind::Card ? QMargins(10, 8, 10, 13) : QMargins();
+}
+
+QRectF Ground::cardRect() const
+{
+    return QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
+}
+
+void Ground::setFocused(bool focused)
+{
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    update();
+    for (QObject *child : children()) {
+        if (auto *overlay = dynamic_cast<GroundOverlay *>(child))
+            overlay->update();
+    }
+}
+
+void Ground::resizeEvent(QResizeEvent *event)
+{
+    for (QObject *child : children()) {
+        if (auto *overlay = dynamic_cast<GroundOverlay *>(child)) {
+            overlay->setGeometry(rect());
+            overlay->raise();
+        }
+    }
+    if (m_kind != Kind::Card) {
+        // Wells and raised cards clip their content to their shape.
+        setMask(QRegion(Paint::rounded(cardRect(), m_radius).toFillPolygon().toPolygon()));
+    }
+    QWidget::resizeEvent(event);
+}
+
+void Ground::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = cardRect();
+    switch (m_kind) {
+    case Kind::Card: {
+        Paint::shadow(p, r, m_radius, style::Elevation::card(Look::isPaper()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Look::color(style::surface().card));
+        p.drawPath(Paint::rounded(r, m_radius));
+        break;
+    }
+    case Kind::Well:
+        Paint::recessedWellBehind(p, r, m_radius);
+        break;
+    case Kind::Raised:
+        p.setPen(Qt::NoPen);
+        p.setBrush(Look::color(style::surface().ink700));
+        p.drawPath(Paint::rounded(r, m_radius));
+        break;
+    }
+}
+
+// --- inlineMarkdown ------------------------------------------------------------------------------
+
+QString inlineMarkdown(const QString &text, const QColor &tint)
+{
+    const QString tintName = tint.name(QColor::HexArgb);
+    const QString tintCss = QStringLiteral("color:rgba(%1,%2,%3,%4)")
+                                .arg(tint.red())
+                                .arg(tint.green())
+                                .arg(tint.blue())
+                                .arg(tint.alphaF());
+    Q_UNUSED(tintName);
+    const auto esc = [](QStringView s) {
+        QString out = s.toString().toHtmlEscaped();
+        out.replace(u'\n', QStringLiteral("<br>"));
+        return out;
+    };
+    QString html;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(u"**")) {
+            const qsizetype close = text.indexOf(QStringLiteral("**"), i + 2);
+            if (close > i + 2) {
+                html += QStringLiteral("<b>") + esc(QStringView(text).mid(i + 2, close - i - 2))
+                    + QStringLiteral("</b>");
+                i = close + 2;
+                continue;
+            }
+        } else if (rest.startsWith(u'*') || rest.startsWith(u'_')) {
+            const QChar marker = text.at(i);
+            const qsizetype close = text.indexOf(marker, i + 1);
+            if (close > i + 1 && !text.at(i + 1).isSpace()) {
+                html += QStringLiteral("<i>") + esc(QStringView(text).mid(i + 1, close - i - 1))
+                    + QStringLiteral("</i>");
+                i = close + 1;
+                continue;
+            }
+        } else if (rest.startsWith(u'`')) {
+            const qsizetype close = text.indexOf(u'`', i + 1);
+            if (close > i + 1) {
+                html += QStringLiteral("<code style=\"") + tintCss + QStringLiteral("\">")
+                    + esc(QStringView(text).mid(i + 1, close - i - 1)) + QStringLiteral("</code>");
+                i = close + 1;
+                continue;
+            }
+        } else if (rest.startsWith(u'[')) {
+            const qsizetype mid = text.indexOf(QStringLiteral("]("), i + 1);
+            const qsizetype close = mid > 0 ? text.indexOf(u')', mid + 2) : -1;
+            if (mid > i && close > mid
+                && !QStringView(text).mid(i + 1, mid - i - 1).contains(u'[')) {
+                const QString url = text.mid(mid + 2, close - mid - 2);
+                html += QStringLiteral("<a style=\"") + tintCss
+                    + QStringLiteral(";text-decoration:none\" href=\"") + url.toHtmlEscaped()
+                    + QStringLiteral("\">") + esc(QStringView(text).mid(i + 1, mid - i - 1))
+                    + QStringLiteral("</a>");
+                i = close + 1;
+                continue;
+            }
+        }
+        html += esc(QStringView(text).mid(i, 1));
+        ++i;
+    }
+    return QStringLiteral("<span style=\"white-space:pre-wrap\">") + html
+        + QStringLiteral("</span>");
+}
+
+// --- NoticeCard ----------------------------------------------------------------------------------
+
+NoticeCard::NoticeCard(const QString &title, const QString &message, const QString &actionLabel,
+                       std::function<void()> action, std::function<void()> onDismiss,
+                       QWidget *parent)
+    : Ground(Kind::Card, 12, parent)
+    , m_hover(new Fade(this))
+{
+    const auto &s = style::surface();
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(8);
+    column->setContentsMargins(16, 16, 16 + (onDismiss ? 32 : 0), 16);
+    auto *titleLabel = new TokenLabel(title, style::TypeStyle::Body, s.textPrimary, this);
+    QFont f = titleLabel->font();
+    f.setWeight(QFont::DemiBold);
+    titleLabel->setFont(f);
+    column->addWidget(titleLabel);
+    m_message = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textQuiet, this);
+    m_message->setTextFormat(Qt::RichText);
+    m_message->setText(inlineMarkdown(message, Look::color(s.textPrimary)));
+    m_message->setWordWrap(true);
+    m_message->setMaximumWidth(520);
+    m_message->setOpenExternalLinks(true);
+    column->addWidget(m_message);
+    if (!actionLabel.isEmpty() && action) {
+        column->addSpacing(8);
+        m_action = new TextButton(actionLabel, TextButton::primary(), this);
+        connect(m_action, &QAbstractButton::clicked, this, [action] { action(); });
+        column->addWidget(m_action, 0, Qt::AlignLeading);
+    }
+    column->addStretch(1);
+    if (onDismiss) {
+        m_dismiss = new IconButton(QStringLiteral("xmark"), Strings::get(Strings::Key::dismiss),
+                                   false, this);
+        connect(m_dismiss, &QAbstractButton::clicked, this, [onDismiss] { onDismiss(); });
+        auto *effect = new QGraphicsOpacityEffect(m_dismiss);
+        effect->setOpacity(0.45);
+        m_dismiss->setGraphicsEffect(effect);
+    }
+    setAccessibleName(title);
+}
+
+double NoticeCard::dismissOpacity() const
+{
+    return 0.45 + 0.55 * m_hover->value();
+}
+
+void NoticeCard::place()
+{
+    if (!m_dismiss)
+        return;
+    const QRectF card = cardRect();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = rtl ? int(card.left() + 8) : int(card.right() - 8 - m_dismiss->width());
+    m_dismiss->move(x, int(card.top() + 8));
+    m_dismiss->raise();
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_dismiss->graphicsEffect()))
+        effect->setOpacity(dismissOpacity());
+}
+
+void NoticeCard::paintEvent(QPaintEvent *event)
+{
+    // The hover fade repaints the card on every step; the dismiss button follows it.
+    if (m_dismiss) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_dismiss->graphicsEffect()))
+            effect->setOpacity(dismissOpacity());
+    }
+    Ground::paintEvent(event);
+}
+
+void NoticeCard::resizeEvent(QResizeEvent *event)
+{
+    Ground::resizeEvent(event);
+    place();
+}
+
+void NoticeCard::enterEvent(QEnterEvent *event)
+{
+    m_hover->hover(true);
+    place();
+    Ground::enterEvent(event);
+}
+
+void NoticeCard::leaveEvent(QEvent *event)
+{
+    m_hover->hover(false);
+    place();
+    Ground::leaveEvent(event);
+}
+
+// --- RibbonField ---------------------------------------------------------------------------------
+
+RibbonField::RibbonField(QWidget *parent)
+    : QWidget(parent)
+    , m_timer(new QTimer(this))
+    , m_resumedAt(now2001())
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timer->setInterval(250);
+    connect(m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+bool RibbonField::animates() const
+{
+    if (Look::options().reduceMotion)
+        return false;
+    return isVisible() && window()->isActiveWindow() && Look::animationsEnabled();
+}
+
+double RibbonField::waveTime() const
+{
+    return m_animating ? m_phase + (now2001() - m_resumedAt) * waveRate : m_phase;
+}
+
+void RibbonField::sync()
+{
+    const bool should = animates();
+    if (should == m_animating)
+        return;
+    // Each stop banks the elapsed wave time, so the still picture continues where motion ended.
+    const double now = now2001();
+    if (should)
+        m_resumedAt = now;
+    else
+        m_phase += (now - m_resumedAt) * waveRate;
+    m_animating = should;
+    if (should)
+        m_timer->start();
+    else
+        m_timer->stop();
+    update();
+}
+
+bool RibbonField::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        sync();
+    return QWidget::event(event);
+}
+
+void RibbonField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    sync();
+}
+
+void RibbonField::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    sync();
+}
+
+QList<int> RibbonField::ribbonIndices(double h)
+{
+    QList<int> indices;
+    if (h <= 0)
+        return indices;
+    const int n = int(h / 12);
+    for (int i = -2; i <= n + 2; ++i)
+        indices.append(i);
+    return indices;
+}
+
+QList<double> RibbonField::samples(double w)
+{
+    QList<double> xs;
+    for (double x = 0; x < w; x += 2)
+        xs.append(x);
+    if (std::fmod(w, 2.0) == 0.0 && w > 0)
+        xs.append(w);
+    return xs;
+}
+
+double RibbonField::ribbonOpacity(int i, double h)
+{
+    const double r = 12.0 * i / h;
+    return r >= 0 ? 0.45 + 0.55 * std::min(r, 1.0) : 0.45;
+}
+
+void RibbonField::paintField(QPainter &p, const QSizeF &size, double t, const QColor &stroke)
+{
+    const double w = size.width();
+    const double h = size.height();
+    const auto xs = samples(w);
+    for (const int i : ribbonIndices(h)) {
+        const double phi = 0.55 * i + t;
+        QPainterPath path;
+        bool first = true;
+        for (const double x : xs) {
+            const double u = x / 6;
+            const double y = 12.0 * i
+                + 18
+                    * (0.8 * std::sin(2 * std::numbers::pi * u / 84 + 0.55 * phi)
+                       + 0.45 * std::sin(2 * std::numbers::pi * u / 39 - 0.31 * phi));
+            if (first)
+                path.moveTo(x, y);
+            else
+                path.lineTo(x, y);
+            first = false;
+        }
+        QColor c = stroke;
+        c.setAlphaF(c.alphaF() * float(ribbonOpacity(i, h)));
+        p.setPen(QPen(c, 1));
+        p.drawPath(path);
+    }
+}
+
+void RibbonField::paintEvent(QPaintEvent *)
+{
+    if (Look::options().increaseContrast)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(Paint::rounded(QRectF(rect()), 12));
+    paintField(p, size(), waveTime(), Look::color(style::surface().strokeQuiet));
+    Paint::grain(p, QRectF(rect()));
+}
+
+// --- HeroCard ------------------------------------------------------------------------------------
+
+QString HeroCard::styledHeadline(const QString &headline, const QString &italicWord)
+{
+    const qsizetype at
+        = italicWord.isEmpty() ? -1 : headline.indexOf(italicWord, 0, Qt::CaseSensitive);
+    if (at < 0)
+        return headline.toHtmlEscaped();
+    return headline.left(at).toHtmlEscaped() + QStringLiteral("<i>") + italicWord.toHtmlEscaped()
+        + QStringLiteral("</i>") + headline.mid(at + italicWord.size()).toHtmlEscaped();
+}
+
+HeroCard::HeroCard(const QString &overline, const QString &headline, const QString &italicWord,
+                   const QString &message, QWidget *samples, const QString &actionLabel,
+                   std::function<void()> action, QWidget *parent)
+    : Ground(Kind::Card, 12, parent)
+    , m_field(new RibbonField(this))
+{
+    const auto &s = style::surface();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_field->lower();
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(16);
+    column->setContentsMargins(32, 32, 32, 32);
+    auto *over = new TokenLabel(overline.toUpper(), style::TypeStyle::Caption, s.textQuiet, this);
+    over->setAccessibleName(QString());
+    column->addWidget(over);
+    m_headline = new TokenLabel(QString(), style::TypeStyle::Masthead, s.textPrimary, this);
+    m_headline->setTextFormat(Qt::RichText);
+    m_headline->setText(styledHeadline(headline, italicWord));
+    m_headline->setAccessibleName(headline);
+    Accessibility::markHeading(m_headline);
+    m_headline->setWordWrap(true);
+    m_headline->setMaximumWidth(520);
+    column->addWidget(m_headline);
+    auto *body = new TokenLabel(message, style::TypeStyle::Body, s.textBody, this);
+    body->setWordWrap(true);
+    body->setMaximumWidth(520);
+    column->addWidget(body);
+    if (samples) {
+        column->addSpacing(8);
+        column->addWidget(samples, 0, Qt::AlignLeading);
+    }
+    if (!actionLabel.isEmpty() && action) {
+        column->addSpacing(8);
+        auto *button = new TextButton(actionLabel, TextButton::secondary(), this);
+        connect(button, &QAbstractButton::clicked, this, [action] { action(); });
+        column->addWidget(button, 0, Qt::AlignLeading);
+    }
+    column->addStretch(1);
+    setAccessibleName(headline);
+}
+
+void HeroCard::resizeEvent(QResizeEvent *event)
+{
+    Ground::resizeEvent(event);
+    m_field->setGeometry(cardRect().toRect());
+    m_field->lower();
+}
+
+void HeroCard::paintEvent(QPaintEvent *event)
+{
+    Ground::paintEvent(event);
+}
+
+// --- PairPill ------------------------------------------------------------------------------------
+
+namespace {
+constexpr double pillPadX = 12;
+constexpr double pillPadY = 4;
+constexpr double pillGap = 8;
+const QString arrow = QStringLiteral("→");
+} // namespace
+
+PairPill::PairPill(const QString &leading, const QString &trailing, QWidget *parent)
+    : QWidget(parent)
+    , m_leading(leading)
+    , m_trailing(trailing)
+{
+    setAccessibleName(leading + QStringLiteral(" becomes ") + trailing);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QRectF PairPill::leadingCapsule() const
+{
+    const QFontMetricsF fm(style::font(style::TypeStyle::Mono));
+    const double h = sizeHint().height();
+    const double w = std::ceil(fm.horizontalAdvance(m_leading)) + pillPadX * 2;
+    return QRectF(0, (h - (fm.height() + pillPadY * 2)) / 2, w, fm.height() + pillPadY * 2);
+}
+
+QRectF PairPill::trailingCapsule() const
+{
+    const QFontMetricsF arrowFm(style::font(style::TypeStyle::Secondary));
+    const QFontMetricsF fm(style::font(style::TypeStyle::Body));
+    const double h = sizeHint().height();
+    const double x
+        = leadingCapsule().right() + pillGap + arrowFm.horizontalAdvance(arrow) + pillGap;
+    const double available = std::max(0.0, width() - x);
+    const double w
+        = std::min(available, std::ceil(fm.horizontalAdvance(m_trailing)) + pillPadX * 2);
+    return QRectF(x, (h - (fm.height() + pillPadY * 2)) / 2, w, fm.height() + pillPadY * 2);
+}
+
+QSize PairPill::sizeHint() const
+{
+    const QFontMetricsF mono(style::font(style::TypeStyle::Mono));
+    const QFontMetricsF body(style::font(style::TypeStyle::Body));
+    const QFontMetricsF sec(style::font(style::TypeStyle::Secondary));
+    const double w = std::ceil(mono.horizontalAdvance(m_leading)) + pillPadX * 2 + pillGap
+        + sec.horizontalAdvance(arrow) + pillGap + std::ceil(body.horizontalAdvance(m_trailing))
+        + pillPadX * 2;
+    const double h = std::max(mono.height(), body.height()) + pillPadY * 2;
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+void PairPill::paintEvent(QPaintEvent *)
+{
+    const auto &s = style::surface();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF lead = leadingCapsule();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Look::color(s.fillQuiet));
+    p.drawPath(Paint::rounded(lead, lead.height() / 2));
+    p.setFont(style::font(style::TypeStyle::Mono));
+    p.setPen(Look::color(s.textPrimary));
+    p.drawText(lead, Qt::AlignCenter, m_leading);
+
+    const QFontMetricsF sec(style::font(style::TypeStyle::Secondary));
+    p.setFont(style::font(style::TypeStyle::Secondary));
+    p.setPen(Look::color(s.textQuiet));
+    p.drawText(QRectF(lead.right() + pillGap, 0, sec.horizontalAdvance(arrow), height()),
+               Qt::AlignCenter, arrow);
+
+    const QRectF trail = trailingCapsule();
+    Paint::strokeInside(p, trail, trail.height() / 2, 1, Look::color(s.strokeQuiet));
+    p.setFont(style::font(style::TypeStyle::Body));
+    p.setPen(Look::color(s.textBody));
+    const QFontMetricsF body(p.font());
+    p.drawText(trail.adjusted(pillPadX, 0, -pillPadX, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               body.elidedText(m_trailing, Qt::ElideRight, trail.width() - pillPadX * 2));
+}
+
+// --- SectionHeaderRow ----------------------------------------------------------------------------
+
+SectionHeaderRow::SectionHeaderRow(const QString &title, const QList<QWidget *> &accessories,
+                                   const QString &actionLabel, std::function<void()> action,
+                                   QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *label
+        = new TokenLabel(title, style::TypeStyle::Title, style::surface().textPrimary, this);
+    Accessibility::markHeading(label);
+    row->addWidget(label);
+    row->addSpacing(16 - 12);
+    row->addStretch(1);
+    if (!accessories.isEmpty()) {
+        auto *box = new QHBoxLayout;
+        box->setSpacing(4);
+        for (QWidget *accessory : accessories)
+            box->addWidget(accessory);
+        row->addLayout(box);
+    }
+    if (!actionLabel.isEmpty() && action) {
+        auto *button = new TextButton(actionLabel, TextButton::primary(), this);
+        connect(button, &QAbstractButton::clicked, this, [action] { action(); });
+        row->addWidget(button);
+    }
+    setMinimumHeight(44);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+} // namespace Quillora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Kit/Style/Tokens.h"
+
+#include <QtGui/QBrush>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainterPath>
+
+class QPainter;
+class QWidget;
+
+namespace Quillora::Paint {
+
+// Rounded rectangles stand in for the continuous-corner shapes of the design.
+QPainterPath rounded(const QRectF &rect, double radius);
+// A rectangle rounded on its trailing side only (square where it meets the rail).
+QPainterPath roundedTrailing(const QRectF &rect, double radius, bool rightToLeft);
+
+// A stroke of `width` drawn wholly inside the shape's edge.
+void strokeInside(QPainter &p, const QRectF &rect, double radius, double width,
+                  const QBrush &brush);
+
+// A soft shadow of the shape, blurred by `shadow.radius` and moved down by `shadow.y`.
+void shadow(QPainter &p, const QRectF &rect, double cornerRadius, const style::Shadow &shadow);
+
+// The focus ring around a control of corner radius `radius`: 4 points outside it, corner radius
+// radius + 4, a 1.5-point line. A colour with alpha 0 draws nothing.
+void focusRing(QPainter &p, const QRectF &control, double radius, const QColor &color);
+
+// The paper grain over `rect`: one shared 256 × 256 tile, repeated, at opacity 0.035, multiplied
+// on paper and overlaid on ink; nothing under increase contrast.
+void grain(QPainter &p, const QRectF &rect);
+const QImage &grainTile();
+
+QLinearGradient recessedEdge(const QRectF &rect);
+QLinearGradient raisedEdge(const QRectF &rect);
+
+// The three grounds.
+void cardGround(QPainter &p, const QRectF &rect, double radius);
+void recessedWellBehind(QPainter &p, const QRectF &rect, double radius);
+void recessedWellOver(QPainter &p, const QRectF &rect, double radius, bool focused);
+void raisedCard(QPainter &p, const QRectF &rect, double radius);
+
+// One device pixel in points, for the widget's screen.
+double hairlineWidth(const QWidget *widget);
+
+} // namespace Quillora::Paint

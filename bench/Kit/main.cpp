@@ -1,0 +1,74 @@
+// The cost of painting a settings-page-sized column of list rows (24 dense rows, 720 points wide),
+// light and dark, and of a static control asked to paint again with nothing changed. Drawing
+// must not cost when nothing changes: no timers, grain from one shared tile.
+
+#include "Interface/ThemeStore.h"
+#include "Kit/Appearance.h"
+#include "Kit/Rows.h"
+#include "Kit/Rules.h"
+#include "Kit/fake/FakeDesktopSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMenu>
+
+using namespace Quillora;
+
+namespace {
+
+std::unique_ptr<QWidget> makeColumn()
+{
+    auto column = std::make_unique<QWidget>();
+    auto *box = new QVBoxLayout(column.get());
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    for (int i = 0; i < 24; ++i) {
+        Row::Options options;
+        options.meta = QStringLiteral("09:%1").arg(i, 2, 10, QLatin1Char('0'));
+        options.restingMeta = QStringLiteral("%1 words").arg(i * 7);
+        options.mark = i == 3 ? RowMark::Here : RowMark::None;
+        options.activate = [] {};
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("Copy"));
+        box->addWidget(new Row(
+            options,
+            new TokenLabel(QStringLiteral("A sentence of the history, long enough to fill a row"),
+                           style::TypeStyle::Body, style::surface().textBody),
+            { new RowAction(QStringLiteral("pencil"), QStringLiteral("Edit")),
+              new RowMenu(QStringLiteral("More"), menu) }));
+    }
+    column->resize(720, column->sizeHint().height());
+    column->layout()->activate();
+    return column;
+}
+
+void paintColumn(benchmark::State &state)
+{
+    FakeDesktopSettings desktop;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes(preferences);
+    themes.setTheme(state.range(0) ? AppTheme::Light : AppTheme::Dark);
+    Appearance appearance(desktop, &themes);
+    auto column = makeColumn();
+    QImage target(column->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        column->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetLabel(state.range(0) ? "light" : "dark");
+}
+BENCHMARK(paintColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

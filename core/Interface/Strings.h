@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Base/Format.h"
+#include "Interface/InterfaceLocale.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace Quillora {
+
+// Tells observers that the interface language changed; they read Strings::current().
+class StringsNotifier final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void didChange();
+};
+
+// The interface-language layer: the current language of the process and the key-to-text tables
+// of the 13 languages, falling back to English and then to the key itself. Every operation may be
+// called from any thread; the change notification is delivered on the caller's thread.
+class Strings final {
+public:
+    Strings() = delete;
+
+    struct Key {
+        static constexpr QStringView appTagline = u"app.tagline";
+        static constexpr QStringView stateListening = u"state.listening";
+        static constexpr QStringView stateTranscribing = u"state.transcribing";
+        static constexpr QStringView statePolishing = u"state.polishing";
+        static constexpr QStringView stateFailed = u"state.failed";
+        static constexpr QStringView refusedSecureField = u"refused.secure_field";
+        static constexpr QStringView refusedExcludedApp = u"refused.excluded_app";
+        static constexpr QStringView refusedAlreadyRunning = u"refused.already_running";
+        static constexpr QStringView roomHome = u"room.home";
+        static constexpr QStringView roomNotes = u"room.notes";
+        static constexpr QStringView roomHistory = u"room.history";
+        static constexpr QStringView roomSettings = u"room.settings";
+        static constexpr QStringView signIn = u"action.sign_in";
+        static constexpr QStringView signOut = u"action.sign_out";
+        static constexpr QStringView createAccount = u"action.create_account";
+        static constexpr QStringView settingsInterfaceLanguage = u"settings.interface_language";
+        static constexpr QStringView settingsInterfaceLanguageNote
+            = u"settings.interface_language_note";
+        static constexpr QStringView notSignedIn = u"account.not_signed_in";
+        static constexpr QStringView unreachable = u"account.unreachable";
+        static constexpr QStringView hudMicrophone = u"hud.microphone";
+        static constexpr QStringView hudNotebook = u"hud.notebook";
+        static constexpr QStringView hudNotebookHint = u"hud.notebook_hint";
+        static constexpr QStringView hudLanguage = u"hud.language";
+        static constexpr QStringView hudLanguageHint = u"hud.language_hint";
+        static constexpr QStringView hudSettings = u"hud.settings";
+        static constexpr QStringView noticeCommandPressed = u"notice.command_pressed";
+        static constexpr QStringView noticeSnippetReplaced = u"notice.snippet_replaced";
+        static constexpr QStringView noticeCaptureRedirected = u"notice.capture_redirected";
+        static constexpr QStringView homeHeroOverline = u"home.hero_overline";
+        static constexpr QStringView homeHeroHeadline = u"home.hero_headline";
+        static constexpr QStringView homeHeroHeadlineItalic = u"home.hero_headline_italic";
+        static constexpr QStringView homeHeroBody = u"home.hero_body";
+        static constexpr QStringView usageSectionTitle = u"usage.section_title";
+        static constexpr QStringView usageEmpty = u"usage.empty";
+        static constexpr QStringView usageFootnote = u"usage.footnote";
+        static constexpr QStringView usageWords = u"usage.words";
+        static constexpr QStringView usageDay = u"usage.day";
+        static constexpr QStringView usageDays = u"usage.days";
+        static constexpr QStringView usageSaved = u"usage.saved";
+        static constexpr QStringView usageWordsAMinute = u"usage.words_a_minute";
+        static constexpr QStringView usageFieldCaption = u"usage.field_caption";
+        static constexpr QStringView usageLegendNothing = u"usage.legend_nothing";
+        static constexpr QStringView usageLegendBusiest = u"usage.legend_busiest";
+        static constexpr QStringView historySearchPlaceholder = u"history.search_placeholder";
+        static constexpr QStringView historyNoMatches = u"history.no_matches";
+        static constexpr QStringView historyUnreadable = u"history.unreadable";
+        static constexpr QStringView historyStartANewOne = u"history.start_a_new_one";
+        static constexpr QStringView cancel = u"action.cancel";
+        static constexpr QStringView reset = u"action.reset";
+        static constexpr QStringView undo = u"action.undo";
+        static constexpr QStringView dismiss = u"action.dismiss";
+        static constexpr QStringView clear = u"action.clear";
+        static constexpr QStringView clearSearch = u"action.clear_search";
+        static constexpr QStringView showInFinder = u"action.show_in_finder";
+        static constexpr QStringView deleteEverything = u"action.delete_everything";
+        static constexpr QStringView deleteEverythingConfirm = u"action.delete_everything_confirm";
+        static constexpr QStringView newNote = u"action.new_note";
+        static constexpr QStringView errorPrefix = u"error.";
+        static constexpr QStringView errorGeneric = u"error.generic";
+    };
+
+    // The name of the change notification, for diagnostics and bridges.
+    static constexpr QStringView didChangeName = u"QuilloraInterfaceLocaleDidChange";
+
+    static InterfaceLocale current();
+    // Makes `locale` current; posts the change notification only when it differs.
+    static void use(InterfaceLocale locale);
+    static StringsNotifier *notifier();
+
+    static QString get(QStringView key);
+    static QString get(QStringView key, InterfaceLocale locale);
+    // The text of `key` used as a format ("%@", "%1$d" …) and filled with `args`.
+    static QString format(QStringView key, const QList<FormatArg> &args);
+    static QString forErrorCode(const std::optional<QString> &code);
+    static const QHash<QString, QString> &catalogue(InterfaceLocale locale);
+};
+
+} // namespace Quillora

@@ -1,0 +1,202 @@
+#include "GalleryFixture.h"
+
+#include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Kit/IconButtons.h"
+
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QGraphicsOpacityEffect>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+
+TEST_F(GalleryTest, GroundsCastTheirShadowsAndEdges)
+{
+    const auto &s = style::surface();
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const auto kind : { Ground::Kind::Card, Ground::Kind::Well, Ground::Kind::Raised }) {
+            for (const bool focused : { false, true }) {
+                if (focused && kind != Ground::Kind::Well)
+                    continue;
+                auto *surface = new Ground(kind, 12);
+                surface->setFocused(focused);
+                surface->setFixedSize(kind == Ground::Kind::Card ? QSize(220, 121)
+                                                                 : QSize(200, 100));
+                Stage stage(surface, 24);
+                stage.show();
+                const QImage image = render(&stage);
+                const char *names[] = { "card", "well", "raised" };
+                save(image,
+                     QStringLiteral("ground-%1%2-%3")
+                         .arg(QLatin1String(names[int(kind)]),
+                              QLatin1String(focused ? "-focused" : ""),
+                              QLatin1String(lookName(paper))));
+                const QRect card = surface->cardRect().toRect().translated(surface->pos());
+                EXPECT_EQ(card.size(), QSize(200, 100));
+                const QPoint middle = card.center();
+                const QPoint belowMiddle(middle.x(), card.bottom() + 3);
+                switch (kind) {
+                case Ground::Kind::Card:
+                    EXPECT_TRUE(near(image.pixelColor(middle), Look::color(s.card), 2));
+                    EXPECT_TRUE(near(image.pixelColor(card.center().x(), card.top()),
+                                     over(Look::color(s.hairline), Look::color(s.card)), 3));
+                    // The shadow falls below the card, darker than the page.
+                    EXPECT_LT(qGray(image.pixel(belowMiddle)), qGray(ground().rgb()));
+                    EXPECT_TRUE(near(image.pixelColor(middle.x(), card.top() - 9), ground(), 2));
+                    break;
+                case Ground::Kind::Well: {
+                    EXPECT_TRUE(near(image.pixelColor(middle), Look::color(s.ink950), 2));
+                    const QColor top = image.pixelColor(middle.x(), card.top());
+                    if (focused)
+                        EXPECT_TRUE(
+                            near(top, over(Look::color(s.focusRing), Look::color(s.ink950)), 40));
+                    else
+                        EXPECT_FALSE(near(top, Look::color(s.focusRing), 30));
+                    break;
+                }
+                case Ground::Kind::Raised:
+                    EXPECT_TRUE(near(image.pixelColor(middle), Look::color(s.ink700), 2));
+                    EXPECT_TRUE(near(image.pixelColor(belowMiddle), ground(), 1)) << "no shadow";
+                    break;
+                }
+                stage.hide();
+            }
+        }
+    }
+}
+
+TEST_F(GalleryTest, NoticeCardsInTwoLanguages)
+{
+    const auto &s = style::surface();
+    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const bool dismissable : { false, true }) {
+                auto *card = new NoticeCard(
+                    Strings::get(Strings::Key::historyUnreadable),
+                    QStringLiteral(
+                        "Your words are **safe**; see [the guide](https://example.invalid)."),
+                    Strings::get(Strings::Key::historyStartANewOne), [] {},
+                    dismissable ? std::function<void()>([] {}) : std::function<void()> {});
+                Stage stage(card, 8);
+                stage.show();
+                const QImage image = render(&stage, 520);
+                save(image,
+                     QStringLiteral("notice-%1-%2-%3")
+                         .arg(QLatin1String(dismissable ? "dismiss" : "plain"),
+                              InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
+                const QRectF cardRect = card->cardRect();
+                ASSERT_NE(card->actionButton(), nullptr);
+                // The text column starts 16 in, and ends 16 (or 48 with dismiss) before the edge.
+                const QRect column = card->layout()->contentsRect();
+                EXPECT_EQ(column.left() - int(cardRect.left()), 16);
+                EXPECT_EQ(int(cardRect.right()) - column.right() - 1, dismissable ? 48 : 16);
+                EXPECT_TRUE(
+                    near(image.pixelColor(card->mapTo(
+                             &stage, QPoint(int(cardRect.left()) + 4, int(cardRect.center().y())))),
+                         Look::color(s.card), 2));
+                if (dismissable) {
+                    IconButton *x = card->dismissButton();
+                    EXPECT_EQ(x->toolTip(), Strings::get(Strings::Key::dismiss, locale));
+                    EXPECT_EQ(x->geometry().top() - int(cardRect.top()), 8);
+                    EXPECT_EQ(int(cardRect.right()) - x->geometry().right() - 1, 8);
+                    EXPECT_DOUBLE_EQ(card->dismissOpacity(), 0.45);
+                    hover(card, true);
+                    EXPECT_DOUBLE_EQ(card->dismissOpacity(), 1.0);
+                    save(render(&stage, 520),
+                         QStringLiteral("notice-dismiss-hover-%1-%2")
+                             .arg(InterfaceLocales::rawValue(locale),
+                                  QLatin1String(lookName(paper))));
+                }
+                stage.hide();
+            }
+        }
+    }
+    EXPECT_EQ(Strings::get(Strings::Key::dismiss, InterfaceLocale::German),
+              QStringLiteral("Schließen"));
+}
+
+TEST(InlineMarkdown, StylesInlineRunsAndKeepsEverythingElse)
+{
+    const QColor tint(Qt::black);
+    const auto plain = [&](const QString &md) {
+        QTextDocument doc;
+        doc.setHtml(inlineMarkdown(md, tint));
+        return doc.toPlainText();
+    };
+    EXPECT_TRUE(inlineMarkdown(QStringLiteral("a **bold** word"), tint)
+                    .contains(QStringLiteral("<b>bold</b>")));
+    EXPECT_EQ(plain(QStringLiteral("a **bold** word")), QStringLiteral("a bold word"));
+    EXPECT_EQ(plain(QStringLiteral("see [the guide(x)")), QStringLiteral("see [the guide(x)"));
+    EXPECT_EQ(plain(QStringLiteral("# not a heading")), QStringLiteral("# not a heading"));
+    EXPECT_EQ(plain(QStringLiteral("a <b>tag</b> & more")), QStringLiteral("a <b>tag</b> & more"));
+    EXPECT_EQ(plain(QStringLiteral("[link](https://x.invalid) after")),
+              QStringLiteral("link after"));
+}
+
+TEST_F(GalleryTest, HeroCardsPairPillsAndSectionRows)
+{
+    EXPECT_EQ(HeroCard::styledHeadline(QStringLiteral("so so good"), QStringLiteral("so")),
+              QStringLiteral("<i>so</i> so good"));
+    EXPECT_EQ(HeroCard::styledHeadline(QStringLiteral("So good"), QStringLiteral("so")),
+              QStringLiteral("So good"));
+    EXPECT_EQ(HeroCard::styledHeadline(QStringLiteral("good"), QString()), QStringLiteral("good"));
+
+    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            auto *samples = new QWidget;
+            auto *box = new QVBoxLayout(samples);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(8);
+            box->addWidget(new PairPill(QStringLiteral("gonna"), QStringLiteral("going to")));
+            box->addWidget(new PairPill(QStringLiteral("teh"), QStringLiteral("the")));
+            auto *hero = new HeroCard(Strings::get(Strings::Key::homeHeroOverline, locale),
+                                      Strings::get(Strings::Key::homeHeroHeadline, locale),
+                                      Strings::get(Strings::Key::homeHeroHeadlineItalic, locale),
+                                      Strings::get(Strings::Key::homeHeroBody, locale), samples,
+                                      Strings::get(Strings::Key::newNote, locale), [] {});
+            Stage stage(hero, 8);
+            stage.show();
+            const QImage image = render(&stage, 640);
+            save(image,
+                 QStringLiteral("hero-%1-%2")
+                     .arg(InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
+            EXPECT_TRUE(hero->headlineLabel()->text().contains(QStringLiteral("<i>")));
+            EXPECT_EQ(hero->layout()->contentsRect().left() - int(hero->cardRect().left()), 32);
+            EXPECT_FALSE(hero->field()->animates()) << "animations are off in the gallery";
+            stage.hide();
+        }
+    }
+
+    PairPill pill(QStringLiteral("gonna"), QStringLiteral("going to"));
+    EXPECT_EQ(pill.accessibleName(), QStringLiteral("gonna becomes going to"));
+    pill.resize(pill.sizeHint());
+    EXPECT_EQ(pill.trailingCapsule().left() - pill.leadingCapsule().right() > 16, true);
+
+    auto *row = new SectionHeaderRow(QStringLiteral("Words"));
+    Stage stage(row, 0);
+    stage.show();
+    render(&stage, 400);
+    EXPECT_GE(row->height(), 44);
+    EXPECT_EQ(row->width(), 400);
+}
+
+TEST(RibbonField, RibbonsSamplesAndOpacities)
+{
+    EXPECT_EQ(RibbonField::ribbonIndices(100).size(), 13);
+    EXPECT_EQ(RibbonField::ribbonIndices(100).first(), -2);
+    EXPECT_EQ(RibbonField::ribbonIndices(100).last(), 10);
+    EXPECT_TRUE(RibbonField::ribbonIndices(0).isEmpty());
+    EXPECT_EQ(RibbonField::ribbonIndices(11).last(), 2);
+    EXPECT_DOUBLE_EQ(RibbonField::ribbonOpacity(0, 100), 0.45);
+    EXPECT_DOUBLE_EQ(RibbonField::ribbonOpacity(-2, 100), 0.45);
+    EXPECT_NEAR(RibbonField::ribbonOpacity(4, 100), 0.714, 1e-12);
+    EXPECT_DOUBLE_EQ(RibbonField::ribbonOpacity(9, 100), 1.0);
+    EXPECT_EQ(RibbonField::samples(101).last(), 100);
+    EXPECT_EQ(RibbonField::samples(101).size(), 51);
+    EXPECT_EQ(RibbonField::samples(100).last(), 100);
+    EXPECT_EQ(RibbonField::samples(100).size(), 51);
+}

@@ -1,0 +1,323 @@
+#include "GalleryFixture.h"
+
+#include "Kit/Buttons.h"
+#include "Kit/FieldView.h"
+#include "Kit/KeyCaps.h"
+#include "Kit/MenuBarGlyph.h"
+#include "Kit/Rules.h"
+#include "Kit/WindowShell.h"
+
+#include <QtGui/QAccessible>
+#include <QtTest/QSignalSpy>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+
+namespace {
+QList<RailItem> rooms(int current, bool icons)
+{
+    const char *ids[] = { "home", "notes", "history", "settings" };
+    const char *symbols[] = { "house", "note.text", "clock", "gearshape" };
+    QList<RailItem> items;
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QStringLiteral("room.") + QLatin1String(ids[i]);
+        items.append(RailItem { QString::fromLatin1(ids[i]), Strings::get(key),
+                                icons ? QString::fromLatin1(symbols[i]) : QString(),
+                                i == current ? RailItem::Progress::Current
+                                             : RailItem::Progress::Available });
+    }
+    return items;
+}
+} // namespace
+
+TEST_F(GalleryTest, WindowShellInBothModesAndLanguages)
+{
+    const auto &s = style::surface();
+    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const auto mode : { RoomContentMode::Column, RoomContentMode::Surface }) {
+                WindowShell::Options options;
+                options.items = rooms(1, true);
+                options.footerItems = { { QStringLiteral("help"), QStringLiteral("Help"), QString(),
+                                          RailItem::Progress::Available } };
+                options.onSelect = [](const QString &) {};
+                options.contentMode = mode;
+                options.field = new FieldView(mode == RoomContentMode::Column ? FieldGrade::Edge
+                                                                              : FieldGrade::Band);
+                auto *page = new PageHeader(Strings::get(Strings::Key::roomSettings),
+                                            QStringLiteral("How it *writes* when you talk."),
+                                            QStringLiteral("Three of five set"));
+                WindowShell shell(options, page);
+                shell.setAttribute(Qt::WA_DontShowOnScreen);
+                shell.show();
+                shell.resize(960, 640);
+                QApplication::processEvents();
+                const QImage image = shell.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                save(image,
+                     QStringLiteral("shell-%1-%2-%3")
+                         .arg(QLatin1String(mode == RoomContentMode::Column ? "column" : "surface"),
+                              InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
+                EXPECT_EQ(shell.rail()->width(), 256);
+                EXPECT_TRUE(shell.reservesIconSlot());
+                EXPECT_TRUE(shell.hasFooterHairline());
+                ASSERT_EQ(shell.rows().size(), 5);
+                RailRow *current = shell.rows()[1];
+                EXPECT_EQ(current->height(), 36);
+                EXPECT_EQ(current->width(), 208);
+                EXPECT_EQ(current->mapTo(&shell, QPoint(0, 0)).x(), 24);
+                // The current row's ground and its accent rule.
+                EXPECT_TRUE(near(image.pixelColor(current->mapTo(&shell, QPoint(100, 2))),
+                                 Look::color(s.accentQuiet), 2));
+                const QPoint rule = shell.accentRule()->mapTo(&shell, QPoint(0, 8));
+                EXPECT_EQ(rule,
+                          current->mapTo(&shell, current->ruleSlot().topLeft() + QPoint(0, 8)));
+                EXPECT_TRUE(near(image.pixelColor(rule),
+                                 over(Look::color(s.accent), Look::color(s.accentQuiet)), 60));
+                // The page card: 12 points of ink900 above it, page ground inside.
+                const QPoint pageOrigin = shell.page()->mapTo(&shell, QPoint(0, 0));
+                EXPECT_TRUE(
+                    near(image.pixelColor(pageOrigin + QPoint(300, 5)), Look::color(s.ink900), 2));
+                EXPECT_TRUE(near(image.pixelColor(pageOrigin + QPoint(300, 14)),
+                                 Look::color(s.pageGround), 12));
+                shell.hide();
+            }
+        }
+    }
+}
+
+TEST_F(GalleryTest, RailRowsWithoutAnActionAreAnnouncedAsSteps)
+{
+    WindowShell::Options options;
+    options.items = { { QStringLiteral("welcome"), QStringLiteral("Welcome"), QString(),
+                        RailItem::Progress::Current },
+                      { QStringLiteral("mic"), QStringLiteral("Microphone"), QString(),
+                        RailItem::Progress::Completed },
+                      { QStringLiteral("keys"), QStringLiteral("Keys"), QString(),
+                        RailItem::Progress::Pending } };
+    WindowShell shell(options, new QWidget);
+    EXPECT_FALSE(shell.reservesIconSlot());
+    EXPECT_FALSE(shell.hasFooterHairline());
+    EXPECT_EQ(shell.rows()[0]->accessibleName(), QStringLiteral("Welcome, current step"));
+    EXPECT_EQ(shell.rows()[2]->accessibleName(), QStringLiteral("Keys, step"));
+    EXPECT_NE(shell.rows()[1]->findChild<StatusGlyph *>(), nullptr);
+    EXPECT_EQ(shell.rows()[2]->findChild<StatusGlyph *>(), nullptr);
+    EXPECT_EQ(shell.rows()[0]->focusPolicy(), Qt::NoFocus);
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        shell.setAttribute(Qt::WA_DontShowOnScreen);
+        shell.show();
+        shell.resize(720, 480);
+        QApplication::processEvents();
+        save(shell.grab().toImage(),
+             QStringLiteral("shell-onboarding-%1").arg(QLatin1String(lookName(paper))));
+    }
+}
+
+TEST_F(GalleryTest, MovingTheCurrentRowMovesTheRule)
+{
+    WindowShell::Options options;
+    QStringList chosen;
+    options.items = rooms(0, false);
+    options.onSelect = [&](const QString &id) { chosen.append(id); };
+    WindowShell shell(options, new QWidget);
+    shell.setAttribute(Qt::WA_DontShowOnScreen);
+    shell.show();
+    shell.resize(800, 600);
+    QApplication::processEvents();
+    const QPoint first = shell.accentRule()->pos();
+    shell.rows()[2]->click();
+    EXPECT_EQ(chosen, QStringList { QStringLiteral("history") });
+    shell.setItems(rooms(2, false), {});
+    QApplication::processEvents();
+    EXPECT_EQ(shell.accentRule()->pos().y() - first.y(), 2 * (36 + 2));
+}
+
+TEST_F(GalleryTest, PageHeaderRulesAndHeadings)
+{
+    EXPECT_EQ(PageHeader::styledTitle(QStringLiteral("How it *writes* when you talk.")),
+              QStringLiteral("How it <i>writes</i> when you talk."));
+    EXPECT_EQ(PageHeader::styledTitle(QStringLiteral("A *loose star")),
+              QStringLiteral("A *loose star"));
+
+    const auto wave = SignatureRule::wave(100, 3, 0);
+    EXPECT_EQ(wave.size(), 101);
+    EXPECT_DOUBLE_EQ(wave.first().y(), 1.5);
+    EXPECT_NE(SignatureRule::wave(100, 3, 37.1), SignatureRule::wave(100, 3, 76.6));
+
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const bool back : { false, true }) {
+            auto *header = new PageHeader(
+                QStringLiteral("Settings"), QStringLiteral("How it *writes* when you talk."),
+                back ? QStringLiteral("Saved a minute ago") : QString(),
+                back ? std::function<void()>([] {}) : std::function<void()> {},
+                new TextButton(QStringLiteral("Reset"), TextButton::secondary()));
+            auto *column = new QWidget;
+            auto *box = new QVBoxLayout(column);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(header);
+            box->addWidget(new SignatureRule(37.1));
+            Stage stage(column, 0);
+            stage.show();
+            const QImage image = render(&stage, 760);
+            save(image,
+                 QStringLiteral("page-header-%1-%2")
+                     .arg(QLatin1String(back ? "back" : "plain"), QLatin1String(lookName(paper))));
+            EXPECT_GE(header->height(), 120);
+            EXPECT_EQ(header->metaLabel() != nullptr, back);
+            if (back) {
+                EXPECT_EQ(header->backLink()->toolTip(), QStringLiteral("Back to Settings"));
+                EXPECT_EQ(header->backLink()->accessibleName(), QStringLiteral("Back to Settings"));
+                EXPECT_EQ(header->backLink()->text(), QStringLiteral("SETTINGS"));
+            }
+            EXPECT_LE(header->titleLabel()->width(), 560);
+            EXPECT_GT(header->titleLabel()->width(), 400) << "the title takes its measure first";
+            stage.hide();
+        }
+    }
+
+    Hairline line;
+    EXPECT_DOUBLE_EQ(line.thickness(), 1.0);
+    SectionHeading heading(QStringLiteral("Appearance"));
+    EXPECT_EQ(heading.text(), QStringLiteral("Appearance"));
+    QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(&heading);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->role(), QAccessible::Heading);
+    EXPECT_EQ(announced->text(QAccessible::Name), QStringLiteral("Appearance"));
+    PageHeader titled(QStringLiteral("Settings"), QStringLiteral("Shortcuts"), QString());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(titled.titleLabel())->role(),
+              QAccessible::Heading);
+    EXPECT_EQ(style::font(style::TypeStyle::Caption).pixelSize(), 11);
+}
+
+TEST_F(GalleryTest, KeyCapsSinkAndGlyphsDraw)
+{
+    const auto &s = style::surface();
+    KeyChip one(QStringLiteral("A"), false, false);
+    EXPECT_GE(one.sizeHint().width(), 26 + 8);
+    EXPECT_EQ(one.faceRect().width(), 26);
+
+    KeyChip live(QStringLiteral("fn"));
+    KeyChip fixed(QStringLiteral("fn"), false, false);
+    EXPECT_EQ(live.sink(), 0);
+    DictationKeyState::instance().setKeyDown(true);
+    EXPECT_EQ(live.sink(), 3);
+    EXPECT_EQ(fixed.sink(), 0);
+    DictationKeyState::instance().setKeyDown(false);
+    EXPECT_EQ(live.sink(), 0);
+
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const bool pressed : { false, true }) {
+            for (const bool emphasised : { false, true }) {
+                auto *chip = new KeyChip(QStringLiteral("⌥ Space"), emphasised, pressed);
+                Stage stage(chip, 8);
+                stage.show();
+                const QImage image = render(&stage);
+                save(image,
+                     QStringLiteral("keycap-%1-%2-%3")
+                         .arg(QLatin1String(emphasised ? "emphasised" : "plain"),
+                              QLatin1String(pressed ? "pressed" : "up"),
+                              QLatin1String(lookName(paper))));
+                const QRectF face
+                    = chip->faceRect().translated(chip->pos()).translated(0, chip->sink());
+                // Just inside the face's left edge, level with the legend: the face gradient.
+                const QColor top = Look::color(emphasised ? s.keyFaceEmphasised : s.keyFaceTop);
+                const QColor bottom = Look::color(emphasised ? s.keyFaceTop : s.keyFaceBottom);
+                const QColor sample
+                    = image.pixelColor(int(face.left()) + 3, int(face.center().y()));
+                EXPECT_TRUE(near(sample, top, 12) || near(sample, bottom, 12));
+                stage.hide();
+            }
+        }
+        const StatusGlyph::Shape shapes[]
+            = { StatusGlyph::Shape::Granted, StatusGlyph::Shape::Probing, StatusGlyph::Shape::Off,
+                StatusGlyph::Shape::Broken };
+        auto *row = new QWidget;
+        auto *box = new QHBoxLayout(row);
+        for (const auto shape : shapes)
+            box->addWidget(new StatusGlyph(shape, 24));
+        Stage stage(row, 8);
+        stage.show();
+        save(render(&stage),
+             QStringLiteral("status-glyphs-%1").arg(QLatin1String(lookName(paper))));
+        stage.hide();
+    }
+
+    StatusGlyph glyph(StatusGlyph::Shape::Broken, 12);
+    EXPECT_NEAR(glyph.drawingRect().width(), 9.4, 1e-9);
+    desktop.setDisplayOptions({ true, false, false });
+    EXPECT_NEAR(glyph.drawingRect().width(), 9.0, 1e-9);
+    desktop.setDisplayOptions({});
+    StatusGlyph probing(StatusGlyph::Shape::Granted, 12);
+    probing.setAttribute(Qt::WA_DontShowOnScreen);
+    probing.show();
+    probing.setShape(StatusGlyph::Shape::Probing);
+    EXPECT_DOUBLE_EQ(probing.breath(), 0.45) << "a glyph that becomes probing later stands still";
+}
+
+TEST_F(GalleryTest, FieldGridAndFades)
+{
+    EXPECT_EQ(FieldView::gridCount(QSizeF(100, 60)), QSize(5, 4));
+    EXPECT_EQ(FieldView::gridCount(QSizeF(56, 56)), QSize(3, 3));
+    const auto band = FieldView::fadeStops(FieldGrade::Band, 660);
+    ASSERT_TRUE(band);
+    EXPECT_DOUBLE_EQ(band->first, 190.0 / 660);
+    EXPECT_DOUBLE_EQ(band->second, 330.0 / 660);
+    const auto edge = FieldView::fadeStops(FieldGrade::Edge, 100);
+    ASSERT_TRUE(edge);
+    EXPECT_DOUBLE_EQ(edge->first, 0.7);
+    EXPECT_DOUBLE_EQ(edge->second, 1.0);
+    EXPECT_FALSE(FieldView::fadeStops(FieldGrade::Full, 100));
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const auto grade : FieldGrades::allCases()) {
+            auto *field = new FieldView(grade);
+            field->setMinimumSize(400, 400);
+            Stage stage(field, 0);
+            stage.show();
+            save(render(&stage),
+                 QStringLiteral("field-%1-%2")
+                     .arg(FieldGrades::rawValue(grade), QLatin1String(lookName(paper))));
+            stage.hide();
+        }
+    }
+}
+
+TEST_F(GalleryTest, StatusItemImages)
+{
+    using MenuBarGlyph::Variant;
+    const Variant variants[] = { Variant::Ready, Variant::Unready, Variant::ReadyWithUpdate,
+                                 Variant::UnreadyWithUpdate };
+    const char *names[] = { "ready", "unready", "ready-update", "unready-update" };
+    for (const double scale : { 1.0, 2.0, 4.0 }) {
+        for (int v = 0; v < 4; ++v) {
+            const QImage image = MenuBarGlyph::image(variants[v], scale);
+            EXPECT_EQ(image.size(), QSize(int(18 * scale), int(18 * scale)));
+            save(image, QStringLiteral("menubar-%1@%2x").arg(QLatin1String(names[v])).arg(scale));
+            // Glyph space is y-up: point (x, y) is pixel (x, 18 − y).
+            const auto alphaAt = [&](double x, double y) {
+                return qAlpha(image.pixel(int(x * scale), int((18 - y) * scale)));
+            };
+            const bool filled
+                = variants[v] == Variant::Ready || variants[v] == Variant::ReadyWithUpdate;
+            const bool badged = v >= 2;
+            if (scale >= 2) {
+                // The wave's start: cut out of the filled body, drawn into the outlined one.
+                if (filled)
+                    EXPECT_LT(alphaAt(3.3, 9.0), 60) << names[v];
+                else
+                    EXPECT_GT(alphaAt(3.3, 9.0), 180) << names[v];
+                // Inside the body away from the wave: solid when filled, clear when outlined.
+                EXPECT_EQ(alphaAt(9, 3.2) > 128, filled) << names[v];
+            }
+            if (badged && scale >= 2) {
+                EXPECT_GT(alphaAt(14.5, 14.5), 200) << "the dot";
+                EXPECT_LT(alphaAt(12.45, 12.45), 40) << "the clear ring";
+            }
+        }
+    }
+    EXPECT_TRUE(MenuBarGlyph::icon(Variant::Ready).isMask());
+}

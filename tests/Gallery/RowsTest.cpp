@@ -1,0 +1,195 @@
+#include "GalleryFixture.h"
+
+#include "Kit/IconButtons.h"
+#include "Kit/Rows.h"
+#include "Kit/Rules.h"
+
+#include <QtGui/QAccessible>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QMenu>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+
+namespace {
+
+Row *makeRow(Row::Options options, int *activations,
+             const QString &text = QStringLiteral("Tea with milk"))
+{
+    if (activations)
+        options.activate = [activations] { ++*activations; };
+    auto *menu = new QMenu;
+    menu->addAction(QStringLiteral("Copy"));
+    return new Row(options, new TokenLabel(text, style::TypeStyle::Body, style::surface().textBody),
+                   { new RowAction(QStringLiteral("pencil"), QStringLiteral("Edit")),
+                     new RowMenu(QStringLiteral("More"), menu) });
+}
+
+void click(QWidget *w, QPoint at)
+{
+    QMouseEvent down(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                     Qt::LeftButton, {});
+    QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   {});
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+}
+
+} // namespace
+
+TEST_F(GalleryTest, RowsInEveryMarkDensityAndState)
+{
+    const auto &s = style::surface();
+    const char *marks[] = { "none", "here", "quiet", "dormant" };
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const auto density : { RowDensity::Dense, RowDensity::TwoLine }) {
+            for (const RowMark mark :
+                 { RowMark::None, RowMark::Here, RowMark::Quiet, RowMark::Dormant }) {
+                for (const bool revealed : { false, true }) {
+                    Row::Options options;
+                    options.density = density;
+                    options.mark = mark;
+                    options.restingMeta = QStringLiteral("12:04");
+                    int activations = 0;
+                    Row *row = makeRow(options, &activations);
+                    Stage stage(row, 0);
+                    stage.show();
+                    hover(row, revealed);
+                    const QImage image = render(&stage, 480);
+                    SCOPED_TRACE(std::string(lookName(paper)) + " " + marks[int(mark)]
+                                 + (revealed ? " revealed" : ""));
+                    save(image,
+                         QStringLiteral("row-%1-%2-%3-%4")
+                             .arg(QLatin1String(density == RowDensity::Dense ? "dense" : "twoline"),
+                                  QLatin1String(marks[int(mark)]),
+                                  QLatin1String(revealed ? "revealed" : "rest"),
+                                  QLatin1String(lookName(paper))));
+                    EXPECT_EQ(row->height(), density == RowDensity::Dense ? 44 : 56);
+
+                    QColor fill = Look::color(s.fillQuiet);
+                    fill.setAlpha(0);
+                    if (mark == RowMark::None && revealed)
+                        fill = Look::color(s.fillQuiet);
+                    if (mark == RowMark::Here || mark == RowMark::Quiet)
+                        fill = Look::color(revealed ? s.fillHover : s.fillQuiet);
+                    EXPECT_TRUE(near(image.pixelColor(200, 2), over(fill, ground()), 2));
+
+                    double opacity = mark == RowMark::Here ? 0.85 : 0.35;
+                    if (mark == RowMark::None && !revealed)
+                        opacity = 0;
+                    EXPECT_DOUBLE_EQ(row->markOpacity(), opacity);
+                    // The bar stands at the row's leading inset, as tall as the density's mark.
+                    QColor bar = Look::color(s.markInk);
+                    bar.setAlphaF(bar.alphaF() * float(opacity));
+                    EXPECT_TRUE(near(image.pixelColor(16, row->height() / 2),
+                                     over(bar, over(fill, ground())), 3));
+
+                    ASSERT_NE(row->cluster(), nullptr);
+                    EXPECT_EQ(row->cluster()->isVisible(), revealed);
+                    stage.hide();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GalleryTest, RowContentStartsAfterTheGutterAndMeta)
+{
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const bool withMeta : { false, true }) {
+            Row::Options options;
+            options.meta = withMeta ? QStringLiteral("09:12") : QString();
+            options.inset = 16;
+            Row *row = makeRow(options, nullptr);
+            Stage stage(row, 0);
+            stage.show();
+            render(&stage, 480);
+            EXPECT_EQ(row->content()->x(), 16 + 12 + (withMeta ? 56 : 0));
+            EXPECT_DOUBLE_EQ(row->markWidth(), paper ? 1.5 : 2.0);
+            stage.hide();
+        }
+    }
+}
+
+TEST_F(GalleryTest, RowsTakeClicksSpaceAndFocusOnlyWithAnAction)
+{
+    Row::Options options;
+    options.restingMeta = QStringLiteral("3 min");
+    int activations = 0;
+    Row *row = makeRow(options, &activations);
+    Stage stage(row, 0);
+    stage.show();
+    render(&stage, 480);
+    EXPECT_EQ(row->focusPolicy(), Qt::StrongFocus);
+
+    // Not revealed: the buttons are hidden, so a click where they would be goes to the row.
+    const QPoint overButtons(row->width() - 16 - 10, 8 + 14);
+    EXPECT_EQ(qobject_cast<QAbstractButton *>(row->childAt(overButtons)), nullptr);
+    click(row, overButtons);
+    EXPECT_EQ(activations, 1);
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(row, &space);
+    EXPECT_TRUE(space.isAccepted());
+    EXPECT_EQ(activations, 2);
+
+    // Assistive technology presses the row through its default action.
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(activations, 3);
+
+    hover(row, true);
+    EXPECT_TRUE(row->cluster()->isVisible());
+    EXPECT_NE(qobject_cast<RowMenu *>(row->childAt(overButtons)), nullptr)
+        << "revealed buttons take the clicks";
+
+    Row::Options inert;
+    Row *quiet = makeRow(inert, nullptr);
+    EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus);
+    QKeyEvent passed(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(quiet, &passed);
+    EXPECT_FALSE(passed.isAccepted());
+    delete quiet;
+}
+
+TEST_F(GalleryTest, RowRevealTakesTheHoverTimes)
+{
+    Look::setAnimationsEnabled(true);
+    for (const bool reduce : { false, true }) {
+        desktop.setDisplayOptions({ false, reduce, false });
+        Row::Options options;
+        std::unique_ptr<Row> row(makeRow(options, nullptr));
+        hover(row.get(), true);
+        EXPECT_EQ(row->lastRevealMs(), reduce ? 72 : 120);
+        hover(row.get(), false);
+        EXPECT_EQ(row->lastRevealMs(), reduce ? 108 : 180);
+    }
+}
+
+TEST_F(GalleryTest, RowsMirrorRightToLeft)
+{
+    const auto &s = style::surface();
+    Row::Options options;
+    options.mark = RowMark::Here;
+    options.restingMeta = QStringLiteral("12:04");
+    Row *row = makeRow(options, nullptr, QStringLiteral("שלום עולם"));
+    Stage stage(row, 0);
+    stage.setLayoutDirection(Qt::RightToLeft);
+    stage.show();
+    const QImage image = render(&stage, 480);
+    save(image, QStringLiteral("row-dense-here-rest-rtl-light"));
+    // The bar stands at the trailing inset of the mirrored row, the slot on the left.
+    const QColor fill = over(Look::color(s.fillQuiet), ground());
+    QColor bar = Look::color(s.markInk);
+    bar.setAlphaF(bar.alphaF() * 0.85f);
+    EXPECT_TRUE(near(image.pixelColor(480 - 16 - 1, row->height() / 2), over(bar, fill), 3));
+    EXPECT_TRUE(near(image.pixelColor(16, row->height() / 2), fill, 3));
+    EXPECT_LT(row->trailingSlot()->x(), 100);
+    // The content starts after the gutter on the right.
+    EXPECT_EQ(row->content()->geometry().right(), 480 - 16 - 12 - 1);
+}
