@@ -294,10 +294,11 @@ private:
         Listing result;
         const QList<NoteFileStat> listed = m_fs->enumerate(folder);
         result.reserve(listed.size());
+        const QStringList spellings = NotesFolder::spellings(folder);
         for (const NoteFileStat &stat : listed) {
-            if (QFileInfo(stat.path).suffix() != NoteFileName::fileExtension)
+            if (!stat.path.endsWith(QLatin1Char('.') + NoteFileName::fileExtension))
                 continue;
-            if (auto relative = NotesFolder::relativePath(stat.path, folder))
+            if (auto relative = NotesFolder::relativePath(stat.path, spellings))
                 result.append({ *relative, stat });
         }
         return result;

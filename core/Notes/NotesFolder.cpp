@@ -266,8 +266,13 @@ QStringList spellings(const QString &folder)
 
 std::optional<QString> relativePath(const QString &file, const QString &root)
 {
+    return relativePath(file, spellings(root));
+}
+
+std::optional<QString> relativePath(const QString &file, const QStringList &rootSpellings)
+{
     const QString path = standardPath(file);
-    for (const QString &prefix : spellings(root)) {
+    for (const QString &prefix : rootSpellings) {
         if (path.startsWith(prefix)) {
             const QString rest = path.sliced(prefix.size());
             if (rest.isEmpty())

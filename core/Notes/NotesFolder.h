@@ -80,6 +80,8 @@ QString standardPath(const QString &path);
 QStringList spellings(const QString &folder);
 // The file's path below the root ("Ideas/plan.md"), or nothing when it is not below it.
 std::optional<QString> relativePath(const QString &file, const QString &root);
+// The same against spellings(root) worked out once, for many files of one folder.
+std::optional<QString> relativePath(const QString &file, const QStringList &rootSpellings);
 // Equal standard paths; no link resolution.
 bool isSameFolder(const QString &a, const QString &b);
 

@@ -31,6 +31,29 @@ QList<QStringList> wordRuns(const QString &text)
         runs.clear();
         inWord = false;
     };
+    bool ascii = true;
+    for (const QChar ch : text)
+        ascii = ascii && ch.unicode() < 0x80;
+    if (ascii) {
+        // Every ASCII character is a cluster of its own (CR LF is white space either way) and
+        // lower-cases to one character: no break iterator or case mapping is needed.
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c == u' ' || (c >= 0x09 && c <= 0x0D)) {
+                endWord();
+                continue;
+            }
+            inWord = true;
+            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'_')
+                run += ch;
+            else if (c >= u'A' && c <= u'Z')
+                run += QChar(c + 32);
+            else
+                endRun();
+        }
+        endWord();
+        return words;
+    }
     for (const QString &cluster : Text::graphemes(Text::lowercased(text))) {
         if (Text::isWhiteSpace(Text::firstScalar(cluster))) {
             endWord();

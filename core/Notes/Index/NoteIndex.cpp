@@ -228,8 +228,9 @@ QStringList NoteIndex::staleness(const QList<NoteFileStat> &files, const QString
         QStringList stale;
         SQLite::Statement statement(m_connection->db,
                                     "SELECT file_size, file_mtime FROM note WHERE path = ?");
+        const QStringList spellings = NotesFolder::spellings(root);
         for (const NoteFileStat &file : files) {
-            const auto relative = NotesFolder::relativePath(file.path, root);
+            const auto relative = NotesFolder::relativePath(file.path, spellings);
             if (!relative)
                 continue;
             statement.reset();
@@ -250,8 +251,9 @@ QStringList NoteIndex::staleness(const QList<NoteFileStat> &files, const QString
 QStringList NoteIndex::orphans(const QList<NoteFileStat> &files, const QString &root)
 {
     QSet<QString> present;
+    const QStringList spellings = NotesFolder::spellings(root);
     for (const NoteFileStat &file : files) {
-        if (const auto relative = NotesFolder::relativePath(file.path, root))
+        if (const auto relative = NotesFolder::relativePath(file.path, spellings))
             present.insert(*relative);
     }
     const QMutexLocker locker(&m_connection->lock);
