@@ -40,6 +40,18 @@ template<typename T> T await(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+void awaitVoid(QCoro::Task<> task)
+{
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+    };
+    auto started = run();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
 struct Fixture {
     QTemporaryDir dir;
     QString root = dir.filePath(QStringLiteral("Notes"));
@@ -68,8 +80,9 @@ struct Fixture {
         }
         store = std::make_unique<NoteStore>(root, disk);
         index = std::make_unique<NoteIndex>(dir.filePath(QStringLiteral("notes.sqlite")));
+        awaitVoid(index->open());
         records = await(store->loadAll(QDateTime::currentDateTimeUtc()));
-        index->rebuild(records);
+        awaitVoid(index->rebuild(records));
     }
 };
 
@@ -93,7 +106,7 @@ void search(benchmark::State &state, const QString &word)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
-        auto hits = f.index->search(word, 200);
+        auto hits = await(f.index->search(word, 200));
         benchmark::DoNotOptimize(hits);
     }
 }
@@ -126,7 +139,7 @@ void fullReindex(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state)
-        f.index->rebuild(f.records);
+        awaitVoid(f.index->rebuild(f.records));
 }
 
 void saveAndReindex(benchmark::State &state)
@@ -136,7 +149,7 @@ void saveAndReindex(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         record = await(f.store->save(record.body + QString::number(++round % 10), record));
-        f.index->upsert(record);
+        awaitVoid(f.index->upsert(record));
     }
 }
 

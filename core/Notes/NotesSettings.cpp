@@ -1,7 +1,6 @@
 #include "NotesSettings.h"
 
 #include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
 
 #include <QtCore/QFile>
@@ -209,7 +208,7 @@ CaptureDecision decide(const NotesSettings &settings,
 } // namespace CapturePolicy
 
 NotesSettingsStore::NotesSettingsStore(QString directory)
-    : m_directory(std::move(directory))
+    : m_file(std::move(directory), NotesSettings::filename)
 {
 }
 
@@ -218,33 +217,22 @@ NotesSettingsStore NotesSettingsStore::defaultStore()
     return NotesSettingsStore(dataFolder());
 }
 
-QString NotesSettingsStore::filePath() const
-{
-    return m_directory + QLatin1Char('/') + NotesSettings::filename;
-}
-
 NotesSettings NotesSettingsStore::load()
 {
-    m_keepAsideBeforeSave = false;
-    try {
-        const auto bytes = Files::readIfExists(filePath());
-        if (!bytes)
-            return NotesSettings::defaultSettings();
-        return NotesSettings::fromJson(Json::parseObject(*bytes));
-    } catch (const Error &) {
-        m_keepAsideBeforeSave = true;
-        return NotesSettings::defaultSettings();
-    }
+    return m_file
+        .load(
+            [](const QByteArray &bytes) {
+                return NotesSettings::fromJson(Json::parseObject(bytes));
+            },
+            NotesSettings::defaultSettings())
+        .value;
 }
 
 void NotesSettingsStore::save(const NotesSettings &settings)
 {
-    Files::ensureFolder(m_directory);
-    if (m_keepAsideBeforeSave) {
-        Files::keepAsideUnreadable(filePath());
-        m_keepAsideBeforeSave = false;
-    }
-    Files::writeAtomically(filePath(), Json::serialize(settings.toJson()));
+    if (!m_file.hasRead())
+        load(); // an unusable file is recognised, and kept aside, before it is replaced
+    m_file.save(Json::serialize(settings.toJson()));
 }
 
 } // namespace Quillora

@@ -5,6 +5,8 @@
 // you type, the dictation cues and the microphone; and the capture policy that judges every
 // finished dictation of the system.
 
+#include "Storage/JsonFileStore.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -80,23 +82,22 @@ CaptureDecision decide(const NotesSettings &settings,
 } // namespace CapturePolicy
 
 // "notes.json" in a folder. A file that exists but cannot be read or decoded loads as the
-// defaults and is kept beside itself as "notes.json.unreadable" before the next save replaces it.
+// defaults and is kept aside ("notes.json.unreadable") before the next save replaces it.
 class NotesSettingsStore final {
 public:
     explicit NotesSettingsStore(QString directory);
     // The per-user data folder.
     static NotesSettingsStore defaultStore();
 
-    const QString &directory() const { return m_directory; }
-    QString filePath() const;
+    const QString &directory() const { return m_file.folder(); }
+    QString filePath() const { return m_file.path(); }
 
     NotesSettings load();
     // Creates the folder, then writes atomically. Throws Error on failure; the old file stays.
     void save(const NotesSettings &settings);
 
 private:
-    QString m_directory;
-    bool m_keepAsideBeforeSave = false;
+    JsonFileStore m_file;
 };
 
 } // namespace Quillora

@@ -4,6 +4,7 @@
 #include "Notes/Index/NoteIndex.h"
 
 #include "Base/Uuid.h"
+#include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,39 @@ QStringList hitPaths(const QList<SearchHit> &hits)
         result.append(hit.path);
     return result;
 }
+
+// An index opened and migrated, its operations run to completion for assertions.
+class SyncIndex {
+public:
+    explicit SyncIndex(const std::optional<QString> &path = std::nullopt)
+        : m_index(path)
+    {
+        runTask(m_index.open());
+    }
+    void upsert(const NoteRecord &record) { runTask(m_index.upsert(record)); }
+    void remove(const QString &path) { runTask(m_index.remove(path)); }
+    void rebuild(const QList<NoteRecord> &records,
+                 std::function<void(qsizetype, qsizetype)> progress = {})
+    {
+        runTask(m_index.rebuild(records, std::move(progress)));
+    }
+    QList<SearchHit> search(const QString &text, int limit)
+    {
+        return runTask(m_index.search(text, limit));
+    }
+    QStringList staleness(const QList<NoteFileStat> &files, const QString &root)
+    {
+        return runTask(m_index.staleness(files, root));
+    }
+    QStringList orphans(const QList<NoteFileStat> &files, const QString &root)
+    {
+        return runTask(m_index.orphans(files, root));
+    }
+    QHash<QUuid, QString> paths(const QSet<QUuid> &ids) { return runTask(m_index.paths(ids)); }
+
+private:
+    NoteIndex m_index;
+};
 
 int count(const QString &file, const char *sql)
 {
@@ -79,7 +113,7 @@ TEST(FTSQuery, Patterns)
 
 TEST(NoteIndex, UpsertKeepsOneRowPerNoteAndPath)
 {
-    NoteIndex index;
+    SyncIndex index;
     const QString id = QStringLiteral("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
     index.upsert(note(QStringLiteral("plan.md"), QStringLiteral("Plan\nquarterly budget"), id));
     index.upsert(note(QStringLiteral("plan.md"), QStringLiteral("Plan\nquarterly budget"), id));
@@ -103,7 +137,7 @@ TEST(NoteIndex, UpsertKeepsOneRowPerNoteAndPath)
 
 TEST(NoteIndex, SearchFindsTagsRanksAndLimits)
 {
-    NoteIndex index;
+    SyncIndex index;
     index.upsert(note(QStringLiteral("tagged.md"), QStringLiteral("Tagged\nabout #project work")));
     index.upsert(note(QStringLiteral("plain.md"), QStringLiteral("Plain\nthe project plan")));
     index.upsert(
@@ -131,7 +165,7 @@ TEST(NoteIndex, SearchFindsTagsRanksAndLimits)
 TEST(NoteIndex, StalenessAndOrphansAgainstTheFilesOnDisk)
 {
     NoteTestFolder folder;
-    NoteIndex index;
+    SyncIndex index;
     NoteRecord fresh = note(QStringLiteral("fresh.md"), QStringLiteral("f"));
     NoteRecord resized = note(QStringLiteral("resized.md"), QStringLiteral("r"));
     NoteRecord later = note(QStringLiteral("later.md"), QStringLiteral("l"));
@@ -158,7 +192,7 @@ TEST(NoteIndex, StalenessAndOrphansAgainstTheFilesOnDisk)
 
 TEST(NoteIndex, RebuildReportsProgressAndEmptiesFirst)
 {
-    NoteIndex index;
+    SyncIndex index;
     index.upsert(note(QStringLiteral("old.md"), QStringLiteral("old words")));
     QList<std::pair<qsizetype, qsizetype>> calls;
     index.rebuild({ note(QStringLiteral("a.md"), QStringLiteral("alpha")),
@@ -180,7 +214,7 @@ TEST(NoteIndex, FileDatabaseIsCreatedMigratedAndDropsTheOldCaptureTable)
     NoteTestFolder folder;
     const QString file = folder.dir.filePath(QStringLiteral("deep/er/notes.sqlite"));
     {
-        NoteIndex index(file);
+        SyncIndex index(file);
         index.upsert(note(QStringLiteral("a.md"), QStringLiteral("kept across opens")));
     }
     EXPECT_EQ(count(file, "PRAGMA user_version"), 2);
@@ -189,7 +223,7 @@ TEST(NoteIndex, FileDatabaseIsCreatedMigratedAndDropsTheOldCaptureTable)
         db.exec("CREATE TABLE raw_capture (x)");
         db.exec("PRAGMA user_version = 1");
     }
-    NoteIndex reopened(file);
+    SyncIndex reopened(file);
     EXPECT_EQ(reopened.search(QStringLiteral("kept"), 10).size(), 1);
     EXPECT_EQ(count(file, "SELECT count(*) FROM sqlite_master WHERE name = 'raw_capture'"), 0);
     EXPECT_EQ(count(file, "PRAGMA user_version"), 2);

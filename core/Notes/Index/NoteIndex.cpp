@@ -6,28 +6,14 @@
 
 #include "Base/Uuid.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
-
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace Quillora {
 
 namespace {
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-QString text(const SQLite::Column &column)
-{
-    return QString::fromUtf8(column.getText());
-}
 
 // Whole seconds since 1970, the fraction dropped toward zero.
 qint64 seconds(const QDateTime &time)
@@ -35,206 +21,194 @@ qint64 seconds(const QDateTime &time)
     return time.toMSecsSinceEpoch() / 1000;
 }
 
-template<typename F> auto guarded(F &&body) -> decltype(body())
-{
-    try {
-        return body();
-    } catch (const SQLite::Exception &error) {
-        throw NoteIndexError(
-            QStringLiteral("The note index failed: %1").arg(QString::fromUtf8(error.what())));
-    }
-}
-
-// Index entries go first, while the note rows still hold the text that was indexed.
+// Index entries go first, while the note rows still hold the text that was indexed. Without an
+// id only the path matches.
 void forget(SQLite::Database &db, const QString &path, const std::optional<QUuid> &id)
 {
-    const std::string pathText = utf8(path);
-    const std::string idText = id ? utf8(uuidText(*id)) : std::string();
-    SQLite::Statement entries(db,
-                              "DELETE FROM note_fts WHERE rowid IN\n"
-                              "    (SELECT rowid FROM note WHERE path = ? OR id = ?)");
-    SQLite::Statement rows(db, "DELETE FROM note WHERE path = ? OR id = ?");
-    for (SQLite::Statement *statement : { &entries, &rows }) {
-        statement->bind(1, pathText);
-        if (id)
-            statement->bind(2, idText);
-        else
-            statement->bind(2);
-        statement->exec();
-    }
+    const std::optional<QString> idText = id ? std::optional<QString>(uuidText(*id)) : std::nullopt;
+    Sql::run(db,
+             "DELETE FROM note_fts WHERE rowid IN\n"
+             "    (SELECT rowid FROM note WHERE path = ? OR id = ?)",
+             path, idText);
+    Sql::run(db, "DELETE FROM note WHERE path = ? OR id = ?", path, idText);
 }
 
 void insert(SQLite::Database &db, const NoteRecord &record)
 {
+    SQLite::Transaction transaction(db);
     forget(db, record.relativePath, record.id);
-    SQLite::Statement row(db,
-                          "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
-                          "                  file_size, file_mtime)\n"
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    row.bind(1, utf8(uuidText(record.id)));
-    row.bind(2, utf8(record.relativePath));
-    row.bind(3, utf8(record.title));
-    row.bind(4, utf8(record.body));
-    row.bind(5, static_cast<int64_t>(seconds(record.created)));
-    row.bind(6, static_cast<int64_t>(seconds(record.modified)));
-    row.bind(7, static_cast<int64_t>(record.size));
-    row.bind(8, static_cast<int64_t>(seconds(record.modified)));
-    row.exec();
-    SQLite::Statement entry(db,
-                            "INSERT INTO note_fts (rowid, title, body)\n"
-                            "SELECT rowid, title, body FROM note WHERE path = ?");
-    entry.bind(1, utf8(record.relativePath));
-    entry.exec();
+    Sql::run(db,
+             "INSERT INTO note (id, path, title, body, created_at, modified_at,\n"
+             "                  file_size, file_mtime)\n"
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             uuidText(record.id), record.relativePath, record.title, record.body,
+             seconds(record.created), seconds(record.modified), record.size,
+             seconds(record.modified));
+    Sql::run(db,
+             "INSERT INTO note_fts (rowid, title, body)\n"
+             "SELECT rowid, title, body FROM note WHERE path = ?",
+             record.relativePath);
+    transaction.commit();
 }
 
 } // namespace
 
 namespace NoteIndexSchema {
-QList<QStringList> migrations()
+std::vector<Migration> migrations()
 {
+    const std::string fts = QStringLiteral("CREATE VIRTUAL TABLE note_fts USING fts5(\n"
+                                           "  title, body,\n"
+                                           "  content='note', content_rowid='rowid',\n"
+                                           "  tokenize=\"")
+                                .toStdString()
+        + std::string(ftsTokenizer.data(), size_t(ftsTokenizer.size())) + "\"\n)";
     return {
-        {
-            QStringLiteral("CREATE TABLE note (\n"
-                           "  id          TEXT PRIMARY KEY,\n"
-                           "  path        TEXT NOT NULL UNIQUE,\n"
-                           "  title       TEXT NOT NULL,\n"
-                           "  body        TEXT NOT NULL,\n"
-                           "  created_at  INTEGER NOT NULL,\n"
-                           "  modified_at INTEGER NOT NULL,\n"
-                           "  file_size   INTEGER NOT NULL,\n"
-                           "  file_mtime  INTEGER NOT NULL\n"
-                           ")"),
-            QStringLiteral("CREATE VIRTUAL TABLE note_fts USING fts5(\n"
-                           "  title, body,\n"
-                           "  content='note', content_rowid='rowid',\n"
-                           "  tokenize=\"")
-                + ftsTokenizer + QStringLiteral("\"\n)"),
-            QStringLiteral("CREATE INDEX note_modified ON note (modified_at DESC)"),
-        },
-        { QStringLiteral("DROP TABLE IF EXISTS raw_capture") },
+        Migration { QStringLiteral("v1"),
+                    [fts](SQLite::Database &db) {
+                        db.exec("CREATE TABLE note (\n"
+                                "  id          TEXT PRIMARY KEY,\n"
+                                "  path        TEXT NOT NULL UNIQUE,\n"
+                                "  title       TEXT NOT NULL,\n"
+                                "  body        TEXT NOT NULL,\n"
+                                "  created_at  INTEGER NOT NULL,\n"
+                                "  modified_at INTEGER NOT NULL,\n"
+                                "  file_size   INTEGER NOT NULL,\n"
+                                "  file_mtime  INTEGER NOT NULL\n"
+                                ")");
+                        db.exec(fts);
+                        db.exec("CREATE INDEX note_modified ON note (modified_at DESC)");
+                    } },
+        Migration::sql(QStringLiteral("v2"), "DROP TABLE IF EXISTS raw_capture"),
     };
 }
 } // namespace NoteIndexSchema
 
-struct NoteIndex::Connection {
-    explicit Connection(const std::string &file)
-        : db(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
-    {
-    }
-    QMutex lock;
-    SQLite::Database db;
-};
-
 NoteIndex::NoteIndex(const std::optional<QString> &path)
+    : m_database(std::make_unique<Database>(path ? *path : Database::inMemory()))
 {
-    if (path && !QDir().mkpath(QFileInfo(*path).absolutePath()))
-        throw NoteIndexError(QStringLiteral("Could not create the folder of the note index “%1”.")
-                                 .arg(QDir::toNativeSeparators(*path)));
-    guarded([&] {
-        m_connection = std::make_unique<Connection>(path ? utf8(*path) : std::string(":memory:"));
-        SQLite::Database &db = m_connection->db;
-        db.setBusyTimeout(5000);
-        if (path) {
-            db.exec("PRAGMA journal_mode = WAL");
-            db.exec("PRAGMA synchronous = NORMAL");
-        }
-        const QList<QStringList> steps = NoteIndexSchema::migrations();
-        int version = db.execAndGet("PRAGMA user_version").getInt();
-        for (; version < steps.size(); ++version) {
-            SQLite::Transaction transaction(db);
-            for (const QString &statement : steps.at(version))
-                db.exec(utf8(statement));
-            db.exec("PRAGMA user_version = " + std::to_string(version + 1));
-            transaction.commit();
-        }
-    });
 }
 
 NoteIndex::~NoteIndex() = default;
 
-void NoteIndex::upsert(const NoteRecord &record)
+QCoro::Task<> NoteIndex::open()
 {
-    const QMutexLocker locker(&m_connection->lock);
-    guarded([&] {
-        SQLite::Transaction transaction(m_connection->db);
-        insert(m_connection->db, record);
-        transaction.commit();
-    });
+    QCoro::Task<int> migrated = m_database->migrate(NoteIndexSchema::migrations());
+    co_await std::move(migrated);
+    // The index can always be rebuilt from the note files: a commit need not wait for the disk
+    // (in WAL mode a crash of the process still loses nothing; only a power cut may drop the
+    // last few upserts).
+    QCoro::Task<> relaxed
+        = m_database->write([](SQLite::Database &db) { db.exec("PRAGMA synchronous = NORMAL"); });
+    co_await std::move(relaxed);
 }
 
-void NoteIndex::remove(const QString &path)
+QCoro::Task<> NoteIndex::upsert(NoteRecord record)
 {
-    const QMutexLocker locker(&m_connection->lock);
-    guarded([&] {
-        SQLite::Transaction transaction(m_connection->db);
-        forget(m_connection->db, path, std::nullopt);
-        transaction.commit();
-    });
+    QCoro::Task<> written
+        = m_database->write([record](SQLite::Database &db) { insert(db, record); });
+    co_await std::move(written);
 }
 
-void NoteIndex::rebuild(const QList<NoteRecord> &records,
-                        const std::function<void(qsizetype, qsizetype)> &progress)
+QCoro::Task<> NoteIndex::remove(QString path)
 {
-    {
-        const QMutexLocker locker(&m_connection->lock);
-        guarded([&] {
-            SQLite::Transaction transaction(m_connection->db);
-            m_connection->db.exec("DELETE FROM note_fts");
-            m_connection->db.exec("DELETE FROM note");
-            transaction.commit();
+    QCoro::Task<> written = m_database->write([path](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        forget(db, path, std::nullopt);
+        transaction.commit();
+    });
+    co_await std::move(written);
+}
+
+QCoro::Task<> NoteIndex::rebuild(QList<NoteRecord> records,
+                                 std::function<void(qsizetype, qsizetype)> progress)
+{
+    QCoro::Task<> cleared = m_database->write([](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        db.exec("DELETE FROM note_fts");
+        db.exec("DELETE FROM note");
+        transaction.commit();
+    });
+    co_await std::move(cleared);
+
+    // Each note is its own transaction, but a few hundred go to the worker in one job: a round
+    // trip per note would cost more than the writes themselves.
+    constexpr qsizetype chunk = 256;
+    struct Outcome {
+        qsizetype written = 0;
+        std::exception_ptr error;
+    };
+    for (qsizetype from = 0; from < records.size(); from += chunk) {
+        const QList<NoteRecord> part = records.mid(from, chunk);
+        QCoro::Task<Outcome> job = m_database->write([part](SQLite::Database &db) {
+            Outcome outcome;
+            try {
+                for (const NoteRecord &record : part) {
+                    insert(db, record);
+                    ++outcome.written;
+                }
+            } catch (const SQLite::Exception &error) {
+                outcome.error = std::make_exception_ptr(
+                    DatabaseError(QStringLiteral("The note index failed: %1")
+                                      .arg(QString::fromUtf8(error.what()))));
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
         });
-    }
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        upsert(records.at(i));
-        if (progress)
-            progress(i + 1, records.size());
-    }
-}
-
-QList<SearchHit> NoteIndex::search(const QString &query, int limit)
-{
-    const auto pattern = FTSQuery::pattern(query);
-    if (!pattern)
-        return {};
-    const QMutexLocker locker(&m_connection->lock);
-    return guarded([&] {
-        QList<SearchHit> hits;
-        SQLite::Statement statement(
-            m_connection->db,
-            "SELECT note.id, note.path, note.title, note.body, note_fts.rank\n"
-            "FROM note_fts\n"
-            "JOIN note ON note.rowid = note_fts.rowid\n"
-            "WHERE note_fts MATCH ?\n"
-            "ORDER BY note_fts.rank\n"
-            "LIMIT ?");
-        statement.bind(1, utf8(*pattern));
-        statement.bind(2, limit);
-        while (statement.executeStep()) {
-            const auto id = parseUuid(text(statement.getColumn("id")));
-            if (!id)
-                continue;
-            hits.append(SearchHit {
-                *id, text(statement.getColumn("path")), statement.getColumn("rank").getDouble(),
-                text(statement.getColumn("title")), text(statement.getColumn("body")) });
+        const Outcome outcome = co_await std::move(job);
+        if (progress) {
+            for (qsizetype i = 0; i < outcome.written; ++i)
+                progress(from + i + 1, records.size());
         }
-        return hits;
-    });
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+    }
 }
 
-QStringList NoteIndex::staleness(const QList<NoteFileStat> &files, const QString &root)
+QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit)
 {
-    const QMutexLocker locker(&m_connection->lock);
-    return guarded([&] {
+    const std::optional<QString> pattern = FTSQuery::pattern(text);
+    if (!pattern)
+        co_return QList<SearchHit>();
+    QCoro::Task<QList<SearchHit>> found
+        = m_database->read([pattern = *pattern, limit](SQLite::Database &db) {
+              QList<SearchHit> hits;
+              SQLite::Statement statement
+                  = Sql::prepare(db,
+                                 "SELECT note.id, note.path, note.title, note.body, note_fts.rank\n"
+                                 "FROM note_fts\n"
+                                 "JOIN note ON note.rowid = note_fts.rowid\n"
+                                 "WHERE note_fts MATCH ?\n"
+                                 "ORDER BY note_fts.rank\n"
+                                 "LIMIT ?",
+                                 pattern, limit);
+              while (statement.executeStep()) {
+                  const auto id = parseUuid(Sql::text(statement.getColumn("id")));
+                  if (!id)
+                      continue;
+                  hits.append(SearchHit { *id, Sql::text(statement.getColumn("path")),
+                                          statement.getColumn("rank").getDouble(),
+                                          Sql::text(statement.getColumn("title")),
+                                          Sql::text(statement.getColumn("body")) });
+              }
+              return hits;
+          });
+    QList<SearchHit> hits = co_await std::move(found);
+    co_return hits;
+}
+
+QCoro::Task<QStringList> NoteIndex::staleness(QList<NoteFileStat> files, QString root)
+{
+    QCoro::Task<QStringList> found = m_database->read([files, root](SQLite::Database &db) {
         QStringList stale;
-        SQLite::Statement statement(m_connection->db,
-                                    "SELECT file_size, file_mtime FROM note WHERE path = ?");
         const QStringList spellings = NotesFolder::spellings(root);
+        SQLite::Statement statement(db, "SELECT file_size, file_mtime FROM note WHERE path = ?");
         for (const NoteFileStat &file : files) {
             const auto relative = NotesFolder::relativePath(file.path, spellings);
             if (!relative)
                 continue;
             statement.reset();
-            statement.bind(1, utf8(*relative));
+            Sql::Internal::bind(statement, 1, *relative);
             if (!statement.executeStep()) {
                 stale.append(*relative);
                 continue;
@@ -246,44 +220,48 @@ QStringList NoteIndex::staleness(const QList<NoteFileStat> &files, const QString
         }
         return stale;
     });
+    QStringList stale = co_await std::move(found);
+    co_return stale;
 }
 
-QStringList NoteIndex::orphans(const QList<NoteFileStat> &files, const QString &root)
+QCoro::Task<QStringList> NoteIndex::orphans(QList<NoteFileStat> files, QString root)
 {
     QSet<QString> present;
     const QStringList spellings = NotesFolder::spellings(root);
-    for (const NoteFileStat &file : files) {
+    for (const NoteFileStat &file : std::as_const(files)) {
         if (const auto relative = NotesFolder::relativePath(file.path, spellings))
             present.insert(*relative);
     }
-    const QMutexLocker locker(&m_connection->lock);
-    return guarded([&] {
+    QCoro::Task<QStringList> found = m_database->read([present](SQLite::Database &db) {
         QStringList result;
-        SQLite::Statement statement(m_connection->db, "SELECT path FROM note");
+        SQLite::Statement statement(db, "SELECT path FROM note");
         while (statement.executeStep()) {
-            const QString path = text(statement.getColumn(0));
+            const QString path = Sql::text(statement.getColumn(0));
             if (!present.contains(path))
                 result.append(path);
         }
         std::sort(result.begin(), result.end());
         return result;
     });
+    QStringList orphaned = co_await std::move(found);
+    co_return orphaned;
 }
 
-QHash<QUuid, QString> NoteIndex::paths(const QSet<QUuid> &ids)
+QCoro::Task<QHash<QUuid, QString>> NoteIndex::paths(QSet<QUuid> ids)
 {
-    const QMutexLocker locker(&m_connection->lock);
-    return guarded([&] {
+    QCoro::Task<QHash<QUuid, QString>> found = m_database->read([ids](SQLite::Database &db) {
         QHash<QUuid, QString> result;
-        SQLite::Statement statement(m_connection->db, "SELECT path FROM note WHERE id = ?");
+        SQLite::Statement statement(db, "SELECT path FROM note WHERE id = ?");
         for (const QUuid &id : ids) {
             statement.reset();
-            statement.bind(1, utf8(uuidText(id)));
+            Sql::Internal::bind(statement, 1, uuidText(id));
             if (statement.executeStep())
-                result.insert(id, text(statement.getColumn(0)));
+                result.insert(id, Sql::text(statement.getColumn(0)));
         }
         return result;
     });
+    QHash<QUuid, QString> paths = co_await std::move(found);
+    co_return paths;
 }
 
 } // namespace Quillora
