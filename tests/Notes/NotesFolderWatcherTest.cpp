@@ -92,16 +92,20 @@ TEST(NotesFolderWatcher, ABurstOfChangesArrivesAsOneBatchAfterTheFirstReport)
 
     folder.put(QStringLiteral("first.md"), "first");
     ASSERT_TRUE(seen.waitFor([&] { return seen.count() >= 1; }));
+    QElapsedTimer burst;
+    burst.start();
     for (int i = 0; i < 100; ++i)
         folder.put(QStringLiteral("burst/%1.md").arg(i), "burst");
+    const qint64 burstTook = burst.elapsed();
     ASSERT_TRUE(seen.waitFor([&] {
         const QStringList all = seen.all();
         return all.contains(folder.at(QStringLiteral("burst/99.md")));
     }));
     settle();
-    // The first change went out at once; the hundred files that followed within the latency came
-    // together, each path once.
-    EXPECT_LE(seen.count(), 3);
+    // The first change went out at once; the hundred files that followed came together, one batch
+    // per 0.4 s window the burst lasted (a single window unless the machine is very busy), each
+    // path once.
+    EXPECT_LE(seen.count(), 3 + int(burstTook / 400));
     const QStringList all = seen.all();
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(all.count(folder.at(QStringLiteral("burst/%1.md").arg(i))), 1) << i;
