@@ -1,0 +1,87 @@
+#pragma once
+
+// The full-text index of the notes ("notes.sqlite"): one row per note with its title, body,
+// dates and the size and modification time of its file, and an FTS5 index over title and body.
+// The note files stay the only source of truth: the index can be emptied and refilled from them
+// at any time.
+//
+// Built on the storage layer's Database: one connection on its own worker thread, so the
+// caller's event loop keeps going during a search or a rebuild. Operations run in the order they
+// were asked for; each resumes on the caller's thread. Failures of SQLite are thrown as
+// DatabaseError and leave the database as it was (each write is one transaction).
+
+#include "Notes/NoteFileSystem.h"
+#include "Notes/NoteStore.h"
+
+#include "Storage/Database.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Quillora {
+
+struct SearchHit final {
+    QUuid noteID;
+    QString path; // relative to the notes folder
+    double rank = 0; // FTS5's BM25 rank; lower is better
+    QString title;
+    QString body;
+
+    friend bool operator==(const SearchHit &, const SearchHit &) = default;
+};
+
+namespace NoteIndexSchema {
+inline constexpr QLatin1StringView ftsTokenizer { "unicode61 tokenchars '#_'" };
+// "v1" (the note table, its FTS5 index and the date index) and "v2" (drops a table of earlier
+// versions); the database's user_version counts the steps that have run.
+std::vector<Migration> migrations();
+} // namespace NoteIndexSchema
+
+class NoteIndex final {
+public:
+    // Without a path: a private in-memory database. With one: the file (and its folder) is
+    // created when missing. Nothing is opened until open() or the first operation.
+    explicit NoteIndex(const std::optional<QString> &path = std::nullopt);
+    ~NoteIndex();
+    NoteIndex(const NoteIndex &) = delete;
+    NoteIndex &operator=(const NoteIndex &) = delete;
+
+    // Opens the database and runs the missing migrations, each in its own transaction. Await it
+    // once before the other operations. Throws DatabaseError.
+    QCoro::Task<> open();
+
+    // Afterwards exactly one row holds the record's id and path: rows of the same id under an
+    // older path (a rename) and of another note at this path are replaced.
+    QCoro::Task<> upsert(NoteRecord record);
+    // Afterwards no row has the path; an unknown path is fine.
+    QCoro::Task<> remove(QString path);
+    // Empties the index, then upserts each record in its own transaction, calling `progress` on
+    // the caller's thread with (indexed so far, total) after each; the first failure stops it and
+    // is thrown (the records before it stay indexed).
+    QCoro::Task<> rebuild(QList<NoteRecord> records,
+                          std::function<void(qsizetype done, qsizetype total)> progress = {});
+    // Hits for the user's search text, best first, at most `limit`. Blank text queries nothing.
+    QCoro::Task<QList<SearchHit>> search(QString text, int limit);
+    // Relative paths of the files whose row is missing or whose size or whole-second
+    // modification time differ, in the order of `files`; files outside the root are ignored.
+    QCoro::Task<QStringList> staleness(QList<NoteFileStat> files, QString root);
+    // Relative paths of rows with no file among `files`, sorted.
+    QCoro::Task<QStringList> orphans(QList<NoteFileStat> files, QString root);
+    // Where the index last saw each of these notes: lets a page of the store find pinned notes
+    // with front matter wherever they are in the folder (NoteStore::page's keepingPaths).
+    QCoro::Task<QHash<QUuid, QString>> paths(QSet<QUuid> ids);
+
+private:
+    std::unique_ptr<Database> m_database;
+};
+
+} // namespace Quillora

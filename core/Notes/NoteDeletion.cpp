@@ -1,0 +1,55 @@
+#include "NoteDeletion.h"
+
+#include "NoteListModel.h"
+
+#include "Base/Text.h"
+
+namespace Quillora::NoteDeletion {
+
+namespace {
+
+QString shownTitle(const QString &title)
+{
+    const QString trimmed = Text::trimWhitespaceAndNewlines(title);
+    return trimmed.isEmpty() ? untitled : trimmed;
+}
+
+QString shownReason(const QString &reason)
+{
+    const QString trimmed = Text::trimWhitespaceAndNewlines(reason);
+    if (trimmed.isEmpty())
+        return QStringLiteral("the file could not be moved.");
+    return trimmed.endsWith(QLatin1Char('.')) ? trimmed : trimmed + QLatin1Char('.');
+}
+
+} // namespace
+
+QString undoMessage(const QString &title)
+{
+    return QStringLiteral("“") + shownTitle(title) + QStringLiteral("” moved to Trash.");
+}
+
+QString failureMessage(const QString &title, const QString &reason)
+{
+    return QStringLiteral("Couldn't move “") + shownTitle(title)
+        + QStringLiteral("” to the Trash — ") + shownReason(reason);
+}
+
+QString restoredMessage(const QString &title)
+{
+    return QStringLiteral("“") + shownTitle(title) + QStringLiteral("” is back.");
+}
+
+std::optional<QString> confirmation(int count)
+{
+    if (count < 2)
+        return std::nullopt;
+    return QStringLiteral("Delete ") + QString::number(count) + QStringLiteral(" notes?");
+}
+
+std::optional<QUuid> selection(const QUuid &removed, const QList<NoteGroup> &groups)
+{
+    return NoteListModel::selection(removed, groups);
+}
+
+} // namespace Quillora::NoteDeletion

@@ -1,0 +1,537 @@
+#include "NoteStore.h"
+
+#include "NoteFile.h"
+#include "NoteFileName.h"
+#include "NotesFolder.h"
+
+#include "Base/Text.h"
+#include "Base/Uuid.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QFuture>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QPromise>
+#include <QtCore/QThreadPool>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+
+namespace Quillora {
+
+namespace {
+
+const QString untitled = QStringLiteral("Untitled");
+
+// (relative path, stat) of every note file below a folder, in listing order.
+using Listing = QList<std::pair<QString, NoteFileStat>>;
+
+QString folderOf(const QString &relativePath)
+{
+    const qsizetype slash = relativePath.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : relativePath.first(slash);
+}
+
+QString baseNameOf(const QString &relativePath)
+{
+    QString name = relativePath.sliced(relativePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString extension = QLatin1Char('.') + NoteFileName::fileExtension;
+    if (name.endsWith(extension))
+        name.chop(extension.size());
+    return name;
+}
+
+} // namespace
+
+bool NotesFolderRelocation::isEmpty() const
+{
+    return moved.isEmpty() && alreadyThere.isEmpty() && conflicts.isEmpty() && failed.isEmpty();
+}
+
+bool NotesFolderRelocation::needsAttention() const
+{
+    return !conflicts.isEmpty() || !failed.isEmpty();
+}
+
+NoteRestoreError::NoteRestoreError(Kind kind)
+    : Error(QStringLiteral("The note is not in the Trash any more."))
+    , m_kind(kind)
+{
+}
+
+// The store's state and its operations as plain synchronous steps. Only one step runs at a time
+// (the store's queue), on a worker thread; root and lastWrite are also read from the main thread.
+class NoteStore::Core final {
+public:
+    Core(QString root, std::shared_ptr<NoteFileSystem> fileSystem)
+        : m_root(std::move(root))
+        , m_fs(std::move(fileSystem))
+    {
+    }
+
+    QString root() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_root;
+    }
+    std::optional<NoteLastWrite> lastWrite() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_lastWrite;
+    }
+    QString path(const QString &relativePath) const { return join(root(), relativePath); }
+    static QString join(const QString &root, const QString &relativePath)
+    {
+        if (root.endsWith(QLatin1Char('/')))
+            return root + relativePath;
+        return root + QLatin1Char('/') + relativePath;
+    }
+
+    void setUuidSource(std::function<QUuid()> source)
+    {
+        const QMutexLocker locker(&m_lock);
+        m_uuidSource = std::move(source);
+    }
+
+    NotePage page(qsizetype limit, const std::optional<QDateTime> &before,
+                  const QSet<QUuid> &keeping, const QSet<QString> &keepingPaths)
+    {
+        Listing sorted = notesIn(root());
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+            return a.second.modified > b.second.modified;
+        });
+        Listing candidates;
+        if (before) {
+            for (const auto &entry : sorted) {
+                if (entry.second.modified < *before)
+                    candidates.append(entry);
+            }
+        } else {
+            candidates = sorted;
+        }
+        const qsizetype count = std::min(limit < 0 ? 0 : limit, candidates.size());
+        const Listing onPage = candidates.first(count);
+
+        NotePage result;
+        result.hasMore = count < candidates.size();
+        if (!onPage.isEmpty())
+            result.nextBefore = onPage.last().second.modified;
+
+        QSet<QString> pagePaths;
+        for (const auto &entry : onPage)
+            pagePaths.insert(entry.first);
+        Listing extras;
+        Listing extrasByHint;
+        if (!before && (!keeping.isEmpty())) {
+            for (const auto &entry : sorted) {
+                if (pagePaths.contains(entry.first))
+                    continue;
+                if (keeping.contains(NoteStore::stableID(entry.first)))
+                    extras.append(entry);
+                else if (keepingPaths.contains(entry.first))
+                    extrasByHint.append(entry);
+            }
+        }
+
+        for (const auto &entry : onPage) {
+            if (auto record = read(entry))
+                result.notes.append(*record);
+        }
+        QSet<QUuid> found;
+        for (const NoteRecord &record : std::as_const(result.notes))
+            found.insert(record.id);
+        for (const auto &entry : extras) {
+            if (auto record = read(entry)) {
+                found.insert(record->id);
+                result.notes.append(*record);
+            }
+        }
+        // A pinned note with front matter is found where the index last saw it, but only while
+        // the file there still is that note.
+        for (const auto &entry : extrasByHint) {
+            if (auto record = read(entry)) {
+                if (keeping.contains(record->id) && !found.contains(record->id)) {
+                    found.insert(record->id);
+                    result.notes.append(*record);
+                }
+            }
+        }
+        return result;
+    }
+
+    NoteRecord newNote(const QDateTime &created, const QString &body)
+    {
+        const QString name = uuidText(freshUuid()).first(8);
+        // Eight hex digits can repeat; a free name keeps the older note intact.
+        const QString relative = NoteFileName::unique(
+            name, QString(), [&](const QString &c) { return m_fs->exists(path(c)); });
+        return put(NoteFileCodec::make(freshUuid(), created, body), relative);
+    }
+
+    NoteRecord save(const QString &body, const NoteRecord &record)
+    {
+        const QString target = path(record.relativePath);
+        QString current;
+        try {
+            current = m_fs->contents(target);
+        } catch (...) {
+            // Gone: written again. There but unreadable: never replaced by what we cannot see.
+            if (m_fs->exists(target))
+                throw;
+        }
+        const NoteFile parsed = NoteFileCodec::parse(current);
+        return put(parsed.rawFrontMatter.value_or(QString()) + body, record.relativePath);
+    }
+
+    NoteRecord rename(const NoteRecord &record, const QString &name)
+    {
+        const auto sanitised = NoteFileName::sanitised(name);
+        if (!sanitised)
+            throw NoteRenameError();
+        const QString folder = folderOf(record.relativePath);
+        if (*sanitised == baseNameOf(record.relativePath))
+            return record;
+        const QString relative = NoteFileName::unique(
+            *sanitised, folder, [&](const QString &c) { return m_fs->exists(path(c)); });
+        const QString destination = path(relative);
+        m_fs->move(path(record.relativePath), destination);
+        return placed(relative, destination);
+    }
+
+    NoteTrashReceipt trash(const NoteRecord &record)
+    {
+        const QString location = path(record.relativePath);
+        const std::optional<QString> trashed = m_fs->moveToTrash(location);
+        {
+            const QMutexLocker locker(&m_lock);
+            if (m_lastWrite && m_lastWrite->path == record.relativePath)
+                m_lastWrite.reset();
+        }
+        return NoteTrashReceipt { record, trashed, location };
+    }
+
+    NoteRecord restore(const NoteTrashReceipt &receipt)
+    {
+        if (!receipt.trashedPath)
+            throw NoteRestoreError();
+        const QString currentRoot = root();
+        const QString folder = folderOf(receipt.record.relativePath);
+        const QString base = baseNameOf(receipt.record.relativePath);
+
+        // The original place only while it is free and inside the current notes folder; a
+        // receipt from an earlier folder brings the note into the current one.
+        QString relative;
+        const auto original = NotesFolder::relativePath(receipt.originalPath, currentRoot);
+        if (original && !m_fs->exists(receipt.originalPath)) {
+            relative = *original;
+        } else {
+            relative = NoteFileName::unique(
+                base, folder, [&](const QString &c) { return m_fs->exists(join(currentRoot, c)); });
+        }
+        const QString destination = join(currentRoot, relative);
+        m_fs->createDirectory(QFileInfo(destination).absolutePath());
+        m_fs->move(*receipt.trashedPath, destination);
+        return placed(relative, destination);
+    }
+
+    NoteRecord duplicate(const NoteRecord &record, const std::optional<QString> &body,
+                         const QDateTime &created)
+    {
+        QString copied;
+        if (body) {
+            copied = *body;
+        } else {
+            QString text;
+            try {
+                text = m_fs->contents(path(record.relativePath));
+            } catch (...) {
+            }
+            copied = NoteFileCodec::parse(text).body;
+        }
+        const QString relative
+            = NoteFileName::unique(baseNameOf(record.relativePath), folderOf(record.relativePath),
+                                   [&](const QString &c) { return m_fs->exists(path(c)); });
+        return put(NoteFileCodec::make(freshUuid(), created, copied), relative);
+    }
+
+    NotesFolderRelocation relocate(const QString &folder, bool moving)
+    {
+        const QString old = root();
+        if (NotesFolder::isSameFolder(folder, old))
+            return {};
+        m_fs->createDirectory(folder);
+        {
+            const QMutexLocker locker(&m_lock);
+            m_root = folder;
+            m_lastWrite.reset();
+        }
+        if (!moving)
+            return {};
+        return moveFrom(old);
+    }
+
+    NotesFolderRelocation resumeMove(const QString &former)
+    {
+        if (NotesFolder::isSameFolder(former, root()))
+            return {};
+        return moveFrom(former);
+    }
+
+private:
+    QUuid freshUuid()
+    {
+        std::function<QUuid()> source;
+        {
+            const QMutexLocker locker(&m_lock);
+            source = m_uuidSource;
+        }
+        return source ? source() : QUuid::createUuid();
+    }
+
+    Listing notesIn(const QString &folder)
+    {
+        Listing result;
+        const QList<NoteFileStat> listed = m_fs->enumerate(folder);
+        result.reserve(listed.size());
+        const QStringList spellings = NotesFolder::spellings(folder);
+        for (const NoteFileStat &stat : listed) {
+            if (!stat.path.endsWith(QLatin1Char('.') + NoteFileName::fileExtension))
+                continue;
+            if (auto relative = NotesFolder::relativePath(stat.path, spellings))
+                result.append({ *relative, stat });
+        }
+        return result;
+    }
+
+    std::optional<NoteRecord> read(const std::pair<QString, NoteFileStat> &entry)
+    {
+        try {
+            return record(m_fs->contents(entry.second.path), entry.first, entry.second);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+
+    static NoteRecord record(const QString &text, const QString &relativePath,
+                             const NoteFileStat &stat)
+    {
+        const NoteFile file = NoteFileCodec::parse(text);
+        NoteRecord result;
+        result.id = file.frontMatter ? file.frontMatter->id : NoteStore::stableID(relativePath);
+        result.relativePath = relativePath;
+        result.title = NoteFileCodec::title(file.body).value_or(untitled);
+        result.body = file.body;
+        result.created = file.frontMatter ? file.frontMatter->created : stat.modified;
+        result.modified = stat.modified;
+        result.size = stat.size;
+        return result;
+    }
+
+    NoteRecord put(const QString &text, const QString &relative)
+    {
+        const QString target = path(relative);
+        m_fs->createDirectory(QFileInfo(target).absolutePath());
+        m_fs->write(text, target);
+        const NoteFileStat stat = m_fs->stat(target);
+        remember(relative, stat);
+        return record(text, relative, stat);
+    }
+
+    // A file moved into place: its record as it now stands on disk.
+    NoteRecord placed(const QString &relative, const QString &destination)
+    {
+        const NoteFileStat stat = m_fs->stat(destination);
+        QString text;
+        try {
+            text = m_fs->contents(destination);
+        } catch (...) {
+        }
+        remember(relative, stat);
+        return record(text, relative, stat);
+    }
+
+    void remember(const QString &relative, const NoteFileStat &stat)
+    {
+        const QMutexLocker locker(&m_lock);
+        m_lastWrite = NoteLastWrite { relative, stat.size, stat.modified };
+    }
+
+    NotesFolderRelocation moveFrom(const QString &old)
+    {
+        NotesFolderRelocation result;
+        const Listing notes = notesIn(old);
+        for (const auto &[relative, stat] : notes) {
+            const QString destination = path(relative);
+            if (!m_fs->exists(destination)) {
+                try {
+                    m_fs->createDirectory(QFileInfo(destination).absolutePath());
+                    m_fs->move(stat.path, destination);
+                    result.moved.append(relative);
+                } catch (...) {
+                    result.failed.append(relative);
+                }
+                continue;
+            }
+            std::optional<QString> there;
+            std::optional<QString> here;
+            try {
+                there = m_fs->contents(destination);
+                here = m_fs->contents(stat.path);
+            } catch (...) {
+            }
+            if (!there || !here || !Text::canonicallyEqual(*there, *here)) {
+                result.conflicts.append(relative);
+                continue;
+            }
+            try {
+                m_fs->moveToTrash(stat.path);
+                result.alreadyThere.append(relative);
+            } catch (...) {
+                result.failed.append(relative);
+            }
+        }
+        return result;
+    }
+
+    mutable QMutex m_lock;
+    QString m_root;
+    std::optional<NoteLastWrite> m_lastWrite;
+    std::function<QUuid()> m_uuidSource;
+    std::shared_ptr<NoteFileSystem> m_fs;
+};
+
+namespace {
+
+// Runs `body` on the shared pool; the future carries its result or its exception.
+template<typename R> QFuture<R> onWorker(std::function<R()> body)
+{
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+        try {
+            promise->addResult(body());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+NoteStore::NoteStore(const QString &root, std::shared_ptr<NoteFileSystem> fileSystem,
+                     QObject *parent)
+    : QObject(parent)
+    , m_core(std::make_shared<Core>(root, std::move(fileSystem)))
+{
+}
+
+NoteStore::~NoteStore() = default;
+
+QString NoteStore::root() const
+{
+    return m_core->root();
+}
+
+std::optional<NoteLastWrite> NoteStore::lastWrite() const
+{
+    return m_core->lastWrite();
+}
+
+QString NoteStore::path(const QString &relativePath) const
+{
+    return m_core->path(relativePath);
+}
+
+QUuid NoteStore::stableID(const QString &relativePath)
+{
+    quint64 h = 0xcbf29ce484222325ULL;
+    for (const char byte : relativePath.toUtf8()) {
+        h ^= quint64(quint8(byte));
+        h *= 0x100000001b3ULL;
+    }
+    const quint64 second = h * 31;
+    QByteArray bytes(16, '\0');
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = char((h >> (56 - 8 * i)) & 0xff);
+        bytes[8 + i] = char((second >> (56 - 8 * i)) & 0xff);
+    }
+    return QUuid::fromRfc4122(bytes);
+}
+
+template<typename R> QCoro::Task<R> NoteStore::serially(std::function<R(Core &)> body)
+{
+    std::shared_ptr<Core> core = m_core; // the work outlives a store that goes away meanwhile
+    auto job = [core, body]() -> QCoro::Task<R> {
+        QFuture<R> future = onWorker<R>([core, body] { return body(*core); });
+        co_return co_await future;
+    };
+    QCoro::Task<R> task = m_queue.enqueue(std::move(job));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<NoteRecord>> NoteStore::loadAll(QDateTime)
+{
+    return serially<QList<NoteRecord>>(
+        [](Core &core) { return core.page(noLimit, std::nullopt, {}, {}).notes; });
+}
+
+QCoro::Task<NotePage> NoteStore::page(QDateTime, qsizetype limit, std::optional<QDateTime> before,
+                                      QSet<QUuid> keeping, QSet<QString> keepingPaths)
+{
+    return serially<NotePage>(
+        [=](Core &core) { return core.page(limit, before, keeping, keepingPaths); });
+}
+
+QCoro::Task<NoteRecord> NoteStore::newNote(QDateTime created, QString body)
+{
+    return serially<NoteRecord>([=](Core &core) { return core.newNote(created, body); });
+}
+
+QCoro::Task<NoteRecord> NoteStore::save(QString body, NoteRecord record)
+{
+    return serially<NoteRecord>([=](Core &core) { return core.save(body, record); });
+}
+
+QCoro::Task<NoteRecord> NoteStore::rename(NoteRecord record, QString name)
+{
+    return serially<NoteRecord>([=](Core &core) { return core.rename(record, name); });
+}
+
+QCoro::Task<NoteTrashReceipt> NoteStore::trash(NoteRecord record)
+{
+    return serially<NoteTrashReceipt>([=](Core &core) { return core.trash(record); });
+}
+
+QCoro::Task<NoteRecord> NoteStore::restore(NoteTrashReceipt receipt)
+{
+    return serially<NoteRecord>([=](Core &core) { return core.restore(receipt); });
+}
+
+QCoro::Task<NoteRecord> NoteStore::duplicate(NoteRecord record, std::optional<QString> body,
+                                             QDateTime created)
+{
+    return serially<NoteRecord>([=](Core &core) { return core.duplicate(record, body, created); });
+}
+
+QCoro::Task<NotesFolderRelocation> NoteStore::relocate(QString folder, bool movingExistingNotes)
+{
+    return serially<NotesFolderRelocation>(
+        [=](Core &core) { return core.relocate(folder, movingExistingNotes); });
+}
+
+QCoro::Task<NotesFolderRelocation> NoteStore::resumeMove(QString formerFolder)
+{
+    return serially<NotesFolderRelocation>(
+        [=](Core &core) { return core.resumeMove(formerFolder); });
+}
+
+void NoteStore::setUuidSourceForTests(std::function<QUuid()> source)
+{
+    m_core->setUuidSource(std::move(source));
+}
+
+} // namespace Quillora

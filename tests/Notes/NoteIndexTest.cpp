@@ -1,0 +1,230 @@
+#include "NoteTestFolder.h"
+
+#include "Notes/Index/FTSQuery.h"
+#include "Notes/Index/NoteIndex.h"
+
+#include "Base/Uuid.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+
+namespace {
+
+NoteRecord note(const QString &path, const QString &body, const QString &id = {})
+{
+    NoteRecord record;
+    record.id = id.isEmpty() ? NoteStore::stableID(path) : *parseUuid(id);
+    record.relativePath = path;
+    record.title = body.section(QLatin1Char('\n'), 0, 0);
+    record.body = body;
+    record.created = QDateTime::fromMSecsSinceEpoch(1'700'000'000'900, Qt::UTC);
+    record.modified = QDateTime::fromMSecsSinceEpoch(1'700'000'100'500, Qt::UTC);
+    record.size = body.toUtf8().size();
+    return record;
+}
+
+QStringList hitPaths(const QList<SearchHit> &hits)
+{
+    QStringList result;
+    for (const SearchHit &hit : hits)
+        result.append(hit.path);
+    return result;
+}
+
+// An index opened and migrated, its operations run to completion for assertions.
+class SyncIndex {
+public:
+    explicit SyncIndex(const std::optional<QString> &path = std::nullopt)
+        : m_index(path)
+    {
+        runTask(m_index.open());
+    }
+    void upsert(const NoteRecord &record) { runTask(m_index.upsert(record)); }
+    void remove(const QString &path) { runTask(m_index.remove(path)); }
+    void rebuild(const QList<NoteRecord> &records,
+                 std::function<void(qsizetype, qsizetype)> progress = {})
+    {
+        runTask(m_index.rebuild(records, std::move(progress)));
+    }
+    QList<SearchHit> search(const QString &text, int limit)
+    {
+        return runTask(m_index.search(text, limit));
+    }
+    QStringList staleness(const QList<NoteFileStat> &files, const QString &root)
+    {
+        return runTask(m_index.staleness(files, root));
+    }
+    QStringList orphans(const QList<NoteFileStat> &files, const QString &root)
+    {
+        return runTask(m_index.orphans(files, root));
+    }
+    QHash<QUuid, QString> paths(const QSet<QUuid> &ids) { return runTask(m_index.paths(ids)); }
+
+private:
+    NoteIndex m_index;
+};
+
+int count(const QString &file, const char *sql)
+{
+    SQLite::Database db(file.toStdString());
+    return db.execAndGet(sql).getInt();
+}
+
+} // namespace
+
+TEST(FTSQuery, Patterns)
+{
+    const QList<std::pair<QString, std::optional<QString>>> cases = {
+        { QString(), std::nullopt },
+        { QStringLiteral(" \n\t "), std::nullopt },
+        { QStringLiteral("Hello"), QStringLiteral("\"hello\" OR \"#hello\"") },
+        { QStringLiteral("HELLO,"), QStringLiteral("\"hello\" OR \"#hello\"") },
+        { QStringLiteral("(hello)"), QStringLiteral("\"hello\" OR \"#hello\"") },
+        { QStringLiteral("#Project"), QStringLiteral("\"#project\"") },
+        { QStringLiteral("e-mail"), QStringLiteral("\"e mail\"") },
+        { QStringLiteral("C#"), QStringLiteral("\"c#\" OR \"#c#\"") },
+        { QStringLiteral("snake_case"), QStringLiteral("\"snake_case\" OR \"#snake_case\"") },
+        { QStringLiteral("Hello\tWorld"),
+          QStringLiteral("(\"hello\" OR \"#hello\") AND (\"world\" OR \"#world\")") },
+        { QStringLiteral("don't panic"),
+          QStringLiteral("(\"don t\") AND (\"panic\" OR \"#panic\")") },
+        { QStringLiteral("NOT a*"), QStringLiteral("(\"not\" OR \"#not\") AND (\"a\" OR \"#a\")") },
+        { QStringLiteral("!!! ??"), QStringLiteral("\"\"") },
+        { QStringLiteral("\"quoted\""), QStringLiteral("\"quoted\" OR \"#quoted\"") },
+        { QStringLiteral("#"), QStringLiteral("\"#\"") },
+    };
+    for (const auto &[text, pattern] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(FTSQuery::pattern(text), pattern);
+    }
+    EXPECT_EQ(FTSQuery::terms(QStringLiteral("Don't panic, #Project")),
+              (QStringList { QStringLiteral("don"), QStringLiteral("t"), QStringLiteral("panic"),
+                             QStringLiteral("#project") }));
+    for (const char *tag : { "#idea", "  #idea ", "##" })
+        EXPECT_TRUE(FTSQuery::isTagQuery(QString::fromLatin1(tag))) << tag;
+    for (const char *other : { "#", "#two words", "idea" })
+        EXPECT_FALSE(FTSQuery::isTagQuery(QString::fromLatin1(other))) << other;
+}
+
+TEST(NoteIndex, UpsertKeepsOneRowPerNoteAndPath)
+{
+    SyncIndex index;
+    const QString id = QStringLiteral("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
+    index.upsert(note(QStringLiteral("plan.md"), QStringLiteral("Plan\nquarterly budget"), id));
+    index.upsert(note(QStringLiteral("plan.md"), QStringLiteral("Plan\nquarterly budget"), id));
+    EXPECT_EQ(index.search(QStringLiteral("budget"), 200).size(), 1);
+
+    // Renamed: same id, new path.
+    index.upsert(note(QStringLiteral("renamed.md"), QStringLiteral("Plan\nquarterly budget"), id));
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("budget"), 200)),
+              QStringList { QStringLiteral("renamed.md") });
+    // Another note at the path of the old one.
+    index.upsert(note(QStringLiteral("renamed.md"), QStringLiteral("Other\nnothing here")));
+    EXPECT_TRUE(index.search(QStringLiteral("budget"), 200).isEmpty());
+    EXPECT_EQ(index.search(QStringLiteral("nothing"), 200).size(), 1);
+
+    index.remove(QStringLiteral("unknown.md"));
+    index.remove(QStringLiteral("renamed.md"));
+    EXPECT_TRUE(index.search(QStringLiteral("nothing"), 200).isEmpty());
+    EXPECT_TRUE(index.search(QStringLiteral("  "), 200).isEmpty());
+    EXPECT_TRUE(index.search(QStringLiteral("!!!"), 200).isEmpty());
+}
+
+TEST(NoteIndex, SearchFindsTagsRanksAndLimits)
+{
+    SyncIndex index;
+    index.upsert(note(QStringLiteral("tagged.md"), QStringLiteral("Tagged\nabout #project work")));
+    index.upsert(note(QStringLiteral("plain.md"), QStringLiteral("Plain\nthe project plan")));
+    index.upsert(
+        note(QStringLiteral("many.md"), QStringLiteral("Project\nproject project project")));
+    index.upsert(note(QStringLiteral("snake.md"), QStringLiteral("Code\nsnake_case names")));
+
+    const QList<SearchHit> all = index.search(QStringLiteral("project"), 200);
+    EXPECT_EQ(all.size(), 3);
+    for (qsizetype i = 1; i < all.size(); ++i)
+        EXPECT_LE(all.at(i - 1).rank, all.at(i).rank);
+    EXPECT_EQ(index.search(QStringLiteral("project"), 2).size(), 2);
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("#project"), 200)),
+              QStringList { QStringLiteral("tagged.md") });
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("snake_case"), 200)),
+              QStringList { QStringLiteral("snake.md") });
+    EXPECT_TRUE(index.search(QStringLiteral("snake"), 200).isEmpty());
+    const SearchHit hit = index.search(QStringLiteral("names"), 1).first();
+    EXPECT_EQ(hit.noteID, NoteStore::stableID(QStringLiteral("snake.md")));
+    EXPECT_EQ(hit.title, QStringLiteral("Code"));
+    EXPECT_EQ(hit.body, QStringLiteral("Code\nsnake_case names"));
+    // Operators typed by the user are searched for, never obeyed.
+    EXPECT_NO_THROW(index.search(QStringLiteral("NEAR( \"a\" OR * ^ : - +"), 200));
+}
+
+TEST(NoteIndex, StalenessAndOrphansAgainstTheFilesOnDisk)
+{
+    NoteTestFolder folder;
+    SyncIndex index;
+    NoteRecord fresh = note(QStringLiteral("fresh.md"), QStringLiteral("f"));
+    NoteRecord resized = note(QStringLiteral("resized.md"), QStringLiteral("r"));
+    NoteRecord later = note(QStringLiteral("later.md"), QStringLiteral("l"));
+    for (const NoteRecord &record :
+         { fresh, resized, later, note(QStringLiteral("gone.md"), QStringLiteral("g")),
+           note(QStringLiteral("a/gone.md"), QStringLiteral("g")) })
+        index.upsert(record);
+    const QList<NoteFileStat> files = {
+        { folder.at(QStringLiteral("fresh.md")), fresh.size,
+          fresh.modified.addMSecs(-400) }, // same second
+        { folder.at(QStringLiteral("resized.md")), resized.size + 1, resized.modified },
+        { folder.at(QStringLiteral("later.md")), later.size, later.modified.addMSecs(600) },
+        { folder.at(QStringLiteral("new.md")), 3, later.modified },
+        { folder.dir.filePath(QStringLiteral("outside/gone.md")), 1, later.modified },
+    };
+    EXPECT_EQ(index.staleness(files, folder.root),
+              (QStringList { QStringLiteral("resized.md"), QStringLiteral("later.md"),
+                             QStringLiteral("new.md") }));
+    EXPECT_EQ(index.orphans(files, folder.root),
+              (QStringList { QStringLiteral("a/gone.md"), QStringLiteral("gone.md") }));
+    EXPECT_EQ(index.paths({ fresh.id, QUuid::createUuid() }),
+              (QHash<QUuid, QString> { { fresh.id, QStringLiteral("fresh.md") } }));
+}
+
+TEST(NoteIndex, RebuildReportsProgressAndEmptiesFirst)
+{
+    SyncIndex index;
+    index.upsert(note(QStringLiteral("old.md"), QStringLiteral("old words")));
+    QList<std::pair<qsizetype, qsizetype>> calls;
+    index.rebuild({ note(QStringLiteral("a.md"), QStringLiteral("alpha")),
+                    note(QStringLiteral("b.md"), QStringLiteral("beta")),
+                    note(QStringLiteral("c.md"), QStringLiteral("gamma")) },
+                  [&](qsizetype done, qsizetype total) {
+                      calls.append({ done, total });
+                  });
+    EXPECT_EQ(calls, (QList<std::pair<qsizetype, qsizetype>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
+    EXPECT_TRUE(index.search(QStringLiteral("old"), 10).isEmpty());
+    calls.clear();
+    index.rebuild({}, [&](qsizetype done, qsizetype total) { calls.append({ done, total }); });
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(index.search(QStringLiteral("alpha"), 10).isEmpty());
+}
+
+TEST(NoteIndex, FileDatabaseIsCreatedMigratedAndDropsTheOldCaptureTable)
+{
+    NoteTestFolder folder;
+    const QString file = folder.dir.filePath(QStringLiteral("deep/er/notes.sqlite"));
+    {
+        SyncIndex index(file);
+        index.upsert(note(QStringLiteral("a.md"), QStringLiteral("kept across opens")));
+    }
+    EXPECT_EQ(count(file, "PRAGMA user_version"), 2);
+    {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TABLE raw_capture (x)");
+        db.exec("PRAGMA user_version = 1");
+    }
+    SyncIndex reopened(file);
+    EXPECT_EQ(reopened.search(QStringLiteral("kept"), 10).size(), 1);
+    EXPECT_EQ(count(file, "SELECT count(*) FROM sqlite_master WHERE name = 'raw_capture'"), 0);
+    EXPECT_EQ(count(file, "PRAGMA user_version"), 2);
+}

@@ -1,0 +1,197 @@
+#include "Notes/NotesPreferences.h"
+#include "Notes/NotesSettings.h"
+
+#include "Base/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Quillora;
+
+namespace {
+
+using Kind = CaptureDecision::Kind;
+
+NotesSettings decoded(const char *json)
+{
+    return NotesSettings::fromJson(Json::parseObject(QByteArray(json)));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(CapturePolicy, Decisions)
+{
+    NotesSettings on = NotesSettings::defaultSettings();
+    NotesSettings off = on;
+    off.capturesEveryDictation = false;
+    NotesSettings ownExcluded = on;
+    ownExcluded.excludedBundleIDs.insert(CapturePolicy::ownBundleID);
+    const auto own = std::optional<QString>(CapturePolicy::ownBundleID);
+    const auto dashlane = std::optional<QString>(QStringLiteral("com.dashlane.Dashlane"));
+
+    EXPECT_EQ(CapturePolicy::decide(on, own, true).kind, Kind::skippedSecureField);
+    EXPECT_EQ(CapturePolicy::decide(off, own, false).kind, Kind::capture);
+    EXPECT_EQ(CapturePolicy::decide(ownExcluded, own, false).kind, Kind::capture);
+    EXPECT_EQ(CapturePolicy::decide(on, std::nullopt, false).kind, Kind::capture);
+    EXPECT_EQ(CapturePolicy::decide(off, std::nullopt, false).kind, Kind::skippedCaptureOff);
+    EXPECT_EQ(CapturePolicy::decide(off, dashlane, false).kind, Kind::skippedCaptureOff);
+    EXPECT_EQ(CapturePolicy::decide(on, dashlane, false),
+              (CaptureDecision { Kind::skippedExcludedApp, *dashlane }));
+    EXPECT_EQ(CapturePolicy::decide(on, QStringLiteral("com.bitwarden.Desktop"), false).kind,
+              Kind::capture);
+
+    const CaptureDecision excluded { Kind::skippedExcludedApp, *dashlane };
+    EXPECT_EQ(excluded.reason(std::nullopt),
+              QStringLiteral("com.dashlane.Dashlane is on the excluded list in Settings."));
+    EXPECT_EQ(excluded.reason(QStringLiteral("Dashlane")),
+              QStringLiteral("Dashlane is on the excluded list in Settings."));
+    EXPECT_EQ(CaptureDecision {}.reason(std::nullopt), std::nullopt);
+    EXPECT_EQ(CapturePolicy::defaultExclusions().size(), 8);
+}
+
+TEST(NotesSettings, DecodingToleratesPerKeyAsTheFileFormatSays)
+{
+    const NotesSettings defaults = NotesSettings::defaultSettings();
+    NotesSettings expected = defaults;
+    expected.formatsAsYouType = false;
+    EXPECT_EQ(decoded(R"({"stylesMarkdown": false})"), expected);
+    EXPECT_TRUE(decoded(R"({"formatsAsYouType": true, "stylesMarkdown": false})").formatsAsYouType);
+
+    NotesSettings fallbacks
+        = decoded(R"({"retention": "days7", "cueLoudness": "loud", "playsDictationCues": false})");
+    EXPECT_EQ(fallbacks.retention, RetentionPolicy::keepForever);
+    EXPECT_EQ(fallbacks.cueLoudness, CueLoudness::normal);
+    EXPECT_FALSE(fallbacks.playsDictationCues);
+    EXPECT_EQ(decoded(R"({"retention": 30, "cueLoudness": 2})").retention,
+              RetentionPolicy::keepForever);
+    EXPECT_TRUE(decoded(R"({"excludedBundleIDs": []})").excludedBundleIDs.isEmpty());
+    EXPECT_EQ(decoded(R"({"excludedBundleIDs": null})").excludedBundleIDs,
+              CapturePolicy::defaultExclusions());
+
+    for (const char *bad :
+         { R"({"capturesEveryDictation": "yes"})", R"({"excludedBundleIDs": [1]})",
+           R"({"rootBookmark": "***"})", R"({"rootPath": 4})", R"({"microphoneUID": false})",
+           R"({"stylesMarkdown": 1})" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(decoded(bad), Json::DecodeError);
+    }
+}
+
+TEST(NotesSettingsStore, SavesSortedAndLoadsBackAndKeepsAnUnreadableFileAside)
+{
+    QTemporaryDir dir;
+    NotesSettingsStore store(dir.filePath(QStringLiteral("missing/Quillora")));
+    EXPECT_EQ(store.load(), NotesSettings::defaultSettings());
+
+    NotesSettings settings = NotesSettings::defaultSettings();
+    settings.rootBookmark = QByteArray("/home/u/My Notes");
+    settings.rootPath = QStringLiteral("/home/u/My Notes");
+    settings.microphoneUID = QStringLiteral("alsa:usb");
+    settings.cueLoudness = CueLoudness::faint;
+    settings.retention = RetentionPolicy::days90;
+    store.save(settings);
+    EXPECT_EQ(store.load(), settings);
+    QFile file(store.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_LT(bytes.indexOf("capturesEveryDictation"), bytes.indexOf("cueLoudness"));
+    EXPECT_LT(bytes.indexOf("microphoneUID"), bytes.indexOf("rootPath"));
+    EXPECT_FALSE(bytes.contains("stylesMarkdown"));
+
+    writeFile(store.filePath(), R"({"capturesEveryDictation": "yes", "rootPath": "/kept"})");
+    NotesSettingsStore again(store.directory());
+    EXPECT_EQ(again.load(), NotesSettings::defaultSettings());
+    again.save(NotesSettings::defaultSettings());
+    QFile aside(store.filePath() + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(aside.readAll().contains("/kept"));
+}
+
+TEST(NotesPreferences, SavesRealChangesAndRemembersTheLastFailure)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    NotesPreferences preferences(NotesSettingsStore(dir.filePath(QStringLiteral("data"))), home);
+    QSignalSpy settingsSpy(&preferences, &NotesPreferences::settingsChanged);
+    QSignalSpy errorSpy(&preferences, &NotesPreferences::lastWriteErrorChanged);
+
+    preferences.setSettings(NotesSettings::defaultSettings());
+    EXPECT_EQ(settingsSpy.count(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("data/notes.json"))));
+
+    NotesSettings changed = preferences.settings();
+    changed.formatsAsYouType = false;
+    preferences.setSettings(changed);
+    EXPECT_EQ(settingsSpy.count(), 1);
+    EXPECT_EQ(NotesSettingsStore(dir.filePath(QStringLiteral("data"))).load(), changed);
+
+    // The data folder becomes a file: saves fail, the value stays in memory, one notification.
+    QDir(dir.filePath(QStringLiteral("data"))).removeRecursively();
+    writeFile(dir.filePath(QStringLiteral("data")), "not a folder");
+    changed.playsDictationCues = false;
+    preferences.setSettings(changed);
+    changed.cueLoudness = CueLoudness::soft;
+    preferences.setSettings(changed);
+    EXPECT_EQ(preferences.settings(), changed);
+    EXPECT_TRUE(preferences.lastWriteError());
+    EXPECT_EQ(errorSpy.count(), 1);
+
+    // A folder change that cannot be recorded is refused.
+    const QString before = preferences.root();
+    EXPECT_EQ(before, NotesFolder::defaultRoot(home));
+    EXPECT_FALSE(preferences.setRoot(dir.filePath(QStringLiteral("chosen"))));
+    EXPECT_EQ(preferences.root(), before);
+    EXPECT_EQ(preferences.settings().rootPath, std::nullopt);
+
+    QFile::remove(dir.filePath(QStringLiteral("data")));
+    EXPECT_TRUE(preferences.setRoot(dir.filePath(QStringLiteral("chosen/"))));
+    EXPECT_EQ(preferences.root(), dir.filePath(QStringLiteral("chosen")));
+    EXPECT_EQ(preferences.settings().rootPath, dir.filePath(QStringLiteral("chosen")));
+    EXPECT_EQ(preferences.lastWriteError(), std::nullopt);
+    EXPECT_EQ(errorSpy.count(), 2);
+    NotesPreferences reloaded(NotesSettingsStore(dir.filePath(QStringLiteral("data"))), home);
+    EXPECT_EQ(reloaded.root(), dir.filePath(QStringLiteral("chosen")));
+}
+
+TEST(NotesPreferences, FolderStatesFromTheDisk)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    NotesPreferences preferences(NotesSettingsStore(dir.filePath(QStringLiteral("data"))), home);
+    EXPECT_EQ(preferences.folderState(), NotesFolderState::missing);
+    EXPECT_EQ(NotesFolderAccess::ensureDefaultFolderExists(home), NotesFolder::defaultRoot(home));
+    EXPECT_EQ(preferences.folderState(), NotesFolderState::ready);
+
+    writeFile(dir.filePath(QStringLiteral("plain")), "file");
+    const NotesFolderFacts plain = NotesFolderAccess::facts(dir.filePath(QStringLiteral("plain")));
+    EXPECT_TRUE(plain.exists);
+    EXPECT_FALSE(plain.isDirectory);
+    EXPECT_EQ(NotesFolder::state(plain), NotesFolderState::notAFolder);
+
+    if (::geteuid() != 0) {
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QDir().mkpath(locked);
+        ::chmod(QFile::encodeName(locked).constData(), 0500);
+        EXPECT_EQ(NotesFolder::state(NotesFolderAccess::facts(locked)), NotesFolderState::readOnly);
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+    }
+    EXPECT_FALSE(
+        NotesFolderAccess::volumeIsMounted(QStringLiteral("/media/nobody/NoSuchDisk/Notes")));
+    EXPECT_TRUE(NotesFolderAccess::volumeIsMounted(QStringLiteral("/media")));
+    EXPECT_TRUE(NotesFolderAccess::volumeIsMounted(dir.path()));
+}
