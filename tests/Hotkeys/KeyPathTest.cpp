@@ -2,6 +2,7 @@
 
 #include "Base/DataFolder.h"
 #include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -35,6 +36,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         setDataFolderOverride(folder.path());
     }
+    void TearDown() override { Files::Internal::setKeepAsideHook({}); }
 
     std::unique_ptr<KeyPath> makePath(QHash<QString, QString> env = {})
     {
@@ -227,6 +229,8 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
             R"({"schema":7,"bindings":{"pushToTalk":{"keys":["f19"],"gesture":"hold"}}})" };
     for (const char *body : bodies) {
         SCOPED_TRACE(body);
+        // Each case starts without a kept copy (a second one would be numbered ".2").
+        QFile::remove(dataFilePath(ShortcutStore::filename + u".unreadable"_s));
         writeFile(ShortcutStore::filename, QByteArray(body));
         auto path = makePath();
         path->load();
@@ -248,10 +252,9 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     const QByteArray seenBody = R"({"byKeyboard":{"":["61"]}})";
     writeFile(ShortcutStore::filename, newer);
     writeFile(SeenKeyRegistry::fileName, seenBody);
-    // A folder in the way of the kept-aside name makes keeping aside fail.
-    for (const QString &name : { ShortcutStore::filename, SeenKeyRegistry::fileName }) {
-        ASSERT_TRUE(QDir().mkpath(dataFilePath(name + u".unreadable/occupied"_s)));
-    }
+    // Keeping aside fails until the seam is removed.
+    Files::Internal::setKeepAsideHook(
+        [](const QString &) { throw Files::FileError(u"refused for the test"_s); });
 
     auto path = makePath();
     path->load();
@@ -263,9 +266,7 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     EXPECT_EQ(path->bindings()[ShortcutAction::cancel],
               ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
 
-    for (const QString &name : { ShortcutStore::filename, SeenKeyRegistry::fileName }) {
-        ASSERT_TRUE(QDir(dataFilePath(name + u".unreadable"_s)).removeRecursively());
-    }
+    Files::Internal::setKeepAsideHook({});
     path->commit(ShortcutAction::cancel,
                  ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
     path->handle(leftCommand, RawKeyEvent::Phase::down, false);
