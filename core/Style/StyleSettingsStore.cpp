@@ -2,11 +2,13 @@
 
 #include "Base/DataFolder.h"
 #include "Base/Files.h"
+#include "Base/Json.h"
 
 namespace Quillora {
 
 StyleSettingsStore::StyleSettingsStore(QString directory)
     : m_directory(std::move(directory))
+    , m_file(m_directory, StyleSettings::filename())
 {
 }
 
@@ -22,32 +24,25 @@ QString StyleSettingsStore::filePath() const
 
 StyleSettings StyleSettingsStore::load()
 {
-    m_keepAside = false;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = Files::readIfExists(filePath());
-    } catch (const Files::FileError &) {
-        m_keepAside = true;
-        return StyleSettings::defaults();
-    }
-    if (!bytes)
-        return StyleSettings::defaults();
-    const auto settings = StyleSettingsCodec::decode(*bytes);
-    if (!settings) {
-        m_keepAside = true;
-        return StyleSettings::defaults();
-    }
-    return *settings;
+    return m_file
+        .load(
+            [](const QByteArray &bytes) {
+                auto settings = StyleSettingsCodec::decode(bytes);
+                if (!settings)
+                    throw Json::DecodeError(QStringLiteral("style.json is not a JSON object"));
+                return *settings;
+            },
+            StyleSettings::defaults())
+        .value;
 }
 
 void StyleSettingsStore::save(const StyleSettings &settings)
 {
     Files::ensureFolder(m_directory);
-    if (m_keepAside) {
-        Files::keepAsideUnreadable(filePath());
-        m_keepAside = false;
-    }
-    Files::writeAtomically(filePath(), StyleSettingsCodec::encode(settings));
+    // An unusable file is kept aside before the first save over it.
+    if (!m_file.hasRead())
+        m_file.read();
+    m_file.save(StyleSettingsCodec::encode(settings));
 }
 
 } // namespace Quillora

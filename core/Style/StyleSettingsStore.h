@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Storage/JsonFileStore.h"
 #include "Style/StyleSettings.h"
 
 #include <QtCore/QString>
@@ -23,7 +24,7 @@ public:
 
 private:
     QString m_directory;
-    bool m_keepAside = false;
+    JsonFileStore m_file;
 };
 
 } // namespace Quillora

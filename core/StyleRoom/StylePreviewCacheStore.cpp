@@ -2,11 +2,13 @@
 
 #include "Base/DataFolder.h"
 #include "Base/Files.h"
+#include "Base/Json.h"
 
 namespace Quillora {
 
 StylePreviewCacheStore::StylePreviewCacheStore(QString directory)
     : m_directory(std::move(directory))
+    , m_file(m_directory, StylePreviewCache::filename())
 {
 }
 
@@ -22,32 +24,26 @@ QString StylePreviewCacheStore::filePath() const
 
 StylePreviewCache StylePreviewCacheStore::load(const QDateTime &now)
 {
-    m_keepAside = false;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = Files::readIfExists(filePath());
-    } catch (const Files::FileError &) {
-        m_keepAside = true;
-        return {};
-    }
-    if (!bytes)
-        return {};
-    auto cache = StylePreviewCacheCodec::decode(*bytes, now);
-    if (!cache) {
-        m_keepAside = true;
-        return {};
-    }
-    return *cache;
+    return m_file
+        .load(
+            [&now](const QByteArray &bytes) {
+                auto cache = StylePreviewCacheCodec::decode(bytes, now);
+                if (!cache) {
+                    throw Json::DecodeError(
+                        QStringLiteral("style-previews.json holds no object of results"));
+                }
+                return *cache;
+            },
+            StylePreviewCache())
+        .value;
 }
 
 void StylePreviewCacheStore::save(const StylePreviewCache &cache)
 {
     Files::ensureFolder(m_directory);
-    if (m_keepAside) {
-        Files::keepAsideUnreadable(filePath());
-        m_keepAside = false;
-    }
-    Files::writeAtomically(filePath(), StylePreviewCacheCodec::encode(cache));
+    if (!m_file.hasRead())
+        m_file.read();
+    m_file.save(StylePreviewCacheCodec::encode(cache));
 }
 
 } // namespace Quillora

@@ -2,9 +2,11 @@
 
 #include "Base/Dates.h"
 #include "Base/Files.h"
+#include "Base/Json.h"
 #include "Base/Text.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -113,26 +115,34 @@ UsageLedger::UsageLedger(QString path, LocalCalendar calendar)
 {
 }
 
-UsageLedger::Loaded UsageLedger::read() const
+UsageLedger::Loaded UsageLedger::read(JsonFileStore &file) const
 {
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = Files::readIfExists(m_path);
-    } catch (const Files::FileError &) {
-        return { {}, true };
-    }
-    if (!bytes)
-        return {};
-    const auto decoded = UsageCodec::decode(*bytes);
-    if (!decoded)
-        return { {}, true };
+    Loaded loaded
+        = { file.load(
+                    [](const QByteArray &bytes) {
+                        auto decoded = UsageCodec::decode(bytes);
+                        if (!decoded)
+                            throw Json::DecodeError(QStringLiteral("usage.json is not an array"));
+                        return *decoded;
+                    },
+                    UsageCodec::Decoded {})
+                .value };
     // A file that lost buckets in decoding is kept aside too, so those buckets survive somewhere.
-    return { decoded->days, !decoded->complete };
+    if (!loaded.decoded.complete)
+        file.markUnusable(QStringLiteral("usage.json holds buckets that could not be read"));
+    return loaded;
+}
+
+JsonFileStore UsageLedger::file() const
+{
+    const QFileInfo info(m_path);
+    return JsonFileStore(info.absolutePath(), info.fileName());
 }
 
 QList<UsageDay> UsageLedger::load() const
 {
-    return read().days;
+    JsonFileStore store = file();
+    return read(store).decoded.days;
 }
 
 QList<UsageDay> UsageLedger::merging(const QList<UsageDay> &days, qint64 words,
@@ -160,14 +170,15 @@ QList<UsageDay> UsageLedger::merging(const QList<UsageDay> &days, qint64 words,
 
 void UsageLedger::record(qint64 words, double spokenSeconds, const QDateTime &at) const
 {
-    const Loaded loaded = read();
-    const QByteArray bytes = UsageCodec::encode(merging(loaded.days, words, spokenSeconds, at));
+    JsonFileStore store = file();
+    const Loaded loaded = read(store);
+    const QByteArray bytes
+        = UsageCodec::encode(merging(loaded.decoded.days, words, spokenSeconds, at));
     try {
-        if (loaded.keepAside)
-            Files::keepAsideUnreadable(m_path);
-        Files::writeAtomically(m_path, bytes);
-    } catch (const Files::FileError &) {
-        // Not counted; a file that could not be kept aside is not overwritten either.
+        // Keeps an unusable file aside first; when that fails nothing is written over it.
+        store.save(bytes);
+    } catch (const Error &) {
+        // Not counted.
     }
 }
 

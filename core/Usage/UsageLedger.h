@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/LocalCalendar.h"
+#include "Storage/JsonFileStore.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -65,10 +66,10 @@ public:
 
 private:
     struct Loaded {
-        QList<UsageDay> days;
-        bool keepAside = false;
+        UsageCodec::Decoded decoded;
     };
-    Loaded read() const;
+    Loaded read(JsonFileStore &file) const;
+    JsonFileStore file() const;
 
     QString m_path;
     LocalCalendar m_calendar;
