@@ -1,0 +1,199 @@
+// The history at 100,000 realistic dictations: full-text search for a rare, a common and a very
+// common word and the first page of recent rows, each beside raw SQLite running the same query on
+// the same file in the same run; inserting one dictation; and the usage summary and heat-map grid
+// of a year. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms.
+
+#include "History/HistoryQuery.h"
+#include "History/HistoryStore.h"
+#include "Usage/UsageSummary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <random>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rows = 100'000;
+const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+
+QString sentence(std::mt19937 &random, int index)
+{
+    static const QStringList common { u"the"_s, u"and"_s, u"to"_s, u"a"_s,    u"of"_s,
+                                      u"i"_s,   u"we"_s,  u"it"_s, u"that"_s, u"for"_s };
+    static const QStringList middle { u"meeting"_s,  u"project"_s, u"review"_s,  u"tomorrow"_s,
+                                      u"budget"_s,   u"release"_s, u"design"_s,  u"customer"_s,
+                                      u"deadline"_s, u"draft"_s,   u"staging"_s, u"invoice"_s };
+    std::uniform_int_distribution<int> length(8, 40);
+    std::uniform_int_distribution<qsizetype> pickCommon(0, common.size() - 1);
+    std::uniform_int_distribution<qsizetype> pickMiddle(0, middle.size() - 1);
+    std::uniform_int_distribution<int> kind(0, 9);
+    QStringList words;
+    for (int i = length(random); i > 0; --i)
+        words.append(kind(random) < 7 ? common[pickCommon(random)] : middle[pickMiddle(random)]);
+    if (index % 10'000 == 0)
+        words.append(u"zanzibar"_s); // rare: ten rows
+    return words.join(u' ');
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"history.sqlite"_s);
+    std::unique_ptr<HistoryStore> store;
+    std::unique_ptr<SQLite::Database> raw;
+
+    Fixture()
+    {
+        std::mt19937 random(7);
+        {
+            // Filled in one transaction directly: building the fixture is not what is measured.
+            store = std::make_unique<HistoryStore>(path);
+            SQLite::Database fill(path.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Transaction transaction(fill);
+            SQLite::Statement insert(fill,
+                                     "INSERT INTO dictation (id, text, raw_text, captured_at, "
+                                     "app_name, app_bundle_id, was_rescued) VALUES (?, ?, ?, "
+                                     "?, ?, ?, 0)");
+            for (int i = 0; i < rows; ++i) {
+                const std::string text = sentence(random, i).toStdString();
+                insert.bind(
+                    1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+                insert.bind(2, text);
+                insert.bind(3, text);
+                insert.bind(4, int64_t(start.toSecsSinceEpoch() + i * 60));
+                insert.bind(5, i % 3 == 0 ? "Mail" : "Slack");
+                insert.bind(6, i % 3 == 0 ? "com.apple.mail" : "com.tinyspeck.slackmacgap");
+                insert.exec();
+                insert.reset();
+            }
+            fill.exec("INSERT INTO dictation_fts(dictation_fts) VALUES('rebuild')");
+            transaction.commit();
+        }
+        raw = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+const QString words[] = { u"zanzibar"_s, u"invoice"_s, u"the"_s };
+
+void BM_SearchStore(benchmark::State &state)
+{
+    const QString word = words[state.range(0)];
+    for (auto _ : state) {
+        auto page = fixture().store->search(word, HistoryStore::pageSize);
+        benchmark::DoNotOptimize(page);
+    }
+}
+
+void BM_SearchRaw(benchmark::State &state)
+{
+    const std::string pattern = HistoryQuery::pattern(words[state.range(0)])->toStdString();
+    for (auto _ : state) {
+        SQLite::Statement query(*fixture().raw,
+                                "SELECT dictation.rowid, dictation.id, dictation.text, "
+                                "dictation.raw_text, dictation.captured_at, dictation.app_name, "
+                                "dictation.app_bundle_id, dictation.was_rescued FROM dictation_fts "
+                                "JOIN dictation ON dictation.rowid = dictation_fts.rowid "
+                                "WHERE dictation_fts MATCH ? AND (dictation.captured_at, "
+                                "dictation.rowid) < (?, ?) ORDER BY dictation.captured_at DESC, "
+                                "dictation.rowid DESC LIMIT ?");
+        query.bind(1, pattern);
+        query.bind(2, std::numeric_limits<int64_t>::max());
+        query.bind(3, std::numeric_limits<int64_t>::max());
+        query.bind(4, HistoryStore::pageSize);
+        int count = 0;
+        while (query.executeStep()) {
+            benchmark::DoNotOptimize(query.getColumn(2).getText());
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void BM_RecentStore(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto page = fixture().store->recent(HistoryStore::pageSize);
+        benchmark::DoNotOptimize(page);
+    }
+}
+
+void BM_RecentRaw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SQLite::Statement query(*fixture().raw,
+                                "SELECT rowid, id, text, raw_text, captured_at, app_name, "
+                                "app_bundle_id, was_rescued FROM dictation WHERE (captured_at, "
+                                "rowid) < (?, ?) ORDER BY captured_at DESC, rowid DESC LIMIT ?");
+        query.bind(1, std::numeric_limits<int64_t>::max());
+        query.bind(2, std::numeric_limits<int64_t>::max());
+        query.bind(3, HistoryStore::pageSize);
+        int count = 0;
+        while (query.executeStep()) {
+            benchmark::DoNotOptimize(query.getColumn(2).getText());
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void BM_Insert(benchmark::State &state)
+{
+    std::mt19937 random(11);
+    int i = rows;
+    for (auto _ : state) {
+        const QString text = sentence(random, 1);
+        fixture().store->insert(Dictation { QUuid::createUuid(), text, text,
+                                            start.addSecs(qint64(i++) * 60), u"Mail"_s,
+                                            u"com.apple.mail"_s, false });
+    }
+}
+
+void BM_UsageYear(benchmark::State &state)
+{
+    const LocalCalendar calendar(QTimeZone("Europe/Berlin"), QLocale(QLocale::English), Qt::Monday);
+    const QDateTime today
+        = QDateTime(QDate(2026, 12, 12), QTime(12, 0), QTimeZone("Europe/Berlin"));
+    QList<UsageDay> days;
+    for (int d = 365; d > 0; --d)
+        days.append(UsageDay { calendar.startOfDay(today, -d).value(), 12, 340 + d, 180.5 });
+    for (auto _ : state) {
+        const UsageSummary summary = UsageSummary::of(days);
+        const int weeks = UsageGrid::weeksToShow(summary.firstDay, today, calendar);
+        auto grid = UsageGrid::weeks(days, weeks, today, calendar, summary.busiestDayWords);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchStore)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchRaw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecentStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecentRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Insert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UsageYear)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    // Built before any timing starts, so no benchmark pays for the 100,000 rows.
+    fixture();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

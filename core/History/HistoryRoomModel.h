@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Base/LocalCalendar.h"
+#include "History/HistorySections.h"
+#include "History/HistoryStore.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+// The state behind the history room: the loaded rows grouped by day, the search text, paging,
+// the notice with Undo after a deletion, and whether the history can be read at all. A snapshot
+// taken by refresh() and extended by loadMore(); nothing watches the database. Main thread only.
+class HistoryRoomModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(qint64 total READ total NOTIFY totalChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QUuid expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    Q_PROPERTY(QUuid showingRaw READ showingRaw WRITE setShowingRaw NOTIFY showingRawChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+    Q_PROPERTY(bool isUnreadable READ isUnreadable NOTIFY isUnreadableChanged)
+
+public:
+    // Puts text on the clipboard (the view supplies it; core has no clipboard).
+    using CopyText = std::function<void(const QString &text)>;
+    // Asks the user to confirm a destructive action: the message, the detail; true confirms.
+    using Confirm = std::function<bool(const QString &message, const QString &detail)>;
+
+    // `store` may be null: the history could not be opened.
+    HistoryRoomModel(HistoryStore *store, std::shared_ptr<Clock> clock, LocalCalendar calendar,
+                     QObject *parent = nullptr);
+    ~HistoryRoomModel() override;
+
+    // Over the process's history service, the system clock and the user's calendar.
+    static HistoryRoomModel &shared();
+
+    void setCopyText(CopyText copyText) { m_copyText = std::move(copyText); }
+    void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+
+    const QList<HistorySection> &sections() const { return m_sections; }
+    bool hasMore() const { return m_hasMore; }
+    qint64 total() const { return m_total; }
+    const std::optional<QDateTime> &earliest() const { return m_earliest; }
+    const QString &query() const { return m_query; }
+    void setQuery(const QString &query);
+    QUuid expanded() const { return m_expanded; }
+    void setExpanded(const QUuid &id);
+    QUuid showingRaw() const { return m_showingRaw; }
+    void setShowingRaw(const QUuid &id);
+    const QString &notice() const { return m_notice; }
+    const QList<Dictation> &undoable() const { return m_undoable; }
+    bool isUnreadable() const { return m_isUnreadable; }
+
+    // Reloads the first page for the current query and the database totals.
+    void refresh(const QDateTime &now, const LocalCalendar &calendar);
+    // Appends the next older page.
+    void loadMore(const QDateTime &now, const LocalCalendar &calendar);
+    void copy(const Dictation &row);
+    void deleteRow(const Dictation &row);
+    void deleteDay(const HistorySection &section);
+    void undoDelete();
+    void dismissNotice();
+    // Counts the rows again, asks for confirmation, then empties the database.
+    void clearAll();
+
+Q_SIGNALS:
+    void sectionsChanged();
+    void hasMoreChanged();
+    void totalChanged();
+    void earliestChanged();
+    void queryChanged();
+    void expandedChanged();
+    void showingRawChanged();
+    void noticeChanged();
+    void undoableChanged();
+    void isUnreadableChanged();
+
+private:
+    void refreshNow();
+    void say(const QString &text, double seconds);
+    QString trimmedQuery() const;
+    HistoryPage readPage(const std::optional<HistoryCursor> &after);
+
+    void setSections(QList<HistorySection> sections);
+    void setHasMore(bool value);
+    void setTotal(qint64 value);
+    void setEarliest(const std::optional<QDateTime> &value);
+    void setNotice(const QString &value);
+    void setUndoable(QList<Dictation> rows);
+    void setUnreadable(bool value);
+
+    HistoryStore *m_store;
+    std::shared_ptr<Clock> m_clock;
+    LocalCalendar m_calendar;
+    CopyText m_copyText;
+    Confirm m_confirm;
+
+    QList<HistorySection> m_sections;
+    std::optional<HistoryCursor> m_cursor;
+    bool m_hasMore = false;
+    bool m_isLoadingMore = false;
+    qint64 m_total = 0;
+    std::optional<QDateTime> m_earliest;
+    QString m_query;
+    QUuid m_expanded;
+    QUuid m_showingRaw;
+    QString m_notice;
+    QList<Dictation> m_undoable;
+    ClockTimer m_undoJob;
+    bool m_isUnreadable = false;
+    QList<Dictation> m_loaded;
+};
+
+} // namespace Quillora

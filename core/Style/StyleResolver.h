@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Style/StyleCategory.h"
+#include "Style/StyleProfile.h"
+#include "Style/StyleRegister.h"
+#include "Style/StyleSettings.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace Quillora {
+
+// Why an application sits in its category.
+class StyleReason final {
+public:
+    enum class Kind { pinned, shipped, developerTools, fallback, note };
+
+    static StyleReason pinned(QString bundleID) { return { Kind::pinned, std::move(bundleID) }; }
+    static StyleReason shipped(QString bundleID) { return { Kind::shipped, std::move(bundleID) }; }
+    static StyleReason developerTools(QString bundleID)
+    {
+        return { Kind::developerTools, std::move(bundleID) };
+    }
+    static StyleReason fallback() { return { Kind::fallback, {} }; }
+    static StyleReason note() { return { Kind::note, {} }; }
+
+    Kind kind() const { return m_kind; }
+    // The identifier of pinned, shipped and developerTools; empty otherwise.
+    const QString &bundleID() const { return m_bundleID; }
+
+    // Only an application nothing is known about is named to the model.
+    bool carriesAppName() const { return m_kind == Kind::fallback; }
+    // Why the application sits where it does; `appName`, else the identifier, names it. None for
+    // `pinned`: the caller words the user's own placement.
+    std::optional<QString> explanation(const std::optional<QString> &appName) const;
+
+    bool operator==(const StyleReason &other) const = default;
+
+private:
+    StyleReason(Kind kind, QString bundleID)
+        : m_kind(kind)
+        , m_bundleID(std::move(bundleID))
+    {
+    }
+    Kind m_kind;
+    QString m_bundleID;
+};
+
+struct ResolvedStyle {
+    StyleCategory category;
+    StyleRegister style;
+    StyleReason reason;
+
+    // The register's profile; none for `off`.
+    std::optional<StyleProfile> profile() const { return Quillora::profile(style); }
+    // The application name for the polishing context: given only for a fallback reason.
+    std::optional<QString> promptAppName(const std::optional<QString> &appName) const;
+
+    bool operator==(const ResolvedStyle &other) const = default;
+};
+
+struct CategoryPlacement {
+    StyleCategory category;
+    StyleReason reason;
+    bool operator==(const CategoryPlacement &other) const = default;
+};
+
+namespace StyleResolver {
+inline const QString developerToolsCategoryType
+    = QStringLiteral("public.app-category.developer-tools");
+
+bool isDeveloperTool(const std::optional<QString> &applicationCategoryType);
+// A user placement beats the shipped table, both beat the application's own declaration, and an
+// unknown application lands in `everythingElse`.
+CategoryPlacement category(const std::optional<QString> &bundleID, const StyleSettings &settings,
+                           const std::optional<QString> &applicationCategoryType);
+ResolvedStyle resolve(const std::optional<QString> &bundleID, bool isNote,
+                      const StyleSettings &settings,
+                      const std::optional<QString> &applicationCategoryType);
+} // namespace StyleResolver
+
+} // namespace Quillora

@@ -1,0 +1,48 @@
+#include "Style/StyleSettingsStore.h"
+
+#include "Base/DataFolder.h"
+#include "Base/Files.h"
+#include "Base/Json.h"
+
+namespace Quillora {
+
+StyleSettingsStore::StyleSettingsStore(QString directory)
+    : m_directory(std::move(directory))
+    , m_file(m_directory, StyleSettings::filename())
+{
+}
+
+StyleSettingsStore StyleSettingsStore::defaultStore()
+{
+    return StyleSettingsStore(dataFolder());
+}
+
+QString StyleSettingsStore::filePath() const
+{
+    return m_directory + u'/' + StyleSettings::filename();
+}
+
+StyleSettings StyleSettingsStore::load()
+{
+    return m_file
+        .load(
+            [](const QByteArray &bytes) {
+                auto settings = StyleSettingsCodec::decode(bytes);
+                if (!settings)
+                    throw Json::DecodeError(QStringLiteral("style.json is not a JSON object"));
+                return *settings;
+            },
+            StyleSettings::defaults())
+        .value;
+}
+
+void StyleSettingsStore::save(const StyleSettings &settings)
+{
+    Files::ensureFolder(m_directory);
+    // An unusable file is kept aside before the first save over it.
+    if (!m_file.hasRead())
+        m_file.read();
+    m_file.save(StyleSettingsCodec::encode(settings));
+}
+
+} // namespace Quillora

@@ -1,0 +1,190 @@
+#include "History/HistoryCopy.h"
+#include "History/HistoryRoomModel.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime base = QDateTime::fromSecsSinceEpoch(1'765'540'800, Qt::UTC);
+
+LocalCalendar utcCalendar()
+{
+    return LocalCalendar(QTimeZone::utc(), QLocale(QLocale::English), Qt::Monday);
+}
+
+Dictation make(const QString &text, const QDateTime &at)
+{
+    return Dictation { QUuid::createUuid(), text, text, at, u"Mail"_s, std::nullopt, false };
+}
+
+QList<Dictation> flatten(const QList<HistorySection> &sections)
+{
+    QList<Dictation> rows;
+    for (const auto &section : sections)
+        rows += section.rows;
+    return rows;
+}
+
+class HistoryRoomModelTest : public ::testing::Test {
+protected:
+    HistoryStore store { std::nullopt };
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0, base);
+    HistoryRoomModel model { &store, clock, utcCalendar() };
+    QStringList prompts;
+
+    void SetUp() override
+    {
+        model.setConfirm([this](const QString &message, const QString &detail) {
+            prompts.append(message);
+            EXPECT_EQ(detail, HistoryCopy::clearAllDetail);
+            return answer;
+        });
+    }
+    bool answer = true;
+
+    void refresh() { model.refresh(clock->now(), utcCalendar()); }
+};
+
+} // namespace
+
+// Pages continue the list exactly, even where a page boundary falls inside one capture second.
+TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
+{
+    for (int i = 0; i < 450; ++i)
+        store.insert(make(u"row %1 common"_s.arg(i), base.addSecs(-(i / 7))));
+    for (const QString &query : { u""_s, u" \t"_s, u"common"_s }) {
+        SCOPED_TRACE(query.toStdString());
+        model.setQuery(query);
+        refresh();
+        EXPECT_EQ(flatten(model.sections()).size(), 200);
+        EXPECT_TRUE(model.hasMore());
+        model.loadMore(clock->now(), utcCalendar());
+        model.loadMore(clock->now(), utcCalendar());
+        const auto rows = flatten(model.sections());
+        EXPECT_EQ(rows.size(), 450);
+        QSet<QUuid> ids;
+        for (const auto &row : rows)
+            ids.insert(row.id);
+        EXPECT_EQ(ids.size(), 450);
+        EXPECT_FALSE(model.hasMore());
+        EXPECT_EQ(model.total(), 450);
+    }
+    // A full last page leaves hasMore set; the next loadMore finds nothing and clears it.
+    store.clearAll();
+    for (int i = 0; i < 200; ++i)
+        store.insert(make(u"r"_s, base.addSecs(-i)));
+    model.setQuery({});
+    refresh();
+    EXPECT_TRUE(model.hasMore());
+    model.loadMore(clock->now(), utcCalendar());
+    EXPECT_FALSE(model.hasMore());
+    EXPECT_EQ(flatten(model.sections()).size(), 200);
+}
+
+TEST_F(HistoryRoomModelTest, AnEqualQueryRunsNothing)
+{
+    store.insert(make(u"alpha"_s, base));
+    QSignalSpy sections(&model, &HistoryRoomModel::sectionsChanged);
+    model.setQuery(u"alpha"_s);
+    EXPECT_EQ(sections.count(), 1);
+    store.insert(make(u"alpha again"_s, base.addSecs(1)));
+    model.setQuery(u"alpha"_s);
+    EXPECT_EQ(flatten(model.sections()).size(), 1);
+}
+
+TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
+{
+    const Dictation first = make(u"first"_s, base.addSecs(-10));
+    const Dictation second = make(u"second"_s, base.addSecs(-5));
+    store.insert(first);
+    store.insert(second);
+    refresh();
+
+    model.deleteRow(first);
+    clock->advance(4);
+    model.deleteRow(second);
+    EXPECT_EQ(model.notice(), HistoryCopy::deleted);
+    EXPECT_EQ(model.undoable(), (QList<Dictation> { second }));
+    EXPECT_EQ(model.total(), 0);
+    model.undoDelete();
+    EXPECT_EQ(flatten(model.sections()), (QList<Dictation> { second }));
+    EXPECT_TRUE(model.notice().isEmpty());
+
+    // Copy after a deletion: "Copied." for 3 s, the Undo still offered until then.
+    QStringList copied;
+    model.setCopyText([&](const QString &text) { copied.append(text); });
+    model.deleteRow(second);
+    model.copy(first);
+    EXPECT_EQ(copied, QStringList { u"first"_s });
+    EXPECT_EQ(model.notice(), HistoryCopy::copied);
+    EXPECT_EQ(model.undoable().size(), 1);
+    clock->advance(2.9);
+    EXPECT_EQ(model.undoable().size(), 1);
+    clock->advance(0.2);
+    EXPECT_TRUE(model.notice().isEmpty());
+    EXPECT_TRUE(model.undoable().isEmpty());
+    model.undoDelete();
+    EXPECT_EQ(model.total(), 0);
+}
+
+TEST_F(HistoryRoomModelTest, DeletingADayOfASearchRemovesOnlyItsMatches)
+{
+    store.insert(make(u"match one"_s, base.addSecs(-100)));
+    store.insert(make(u"other"_s, base.addSecs(-50)));
+    store.insert(make(u"match two"_s, base.addSecs(-10)));
+    model.setQuery(u"match"_s);
+    ASSERT_EQ(model.sections().size(), 1);
+    model.deleteDay(model.sections().first());
+    EXPECT_EQ(model.total(), 1);
+    EXPECT_EQ(model.undoable().size(), 2);
+    model.setQuery({});
+    EXPECT_EQ(flatten(model.sections()).first().text, u"other"_s);
+    model.undoDelete();
+    EXPECT_EQ(model.total(), 3);
+}
+
+// The confirmation names the rows that will really go: it counts again right before asking.
+TEST_F(HistoryRoomModelTest, ClearAllCountsAgainBeforeAsking)
+{
+    model.clearAll();
+    EXPECT_TRUE(prompts.isEmpty());
+
+    store.insert(make(u"one"_s, QDateTime(QDate(2025, 12, 3), QTime(9, 0), QTimeZone::utc())));
+    refresh();
+    EXPECT_EQ(model.total(), 1);
+    store.insert(make(u"two"_s, base));
+    answer = false;
+    model.clearAll();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.first(), u"Delete all 2 entries, going back to 3 December?"_s);
+    EXPECT_EQ(store.count(), 2);
+
+    answer = true;
+    model.clearAll();
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(model.total(), 0);
+    EXPECT_TRUE(model.sections().isEmpty());
+}
+
+TEST(HistoryRoomModelWithoutStore, IsUnreadableAndInert)
+{
+    auto clock = std::make_shared<ManualClock>(1000.0, base);
+    HistoryRoomModel model(nullptr, clock, utcCalendar());
+    bool asked = false;
+    model.setConfirm([&](const QString &, const QString &) { return asked = true; });
+    model.refresh(base, utcCalendar());
+    EXPECT_TRUE(model.isUnreadable());
+    const Dictation row = make(u"x"_s, base);
+    model.deleteRow(row);
+    model.deleteDay(HistorySection { u"Today"_s, base, { row } });
+    model.clearAll();
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(model.notice().isEmpty());
+    model.copy(row);
+    EXPECT_EQ(model.notice(), HistoryCopy::copied);
+}

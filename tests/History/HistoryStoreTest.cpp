@@ -1,0 +1,298 @@
+#include "History/HistoryStore.h"
+
+#include "Base/Uuid.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime noon = QDateTime::fromSecsSinceEpoch(1'765'540'800, Qt::UTC); // 12:00:00 UTC
+
+Dictation make(const QString &text, const QDateTime &at, const QString &app = u"Mail"_s)
+{
+    return Dictation { QUuid::createUuid(), text, text, at, app, u"com.apple.mail"_s, false };
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every row of the index matches the table: no orphaned or missing entries.
+void expectIndexInStep(const QString &path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    EXPECT_NO_THROW(
+        db.exec("INSERT INTO dictation_fts(dictation_fts, rank) VALUES('integrity-check', 1)"));
+}
+
+QList<QString> texts(const QList<Dictation> &rows)
+{
+    QList<QString> result;
+    for (const Dictation &row : rows)
+        result.append(row.text);
+    return result;
+}
+
+class HistoryStoreFile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"Quillora/history.sqlite"_s);
+};
+
+} // namespace
+
+TEST(HistoryStore, InsertReadAndSearchAllThreeColumns)
+{
+    HistoryStore store(std::nullopt);
+    Dictation row = make(u"Polished words here."_s, noon.addMSecs(900), u"Slack"_s);
+    row.rawText = u"um polished words here zebra"_s;
+    row.appBundleID = std::nullopt;
+    row.wasRescued = true;
+    store.insert(row);
+
+    const auto page = store.recent(10);
+    ASSERT_EQ(page.rows.size(), 1);
+    Dictation expected = row;
+    expected.capturedAt = noon; // the fraction is cut off
+    EXPECT_EQ(page.rows.first(), expected);
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { expected }));
+    EXPECT_EQ(store.search(u"slack"_s, 10).rows.size(), 1);
+    EXPECT_TRUE(store.search(u"giraffe"_s, 10).rows.isEmpty());
+    EXPECT_EQ(store.search(u"   "_s, 10).read, 0);
+    EXPECT_EQ(store.search(u"!!!"_s, 10).read, 0);
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(store.earliest(), noon);
+}
+
+// Rows that share a capture second are paged by (captured_at, rowid): none skipped, none repeated.
+TEST(HistoryStore, KeysetPagingKeepsRowsOfOneSecond)
+{
+    HistoryStore store(std::nullopt);
+    QList<QString> inserted;
+    for (int i = 0; i < 7; ++i) {
+        const QString text = u"shared word %1"_s.arg(i);
+        store.insert(make(text, noon.addSecs(i < 5 ? 0 : -60)));
+        inserted.prepend(text);
+    }
+    for (const bool searching : { false, true }) {
+        SCOPED_TRACE(searching ? "search" : "recent");
+        QList<QString> seen;
+        std::optional<HistoryCursor> cursor;
+        for (int round = 0; round < 10; ++round) {
+            const HistoryPage page
+                = searching ? store.search(u"shared"_s, 2, cursor) : store.recent(2, cursor);
+            seen += texts(page.rows);
+            if (page.read < 2)
+                break;
+            cursor = page.end;
+        }
+        // Newest second first; within a second, the later insert first.
+        QList<QString> expected;
+        for (int i = 4; i >= 0; --i)
+            expected.append(u"shared word %1"_s.arg(i));
+        expected.append(u"shared word 6"_s);
+        expected.append(u"shared word 5"_s);
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(HistoryStore, ReinsertingReplacesTheIndexEntry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"history.sqlite"_s);
+    {
+        HistoryStore store(path);
+        Dictation row = make(u"original walrus"_s, noon);
+        store.insert(row);
+        row.text = row.rawText = u"changed narwhal"_s;
+        store.insert(row);
+        store.insert(row);
+        EXPECT_EQ(store.count(), 1);
+        EXPECT_TRUE(store.search(u"walrus"_s, 10).rows.isEmpty());
+        EXPECT_EQ(store.search(u"narwhal"_s, 10).rows.size(), 1);
+        // Undo puts a deleted row back under its own id and time.
+        EXPECT_EQ(store.deleteRow(row.id), 1);
+        EXPECT_EQ(store.deleteRow(row.id), 0);
+        EXPECT_TRUE(store.search(u"narwhal"_s, 10).rows.isEmpty());
+        store.insert(row);
+        EXPECT_EQ(store.search(u"narwhal"_s, 10).rows, (QList<Dictation> { row }));
+    }
+    expectIndexInStep(path);
+}
+
+TEST(HistoryStore, DeletesADaylightSavingDayWhole)
+{
+    HistoryStore store(std::nullopt);
+    const QTimeZone berlin("Europe/Berlin");
+    const LocalCalendar calendar(berlin, QLocale(QLocale::English), Qt::Monday);
+    // 29 March 2026 has 23 hours in Berlin.
+    const auto local = [&](int d, int h, int m) {
+        return QDateTime(QDate(2026, 3, d), QTime(h, m), berlin).toUTC();
+    };
+    store.insert(make(u"before"_s, local(28, 23, 59)));
+    store.insert(make(u"first"_s, local(29, 0, 0)));
+    store.insert(make(u"last"_s, local(29, 23, 59)));
+    store.insert(make(u"after"_s, local(30, 0, 0)));
+    EXPECT_EQ(store.deleteDay(local(29, 12, 0), calendar), 2);
+    EXPECT_EQ(texts(store.recent(10).rows), (QList<QString> { u"after"_s, u"before"_s }));
+    EXPECT_TRUE(store.search(u"first"_s, 10).rows.isEmpty());
+}
+
+TEST(HistoryStore, SweepAtItsBoundaries)
+{
+    HistoryStore store(std::nullopt);
+    const QDateTime now = noon.addMSecs(250);
+    store.insert(make(u"exactly thirty days"_s, noon.addSecs(-2'592'000)));
+    store.insert(make(u"one second more"_s, noon.addSecs(-2'592'001)));
+    EXPECT_EQ(store.sweep(RetentionPolicy::keepForever, now), 0);
+    EXPECT_EQ(store.count(), 2);
+    EXPECT_EQ(store.sweep(RetentionPolicy::days30, now), 1);
+    EXPECT_EQ(texts(store.recent(10).rows), (QList<QString> { u"exactly thirty days"_s }));
+    EXPECT_EQ(store.clearAll(), 1);
+    EXPECT_EQ(store.clearAll(), 0);
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.earliest(), std::nullopt);
+}
+
+TEST_F(HistoryStoreFile, OpensInWalWithItsSchemaVersion)
+{
+    {
+        HistoryStore store(path);
+        store.insert(make(u"kept"_s, noon));
+    }
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), HistoryStore::schemaVersion);
+    HistoryStore reopened(path);
+    EXPECT_EQ(reopened.count(), 1);
+}
+
+// A file the store cannot use gives a clear error and is never overwritten.
+TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray garbage = readAll(path);
+    try {
+        HistoryStore store(path);
+        FAIL() << "a damaged file opened";
+    } catch (const HistoryError &error) {
+        EXPECT_EQ(error.kind(), HistoryError::Kind::unreadable);
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    EXPECT_EQ(readAll(path), garbage);
+    QFile::remove(path);
+
+    {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE future (x)");
+        db.exec("PRAGMA user_version = 7");
+    }
+    const QByteArray newer = readAll(path);
+    try {
+        HistoryStore store(path);
+        FAIL() << "a newer schema opened";
+    } catch (const HistoryError &error) {
+        EXPECT_EQ(error.kind(), HistoryError::Kind::newerSchema);
+    }
+    EXPECT_EQ(readAll(path), newer);
+    QFile::remove(path);
+
+    {
+        HistoryStore first(path);
+        first.insert(make(u"mine"_s, noon));
+    }
+    SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
+    holder.exec("PRAGMA locking_mode=EXCLUSIVE");
+    holder.exec("BEGIN EXCLUSIVE");
+    try {
+        HistoryStore store(path);
+        FAIL() << "a locked file opened";
+    } catch (const HistoryError &error) {
+        EXPECT_EQ(error.kind(), HistoryError::Kind::locked);
+    }
+    holder.exec("ROLLBACK");
+}
+
+// A writer killed mid-way leaves a database that opens with every row it had committed.
+TEST_F(HistoryStoreFile, SurvivesAWriterKilledMidWay)
+{
+    {
+        HistoryStore create(path);
+    }
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        try {
+            HistoryStore store(path);
+            for (int i = 0; i < 1000; ++i) {
+                Dictation row = make(u"row %1 of the crash test"_s.arg(i), noon.addSecs(i));
+                store.insert(row);
+                const QByteArray line = uuidText(row.id).toLatin1() + '\n';
+                if (write(pipeFds[1], line.constData(), size_t(line.size())) < 0)
+                    _exit(2);
+            }
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    QList<QByteArray> committed;
+    QByteArray buffer;
+    char chunk[4096];
+    while (committed.size() < 300) {
+        const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        buffer.append(chunk, n);
+        while (buffer.contains('\n')) {
+            const qsizetype end = buffer.indexOf('\n');
+            committed.append(buffer.left(end));
+            buffer.remove(0, end + 1);
+        }
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    ASSERT_GE(committed.size(), 300);
+
+    HistoryStore store(path);
+    EXPECT_GE(store.count(), committed.size());
+    QSet<QString> stored;
+    std::optional<HistoryCursor> cursor;
+    while (true) {
+        const auto page = store.recent(HistoryStore::pageSize, cursor);
+        for (const Dictation &row : page.rows)
+            stored.insert(uuidText(row.id));
+        if (page.read < HistoryStore::pageSize)
+            break;
+        cursor = page.end;
+    }
+    for (const QByteArray &id : committed)
+        EXPECT_TRUE(stored.contains(QString::fromLatin1(id))) << id.constData();
+    EXPECT_EQ(store.search(u"crash"_s, 2000).rows.size(), stored.size());
+    expectIndexInStep(path);
+}
