@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace Quillora {
 
@@ -85,6 +86,7 @@ private:
     void scheduleArbitration();
     void scheduleTimeout();
     void recordSeen(KeyCode keycode);
+    bool settleSwallow(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat, bool swallow);
 
     std::shared_ptr<Clock> m_clock;
     Environment m_environment;
@@ -102,6 +104,7 @@ private:
     bool m_tapIsLive = true;
     bool m_isDictating = false;
     bool m_handsFreeIsLive = false;
+    std::set<KeyCode> m_swallowedHeld;
     bool m_shortcutsFileUnusable = false;
     bool m_seenKeysFileUnusable = false;
 };
