@@ -8,6 +8,10 @@ packages=(
   qcoro-qt6-dev libicu-dev libsqlite3-dev libsqlitecpp-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsamplerate0-dev libx11-dev libxtst-dev libatspi2.0-dev qt6-multimedia-dev
+  libpocketsphinx-dev pocketsphinx-en-us
+  xvfb x11-xkb-utils xdotool dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
+  xdg-utils
 )
 
 missing=()

@@ -1,0 +1,324 @@
+#include "X11KeyTap.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMetaObject>
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+
+#include <poll.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+double monotonicSeconds()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+Display *openDisplay(const QByteArray &name)
+{
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
+    return XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+}
+
+std::atomic<bool> grabRefused { false };
+
+int noteGrabError(Display *, XErrorEvent *error)
+{
+    if (error->error_code == BadAccess)
+        grabRefused = true;
+    return 0;
+}
+
+void recordCallback(XPointer closure, XRecordInterceptData *data)
+{
+    auto *tap = reinterpret_cast<X11KeyTap *>(closure);
+    if (data->category == XRecordFromServer && data->data) {
+        const auto *event = reinterpret_cast<const xEvent *>(data->data);
+        const int type = event->u.u.type & 0x7F;
+        if (type == KeyPress || type == KeyRelease)
+            tap->recorded(event->u.u.detail, type == KeyPress, data->server_time);
+    }
+    XRecordFreeData(data);
+}
+
+} // namespace
+
+X11KeyTap::X11KeyTap(QByteArray displayName, QObject *parent)
+    : KeyEventSource(parent)
+    , m_displayName(std::move(displayName))
+{
+}
+
+X11KeyTap::~X11KeyTap()
+{
+    stop();
+}
+
+PlatformAvailability X11KeyTap::start()
+{
+    if (m_running)
+        return PlatformAvailability::yes();
+    m_control = openDisplay(m_displayName);
+    if (!m_control)
+        return PlatformAvailability::no(u"No X display is reachable, so keys cannot be watched."_s);
+    int major = 0;
+    int minor = 0;
+    if (!XRecordQueryVersion(m_control, &major, &minor)) {
+        XCloseDisplay(m_control);
+        m_control = nullptr;
+        return PlatformAvailability::no(
+            u"The display has no XRecord extension, so keys pressed in other applications "
+            u"cannot be seen."_s);
+    }
+    m_data = openDisplay(m_displayName);
+    m_grab = openDisplay(m_displayName);
+    if (!m_data || !m_grab) {
+        stop();
+        return PlatformAvailability::no(u"The display refused another connection."_s);
+    }
+    m_keyMap.load(m_control);
+
+    XRecordRange *range = XRecordAllocRange();
+    range->device_events.first = KeyPress;
+    range->device_events.last = KeyRelease;
+    XRecordClientSpec clients = XRecordAllClients;
+    m_context = XRecordCreateContext(m_control, 0, &clients, 1, &range, 1);
+    XFree(range);
+    if (!m_context) {
+        stop();
+        return PlatformAvailability::no(u"The display refused to record keys."_s);
+    }
+    XSync(m_control, False);
+
+    m_running = true;
+    m_recordThread = std::thread([this] { recordLoop(); });
+    m_grabThread = std::thread([this] { grabLoop(); });
+    m_live = true;
+    m_canSuppress = true;
+    return PlatformAvailability::yes();
+}
+
+void X11KeyTap::stop()
+{
+    const bool wasRunning = m_running.exchange(false);
+    if (wasRunning && m_control && m_context) {
+        XRecordDisableContext(m_control, m_context);
+        XSync(m_control, False);
+    }
+    m_decided.notify_all();
+    if (m_recordThread.joinable())
+        m_recordThread.join();
+    if (m_grabThread.joinable())
+        m_grabThread.join();
+    if (m_control && m_context) {
+        XRecordFreeContext(m_control, m_context);
+        m_context = 0;
+    }
+    for (Display **display : { &m_grab, &m_data, &m_control }) {
+        if (*display) {
+            XCloseDisplay(*display);
+            *display = nullptr;
+        }
+    }
+    m_live = false;
+    m_canSuppress = false;
+    m_held.clear();
+    std::lock_guard guard(m_lock);
+    m_activeGrabs.clear();
+    m_decisions.clear();
+}
+
+void X11KeyTap::setSwallowableKeys(const KeyCodeSet &keycodes)
+{
+    std::set<unsigned> wanted;
+    for (KeyCode code : keycodes) {
+        for (unsigned x : m_keyMap.toXKeycodes(code))
+            wanted.insert(x);
+    }
+    std::lock_guard guard(m_lock);
+    m_wantedGrabs = std::move(wanted);
+    m_grabsDirty = true;
+}
+
+void X11KeyTap::recordLoop()
+{
+    // Blocks until the context is disabled from the control connection.
+    XRecordEnableContext(m_data, m_context, recordCallback, reinterpret_cast<XPointer>(this));
+}
+
+void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned long serverTime)
+{
+    const auto rule = m_keyMap.toRuleCode(xKeycode);
+    bool isRepeat = false;
+    if (down) {
+        isRepeat = !m_held.insert(xKeycode).second;
+    } else {
+        m_held.erase(xKeycode);
+    }
+    if (!rule)
+        return;
+    const RawKeyInput event { *rule, down, isRepeat, monotonicSeconds() };
+    // The handler lives with the source's owner; the grabbed press waits for its answer.
+    QMetaObject::invokeMethod(
+        this, [this, xKeycode, event, serverTime] { decide(xKeycode, event, serverTime); },
+        Qt::QueuedConnection);
+}
+
+void X11KeyTap::decide(unsigned xKeycode, RawKeyInput event, unsigned long serverTime)
+{
+    const bool swallow = deliver(event) && m_canSuppress;
+    std::lock_guard guard(m_lock);
+    if (!m_activeGrabs.count(xKeycode))
+        return;
+    m_decisions[{ xKeycode, event.down, serverTime }] = swallow;
+    // Old answers nobody waited for are dropped.
+    while (m_decisions.size() > 64)
+        m_decisions.erase(m_decisions.begin());
+    m_decided.notify_all();
+}
+
+std::optional<bool> X11KeyTap::awaitDecision(const DecisionKey &key)
+{
+    std::unique_lock guard(m_lock);
+    const bool found = m_decided.wait_for(guard, std::chrono::milliseconds(decisionTimeoutMs),
+                                          [&] { return !m_running || m_decisions.count(key) > 0; });
+    if (!found || !m_decisions.count(key))
+        return std::nullopt;
+    const bool swallow = m_decisions[key];
+    m_decisions.erase(key);
+    return swallow;
+}
+
+void X11KeyTap::applyGrabs()
+{
+    std::set<unsigned> wanted;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_grabsDirty)
+            return;
+        m_grabsDirty = false;
+        wanted = m_wantedGrabs;
+    }
+    const Window root = DefaultRootWindow(m_grab);
+    std::set<unsigned> active;
+    {
+        std::lock_guard guard(m_lock);
+        active = m_activeGrabs;
+    }
+    for (unsigned code : active) {
+        if (!wanted.count(code))
+            XUngrabKey(m_grab, static_cast<int>(code), AnyModifier, root);
+    }
+    auto *previous = XSetErrorHandler(noteGrabError);
+    bool refused = false;
+    std::set<unsigned> granted;
+    for (unsigned code : wanted) {
+        grabRefused = false;
+        // Any modifier, so Caps Lock and Num Lock never let a bound key slip through.
+        XGrabKey(m_grab, static_cast<int>(code), AnyModifier, root, False, GrabModeAsync,
+                 GrabModeSync);
+        XSync(m_grab, False);
+        if (grabRefused)
+            refused = true;
+        else
+            granted.insert(code);
+    }
+    XSetErrorHandler(previous);
+    XSelectInput(m_grab, root, NoEventMask);
+    XFlush(m_grab);
+    m_canSuppress = !refused;
+    std::lock_guard guard(m_lock);
+    m_activeGrabs = std::move(granted);
+}
+
+void X11KeyTap::grabLoop()
+{
+    const int fd = ConnectionNumber(m_grab);
+    while (m_running) {
+        applyGrabs();
+        while (m_running && XPending(m_grab) > 0) {
+            XEvent event;
+            XNextEvent(m_grab, &event);
+            if (event.type != KeyPress && event.type != KeyRelease)
+                continue;
+            const DecisionKey key { event.xkey.keycode, event.type == KeyPress, event.xkey.time };
+            const std::optional<bool> swallow = awaitDecision(key);
+            if (event.type == KeyPress) {
+                // Replayed, the press reaches the focused window as if nobody had grabbed it.
+                XAllowEvents(m_grab, swallow.value_or(false) ? AsyncKeyboard : ReplayKeyboard,
+                             event.xkey.time);
+                XFlush(m_grab);
+            }
+        }
+        pollfd pfd { fd, POLLIN, 0 };
+        poll(&pfd, 1, 20);
+    }
+    XUngrabKey(m_grab, AnyKey, AnyModifier, DefaultRootWindow(m_grab));
+    XSync(m_grab, False);
+}
+
+X11KeystrokePoster::X11KeystrokePoster(QByteArray displayName)
+    : m_display(openDisplay(displayName))
+{
+    if (!m_display)
+        return;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    m_hasXTest = XTestQueryExtension(m_display, &event, &error, &major, &minor);
+    m_keyMap.load(m_display);
+}
+
+X11KeystrokePoster::~X11KeystrokePoster()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool X11KeystrokePoster::press(KeyCode keycode, bool down)
+{
+    if (!isAvailable())
+        return false;
+    const auto codes = m_keyMap.toXKeycodes(keycode);
+    if (codes.empty())
+        return false;
+    XTestFakeKeyEvent(m_display, codes.front(), down ? True : False, CurrentTime);
+    // Unflushed, the key would reach the server only with the next request.
+    XSync(m_display, False);
+    return true;
+}
+
+bool X11KeystrokePoster::post(KeyCode keycode, const std::vector<KeyCode> &modifiers)
+{
+    if (!isAvailable() || m_keyMap.toXKeycodes(keycode).empty())
+        return false;
+    for (KeyCode modifier : modifiers) {
+        if (m_keyMap.toXKeycodes(modifier).empty())
+            return false;
+    }
+    for (KeyCode modifier : modifiers)
+        press(modifier, true);
+    press(keycode, true);
+    press(keycode, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        press(*it, false);
+    return true;
+}
+
+} // namespace Quillora
