@@ -1,13 +1,6 @@
 #include "LegacySecretStore.h"
 
-#include "linux/NoLegacySecretStore.h"
-
 namespace Quillora {
-
-std::shared_ptr<LegacySecretStore> LegacySecretStore::create()
-{
-    return std::make_shared<NoLegacySecretStore>();
-}
 
 LegacyTokenItem legacySessionItem(std::shared_ptr<LegacySecretStore> store)
 {

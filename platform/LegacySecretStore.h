@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Results.h"
 #include "Service/FileTokenStore.h"
 
 #include <QtCore/QByteArray>
@@ -15,11 +16,9 @@ namespace Quillora {
 class LegacySecretStore {
 public:
     virtual ~LegacySecretStore() = default;
+    virtual Availability availability() const = 0;
     virtual std::optional<QByteArray> read(const QString &service, const QString &account) = 0;
     virtual void remove(const QString &service, const QString &account) = 0;
-
-    // The backend of this system (Linux keeps no such item: it reads nothing).
-    static std::shared_ptr<LegacySecretStore> create();
 };
 
 // The legacy session item over a secret store, for FileTokenStore.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Results.h"
 #include "Shortcuts/SystemHotkeys.h"
 
 #include <QtCore/QVariantMap>
 
-#include <memory>
 #include <optional>
 
 namespace Quillora {
@@ -14,13 +14,11 @@ namespace Quillora {
 class SystemHotkeysSource {
 public:
     virtual ~SystemHotkeysSource();
+    virtual Availability availability() const = 0;
     virtual std::optional<QVariantMap> persistentDomain(const QString &name) = 0;
 
     // The system shortcuts, read once at start; never fails.
     QList<SystemHotkeyRecord> readSystemHotkeys();
-
-    // The source for this machine (tests hand their fake to callers directly).
-    static std::unique_ptr<SystemHotkeysSource> create();
 };
 
 } // namespace Quillora

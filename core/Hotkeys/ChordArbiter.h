@@ -1,18 +1,9 @@
 #pragma once
 
+#include "Hotkeys/RawKeyEvent.h"
 #include "Shortcuts/ShortcutBinding.h"
 
 namespace Quillora {
-
-struct RawKeyEvent {
-    enum class Phase { down, up };
-    KeyCode keycode = 0;
-    Phase phase = Phase::down;
-    double time = 0;
-    bool isRepeat = false;
-
-    friend bool operator==(const RawKeyEvent &, const RawKeyEvent &) = default;
-};
 
 struct ArbiterEvent {
     enum class Phase { down, up };

@@ -74,67 +74,6 @@ QString requirementTitle(Requirement requirement)
     return {};
 }
 
-QString requirementLocationSubtext(Requirement requirement)
-{
-    switch (requirement) {
-    case Requirement::microphone:
-        return u"macOS · Privacy & Security › Microphone"_s;
-    case Requirement::speechRecognition:
-        return u"macOS · Privacy & Security › Speech Recognition"_s;
-    case Requirement::speechModel:
-        return u"macOS · Keyboard › Dictation"_s;
-    case Requirement::accessibility:
-        return u"macOS · Privacy & Security › Accessibility"_s;
-    case Requirement::inputMonitoring:
-        return u"macOS · Privacy & Security › Input Monitoring"_s;
-    case Requirement::polishEngine:
-        return u"Ollama on this Mac · 127.0.0.1:11434"_s;
-    }
-    return {};
-}
-
-std::optional<QString> requirementDeepLink(Requirement requirement)
-{
-    switch (requirement) {
-    case Requirement::microphone:
-        return u"x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone"_s;
-    case Requirement::speechRecognition:
-        return u"x-apple.systempreferences:com.apple.preference.security?Privacy_SpeechRecognition"_s;
-    case Requirement::speechModel:
-        return u"x-apple.systempreferences:com.apple.preference.keyboard?Dictation"_s;
-    case Requirement::accessibility:
-        return u"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"_s;
-    case Requirement::inputMonitoring:
-        return u"x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"_s;
-    case Requirement::polishEngine:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-QString requirementFallbackDeepLink()
-{
-    return u"x-apple.systempreferences:com.apple.preference.security"_s;
-}
-
-std::optional<QString> requirementTccServiceName(Requirement requirement)
-{
-    switch (requirement) {
-    case Requirement::microphone:
-        return u"Microphone"_s;
-    case Requirement::speechRecognition:
-        return u"SpeechRecognition"_s;
-    case Requirement::accessibility:
-        return u"Accessibility"_s;
-    case Requirement::inputMonitoring:
-        return u"ListenEvent"_s;
-    case Requirement::speechModel:
-    case Requirement::polishEngine:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 bool requirementIsPromptable(Requirement requirement)
 {
     return requirement == Requirement::microphone || requirement == Requirement::speechRecognition

@@ -36,10 +36,6 @@ QString requirementName(Requirement requirement);
 std::optional<Requirement> requirementFromName(const QString &rawValue);
 Severity requirementSeverity(Requirement requirement);
 QString requirementTitle(Requirement requirement);
-QString requirementLocationSubtext(Requirement requirement);
-std::optional<QString> requirementDeepLink(Requirement requirement);
-QString requirementFallbackDeepLink();
-std::optional<QString> requirementTccServiceName(Requirement requirement);
 bool requirementIsPromptable(Requirement requirement);
 std::optional<QString> requirementDegradedModeDescription(Requirement requirement);
 

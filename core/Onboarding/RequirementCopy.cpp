@@ -4,13 +4,13 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
-QString requirementActionLabel(RequirementAction action)
+QString requirementActionLabel(RequirementAction action, const SettingsWords &words)
 {
     switch (action) {
     case RequirementAction::allow:
         return u"Allow"_s;
     case RequirementAction::openSystemSettings:
-        return u"Open System Settings"_s;
+        return words.openSettingsLabel;
     case RequirementAction::advance:
         return u"Continue"_s;
     case RequirementAction::fixStaleGrant:
@@ -52,7 +52,8 @@ QString headline(Requirement requirement, const RequirementStatus &status)
     return {};
 }
 
-RequirementPresentation presentation(Requirement requirement, const RequirementStatus &status)
+RequirementPresentation presentation(Requirement requirement, const RequirementStatus &status,
+                                     const SettingsWords &words)
 {
     switch (status.kind()) {
     case Kind::unknown:
@@ -66,14 +67,13 @@ RequirementPresentation presentation(Requirement requirement, const RequirementS
         return { u"On"_s, StatusTone::affirmed, RequirementAction::advance, true, std::nullopt };
     case Kind::denied:
         return { u"Off"_s, StatusTone::neutral, RequirementAction::openSystemSettings, true,
-                 u"You'll need to turn this on yourself; macOS only asks once."_s };
+                 words.deniedNote };
     case Kind::restricted:
         return { u"Blocked by your organization"_s, StatusTone::fault,
-                 RequirementAction::copyDetails, true,
-                 u"A profile on this Mac controls this setting."_s };
+                 RequirementAction::copyDetails, true, words.restrictedNote };
     case Kind::grantedButBroken:
         return { u"Needs repair"_s, StatusTone::fault, RequirementAction::fixStaleGrant, true,
-                 u"The switch is on, but macOS is applying it to an older copy of Quillora."_s };
+                 words.staleGrantNote };
     case Kind::unavailable: {
         RequirementAction action = RequirementAction::openSystemSettings;
         if (requirement == Requirement::speechModel)
@@ -100,13 +100,9 @@ QString repairMenuTitle(Requirement requirement, const RequirementStatus &status
     return u"Turn on "_s + title + u"…"_s;
 }
 
-QStringList guideSteps(Requirement, bool repairing)
+QStringList guideSteps(Requirement, bool repairing, const SettingsWords &words)
 {
-    if (repairing)
-        return { u"Find Quillora in the list"_s, u"Select it and press −"_s,
-                 u"Press + and choose Quillora again"_s };
-    return { u"Find Quillora in the list"_s, u"Turn the switch on"_s,
-             u"Enter your password if asked"_s };
+    return repairing ? words.repairSteps : words.guideSteps;
 }
 
 } // namespace RequirementCopy

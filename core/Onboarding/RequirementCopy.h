@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Onboarding/Requirement.h"
+#include "Onboarding/SettingsWords.h"
 
 #include <QtCore/QStringList>
 
@@ -16,7 +17,7 @@ enum class RequirementAction {
     setUpPolish,
 };
 
-QString requirementActionLabel(RequirementAction action);
+QString requirementActionLabel(RequirementAction action, const SettingsWords &words);
 
 enum class StatusTone { quiet, affirmed, neutral, fault };
 
@@ -31,12 +32,13 @@ struct RequirementPresentation {
         = default;
 };
 
-// Every text about a requirement, in fixed English.
+// Every text about a requirement, in fixed English; the desktop's own words come from `words`.
 namespace RequirementCopy {
 QString headline(Requirement requirement, const RequirementStatus &status);
-RequirementPresentation presentation(Requirement requirement, const RequirementStatus &status);
+RequirementPresentation presentation(Requirement requirement, const RequirementStatus &status,
+                                     const SettingsWords &words);
 QString repairMenuTitle(Requirement requirement, const RequirementStatus &status);
-QStringList guideSteps(Requirement requirement, bool repairing);
+QStringList guideSteps(Requirement requirement, bool repairing, const SettingsWords &words);
 } // namespace RequirementCopy
 
 } // namespace Quillora

@@ -9,6 +9,8 @@ namespace Quillora {
 // In-memory secret store: items present, absent, or access refused, with a count of reads.
 class FakeLegacySecretStore final : public LegacySecretStore {
 public:
+    Availability availability() const override { return m_availability; }
+    void setAvailability(Availability availability) { m_availability = std::move(availability); }
     void setItem(const QString &service, const QString &account, const QByteArray &data)
     {
         m_items.insert(key(service, account), data);
@@ -36,6 +38,7 @@ public:
     }
 
 private:
+    Availability m_availability = Availability::yes();
     static QString key(const QString &service, const QString &account)
     {
         return service + QLatin1Char('\n') + account;

@@ -10,6 +10,8 @@ namespace Quillora {
 // Serves domains set by the test and remembers which names were asked for.
 class FakeSystemHotkeysSource final : public SystemHotkeysSource {
 public:
+    Availability availability() const override { return m_availability; }
+    void setAvailability(Availability availability) { m_availability = std::move(availability); }
     void setDomain(const QString &name, QVariantMap domain)
     {
         m_domains.insert(name, std::move(domain));
@@ -27,6 +29,7 @@ public:
     }
 
 private:
+    Availability m_availability = Availability::yes();
     QHash<QString, QVariantMap> m_domains;
     QStringList m_requested;
 };

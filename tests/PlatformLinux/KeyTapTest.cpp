@@ -51,9 +51,10 @@ protected:
     Tests::DesktopSession session;
 };
 
-QString describe(const RawKeyInput &e)
+QString describe(const RawKeyEvent &e)
 {
-    return QString::number(e.keycode) + (e.down ? u"↓"_s : u"↑"_s) + (e.isRepeat ? u"r"_s : u""_s);
+    return QString::number(e.keycode) + (e.phase == RawKeyEvent::Phase::down ? u"↓"_s : u"↑"_s)
+        + (e.isRepeat ? u"r"_s : u""_s);
 }
 
 } // namespace
@@ -62,17 +63,17 @@ TEST_F(KeyTapFixture, KeysPostedThroughXTestAreObservedWithRuleCodesInOrder)
 {
     X11KeyTap tap(session.display());
     QStringList seen;
-    tap.setHandler([&](const RawKeyInput &e) {
+    tap.setHandler([&](const RawKeyEvent &e) {
         seen << describe(e);
         return false;
     });
-    const PlatformAvailability available = tap.start();
-    ASSERT_TRUE(available.available) << available.reason.toStdString();
+    ASSERT_TRUE(tap.availability().available) << tap.availability().reason.toStdString();
+    ASSERT_EQ(tap.start(), ActionResult::ok);
     pump(100);
 
     X11KeystrokePoster poster(session.display());
     ASSERT_TRUE(poster.isAvailable());
-    ASSERT_TRUE(poster.post(letterA, { leftControl }));
+    ASSERT_EQ(poster.post(letterA, { leftControl }), ActionResult::ok);
     ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 4; }));
     EXPECT_EQ(seen, (QStringList { u"59↓"_s, u"0↓"_s, u"0↑"_s, u"59↑"_s }));
 
@@ -96,17 +97,17 @@ TEST_F(KeyTapFixture, ASwallowedBindingNeverReachesTheFocusedWindowWhileOtherKey
     // The rules' answer: space is swallowed while Control is held, its repeats and release too.
     bool controlHeld = false;
     bool spaceSwallowed = false;
-    tap.setHandler([&](const RawKeyInput &e) {
+    tap.setHandler([&](const RawKeyEvent &e) {
         seen << describe(e);
         if (e.keycode == leftControl)
-            controlHeld = e.down;
+            controlHeld = e.phase == RawKeyEvent::Phase::down;
         if (e.keycode != space)
             return false;
-        if (e.down && !e.isRepeat)
+        if (e.phase == RawKeyEvent::Phase::down && !e.isRepeat)
             spaceSwallowed = controlHeld;
         return spaceSwallowed;
     });
-    ASSERT_TRUE(tap.start().available);
+    ASSERT_EQ(tap.start(), ActionResult::ok);
     tap.setSwallowableKeys({ space });
     pump(150);
     ASSERT_TRUE(tap.canSuppress());

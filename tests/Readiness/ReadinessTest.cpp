@@ -1,6 +1,7 @@
 #include "Onboarding/Readiness.h"
 #include "Onboarding/RequirementCopy.h"
 
+#include "fake/FakePermissions.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ TEST(Requirement, RawValuesAndProperties)
     EXPECT_EQ(requirementFromName(u"polish"_s), std::nullopt);
     EXPECT_EQ(requirementFromName(u"Microphone"_s), std::nullopt);
     EXPECT_EQ(requirementFromName(u"inputMonitoring"_s), R::inputMonitoring);
-    EXPECT_EQ(requirementTccServiceName(R::speechModel), std::nullopt);
-    EXPECT_EQ(requirementTccServiceName(R::polishEngine), std::nullopt);
-    EXPECT_EQ(requirementLocationSubtext(R::accessibility),
-              u"macOS · Privacy & Security › Accessibility"_s);
+    const SettingsWords words = FakePermissions::originalWords();
+    EXPECT_EQ(words.resetName(R::speechModel), std::nullopt);
+    EXPECT_EQ(words.resetName(R::polishEngine), std::nullopt);
+    EXPECT_EQ(words.location(R::accessibility), u"macOS · Privacy & Security › Accessibility"_s);
     EXPECT_LT(Severity::optional, Severity::degrades);
     EXPECT_LT(Severity::degrades, Severity::required);
     EXPECT_EQ(severityFromRawValue(3), std::nullopt);
@@ -124,6 +125,7 @@ TEST(ReadinessProbe, GathersAnswers)
 
 TEST(RequirementCopy, HeadlinesAndRows)
 {
+    const SettingsWords words = FakePermissions::originalWords();
     EXPECT_EQ(RequirementCopy::headline(R::speechModel, S::grantedButBroken()),
               u"English (US) speech model needs repair after the last update"_s);
     EXPECT_EQ(RequirementCopy::headline(R::polishEngine, S::restricted()),
@@ -162,10 +164,10 @@ TEST(RequirementCopy, HeadlinesAndRows)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(requirementName(row.requirement).toStdString());
-        EXPECT_EQ(RequirementCopy::presentation(row.requirement, row.status), row.expected);
+        EXPECT_EQ(RequirementCopy::presentation(row.requirement, row.status, words), row.expected);
     }
-    EXPECT_NE(RequirementCopy::presentation(R::microphone, S::unavailable(u"a"_s)),
-              RequirementCopy::presentation(R::microphone, S::unavailable(u"b"_s)));
+    EXPECT_NE(RequirementCopy::presentation(R::microphone, S::unavailable(u"a"_s), words),
+              RequirementCopy::presentation(R::microphone, S::unavailable(u"b"_s), words));
 
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::denied()),
               u"Download the speech model…"_s);
@@ -175,9 +177,10 @@ TEST(RequirementCopy, HeadlinesAndRows)
               u"Microphone is blocked…"_s);
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::inputMonitoring, S::denied()),
               u"Turn on Input Monitoring…"_s);
-    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true),
-              RequirementCopy::guideSteps(R::inputMonitoring, true));
-    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true).at(1), u"Select it and press −"_s);
+    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true, words),
+              RequirementCopy::guideSteps(R::inputMonitoring, true, words));
+    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true, words).at(1),
+              u"Select it and press −"_s);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Shortcuts/SystemHotkeys.h"
 
+#include "Platform.h"
 #include "fake/FakeSystemHotkeysSource.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST(SystemHotkeysSource, ReadsTheSymbolicHotkeysDomain)
     EXPECT_EQ(source.readSystemHotkeys(),
               (QList<SystemHotkeyRecord> { { 64, 49, 1048576, true } }));
     EXPECT_EQ(source.requestedNames().last(), u"com.apple.symbolichotkeys"_s);
-    EXPECT_TRUE(SystemHotkeysSource::create()->readSystemHotkeys().isEmpty());
+    EXPECT_TRUE(createPlatform().systemHotkeys->readSystemHotkeys().isEmpty());
 }
 
 } // namespace

@@ -62,6 +62,24 @@ X11KeyTap::X11KeyTap(QByteArray displayName, QObject *parent)
     : KeyEventSource(parent)
     , m_displayName(std::move(displayName))
 {
+    Display *display = openDisplay(m_displayName);
+    if (!display) {
+        m_availability = Availability::no(
+            u"No X display is reachable, so keys pressed in other applications cannot be seen."_s);
+        return;
+    }
+    int major = 0;
+    int minor = 0;
+    m_availability = XRecordQueryVersion(display, &major, &minor)
+        ? Availability::yes()
+        : Availability::no(u"The display has no XRecord extension, so keys pressed in other "
+                           u"applications cannot be seen."_s);
+    XCloseDisplay(display);
+}
+
+Availability X11KeyTap::availability() const
+{
+    return m_availability;
 }
 
 X11KeyTap::~X11KeyTap()
@@ -69,27 +87,20 @@ X11KeyTap::~X11KeyTap()
     stop();
 }
 
-PlatformAvailability X11KeyTap::start()
+ActionResult X11KeyTap::start()
 {
     if (m_running)
-        return PlatformAvailability::yes();
+        return ActionResult::ok;
+    if (!m_availability.available)
+        return ActionResult::failed;
     m_control = openDisplay(m_displayName);
     if (!m_control)
-        return PlatformAvailability::no(u"No X display is reachable, so keys cannot be watched."_s);
-    int major = 0;
-    int minor = 0;
-    if (!XRecordQueryVersion(m_control, &major, &minor)) {
-        XCloseDisplay(m_control);
-        m_control = nullptr;
-        return PlatformAvailability::no(
-            u"The display has no XRecord extension, so keys pressed in other applications "
-            u"cannot be seen."_s);
-    }
+        return ActionResult::retry;
     m_data = openDisplay(m_displayName);
     m_grab = openDisplay(m_displayName);
     if (!m_data || !m_grab) {
         stop();
-        return PlatformAvailability::no(u"The display refused another connection."_s);
+        return ActionResult::retry;
     }
     m_keyMap.load(m_control);
 
@@ -101,7 +112,7 @@ PlatformAvailability X11KeyTap::start()
     XFree(range);
     if (!m_context) {
         stop();
-        return PlatformAvailability::no(u"The display refused to record keys."_s);
+        return ActionResult::failed;
     }
     XSync(m_control, False);
 
@@ -110,7 +121,8 @@ PlatformAvailability X11KeyTap::start()
     m_grabThread = std::thread([this] { grabLoop(); });
     m_live = true;
     m_canSuppress = true;
-    return PlatformAvailability::yes();
+    Q_EMIT livenessChanged(true);
+    return ActionResult::ok;
 }
 
 void X11KeyTap::stop()
@@ -135,9 +147,11 @@ void X11KeyTap::stop()
             *display = nullptr;
         }
     }
-    m_live = false;
+    const bool wasLive = m_live.exchange(false);
     m_canSuppress = false;
     m_held.clear();
+    if (wasLive)
+        Q_EMIT livenessChanged(false);
     std::lock_guard guard(m_lock);
     m_activeGrabs.clear();
     m_decisions.clear();
@@ -172,20 +186,21 @@ void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned long serverTime)
     }
     if (!rule)
         return;
-    const RawKeyInput event { *rule, down, isRepeat, monotonicSeconds() };
+    const RawKeyEvent event { *rule, down ? RawKeyEvent::Phase::down : RawKeyEvent::Phase::up,
+                              monotonicSeconds(), isRepeat };
     // The handler lives with the source's owner; the grabbed press waits for its answer.
     QMetaObject::invokeMethod(
         this, [this, xKeycode, event, serverTime] { decide(xKeycode, event, serverTime); },
         Qt::QueuedConnection);
 }
 
-void X11KeyTap::decide(unsigned xKeycode, RawKeyInput event, unsigned long serverTime)
+void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime)
 {
     const bool swallow = deliver(event) && m_canSuppress;
     std::lock_guard guard(m_lock);
     if (!m_activeGrabs.count(xKeycode))
         return;
-    m_decisions[{ xKeycode, event.down, serverTime }] = swallow;
+    m_decisions[{ xKeycode, event.phase == RawKeyEvent::Phase::down, serverTime }] = swallow;
     // Old answers nobody waited for are dropped.
     while (m_decisions.size() > 64)
         m_decisions.erase(m_decisions.begin());
@@ -241,7 +256,10 @@ void X11KeyTap::applyGrabs()
     XSetErrorHandler(previous);
     XSelectInput(m_grab, root, NoEventMask);
     XFlush(m_grab);
-    m_canSuppress = !refused;
+    if (m_canSuppress.exchange(!refused) != !refused) {
+        QMetaObject::invokeMethod(
+            this, [this, refused] { Q_EMIT canSuppressChanged(!refused); }, Qt::QueuedConnection);
+    }
     std::lock_guard guard(m_lock);
     m_activeGrabs = std::move(granted);
 }
@@ -304,13 +322,22 @@ bool X11KeystrokePoster::press(KeyCode keycode, bool down)
     return true;
 }
 
-bool X11KeystrokePoster::post(KeyCode keycode, const std::vector<KeyCode> &modifiers)
+Availability X11KeystrokePoster::availability() const
+{
+    if (!m_display)
+        return Availability::no(u"No X display is reachable, so keys cannot be posted."_s);
+    if (!m_hasXTest)
+        return Availability::no(u"The display has no XTest extension, so keys cannot be posted."_s);
+    return Availability::yes();
+}
+
+ActionResult X11KeystrokePoster::post(KeyCode keycode, const std::vector<KeyCode> &modifiers)
 {
     if (!isAvailable() || m_keyMap.toXKeycodes(keycode).empty())
-        return false;
+        return ActionResult::failed;
     for (KeyCode modifier : modifiers) {
         if (m_keyMap.toXKeycodes(modifier).empty())
-            return false;
+            return ActionResult::failed;
     }
     for (KeyCode modifier : modifiers)
         press(modifier, true);
@@ -318,7 +345,7 @@ bool X11KeystrokePoster::post(KeyCode keycode, const std::vector<KeyCode> &modif
     press(keycode, false);
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         press(*it, false);
-    return true;
+    return ActionResult::ok;
 }
 
 } // namespace Quillora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyEventSource.h"
+#include "KeystrokePoster.h"
 #include "X11KeyMap.h"
 
 #include <QtCore/QByteArray>
@@ -27,9 +28,11 @@ public:
     explicit X11KeyTap(QByteArray displayName = {}, QObject *parent = nullptr);
     ~X11KeyTap() override;
 
-    PlatformAvailability start() override;
+    // Reachable display with the XRecord extension.
+    Availability availability() const override;
+    ActionResult start() override;
     void stop() override;
-    bool isLive() const override { return m_live.load(); }
+    bool isLive() const { return m_live.load(); }
     bool canSuppress() const override { return m_canSuppress.load(); }
     void setSwallowableKeys(const KeyCodeSet &keycodes) override;
 
@@ -45,11 +48,12 @@ private:
     void recordLoop();
     void grabLoop();
     void applyGrabs();
-    void decide(unsigned xKeycode, RawKeyInput event, unsigned long serverTime);
+    void decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime);
     std::optional<bool> awaitDecision(const DecisionKey &key);
 
     QByteArray m_displayName;
     X11::KeyMap m_keyMap;
+    Availability m_availability;
     Display *m_control = nullptr;
     Display *m_data = nullptr;
     Display *m_grab = nullptr;
@@ -76,8 +80,9 @@ class X11KeystrokePoster final : public KeystrokePoster {
 public:
     explicit X11KeystrokePoster(QByteArray displayName = {});
     ~X11KeystrokePoster() override;
+    Availability availability() const override;
     bool isAvailable() const { return m_display != nullptr && m_hasXTest; }
-    bool post(KeyCode keycode, const std::vector<KeyCode> &modifiers = {}) override;
+    ActionResult post(KeyCode keycode, const std::vector<KeyCode> &modifiers = {}) override;
     // One key down or up, for callers that hold keys themselves.
     bool press(KeyCode keycode, bool down);
 

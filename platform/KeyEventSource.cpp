@@ -1,8 +1,0 @@
-#include "KeyEventSource.h"
-
-namespace Quillora {
-
-KeyEventSource::~KeyEventSource() = default;
-KeystrokePoster::~KeystrokePoster() = default;
-
-} // namespace Quillora

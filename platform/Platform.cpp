@@ -1,0 +1,49 @@
+#include "Platform.h"
+
+#include "linux/Keys/X11KeyTap.h"
+#include "linux/Permissions/LinuxPermissions.h"
+#include "unavailable/UnavailableKeyEventSource.h"
+#include "unavailable/UnavailableKeystrokePoster.h"
+#include "unavailable/UnavailableLegacySecretStore.h"
+#include "unavailable/UnavailablePermissions.h"
+#include "unavailable/UnavailableSystemHotkeysSource.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+// The backend when there is one and it works here, else the stand-in, told why.
+template<typename StandIn, typename Capability>
+std::shared_ptr<Capability> backendOrStandIn(std::shared_ptr<Capability> backend,
+                                             const QString &reasonWithoutBackend)
+{
+    if (!backend)
+        return std::make_shared<StandIn>(reasonWithoutBackend);
+    const Availability availability = backend->availability();
+    if (availability.available)
+        return backend;
+    return std::make_shared<StandIn>(availability.reason);
+}
+
+} // namespace
+
+Platform createPlatform()
+{
+    Platform platform;
+    platform.keyEvents = backendOrStandIn<UnavailableKeyEventSource, KeyEventSource>(
+        std::make_shared<X11KeyTap>(), u"Global keys are not available in this desktop session."_s);
+    platform.keystrokes = backendOrStandIn<UnavailableKeystrokePoster, KeystrokePoster>(
+        std::make_shared<X11KeystrokePoster>(),
+        u"Keys cannot be posted in this desktop session."_s);
+    platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
+        nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
+    platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(
+        nullptr, u"Linux desktops keep no system shortcut list of that shape."_s);
+    platform.permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
+        std::make_shared<LinuxPermissions>(), u"The desktop's settings cannot be reached."_s);
+    return platform;
+}
+
+} // namespace Quillora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "KeyEventSource.h"
+#include "KeystrokePoster.h"
+#include "LegacySecretStore.h"
+#include "Permissions.h"
+#include "Results.h"
+#include "SystemHotkeysSource.h"
+
+#include <memory>
+
+namespace Quillora {
+
+// Every operating-system capability the application uses, one narrow interface each. Each member
+// is never null: where this machine offers no backend, it holds a stand-in whose availability()
+// says why and whose operations do nothing.
+struct Platform {
+    std::shared_ptr<KeyEventSource> keyEvents;
+    std::shared_ptr<KeystrokePoster> keystrokes;
+    std::shared_ptr<LegacySecretStore> legacySecrets;
+    std::shared_ptr<SystemHotkeysSource> systemHotkeys;
+    std::shared_ptr<Permissions> permissions;
+};
+
+// The capabilities of this machine: for each one the Linux backend when it is built and
+// available, else an unavailable stand-in with the reason. Tests use FakePlatform instead.
+Platform createPlatform();
+
+} // namespace Quillora

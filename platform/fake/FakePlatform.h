@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform.h"
+#include "fake/FakeKeyEventSource.h"
+#include "fake/FakeKeystrokePoster.h"
+#include "fake/FakeLegacySecretStore.h"
+#include "fake/FakePermissions.h"
+#include "fake/FakeSystemHotkeysSource.h"
+
+#include <memory>
+
+namespace Quillora {
+
+// Every capability as a fake, with its controls: build one, hand platform() to the code under
+// test, and steer the fakes through the members.
+struct FakePlatform {
+    std::shared_ptr<FakeKeyEventSource> keyEvents = std::make_shared<FakeKeyEventSource>();
+    std::shared_ptr<FakeKeystrokePoster> keystrokes = std::make_shared<FakeKeystrokePoster>();
+    std::shared_ptr<FakeLegacySecretStore> legacySecrets
+        = std::make_shared<FakeLegacySecretStore>();
+    std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
+        = std::make_shared<FakeSystemHotkeysSource>();
+    std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
+
+    Platform platform() const
+    {
+        return { keyEvents, keystrokes, legacySecrets, systemHotkeys, permissions };
+    }
+};
+
+} // namespace Quillora

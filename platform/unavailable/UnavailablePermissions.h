@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Permissions.h"
+
+namespace Quillora {
+
+// Stands in where the desktop's settings cannot be reached: plain words, nothing to open.
+class UnavailablePermissions final : public Permissions {
+public:
+    explicit UnavailablePermissions(QString reason);
+    Availability availability() const override { return Availability::no(m_reason); }
+    SettingsWords words() const override;
+    ActionResult openSettings(Requirement) override { return ActionResult::failed; }
+
+private:
+    QString m_reason;
+};
+
+} // namespace Quillora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "SystemHotkeysSource.h"
+
+namespace Quillora {
+
+// Stands in where the desktop keeps no shortcut domain of that shape: with no records, only the
+// built-in rules (Command with Space, fn) can name a collision.
+class UnavailableSystemHotkeysSource final : public SystemHotkeysSource {
+public:
+    explicit UnavailableSystemHotkeysSource(QString reason)
+        : m_reason(std::move(reason))
+    {
+    }
+    Availability availability() const override { return Availability::no(m_reason); }
+    std::optional<QVariantMap> persistentDomain(const QString &) override { return std::nullopt; }
+
+private:
+    QString m_reason;
+};
+
+} // namespace Quillora
