@@ -1,7 +1,9 @@
 #include "Platform.h"
 
+#include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Permissions/LinuxPermissions.h"
+#include "unavailable/UnavailableFocusedElement.h"
 #include "unavailable/UnavailableKeyEventSource.h"
 #include "unavailable/UnavailableKeystrokePoster.h"
 #include "unavailable/UnavailableLegacySecretStore.h"
@@ -37,6 +39,8 @@ Platform createPlatform()
     platform.keystrokes = backendOrStandIn<UnavailableKeystrokePoster, KeystrokePoster>(
         std::make_shared<X11KeystrokePoster>(),
         u"Keys cannot be posted in this desktop session."_s);
+    platform.focusedElement = backendOrStandIn<UnavailableFocusedElement, FocusedElement>(
+        std::make_shared<AtspiFocusedElement>(), u"The accessibility bus cannot be reached."_s);
     platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
         nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(

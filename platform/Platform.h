@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusedElement.h"
 #include "KeyEventSource.h"
 #include "KeystrokePoster.h"
 #include "LegacySecretStore.h"
@@ -17,6 +18,7 @@ namespace Quillora {
 struct Platform {
     std::shared_ptr<KeyEventSource> keyEvents;
     std::shared_ptr<KeystrokePoster> keystrokes;
+    std::shared_ptr<FocusedElement> focusedElement;
     std::shared_ptr<LegacySecretStore> legacySecrets;
     std::shared_ptr<SystemHotkeysSource> systemHotkeys;
     std::shared_ptr<Permissions> permissions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "fake/FakeFocusedElement.h"
 #include "fake/FakeKeyEventSource.h"
 #include "fake/FakeKeystrokePoster.h"
 #include "fake/FakeLegacySecretStore.h"
@@ -16,6 +17,7 @@ namespace Quillora {
 struct FakePlatform {
     std::shared_ptr<FakeKeyEventSource> keyEvents = std::make_shared<FakeKeyEventSource>();
     std::shared_ptr<FakeKeystrokePoster> keystrokes = std::make_shared<FakeKeystrokePoster>();
+    std::shared_ptr<FakeFocusedElement> focusedElement = std::make_shared<FakeFocusedElement>();
     std::shared_ptr<FakeLegacySecretStore> legacySecrets
         = std::make_shared<FakeLegacySecretStore>();
     std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
@@ -24,7 +26,7 @@ struct FakePlatform {
 
     Platform platform() const
     {
-        return { keyEvents, keystrokes, legacySecrets, systemHotkeys, permissions };
+        return { keyEvents, keystrokes, focusedElement, legacySecrets, systemHotkeys, permissions };
     }
 };
 

@@ -88,10 +88,14 @@ void DesktopSession::applyToProcess()
     }
 }
 
-QProcess *DesktopSession::spawn(const QString &program, const QStringList &arguments)
+QProcess *DesktopSession::spawn(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &extra)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(m_environment);
+    QProcessEnvironment environment = m_environment;
+    for (const QString &name : extra.keys())
+        environment.insert(name, extra.value(name));
+    process->setProcessEnvironment(environment);
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -34,7 +34,8 @@ public:
     int run(const QString &program, const QStringList &arguments, int timeoutMs = 10000,
             QByteArray *output = nullptr);
     // Starts a long-running child of the session; ended with the session.
-    QProcess *spawn(const QString &program, const QStringList &arguments);
+    QProcess *spawn(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &extra = {});
 
     // The source name of the null sink's monitor, as a recording device.
     static QString microphoneSource() { return QStringLiteral("quillora_test_mic"); }
