@@ -1,8 +1,10 @@
 #include "Platform.h"
 
+#include "linux/AudioInput/QtAudioInput.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Permissions/LinuxPermissions.h"
+#include "unavailable/UnavailableAudioInput.h"
 #include "unavailable/UnavailableFocusedElement.h"
 #include "unavailable/UnavailableKeyEventSource.h"
 #include "unavailable/UnavailableKeystrokePoster.h"
@@ -41,6 +43,8 @@ Platform createPlatform()
         u"Keys cannot be posted in this desktop session."_s);
     platform.focusedElement = backendOrStandIn<UnavailableFocusedElement, FocusedElement>(
         std::make_shared<AtspiFocusedElement>(), u"The accessibility bus cannot be reached."_s);
+    platform.audioInput = backendOrStandIn<UnavailableAudioInput, AudioInput>(
+        std::make_shared<QtAudioInput>(), u"No audio input device is available."_s);
     platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
         nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioInput.h"
 #include "FocusedElement.h"
 #include "KeyEventSource.h"
 #include "KeystrokePoster.h"
@@ -19,6 +20,7 @@ struct Platform {
     std::shared_ptr<KeyEventSource> keyEvents;
     std::shared_ptr<KeystrokePoster> keystrokes;
     std::shared_ptr<FocusedElement> focusedElement;
+    std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<LegacySecretStore> legacySecrets;
     std::shared_ptr<SystemHotkeysSource> systemHotkeys;
     std::shared_ptr<Permissions> permissions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "fake/FakeAudioInput.h"
 #include "fake/FakeFocusedElement.h"
 #include "fake/FakeKeyEventSource.h"
 #include "fake/FakeKeystrokePoster.h"
@@ -18,6 +19,7 @@ struct FakePlatform {
     std::shared_ptr<FakeKeyEventSource> keyEvents = std::make_shared<FakeKeyEventSource>();
     std::shared_ptr<FakeKeystrokePoster> keystrokes = std::make_shared<FakeKeystrokePoster>();
     std::shared_ptr<FakeFocusedElement> focusedElement = std::make_shared<FakeFocusedElement>();
+    std::shared_ptr<FakeAudioInput> audioInput = std::make_shared<FakeAudioInput>();
     std::shared_ptr<FakeLegacySecretStore> legacySecrets
         = std::make_shared<FakeLegacySecretStore>();
     std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
@@ -26,7 +28,8 @@ struct FakePlatform {
 
     Platform platform() const
     {
-        return { keyEvents, keystrokes, focusedElement, legacySecrets, systemHotkeys, permissions };
+        return { keyEvents,     keystrokes,    focusedElement, audioInput,
+                 legacySecrets, systemHotkeys, permissions };
     }
 };
 
