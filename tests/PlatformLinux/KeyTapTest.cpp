@@ -121,7 +121,8 @@ TEST_F(KeyTapFixture, ASwallowedBindingNeverReachesTheFocusedWindowWhileOtherKey
     poster.post(space); // no Control: the application types a space
     poster.post(letterA);
     ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 9; }));
-    pump(150);
+    pumpUntil([&] { return target.typed().size() >= 6; });
+    pump(100);
 
     const QStringList typed = target.typed();
     EXPECT_EQ(typed,

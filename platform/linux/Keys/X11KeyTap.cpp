@@ -150,11 +150,12 @@ void X11KeyTap::stop()
     const bool wasLive = m_live.exchange(false);
     m_canSuppress = false;
     m_held.clear();
+    m_swallowedHolds.clear();
     if (wasLive)
         Q_EMIT livenessChanged(false);
     std::lock_guard guard(m_lock);
     m_activeGrabs.clear();
-    m_decisions.clear();
+    m_pressDecisions.clear();
 }
 
 void X11KeyTap::setSwallowableKeys(const KeyCodeSet &keycodes)
@@ -196,26 +197,44 @@ void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned long serverTime)
 
 void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime)
 {
+    Q_UNUSED(serverTime);
     const bool swallow = deliver(event) && m_canSuppress;
+    if (event.phase != RawKeyEvent::Phase::down) {
+        m_swallowedHolds.erase(xKeycode);
+        return;
+    }
+    // The repeats of a swallowed press go to the grab that is still active; they freeze
+    // nothing and need no answer. Every other press of a grabbed key does.
+    if (event.isRepeat && m_swallowedHolds.count(xKeycode))
+        return;
+    if (!event.isRepeat) {
+        if (swallow)
+            m_swallowedHolds.insert(xKeycode);
+        else
+            m_swallowedHolds.erase(xKeycode);
+    }
     std::lock_guard guard(m_lock);
     if (!m_activeGrabs.count(xKeycode))
         return;
-    m_decisions[{ xKeycode, event.phase == RawKeyEvent::Phase::down, serverTime }] = swallow;
-    // Old answers nobody waited for are dropped.
-    while (m_decisions.size() > 64)
-        m_decisions.erase(m_decisions.begin());
+    // Every press of a grabbed key reaches the grab too, in the same order: the answers queue up
+    // per key and the grab takes them in turn.
+    auto &queue = m_pressDecisions[xKeycode];
+    queue.push_back(swallow);
+    while (queue.size() > 64)
+        queue.pop_front();
     m_decided.notify_all();
 }
 
-std::optional<bool> X11KeyTap::awaitDecision(const DecisionKey &key)
+std::optional<bool> X11KeyTap::awaitDecision(unsigned xKeycode)
 {
     std::unique_lock guard(m_lock);
+    auto &queue = m_pressDecisions[xKeycode];
     const bool found = m_decided.wait_for(guard, std::chrono::milliseconds(decisionTimeoutMs),
-                                          [&] { return !m_running || m_decisions.count(key) > 0; });
-    if (!found || !m_decisions.count(key))
+                                          [&] { return !m_running || !queue.empty(); });
+    if (!found || queue.empty())
         return std::nullopt;
-    const bool swallow = m_decisions[key];
-    m_decisions.erase(key);
+    const bool swallow = queue.front();
+    queue.pop_front();
     return swallow;
 }
 
@@ -262,11 +281,13 @@ void X11KeyTap::applyGrabs()
     }
     std::lock_guard guard(m_lock);
     m_activeGrabs = std::move(granted);
+    m_pressDecisions.clear();
 }
 
 void X11KeyTap::grabLoop()
 {
     const int fd = ConnectionNumber(m_grab);
+    std::set<unsigned> heldByGrab;
     while (m_running) {
         applyGrabs();
         while (m_running && XPending(m_grab) > 0) {
@@ -274,12 +295,30 @@ void X11KeyTap::grabLoop()
             XNextEvent(m_grab, &event);
             if (event.type != KeyPress && event.type != KeyRelease)
                 continue;
-            const DecisionKey key { event.xkey.keycode, event.type == KeyPress, event.xkey.time };
-            const std::optional<bool> swallow = awaitDecision(key);
+            const unsigned code = event.xkey.keycode;
+            if (event.type != KeyPress) {
+                // Releases need no answer: nothing is frozen for them. A swallowed key's grab
+                // ends with its release.
+                heldByGrab.erase(code);
+                continue;
+            }
+            if (heldByGrab.count(code))
+                continue; // a repeat inside the active grab: swallowed with its press
+            bool grabbed = false;
+            {
+                std::lock_guard guard(m_lock);
+                grabbed = m_activeGrabs.count(event.xkey.keycode) > 0;
+            }
+            // Other keys reach us only while a swallowed key holds the keyboard; nobody decides
+            // about them.
+            const std::optional<bool> swallow
+                = grabbed ? awaitDecision(event.xkey.keycode) : std::optional<bool>(true);
             if (event.type == KeyPress) {
                 // Replayed, the press reaches the focused window as if nobody had grabbed it.
                 XAllowEvents(m_grab, swallow.value_or(false) ? AsyncKeyboard : ReplayKeyboard,
                              event.xkey.time);
+                if (grabbed && swallow.value_or(false))
+                    heldByGrab.insert(code);
                 XFlush(m_grab);
             }
         }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -37,19 +38,17 @@ public:
     void setSwallowableKeys(const KeyCodeSet &keycodes) override;
 
     // How long a grabbed press waits for the handler before it is replayed unswallowed.
-    static constexpr int decisionTimeoutMs = 250;
+    static constexpr int decisionTimeoutMs = 500;
 
     // Called on the recording thread; public for the C callback only.
     void recorded(unsigned xKeycode, bool down, unsigned long serverTime);
 
 private:
-    using DecisionKey = std::tuple<unsigned, bool, unsigned long>;
-
     void recordLoop();
     void grabLoop();
     void applyGrabs();
     void decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime);
-    std::optional<bool> awaitDecision(const DecisionKey &key);
+    std::optional<bool> awaitDecision(unsigned xKeycode);
 
     QByteArray m_displayName;
     X11::KeyMap m_keyMap;
@@ -66,10 +65,12 @@ private:
 
     // Recording thread only.
     std::set<unsigned> m_held;
+    // The owner's thread only: keys whose current press was swallowed.
+    std::set<unsigned> m_swallowedHolds;
 
     std::mutex m_lock;
     std::condition_variable m_decided;
-    std::map<DecisionKey, bool> m_decisions;
+    std::map<unsigned, std::deque<bool>> m_pressDecisions;
     std::set<unsigned> m_wantedGrabs;
     std::set<unsigned> m_activeGrabs;
     bool m_grabsDirty = false;
