@@ -3,12 +3,14 @@
 #include "linux/AudioInput/QtAudioInput.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
+#include "linux/LoginItem/XdgLoginItem.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "unavailable/UnavailableAudioInput.h"
 #include "unavailable/UnavailableFocusedElement.h"
 #include "unavailable/UnavailableKeyEventSource.h"
 #include "unavailable/UnavailableKeystrokePoster.h"
 #include "unavailable/UnavailableLegacySecretStore.h"
+#include "unavailable/UnavailableLoginItem.h"
 #include "unavailable/UnavailablePermissions.h"
 #include "unavailable/UnavailableSystemHotkeysSource.h"
 
@@ -45,6 +47,8 @@ Platform createPlatform()
         std::make_shared<AtspiFocusedElement>(), u"The accessibility bus cannot be reached."_s);
     platform.audioInput = backendOrStandIn<UnavailableAudioInput, AudioInput>(
         std::make_shared<QtAudioInput>(), u"No audio input device is available."_s);
+    platform.loginItem = backendOrStandIn<UnavailableLoginItem, LoginItem>(
+        std::make_shared<XdgLoginItem>(), u"There is no autostart folder."_s);
     platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
         nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(

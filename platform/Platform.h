@@ -5,6 +5,7 @@
 #include "KeyEventSource.h"
 #include "KeystrokePoster.h"
 #include "LegacySecretStore.h"
+#include "LoginItem.h"
 #include "Permissions.h"
 #include "Results.h"
 #include "SystemHotkeysSource.h"
@@ -21,6 +22,7 @@ struct Platform {
     std::shared_ptr<KeystrokePoster> keystrokes;
     std::shared_ptr<FocusedElement> focusedElement;
     std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<LoginItem> loginItem;
     std::shared_ptr<LegacySecretStore> legacySecrets;
     std::shared_ptr<SystemHotkeysSource> systemHotkeys;
     std::shared_ptr<Permissions> permissions;

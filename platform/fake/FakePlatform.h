@@ -6,6 +6,7 @@
 #include "fake/FakeKeyEventSource.h"
 #include "fake/FakeKeystrokePoster.h"
 #include "fake/FakeLegacySecretStore.h"
+#include "fake/FakeLoginItem.h"
 #include "fake/FakePermissions.h"
 #include "fake/FakeSystemHotkeysSource.h"
 
@@ -20,6 +21,7 @@ struct FakePlatform {
     std::shared_ptr<FakeKeystrokePoster> keystrokes = std::make_shared<FakeKeystrokePoster>();
     std::shared_ptr<FakeFocusedElement> focusedElement = std::make_shared<FakeFocusedElement>();
     std::shared_ptr<FakeAudioInput> audioInput = std::make_shared<FakeAudioInput>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<FakeLegacySecretStore> legacySecrets
         = std::make_shared<FakeLegacySecretStore>();
     std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
@@ -28,8 +30,8 @@ struct FakePlatform {
 
     Platform platform() const
     {
-        return { keyEvents,     keystrokes,    focusedElement, audioInput,
-                 legacySecrets, systemHotkeys, permissions };
+        return { keyEvents, keystrokes,    focusedElement, audioInput,
+                 loginItem, legacySecrets, systemHotkeys,  permissions };
     }
 };
 
