@@ -1,6 +1,7 @@
 #include "AtspiFocusedElement.h"
 
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 using namespace Qt::StringLiterals;
 
@@ -114,8 +115,36 @@ bool isPassword(AtspiAccessible *accessible)
 
 } // namespace
 
+namespace {
+
+// The accessibility library ends the process when it cannot reach its bus, so the bus is looked
+// for first: its launcher owns a well-known name on the session bus.
+bool accessibilityBusIsUp()
+{
+    if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS"))
+        return true;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (!bus) {
+        dbus_error_free(&error);
+        return false;
+    }
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    const dbus_bool_t owned = dbus_bus_name_has_owner(bus, "org.a11y.Bus", &error);
+    const bool up = !dbus_error_is_set(&error) && owned;
+    dbus_error_free(&error);
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    return up;
+}
+
+} // namespace
+
 AtspiFocusedElement::AtspiFocusedElement()
 {
+    if (!accessibilityBusIsUp())
+        return;
     // Returns 1 when already initialised by someone else in this process; both are fine.
     m_initialised = atspi_init() >= 0;
 }
