@@ -4,6 +4,8 @@
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/LoginItem/XdgLoginItem.h"
+#include "linux/SoundPlayer/QtSoundPlayer.h"
+#include "linux/SpeechRecognizer/SphinxRecognizer.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "unavailable/UnavailableAudioInput.h"
 #include "unavailable/UnavailableFocusedElement.h"
@@ -11,6 +13,8 @@
 #include "unavailable/UnavailableKeystrokePoster.h"
 #include "unavailable/UnavailableLegacySecretStore.h"
 #include "unavailable/UnavailableLoginItem.h"
+#include "unavailable/UnavailableSoundPlayer.h"
+#include "unavailable/UnavailableSpeechRecognizer.h"
 #include "unavailable/UnavailablePermissions.h"
 #include "unavailable/UnavailableSystemHotkeysSource.h"
 
@@ -49,6 +53,10 @@ Platform createPlatform()
         std::make_shared<QtAudioInput>(), u"No audio input device is available."_s);
     platform.loginItem = backendOrStandIn<UnavailableLoginItem, LoginItem>(
         std::make_shared<XdgLoginItem>(), u"There is no autostart folder."_s);
+    platform.sounds = backendOrStandIn<UnavailableSoundPlayer, SoundPlayer>(
+        std::make_shared<QtSoundPlayer>(), u"No audio output device is available."_s);
+    platform.speech = backendOrStandIn<UnavailableSpeechRecognizer, SpeechRecognizer>(
+        std::make_shared<SphinxRecognizer>(), u"No speech model is installed."_s);
     platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
         nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(

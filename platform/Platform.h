@@ -8,6 +8,8 @@
 #include "LoginItem.h"
 #include "Permissions.h"
 #include "Results.h"
+#include "SoundPlayer.h"
+#include "SpeechRecognizer.h"
 #include "SystemHotkeysSource.h"
 
 #include <memory>
@@ -23,6 +25,8 @@ struct Platform {
     std::shared_ptr<FocusedElement> focusedElement;
     std::shared_ptr<AudioInput> audioInput;
     std::shared_ptr<LoginItem> loginItem;
+    std::shared_ptr<SoundPlayer> sounds;
+    std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<LegacySecretStore> legacySecrets;
     std::shared_ptr<SystemHotkeysSource> systemHotkeys;
     std::shared_ptr<Permissions> permissions;

@@ -7,6 +7,8 @@
 #include "fake/FakeKeystrokePoster.h"
 #include "fake/FakeLegacySecretStore.h"
 #include "fake/FakeLoginItem.h"
+#include "fake/FakeSoundPlayer.h"
+#include "fake/FakeSpeechRecognizer.h"
 #include "fake/FakePermissions.h"
 #include "fake/FakeSystemHotkeysSource.h"
 
@@ -22,6 +24,8 @@ struct FakePlatform {
     std::shared_ptr<FakeFocusedElement> focusedElement = std::make_shared<FakeFocusedElement>();
     std::shared_ptr<FakeAudioInput> audioInput = std::make_shared<FakeAudioInput>();
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeSoundPlayer> sounds = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<FakeSpeechRecognizer> speech = std::make_shared<FakeSpeechRecognizer>();
     std::shared_ptr<FakeLegacySecretStore> legacySecrets
         = std::make_shared<FakeLegacySecretStore>();
     std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
@@ -30,8 +34,8 @@ struct FakePlatform {
 
     Platform platform() const
     {
-        return { keyEvents, keystrokes,    focusedElement, audioInput,
-                 loginItem, legacySecrets, systemHotkeys,  permissions };
+        return { keyEvents, keystrokes, focusedElement, audioInput,    loginItem,
+                 sounds,    speech,     legacySecrets,  systemHotkeys, permissions };
     }
 };
 

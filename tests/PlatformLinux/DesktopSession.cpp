@@ -1,5 +1,6 @@
 #include "DesktopSession.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
@@ -196,6 +197,26 @@ QString DesktopSession::startAccessibilityBus()
         },
         10000);
     return up ? QString() : u"the accessibility bus never took its name"_s;
+}
+
+namespace {
+DesktopSession *soundSession = nullptr;
+QString soundSessionProblem;
+} // namespace
+
+DesktopSession &DesktopSession::sharedSound(QString *whyNot)
+{
+    if (!soundSession) {
+        soundSession = new DesktopSession;
+        soundSessionProblem = soundSession->startSoundServer();
+        qAddPostRoutine([] {
+            delete soundSession;
+            soundSession = nullptr;
+        });
+    }
+    if (whyNot)
+        *whyNot = soundSessionProblem;
+    return *soundSession;
 }
 
 QString DesktopSession::startSoundServer()

@@ -29,8 +29,9 @@ double rmsOf(const QByteArray &pcm, qsizetype from, qsizetype to)
 
 TEST(Microphone, ATonePlayedIntoTheSoundServerArrivesAsSixteenKilohertzMonoAtItsLevel)
 {
-    Tests::DesktopSession session;
-    if (const QString why = session.startSoundServer(); !why.isEmpty())
+    QString why;
+    Tests::DesktopSession &session = Tests::DesktopSession::sharedSound(&why);
+    if (!why.isEmpty())
         GTEST_SKIP() << "no sound server: " << why.toStdString();
     if (QStandardPaths::findExecutable(u"sox"_s).isEmpty())
         GTEST_SKIP() << "sox is not installed";
