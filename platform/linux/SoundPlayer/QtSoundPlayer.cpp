@@ -35,12 +35,18 @@ ActionResult QtSoundPlayer::play(const QByteArray &wav, float volume)
         if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
             return ActionResult::failed;
         file.close();
-        effect = std::make_shared<QSoundEffect>();
+        // The output is named: the toolkit's idea of the default need not follow the server's.
+        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+        effect = output.isNull() ? std::make_shared<QSoundEffect>()
+                                 : std::make_shared<QSoundEffect>(output);
         effect->setSource(QUrl::fromLocalFile(path));
         m_effects.insert(key, effect);
     }
-    if (effect->status() == QSoundEffect::Error)
-        return ActionResult::failed;
+    if (effect->status() == QSoundEffect::Error) {
+        // Made before the sound server was ready: made again next time.
+        m_effects.remove(key);
+        return ActionResult::retry;
+    }
     effect->setVolume(volume);
     if (effect->isPlaying())
         effect->stop();
