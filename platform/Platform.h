@@ -1,9 +1,15 @@
 #pragma once
 
+#include "AudioInput.h"
+#include "FocusedElement.h"
 #include "KeyEventSource.h"
+#include "KeystrokePoster.h"
 #include "LegacySecretStore.h"
+#include "LoginItem.h"
 #include "Permissions.h"
 #include "Results.h"
+#include "SoundPlayer.h"
+#include "SpeechRecognizer.h"
 #include "SystemHotkeysSource.h"
 
 #include <memory>
@@ -15,6 +21,12 @@ namespace Quillora {
 // says why and whose operations do nothing.
 struct Platform {
     std::shared_ptr<KeyEventSource> keyEvents;
+    std::shared_ptr<KeystrokePoster> keystrokes;
+    std::shared_ptr<FocusedElement> focusedElement;
+    std::shared_ptr<AudioInput> audioInput;
+    std::shared_ptr<LoginItem> loginItem;
+    std::shared_ptr<SoundPlayer> sounds;
+    std::shared_ptr<SpeechRecognizer> speech;
     std::shared_ptr<LegacySecretStore> legacySecrets;
     std::shared_ptr<SystemHotkeysSource> systemHotkeys;
     std::shared_ptr<Permissions> permissions;

@@ -112,16 +112,34 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     if (phase == RawKeyEvent::Phase::down)
         recordSeen(keycode);
 
+    // While a shortcut is being recorded every key belongs to the recorder: the cancel key is
+    // one the user may be trying out, not a request to drop the running dictation.
     const ShortcutBinding cancelBinding = m_bindings[ShortcutAction::cancel];
-    if (!isRepeat && phase == RawKeyEvent::Phase::down && m_isDictating && !cancelBinding.isEmpty()
-        && cancelBinding.allKeycodes().count(keycode)) {
+    if (!isRepeat && phase == RawKeyEvent::Phase::down && m_isDictating && !m_arbiter.isSuspended()
+        && !cancelBinding.isEmpty() && cancelBinding.allKeycodes().count(keycode)) {
         post([this] { Q_EMIT cancelRequested(); });
-        return m_canSuppress;
+        return settleSwallow(keycode, phase, isRepeat, m_canSuppress);
     }
 
-    const bool swallow = m_canSuppress && !isRepeat && m_arbiter.consumes(keycode);
+    const bool consumes = m_canSuppress && !isRepeat && m_arbiter.consumes(keycode);
     deliver(m_arbiter.handle(RawKeyEvent { keycode, phase, now, isRepeat }));
     scheduleArbitration();
+    return settleSwallow(keycode, phase, isRepeat, consumes);
+}
+
+// A key whose press was swallowed stays swallowed until it is released: its automatic repeats
+// and its key-up never reach the front application either (holding Control-Space must not type
+// spaces), and a release is never swallowed for a press the application did see.
+bool KeyPath::settleSwallow(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat, bool swallow)
+{
+    if (phase == RawKeyEvent::Phase::up)
+        return m_swallowedHeld.erase(keycode) > 0;
+    if (isRepeat)
+        return m_swallowedHeld.count(keycode) > 0;
+    if (swallow)
+        m_swallowedHeld.insert(keycode);
+    else
+        m_swallowedHeld.erase(keycode);
     return swallow;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace Quillora {
 
@@ -98,6 +99,7 @@ private:
     void scheduleArbitration();
     void scheduleTimeout();
     void recordSeen(KeyCode keycode);
+    bool settleSwallow(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat, bool swallow);
 
     std::shared_ptr<Clock> m_clock;
     Environment m_environment;
@@ -115,6 +117,7 @@ private:
     bool m_tapIsLive = true;
     bool m_isDictating = false;
     bool m_handsFreeIsLive = false;
+    std::set<KeyCode> m_swallowedHeld;
 };
 
 } // namespace Quillora

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "Platform.h"
+#include "fake/FakeAudioInput.h"
+#include "fake/FakeFocusedElement.h"
 #include "fake/FakeKeyEventSource.h"
+#include "fake/FakeKeystrokePoster.h"
 #include "fake/FakeLegacySecretStore.h"
+#include "fake/FakeLoginItem.h"
+#include "fake/FakeSoundPlayer.h"
+#include "fake/FakeSpeechRecognizer.h"
 #include "fake/FakePermissions.h"
 #include "fake/FakeSystemHotkeysSource.h"
 
@@ -14,13 +20,23 @@ namespace Quillora {
 // test, and steer the fakes through the members.
 struct FakePlatform {
     std::shared_ptr<FakeKeyEventSource> keyEvents = std::make_shared<FakeKeyEventSource>();
+    std::shared_ptr<FakeKeystrokePoster> keystrokes = std::make_shared<FakeKeystrokePoster>();
+    std::shared_ptr<FakeFocusedElement> focusedElement = std::make_shared<FakeFocusedElement>();
+    std::shared_ptr<FakeAudioInput> audioInput = std::make_shared<FakeAudioInput>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeSoundPlayer> sounds = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<FakeSpeechRecognizer> speech = std::make_shared<FakeSpeechRecognizer>();
     std::shared_ptr<FakeLegacySecretStore> legacySecrets
         = std::make_shared<FakeLegacySecretStore>();
     std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
         = std::make_shared<FakeSystemHotkeysSource>();
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
 
-    Platform platform() const { return { keyEvents, legacySecrets, systemHotkeys, permissions }; }
+    Platform platform() const
+    {
+        return { keyEvents, keystrokes, focusedElement, audioInput,    loginItem,
+                 sounds,    speech,     legacySecrets,  systemHotkeys, permissions };
+    }
 };
 
 } // namespace Quillora

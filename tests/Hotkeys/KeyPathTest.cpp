@@ -354,8 +354,59 @@ TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
     path->handle(letterA, RawKeyEvent::Phase::up, false);
     path->setCanSuppress(true);
     EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, false));
-    EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, true)) << "repeats pass";
+    EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, true))
+        << "a repeat of a swallowed press is swallowed too";
     EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::up, false));
+}
+
+TEST_F(KeyPathFixture, ASwallowedKeyStaysSwallowedUntilReleasedAndOthersPass)
+{
+    auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
+    path->load();
+    path->setCanSuppress(true);
+    path->handle(leftControl, RawKeyEvent::Phase::down, false);
+    ASSERT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, false));
+    // Held long enough to repeat: none of the repeats, nor the release, reaches the application.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, true));
+    EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::up, false));
+    path->handle(leftControl, RawKeyEvent::Phase::up, false);
+
+    // A press the application saw keeps its repeats and its release.
+    ASSERT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, false));
+    EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, true));
+    EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::up, false));
+}
+
+TEST_F(KeyPathFixture, RecorderKeysNeverCancelAHandsFreeDictation)
+{
+    auto path = makePath();
+    path->load();
+    BindingSet set = path->storedBindings();
+    set.set(ShortcutAction::handsFree,
+            ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::doubleTap));
+    path->install(set, false);
+    path->handle(105, RawKeyEvent::Phase::down, false);
+    advanceTo(0.1);
+    path->handle(105, RawKeyEvent::Phase::up, false);
+    advanceTo(0.5);
+    ASSERT_EQ(log, QStringList { u"beginDictation@0.060"_s });
+    ASSERT_TRUE(path->handsFreeIsLive());
+
+    auto recorder = path->recorder(ShortcutAction::voiceEdit);
+    path->perform(recorder->beginRecording(clock->uptime(), {}), ShortcutAction::voiceEdit);
+    path->handle(escape, RawKeyEvent::Phase::down, false);
+    advanceTo(0.6);
+    path->handle(escape, RawKeyEvent::Phase::up, false);
+    advanceTo(1.0);
+    path->perform(recorder->cancel(), ShortcutAction::voiceEdit);
+    EXPECT_EQ(log, QStringList { u"beginDictation@0.060"_s })
+        << "the recorder's Escape cancels nothing";
+
+    // Outside the recorder the cancel key works as before.
+    path->handle(escape, RawKeyEvent::Phase::down, false);
+    Tests::processPendingEvents();
+    EXPECT_EQ(log, (QStringList { u"beginDictation@0.060"_s, u"cancel@1.000"_s }));
 }
 
 TEST_F(KeyPathFixture, AcceptingTheAdjacencyOfferMovesTheKeysAndClearsSlips)

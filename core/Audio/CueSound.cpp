@@ -1,0 +1,87 @@
+#include "Audio/CueSound.h"
+
+#include <QtCore/QtEndian>
+
+#include <cmath>
+#include <numbers>
+
+namespace Quillora::CueSound {
+
+namespace {
+
+void put32(QByteArray &bytes, quint32 value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+
+void put16(QByteArray &bytes, quint16 value)
+{
+    char raw[2];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 2);
+}
+
+} // namespace
+
+QByteArray wav(double fromHz, double toHz)
+{
+    constexpr int n = sampleCount;
+    constexpr int fade = 264;
+    QByteArray bytes;
+    bytes.reserve(44 + 2 * n);
+    bytes.append("RIFF", 4);
+    put32(bytes, 36 + 2 * n);
+    bytes.append("WAVE", 4);
+    bytes.append("fmt ", 4);
+    put32(bytes, 16);
+    put16(bytes, 1);
+    put16(bytes, 1);
+    put32(bytes, sampleRate);
+    put32(bytes, sampleRate * 2);
+    put16(bytes, 2);
+    put16(bytes, 16);
+    bytes.append("data", 4);
+    put32(bytes, 2 * n);
+
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / n;
+        double envelope = 0.18 * std::exp(-3.2 * u);
+        if (i <= fade - 1)
+            envelope *= (1 - std::cos(std::numbers::pi * i / fade)) / 2;
+        if (i >= n - fade + 1)
+            envelope *= (1 - std::cos(std::numbers::pi * (n - i) / fade)) / 2;
+        const double frequency = fromHz + (toHz - fromHz) * u;
+        phase += 2 * std::numbers::pi * frequency / sampleRate;
+        const double v = std::sin(phase) * envelope;
+        const auto sample = v >= 1 ? qint16(32767) : static_cast<qint16>(std::max(v, -1.0) * 32767);
+        put16(bytes, static_cast<quint16>(sample));
+    }
+    return bytes;
+}
+
+QByteArray rising()
+{
+    return wav(620, 880);
+}
+QByteArray falling()
+{
+    return wav(880, 620);
+}
+
+float volume(CueLoudness loudness)
+{
+    switch (loudness) {
+    case CueLoudness::faint:
+        return 0.15F;
+    case CueLoudness::soft:
+        return 0.275F;
+    case CueLoudness::normal:
+        break;
+    }
+    return 0.5F;
+}
+
+} // namespace Quillora::CueSound

@@ -1,0 +1,87 @@
+#include "Onboarding/ReadinessStore.h"
+
+#include "Base/Clock.h"
+
+namespace Quillora {
+
+ReadinessStore::ReadinessStore(std::shared_ptr<ReadinessProbe> probe, OnboardingProgressFile file,
+                               bool isBundleSane, std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_probe(std::move(probe))
+    , m_file(std::move(file))
+    , m_clock(std::move(clock))
+    , m_isBundleSane(isBundleSane)
+{
+    m_progress = m_file.load();
+    // A resume step serves one launch only.
+    if (m_progress.resumeStep) {
+        m_progress.resumeStep.reset();
+        save();
+    }
+}
+
+void ReadinessStore::save()
+{
+    m_file.save(m_progress);
+}
+
+QCoro::Task<> ReadinessStore::refreshAll()
+{
+    return refresh(QList<Requirement>(allRequirements.begin(), allRequirements.end()));
+}
+
+QCoro::Task<> ReadinessStore::refresh(QList<Requirement> requirements)
+{
+    if (!m_isBundleSane || requirements.isEmpty())
+        co_return;
+    const std::uint64_t sequence = ++m_nextSequence;
+    QPointer<ReadinessStore> self(this);
+    auto probe = m_probe;
+    const Readiness fresh = co_await probe->readiness(requirements);
+    if (self)
+        apply(sequence, fresh);
+}
+
+QCoro::Task<> ReadinessStore::checkNow()
+{
+    if (!m_isBundleSane || m_isChecking)
+        co_return;
+    m_isChecking = true;
+    Q_EMIT checkingChanged();
+    QPointer<ReadinessStore> self(this);
+    auto clock = m_clock;
+    const std::uint64_t sequence = ++m_nextSequence;
+    auto probe = m_probe;
+    auto pause = clock->sleep(minimumCheckSeconds);
+    const QList<Requirement> all(allRequirements.begin(), allRequirements.end());
+    const Readiness fresh = co_await probe->readiness(all);
+    co_await std::move(pause);
+    if (!self)
+        co_return;
+    apply(sequence, fresh);
+    m_isChecking = false;
+    Q_EMIT checkingChanged();
+}
+
+void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
+{
+    std::map<Requirement, RequirementStatus> kept;
+    for (const auto &[requirement, status] : fresh.statuses()) {
+        auto &applied = m_appliedSequence[requirement];
+        if (applied > sequence)
+            continue; // a later probe already answered for it
+        applied = sequence;
+        kept[requirement] = status;
+    }
+    if (kept.empty())
+        return;
+    const Readiness candidate = m_progress.adjusted(m_readiness.merging(Readiness(kept)));
+    const bool changed = !(candidate == m_readiness);
+    m_readiness = candidate;
+    if (m_progress.observe(candidate))
+        save();
+    if (changed)
+        Q_EMIT readinessChanged();
+}
+
+} // namespace Quillora

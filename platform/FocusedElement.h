@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Results.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace Quillora {
+
+// The element that has the keyboard focus in the front application, through the desktop's
+// accessibility interface.
+class FocusedElement {
+public:
+    enum class Secure { secure, ordinary, unreadable };
+
+    virtual ~FocusedElement() = default;
+    virtual Availability availability() const = 0;
+
+    // Whether the focused element is a password field; unreadable when nothing could be read.
+    virtual Secure secureAnswer() = 0;
+    // Inserts `text` at the caret of the focused element and leaves the caret after it. ok only
+    // when the element took the text and its caret moved; failed for a password field (its
+    // contents are never written through here), for no focused or no editable element, and for
+    // an element that ignored the text; retry when the accessibility bus was busy.
+    virtual ActionResult insertAtCaret(const QString &text) = 0;
+};
+
+} // namespace Quillora

@@ -1,0 +1,390 @@
+#include "X11KeyTap.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMetaObject>
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+
+#include <poll.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+double monotonicSeconds()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+Display *openDisplay(const QByteArray &name)
+{
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
+    return XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+}
+
+std::atomic<bool> grabRefused { false };
+
+int noteGrabError(Display *, XErrorEvent *error)
+{
+    if (error->error_code == BadAccess)
+        grabRefused = true;
+    return 0;
+}
+
+void recordCallback(XPointer closure, XRecordInterceptData *data)
+{
+    auto *tap = reinterpret_cast<X11KeyTap *>(closure);
+    if (data->category == XRecordFromServer && data->data) {
+        const auto *event = reinterpret_cast<const xEvent *>(data->data);
+        const int type = event->u.u.type & 0x7F;
+        if (type == KeyPress || type == KeyRelease)
+            tap->recorded(event->u.u.detail, type == KeyPress, data->server_time);
+    }
+    XRecordFreeData(data);
+}
+
+} // namespace
+
+X11KeyTap::X11KeyTap(QByteArray displayName, QObject *parent)
+    : KeyEventSource(parent)
+    , m_displayName(std::move(displayName))
+{
+    Display *display = openDisplay(m_displayName);
+    if (!display) {
+        m_availability = Availability::no(
+            u"No X display is reachable, so keys pressed in other applications cannot be seen."_s);
+        return;
+    }
+    int major = 0;
+    int minor = 0;
+    m_availability = XRecordQueryVersion(display, &major, &minor)
+        ? Availability::yes()
+        : Availability::no(u"The display has no XRecord extension, so keys pressed in other "
+                           u"applications cannot be seen."_s);
+    XCloseDisplay(display);
+}
+
+Availability X11KeyTap::availability() const
+{
+    return m_availability;
+}
+
+X11KeyTap::~X11KeyTap()
+{
+    stop();
+}
+
+ActionResult X11KeyTap::start()
+{
+    if (m_running)
+        return ActionResult::ok;
+    if (!m_availability.available)
+        return ActionResult::failed;
+    m_control = openDisplay(m_displayName);
+    if (!m_control)
+        return ActionResult::retry;
+    m_data = openDisplay(m_displayName);
+    m_grab = openDisplay(m_displayName);
+    if (!m_data || !m_grab) {
+        stop();
+        return ActionResult::retry;
+    }
+    m_keyMap.load(m_control);
+
+    XRecordRange *range = XRecordAllocRange();
+    range->device_events.first = KeyPress;
+    range->device_events.last = KeyRelease;
+    XRecordClientSpec clients = XRecordAllClients;
+    m_context = XRecordCreateContext(m_control, 0, &clients, 1, &range, 1);
+    XFree(range);
+    if (!m_context) {
+        stop();
+        return ActionResult::failed;
+    }
+    XSync(m_control, False);
+
+    m_running = true;
+    m_recordThread = std::thread([this] { recordLoop(); });
+    m_grabThread = std::thread([this] { grabLoop(); });
+    m_live = true;
+    m_canSuppress = true;
+    Q_EMIT livenessChanged(true);
+    return ActionResult::ok;
+}
+
+void X11KeyTap::stop()
+{
+    const bool wasRunning = m_running.exchange(false);
+    if (wasRunning && m_control && m_context) {
+        XRecordDisableContext(m_control, m_context);
+        XSync(m_control, False);
+    }
+    m_decided.notify_all();
+    if (m_recordThread.joinable())
+        m_recordThread.join();
+    if (m_grabThread.joinable())
+        m_grabThread.join();
+    if (m_control && m_context) {
+        XRecordFreeContext(m_control, m_context);
+        m_context = 0;
+    }
+    for (Display **display : { &m_grab, &m_data, &m_control }) {
+        if (*display) {
+            XCloseDisplay(*display);
+            *display = nullptr;
+        }
+    }
+    const bool wasLive = m_live.exchange(false);
+    m_canSuppress = false;
+    m_held.clear();
+    m_swallowedHolds.clear();
+    if (wasLive)
+        Q_EMIT livenessChanged(false);
+    std::lock_guard guard(m_lock);
+    m_activeGrabs.clear();
+    m_pressDecisions.clear();
+}
+
+void X11KeyTap::setSwallowableKeys(const KeyCodeSet &keycodes)
+{
+    std::set<unsigned> wanted;
+    for (KeyCode code : keycodes) {
+        for (unsigned x : m_keyMap.toXKeycodes(code))
+            wanted.insert(x);
+    }
+    std::lock_guard guard(m_lock);
+    m_wantedGrabs = std::move(wanted);
+    m_grabsDirty = true;
+}
+
+void X11KeyTap::recordLoop()
+{
+    // Blocks until the context is disabled from the control connection.
+    XRecordEnableContext(m_data, m_context, recordCallback, reinterpret_cast<XPointer>(this));
+}
+
+void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned long serverTime)
+{
+    const auto rule = m_keyMap.toRuleCode(xKeycode);
+    bool isRepeat = false;
+    if (down) {
+        isRepeat = !m_held.insert(xKeycode).second;
+    } else {
+        m_held.erase(xKeycode);
+    }
+    if (!rule)
+        return;
+    const RawKeyEvent event { *rule, down ? RawKeyEvent::Phase::down : RawKeyEvent::Phase::up,
+                              monotonicSeconds(), isRepeat };
+    // The handler lives with the source's owner; the grabbed press waits for its answer.
+    QMetaObject::invokeMethod(
+        this, [this, xKeycode, event, serverTime] { decide(xKeycode, event, serverTime); },
+        Qt::QueuedConnection);
+}
+
+void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime)
+{
+    Q_UNUSED(serverTime);
+    const bool swallow = deliver(event) && m_canSuppress;
+    if (event.phase != RawKeyEvent::Phase::down) {
+        m_swallowedHolds.erase(xKeycode);
+        return;
+    }
+    // The repeats of a swallowed press go to the grab that is still active; they freeze
+    // nothing and need no answer. Every other press of a grabbed key does.
+    if (event.isRepeat && m_swallowedHolds.count(xKeycode))
+        return;
+    if (!event.isRepeat) {
+        if (swallow)
+            m_swallowedHolds.insert(xKeycode);
+        else
+            m_swallowedHolds.erase(xKeycode);
+    }
+    std::lock_guard guard(m_lock);
+    if (!m_activeGrabs.count(xKeycode))
+        return;
+    // Every press of a grabbed key reaches the grab too, in the same order: the answers queue up
+    // per key and the grab takes them in turn.
+    auto &queue = m_pressDecisions[xKeycode];
+    queue.push_back(swallow);
+    while (queue.size() > 64)
+        queue.pop_front();
+    m_decided.notify_all();
+}
+
+std::optional<bool> X11KeyTap::awaitDecision(unsigned xKeycode)
+{
+    std::unique_lock guard(m_lock);
+    auto &queue = m_pressDecisions[xKeycode];
+    const bool found = m_decided.wait_for(guard, std::chrono::milliseconds(decisionTimeoutMs),
+                                          [&] { return !m_running || !queue.empty(); });
+    if (!found || queue.empty())
+        return std::nullopt;
+    const bool swallow = queue.front();
+    queue.pop_front();
+    return swallow;
+}
+
+void X11KeyTap::applyGrabs()
+{
+    std::set<unsigned> wanted;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_grabsDirty)
+            return;
+        m_grabsDirty = false;
+        wanted = m_wantedGrabs;
+    }
+    const Window root = DefaultRootWindow(m_grab);
+    std::set<unsigned> active;
+    {
+        std::lock_guard guard(m_lock);
+        active = m_activeGrabs;
+    }
+    for (unsigned code : active) {
+        if (!wanted.count(code))
+            XUngrabKey(m_grab, static_cast<int>(code), AnyModifier, root);
+    }
+    auto *previous = XSetErrorHandler(noteGrabError);
+    bool refused = false;
+    std::set<unsigned> granted;
+    for (unsigned code : wanted) {
+        grabRefused = false;
+        // Any modifier, so Caps Lock and Num Lock never let a bound key slip through.
+        XGrabKey(m_grab, static_cast<int>(code), AnyModifier, root, False, GrabModeAsync,
+                 GrabModeSync);
+        XSync(m_grab, False);
+        if (grabRefused)
+            refused = true;
+        else
+            granted.insert(code);
+    }
+    XSetErrorHandler(previous);
+    XSelectInput(m_grab, root, NoEventMask);
+    XFlush(m_grab);
+    if (m_canSuppress.exchange(!refused) != !refused) {
+        QMetaObject::invokeMethod(
+            this, [this, refused] { Q_EMIT canSuppressChanged(!refused); }, Qt::QueuedConnection);
+    }
+    std::lock_guard guard(m_lock);
+    m_activeGrabs = std::move(granted);
+    m_pressDecisions.clear();
+}
+
+void X11KeyTap::grabLoop()
+{
+    const int fd = ConnectionNumber(m_grab);
+    std::set<unsigned> heldByGrab;
+    while (m_running) {
+        applyGrabs();
+        while (m_running && XPending(m_grab) > 0) {
+            XEvent event;
+            XNextEvent(m_grab, &event);
+            if (event.type != KeyPress && event.type != KeyRelease)
+                continue;
+            const unsigned code = event.xkey.keycode;
+            if (event.type != KeyPress) {
+                // Releases need no answer: nothing is frozen for them. A swallowed key's grab
+                // ends with its release.
+                heldByGrab.erase(code);
+                continue;
+            }
+            if (heldByGrab.count(code))
+                continue; // a repeat inside the active grab: swallowed with its press
+            bool grabbed = false;
+            {
+                std::lock_guard guard(m_lock);
+                grabbed = m_activeGrabs.count(event.xkey.keycode) > 0;
+            }
+            // Other keys reach us only while a swallowed key holds the keyboard; nobody decides
+            // about them.
+            const std::optional<bool> swallow
+                = grabbed ? awaitDecision(event.xkey.keycode) : std::optional<bool>(true);
+            if (event.type == KeyPress) {
+                // Replayed, the press reaches the focused window as if nobody had grabbed it.
+                XAllowEvents(m_grab, swallow.value_or(false) ? AsyncKeyboard : ReplayKeyboard,
+                             event.xkey.time);
+                if (grabbed && swallow.value_or(false))
+                    heldByGrab.insert(code);
+                XFlush(m_grab);
+            }
+        }
+        pollfd pfd { fd, POLLIN, 0 };
+        poll(&pfd, 1, 20);
+    }
+    XUngrabKey(m_grab, AnyKey, AnyModifier, DefaultRootWindow(m_grab));
+    XSync(m_grab, False);
+}
+
+X11KeystrokePoster::X11KeystrokePoster(QByteArray displayName)
+    : m_display(openDisplay(displayName))
+{
+    if (!m_display)
+        return;
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    m_hasXTest = XTestQueryExtension(m_display, &event, &error, &major, &minor);
+    m_keyMap.load(m_display);
+}
+
+X11KeystrokePoster::~X11KeystrokePoster()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool X11KeystrokePoster::press(KeyCode keycode, bool down)
+{
+    if (!isAvailable())
+        return false;
+    const auto codes = m_keyMap.toXKeycodes(keycode);
+    if (codes.empty())
+        return false;
+    XTestFakeKeyEvent(m_display, codes.front(), down ? True : False, CurrentTime);
+    // Unflushed, the key would reach the server only with the next request.
+    XSync(m_display, False);
+    return true;
+}
+
+Availability X11KeystrokePoster::availability() const
+{
+    if (!m_display)
+        return Availability::no(u"No X display is reachable, so keys cannot be posted."_s);
+    if (!m_hasXTest)
+        return Availability::no(u"The display has no XTest extension, so keys cannot be posted."_s);
+    return Availability::yes();
+}
+
+ActionResult X11KeystrokePoster::post(KeyCode keycode, const std::vector<KeyCode> &modifiers)
+{
+    if (!isAvailable() || m_keyMap.toXKeycodes(keycode).empty())
+        return ActionResult::failed;
+    for (KeyCode modifier : modifiers) {
+        if (m_keyMap.toXKeycodes(modifier).empty())
+            return ActionResult::failed;
+    }
+    for (KeyCode modifier : modifiers)
+        press(modifier, true);
+    press(keycode, true);
+    press(keycode, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        press(*it, false);
+    return ActionResult::ok;
+}
+
+} // namespace Quillora

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "KeyEventSource.h"
+#include "KeystrokePoster.h"
+#include "X11KeyMap.h"
+
+#include <QtCore/QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
+
+namespace Quillora {
+
+// Global keys on an X11 display. XRecord, on connections of its own, observes every key down and
+// up; the keys the rules may swallow are grabbed with a synchronous passive grab, and each grabbed
+// press is either kept from the front application or replayed to it, as the handler decided for
+// that very event.
+class X11KeyTap final : public KeyEventSource {
+    Q_OBJECT
+
+public:
+    // An empty display name means $DISPLAY.
+    explicit X11KeyTap(QByteArray displayName = {}, QObject *parent = nullptr);
+    ~X11KeyTap() override;
+
+    // Reachable display with the XRecord extension.
+    Availability availability() const override;
+    ActionResult start() override;
+    void stop() override;
+    bool isLive() const { return m_live.load(); }
+    bool canSuppress() const override { return m_canSuppress.load(); }
+    void setSwallowableKeys(const KeyCodeSet &keycodes) override;
+
+    // How long a grabbed press waits for the handler before it is replayed unswallowed.
+    static constexpr int decisionTimeoutMs = 500;
+
+    // Called on the recording thread; public for the C callback only.
+    void recorded(unsigned xKeycode, bool down, unsigned long serverTime);
+
+private:
+    void recordLoop();
+    void grabLoop();
+    void applyGrabs();
+    void decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime);
+    std::optional<bool> awaitDecision(unsigned xKeycode);
+
+    QByteArray m_displayName;
+    X11::KeyMap m_keyMap;
+    Availability m_availability;
+    Display *m_control = nullptr;
+    Display *m_data = nullptr;
+    Display *m_grab = nullptr;
+    unsigned long m_context = 0;
+    std::thread m_recordThread;
+    std::thread m_grabThread;
+    std::atomic<bool> m_live { false };
+    std::atomic<bool> m_canSuppress { false };
+    std::atomic<bool> m_running { false };
+
+    // Recording thread only.
+    std::set<unsigned> m_held;
+    // The owner's thread only: keys whose current press was swallowed.
+    std::set<unsigned> m_swallowedHolds;
+
+    std::mutex m_lock;
+    std::condition_variable m_decided;
+    std::map<unsigned, std::deque<bool>> m_pressDecisions;
+    std::set<unsigned> m_wantedGrabs;
+    std::set<unsigned> m_activeGrabs;
+    bool m_grabsDirty = false;
+};
+
+// Posts keys through XTest on a connection of its own, flushed at once so the keys arrive now.
+class X11KeystrokePoster final : public KeystrokePoster {
+public:
+    explicit X11KeystrokePoster(QByteArray displayName = {});
+    ~X11KeystrokePoster() override;
+    Availability availability() const override;
+    bool isAvailable() const { return m_display != nullptr && m_hasXTest; }
+    ActionResult post(KeyCode keycode, const std::vector<KeyCode> &modifiers = {}) override;
+    // One key down or up, for callers that hold keys themselves.
+    bool press(KeyCode keycode, bool down);
+
+private:
+    Display *m_display = nullptr;
+    bool m_hasXTest = false;
+    X11::KeyMap m_keyMap;
+};
+
+} // namespace Quillora

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Quillora::Tests {
+
+// A private desktop for one test: a virtual X display, a session bus, the accessibility bus and
+// a sound server with a null sink, each started on demand with its own runtime and home folders
+// and ended by its pid when the session goes. A component that cannot start says why, and the
+// test skips.
+class DesktopSession final {
+public:
+    DesktopSession();
+    ~DesktopSession();
+
+    // Each returns an empty text when the component runs, else the reason it does not.
+    QString startDisplay();
+    QString startSessionBus();
+    QString startAccessibilityBus();
+    QString startSoundServer();
+
+    QByteArray display() const { return m_display; }
+    QString home() const { return m_home.path(); }
+    // The environment a child of this session should get.
+    QProcessEnvironment environment() const { return m_environment; }
+    // Runs a program of the session to completion; its exit code, or -1.
+    int run(const QString &program, const QStringList &arguments, int timeoutMs = 10000,
+            QByteArray *output = nullptr);
+    // Starts a long-running child of the session; ended with the session.
+    QProcess *spawn(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &extra = {});
+
+    // One session with a sound server for the whole test program: the toolkit's audio engine
+    // binds to the first server it meets and never lets go. Ended before the application object.
+    static DesktopSession &sharedSound(QString *whyNot);
+
+    // The source name of the null sink's monitor, as a recording device.
+    static QString microphoneSource() { return QStringLiteral("quillora_test_mic"); }
+
+private:
+    void applyToProcess();
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_home;
+    QByteArray m_display;
+    QProcessEnvironment m_environment;
+    std::vector<std::unique_ptr<QProcess>> m_children;
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
+};
+
+} // namespace Quillora::Tests

@@ -1,0 +1,135 @@
+#include "DesktopSession.h"
+#include "XTargetWindow.h"
+#include "linux/Keys/X11KeyTap.h"
+
+#include "support/RunTask.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+using Quillora::Tests::XTargetWindow;
+
+namespace {
+
+constexpr KeyCode letterA = 0, space = 49, leftControl = 59;
+
+class KeyTapFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = session.startDisplay(); !why.isEmpty())
+            GTEST_SKIP() << "no virtual display: " << why.toStdString();
+    }
+
+    void pump(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            Tests::processPendingEvents(1);
+            QThread::msleep(2);
+        }
+    }
+
+    bool pumpUntil(const std::function<bool()> &done, int ms = 3000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            Tests::processPendingEvents(1);
+            if (done())
+                return true;
+            QThread::msleep(2);
+        }
+        return done();
+    }
+
+    Tests::DesktopSession session;
+};
+
+QString describe(const RawKeyEvent &e)
+{
+    return QString::number(e.keycode) + (e.phase == RawKeyEvent::Phase::down ? u"↓"_s : u"↑"_s)
+        + (e.isRepeat ? u"r"_s : u""_s);
+}
+
+} // namespace
+
+TEST_F(KeyTapFixture, KeysPostedThroughXTestAreObservedWithRuleCodesInOrder)
+{
+    X11KeyTap tap(session.display());
+    QStringList seen;
+    tap.setHandler([&](const RawKeyEvent &e) {
+        seen << describe(e);
+        return false;
+    });
+    ASSERT_TRUE(tap.availability().available) << tap.availability().reason.toStdString();
+    ASSERT_EQ(tap.start(), ActionResult::ok);
+    pump(100);
+
+    X11KeystrokePoster poster(session.display());
+    ASSERT_TRUE(poster.isAvailable());
+    ASSERT_EQ(poster.post(letterA, { leftControl }), ActionResult::ok);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 4; }));
+    EXPECT_EQ(seen, (QStringList { u"59↓"_s, u"0↓"_s, u"0↑"_s, u"59↑"_s }));
+
+    // Held past the keyboard's repeat delay, the key repeats: later presses are repeats.
+    seen.clear();
+    poster.press(space, true);
+    pump(1000);
+    poster.press(space, false);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 3 && seen.back() == u"49↑"_s; }))
+        << seen.join(u' ').toStdString();
+    EXPECT_EQ(seen.front(), u"49↓"_s);
+    for (qsizetype i = 1; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i], u"49↓r"_s);
+}
+
+TEST_F(KeyTapFixture, ASwallowedBindingNeverReachesTheFocusedWindowWhileOtherKeysDo)
+{
+    XTargetWindow target(session.display());
+    X11KeyTap tap(session.display());
+    QStringList seen;
+    // The rules' answer: space is swallowed while Control is held, its repeats and release too.
+    bool controlHeld = false;
+    bool spaceSwallowed = false;
+    tap.setHandler([&](const RawKeyEvent &e) {
+        seen << describe(e);
+        if (e.keycode == leftControl)
+            controlHeld = e.phase == RawKeyEvent::Phase::down;
+        if (e.keycode != space)
+            return false;
+        if (e.phase == RawKeyEvent::Phase::down && !e.isRepeat)
+            spaceSwallowed = controlHeld;
+        return spaceSwallowed;
+    });
+    ASSERT_EQ(tap.start(), ActionResult::ok);
+    tap.setSwallowableKeys({ space });
+    pump(150);
+    ASSERT_TRUE(tap.canSuppress());
+
+    X11KeystrokePoster poster(session.display());
+    poster.press(leftControl, true);
+    poster.press(space, true);
+    poster.press(space, true); // repeat
+    poster.press(space, false);
+    poster.press(leftControl, false);
+    poster.post(space); // no Control: the application types a space
+    poster.post(letterA);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 9; }));
+    pumpUntil([&] { return target.typed().size() >= 6; });
+    pump(100);
+
+    const QStringList typed = target.typed();
+    EXPECT_EQ(typed,
+              (QStringList { u"Control_L↓"_s, u"Control_L↑"_s, u"space↓"_s, u"space↑"_s, u"a↓"_s,
+                             u"a↑"_s }))
+        << typed.join(u' ').toStdString();
+    EXPECT_EQ(seen,
+              (QStringList { u"59↓"_s, u"49↓"_s, u"49↓r"_s, u"49↑"_s, u"59↑"_s, u"49↓"_s, u"49↑"_s,
+                             u"0↓"_s, u"0↑"_s }));
+}

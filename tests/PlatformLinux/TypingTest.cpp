@@ -1,0 +1,146 @@
+#include "DesktopSession.h"
+#include "linux/FocusedElement/AtspiFocusedElement.h"
+
+#include "support/RunTask.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The target application, steered line by line over its standard input.
+class Target {
+public:
+    explicit Target(QProcess *process)
+        : m_process(process)
+    {
+    }
+    QString ask(const QString &command)
+    {
+        m_process->write(command.toUtf8() + '\n');
+        m_process->waitForBytesWritten(2000);
+        QDeadlineTimer deadline(5000);
+        while (!m_process->canReadLine() && !deadline.hasExpired())
+            m_process->waitForReadyRead(100);
+        return QString::fromUtf8(m_process->readLine()).trimmed();
+    }
+    QString text(const QString &field)
+    {
+        const QString answer = ask(u"text "_s + field);
+        return QJsonDocument::fromJson(QString(u'[' + answer + u']').toUtf8())
+            .array()
+            .at(0)
+            .toString();
+    }
+
+private:
+    QProcess *m_process;
+};
+
+class TypingFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session = new Tests::DesktopSession;
+        for (const QString &why : { session->startDisplay(), session->startAccessibilityBus() }) {
+            if (!why.isEmpty()) {
+                skipReason = why;
+                return;
+            }
+        }
+        const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
+        if (!QFile::exists(program)) {
+            skipReason = u"the target application was not built"_s;
+            return;
+        }
+        // A real X11 window, so the toolkit's accessibility bridge is loaded.
+        QProcessEnvironment xcb;
+        xcb.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        QProcess *process = session->spawn(program, {}, xcb);
+        if (!process) {
+            skipReason = u"the target application did not start"_s;
+            return;
+        }
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        target = new Target(process);
+        element = new AtspiFocusedElement;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete element;
+        delete target;
+        delete session;
+        element = nullptr;
+        target = nullptr;
+        session = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << skipReason.toStdString();
+        ASSERT_TRUE(element->availability().available)
+            << element->availability().reason.toStdString();
+    }
+
+    // Focus reaches the accessibility tree a moment after the widget takes it.
+    void focus(const QString &field)
+    {
+        ASSERT_EQ(target->ask(u"focus "_s + field), u"ok"_s);
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            Tests::processPendingEvents(1);
+            if (element->secureAnswer() != FocusedElement::Secure::unreadable)
+                break;
+            QThread::msleep(20);
+        }
+        Tests::processPendingEvents(3);
+        QThread::msleep(50);
+    }
+
+    static inline Tests::DesktopSession *session = nullptr;
+    static inline Target *target = nullptr;
+    static inline AtspiFocusedElement *element = nullptr;
+    static inline QString skipReason;
+};
+
+} // namespace
+
+TEST_F(TypingFixture, TextLandsAtTheCaretOfALineEditIncludingNonAsciiAndEmoji)
+{
+    ASSERT_EQ(target->ask(u"set line 5 Hello world"_s), u"ok"_s);
+    focus(u"line"_s);
+    EXPECT_EQ(element->secureAnswer(), FocusedElement::Secure::ordinary);
+    EXPECT_EQ(element->insertAtCaret(u", dear"_s), ActionResult::ok);
+    EXPECT_EQ(target->text(u"line"_s), u"Hello, dear world"_s);
+    // The caret stays right after the inserted text, so the next dictation follows it.
+    EXPECT_EQ(element->insertAtCaret(u" café 👋"_s), ActionResult::ok);
+    EXPECT_EQ(target->text(u"line"_s), u"Hello, dear café 👋 world"_s);
+}
+
+TEST_F(TypingFixture, TextLandsInAMultiLineField)
+{
+    ASSERT_EQ(target->ask(u"set multi 0 end"_s), u"ok"_s);
+    focus(u"multi"_s);
+    EXPECT_EQ(element->insertAtCaret(u"Zwei Zeilen\nnaïve "_s), ActionResult::ok);
+    EXPECT_EQ(target->text(u"multi"_s), u"Zwei Zeilen\nnaïve end"_s);
+}
+
+TEST_F(TypingFixture, APasswordFieldIsRefused)
+{
+    ASSERT_EQ(target->ask(u"set password 0 "_s), u"ok"_s);
+    focus(u"password"_s);
+    EXPECT_EQ(element->secureAnswer(), FocusedElement::Secure::secure);
+    EXPECT_EQ(element->insertAtCaret(u"secret"_s), ActionResult::failed);
+    EXPECT_EQ(target->text(u"password"_s), QString());
+}
