@@ -218,8 +218,8 @@ void StylePreviewEngine::startEnsureIdentity()
 QCoro::Task<std::optional<QByteArray>> StylePreviewEngine::fetch(QString path, bool *answered)
 {
     *answered = false;
-    QNetworkRequest request = Http::makeRequest(Http::appendingPath(m_configuration.baseURL, path),
-                                                probeTimeoutSeconds);
+    QNetworkRequest request
+        = Http::makeRequest(Http::appendingPath(m_configuration.baseURL, path), probeTimeout);
     Http::ReplyPtr reply(m_configuration.network->get(request));
     QByteArray body;
     try {

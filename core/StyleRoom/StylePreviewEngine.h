@@ -136,7 +136,7 @@ public:
     // Seconds without text after which a generation is cancelled, and how often that is checked.
     static constexpr double stallLimit = 4.0;
     static constexpr double watchdogInterval = 0.5;
-    static constexpr int probeTimeoutSeconds = 2;
+    static constexpr std::chrono::seconds probeTimeout { 2 };
 
     explicit StylePreviewEngine(Configuration configuration, QObject *parent = nullptr);
     ~StylePreviewEngine() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transcription/TranscriptModels.h"
+#include "Dictation/TranscriptModels.h"
 
 #include <QtCore/QStringList>
 

@@ -362,7 +362,7 @@ TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
 TEST_F(KeyPathFixture, ASwallowedKeyStaysSwallowedUntilReleasedAndOthersPass)
 {
     auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
-    path->load();
+    load(*path);
     path->setCanSuppress(true);
     path->handle(leftControl, RawKeyEvent::Phase::down, false);
     ASSERT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, false));
@@ -381,7 +381,7 @@ TEST_F(KeyPathFixture, ASwallowedKeyStaysSwallowedUntilReleasedAndOthersPass)
 TEST_F(KeyPathFixture, RecorderKeysNeverCancelAHandsFreeDictation)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     BindingSet set = path->storedBindings();
     set.set(ShortcutAction::handsFree,
             ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::doubleTap));

@@ -49,7 +49,7 @@ protected:
         if (!provider.isEmpty())
             environment.set(u"QUILLORA_POLISH"_s, provider);
         return std::make_unique<StylePreviewEngine>(StylePreviewEngine::Configuration {
-            environment, &network, base.value_or(server.baseUrl()), clock, cacheDir.path() });
+            environment, &network, base.value_or(server.baseURL()), clock, cacheDir.path() });
     }
 
     void serveModel(const QByteArray &models = qwen)
@@ -135,7 +135,7 @@ TEST_F(StylePreviewEngineTest, ProbeOutcomes)
         local.replace("GET", u"/api/version"_s, c.version);
         local.replace("GET", u"/api/tags"_s, c.tagList);
         local.replace("POST", u"/api/chat"_s, chat({ "So I pushed the fix." }));
-        auto engine = makeEngine(u"ollama"_s, local.baseUrl());
+        auto engine = makeEngine(u"ollama"_s, local.baseURL());
         engine->prepare(specimen, english);
         ASSERT_TRUE(processEventsUntil(
             [&] { return !engine->isProbing() && (engine->outage() || engine->identity()); }));
