@@ -61,7 +61,7 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
             socket->setParent(this);
             auto peer = std::make_shared<FakeWebSocketPeer>();
             peer->socket = socket;
-            peer->requestURL = socket->requestURL();
+            peer->requestURL = socket->requestUrl();
             peer->authorization = socket->request().rawHeader("authorization");
             m_peers.append(peer);
             FakeWebSocketPeer *raw = peer.get();
