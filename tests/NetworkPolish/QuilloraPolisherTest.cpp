@@ -339,6 +339,7 @@ TEST_F(QuilloraPolisherTest, AStreamThatTricklesForeverEndsAtItsDeadline)
     auto result = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
     service.streamWrite(sseEvent("delta", R"({"text":"Hel"})"));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !result.items().empty(); }));
     const double limit
         = std::chrono::duration<double>(Internal::PolishExchange::replyLimit).count();
     for (double elapsed = 0; elapsed + 10 < limit; elapsed += 10) {
