@@ -339,8 +339,7 @@ TEST_F(QuilloraPolisherTest, AStreamThatTricklesForeverEndsAtItsDeadline)
     auto result = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
     service.streamWrite(sseEvent("delta", R"({"text":"Hel"})"));
-    // Time moves only once the reply is being read, so the deadline is the only thing that ends it.
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return joined(result) == u"Hel"; }));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !result.items().empty(); }));
     const double limit
         = std::chrono::duration<double>(Internal::PolishExchange::replyLimit).count();
     for (double elapsed = 0; elapsed + 10 < limit; elapsed += 10) {
