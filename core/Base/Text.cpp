@@ -300,6 +300,41 @@ QString graphemeMid(QStringView text, qsizetype from, qsizetype count)
 
 // --- Scalars and properties --------------------------------------------------------------------
 
+bool containsCharacter(QStringView text, QStringView character)
+{
+    if (!text.contains(character))
+        return false;
+    const QList<qsizetype> bounds = graphemeBoundaries(text);
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        if (text.sliced(bounds[i], bounds[i + 1] - bounds[i]) == character)
+            return true;
+    }
+    return false;
+}
+
+QStringList splitAtCharacter(QStringView text, QStringView separator, Qt::SplitBehavior behavior)
+{
+    QStringList pieces;
+    const auto add = [&](QStringView piece) {
+        if (!piece.isEmpty() || !behavior.testFlag(Qt::SkipEmptyParts))
+            pieces.append(piece.toString());
+    };
+    if (!text.contains(separator)) {
+        add(text);
+        return pieces;
+    }
+    const QList<qsizetype> bounds = graphemeBoundaries(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        if (text.sliced(bounds[i], bounds[i + 1] - bounds[i]) != separator)
+            continue;
+        add(text.sliced(start, bounds[i] - start));
+        start = bounds[i + 1];
+    }
+    add(text.sliced(start));
+    return pieces;
+}
+
 std::u32string scalars(QStringView text)
 {
     std::u32string result;
@@ -432,6 +467,18 @@ QString trimHorizontalWhitespace(QStringView text)
 QString trimSpacesAndTabs(QStringView text)
 {
     return trimScalars(text, isSpaceOrTab);
+}
+
+QString trimHorizontalWhitespaceCharacters(QStringView text)
+{
+    const QList<qsizetype> bounds = graphemeBoundaries(text);
+    qsizetype first = 0;
+    qsizetype last = bounds.size() - 1;
+    while (first < last && isHorizontalWhitespace(firstScalar(text.sliced(bounds[first]))))
+        ++first;
+    while (last > first && isHorizontalWhitespace(firstScalar(text.sliced(bounds[last - 1]))))
+        --last;
+    return text.sliced(bounds[first], bounds[last] - bounds[first]).toString();
 }
 
 bool isBlank(QStringView text)

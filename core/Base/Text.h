@@ -30,6 +30,12 @@ QString firstGrapheme(QStringView text);
 QString lastGrapheme(QStringView text);
 // Clusters [from, from + count) of text, clamped.
 QString graphemeMid(QStringView text, qsizetype from, qsizetype count = -1);
+// True when one of the clusters of `text` is exactly `character` (a mark joined to it makes
+// another character).
+bool containsCharacter(QStringView text, QStringView character);
+// `text` cut at every cluster that is exactly `separator`; the separators are dropped.
+QStringList splitAtCharacter(QStringView text, QStringView separator,
+                             Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 
 // --- Scalars and properties --------------------------------------------------------------------
 
@@ -66,6 +72,9 @@ bool isNewline(char32_t c);
 QString trimWhitespaceAndNewlines(QStringView text);
 QString trimHorizontalWhitespace(QStringView text);
 QString trimSpacesAndTabs(QStringView text);
+// Trimming whole clusters: a cluster goes when its first scalar is in the set, together with the
+// marks joined to it, so no mark is left at either end without its base.
+QString trimHorizontalWhitespaceCharacters(QStringView text);
 // True when the text is empty or only white space and line breaks.
 bool isBlank(QStringView text);
 

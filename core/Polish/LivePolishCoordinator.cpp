@@ -316,8 +316,20 @@ bool LivePolishCoordinator::isListLine(QStringView line)
     // Most lines start with neither a bullet glyph nor a digit: answer those without splitting
     // the line into characters.
     qsizetype start = 0;
-    while (start < line.size() && Text::isHorizontalWhitespace(line.at(start).unicode()))
-        ++start;
+    for (;;) {
+        while (start < line.size() && Text::isHorizontalWhitespace(line.at(start).unicode()))
+            ++start;
+        if (start == 0 || start == line.size() || line.at(start).unicode() < 0x80)
+            break;
+        // Marks joined to the last space belong to that white-space character and are trimmed
+        // with it, as the tidy-up does; a short window holds the cluster's start.
+        const qsizetype from = start - 1;
+        const QStringView window = line.sliced(from, std::min<qsizetype>(line.size() - from, 32));
+        const qsizetype end = from + Text::graphemeBoundaries(window).at(1);
+        if (end == start)
+            break;
+        start = end;
+    }
     if (start == line.size())
         return false;
     const char32_t first = Text::firstScalar(line.sliced(start));

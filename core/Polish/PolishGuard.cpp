@@ -172,10 +172,12 @@ QStringList words(QStringView text)
 
 int wordCount(QStringView text)
 {
+    // Runs of characters: a mark joined to a space is part of that white-space character.
     int count = 0;
     bool inWord = false;
-    for (char32_t scalar : Text::scalars(text)) {
-        if (Text::isWhiteSpace(scalar)) {
+    const QList<qsizetype> bounds = Text::graphemeBoundaries(text);
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        if (Text::isWhiteSpace(Text::firstScalar(text.sliced(bounds[i])))) {
             inWord = false;
         } else if (!inWord) {
             inWord = true;
@@ -200,8 +202,9 @@ QString unwrapQuotes(const QString &text)
         return text;
     const QString inner = text.sliced(first.size(), text.size() - first.size() - last.size());
     for (char16_t mark : { quotationMark, leftDoubleQuote, rightDoubleQuote }) {
-        // A quoted word inside means the marks belong to the text.
-        if (inner.contains(QChar(mark)))
+        // A quoted word inside means the marks belong to the text; a quotation mark carrying a
+        // combining mark is another character.
+        if (Text::containsCharacter(inner, QStringView(&mark, 1)))
             return text;
     }
     return Text::trimWhitespaceAndNewlines(inner);
@@ -312,7 +315,7 @@ PolishVerdict check(const QString &polished, const QString &transcript, bool tra
         && anyFires(Lexicon::softAssistantMarkers(), paddedOutput, paddedTranscript))
         return PolishVerdict::rejected(PolishRejection::assistantVoice);
 
-    if (!added.isEmpty() && !output.contains(u'?') && isQuestionOpening(transcript))
+    if (!added.isEmpty() && !Text::containsCharacter(output, u"?") && isQuestionOpening(transcript))
         return PolishVerdict::rejected(PolishRejection::answered);
 
     // A translation shares no wording with its transcript; the remaining checks would misfire.

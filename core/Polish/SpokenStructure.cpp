@@ -6,6 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora::SpokenStructure {
 
+// Every rule here looks at whole characters: a mark joined to ":" or "," makes another
+// character, and trimming takes a space away together with the marks joined to it.
+
 const QStringList &bulletGlyphs()
 {
     static const QStringList glyphs { u"-"_s,      u"*"_s,      u"+"_s,      u"\u2022"_s,
@@ -58,7 +61,7 @@ std::optional<int> numberedMarker(QStringView line)
 
 Item classify(QStringView line)
 {
-    const QString trimmed = Text::trimHorizontalWhitespace(line);
+    const QString trimmed = Text::trimHorizontalWhitespaceCharacters(line);
     if (const auto body = bulletBody(trimmed); body && !body->isEmpty())
         return Bullet { *body };
     if (const auto number = numberedMarker(trimmed)) {
@@ -71,34 +74,49 @@ Item classify(QStringView line)
     return Plain { line.toString() };
 }
 
+namespace {
+
+// `piece` without a leading `word` (given in lower case), compared without regard to case and
+// by whole characters.
+QString withoutLeading(const QString &piece, QStringView word)
+{
+    const QString head = Text::graphemeMid(piece, 0, word.size());
+    if (Text::lowercased(head) != word)
+        return piece;
+    return piece.sliced(head.size());
+}
+
+} // namespace
+
 std::optional<QStringList> listFromSeries(QStringView line)
 {
-    const qsizetype colon = line.indexOf(u':');
+    const QStringList clusters = Text::graphemes(line);
+    const qsizetype colon = clusters.indexOf(u":"_s);
     if (colon < 0)
         return std::nullopt;
-    const QString leadIn = Text::trimHorizontalWhitespace(line.first(colon));
-    QString series = Text::trimHorizontalWhitespace(line.sliced(colon + 1));
+    const QString leadIn
+        = Text::trimHorizontalWhitespaceCharacters(clusters.mid(0, colon).join(QString()));
+    QString series
+        = Text::trimHorizontalWhitespaceCharacters(clusters.mid(colon + 1).join(QString()));
     if (leadIn.isEmpty() || series.isEmpty())
         return std::nullopt;
-    if (series.endsWith(u'.'))
+    if (Text::lastGrapheme(series) == u".")
         series.chop(1);
 
     QStringList pieces;
-    for (QStringView piece : QStringView(series).split(u',', Qt::SkipEmptyParts))
-        pieces.append(Text::trimHorizontalWhitespace(piece));
+    for (const QString &piece : Text::splitAtCharacter(series, u",", Qt::SkipEmptyParts))
+        pieces.append(Text::trimHorizontalWhitespaceCharacters(piece));
     if (pieces.size() < 3)
         return std::nullopt;
 
     QStringList result { leadIn + u':' };
     for (QString piece : std::as_const(pieces)) {
-        if (Text::lowercased(piece.first(std::min<qsizetype>(4, piece.size()))) == u"and ")
-            piece.remove(0, 4);
-        if (Text::lowercased(piece.first(std::min<qsizetype>(3, piece.size()))) == u"or ")
-            piece.remove(0, 3);
-        piece = Text::trimHorizontalWhitespace(piece);
+        piece = Text::trimHorizontalWhitespaceCharacters(
+            withoutLeading(withoutLeading(piece, u"and "), u"or "));
         // Long pieces or sentence punctuation mean prose with commas, not a spoken series.
-        if (piece.isEmpty() || piece.split(u' ', Qt::SkipEmptyParts).size() > 4
-            || piece.contains(u'.') || piece.contains(u';') || piece.contains(u':'))
+        if (piece.isEmpty() || Text::splitAtCharacter(piece, u" ", Qt::SkipEmptyParts).size() > 4
+            || Text::containsCharacter(piece, u".") || Text::containsCharacter(piece, u";")
+            || Text::containsCharacter(piece, u":"))
             return std::nullopt;
         result.append(Text::capitalizedFirst(piece));
     }
@@ -126,8 +144,15 @@ QString bodyOf(const Item &item)
 QString tidy(QStringView text)
 {
     // 1. Expand a spoken series after a colon into bullet lines.
+    // A line ends at a line feed or at a CR LF pair, which is one character: its CR belongs to
+    // the line end, not to the line.
+    QList<QStringView> rawLines = text.split(u'\n');
+    for (qsizetype i = 0; i + 1 < rawLines.size(); ++i) {
+        if (rawLines.at(i).endsWith(u'\r'))
+            rawLines[i].chop(1);
+    }
     QStringList lines;
-    for (QStringView line : text.split(u'\n')) {
+    for (QStringView line : std::as_const(rawLines)) {
         if (std::holds_alternative<Plain>(classify(line))) {
             if (const auto series = listFromSeries(line)) {
                 lines.append(series->first());
@@ -163,7 +188,7 @@ QString tidy(QStringView text)
     int counter = 0;
     const auto separateFromProse = [&] {
         if (!previousWasListItem && !out.isEmpty()
-            && !Text::trimHorizontalWhitespace(out.last()).isEmpty())
+            && !Text::trimHorizontalWhitespaceCharacters(out.last()).isEmpty())
             out.append(QString());
     };
     for (const Item &item : std::as_const(items)) {

@@ -331,10 +331,16 @@ BindingSet BindingSet::fromJson(const QJsonObject &object)
         if (!schemaValue.isDouble())
             fail(u"\"schema\" is not a number"_s);
         const double number = schemaValue.toDouble();
-        if (number != std::floor(number) || std::abs(number) > 9.0e15)
+        if (!std::isfinite(number) || number != std::floor(number))
             fail(u"\"schema\" is not an integer"_s);
-        if (number > schema)
-            fail(u"future schema "_s + QString::number(static_cast<qint64>(number)));
+        // An integer written as such is exact in 64 bits, where a double would round it; the
+        // default comes back only when it does not fit, and then its sign alone decides.
+        const qint64 exact = schemaValue.toInteger(0);
+        const bool fits = exact != 0 || schemaValue.toInteger(1) == 0;
+        if (fits && exact > schema)
+            fail(u"future schema "_s + QString::number(exact));
+        if (!fits && number > 0)
+            fail(u"future schema "_s + QString::number(number, 'f', 0));
     }
     const QJsonValue bindingsValue = member(object, u"bindings"_s);
     if (!bindingsValue.isObject())

@@ -46,9 +46,11 @@ QString strip(QStringView text)
     out.reserve(lines.size());
     for (QStringView line : lines) {
         QStringList kept;
-        for (QStringView word : line.split(u' ', Qt::SkipEmptyParts)) {
+        // Words end at space characters; a space carrying a combining mark is another
+        // character and stays inside its word.
+        for (const QString &word : Text::splitAtCharacter(line, u" ", Qt::SkipEmptyParts)) {
             if (!isHesitation(word))
-                kept.append(word.toString());
+                kept.append(word);
         }
         out.append(kept.join(u' '));
     }

@@ -96,6 +96,22 @@ TEST(TextGraphemes, RepeatedUseAcrossTextsStaysCorrect)
     EXPECT_EQ(graphemeCount(longText.left(3)), 3);
 }
 
+TEST(TextGraphemes, SplittingAndSearchingMatchWholeCharacters)
+{
+    // A comma or space carrying a combining mark is another character.
+    EXPECT_EQ(splitAtCharacter(u(u"a,b,\u0301c,"), u","),
+              (QStringList { u(u"a"), u(u"b,\u0301c"), QString() }));
+    EXPECT_EQ(splitAtCharacter(u(u",a,,b"), u",", Qt::SkipEmptyParts),
+              (QStringList { u(u"a"), u(u"b") }));
+    EXPECT_EQ(splitAtCharacter(u(u"um \u0301uh so"), u" "),
+              (QStringList { u(u"um \u0301uh"), u(u"so") }));
+    EXPECT_EQ(splitAtCharacter(QString(), u","), QStringList { QString() });
+    EXPECT_EQ(splitAtCharacter(QString(), u",", Qt::SkipEmptyParts), QStringList {});
+    EXPECT_TRUE(containsCharacter(u(u"noon?"), u"?"));
+    EXPECT_FALSE(containsCharacter(u(u"noon?\uFE0F"), u"?"));
+    EXPECT_FALSE(containsCharacter(u(u"noon"), u"?"));
+}
+
 // --- Scalars and properties --------------------------------------------------------------------
 
 TEST(TextScalars, DecodesSurrogatesAndReplacesLoneOnes)
@@ -196,6 +212,16 @@ TEST(TextTrim, EachSetTrimsOnlyItsOwnCharacters)
         EXPECT_EQ(trimHorizontalWhitespace(c.text), c.horizontal);
         EXPECT_EQ(trimSpacesAndTabs(c.text), c.spacesAndTabs);
     }
+}
+
+TEST(TextTrim, CharacterTrimTakesMarksWithTheirSpace)
+{
+    EXPECT_EQ(trimHorizontalWhitespaceCharacters(u(u" \u0301milk\t")), u(u"milk"));
+    EXPECT_EQ(trimHorizontalWhitespaceCharacters(u(u"\u00A0a b\u3000")), u(u"a b"));
+    EXPECT_EQ(trimHorizontalWhitespaceCharacters(u(u"\u0301a\u0301")), u(u"\u0301a\u0301"));
+    EXPECT_EQ(trimHorizontalWhitespaceCharacters(u(u"\na\n")), u(u"\na\n"));
+    EXPECT_EQ(trimHorizontalWhitespaceCharacters(u(u" \t ")), QString());
+    EXPECT_EQ(trimHorizontalWhitespaceCharacters(QString()), QString());
 }
 
 TEST(TextTrim, BlankMeansOnlyWhitespaceAndNewlines)

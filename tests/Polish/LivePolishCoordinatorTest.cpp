@@ -395,6 +395,10 @@ TEST(LivePolishCoordinatorJoin, ListLines)
         { u"1.   ", false },
         { u"\u2003-\u00A0", false },
         { u"-\t", false },
+        // A space carrying a mark is one white-space character, trimmed whole.
+        { u" \u0301- eggs", true },
+        { u"\u0301- eggs", false },
+        { u"- \u0301eggs", false },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.line).toStdString());

@@ -82,6 +82,12 @@ std::vector<GuardCase> guardCases()
           false, accepted(u"\"Call the \"plumber\" tomorrow.\""_s) },
         { "mismatched quote kept", plumber, u"\u201DCall the plumber tomorrow.\u201C"_s, false,
           accepted(u"\u201DCall the plumber tomorrow.\u201C"_s) },
+        { "a quote carrying a mark opens nothing", plumber,
+          u"\"\u0301Call the plumber tomorrow.\""_s, false,
+          accepted(u"\"\u0301Call the plumber tomorrow.\""_s) },
+        { "a quote carrying a mark inside is no quotation mark", plumber,
+          u"\"Call the \"\u0301plumber tomorrow.\""_s, false,
+          accepted(u"Call the \"\u0301plumber tomorrow."_s) },
 
         // Meta commentary and tags.
         { "here's the polished", plumber, u"Here's the polished text: call the plumber tomorrow."_s,
@@ -126,6 +132,8 @@ std::vector<GuardCase> guardCases()
           u"The meeting starts at noon?"_s, false, rejected(PolishRejection::ungrounded) },
         { "openers skipped before auxiliary and subject", u"so um is it raining"_s,
           u"It is raining heavily."_s, false, rejected(PolishRejection::answered) },
+        { "a question mark carrying a selector is no question mark", u"what time is the meeting"_s,
+          u"The meeting starts at noon?\uFE0F"_s, false, rejected(PolishRejection::answered) },
         { "question rewritten as question", u"what time is the meeting"_s,
           u"What time is the meeting?"_s, false, accepted(u"What time is the meeting?"_s) },
         { "answer while translating", u"what time is the meeting"_s, u"Um zwölf Uhr."_s, true,
@@ -183,6 +191,9 @@ TEST(PolishGuard, NormalisedWords)
     // Word counts are on the raw text, line breaks included.
     EXPECT_EQ(PolishGuard::wordCount(u"one\ntwo  three\u2028four"_s), 4);
     EXPECT_EQ(PolishGuard::wordCount(u""_s), 0);
+    // A mark joined to a space is part of that white-space character, not a word.
+    EXPECT_EQ(PolishGuard::wordCount(u" \u0301 "_s), 0);
+    EXPECT_EQ(PolishGuard::wordCount(u"one \u0301two"_s), 2);
 }
 
 TEST(PolishGuard, StemsAndContent)

@@ -38,6 +38,18 @@ TEST(SpokenStructure, Tidy)
         { u"empty", u"", u"" },
         { u"four digits are no marker", u"1000. Was good\n1001. Was better",
           u"1000. Was good\n1001. Was better" },
+        // Whole characters: a mark joined to ":" or "," makes another character, and a space
+        // carrying a mark is trimmed with it.
+        { u"a mark on the colon makes no series", u"Todo:\u0301 milk, eggs, bread",
+          u"Todo:\u0301 milk, eggs, bread" },
+        { u"a mark on a comma keeps its pieces together", u"Todo: milk,\u0301 eggs, bread, jam",
+          u"Todo:\n\n- Milk,\u0301 eggs\n- Bread\n- Jam" },
+        { u"a mark on the space after the colon", u"Todo: \u0301milk, eggs, bread",
+          u"Todo:\n\n- Milk\n- Eggs\n- Bread" },
+        // CR LF is one line end.
+        { u"CR LF series line", u"Groceries: milk, eggs, bread\r\nThanks\r\n",
+          u"Groceries:\n\n- Milk\n- Eggs\n- Bread\nThanks" },
+        { u"CR LF blank line is no text", u"Intro\r\n\r\n- a\r\n- b", u"Intro\n\n- a\n- b" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.name).toStdString());
@@ -55,6 +67,9 @@ TEST(SpokenStructure, Classify)
     } cases[] = {
         { u"- milk", Bullet { u"milk"_s } },
         { u"  \u2014 dash", Bullet { u"dash"_s } },
+        // A space carrying a mark is one white-space character, trimmed whole.
+        { u" \u0301- milk", Bullet { u"milk"_s } },
+        { u"\u0301- milk", Plain { u"\u0301- milk"_s } },
         { u"12) twelve", Numbered { 12, u"twelve"_s } },
         { u"- ", Plain { u"- "_s } },
         { u"-milk", Plain { u"-milk"_s } },

@@ -147,8 +147,27 @@ TEST(BindingSet, DecodingIsLenientAboutNamesAndStrictAboutShape)
     EXPECT_EQ(partial[ShortcutAction::voiceEdit], ShortcutBinding::empty(ShortcutGesture::hold));
     EXPECT_EQ(partial.glyph(ShortcutAction::voiceEdit), u"Not set"_s);
 
-    EXPECT_EQ(decodeError(R"({"schema":0,"bindings":{}})"), u"decoded"_s);
-    EXPECT_EQ(decodeError(R"({"schema":2,"bindings":{}})"), u"future schema 2"_s);
+    // The schema number is an integer of any size: old and negative ones are accepted alike,
+    // larger ones are named exactly.
+    const struct {
+        const char *schema;
+        const char16_t *outcome;
+    } schemas[] = {
+        { "0", u"decoded" },
+        { "-5", u"decoded" },
+        { "-10000000000000000", u"decoded" },
+        { "-100000000000000000000", u"decoded" },
+        { "2", u"future schema 2" },
+        { "10000000000000001", u"future schema 10000000000000001" },
+        { "9223372036854775807", u"future schema 9223372036854775807" },
+        { "100000000000000000000", u"future schema 100000000000000000000" },
+        { "1.5", u"\"schema\" is not an integer" },
+    };
+    for (const auto &row : schemas) {
+        SCOPED_TRACE(row.schema);
+        const QByteArray body = "{\"schema\":" + QByteArray(row.schema) + ",\"bindings\":{}}";
+        EXPECT_EQ(decodeError(body.constData()), QString::fromUtf16(row.outcome));
+    }
     EXPECT_EQ(decodeError(R"({"bindings":{"cancel":{"keys":["hyper"],"gesture":"press"}}})"),
               u"unknown key token hyper"_s);
     EXPECT_NE(decodeError(R"({"schema":1})"), u"decoded"_s);

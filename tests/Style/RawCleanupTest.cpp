@@ -24,6 +24,8 @@ TEST(RawCleanup, StripsHesitationsAndKeepsEverythingElse)
         { u"only one trailing comma is forgiven", u"um,, um. um? UM ok", u"um,, um. um? ok" },
         { u"trailing line feed keeps an empty last line", u"uh yes\n", u"yes\n" },
         { u"CR LF stays inside its line", u"um a\r\nb uh", u"a\r\nb" },
+        { u"a space carrying a mark joins its words", u"um \u0301uh so", u"um \u0301uh so" },
+        { u"a comma carrying a mark is no comma", u"um,\u0301 so", u"um,\u0301 so" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.name).toStdString());
