@@ -8,6 +8,7 @@ packages=(
   qcoro-qt6-dev libicu-dev libsqlite3-dev libsqlitecpp-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang-format python3 git
 )
 
 missing=()

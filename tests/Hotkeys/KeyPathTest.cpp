@@ -1,6 +1,5 @@
 #include "Hotkeys/KeyPath.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Files.h"
 #include "Base/FilesTestHooks.h"
 #include "support/RunTask.h"
@@ -31,16 +30,19 @@ constexpr double base = 1000.0;
 // A private data folder per test, so the shortcut files of one test never leak into another.
 class KeyPathFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        setDataFolderOverride(folder.path());
-    }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     void TearDown() override { Files::Internal::setKeepAsideHook({}); }
 
+    // A key path whose owner keeps its shortcut files in the test's folder, as the application's
+    // owner does in the data folder.
     std::unique_ptr<KeyPath> makePath(QHash<QString, QString> env = {})
     {
         auto path = std::make_unique<KeyPath>(clock, Environment(std::move(env)));
+        store = std::make_unique<ShortcutFileStore>(folder.path());
+        QObject::connect(path.get(), &KeyPath::storedBindingsChanged,
+                         [this](const BindingSet &stored) { store->saveBindings(stored); });
+        QObject::connect(path.get(), &KeyPath::seenKeysChanged,
+                         [this](const SeenKeyRegistry &seen) { store->saveSeenKeys(seen); });
         path->onTrigger = [this](DictationTrigger t) {
             log.push_back(dictationTriggerName(t) + u'@'
                           + QString::number(clock->uptime() - base, 'f', 3));
@@ -71,18 +73,21 @@ protected:
         Tests::processPendingEvents();
     }
 
+    void load(KeyPath &path) { path.load(store->load()); }
+
     QByteArray fileBytes(const QString &name)
     {
-        QFile file(dataFilePath(name));
+        QFile file(folder.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void writeFile(const QString &name, const QByteArray &bytes)
     {
-        Files::writeAtomically(dataFilePath(name), bytes);
+        Files::writeAtomically(folder.filePath(name), bytes);
     }
 
     QTemporaryDir folder;
+    std::unique_ptr<ShortcutFileStore> store;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(base);
     QStringList log;
 };
@@ -180,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     EXPECT_EQ(path->bindings(), BindingSet::defaults());
     EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
               BindingSet::defaults());
@@ -192,7 +197,7 @@ TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
 TEST_F(KeyPathFixture, PinnedBindingsNeverReachTheFile)
 {
     auto path = makePath({ { u"QUILLORA_PTT_KEY"_s, u"f13"_s } });
-    path->load();
+    load(*path);
     const ShortcutBinding f13({ KeyRef::key(105) }, ShortcutGesture::hold);
     EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk], f13);
     EXPECT_EQ(path->pinned().at(ShortcutAction::pushToTalk), u"QUILLORA_PTT_KEY"_s);
@@ -230,10 +235,10 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
     for (const char *body : bodies) {
         SCOPED_TRACE(body);
         // Each case starts without a kept copy (a second one would be numbered ".2").
-        QFile::remove(dataFilePath(ShortcutStore::filename + u".unreadable"_s));
+        QFile::remove(folder.filePath(ShortcutStore::filename + u".unreadable"_s));
         writeFile(ShortcutStore::filename, QByteArray(body));
         auto path = makePath();
-        path->load();
+        load(*path);
         EXPECT_EQ(path->bindings(), BindingSet::defaults());
         EXPECT_EQ(path->announcements().size(), 4);
         EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), QByteArray(body));
@@ -257,7 +262,7 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
         [](const QString &) { throw Files::FileError(u"refused for the test"_s); });
 
     auto path = makePath();
-    path->load();
+    load(*path);
     path->commit(ShortcutAction::cancel,
                  ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
@@ -281,7 +286,7 @@ TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
 {
     writeFile(SeenKeyRegistry::fileName, QByteArray(R"({"byKeyboard":{"":["61"]}})"));
     auto path = makePath();
-    path->load();
+    load(*path);
     EXPECT_TRUE(path->seenKeys().allKeycodes().empty());
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
     EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s),
@@ -292,7 +297,7 @@ TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
 TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     advanceTo(1.0);
     BindingSet set = BindingSet::defaults();
@@ -313,7 +318,7 @@ TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
     writeFile(OnboardingProgress::fileName,
               QByteArray(R"({"dictateKeyName":"f13","editKeyName":"rightCommand"})"));
     auto path = makePath();
-    path->load();
+    load(*path);
     EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk],
               ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::hold));
     EXPECT_EQ(path->bindings()[ShortcutAction::voiceEdit],
@@ -325,7 +330,7 @@ TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
 TEST_F(KeyPathFixture, RecordingSuspendsTheLiveBindings)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     auto recorder = path->recorder(ShortcutAction::voiceEdit);
     path->perform(recorder->beginRecording(clock->uptime(), {}), ShortcutAction::voiceEdit);
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
@@ -342,7 +347,7 @@ TEST_F(KeyPathFixture, RecordingSuspendsTheLiveBindings)
 TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
 {
     auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
-    path->load();
+    load(*path);
     EXPECT_FALSE(path->handle(leftControl, RawKeyEvent::Phase::down, false));
     EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, false))
         << "a listen-only tap swallows nothing";
@@ -356,7 +361,7 @@ TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
 TEST_F(KeyPathFixture, AcceptingTheAdjacencyOfferMovesTheKeysAndClearsSlips)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     BindingSet set = BindingSet::defaults();
     set.set(ShortcutAction::voiceEdit,
             ShortcutBinding({ KeyRef::modifier(Modifier::command, KeySide::right) },
