@@ -235,9 +235,12 @@ QCoro::Task<> NotebookModel::ready()
 
 QCoro::Task<> NotebookModel::upsert(NoteRecord record)
 {
+    Pending pending(this);
     try {
         QCoro::Task<> readying = ready();
         co_await std::move(readying);
+        if (!pending)
+            co_return;
         QCoro::Task<> task = m_index->upsert(std::move(record));
         co_await std::move(task);
     } catch (...) {
@@ -247,9 +250,12 @@ QCoro::Task<> NotebookModel::upsert(NoteRecord record)
 
 QCoro::Task<> NotebookModel::removeFromIndex(QString path)
 {
+    Pending pending(this);
     try {
         QCoro::Task<> readying = ready();
         co_await std::move(readying);
+        if (!pending)
+            co_return;
         QCoro::Task<> task = m_index->remove(std::move(path));
         co_await std::move(task);
     } catch (...) {
@@ -283,7 +289,6 @@ void NotebookModel::load()
 QCoro::Task<> NotebookModel::loadTask()
 {
     Pending pending(this);
-    const quint64 generation = ++m_loadGeneration;
     QCoro::Task<> readying = ready();
     co_await std::move(readying);
     if (!pending)
@@ -319,7 +324,6 @@ QCoro::Task<> NotebookModel::loadTask()
     }
     if (!pending)
         co_return;
-    Q_UNUSED(generation);
 
     // Captured before the list is replaced: a dirty draft is saved to this record even when the
     // note is no longer listed afterwards.
@@ -487,6 +491,8 @@ QCoro::Task<> NotebookModel::refilter()
     try {
         QCoro::Task<> readying = ready();
         co_await std::move(readying);
+        if (!pending)
+            co_return;
         QCoro::Task<QList<SearchHit>> task = m_index->search(text, searchLimit);
         hits = co_await std::move(task);
     } catch (...) {
@@ -1160,6 +1166,8 @@ QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool mo
     try {
         QCoro::Task<> readying = ready();
         co_await std::move(readying);
+        if (!pending)
+            co_return;
         QCoro::Task<> emptying = m_index->rebuild({}, {});
         co_await std::move(emptying);
     } catch (...) {

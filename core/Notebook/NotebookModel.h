@@ -259,7 +259,6 @@ private:
     ClockTimer m_typingJob;
     ClockTimer m_caretJob;
     ClockTimer m_trashNoticeJob;
-    quint64 m_loadGeneration = 0;
     quint64 m_searchGeneration = 0;
     int m_pending = 0;
 };

@@ -75,6 +75,12 @@ protected:
         model = std::make_unique<NotebookModel>(env);
     }
 
+    void TearDown() override
+    {
+        if (model)
+            settle();
+    }
+
     // Lets every task the model started finish.
     void settle()
     {
