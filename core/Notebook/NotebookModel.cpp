@@ -527,8 +527,17 @@ void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
     }
     m_scheduler.reset();
     const std::optional<NoteRecord> open = selectedNote();
-    setDraft(open ? open->body : QString());
-    setDirty(false);
+    if (open && m_unsaved.contains(open->id)) {
+        // Words whose save failed after the page left this note: back on the page, still dirty.
+        setDraft(m_unsaved.take(open->id));
+        setDirty(true);
+        m_scheduler.edited(now());
+        if (!m_ticker.isActive())
+            startTicking();
+    } else {
+        setDraft(open ? open->body : QString());
+        setDirty(false);
+    }
     if (m_caretOffset != 0) {
         m_caretOffset = 0;
         Q_EMIT caretChanged();
@@ -675,10 +684,10 @@ void NotebookModel::persist(const QString &text, const NoteRecord &note)
     if (m_trashed.contains(note.id))
         return;
     setDirty(false);
-    persistTask(text, note);
+    persistTask(text, note, m_edits);
 }
 
-QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note)
+QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 editsAtStart)
 {
     Pending pending(this);
     try {
@@ -687,6 +696,7 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note)
         if (!pending)
             co_return;
         afterWrite(saved);
+        m_unsaved.remove(saved.id);
         for (NoteRecord &record : m_notes) {
             if (record.id == saved.id) {
                 record = saved;
@@ -707,8 +717,14 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note)
         const QString reason = describeCurrent();
         // The words stay in the draft, dirty, unless the page has moved on to another note.
         if (m_selection == note.id) {
+            // Back on this note before the failure came: the page shows the words again.
+            if (m_draft != text && m_edits == editsAtStart)
+                setDraft(text);
             setDirty(true);
             m_scheduler.edited(now());
+        } else {
+            // The page has moved on: the words wait here and come back with the note.
+            m_unsaved.insert(note.id, text);
         }
         stopTicking();
         fail(reason);
@@ -975,6 +991,16 @@ QCoro::Task<> NotebookModel::trashTask(NoteRecord note, std::optional<QUuid> nex
         removeFromIndex(note.relativePath);
         if (m_selection == note.id)
             selectFrom(next, std::nullopt);
+        // Off the list at once, so the page cannot open it again before the reload arrives; from
+        // here on only an undo (or the user, outside) brings it back.
+        QList<NoteRecord> rest;
+        for (const NoteRecord &record : m_notes) {
+            if (record.id != note.id)
+                rest.append(record);
+        }
+        setNotes(rest);
+        regroup();
+        m_trashed.erase(note.id);
         load();
         Q_EMIT trashUndoable(receipt);
         setNotice(NoticeBarKind::NoteTrashed { NoteDeletion::undoMessage(note.title) });

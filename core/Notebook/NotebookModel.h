@@ -182,7 +182,7 @@ private:
     QCoro::Task<> loadMoreTask(QDateTime before);
     QCoro::Task<> reindex(QList<NoteRecord> loaded);
     QCoro::Task<> refilter();
-    QCoro::Task<> persistTask(QString text, NoteRecord note);
+    QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
     QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart);
     QCoro::Task<> newNoteTask(QString body);
     QCoro::Task<> duplicateTask(NoteRecord note, std::optional<QString> body);
@@ -254,6 +254,8 @@ private:
     std::optional<NoteTrashReceipt> m_lastTrashed;
     // Notes on their way to the Trash or in it: nothing may write them back.
     std::set<QUuid> m_trashed;
+    // Drafts of notes the page has left whose save failed, by note id.
+    QHash<QUuid, QString> m_unsaved;
 
     ClockTimer m_ticker;
     ClockTimer m_typingJob;

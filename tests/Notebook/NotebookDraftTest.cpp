@@ -161,3 +161,44 @@ TEST_F(NotebookDraftTest, TrimKeepingTrailingBreaks)
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(NotebookModel::trimKeepingTrailingBreaks(text), expected) << text.toStdString();
 }
+
+TEST_F(NotebookDraftTest, WordsOfAFailedSaveComeBackWithTheirNote)
+{
+    fs->failWrites = true;
+    model->edit(QStringLiteral("# Note 2\nonly here"));
+    select(QStringLiteral("n0000.md")); // the save of the old note fails
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 0\nword0\n"));
+    EXPECT_TRUE(model->notice());
+    fs->failWrites = false;
+    select(QStringLiteral("n0002.md"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nonly here"));
+    EXPECT_TRUE(model->isDraftDirty());
+    advance(2.5);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nonly here"));
+    EXPECT_FALSE(model->notice());
+
+    // Back on the note before the failure arrives: the page shows the words again.
+    fs->failWrites = true;
+    model->edit(QStringLiteral("# Note 2\nagain"));
+    model->setSelection(byPath(QStringLiteral("n0001.md"))->id);
+    model->setSelection(byPath(QStringLiteral("n0002.md"))->id);
+    settle();
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nagain"));
+    EXPECT_TRUE(model->isDraftDirty());
+}
+
+TEST_F(NotebookDraftTest, ATrashedNoteLeavesTheListAtOnce)
+{
+    const QUuid open = *model->selection();
+    model->trash(open);
+    settle();
+    EXPECT_FALSE(model->note(open));
+    // Brought back by the user outside the system, it can be edited again.
+    QFile::rename(*model->lastTrashed()->trashedPath, folder.at(QStringLiteral("n0002.md")));
+    model->load();
+    settle();
+    model->setSelection(open);
+    model->edit(QStringLiteral("# Note 2\nback"));
+    advance(2.5);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nback"));
+}
