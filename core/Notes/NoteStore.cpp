@@ -278,6 +278,16 @@ public:
         return moveFrom(former);
     }
 
+    // The note at a relative path as it is now; nothing when its file cannot be read.
+    std::optional<NoteRecord> readAt(const QString &relative)
+    {
+        try {
+            return read({ relative, m_fs->stat(path(relative)) });
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+
 private:
     QUuid freshUuid()
     {
@@ -484,6 +494,18 @@ QCoro::Task<NotePage> NoteStore::page(QDateTime, qsizetype limit, std::optional<
 {
     return serially<NotePage>(
         [=](Core &core) { return core.page(limit, before, keeping, keepingPaths); });
+}
+
+QCoro::Task<QList<NoteRecord>> NoteStore::read(QStringList relativePaths)
+{
+    return serially<QList<NoteRecord>>([relativePaths](Core &core) {
+        QList<NoteRecord> result;
+        for (const QString &relative : relativePaths) {
+            if (auto note = core.readAt(relative))
+                result.append(*note);
+        }
+        return result;
+    });
 }
 
 QCoro::Task<NoteRecord> NoteStore::newNote(QDateTime created, QString body)

@@ -124,6 +124,9 @@ public:
     // read are left out silently. Throws when the folder cannot be listed.
     QCoro::Task<NotePage> page(QDateTime now, qsizetype limit, std::optional<QDateTime> before,
                                QSet<QUuid> keeping, QSet<QString> keepingPaths = {});
+    // The notes at these relative paths as they are on disk now, in the given order; paths whose
+    // file cannot be read are left out. Never throws.
+    QCoro::Task<QList<NoteRecord>> read(QStringList relativePaths);
 
     // A new note directly in the root, named with 8 random hex digits; it never replaces a file
     // that already has the generated name.

@@ -352,3 +352,18 @@ TEST_F(NoteStoreTest, RelocatingToTheSameFolderOrWithoutMovingChangesNoNote)
     EXPECT_TRUE(QFileInfo(other).isDir());
     EXPECT_TRUE(QFileInfo::exists(folder.at(QStringLiteral("a.md"))));
 }
+
+TEST_F(NoteStoreTest, ReadsNamedNotesAsTheyAreNowLeavingOutWhatCannotBeRead)
+{
+    folder.put(QStringLiteral("a.md"), "# A\n", base);
+    folder.put(QStringLiteral("Ideas/b.md"), withBlock("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8", "B"),
+               base + 1);
+    folder.put(QStringLiteral("bad.md"), "\xff\xfe not text");
+    const QList<NoteRecord> records
+        = runTask(store.read({ QStringLiteral("Ideas/b.md"), QStringLiteral("gone.md"),
+                               QStringLiteral("bad.md"), QStringLiteral("a.md") }));
+    EXPECT_EQ(paths(records),
+              (QStringList { QStringLiteral("Ideas/b.md"), QStringLiteral("a.md") }));
+    EXPECT_EQ(records.first(), load(QStringLiteral("Ideas/b.md")));
+    EXPECT_EQ(records.last().title, QStringLiteral("A"));
+}

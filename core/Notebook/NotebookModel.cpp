@@ -1,0 +1,1209 @@
+#include "NotebookModel.h"
+
+#include "Notes/Index/NoteIndex.h"
+#include "Notes/NoteFileName.h"
+#include "Notes/NotesFolder.h"
+#include "Notes/NotesFolderWatcher.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QPromise>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+
+#include <QCoro/QCoroFuture>
+
+namespace Quillora {
+
+NotebookPage::~NotebookPage() = default;
+
+namespace {
+
+template<typename R> QFuture<R> onWorker(std::function<R()> body)
+{
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+        try {
+            promise->addResult(body());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+QString describe(const std::exception &error)
+{
+    if (auto *ours = dynamic_cast<const Error *>(&error))
+        return ours->description();
+    return QString::fromUtf8(error.what());
+}
+
+QString describeCurrent()
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return describe(error);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+std::optional<QDateTime> earliest(const QList<NoteRecord> &notes)
+{
+    std::optional<QDateTime> result;
+    for (const NoteRecord &note : notes) {
+        if (!result || note.modified < *result)
+            result = note.modified;
+    }
+    return result;
+}
+
+} // namespace
+
+// Counts a task of the model while it runs; tells after each wait whether the model still exists.
+class NotebookModel::Pending final {
+public:
+    explicit Pending(NotebookModel *model)
+        : m_model(model)
+    {
+        ++model->m_pending;
+    }
+    ~Pending()
+    {
+        if (m_model)
+            --m_model->m_pending;
+    }
+    Pending(const Pending &) = delete;
+    Pending &operator=(const Pending &) = delete;
+    explicit operator bool() const { return !m_model.isNull(); }
+
+private:
+    QPointer<NotebookModel> m_model;
+};
+
+NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+    , m_clock(m_env.clock ? m_env.clock : Clock::system())
+    , m_store(std::make_unique<NoteStore>(m_env.root, m_env.fileSystem))
+    , m_index(std::make_unique<NoteIndex>(m_env.indexPath))
+{
+    if (m_env.defaults) {
+        m_pins = NotePins(m_env.defaults->value(pinnedNotesKey).toStringList());
+        bool ok = false;
+        const int step = m_env.defaults->value(documentStepKey).toInt(&ok);
+        if (ok)
+            m_stepIndex = step;
+    }
+}
+
+NotebookModel::~NotebookModel()
+{
+    m_ticker.cancel();
+    m_typingJob.cancel();
+    m_caretJob.cancel();
+    m_trashNoticeJob.cancel();
+}
+
+QString NotebookModel::root() const
+{
+    return m_store->root();
+}
+
+std::optional<NoteRecord> NotebookModel::note(std::optional<QUuid> id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const NoteRecord &record : m_notes) {
+        if (record.id == *id)
+            return record;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> NotebookModel::url(const QUuid &id) const
+{
+    if (auto record = note(id))
+        return m_store->path(record->relativePath);
+    return std::nullopt;
+}
+
+QString NotebookModel::folderName() const
+{
+    return QFileInfo(NotesFolder::standardPath(root())).fileName();
+}
+
+// Setters that notify only on a change.
+
+void NotebookModel::setNotes(QList<NoteRecord> notes)
+{
+    if (notes == m_notes)
+        return;
+    m_notes = std::move(notes);
+    Q_EMIT notesChanged();
+}
+
+void NotebookModel::setGroups(QList<NoteGroup> groups)
+{
+    if (groups == m_groups)
+        return;
+    m_groups = std::move(groups);
+    Q_EMIT groupsChanged();
+}
+
+void NotebookModel::setDraft(const QString &draft)
+{
+    if (draft == m_draft)
+        return;
+    m_draft = draft;
+    Q_EMIT draftChanged();
+}
+
+void NotebookModel::setDirty(bool dirty)
+{
+    if (dirty == m_isDraftDirty)
+        return;
+    m_isDraftDirty = dirty;
+    Q_EMIT isDraftDirtyChanged();
+}
+
+void NotebookModel::setNotice(std::optional<NoticeKind> notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
+void NotebookModel::setSaveFailureReason(std::optional<QString> reason)
+{
+    if (reason == m_saveFailureReason)
+        return;
+    m_saveFailureReason = std::move(reason);
+    Q_EMIT saveFailureReasonChanged();
+}
+
+void NotebookModel::setIndexing(std::optional<IndexingProgress> indexing)
+{
+    m_indexing = indexing;
+    Q_EMIT indexingChanged();
+}
+
+void NotebookModel::setPageFocusNote(std::optional<QUuid> id)
+{
+    if (id == m_pageFocusNote)
+        return;
+    m_pageFocusNote = id;
+    Q_EMIT pageFocusNoteChanged();
+}
+
+// The index: opened once; when its file cannot be opened, one in memory serves this run.
+
+QCoro::Task<> NotebookModel::openIndex()
+{
+    bool opened = false;
+    try {
+        QCoro::Task<> opening = m_index->open();
+        co_await std::move(opening);
+        opened = true;
+    } catch (...) {
+    }
+    if (!opened) {
+        m_index = std::make_unique<NoteIndex>();
+        try {
+            QCoro::Task<> opening = m_index->open();
+            co_await std::move(opening);
+        } catch (...) {
+            // Without any index search finds nothing; everything else keeps working.
+        }
+    }
+    m_indexOpen = true;
+}
+
+QCoro::Task<> NotebookModel::ready()
+{
+    if (m_indexOpen)
+        co_return;
+    QCoro::Task<> opening = m_opening.run([this] { return openIndex(); });
+    co_await std::move(opening);
+}
+
+QCoro::Task<> NotebookModel::upsert(NoteRecord record)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<> task = m_index->upsert(std::move(record));
+        co_await std::move(task);
+    } catch (...) {
+        // The note file is the reference; re-indexing repairs the index later.
+    }
+}
+
+QCoro::Task<> NotebookModel::removeFromIndex(QString path)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<> task = m_index->remove(std::move(path));
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+// Loading.
+
+void NotebookModel::load()
+{
+    if (!m_hasLoaded) {
+        m_hasLoaded = true;
+        Q_EMIT loadingChanged();
+    }
+    if (m_env.watchFolder && (!m_watcher || m_watcher->root() != root())) {
+        QPointer<NotebookModel> self(this);
+        m_watcher = std::make_unique<NotesFolderWatcher>([self](const QStringList &paths) {
+            QMetaObject::invokeMethod(
+                self.get(),
+                [self, paths] {
+                    if (self)
+                        self->folderChanged(paths);
+                },
+                Qt::QueuedConnection);
+        });
+        m_watcher->start(root());
+    }
+    loadTask();
+}
+
+QCoro::Task<> NotebookModel::loadTask()
+{
+    Pending pending(this);
+    QCoro::Task<> readying = ready();
+    co_await std::move(readying);
+    if (!pending)
+        co_return;
+
+    // The open note is kept on the first page even when it lies beyond the 200 newest: a reload
+    // never takes the page away from a note that still exists.
+    QSet<QUuid> keeping = m_pins.ids();
+    QSet<QString> keepingPaths;
+    if (!m_pins.ids().isEmpty()) {
+        try {
+            QCoro::Task<QHash<QUuid, QString>> task = m_index->paths(m_pins.ids());
+            const QHash<QUuid, QString> known = co_await std::move(task);
+            for (const QString &path : known)
+                keepingPaths.insert(path);
+        } catch (...) {
+        }
+        if (!pending)
+            co_return;
+    }
+    if (auto open = selectedNote()) {
+        keeping.insert(open->id);
+        keepingPaths.insert(open->relativePath);
+    }
+
+    NotePage page;
+    try {
+        QCoro::Task<NotePage> task
+            = m_store->page(m_clock->now(), pageSize, std::nullopt, keeping, keepingPaths);
+        page = co_await std::move(task);
+    } catch (...) {
+        page = {};
+    }
+    if (!pending)
+        co_return;
+
+    // Captured before the list is replaced: a dirty draft is saved to this record even when the
+    // note is no longer listed afterwards.
+    const std::optional<NoteRecord> before = selectedNote();
+    m_hasMoreNotes = page.hasMore;
+    m_oldestLoaded = page.nextBefore;
+    Q_EMIT loadingChanged();
+    setNotes(page.notes);
+    regroup();
+
+    bool selectedIsLoaded = m_selection && note(m_selection);
+    if (!selectedIsLoaded) {
+        std::optional<QUuid> first;
+        if (!m_groups.isEmpty() && !m_groups.first().rows.isEmpty())
+            first = m_groups.first().rows.first().id;
+        selectFrom(first, before);
+    }
+    QCoro::Task<> indexing = reindex(page.notes);
+    co_await std::move(indexing);
+}
+
+void NotebookModel::loadMoreNotes()
+{
+    if (!m_hasMoreNotes || m_isLoadingMoreNotes || !m_oldestLoaded)
+        return;
+    m_isLoadingMoreNotes = true;
+    Q_EMIT loadingChanged();
+    loadMoreTask(*m_oldestLoaded);
+}
+
+QCoro::Task<> NotebookModel::loadMoreTask(QDateTime before)
+{
+    Pending pending(this);
+    std::optional<NotePage> page;
+    try {
+        QCoro::Task<NotePage> task = m_store->page(m_clock->now(), pageSize, before, {}, {});
+        page = co_await std::move(task);
+    } catch (...) {
+    }
+    if (!pending)
+        co_return;
+    if (!page || page->notes.isEmpty()) {
+        m_hasMoreNotes = false;
+        m_isLoadingMoreNotes = false;
+        Q_EMIT loadingChanged();
+        co_return;
+    }
+    // Notes already listed (kept pinned or open notes from the first page) are not listed twice.
+    QSet<QUuid> listed;
+    for (const NoteRecord &record : m_notes)
+        listed.insert(record.id);
+    QList<NoteRecord> notes = m_notes;
+    for (const NoteRecord &record : page->notes) {
+        if (!listed.contains(record.id))
+            notes.append(record);
+    }
+    m_notes = std::move(notes);
+    Q_EMIT notesChanged();
+    m_hasMoreNotes = page->hasMore;
+    m_oldestLoaded = page->nextBefore ? page->nextBefore : earliest(page->notes);
+    if (m_query.trimmed().isEmpty())
+        regroup();
+    m_isLoadingMoreNotes = false;
+    Q_EMIT loadingChanged();
+}
+
+// Brings the index up to date with the folder: every stale file is read (by the store, off this
+// thread) and indexed, loaded or not, so search finds old notes after a fresh index.
+QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
+{
+    Pending pending(this);
+    const QString folder = root();
+    std::shared_ptr<NoteFileSystem> fs = m_env.fileSystem;
+    QList<NoteFileStat> files;
+    try {
+        QFuture<QList<NoteFileStat>> listing
+            = onWorker<QList<NoteFileStat>>([fs, folder] { return fs->enumerate(folder); });
+        files = co_await listing;
+    } catch (...) {
+    }
+    if (!pending)
+        co_return;
+    QStringList stale;
+    try {
+        QCoro::Task<QStringList> task = m_index->staleness(files, folder);
+        stale = co_await std::move(task);
+    } catch (...) {
+    }
+    if (!pending)
+        co_return;
+    if (stale.isEmpty()) {
+        setIndexing(std::nullopt);
+        co_return;
+    }
+    const qsizetype total = stale.size();
+    setIndexing(IndexingProgress { 0, total });
+    QHash<QString, NoteRecord> byPath;
+    for (const NoteRecord &record : loaded)
+        byPath.insert(record.relativePath, record);
+    QStringList unloaded;
+    for (const QString &path : stale) {
+        if (!byPath.contains(path))
+            unloaded.append(path);
+    }
+    QHash<QString, NoteRecord> read;
+    if (!unloaded.isEmpty()) {
+        QCoro::Task<QList<NoteRecord>> task = m_store->read(unloaded);
+        const QList<NoteRecord> records = co_await std::move(task);
+        if (!pending)
+            co_return;
+        for (const NoteRecord &record : records)
+            read.insert(record.relativePath, record);
+    }
+    qsizetype done = 0;
+    for (const QString &path : stale) {
+        std::optional<NoteRecord> record;
+        if (byPath.contains(path))
+            record = byPath.value(path);
+        else if (read.contains(path))
+            record = read.value(path);
+        if (record) {
+            QCoro::Task<> task = upsert(*record);
+            co_await std::move(task);
+            if (!pending)
+                co_return;
+        }
+        setIndexing(IndexingProgress { ++done, total });
+    }
+    try {
+        QCoro::Task<QStringList> task = m_index->orphans(files, folder);
+        const QStringList orphans = co_await std::move(task);
+        for (const QString &path : orphans) {
+            QCoro::Task<> removing = removeFromIndex(path);
+            co_await std::move(removing);
+        }
+    } catch (...) {
+    }
+    if (!pending)
+        co_return;
+    setIndexing(std::nullopt);
+}
+
+// List, selection, search, pins.
+
+void NotebookModel::regroup()
+{
+    if (!m_query.trimmed().isEmpty()) {
+        refilter();
+        return;
+    }
+    ++m_searchGeneration;
+    setGroups(NoteListModel::groups(m_notes, m_pins, m_clock->now(), m_calendar));
+}
+
+QCoro::Task<> NotebookModel::refilter()
+{
+    Pending pending(this);
+    const QString text = m_query.trimmed();
+    if (text.isEmpty()) {
+        regroup();
+        co_return;
+    }
+    const quint64 generation = ++m_searchGeneration;
+    QList<SearchHit> hits;
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<QList<SearchHit>> task = m_index->search(text, searchLimit);
+        hits = co_await std::move(task);
+    } catch (...) {
+        hits = {};
+    }
+    // A later keystroke, load or regrouping has taken over meanwhile.
+    if (!pending || generation != m_searchGeneration)
+        co_return;
+    setGroups({ NoteListModel::results(hits, m_notes, text) });
+}
+
+void NotebookModel::setSelection(std::optional<QUuid> id)
+{
+    selectFrom(id, selectedNote());
+}
+
+void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<NoteRecord> &previous)
+{
+    if (id == m_selection)
+        return;
+    m_selection = id;
+    Q_EMIT selectionChanged();
+    switchDraft(previous);
+}
+
+void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
+{
+    flushPage();
+    if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
+        m_scheduler.event(SaveTrigger::selectionChanged, now());
+        persist(m_draft, *previous);
+    }
+    m_scheduler.reset();
+    const std::optional<NoteRecord> open = selectedNote();
+    if (open && m_unsaved.contains(open->id)) {
+        // Words whose save failed after the page left this note: back on the page, still dirty.
+        setDraft(m_unsaved.take(open->id));
+        setDirty(true);
+        m_scheduler.edited(now());
+        if (!m_ticker.isActive())
+            startTicking();
+    } else {
+        setDraft(open ? open->body : QString());
+        setDirty(false);
+    }
+    if (m_caretOffset != 0) {
+        m_caretOffset = 0;
+        Q_EMIT caretChanged();
+    }
+}
+
+void NotebookModel::step(int by)
+{
+    QList<QUuid> ids;
+    for (const NoteGroup &group : m_groups) {
+        for (const NoteRowModel &row : group.rows)
+            ids.append(row.id);
+    }
+    if (ids.isEmpty())
+        return;
+    const qsizetype at = m_selection ? ids.indexOf(*m_selection) : -1;
+    if (at < 0) {
+        setSelection(ids.first());
+        return;
+    }
+    setSelection(ids.at(std::clamp<qsizetype>(at + by, 0, ids.size() - 1)));
+}
+
+void NotebookModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    Q_EMIT queryChanged();
+    refilter();
+}
+
+void NotebookModel::togglePin(const QUuid &id)
+{
+    m_pins.toggle(id);
+    Q_EMIT pinsChanged();
+    if (m_env.defaults)
+        m_env.defaults->setValue(pinnedNotesKey, m_pins.stored());
+    if (m_query.trimmed().isEmpty())
+        regroup();
+}
+
+void NotebookModel::setStepIndex(int step)
+{
+    const bool changed = step != m_stepIndex;
+    m_stepIndex = step;
+    if (m_env.defaults)
+        m_env.defaults->setValue(documentStepKey, step);
+    if (changed)
+        Q_EMIT stepIndexChanged();
+}
+
+// The open page.
+
+void NotebookModel::flushPage()
+{
+    if (!m_page)
+        return;
+    if (auto markdown = m_page->markdown())
+        edit(*markdown);
+}
+
+void NotebookModel::edit(const QString &text)
+{
+    if (text == m_draft)
+        return;
+    // The page of a note on its way to the Trash takes no more edits: nothing may write it back.
+    if (m_selection && m_trashed.contains(*m_selection))
+        return;
+    setDraft(text);
+    setDirty(true);
+    ++m_edits;
+    m_scheduler.edited(now());
+    if (!m_ticker.isActive())
+        startTicking();
+    beginTyping();
+}
+
+void NotebookModel::startTicking()
+{
+    m_ticker = m_clock->schedule(tickSeconds, this, [this] { tick(); });
+}
+
+void NotebookModel::stopTicking()
+{
+    m_ticker.cancel();
+    m_ticker = {};
+}
+
+void NotebookModel::tick()
+{
+    Q_ASSERT(thread() == QThread::currentThread());
+    // The next tick first, so a save started here can stop it.
+    m_ticker = m_clock->schedule(tickSeconds, this, [this] { tick(); });
+    if (!m_scheduler.tick(now()))
+        return;
+    if (auto open = selectedNote())
+        persist(m_draft, *open);
+}
+
+void NotebookModel::beginTyping()
+{
+    if (!m_isTyping) {
+        m_isTyping = true;
+        Q_EMIT isTypingChanged();
+    }
+    m_typingJob.cancel();
+    m_typingJob = m_clock->schedule(typingSeconds, this, [this] {
+        if (m_isTyping) {
+            m_isTyping = false;
+            Q_EMIT isTypingChanged();
+        }
+    });
+}
+
+void NotebookModel::caretMoved(int offset, std::function<std::optional<QString>()> selection)
+{
+    if (offset != m_caretOffset) {
+        m_caretOffset = offset;
+        Q_EMIT caretChanged();
+    }
+    m_caretJob.cancel();
+    m_caretJob = m_clock->schedule(caretSeconds, this, [this, selection = std::move(selection)] {
+        const std::optional<QString> text = selection ? selection() : std::nullopt;
+        if (text != m_selectedText) {
+            m_selectedText = text;
+            Q_EMIT caretChanged();
+        }
+    });
+}
+
+void NotebookModel::saveDraft(SaveTrigger trigger)
+{
+    flushPage();
+    if (!m_scheduler.event(trigger, now()))
+        return;
+    if (auto open = selectedNote())
+        persist(m_draft, *open);
+}
+
+void NotebookModel::persist(const QString &text, const NoteRecord &note)
+{
+    // A note in the Trash is never written back (that would bring it out again).
+    if (m_trashed.contains(note.id))
+        return;
+    setDirty(false);
+    persistTask(text, note, m_edits);
+}
+
+QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 editsAtStart)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<NoteRecord> task = m_store->save(text, note);
+        const NoteRecord saved = co_await std::move(task);
+        if (!pending)
+            co_return;
+        afterWrite(saved);
+        m_unsaved.remove(saved.id);
+        for (NoteRecord &record : m_notes) {
+            if (record.id == saved.id) {
+                record = saved;
+                Q_EMIT notesChanged();
+                break;
+            }
+        }
+        if (m_notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*m_notice))
+            setNotice(std::nullopt);
+        setSaveFailureReason(std::nullopt);
+        if (!m_isDraftDirty)
+            stopTicking();
+        QCoro::Task<> indexing = upsert(saved);
+        co_await std::move(indexing);
+    } catch (...) {
+        if (!pending)
+            co_return;
+        const QString reason = describeCurrent();
+        // The words stay in the draft, dirty, unless the page has moved on to another note.
+        if (m_selection == note.id) {
+            // Back on this note before the failure came: the page shows the words again.
+            if (m_draft != text && m_edits == editsAtStart)
+                setDraft(text);
+            setDirty(true);
+            m_scheduler.edited(now());
+        } else {
+            // The page has moved on: the words wait here and come back with the note.
+            m_unsaved.insert(note.id, text);
+        }
+        stopTicking();
+        fail(reason);
+    }
+}
+
+void NotebookModel::afterWrite(const NoteRecord &)
+{
+    if (auto write = m_store->lastWrite())
+        m_fence.expect(write->path, write->size, write->modified);
+}
+
+void NotebookModel::fail(const QString &reason)
+{
+    setSaveFailureReason(reason);
+    setNotice(NoticeBarKind::SaveFailed { folderName() });
+}
+
+void NotebookModel::reloadOpenNoteFromDisk()
+{
+    if (!m_selection)
+        return;
+    reloadTask(*m_selection, m_edits);
+}
+
+QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart)
+{
+    Pending pending(this);
+    QList<NoteRecord> all;
+    try {
+        QCoro::Task<QList<NoteRecord>> task = m_store->loadAll(m_clock->now());
+        all = co_await std::move(task);
+    } catch (...) {
+        all = {};
+    }
+    if (!pending)
+        co_return;
+    // Every note is loaded now: nothing older is left to page in (which would list notes
+    // twice), and the list keeps its pinned section and the active search.
+    setNotes(all);
+    m_hasMoreNotes = false;
+    m_oldestLoaded = earliest(all);
+    Q_EMIT loadingChanged();
+    regroup();
+    for (const NoteRecord &record : all) {
+        if (record.id != id || m_selection != id)
+            continue;
+        if (m_edits != editsAtStart && m_isDraftDirty) {
+            // The user typed while the file was read: keep those words and ask.
+            setNotice(NoticeBarKind::ChangedOnDisk {});
+            co_return;
+        }
+        setDraft(record.body);
+        setDirty(false);
+        m_scheduler.reset();
+        break;
+    }
+    setNotice(std::nullopt);
+}
+
+void NotebookModel::discardDeletedNote()
+{
+    setNotice(std::nullopt);
+    const std::optional<NoteRecord> open = selectedNote();
+    setDirty(false);
+    m_scheduler.reset();
+    stopTicking();
+    setDraft(QString());
+    if (open) {
+        removeFromIndex(open->relativePath);
+        setSelection(NoteListModel::selection(open->id, m_groups));
+    }
+    load();
+}
+
+QString NotebookModel::trimKeepingTrailingBreaks(const QString &text)
+{
+    qsizetype breaks = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == QLatin1Char('\n'); --i)
+        ++breaks;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    return trimmed + QString(breaks, QLatin1Char('\n'));
+}
+
+// Note actions.
+
+void NotebookModel::putLoaded(const NoteRecord &record, const std::optional<QString> &replacingPath)
+{
+    QList<NoteRecord> notes = m_notes;
+    bool placed = false;
+    for (NoteRecord &existing : notes) {
+        if (existing.id == record.id
+            || (replacingPath && existing.relativePath == *replacingPath)) {
+            existing = record;
+            placed = true;
+            break;
+        }
+    }
+    if (!placed)
+        notes.append(record);
+    setNotes(notes);
+}
+
+void NotebookModel::newNote(const QString &body)
+{
+    newNoteTask(body);
+}
+
+QCoro::Task<> NotebookModel::newNoteTask(QString body)
+{
+    Pending pending(this);
+    NoteRecord created;
+    try {
+        QCoro::Task<NoteRecord> task = m_store->newNote(m_clock->now(), body);
+        created = co_await std::move(task);
+    } catch (...) {
+        co_return;
+    }
+    if (!pending)
+        co_return;
+    afterWrite(created);
+    putLoaded(created);
+    if (m_query.trimmed().isEmpty())
+        regroup();
+    setSelection(created.id);
+    setPageFocusNote(created.id);
+    load();
+    upsert(created);
+}
+
+void NotebookModel::duplicate(const QUuid &id)
+{
+    const std::optional<NoteRecord> source = note(id);
+    if (!source)
+        return;
+    flushPage();
+    std::optional<QString> body;
+    if (m_selection == id && m_isDraftDirty) {
+        body = m_draft;
+        saveDraft(SaveTrigger::blur);
+    }
+    duplicateTask(*source, body);
+}
+
+QCoro::Task<> NotebookModel::duplicateTask(NoteRecord source, std::optional<QString> body)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<NoteRecord> task = m_store->duplicate(source, body, m_clock->now());
+        const NoteRecord copy = co_await std::move(task);
+        if (!pending)
+            co_return;
+        putLoaded(copy);
+        load();
+        setSelection(copy.id);
+        setPageFocusNote(copy.id);
+        upsert(copy);
+    } catch (...) {
+        if (pending)
+            fail(describeCurrent());
+    }
+}
+
+void NotebookModel::renameSelected(const QString &name,
+                                   std::function<void(std::optional<QString>)> completion)
+{
+    const std::optional<NoteRecord> open = selectedNote();
+    if (!open) {
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    saveDraft(SaveTrigger::blur);
+    renameTask(*open, name, std::move(completion));
+}
+
+QCoro::Task<> NotebookModel::renameTask(NoteRecord note, QString name,
+                                        std::function<void(std::optional<QString>)> completion)
+{
+    Pending pending(this);
+    std::optional<QString> message;
+    try {
+        QCoro::Task<NoteRecord> task = m_store->rename(note, name);
+        const NoteRecord renamed = co_await std::move(task);
+        if (!pending)
+            co_return;
+        if (renamed.relativePath != note.relativePath) {
+            removeFromIndex(note.relativePath);
+            upsert(renamed);
+            // The draft may have moved on while the file moved: keep it with the note.
+            const QString draft = m_draft;
+            const bool dirty = m_isDraftDirty;
+            const bool wasOpen = m_selection == note.id;
+            putLoaded(renamed, note.relativePath);
+            if (wasOpen && renamed.id != note.id) {
+                m_selection = renamed.id;
+                Q_EMIT selectionChanged();
+            }
+            setDraft(draft);
+            setDirty(dirty);
+            load();
+        }
+    } catch (const NoteRenameError &error) {
+        message = error.kind() == NoteRenameError::Kind::emptyName
+            ? QStringLiteral("That name has nothing in it.")
+            : error.description();
+    } catch (...) {
+        message = describeCurrent();
+    }
+    if (pending && completion)
+        completion(message);
+}
+
+void NotebookModel::trash(const QUuid &id)
+{
+    const std::optional<NoteRecord> target = note(id);
+    if (!target)
+        return;
+    const std::optional<QUuid> next = NoteListModel::selection(id, m_groups);
+    std::optional<QString> keptDraft;
+    if (m_selection == id) {
+        flushPage();
+        // The draft is written into the note before it goes, so an undo brings the words back;
+        // until then the page is cleared and no tick, push or event can write the note again.
+        if (m_isDraftDirty)
+            keptDraft = m_draft;
+        stopTicking();
+        m_scheduler.reset();
+        setDirty(false);
+        setDraft(QString());
+    }
+    m_trashed.insert(id);
+    trashTask(*target, next, keptDraft);
+}
+
+QCoro::Task<> NotebookModel::trashTask(NoteRecord note, std::optional<QUuid> next,
+                                       std::optional<QString> keptDraft)
+{
+    Pending pending(this);
+    NoteRecord toTrash = note;
+    bool draftSaved = !keptDraft;
+    if (keptDraft) {
+        try {
+            QCoro::Task<NoteRecord> saving = m_store->save(*keptDraft, note);
+            toTrash = co_await std::move(saving);
+            draftSaved = true;
+            if (pending)
+                afterWrite(toTrash);
+        } catch (...) {
+            // Still trashed as it is on disk; the words come back to the page if the trash fails.
+        }
+        if (!pending)
+            co_return;
+    }
+    try {
+        QCoro::Task<NoteTrashReceipt> task = m_store->trash(toTrash);
+        NoteTrashReceipt receipt = co_await std::move(task);
+        if (!pending)
+            co_return;
+        if (!draftSaved)
+            receipt.record.body = *keptDraft; // nowhere else now; an undo puts it back
+        removeFromIndex(note.relativePath);
+        if (m_selection == note.id)
+            selectFrom(next, std::nullopt);
+        // Off the list at once, so the page cannot open it again before the reload arrives; from
+        // here on only an undo (or the user, outside) brings it back.
+        QList<NoteRecord> rest;
+        for (const NoteRecord &record : m_notes) {
+            if (record.id != note.id)
+                rest.append(record);
+        }
+        setNotes(rest);
+        regroup();
+        m_trashed.erase(note.id);
+        load();
+        Q_EMIT trashUndoable(receipt);
+        setNotice(NoticeBarKind::NoteTrashed { NoteDeletion::undoMessage(note.title) });
+        m_lastTrashed = receipt;
+        Q_EMIT lastTrashedChanged();
+        dismissTrashNoticeLater();
+    } catch (...) {
+        if (!pending)
+            co_return;
+        const QString reason = describeCurrent();
+        m_trashed.erase(note.id);
+        load();
+        if (m_selection == note.id) {
+            // The note stays: its page comes back with the words it had.
+            setDraft(keptDraft ? *keptDraft : toTrash.body);
+            if (keptDraft && !draftSaved) {
+                setDirty(true);
+                m_scheduler.edited(now());
+                startTicking();
+            }
+        }
+        setNotice(
+            NoticeBarKind::NoteTrashFailed { NoteDeletion::failureMessage(note.title, reason) });
+    }
+}
+
+void NotebookModel::dismissTrashNoticeLater()
+{
+    m_trashNoticeJob.cancel();
+    m_trashNoticeJob = m_clock->schedule(trashNoticeSeconds, this, [this] {
+        if (m_notice && std::holds_alternative<NoticeBarKind::NoteTrashed>(*m_notice))
+            setNotice(std::nullopt);
+    });
+}
+
+void NotebookModel::restore(const NoteTrashReceipt &receipt)
+{
+    m_trashNoticeJob.cancel();
+    restoreTask(receipt);
+}
+
+QCoro::Task<> NotebookModel::restoreTask(NoteTrashReceipt receipt)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<NoteRecord> task = m_store->restore(receipt);
+        NoteRecord record = co_await std::move(task);
+        if (!pending)
+            co_return;
+        m_trashed.erase(receipt.record.id);
+        m_trashed.erase(record.id);
+        if (record.body != receipt.record.body) {
+            // Words that could not be written before the trash go back into the note now.
+            try {
+                QCoro::Task<NoteRecord> saving = m_store->save(receipt.record.body, record);
+                record = co_await std::move(saving);
+                if (!pending)
+                    co_return;
+                afterWrite(record);
+            } catch (...) {
+            }
+        }
+        upsert(record);
+        putLoaded(record);
+        load();
+        setSelection(record.id);
+        m_lastTrashed.reset();
+        Q_EMIT lastTrashedChanged();
+        setNotice(std::nullopt);
+    } catch (...) {
+        if (!pending)
+            co_return;
+        setNotice(NoticeBarKind::NoteTrashFailed {
+            NoteDeletion::failureMessage(receipt.record.title, describeCurrent()) });
+    }
+}
+
+// Dictation routed to a note.
+
+void NotebookModel::writeDictation(const QString &text, NoteTarget target)
+{
+    const QString final = trimKeepingTrailingBreaks(text);
+    if (final.isEmpty())
+        return;
+    if (target == NoteTarget::openNote && m_page && m_selection && !m_trashed.contains(*m_selection)
+        && m_page->insertDictation(final)) {
+        flushPage();
+        saveDraft(SaveTrigger::captureSettled);
+        return;
+    }
+    dictationTask(final + QLatin1Char('\n'));
+}
+
+QCoro::Task<> NotebookModel::dictationTask(QString body)
+{
+    Pending pending(this);
+    try {
+        // One write: the note never exists on disk without the words.
+        QCoro::Task<NoteRecord> task = m_store->newNote(m_clock->now(), body);
+        const NoteRecord created = co_await std::move(task);
+        if (!pending)
+            co_return;
+        afterWrite(created);
+        upsert(created);
+        putLoaded(created);
+        setSelection(created.id);
+        load();
+    } catch (...) {
+        const QString reason = describeCurrent();
+        if (m_env.rescueDictation)
+            m_env.rescueDictation(body);
+        if (pending)
+            fail(reason);
+    }
+}
+
+// Folder changes.
+
+void NotebookModel::folderChanged(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString folder = root();
+    const QStringList spellings = NotesFolder::spellings(folder);
+    const std::optional<NoteRecord> open = selectedNote();
+    bool foreign = false;
+    bool touchesOpen = false;
+    for (const QString &path : paths) {
+        const std::optional<QString> relative = NotesFolder::relativePath(path, spellings);
+        if (!relative || !relative->endsWith(QStringLiteral(".md")))
+            continue;
+        const QFileInfo info(path);
+        const qint64 size = info.exists() ? info.size() : 0;
+        const QDateTime modified = info.exists()
+            ? info.lastModified().toUTC()
+            : QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
+        if (m_fence.isOurOwn(*relative, size, modified))
+            continue;
+        foreign = true;
+        if (open && open->relativePath == *relative)
+            touchesOpen = true;
+    }
+    if (!foreign)
+        return;
+    if (!touchesOpen) {
+        load();
+        return;
+    }
+    flushPage();
+    const bool dirty = m_isDraftDirty;
+    const bool exists = m_env.fileSystem->exists(m_store->path(open->relativePath));
+    if (exists && !dirty)
+        reloadOpenNoteFromDisk();
+    else if (exists)
+        setNotice(NoticeBarKind::ChangedOnDisk {});
+    else if (dirty)
+        setNotice(NoticeBarKind::DeletedWithEdits {});
+    else {
+        const std::optional<QUuid> next = NoteListModel::selection(open->id, m_groups);
+        load();
+        setSelection(next);
+    }
+}
+
+void NotebookModel::adoptFolder(const QString &folder, const QString &previous,
+                                bool movingExistingNotes)
+{
+    saveDraft(SaveTrigger::windowClosing);
+    adoptTask(folder, previous, movingExistingNotes);
+}
+
+QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool moving)
+{
+    Pending pending(this);
+    NotesFolderRelocation relocation;
+    try {
+        QCoro::Task<NotesFolderRelocation> task = m_store->relocate(folder, moving);
+        relocation = co_await std::move(task);
+    } catch (...) {
+        relocation = {};
+    }
+    if (!pending)
+        co_return;
+    if (relocation.needsAttention()) {
+        setNotice(NoticeBarKind::FolderChangeIncomplete {
+            int(relocation.conflicts.size()), int(relocation.failed.size()),
+            QFileInfo(NotesFolder::standardPath(previous)).fileName() });
+    }
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<> emptying = m_index->rebuild({}, {});
+        co_await std::move(emptying);
+    } catch (...) {
+    }
+    if (!pending)
+        co_return;
+    setSelection(std::nullopt);
+    setDraft(QString());
+    m_watcher.reset();
+    load();
+}
+
+} // namespace Quillora

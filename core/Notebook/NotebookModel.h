@@ -1,0 +1,268 @@
+#pragma once
+
+// The state of the notebook room: the loaded notes and their list, the selection, search and
+// pins, the open page with its draft and autosave, the note actions, and what happens when
+// other programs change the notes folder. No widgets: the room's views read it and call it.
+//
+// It is where the user's words live between a keystroke and the disk, so every path keeps them:
+// the draft is written 2 s after the last edit (checked every 0.5 s) and on every event that
+// takes the page away; a failed write keeps the draft dirty and in memory; leaving a note, a
+// reload, a trash or an outside change never drops a draft that has not reached the disk.
+//
+// Main thread only. Store and index work runs on their worker threads; results are applied here.
+
+#include "SaveScheduler.h"
+
+#include "Notes/NoteDeletion.h"
+#include "Notes/NoteListModel.h"
+#include "Notes/NoteStore.h"
+#include "Notes/WriteFence.h"
+
+#include "Base/Clock.h"
+#include "Base/SharedTask.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QSettings>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace Quillora {
+
+class NoteIndex;
+class NotesFolderWatcher;
+
+// The page editor as the model sees it: the app's text view implements it.
+class NotebookPage {
+public:
+    virtual ~NotebookPage();
+    // The page's Markdown now, including edits not pushed yet; nothing when there is no page.
+    virtual std::optional<QString> markdown() = 0;
+    // Inserts a finished dictation at the caret as one undoable edit; false when it cannot.
+    virtual bool insertDictation(const QString &text) = 0;
+};
+
+enum class NoteTarget { openNote, newNote };
+
+struct IndexingProgress final {
+    qsizetype done = 0;
+    qsizetype total = 0;
+    friend bool operator==(const IndexingProgress &, const IndexingProgress &) = default;
+};
+
+struct NotebookEnvironment final {
+    QString root; // the notes folder
+    std::shared_ptr<NoteFileSystem> fileSystem;
+    std::optional<QString> indexPath; // nothing: in memory
+    std::shared_ptr<Clock> clock;
+    // Where the pinned ids and the page step are kept; the model does not own it.
+    QSettings *defaults = nullptr;
+    bool watchFolder = true;
+    // Receives a dictation that could not be written into a note, so it is never dropped (the
+    // app hands it to the history). Called on the main thread.
+    std::function<void(const QString &text)> rescueDictation;
+};
+
+class NotebookModel final : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString pinnedNotesKey
+        = QStringLiteral("dev.brackwater.quillora.pinnedNotes");
+    static inline const QString documentStepKey
+        = QStringLiteral("dev.brackwater.quillora.documentStep");
+    static constexpr qsizetype pageSize = 200;
+    static constexpr int searchLimit = 200;
+    static constexpr double tickSeconds = 0.5;
+    static constexpr double typingSeconds = 2.0;
+    static constexpr double caretSeconds = 0.2;
+    static constexpr double trashNoticeSeconds = 8.0;
+
+    explicit NotebookModel(NotebookEnvironment environment, QObject *parent = nullptr);
+    ~NotebookModel() override;
+
+    // State.
+    const QList<NoteRecord> &notes() const { return m_notes; }
+    const QList<NoteGroup> &groups() const { return m_groups; }
+    std::optional<QUuid> selection() const { return m_selection; }
+    const QString &query() const { return m_query; }
+    const NotePins &pins() const { return m_pins; }
+    std::optional<QUuid> pageFocusNote() const { return m_pageFocusNote; }
+    const QString &draft() const { return m_draft; }
+    bool isDraftDirty() const { return m_isDraftDirty; }
+    int caretOffset() const { return m_caretOffset; }
+    const std::optional<QString> &selectedText() const { return m_selectedText; }
+    bool isTyping() const { return m_isTyping; }
+    int stepIndex() const { return m_stepIndex; }
+    std::optional<IndexingProgress> indexing() const { return m_indexing; }
+    const std::optional<NoticeKind> &notice() const { return m_notice; }
+    const std::optional<QString> &saveFailureReason() const { return m_saveFailureReason; }
+    bool hasLoaded() const { return m_hasLoaded; }
+    bool hasMoreNotes() const { return m_hasMoreNotes; }
+    bool isLoadingMoreNotes() const { return m_isLoadingMoreNotes; }
+    const std::optional<NoteTrashReceipt> &lastTrashed() const { return m_lastTrashed; }
+    bool isTickerRunning() const { return m_ticker.isActive(); }
+    // Whether nothing started by the model is still waiting for the store or the index.
+    bool isIdle() const { return m_pending == 0; }
+    QString root() const;
+
+    std::optional<NoteRecord> selectedNote() const { return note(m_selection); }
+    std::optional<NoteRecord> note(std::optional<QUuid> id) const;
+    std::optional<QString> url(const QUuid &id) const;
+
+    NoteStore &store() { return *m_store; }
+    NoteIndex &index() { return *m_index; }
+    WriteFence &fence() { return m_fence; }
+
+    // Loading.
+    void load();
+    void loadMoreNotes();
+
+    // List, selection, search, pins, page size.
+    void setSelection(std::optional<QUuid> id);
+    void step(int by);
+    void setQuery(const QString &query);
+    void togglePin(const QUuid &id);
+    void setStepIndex(int step);
+    void setPageFocusNote(std::optional<QUuid> id);
+
+    // The open page.
+    void setPage(NotebookPage *page) { m_page = page; }
+    void edit(const QString &text);
+    void saveDraft(SaveTrigger trigger);
+    void persist(const QString &text, const NoteRecord &note);
+    void caretMoved(int offset, std::function<std::optional<QString>()> selection);
+    void reloadOpenNoteFromDisk();
+    void discardDeletedNote();
+    void clearNotice() { setNotice(std::nullopt); }
+    static QString trimKeepingTrailingBreaks(const QString &text);
+
+    // Note actions.
+    void newNote(const QString &body = {});
+    void duplicate(const QUuid &id);
+    void renameSelected(const QString &name,
+                        std::function<void(std::optional<QString>)> completion);
+    void trash(const QUuid &id);
+    void restore(const NoteTrashReceipt &receipt);
+
+    // Dictation routed to a note.
+    void writeDictation(const QString &text, NoteTarget target);
+
+    // Folder changes: absolute paths as the watcher reports them.
+    void folderChanged(const QStringList &paths);
+    void adoptFolder(const QString &folder, const QString &previous, bool movingExistingNotes);
+
+Q_SIGNALS:
+    void notesChanged();
+    void groupsChanged();
+    void selectionChanged();
+    void queryChanged();
+    void pinsChanged();
+    void pageFocusNoteChanged();
+    void draftChanged();
+    void isDraftDirtyChanged();
+    void caretChanged();
+    void isTypingChanged();
+    void stepIndexChanged();
+    void indexingChanged();
+    void noticeChanged();
+    void saveFailureReasonChanged();
+    void loadingChanged();
+    void lastTrashedChanged();
+    // A trash that the window's undo manager should offer to undo ("Delete Note").
+    void trashUndoable(const Quillora::NoteTrashReceipt &receipt);
+
+private:
+    class Pending;
+    QCoro::Task<> openIndex();
+    QCoro::Task<> ready();
+    QCoro::Task<> loadTask();
+    QCoro::Task<> loadMoreTask(QDateTime before);
+    QCoro::Task<> reindex(QList<NoteRecord> loaded);
+    QCoro::Task<> refilter();
+    QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
+    QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart);
+    QCoro::Task<> newNoteTask(QString body);
+    QCoro::Task<> duplicateTask(NoteRecord note, std::optional<QString> body);
+    QCoro::Task<> renameTask(NoteRecord note, QString name,
+                             std::function<void(std::optional<QString>)> completion);
+    QCoro::Task<> trashTask(NoteRecord note, std::optional<QUuid> next,
+                            std::optional<QString> keptDraft);
+    QCoro::Task<> restoreTask(NoteTrashReceipt receipt);
+    QCoro::Task<> dictationTask(QString body);
+    QCoro::Task<> adoptTask(QString folder, QString previous, bool moving);
+
+    void selectFrom(std::optional<QUuid> id, const std::optional<NoteRecord> &previous);
+    void switchDraft(const std::optional<NoteRecord> &previous);
+    void flushPage();
+    void beginTyping();
+    void startTicking();
+    void stopTicking();
+    void tick();
+    void regroup();
+    void afterWrite(const NoteRecord &saved);
+    void putLoaded(const NoteRecord &record, const std::optional<QString> &replacingPath = {});
+    void fail(const QString &reason);
+    void dismissTrashNoticeLater();
+    QCoro::Task<> upsert(NoteRecord record);
+    QCoro::Task<> removeFromIndex(QString path);
+    QString folderName() const;
+    double now() const { return m_clock->uptime(); }
+
+    void setNotes(QList<NoteRecord> notes);
+    void setGroups(QList<NoteGroup> groups);
+    void setDraft(const QString &draft);
+    void setDirty(bool dirty);
+    void setNotice(std::optional<NoticeKind> notice);
+    void setSaveFailureReason(std::optional<QString> reason);
+    void setIndexing(std::optional<IndexingProgress> indexing);
+
+    NotebookEnvironment m_env;
+    std::shared_ptr<Clock> m_clock;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<NoteIndex> m_index;
+    SharedTask<void> m_opening;
+    bool m_indexOpen = false;
+    WriteFence m_fence;
+    SaveScheduler m_scheduler;
+    std::unique_ptr<NotesFolderWatcher> m_watcher;
+    NotebookPage *m_page = nullptr;
+    NoteCalendar::Calendar m_calendar;
+
+    QList<NoteRecord> m_notes;
+    QList<NoteGroup> m_groups;
+    std::optional<QUuid> m_selection;
+    QString m_query;
+    NotePins m_pins;
+    std::optional<QUuid> m_pageFocusNote;
+    QString m_draft;
+    bool m_isDraftDirty = false;
+    quint64 m_edits = 0; // counts edits, so a task can tell whether the user typed meanwhile
+    int m_caretOffset = 0;
+    std::optional<QString> m_selectedText;
+    bool m_isTyping = false;
+    int m_stepIndex = 2;
+    std::optional<IndexingProgress> m_indexing;
+    std::optional<NoticeKind> m_notice;
+    std::optional<QString> m_saveFailureReason;
+    bool m_hasLoaded = false;
+    bool m_hasMoreNotes = false;
+    bool m_isLoadingMoreNotes = false;
+    std::optional<QDateTime> m_oldestLoaded;
+    std::optional<NoteTrashReceipt> m_lastTrashed;
+    // Notes on their way to the Trash or in it: nothing may write them back.
+    std::set<QUuid> m_trashed;
+    // Drafts of notes the page has left whose save failed, by note id.
+    QHash<QUuid, QString> m_unsaved;
+
+    ClockTimer m_ticker;
+    ClockTimer m_typingJob;
+    ClockTimer m_caretJob;
+    ClockTimer m_trashNoticeJob;
+    quint64 m_searchGeneration = 0;
+    int m_pending = 0;
+};
+
+} // namespace Quillora

@@ -1,0 +1,204 @@
+#include "NotebookTestSupport.h"
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+
+namespace {
+
+class NotebookDraftTest : public NotebookFixture {
+protected:
+    void SetUp() override
+    {
+        putNotes(3);
+        makeModel();
+        model->load();
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(NotebookDraftTest, TypingIsSavedTwoSecondsAfterTheLastPushAndTheTickerStops)
+{
+    ASSERT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0002.md"));
+    model->edit(model->draft()); // the same text: nothing happens
+    EXPECT_FALSE(model->isDraftDirty());
+    EXPECT_FALSE(model->isTyping());
+
+    model->edit(QStringLiteral("# Note 2\nfirst"));
+    advance(1.0);
+    model->edit(QStringLiteral("# Note 2\nfirst second"));
+    EXPECT_TRUE(model->isTyping());
+    advance(1.5);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nword2\n"));
+    advance(1.0);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nfirst second"));
+    EXPECT_FALSE(model->isDraftDirty());
+    EXPECT_FALSE(model->isTickerRunning());
+    EXPECT_FALSE(model->isTyping());
+    EXPECT_EQ(model->selectedNote()->body, QStringLiteral("# Note 2\nfirst second"));
+}
+
+TEST_F(NotebookDraftTest, AFailedSaveKeepsTheWordsDirtyUntilASaveSucceeds)
+{
+    fs->failWrites = true;
+    model->edit(QStringLiteral("# Note 2\nprecious"));
+    advance(3.0);
+    EXPECT_TRUE(model->isDraftDirty());
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nprecious"));
+    EXPECT_EQ(model->saveFailureReason(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::SaveFailed { QStringLiteral("Notes") }));
+    EXPECT_FALSE(model->isTickerRunning());
+
+    // Leaving the note tries again (and keeps the words in the draft while it fails).
+    fs->failWrites = false;
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nprecious"));
+    EXPECT_FALSE(model->saveFailureReason());
+    EXPECT_FALSE(model->notice());
+}
+
+TEST_F(NotebookDraftTest, TypingDuringASaveIsSavedByASecondSave)
+{
+    model->edit(QStringLiteral("one"));
+    model->saveDraft(SaveTrigger::blur); // the write is in flight
+    model->edit(QStringLiteral("one two"));
+    settle();
+    EXPECT_TRUE(model->isDraftDirty());
+    EXPECT_TRUE(model->isTickerRunning());
+    advance(2.5);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("one two"));
+    EXPECT_FALSE(model->isDraftDirty());
+}
+
+TEST_F(NotebookDraftTest, ChangingTheSelectionSavesTheOldNoteAndOpensTheNewOne)
+{
+    model->edit(QStringLiteral("# Note 2\nunsaved"));
+    model->caretMoved(5, [] { return std::optional<QString>(); });
+    select(QStringLiteral("n0000.md"));
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nunsaved"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 0\nword0\n"));
+    EXPECT_FALSE(model->isDraftDirty());
+    EXPECT_EQ(model->caretOffset(), 0);
+    // The old note's pending tick writes nothing over the new one.
+    advance(3.0);
+    EXPECT_EQ(file(QStringLiteral("n0000.md")), QStringLiteral("# Note 0\nword0\n"));
+}
+
+TEST_F(NotebookDraftTest, TrashingTheOpenNoteKeepsItsUnsavedWordsWithTheNote)
+{
+    const NoteRecord open = *model->selectedNote();
+    model->edit(QStringLiteral("# Note 2\nlast words"));
+    model->trash(open.id);
+    EXPECT_EQ(model->draft(), QString());
+    // The page pushes its old text once more while the trash is under way: ignored.
+    model->edit(QStringLiteral("# Note 2\nlast words"));
+    settle();
+    ASSERT_TRUE(model->lastTrashed());
+    const NoteTrashReceipt receipt = *model->lastTrashed();
+    EXPECT_EQ(trashed(receipt), QStringLiteral("# Note 2\nlast words"));
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0001.md"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 1\nword1\n"));
+
+    // No tick writes the trashed note back, nor an empty body anywhere.
+    advance(5.0);
+    EXPECT_FALSE(QFileInfo::exists(folder.at(QStringLiteral("n0002.md"))));
+    EXPECT_EQ(file(QStringLiteral("n0001.md")), QStringLiteral("# Note 1\nword1\n"));
+
+    // Undo brings the note back with the words.
+    model->restore(receipt);
+    settle();
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nlast words"));
+    EXPECT_EQ(model->selection(), open.id);
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nlast words"));
+    EXPECT_FALSE(model->notice());
+}
+
+TEST_F(NotebookDraftTest, AFailedTrashPutsTheWordsBackOnThePage)
+{
+    const NoteRecord open = *model->selectedNote();
+    fs->failTrash = true;
+    fs->failWrites = true;
+    model->edit(QStringLiteral("# Note 2\nnot yet saved"));
+    model->trash(open.id);
+    settle();
+    EXPECT_EQ(model->selection(), open.id);
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nnot yet saved"));
+    EXPECT_TRUE(model->isDraftDirty());
+    ASSERT_TRUE(model->notice());
+    EXPECT_TRUE(std::holds_alternative<NoticeBarKind::NoteTrashFailed>(*model->notice()));
+
+    fs->failWrites = false;
+    advance(3.0);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nnot yet saved"));
+}
+
+TEST_F(NotebookDraftTest, TrashNoticeGoesAfterEightSecondsAndUndoStaysAvailable)
+{
+    const NoteRecord other = *byPath(QStringLiteral("n0000.md"));
+    const QUuid open = *model->selection();
+    model->trash(other.id);
+    settle();
+    EXPECT_EQ(model->selection(), open); // not the selected note: the selection stays
+    EXPECT_EQ(model->notice(),
+              NoticeKind(NoticeBarKind::NoteTrashed { NoteDeletion::undoMessage(other.title) }));
+    advance(7.5);
+    EXPECT_TRUE(model->notice());
+    advance(1.0);
+    EXPECT_FALSE(model->notice());
+    EXPECT_TRUE(model->lastTrashed());
+}
+
+TEST_F(NotebookDraftTest, TrimKeepingTrailingBreaks)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        { QStringLiteral("  words \n\n"), QStringLiteral("words\n\n") },
+        { QStringLiteral("words \n \n"), QStringLiteral("words\n") },
+        { QStringLiteral("words\n\n  "), QStringLiteral("words") },
+        { QStringLiteral(" \n\t\n"), QString() },
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(NotebookModel::trimKeepingTrailingBreaks(text), expected) << text.toStdString();
+}
+
+TEST_F(NotebookDraftTest, WordsOfAFailedSaveComeBackWithTheirNote)
+{
+    fs->failWrites = true;
+    model->edit(QStringLiteral("# Note 2\nonly here"));
+    select(QStringLiteral("n0000.md")); // the save of the old note fails
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 0\nword0\n"));
+    EXPECT_TRUE(model->notice());
+    fs->failWrites = false;
+    select(QStringLiteral("n0002.md"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nonly here"));
+    EXPECT_TRUE(model->isDraftDirty());
+    advance(2.5);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nonly here"));
+    EXPECT_FALSE(model->notice());
+
+    // Back on the note before the failure arrives: the page shows the words again.
+    fs->failWrites = true;
+    model->edit(QStringLiteral("# Note 2\nagain"));
+    model->setSelection(byPath(QStringLiteral("n0001.md"))->id);
+    model->setSelection(byPath(QStringLiteral("n0002.md"))->id);
+    settle();
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nagain"));
+    EXPECT_TRUE(model->isDraftDirty());
+}
+
+TEST_F(NotebookDraftTest, ATrashedNoteLeavesTheListAtOnce)
+{
+    const QUuid open = *model->selection();
+    model->trash(open);
+    settle();
+    EXPECT_FALSE(model->note(open));
+    // Brought back by the user outside the system, it can be edited again.
+    QFile::rename(*model->lastTrashed()->trashedPath, folder.at(QStringLiteral("n0002.md")));
+    model->load();
+    settle();
+    model->setSelection(open);
+    model->edit(QStringLiteral("# Note 2\nback"));
+    advance(2.5);
+    EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nback"));
+}

@@ -1,0 +1,261 @@
+#include "NotebookTestSupport.h"
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+
+namespace {
+
+class NotebookListTest : public NotebookFixture {
+protected:
+    QStringList paths() const
+    {
+        QStringList result;
+        for (const NoteRecord &note : model->notes())
+            result.append(note.relativePath);
+        return result;
+    }
+    bool hasDuplicateRows() const
+    {
+        const QStringList ids = rowIDs();
+        return QSet<QString>(ids.begin(), ids.end()).size() != ids.size();
+    }
+    // Another program writes a note file.
+    void outsideWrite(const QString &relative, const QByteArray &bytes, qint64 modified)
+    {
+        folder.put(relative, bytes, modified);
+        model->folderChanged({ folder.at(relative) });
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(NotebookListTest, EmptyFolderLoadsNothing)
+{
+    makeModel();
+    model->load();
+    settle();
+    EXPECT_TRUE(model->hasLoaded());
+    EXPECT_TRUE(model->notes().isEmpty());
+    EXPECT_TRUE(model->groups().isEmpty());
+    EXPECT_FALSE(model->hasMoreNotes());
+    EXPECT_FALSE(model->selection());
+    EXPECT_FALSE(model->indexing());
+}
+
+TEST_F(NotebookListTest, PagesOfTwoHundredUntilTheFolderIsExhausted)
+{
+    putNotes(450);
+    makeModel();
+    model->load();
+    settle();
+    EXPECT_EQ(model->notes().size(), 200);
+    EXPECT_TRUE(model->hasMoreNotes());
+    model->loadMoreNotes();
+    model->loadMoreNotes(); // a second request while the first runs does nothing
+    settle();
+    EXPECT_EQ(model->notes().size(), 400);
+    model->loadMoreNotes();
+    settle();
+    EXPECT_EQ(model->notes().size(), 450);
+    EXPECT_FALSE(model->hasMoreNotes());
+    EXPECT_FALSE(hasDuplicateRows());
+}
+
+TEST_F(NotebookListTest, AReloadKeepsTheOpenNoteBeyondTheFirstPageAndItsDraft)
+{
+    putNotes(250);
+    makeModel();
+    model->load();
+    settle();
+    model->loadMoreNotes();
+    settle();
+    select(QStringLiteral("n0003.md")); // only on the second page
+    model->edit(QStringLiteral("# Note 3\nkept words"));
+
+    // Another program adds a note: the list reloads its first page.
+    outsideWrite(QStringLiteral("fresh.md"), "# Fresh\n", base + 60 * 1000);
+    EXPECT_TRUE(byPath(QStringLiteral("fresh.md")));
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0003.md"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 3\nkept words"));
+    EXPECT_TRUE(model->isDraftDirty());
+    advance(2.5);
+    EXPECT_EQ(file(QStringLiteral("n0003.md")), QStringLiteral("# Note 3\nkept words"));
+
+    // Paging on from the reloaded first page lists the kept note once.
+    while (model->hasMoreNotes()) {
+        model->loadMoreNotes();
+        settle();
+    }
+    EXPECT_EQ(model->notes().size(), 251);
+    EXPECT_FALSE(hasDuplicateRows());
+}
+
+TEST_F(NotebookListTest, ADirtyDraftIsSavedWhenAReloadLosesItsNote)
+{
+    putNotes(3);
+    makeModel();
+    model->load();
+    settle();
+    const NoteRecord open = *model->selectedNote();
+    model->edit(QStringLiteral("# Note 2\nwords"));
+    // Renamed by another program: the open note's record goes from the list.
+    QFile::rename(folder.at(open.relativePath), folder.at(QStringLiteral("moved.md")));
+    model->load();
+    settle();
+    // The words went to the record the page had open; nothing was dropped.
+    EXPECT_EQ(file(open.relativePath), QStringLiteral("# Note 2\nwords"));
+    EXPECT_FALSE(model->isDraftDirty());
+}
+
+TEST_F(NotebookListTest, ReloadingTheOpenNoteKeepsPinsSearchAndPaging)
+{
+    putNotes(210);
+    makeModel();
+    model->load();
+    settle();
+    const NoteRecord pinned = *byPath(QStringLiteral("n0100.md"));
+    model->togglePin(pinned.id);
+    EXPECT_EQ(defaults.value(NotebookModel::pinnedNotesKey).toStringList(),
+              QStringList { pinned.id.toString(QUuid::WithoutBraces).toUpper() });
+    ASSERT_EQ(model->groups().first().header, NoteListModel::pinnedHeader);
+
+    // The open note changes on disk with no unsaved edits: the page takes the new text.
+    const NoteRecord open = *model->selectedNote();
+    outsideWrite(open.relativePath, "# Note 209\nfrom elsewhere\n", base + 60 * 209 + 5);
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 209\nfrom elsewhere\n"));
+    EXPECT_FALSE(model->isDraftDirty());
+    EXPECT_EQ(model->groups().first().header, NoteListModel::pinnedHeader);
+    EXPECT_FALSE(hasDuplicateRows());
+    model->loadMoreNotes();
+    settle();
+    EXPECT_EQ(model->notes().size(), 210);
+    EXPECT_FALSE(hasDuplicateRows());
+
+    // With a search shown, the reload keeps the results.
+    model->setQuery(QStringLiteral("word5"));
+    settle();
+    ASSERT_EQ(model->groups().size(), 1);
+    EXPECT_EQ(model->groups().first().id, QStringLiteral("results"));
+    outsideWrite(open.relativePath, "# Note 209\nagain\n", base + 60 * 209 + 10);
+    ASSERT_EQ(model->groups().size(), 1);
+    EXPECT_EQ(model->groups().first().id, QStringLiteral("results"));
+    EXPECT_EQ(model->groups().first().rows.size(), 1);
+}
+
+TEST_F(NotebookListTest, StaleFilesAreIndexedWhetherLoadedOrNot)
+{
+    putNotes(205);
+    makeModel();
+    std::vector<std::optional<IndexingProgress>> progress;
+    QObject::connect(model.get(), &NotebookModel::indexingChanged, model.get(),
+                     [&] { progress.push_back(model->indexing()); });
+    model->load();
+    settle();
+    EXPECT_FALSE(byPath(QStringLiteral("n0001.md"))); // not on the first page
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), (IndexingProgress { 0, 205 }));
+    EXPECT_EQ(progress.back(), std::nullopt);
+    EXPECT_EQ(progress.at(progress.size() - 2), (IndexingProgress { 205, 205 }));
+    const QList<SearchHit> hits = runTask(model->index().search(QStringLiteral("word1"), 10));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().path, QStringLiteral("n0001.md"));
+}
+
+TEST_F(NotebookListTest, SearchSteppingAndPageSize)
+{
+    putNotes(5);
+    defaults.setValue(NotebookModel::documentStepKey, 7);
+    makeModel();
+    EXPECT_EQ(model->stepIndex(), 7);
+    model->load();
+    settle();
+    model->setQuery(QStringLiteral("  word3 "));
+    settle();
+    ASSERT_EQ(model->groups().size(), 1);
+    EXPECT_EQ(model->groups().first().header, QStringLiteral("1 result"));
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0004.md")); // unchanged
+    model->setQuery(QStringLiteral("   "));
+    settle();
+    EXPECT_EQ(rowIDs().size(), 5);
+
+    model->step(-1); // at the first row already
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0004.md"));
+    model->step(10);
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0000.md"));
+
+    model->setStepIndex(3);
+    model->setStepIndex(3);
+    EXPECT_EQ(defaults.value(NotebookModel::documentStepKey).toInt(), 3);
+}
+
+TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
+{
+    putNotes(3);
+    makeModel();
+    model->load();
+    settle();
+    const NoteRecord open = *model->selectedNote();
+
+    // Our own save, then the watcher's report of it: recognised once.
+    model->edit(QStringLiteral("# Note 2\nmine"));
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    const QString ownPath = folder.at(open.relativePath);
+    model->edit(QStringLiteral("# Note 2\nmine, more"));
+    model->folderChanged({ ownPath });
+    settle();
+    EXPECT_FALSE(model->notice());
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
+    // The same report again is foreign: with unsaved edits the page asks.
+    model->folderChanged({ ownPath });
+    settle();
+    EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::ChangedOnDisk {}));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
+
+    // Deleted elsewhere with unsaved edits: the page keeps them.
+    QFile::remove(ownPath);
+    model->folderChanged({ ownPath });
+    settle();
+    EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::DeletedWithEdits {}));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
+    model->clearNotice();
+    model->persist(model->draft(), open); // the notice's save action
+    settle();
+    EXPECT_EQ(file(open.relativePath), QStringLiteral("# Note 2\nmine, more"));
+
+    // Files that are not notes are ignored.
+    folder.put(QStringLiteral("x.MD"), "x");
+    folder.put(QStringLiteral("x.txt"), "x");
+    model->folderChanged({ folder.at(QStringLiteral("x.MD")), folder.at(QStringLiteral("x.txt")) });
+    settle();
+    EXPECT_EQ(model->notes().size(), 3);
+}
+
+TEST_F(NotebookListTest, ARoutedDictationIsOneWriteOrIsRescued)
+{
+    putNotes(1);
+    makeModel();
+    model->load();
+    settle();
+    const int before = fs->writes;
+    model->writeDictation(QStringLiteral("  Buy milk. "), NoteTarget::openNote); // no page shown
+    settle();
+    EXPECT_EQ(fs->writes - before, 1);
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->body, QStringLiteral("Buy milk.\n"));
+    EXPECT_EQ(model->draft(), QStringLiteral("Buy milk.\n"));
+    EXPECT_EQ(model->notes().size(), 2);
+
+    model->writeDictation(QStringLiteral(" \n "), NoteTarget::newNote);
+    settle();
+    EXPECT_EQ(model->notes().size(), 2);
+
+    fs->failWrites = true;
+    model->writeDictation(QStringLiteral("Call Ana."), NoteTarget::newNote);
+    settle();
+    EXPECT_EQ(rescued, QStringList { QStringLiteral("Call Ana.\n") });
+    EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::SaveFailed { QStringLiteral("Notes") }));
+    EXPECT_EQ(folder.disk->enumerate(folder.root).size(), 2); // no empty note left behind
+}

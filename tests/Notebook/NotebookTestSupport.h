@@ -1,0 +1,143 @@
+#pragma once
+
+// A notebook model on a real notes folder, with time driven by hand and file writes that can be
+// made to fail.
+
+#include "Notes/NoteTestFolder.h"
+
+#include "Notebook/NotebookModel.h"
+#include "Notes/Index/NoteIndex.h"
+
+#include "support/RunTask.h"
+
+#include <QtCore/QSettings>
+
+#include <atomic>
+
+namespace Quillora::Tests {
+
+// The disk, with writes and trashing that fail while asked to.
+class SwitchableFileSystem final : public NoteFileSystem {
+public:
+    explicit SwitchableFileSystem(std::shared_ptr<NoteDiskFileSystem> disk)
+        : m_disk(std::move(disk))
+    {
+    }
+    std::atomic<bool> failWrites = false;
+    std::atomic<bool> failTrash = false;
+    std::atomic<int> writes = 0;
+
+    QString contents(const QString &path) override { return m_disk->contents(path); }
+    void write(const QString &text, const QString &path) override
+    {
+        if (failWrites)
+            throw NoteFileError(QStringLiteral("The disk is full."), QStringLiteral("full"));
+        ++writes;
+        m_disk->write(text, path);
+    }
+    std::optional<QString> moveToTrash(const QString &path) override
+    {
+        if (failTrash)
+            throw NoteFileError(QStringLiteral("trash refused"), QStringLiteral("refused"));
+        return m_disk->moveToTrash(path);
+    }
+    void move(const QString &from, const QString &to) override { m_disk->move(from, to); }
+    void createDirectory(const QString &path) override { m_disk->createDirectory(path); }
+    QList<NoteFileStat> enumerate(const QString &root) override { return m_disk->enumerate(root); }
+    NoteFileStat stat(const QString &path) override { return m_disk->stat(path); }
+    bool exists(const QString &path) override { return m_disk->exists(path); }
+
+private:
+    std::shared_ptr<NoteDiskFileSystem> m_disk;
+};
+
+class NotebookFixture : public ::testing::Test {
+protected:
+    static constexpr qint64 base = 1'700'000'000;
+
+    NoteTestFolder folder;
+    std::shared_ptr<SwitchableFileSystem> fs = std::make_shared<SwitchableFileSystem>(folder.disk);
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QSettings defaults { folder.dir.filePath(QStringLiteral("defaults.ini")),
+                         QSettings::IniFormat };
+    QStringList rescued;
+    std::unique_ptr<NotebookModel> model;
+
+    void makeModel()
+    {
+        NotebookEnvironment env;
+        env.root = folder.root;
+        env.fileSystem = fs;
+        env.clock = clock;
+        env.defaults = &defaults;
+        env.watchFolder = false;
+        env.rescueDictation = [this](const QString &text) { rescued.append(text); };
+        model = std::make_unique<NotebookModel>(env);
+    }
+
+    void TearDown() override
+    {
+        if (model)
+            settle();
+    }
+
+    // Lets every task the model started finish.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(processEventsUntil([&] { return model->isIdle(); }));
+            processPendingEvents();
+        }
+    }
+    void advance(double seconds)
+    {
+        // In small steps, so a save that a tick started completes before the next tick.
+        for (double done = 0; done < seconds - 1e-9; done += 0.25) {
+            clock->advance(std::min(0.25, seconds - done));
+            settle();
+        }
+    }
+    // "n<i>.md" with the title "Note <i>", modified <i> minutes after `base`.
+    void putNotes(int count, int first = 0)
+    {
+        for (int i = first; i < first + count; ++i) {
+            folder.put(QStringLiteral("n%1.md").arg(i, 4, 10, QLatin1Char('0')),
+                       QStringLiteral("# Note %1\nword%1\n").arg(i).toUtf8(), base + 60 * i);
+        }
+    }
+    QString file(const QString &relative) const
+    {
+        return QString::fromUtf8(readBytes(folder.at(relative)));
+    }
+    QStringList rowIDs() const
+    {
+        QStringList ids;
+        for (const NoteGroup &group : model->groups()) {
+            for (const NoteRowModel &row : group.rows)
+                ids.append(row.id.toString());
+        }
+        return ids;
+    }
+    std::optional<NoteRecord> byPath(const QString &relative) const
+    {
+        for (const NoteRecord &note : model->notes()) {
+            if (note.relativePath == relative)
+                return note;
+        }
+        return std::nullopt;
+    }
+    void select(const QString &relative)
+    {
+        auto note = byPath(relative);
+        ASSERT_TRUE(note) << relative.toStdString();
+        model->setSelection(note->id);
+        settle();
+    }
+    // The trash's copy of a trashed note.
+    QString trashed(const NoteTrashReceipt &receipt) const
+    {
+        return receipt.trashedPath ? QString::fromUtf8(readBytes(*receipt.trashedPath)) : QString();
+    }
+};
+
+} // namespace Quillora::Tests
