@@ -50,12 +50,24 @@ function(quillora_core_module name)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_CORE_MODULES core-${name})
 endfunction()
 
-# quillora_test(<Name> [LIBS <targets>...] [LABELS <labels>...] [TIMEOUT <seconds>])
+# quillora_test(<Name> [X11] [E2E] [LIBS <targets>...] [LABELS <labels>...] [TIMEOUT <seconds>])
 # Every .cpp below the calling folder becomes the test executable tst_<Name>. The executables are
 # created later by tests/CMakeLists.txt, all in one folder, so they share one precompiled header
 # (Qt's test module defines the build folder, which must match).
+# X11: the test needs a real display server; it runs on a private Xvfb through xvfb-run (and is
+# labelled `x11`, so `ctest -LE x11` leaves it out). E2E: an end-to-end run of the application,
+# labelled `e2e`, with a longer default time-out.
 function(quillora_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;E2E" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  if(ARG_X11)
+    list(APPEND ARG_LABELS x11)
+  endif()
+  if(ARG_E2E)
+    list(APPEND ARG_LABELS e2e)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 300)
+    endif()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -65,6 +77,37 @@ function(quillora_test name)
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_LIBS ${ARG_LIBS})
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_LABELS ${ARG_LABELS})
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_TIMEOUT ${ARG_TIMEOUT})
+  set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_X11 ${ARG_X11})
+endfunction()
+
+# quillora_add_test(<Name> <executable target>): registers a test made by quillora_test() with
+# CTest, with its labels, time-out and environment.
+function(quillora_add_test name target)
+  get_property(labels GLOBAL PROPERTY QUILLORA_TEST_${name}_LABELS)
+  get_property(timeout GLOBAL PROPERTY QUILLORA_TEST_${name}_TIMEOUT)
+  get_property(x11 GLOBAL PROPERTY QUILLORA_TEST_${name}_X11)
+  if(x11)
+    find_program(QUILLORA_XVFB_RUN xvfb-run)
+    if(QUILLORA_XVFB_RUN)
+      add_test(NAME ${name} COMMAND ${QUILLORA_XVFB_RUN} -a -s "-screen 0 1280x800x24"
+                                    $<TARGET_FILE:${target}>)
+    else()
+      # Listed as not run rather than failing on a machine without Xvfb.
+      add_test(NAME ${name} COMMAND ${target})
+      set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+    endif()
+    set(platform "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${name} COMMAND ${target})
+    set(platform "QT_QPA_PLATFORM=offscreen")
+  endif()
+  # From the top of the build folder, where the compiler runs: a __FILE__ that ccache's base_dir
+  # made relative then still leads back to the test's source folder.
+  set_tests_properties(${name} PROPERTIES
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    TIMEOUT ${timeout}
+    LABELS "${labels}"
+    ENVIRONMENT "${platform};QUILLORA_DIAG=")
 endfunction()
 
 # quillora_bench(<Name> SOURCES ... LIBS ...)

@@ -9,6 +9,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-svg-dev fonts-inter fonts-noto-color-emoji
+  clang-format python3 git
 )
 
 missing=()

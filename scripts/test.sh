@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, checks the sources, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
+scripts/check-deps.py
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen

@@ -134,18 +134,38 @@ std::optional<QDateTime> parseIso8601WholeSeconds(QStringView text)
     return parse(text, FractionRule::Refused);
 }
 
+namespace {
+
+// The written form has four year digits, so a date is written as UTC within years 1 to 9999. A
+// date near either end that carries an offset can fall outside once moved to UTC (year 0, which
+// Qt names -1, or 10000): it is clamped to the nearest written instant, so every written date
+// reads back.
+QDateTime writableUtc(const QDateTime &dateTime)
+{
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    const QDateTime utc = dateTime.toUTC();
+    if (utc < first)
+        return first;
+    if (utc > last)
+        return last;
+    return utc;
+}
+
+} // namespace
+
 QString formatIso8601(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    return writableUtc(dateTime).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
 QString formatIso8601WholeSeconds(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    return dateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return writableUtc(dateTime).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 } // namespace Quillora::Dates

@@ -16,7 +16,8 @@ QDateTime fromReferenceSeconds(double seconds); // UTC, millisecond precision
 // then "Z" or ±hh:mm. A date alone, a missing zone, a space for "T" or out-of-range fields give
 // nullopt. The result is in UTC.
 std::optional<QDateTime> parseIso8601(QStringView text);
-// UTC with milliseconds: "2026-12-12T03:57:22.123Z".
+// UTC with milliseconds: "2026-12-12T03:57:22.123Z". A date whose UTC form falls outside years 1
+// to 9999 is clamped to that range, so what is written always parses back.
 QString formatIso8601(const QDateTime &dateTime);
 
 // The same form without a fractional part, for texts that carry whole seconds (log lines, note

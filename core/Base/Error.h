@@ -27,4 +27,8 @@ public:
     CancelledError();
 };
 
+// The sentence that describes a caught failure: an Error's description, another exception's
+// what(), or a general sentence for anything else (including no exception at all).
+QString describe(const std::exception_ptr &error);
+
 } // namespace Quillora

@@ -7,6 +7,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,35 @@ std::function<void(const QString &)> &beforeRenameHook()
 {
     static std::function<void(const QString &)> hook;
     return hook;
+}
+
+std::function<void(const QString &)> &keepAsideHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+// Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
+bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot refuse to replace in one step: a hard link refuses an existing name.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // No hard links either (or a folder is being moved): look first, then move.
+    struct stat st { };
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 QString systemMessage(int error)
@@ -108,6 +138,11 @@ void setBeforeRenameHook(std::function<void(const QString &)> hook)
 {
     beforeRenameHook() = std::move(hook);
 }
+
+void setKeepAsideHook(std::function<void(const QString &)> hook)
+{
+    keepAsideHook() = std::move(hook);
+}
 } // namespace Internal
 
 void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options)
@@ -182,16 +217,26 @@ std::optional<QByteArray> readIfExists(const QString &path)
     return data;
 }
 
-void keepAsideUnreadable(const QString &path)
+QString keepAsideUnreadable(const QString &path)
 {
     const QByteArray source = QFile::encodeName(path);
     struct stat st { };
     if (::lstat(source.constData(), &st) != 0)
-        return;
-    // rename(2) replaces an older kept copy in one step.
-    const QString aside = path + QStringLiteral(".unreadable");
-    if (::rename(source.constData(), QFile::encodeName(aside).constData()) != 0)
-        fail(QStringLiteral("keep aside"), path, errno);
+        return {};
+    if (const auto &hook = keepAsideHook())
+        hook(path);
+    // Each incident gets its own name: a later one never destroys the copy an earlier one kept.
+    constexpr int maximumCopies = 1000;
+    for (int number = 1; number <= maximumCopies; ++number) {
+        QString aside = path + QStringLiteral(".unreadable");
+        if (number > 1)
+            aside += QLatin1Char('.') + QString::number(number);
+        if (moveWithoutReplacing(source, QFile::encodeName(aside)))
+            return aside;
+        if (errno != EEXIST)
+            fail(QStringLiteral("keep aside"), path, errno);
+    }
+    fail(QStringLiteral("keep aside"), path, EEXIST);
 }
 
 void ensureFolder(const QString &path)

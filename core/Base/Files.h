@@ -28,10 +28,11 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
 // nullopt when the file does not exist; throws FileError when it exists but cannot be read.
 std::optional<QByteArray> readIfExists(const QString &path);
 
-// Keeps an unreadable file beside itself as "<name>.unreadable" (replacing an older one) so the
-// next save does not destroy it. Does nothing when the file does not exist. Throws FileError
-// when the file cannot be moved, so a caller does not go on to overwrite it.
-void keepAsideUnreadable(const QString &path);
+// Keeps an unreadable file beside itself so the next save does not destroy it: as
+// "<name>.unreadable", or when that is taken "<name>.unreadable.2", ".3" … An earlier kept copy
+// is never replaced. Returns the new path; an empty string when the file does not exist. Throws
+// FileError when the file cannot be moved, so a caller does not go on to overwrite it.
+QString keepAsideUnreadable(const QString &path);
 
 // Creates the folder and its parents; throws FileError on failure.
 void ensureFolder(const QString &path);

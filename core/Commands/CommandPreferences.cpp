@@ -11,13 +11,6 @@ CommandPreferences::CommandPreferences(CommandSettingsStore store, QObject *pare
 {
 }
 
-CommandPreferences &CommandPreferences::shared()
-{
-    static CommandPreferences *instance
-        = new CommandPreferences(CommandSettingsStore::defaultStore());
-    return *instance;
-}
-
 void CommandPreferences::setSettings(const CommandSettings &settings)
 {
     if (settings == m_settings)

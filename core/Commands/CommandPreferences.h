@@ -1,7 +1,7 @@
 #pragma once
 
-// The application's one shared holder of the voice-command settings: the coordinator reads it at
-// every finished dictation, the settings page edits it, and every change is saved at once.
+// The holder of the voice-command settings: the coordinator reads it at every finished dictation,
+// the settings page edits it, and every change is saved at once.
 
 #include "Commands/CommandSettings.h"
 
@@ -18,11 +18,9 @@ class CommandPreferences final : public QObject {
     Q_PROPERTY(QString lastWriteError READ lastWriteErrorText NOTIFY lastWriteErrorChanged)
 
 public:
-    // Reads the store once; later changes to the file on disk are not picked up.
+    // Reads the store once; later changes to the file on disk are not picked up. The application
+    // makes one and hands it to the coordinator and the settings page. Main thread only.
     explicit CommandPreferences(CommandSettingsStore store, QObject *parent = nullptr);
-
-    // Made on first use with the store of the per-user data folder. Main thread only.
-    static CommandPreferences &shared();
 
     const CommandSettings &settings() const { return m_settings; }
     // An equal value does nothing: no signal, no save. A different one is kept for this run even

@@ -1,7 +1,5 @@
 #include "Commands/CommandSettings.h"
 
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
 
 #include <QtCore/QJsonArray>
@@ -128,51 +126,21 @@ CommandDecision CommandPolicy::decide(const CommandSettings &settings,
     return CommandDecision::run();
 }
 
-CommandSettingsStore CommandSettingsStore::defaultStore()
-{
-    return CommandSettingsStore(dataFolder());
-}
-
-QString CommandSettingsStore::filePath() const
-{
-    return m_directory + QLatin1Char('/') + CommandSettings::filename;
-}
-
-namespace {
-std::optional<CommandSettings> decode(const QByteArray &bytes)
-{
-    try {
-        return CommandSettings::fromJson(Json::parseObject(bytes));
-    } catch (const Json::DecodeError &) {
-        return std::nullopt;
-    }
-}
-} // namespace
-
 CommandSettings CommandSettingsStore::load() const
 {
-    try {
-        const auto bytes = Files::readIfExists(filePath());
-        if (!bytes)
-            return CommandSettings::defaults();
-        return decode(*bytes).value_or(CommandSettings::defaults());
-    } catch (const Files::FileError &) {
-        return CommandSettings::defaults();
-    }
+    auto decode = [](const QByteArray &bytes) {
+        return CommandSettings::fromJson(Json::parseObject(bytes));
+    };
+    return m_file.load(decode, CommandSettings::defaults()).value;
 }
 
 void CommandSettingsStore::save(const CommandSettings &settings) const
 {
-    Files::ensureFolder(m_directory);
-    // A file that exists but could not be decoded is the user's only copy of their settings; keep
-    // it beside the new one instead of writing over it.
-    try {
-        if (const auto bytes = Files::readIfExists(filePath()); bytes && !decode(*bytes))
-            Files::keepAsideUnreadable(filePath());
-    } catch (const Files::FileError &) {
-        Files::keepAsideUnreadable(filePath());
-    }
-    Files::writeAtomically(filePath(), Json::serialize(settings.toJson()));
+    // A file that exists but could not be decoded is the user's only copy of their settings:
+    // reading it first marks it, and the file store keeps it beside the new one instead of
+    // writing over it.
+    load();
+    m_file.save(Json::serialize(settings.toJson()));
 }
 
 } // namespace Quillora

@@ -4,6 +4,7 @@
 // commands run, and their file "commands.json".
 
 #include "Commands/CommandVocabulary.h"
+#include "Storage/JsonFileStore.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
@@ -105,23 +106,23 @@ CommandDecision decide(const CommandSettings &settings,
 
 class CommandSettingsStore {
 public:
+    // `directory` is the per-user data folder (a temporary one in tests).
     explicit CommandSettingsStore(QString directory)
-        : m_directory(std::move(directory))
+        : m_file(std::move(directory), CommandSettings::filename)
     {
     }
-    // The store of the per-user data folder.
-    static CommandSettingsStore defaultStore();
 
-    const QString &directory() const { return m_directory; }
-    QString filePath() const;
+    const QString &directory() const { return m_file.folder(); }
+    QString filePath() const { return m_file.path(); }
 
-    // Never fails: a missing, unreadable or corrupt file gives the defaults.
+    // Never fails: a missing, empty, unreadable or corrupt file gives the defaults.
     CommandSettings load() const;
     // Throws Files::FileError. A file that could not be decoded is kept aside first.
     void save(const CommandSettings &settings) const;
 
 private:
-    QString m_directory;
+    // Remembers what the last read found; reading and saving do not change the store's value.
+    mutable JsonFileStore m_file;
 };
 
 } // namespace Quillora

@@ -1,5 +1,7 @@
 #include "Commands/VoiceCommand.h"
 
+#include "Base/EnumNames.h"
+
 namespace Quillora {
 
 const Keystroke Keystroke::returnKey { 36, false };
@@ -7,32 +9,28 @@ const Keystroke Keystroke::shiftReturn { 36, true };
 const Keystroke Keystroke::tab { 48, false };
 const Keystroke Keystroke::escape { 53, false };
 
+namespace {
+
+constexpr auto kCommandNames = enumNames<VoiceCommand>({
+    { VoiceCommand::submit, u"submit" },
+    { VoiceCommand::newLine, u"newLine" },
+    { VoiceCommand::newParagraph, u"newParagraph" },
+    { VoiceCommand::tab, u"tab" },
+    { VoiceCommand::escape, u"escape" },
+    { VoiceCommand::scratch, u"scratch" },
+});
+static_assert(kCommandNames.isOneToOne());
+
+} // namespace
+
 QString toString(VoiceCommand command)
 {
-    switch (command) {
-    case VoiceCommand::submit:
-        return QStringLiteral("submit");
-    case VoiceCommand::newLine:
-        return QStringLiteral("newLine");
-    case VoiceCommand::newParagraph:
-        return QStringLiteral("newParagraph");
-    case VoiceCommand::tab:
-        return QStringLiteral("tab");
-    case VoiceCommand::escape:
-        return QStringLiteral("escape");
-    case VoiceCommand::scratch:
-        return QStringLiteral("scratch");
-    }
-    return {};
+    return kCommandNames.name(command);
 }
 
 std::optional<VoiceCommand> voiceCommandFromString(QStringView raw)
 {
-    for (VoiceCommand command : allVoiceCommands) {
-        if (raw == toString(command))
-            return command;
-    }
-    return std::nullopt;
+    return kCommandNames.value(raw);
 }
 
 bool discardsUtterance(VoiceCommand command)

@@ -1,7 +1,6 @@
 #include "Hotkeys/KeyPath.h"
 
 #include "Base/Assert.h"
-#include "Base/Files.h"
 
 #include <QtCore/QPointer>
 
@@ -18,43 +17,11 @@ KeyPath::KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject 
 {
 }
 
-namespace {
-
-// nullopt when missing; `unreadable` set when the file exists but cannot be read.
-std::optional<QByteArray> readFile(const QString &path, bool &unreadable)
+void KeyPath::load(const StoredShortcuts &stored)
 {
-    try {
-        return Files::readIfExists(path);
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "could not read" << path << error.description();
-        unreadable = true;
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
-void KeyPath::load()
-{
-    bool seenUnreadable = false;
-    const auto seenBytes = readFile(ShortcutFiles::path(SeenKeyRegistry::fileName), seenUnreadable);
-    m_seenKeys = SeenKeyRegistry::decoded(seenBytes);
-    m_seenKeysFileUnusable = seenUnreadable
-        || (seenBytes && !seenBytes->isEmpty() && !SeenKeyRegistry::decodedStrictly(*seenBytes));
-
-    bool unreadable = false;
-    const auto data = readFile(ShortcutFiles::path(ShortcutStore::filename), unreadable);
-    const auto legacyBytes = ShortcutFiles::read(ShortcutFiles::path(OnboardingProgress::fileName));
-    std::optional<OnboardingProgress> legacy;
-    if (legacyBytes)
-        legacy = OnboardingProgress::decoded(legacyBytes);
-
-    const ShortcutLoadResult result = ShortcutStore::load(data, legacy, m_seenKeys);
-    m_announcements = result.announcements;
-    // A file we cannot use may hold bindings a newer version wrote: it is never written over
-    // before it has been kept aside.
-    m_shortcutsFileUnusable = unreadable || result.keepFileAside;
-    install(result.bindings, result.needsSave);
+    m_seenKeys = stored.seenKeys;
+    m_announcements = stored.bindings.announcements;
+    install(stored.bindings.bindings, stored.bindings.needsSave);
 }
 
 void KeyPath::install(const BindingSet &stored, bool persist)
@@ -67,15 +34,8 @@ void KeyPath::install(const BindingSet &stored, bool persist)
     m_machine.cancelSession();
     m_handsFreeIsLive = false;
     scheduleArbitration();
-    if (persist) {
-        const QString path = ShortcutFiles::path(ShortcutStore::filename);
-        // While the unusable file cannot be moved out of the way it stays as it is: the bindings
-        // live in memory only, and the next save tries again.
-        if (m_shortcutsFileUnusable && ShortcutFiles::keepAside(path))
-            m_shortcutsFileUnusable = false;
-        if (!m_shortcutsFileUnusable)
-            ShortcutFiles::write(ShortcutStore::encode(m_stored), path);
-    }
+    if (persist)
+        Q_EMIT storedBindingsChanged(m_stored);
     if (onBindingsChanged)
         onBindingsChanged(m_bindings);
 }
@@ -173,11 +133,7 @@ void KeyPath::recordSeen(KeyCode keycode)
 {
     if (!m_seenKeys.record(keycode, SeenKeyRegistry::globalKeyboard()))
         return;
-    const QString path = ShortcutFiles::path(SeenKeyRegistry::fileName);
-    if (m_seenKeysFileUnusable && ShortcutFiles::keepAside(path))
-        m_seenKeysFileUnusable = false;
-    if (!m_seenKeysFileUnusable)
-        ShortcutFiles::write(m_seenKeys.encoded(), path);
+    Q_EMIT seenKeysChanged(m_seenKeys);
 }
 
 void KeyPath::deliver(const std::vector<ArbiterEvent> &events)

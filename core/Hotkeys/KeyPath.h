@@ -22,7 +22,9 @@ namespace Quillora {
 // bindings in force. The operating system's key source feeds it; it never touches the platform.
 //
 // The bindings kept in "shortcuts.json" are the user's own. Bindings pinned for one run by
-// "QUILLORA_PTT_KEY" / "QUILLORA_EDIT_KEY" are laid on top of them and never written back.
+// "QUILLORA_PTT_KEY" / "QUILLORA_EDIT_KEY" are laid on top of them and never written back. The key
+// path reads and writes no file: its owner loads the shortcut files (ShortcutFileStore), hands
+// them to load(), and writes what storedBindingsChanged / seenKeysChanged report.
 class KeyPath final : public QObject {
     Q_OBJECT
 
@@ -34,14 +36,15 @@ public:
 
     KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject *parent = nullptr);
 
-    // Reads "seen-keys.json", "shortcuts.json" and "onboarding.json", repairs and saves as needed,
-    // and installs the result.
-    void load();
+    // Installs what the shortcut files held (repaired on loading); reports the bindings for
+    // saving when the repair asks for it.
+    void load(const StoredShortcuts &stored);
 
     // One key event; answers whether the event should be swallowed.
     bool handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat);
 
-    // Makes `stored` the user's bindings, with the pins laid over them for this run.
+    // Makes `stored` the user's bindings, with the pins laid over them for this run; `persist`
+    // reports them through storedBindingsChanged for saving.
     void install(const BindingSet &stored, bool persist);
     void commit(ShortcutAction action, const ShortcutBinding &binding);
     // Exchanges the keys of two actions; each keeps its own gesture.
@@ -77,6 +80,12 @@ public:
     std::function<void()> onHandsFreeEngaged;
     std::function<void(const BindingSet &)> onBindingsChanged;
 
+Q_SIGNALS:
+    // The user's own bindings (pins left out) changed and are to be saved.
+    void storedBindingsChanged(const Quillora::BindingSet &stored);
+    // A key code was seen for the first time; the registry is to be saved.
+    void seenKeysChanged(const Quillora::SeenKeyRegistry &registry);
+
 private:
     void deliver(const std::vector<ArbiterEvent> &events);
     std::optional<DictationTrigger> trigger(const ArbiterEvent &event);
@@ -102,8 +111,6 @@ private:
     bool m_tapIsLive = true;
     bool m_isDictating = false;
     bool m_handsFreeIsLive = false;
-    bool m_shortcutsFileUnusable = false;
-    bool m_seenKeysFileUnusable = false;
 };
 
 } // namespace Quillora

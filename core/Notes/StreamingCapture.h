@@ -5,7 +5,7 @@
 // applies them and marks the polished prefix.
 
 #include "Editor/DocumentTextMap.h"
-#include "Polish/PolishPreview.h"
+#include "Dictation/PolishPreview.h"
 
 #include <QtCore/QString>
 

@@ -1,43 +1,38 @@
 #include "Onboarding/OnboardingFlow.h"
 
+#include "Base/EnumNames.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
+namespace {
+
+constexpr auto kStepNames = enumNames<OnboardingStep>({
+    { OnboardingStep::signIn, u"signIn" },
+    { OnboardingStep::welcome, u"welcome" },
+    { OnboardingStep::hearYou, u"hearYou" },
+    { OnboardingStep::typeForYou, u"typeForYou" },
+    { OnboardingStep::feelYourKey, u"feelYourKey" },
+    { OnboardingStep::yourKey, u"yourKey" },
+    { OnboardingStep::tryIt, u"tryIt" },
+    { OnboardingStep::allSet, u"allSet" },
+    { OnboardingStep::blocked, u"blocked" },
+});
+static_assert(kStepNames.isOneToOne());
+
+} // namespace
+
 QString onboardingStepName(OnboardingStep step)
 {
-    switch (step) {
-    case OnboardingStep::signIn:
-        return u"signIn"_s;
-    case OnboardingStep::welcome:
-        return u"welcome"_s;
-    case OnboardingStep::hearYou:
-        return u"hearYou"_s;
-    case OnboardingStep::typeForYou:
-        return u"typeForYou"_s;
-    case OnboardingStep::feelYourKey:
-        return u"feelYourKey"_s;
-    case OnboardingStep::yourKey:
-        return u"yourKey"_s;
-    case OnboardingStep::tryIt:
-        return u"tryIt"_s;
-    case OnboardingStep::allSet:
-        return u"allSet"_s;
-    case OnboardingStep::blocked:
-        return u"blocked"_s;
-    }
-    return {};
+    return kStepNames.name(step);
 }
 
 std::optional<OnboardingStep> onboardingStepFromName(const QString &rawValue)
 {
-    for (OnboardingStep s : allOnboardingSteps) {
-        if (onboardingStepName(s) == rawValue)
-            return s;
-    }
-    return std::nullopt;
+    return kStepNames.value(rawValue);
 }
 
 namespace OnboardingFlow {

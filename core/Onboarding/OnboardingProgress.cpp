@@ -1,8 +1,7 @@
 #include "Onboarding/OnboardingProgress.h"
 
 #include "Base/Assert.h"
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
+#include "Base/Json.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -173,41 +172,28 @@ bool OnboardingProgress::observe(const Readiness &readiness)
     return changed;
 }
 
-OnboardingProgressFile::OnboardingProgressFile(QString path)
-    : m_path(path.isEmpty() ? dataFilePath(OnboardingProgress::fileName) : std::move(path))
+OnboardingProgressFile::OnboardingProgressFile(QString folder)
+    : m_file(std::move(folder), OnboardingProgress::fileName)
 {
 }
 
 OnboardingProgress OnboardingProgressFile::load()
 {
-    m_unreadable = false;
-    std::optional<QByteArray> data;
-    try {
-        data = Files::readIfExists(m_path);
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "onboarding progress could not be read:" << error.description();
-        m_unreadable = true;
-        return {};
-    }
-    if (!data || data->isEmpty())
-        return {};
-    if (auto progress = OnboardingProgress::decodedStrictly(*data))
-        return *progress;
-    m_unreadable = true;
-    return {};
+    auto decode = [](const QByteArray &bytes) {
+        if (auto progress = OnboardingProgress::decodedStrictly(bytes))
+            return *progress;
+        throw Json::DecodeError(QStringLiteral("not onboarding progress"));
+    };
+    return m_file.load(decode, OnboardingProgress {}).value;
 }
 
 bool OnboardingProgressFile::save(const OnboardingProgress &progress)
 {
     try {
-        if (m_unreadable) {
-            Files::keepAsideUnreadable(m_path);
-            m_unreadable = false;
-        }
-        Files::writeAtomically(m_path, progress.encoded());
+        m_file.save(progress.encoded());
         return true;
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "onboarding progress could not be saved:" << error.description();
+    } catch (const Error &) {
+        // Logged by the file store.
         return false;
     }
 }

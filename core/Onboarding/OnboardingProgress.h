@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Onboarding/OnboardingFlow.h"
+#include "Storage/JsonFileStore.h"
 
 #include <QtCore/QByteArray>
 
@@ -39,13 +40,14 @@ struct OnboardingProgress {
     friend bool operator==(const OnboardingProgress &, const OnboardingProgress &) = default;
 };
 
-// Reads and writes "onboarding.json" in the data folder. A file that exists but does not decode
-// is not overwritten silently: the next save keeps it aside as "onboarding.json.unreadable".
+// Reads and writes "onboarding.json" in the per-user data folder. A file that exists but does not
+// decode is not overwritten silently: the next save keeps it aside as "onboarding.json.unreadable".
 class OnboardingProgressFile {
 public:
-    explicit OnboardingProgressFile(QString path = {});
+    // `folder` is the per-user data folder (a temporary one in tests).
+    explicit OnboardingProgressFile(QString folder);
 
-    const QString &path() const { return m_path; }
+    QString path() const { return m_file.path(); }
     // The stored progress, or the default one; remembers whether the file was unreadable.
     OnboardingProgress load();
     // Never fails to the caller: a failed write leaves the previous file in place. True when
@@ -53,8 +55,7 @@ public:
     bool save(const OnboardingProgress &progress);
 
 private:
-    QString m_path;
-    bool m_unreadable = false;
+    JsonFileStore m_file;
 };
 
 } // namespace Quillora

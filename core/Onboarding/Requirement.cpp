@@ -1,5 +1,7 @@
 #include "Onboarding/Requirement.h"
 
+#include "Base/EnumNames.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -11,32 +13,28 @@ std::optional<Severity> severityFromRawValue(int rawValue)
     return static_cast<Severity>(rawValue);
 }
 
+namespace {
+
+constexpr auto kRequirementNames = enumNames<Requirement>({
+    { Requirement::microphone, u"microphone" },
+    { Requirement::speechRecognition, u"speechRecognition" },
+    { Requirement::speechModel, u"speechModel" },
+    { Requirement::accessibility, u"accessibility" },
+    { Requirement::inputMonitoring, u"inputMonitoring" },
+    { Requirement::polishEngine, u"polishEngine" },
+});
+static_assert(kRequirementNames.isOneToOne());
+
+} // namespace
+
 QString requirementName(Requirement requirement)
 {
-    switch (requirement) {
-    case Requirement::microphone:
-        return u"microphone"_s;
-    case Requirement::speechRecognition:
-        return u"speechRecognition"_s;
-    case Requirement::speechModel:
-        return u"speechModel"_s;
-    case Requirement::accessibility:
-        return u"accessibility"_s;
-    case Requirement::inputMonitoring:
-        return u"inputMonitoring"_s;
-    case Requirement::polishEngine:
-        return u"polishEngine"_s;
-    }
-    return {};
+    return kRequirementNames.name(requirement);
 }
 
 std::optional<Requirement> requirementFromName(const QString &rawValue)
 {
-    for (Requirement r : allRequirements) {
-        if (requirementName(r) == rawValue)
-            return r;
-    }
-    return std::nullopt;
+    return kRequirementNames.value(rawValue);
 }
 
 Severity requirementSeverity(Requirement requirement)

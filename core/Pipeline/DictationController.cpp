@@ -6,7 +6,7 @@
 #include "Base/Text.h"
 #include "Polish/SpokenStructure.h"
 #include "Service/QuilloraAPIError.h"
-#include "Transcription/TranscriptModels.h"
+#include "Dictation/TranscriptModels.h"
 
 #include <QtCore/QPointer>
 
@@ -61,20 +61,6 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
 };
 
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const Error &failure) {
-        return failure.description();
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-    }
-    return u"The operation couldn’t be completed."_s;
-}
-
 std::optional<QString> refusalCode(const std::exception_ptr &error)
 {
     try {
@@ -85,6 +71,7 @@ std::optional<QString> refusalCode(const std::exception_ptr &error)
         if (refusal.code() != u"bad_request"_s)
             return refusal.code();
     } catch (...) {
+        // Any other failure is no refusal of the service.
     }
     return std::nullopt;
 }

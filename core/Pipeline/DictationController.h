@@ -3,7 +3,7 @@
 #include "Pipeline/DictationState.h"
 #include "Polish/LivePolishCoordinator.h"
 #include "Polish/PolishContext.h"
-#include "Polish/PolishPreview.h"
+#include "Dictation/PolishPreview.h"
 #include "Polish/PolishService.h"
 #include "Shortcuts/DictationTrigger.h"
 #include "Transcription/TranscriptionService.h"

@@ -1,5 +1,7 @@
 #include "Pipeline/DictationState.h"
 
+#include "Base/EnumNames.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -19,24 +21,24 @@ QString DictationState::debugText() const
     return {};
 }
 
+namespace {
+
+constexpr auto kQualityNames = enumNames<InsertionQuality>({
+    { InsertionQuality::polished, u"polished" },
+    { InsertionQuality::rawFallback, u"rawFallback" },
+});
+static_assert(kQualityNames.isOneToOne());
+
+} // namespace
+
 QString insertionQualityName(InsertionQuality quality)
 {
-    switch (quality) {
-    case InsertionQuality::polished:
-        return u"polished"_s;
-    case InsertionQuality::rawFallback:
-        return u"rawFallback"_s;
-    }
-    return {};
+    return kQualityNames.name(quality);
 }
 
 std::optional<InsertionQuality> insertionQualityFromName(QStringView name)
 {
-    for (auto quality : allInsertionQualities) {
-        if (name == insertionQualityName(quality))
-            return quality;
-    }
-    return std::nullopt;
+    return kQualityNames.value(name);
 }
 
 } // namespace Quillora

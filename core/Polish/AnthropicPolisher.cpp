@@ -72,11 +72,12 @@ std::optional<QString> text(const QString &line)
 } // namespace SSEParser
 
 AnthropicPolisher::AnthropicPolisher(QString apiKey, QString model, QNetworkAccessManager *network,
-                                     QUrl endpoint)
+                                     QUrl endpoint, std::shared_ptr<Clock> clock)
     : m_apiKey(std::move(apiKey))
     , m_model(std::move(model))
     , m_network(network)
     , m_endpoint(std::move(endpoint))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -115,6 +116,7 @@ AsyncStream<QString> AnthropicPolisher::polish(const QString &transcript,
 {
     AsyncStream<QString> stream;
     auto control = Internal::PolishExchange::attach(stream);
+    control->clock = m_clock;
     run(m_network, makeRequest(), requestBody(transcript, context), stream, control);
     return stream;
 }

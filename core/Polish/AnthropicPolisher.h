@@ -48,7 +48,8 @@ std::optional<Event> event(const QString &line);
 class AnthropicPolisher final : public PolishService {
 public:
     AnthropicPolisher(QString apiKey, QString model, QNetworkAccessManager *network,
-                      QUrl endpoint = endpointURL());
+                      QUrl endpoint = endpointURL(),
+                      std::shared_ptr<Clock> clock = Clock::system());
 
     AsyncStream<QString> polish(const QString &transcript, const PolishContext &context) override;
 
@@ -70,6 +71,7 @@ private:
     QString m_model;
     QPointer<QNetworkAccessManager> m_network;
     QUrl m_endpoint;
+    std::shared_ptr<Clock> m_clock;
 };
 
 } // namespace Quillora

@@ -21,19 +21,6 @@ struct Segment {
     std::optional<QString> polished;
 };
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error &failure) {
-        return failure.description();
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
-
 // The service's refusal code to surface to the user: nothing for "bad_request" (the request was
 // ours to get right, the user can do nothing about it), none for a failure that has no code.
 std::optional<std::optional<QString>> refusalFor(std::exception_ptr error)

@@ -2,9 +2,9 @@
 
 #include "Polish/PolishContext.h"
 #include "Polish/PolishGuard.h"
-#include "Polish/PolishPreview.h"
+#include "Dictation/PolishPreview.h"
 #include "Polish/PolishService.h"
-#include "Transcription/TranscriptModels.h"
+#include "Dictation/TranscriptModels.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -65,10 +65,12 @@ bool isDone(const QByteArray &line)
 
 } // namespace OllamaChunk
 
-OllamaPolisher::OllamaPolisher(QString model, QUrl baseURL, QNetworkAccessManager *network)
+OllamaPolisher::OllamaPolisher(QString model, QUrl baseURL, QNetworkAccessManager *network,
+                               std::shared_ptr<Clock> clock)
     : m_model(std::move(model))
     , m_baseURL(std::move(baseURL))
     , m_network(network)
+    , m_clock(std::move(clock))
 {
 }
 
@@ -106,6 +108,7 @@ AsyncStream<QString> OllamaPolisher::polish(const QString &transcript, const Pol
 {
     AsyncStream<QString> stream;
     auto control = Internal::PolishExchange::attach(stream);
+    control->clock = m_clock;
     run(m_network, makeRequest(), requestBody(transcript, context), stream, control);
     return stream;
 }

@@ -34,7 +34,8 @@ bool isDone(const QByteArray &line);
 // Polishes with a model on a local Ollama server ("api/chat", newline-delimited JSON answer).
 class OllamaPolisher final : public PolishService {
 public:
-    OllamaPolisher(QString model, QUrl baseURL, QNetworkAccessManager *network);
+    OllamaPolisher(QString model, QUrl baseURL, QNetworkAccessManager *network,
+                   std::shared_ptr<Clock> clock = Clock::system());
 
     AsyncStream<QString> polish(const QString &transcript, const PolishContext &context) override;
 
@@ -52,6 +53,7 @@ private:
     QString m_model;
     QUrl m_baseURL;
     QPointer<QNetworkAccessManager> m_network;
+    std::shared_ptr<Clock> m_clock;
 };
 
 } // namespace Quillora

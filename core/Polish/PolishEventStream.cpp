@@ -5,6 +5,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 namespace Quillora {
 
 PolishTruncated::PolishTruncated()
@@ -48,7 +51,10 @@ std::optional<Frame> frame(const std::optional<QString> &event, const QString &d
         if (const auto object = objectOf(payload)) {
             const QJsonValue words = object->value(u"words");
             const double number = words.toDouble();
-            if (words.isDouble() && number == double(int(number)))
+            // Range first: converting a double outside int's range is undefined.
+            const bool fits = number >= double(std::numeric_limits<int>::min())
+                && number <= double(std::numeric_limits<int>::max());
+            if (words.isDouble() && fits && number == std::trunc(number))
                 completion.words = int(number);
         }
         return Frame { Frame::Kind::Done, {}, completion, std::nullopt };

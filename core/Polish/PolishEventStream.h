@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/AsyncStream.h"
+#include "Base/Clock.h"
 #include "Base/Error.h"
 #include "Service/HttpExchange.h"
 #include "Service/QuilloraAPIError.h"
@@ -14,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -58,9 +60,20 @@ namespace Internal {
 struct PolishExchange {
     QPointer<QNetworkReply> reply;
     bool stopped = false;
+    // Each reply must be over within replyLimit on this clock: a host that trickles bytes
+    // forever would otherwise hold the dictation open.
+    std::shared_ptr<Clock> clock = Clock::system();
+    std::unique_ptr<Http::ReplyDeadline> deadline;
+    static constexpr std::chrono::seconds replyLimit { 120 };
 
     static std::shared_ptr<PolishExchange> attach(const AsyncStream<QString> &stream);
-    void setReply(QNetworkReply *current) { reply = current; }
+    void setReply(QNetworkReply *current)
+    {
+        deadline.reset();
+        reply = current;
+        if (current)
+            deadline = std::make_unique<Http::ReplyDeadline>(current, *clock, replyLimit);
+    }
 };
 
 // Posts `body` as the exchange of `control` and waits for the response head. Hands the reply to

@@ -1,5 +1,6 @@
 #include "Polish/PolishGuard.h"
 
+#include "Base/EnumNames.h"
 #include "Base/Text.h"
 #include "Polish/PolishLexicon.h"
 
@@ -9,36 +10,30 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
+namespace {
+
+constexpr auto kRejectionNames = enumNames<PolishRejection>({
+    { PolishRejection::empty, u"empty" },
+    { PolishRejection::assistantVoice, u"assistantVoice" },
+    { PolishRejection::metaCommentary, u"metaCommentary" },
+    { PolishRejection::ungrounded, u"ungrounded" },
+    { PolishRejection::answered, u"answered" },
+    { PolishRejection::droppedContent, u"droppedContent" },
+    { PolishRejection::expanded, u"expanded" },
+    { PolishRejection::polarityFlipped, u"polarityFlipped" },
+});
+static_assert(kRejectionNames.isOneToOne());
+
+} // namespace
+
 QString toString(PolishRejection value)
 {
-    switch (value) {
-    case PolishRejection::empty:
-        return u"empty"_s;
-    case PolishRejection::assistantVoice:
-        return u"assistantVoice"_s;
-    case PolishRejection::metaCommentary:
-        return u"metaCommentary"_s;
-    case PolishRejection::ungrounded:
-        return u"ungrounded"_s;
-    case PolishRejection::answered:
-        return u"answered"_s;
-    case PolishRejection::droppedContent:
-        return u"droppedContent"_s;
-    case PolishRejection::expanded:
-        return u"expanded"_s;
-    case PolishRejection::polarityFlipped:
-        return u"polarityFlipped"_s;
-    }
-    return {};
+    return kRejectionNames.name(value);
 }
 
 std::optional<PolishRejection> polishRejectionFromString(const QString &raw)
 {
-    for (PolishRejection value : PolishRejections::allCases) {
-        if (toString(value) == raw)
-            return value;
-    }
-    return std::nullopt;
+    return kRejectionNames.value(raw);
 }
 
 std::optional<QString> PolishVerdict::acceptedText() const

@@ -1,55 +1,53 @@
 #include "Polish/ProviderSelection.h"
 
+#include "Base/EnumNames.h"
 #include "Base/Text.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
+namespace {
+
+constexpr auto kTranscriptionProviderNames = enumNames<TranscriptionProvider>({
+    { TranscriptionProvider::appleOnDevice, u"appleOnDevice" },
+    { TranscriptionProvider::assemblyAI, u"assemblyAI" },
+    { TranscriptionProvider::quillora, u"quillora" },
+});
+static_assert(kTranscriptionProviderNames.isOneToOne());
+
+} // namespace
+
 QString toString(TranscriptionProvider value)
 {
-    switch (value) {
-    case TranscriptionProvider::appleOnDevice:
-        return u"appleOnDevice"_s;
-    case TranscriptionProvider::assemblyAI:
-        return u"assemblyAI"_s;
-    case TranscriptionProvider::quillora:
-        return u"quillora"_s;
-    }
-    return {};
+    return kTranscriptionProviderNames.name(value);
 }
+
+namespace {
+
+constexpr auto kPolishProviderNames = enumNames<PolishProvider>({
+    { PolishProvider::ollama, u"ollama" },
+    { PolishProvider::anthropic, u"anthropic" },
+    { PolishProvider::quillora, u"quillora" },
+    { PolishProvider::none, u"none" },
+});
+static_assert(kPolishProviderNames.isOneToOne());
+
+} // namespace
 
 QString toString(PolishProvider value)
 {
-    switch (value) {
-    case PolishProvider::ollama:
-        return u"ollama"_s;
-    case PolishProvider::anthropic:
-        return u"anthropic"_s;
-    case PolishProvider::quillora:
-        return u"quillora"_s;
-    case PolishProvider::none:
-        return u"none"_s;
-    }
-    return {};
+    return kPolishProviderNames.name(value);
 }
 
 std::optional<TranscriptionProvider> transcriptionProviderFromString(const QString &raw)
 {
-    for (TranscriptionProvider value : TranscriptionProviders::allCases) {
-        if (toString(value) == raw)
-            return value;
-    }
-    return std::nullopt;
+    return kTranscriptionProviderNames.value(raw);
 }
 
 std::optional<PolishProvider> polishProviderFromString(const QString &raw)
 {
-    for (PolishProvider value : PolishProviders::allCases) {
-        if (toString(value) == raw)
-            return value;
-    }
-    return std::nullopt;
+    return kPolishProviderNames.value(raw);
 }
 
 bool isLocal(TranscriptionProvider value)

@@ -49,6 +49,8 @@ AsyncStream<QString> QuilloraPolisher::polish(const QString &transcript,
 {
     AsyncStream<QString> stream;
     auto control = Internal::PolishExchange::attach(stream);
+    if (m_session)
+        control->clock = m_session->clock();
     run(m_session, m_baseURL, m_network, requestBody(transcript, context), stream, control);
     return stream;
 }

@@ -1,36 +1,25 @@
 #include "FileTokenStore.h"
 
-#include "Base/Assert.h"
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
-
-#include <QtCore/QFile>
 
 namespace Quillora {
 
-FileTokenStore::FileTokenStore(LegacyTokenItem legacy)
-    : m_legacy(std::move(legacy))
+FileTokenStore::FileTokenStore(QString folder, LegacyTokenItem legacy)
+    : m_file(std::move(folder), QStringLiteral("session.json"), { .secret = true })
+    , m_legacy(std::move(legacy))
 {
-}
-
-QString FileTokenStore::filePath()
-{
-    return dataFilePath(QStringLiteral("session.json"));
 }
 
 std::optional<QuilloraTokens> FileTokenStore::load()
 {
-    try {
-        if (auto bytes = Files::readIfExists(filePath())) {
-            if (auto tokens = QuilloraTokens::fromStoredJson(*bytes))
-                return tokens;
-        }
-    } catch (const Files::FileError &error) {
-        qCWarning(lcQuillora) << "session file unreadable:" << error.description();
+    if (const auto bytes = m_file.read()) {
+        if (auto tokens = QuilloraTokens::fromStoredJson(*bytes))
+            return tokens;
+        m_file.markUnusable(QStringLiteral("no usable tokens"));
     }
     // No usable file: an earlier version may have left the tokens in the secret store. An
-    // undecodable file stays in place unless the legacy tokens replace it.
+    // undecodable file stays in place unless the legacy tokens replace it, and then it is kept
+    // aside first.
     auto legacy = loadLegacy();
     if (legacy)
         save(*legacy);
@@ -42,16 +31,15 @@ void FileTokenStore::save(const QuilloraTokens &tokens)
     try {
         // Created 0600 before any byte is written; a file that cannot be restricted is not
         // written at all.
-        Files::writeAtomically(filePath(), Json::serializeCompact(tokens.toStoredJson()),
-                               Files::WriteOptions { .secret = true });
-    } catch (const Files::FileError &error) {
-        qCWarning(lcQuillora) << "session file not saved:" << error.description();
+        m_file.save(Json::serializeCompact(tokens.toStoredJson()));
+    } catch (const Error &) {
+        // Logged by the file store; the session goes on with its tokens in memory.
     }
 }
 
 void FileTokenStore::clear()
 {
-    QFile::remove(filePath());
+    m_file.remove();
     if (m_legacy.remove)
         m_legacy.remove();
 }

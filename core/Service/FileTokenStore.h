@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Service/QuilloraTokenStore.h"
+#include "Storage/JsonFileStore.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -22,14 +23,14 @@ struct LegacyTokenItem {
 };
 
 // The token file "session.json" in the per-user data folder, readable by its owner only. When the
-// file holds no usable tokens, the legacy item's tokens are copied into it; the item itself is
-// removed only by clear().
+// file holds no usable tokens, the legacy item's tokens are copied into it (an unusable file is
+// kept aside first); the item itself is removed only by clear().
 class FileTokenStore final : public QuilloraTokenStore {
 public:
-    explicit FileTokenStore(LegacyTokenItem legacy = {});
+    // `folder` is the per-user data folder (a temporary one in tests).
+    explicit FileTokenStore(QString folder, LegacyTokenItem legacy = {});
 
-    // Computed afresh on every call, so a moved data folder is followed.
-    static QString filePath();
+    QString filePath() const { return m_file.path(); }
 
     std::optional<QuilloraTokens> load() override;
     void save(const QuilloraTokens &tokens) override;
@@ -38,6 +39,7 @@ public:
 private:
     std::optional<QuilloraTokens> loadLegacy() const;
 
+    JsonFileStore m_file;
     LegacyTokenItem m_legacy;
 };
 

@@ -69,10 +69,15 @@ QUrl appendingPath(const QUrl &base, const QString &path)
     return url;
 }
 
-QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds)
+namespace {
+// Marks a reply that a ReplyDeadline aborted, so the failure reads as a time-out.
+constexpr char deadlineProperty[] = "quilloraDeadlinePassed";
+} // namespace
+
+QNetworkRequest makeRequest(const QUrl &url, std::chrono::milliseconds idleTimeout)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutSeconds * 1000);
+    request.setTransferTimeout(int(idleTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     return request;
@@ -101,8 +106,28 @@ void stop(QNetworkReply *reply)
         reply->abort();
 }
 
+ReplyDeadline::ReplyDeadline(QNetworkReply *reply, Clock &clock,
+                             std::chrono::duration<double> limit)
+{
+    QPointer<QNetworkReply> guard(reply);
+    m_timer = clock.schedule(limit.count(), reply, [guard] {
+        if (!guard || guard->isFinished())
+            return;
+        guard->setProperty(deadlineProperty, true);
+        guard->abort();
+    });
+}
+
+ReplyDeadline::~ReplyDeadline()
+{
+    m_timer.cancel();
+}
+
 void throwIfTransportFailed(const QNetworkReply *reply)
 {
+    if (reply->property(deadlineProperty).toBool())
+        throw NetworkError(QNetworkReply::TimeoutError,
+                           QStringLiteral("The server took too long to answer."));
     // Codes below 100 are connection-level failures (refused, closed, time-out, cancelled…);
     // they break the exchange even after a status arrived. Higher codes only mirror an HTTP
     // status, which the callers judge themselves.
@@ -145,8 +170,16 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QBy
 {
     QPointer<QNetworkReply> guard(reply);
     LineSplitter splitter;
+    const auto nextLine = [&] {
+        try {
+            return splitter.nextLine();
+        } catch (const LineTooLongError &) {
+            stop(guard);
+            throw;
+        }
+    };
     for (;;) {
-        while (auto line = splitter.nextLine()) {
+        while (auto line = nextLine()) {
             if (!onLine(*line))
                 co_return true;
         }
@@ -169,12 +202,20 @@ QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QBy
     }
 }
 
+LineTooLongError::LineTooLongError(qsizetype limit)
+    : Error(QStringLiteral("The server sent a line longer than %1 bytes; the reply was abandoned.")
+                .arg(limit))
+{
+}
+
 std::optional<QByteArray> LineSplitter::nextLine()
 {
     // Bytes already searched hold no line break: a long line arriving in many small pieces is
     // scanned once, not once per piece.
     const qsizetype end = m_buffer.indexOf('\n', std::max(m_start, m_scanned));
     if (end < 0) {
+        if (m_buffer.size() - m_start > m_maxLineLength)
+            throw LineTooLongError(m_maxLineLength);
         m_scanned = m_buffer.size();
         // Drop what was consumed so the buffer does not grow with the whole body.
         if (m_start > 0) {
@@ -187,6 +228,8 @@ std::optional<QByteArray> LineSplitter::nextLine()
     qsizetype lineEnd = end;
     if (lineEnd > m_start && m_buffer.at(lineEnd - 1) == '\r')
         --lineEnd;
+    if (lineEnd - m_start > m_maxLineLength)
+        throw LineTooLongError(m_maxLineLength);
     QByteArray line = m_buffer.mid(m_start, lineEnd - m_start);
     m_start = end + 1;
     return line;
@@ -200,6 +243,8 @@ std::optional<QByteArray> LineSplitter::takeRest()
     m_scanned = 0;
     if (rest.endsWith('\r'))
         rest.chop(1);
+    if (rest.size() > m_maxLineLength)
+        throw LineTooLongError(m_maxLineLength);
     if (rest.isEmpty())
         return std::nullopt;
     return rest;

@@ -3,6 +3,7 @@
 // Small building blocks for one HTTP exchange over QNetworkAccessManager, awaited from QCoro
 // tasks: wait for the response head, read a streamed body piece by piece, read it whole.
 
+#include "Base/Clock.h"
 #include "Service/NetworkError.h"
 
 #include <QtCore/QByteArray>
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,9 +35,28 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 // ("/api" + "v1/me" → "/api/v1/me"). QUrl::resolved would drop the base's last segment.
 QUrl appendingPath(const QUrl &base, const QString &path);
 
+inline constexpr std::chrono::seconds defaultIdleTimeout { 60 };
+
 // A request with the service conventions: idle time-out, no redirects followed (a bearer token
 // must never travel to another address).
-QNetworkRequest makeRequest(const QUrl &url, int timeoutSeconds = 60);
+QNetworkRequest makeRequest(const QUrl &url,
+                            std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
+
+// Bounds a whole exchange in time. The idle time-out of makeRequest() only catches a peer that
+// falls silent; one that trickles a byte now and then would hold the exchange open forever. Once
+// `limit` has passed on `clock` the reply is aborted, and the readers below (and
+// throwIfTransportFailed) throw NetworkError with TimeoutError. Destroying the deadline cancels
+// it.
+class ReplyDeadline final {
+public:
+    ReplyDeadline(QNetworkReply *reply, Clock &clock, std::chrono::duration<double> limit);
+    ~ReplyDeadline();
+    ReplyDeadline(const ReplyDeadline &) = delete;
+    ReplyDeadline &operator=(const ReplyDeadline &) = delete;
+
+private:
+    ClockTimer m_timer;
+};
 
 // Resumes once something happens on the reply: head received, bytes arrived, or finished.
 QCoro::Task<> nextEvent(QNetworkReply *reply);
@@ -56,19 +77,36 @@ void stop(QNetworkReply *reply);
 // The status of a reply, once its head arrived.
 std::optional<int> statusOf(const QNetworkReply *reply);
 
-// Throws NetworkError when the reply failed in transport (it has no HTTP status).
+// Throws NetworkError when the reply failed in transport (it has no HTTP status), or when a
+// ReplyDeadline ended it.
 void throwIfTransportFailed(const QNetworkReply *reply);
 
 // Reads a streamed body line by line as it arrives (terminators removed), handing each line to
 // `onLine` until it returns false. Resolves true when `onLine` stopped the reading, false when the
-// body ended. A broken connection throws NetworkError; so does whatever `onLine` throws.
+// body ended. A broken connection throws NetworkError, a line past LineSplitter's limit
+// LineTooLongError (the exchange is stopped first); so does whatever `onLine` throws.
 QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QByteArray &)> onLine);
+
+// Thrown when a streamed reply sends a line longer than a reader accepts: a peer that never ends
+// its line would otherwise fill memory.
+class LineTooLongError final : public Error {
+public:
+    explicit LineTooLongError(qsizetype limit);
+};
 
 // Splits a byte stream into lines as pieces arrive: a line ends at LF (a CR before it is dropped).
 // Bytes of a line that is not complete yet stay buffered, so a UTF-8 sequence split between two
-// pieces is decoded whole.
+// pieces is decoded whole. A line (complete or not) longer than `maxLineLength` bytes throws
+// LineTooLongError from nextLine() or takeRest().
 class LineSplitter {
 public:
+    static constexpr qsizetype defaultMaxLineLength = 1024 * 1024;
+
+    explicit LineSplitter(qsizetype maxLineLength = defaultMaxLineLength)
+        : m_maxLineLength(maxLineLength)
+    {
+    }
+
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
     // The next complete line without its terminator, or nullopt when none is complete.
     std::optional<QByteArray> nextLine();
@@ -76,6 +114,7 @@ public:
     std::optional<QByteArray> takeRest();
 
 private:
+    qsizetype m_maxLineLength;
     QByteArray m_buffer;
     qsizetype m_start = 0;
     qsizetype m_scanned = 0; // bytes before this index hold no line break past m_start

@@ -108,6 +108,7 @@ QCoro::Task<> QuilloraSession::performRefresh()
     body.insert(QStringLiteral("deviceName"), m_deviceName);
 
     Http::ReplyPtr reply(m_network->post(request, Json::serializeCompact(body)));
+    const Http::ReplyDeadline deadline(reply.get(), *m_clock, refreshLimit);
     const QByteArray data = co_await Http::readAll(reply.get());
     const auto status = Http::statusOf(reply.get());
     if (!*alive)

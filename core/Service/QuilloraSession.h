@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,10 @@ public:
     const QUrl &baseURL() const { return m_baseURL; }
     const QString &deviceName() const { return m_deviceName; }
     QNetworkAccessManager *network() const { return m_network; }
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
+
+    // The longest a token refresh may take, however the server paces its answer.
+    static constexpr std::chrono::seconds refreshLimit { 60 };
 
     bool isSignedIn() const { return m_tokens.has_value(); }
     const std::optional<QuilloraTokens> &tokens() const { return m_tokens; }

@@ -30,6 +30,10 @@ std::optional<QuilloraTokens> QuilloraTokens::fromStoredJson(const QByteArray &b
         tokens.refreshToken = Json::requireString(object, QStringLiteral("refreshToken"));
         tokens.accessTokenExpiresAt = Dates::fromReferenceSeconds(
             Json::requireDouble(object, QStringLiteral("accessTokenExpiresAt")));
+        // A number beyond the dates this system can represent is a damaged field, not a date:
+        // kept as an invalid date it would be saved back as 1970.
+        if (!tokens.accessTokenExpiresAt.isValid())
+            throw Json::DecodeError(QStringLiteral("accessTokenExpiresAt is out of range"));
         return tokens;
     } catch (const Json::DecodeError &) {
         return std::nullopt;

@@ -16,6 +16,7 @@ namespace {
 struct SocketState {
     std::deque<WebSocketMessage> inbox;
     bool closed = false;
+    bool timedOut = false;
     QString closeReason;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -37,7 +38,8 @@ struct StateChange {
 
 class QtWebSocketConnection final : public WebSocketConnection {
 public:
-    explicit QtWebSocketConnection(const QNetworkRequest &request)
+    QtWebSocketConnection(const QNetworkRequest &request, Clock &clock,
+                          std::chrono::duration<double> handshakeTimeout)
         : m_socket(new QWebSocket())
         , m_state(std::make_shared<SocketState>())
     {
@@ -67,11 +69,25 @@ public:
                                  state->closed = true;
                              state->wakeAll();
                          });
+        m_handshakeTimer = clock.schedule(handshakeTimeout.count(), socket, [state, socket] {
+            if (state->closed || socket->state() == QAbstractSocket::ConnectedState)
+                return;
+            state->closed = true;
+            state->timedOut = true;
+            state->closeReason
+                = QStringLiteral("The server did not answer the connection in time.");
+            socket->disconnect();
+            socket->abort();
+            state->wakeAll();
+        });
+        QObject::connect(socket, &QWebSocket::connected, socket,
+                         [timer = m_handshakeTimer]() mutable { timer.cancel(); });
         socket->open(request);
     }
 
     ~QtWebSocketConnection() override
     {
+        m_handshakeTimer.cancel();
         m_state->closed = true;
         if (m_socket) {
             m_socket->disconnect();
@@ -121,21 +137,29 @@ public:
 private:
     static NetworkError closedError(const SocketState &state)
     {
-        return NetworkError(QNetworkReply::RemoteHostClosedError,
-                            state.closeReason.isEmpty()
-                                ? QStringLiteral("The connection was closed.")
-                                : state.closeReason);
+        return NetworkError(
+            state.timedOut ? QNetworkReply::TimeoutError : QNetworkReply::RemoteHostClosedError,
+            state.closeReason.isEmpty() ? QStringLiteral("The connection was closed.")
+                                        : state.closeReason);
     }
 
     QPointer<QWebSocket> m_socket;
     std::shared_ptr<SocketState> m_state;
+    ClockTimer m_handshakeTimer;
 };
 
 } // namespace
 
+std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request,
+                                                   std::shared_ptr<Clock> clock,
+                                                   std::chrono::duration<double> handshakeTimeout)
+{
+    return std::make_shared<QtWebSocketConnection>(request, *clock, handshakeTimeout);
+}
+
 std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request)
 {
-    return std::make_shared<QtWebSocketConnection>(request);
+    return openWebSocket(request, Clock::system());
 }
 
 } // namespace Quillora

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Base/Clock.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtNetwork/QNetworkRequest>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -34,7 +37,15 @@ public:
 using WebSocketConnector
     = std::function<std::shared_ptr<WebSocketConnection>(const QNetworkRequest &)>;
 
-// Opens real connections with QWebSocket (main thread).
+inline constexpr std::chrono::seconds defaultHandshakeTimeout { 30 };
+
+// Opens real connections with QWebSocket (main thread). A handshake the server has not answered
+// within `handshakeTimeout` on `clock` closes the connection, so send() and receive() fail with
+// NetworkError (TimeoutError) instead of waiting forever.
+std::shared_ptr<WebSocketConnection>
+openWebSocket(const QNetworkRequest &request, std::shared_ptr<Clock> clock,
+              std::chrono::duration<double> handshakeTimeout = defaultHandshakeTimeout);
+// The same on the system clock.
 std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request);
 
 } // namespace Quillora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/EnumNames.h"
+
 #include <QtCore/QString>
 
 #include <array>
@@ -19,20 +21,18 @@ inline constexpr std::array<DictationTrigger, 4> allDictationTriggers
     = { DictationTrigger::beginDictation, DictationTrigger::endDictation,
         DictationTrigger::beginEdit, DictationTrigger::endEdit };
 
+inline constexpr auto dictationTriggerNames = enumNames<DictationTrigger>({
+    { DictationTrigger::beginDictation, u"beginDictation" },
+    { DictationTrigger::endDictation, u"endDictation" },
+    { DictationTrigger::beginEdit, u"beginEdit" },
+    { DictationTrigger::endEdit, u"endEdit" },
+});
+static_assert(dictationTriggerNames.isOneToOne());
+
 // The case name, as written into diagnostics lines.
 inline QString dictationTriggerName(DictationTrigger trigger)
 {
-    switch (trigger) {
-    case DictationTrigger::beginDictation:
-        return QStringLiteral("beginDictation");
-    case DictationTrigger::endDictation:
-        return QStringLiteral("endDictation");
-    case DictationTrigger::beginEdit:
-        return QStringLiteral("beginEdit");
-    case DictationTrigger::endEdit:
-        return QStringLiteral("endEdit");
-    }
-    return {};
+    return dictationTriggerNames.name(trigger);
 }
 
 } // namespace Quillora

@@ -1,5 +1,6 @@
 #include "Shortcuts/KeyRef.h"
 
+#include "Base/EnumNames.h"
 #include "Base/Text.h"
 
 #include <QtCore/QStringList>
@@ -104,26 +105,25 @@ std::uint64_t modifierLogicalMask(Modifier modifier)
     return row(modifier).logicalMask;
 }
 
+namespace {
+
+constexpr auto kSideNames = enumNames<KeySide>({
+    { KeySide::left, u"left" },
+    { KeySide::right, u"right" },
+    { KeySide::either, u"either" },
+});
+static_assert(kSideNames.isOneToOne());
+
+} // namespace
+
 QString keySideName(KeySide side)
 {
-    switch (side) {
-    case KeySide::left:
-        return u"left"_s;
-    case KeySide::right:
-        return u"right"_s;
-    case KeySide::either:
-        return u"either"_s;
-    }
-    return {};
+    return kSideNames.name(side);
 }
 
 std::optional<KeySide> keySideFromName(const QString &rawValue)
 {
-    for (KeySide s : allKeySides) {
-        if (keySideName(s) == rawValue)
-            return s;
-    }
-    return std::nullopt;
+    return kSideNames.value(rawValue);
 }
 
 QString keySideWord(KeySide side)
@@ -131,29 +131,26 @@ QString keySideWord(KeySide side)
     return side == KeySide::either ? QString() : keySideName(side);
 }
 
+namespace {
+
+constexpr auto kKeyClassNames = enumNames<KeyClass>({
+    { KeyClass::modifier, u"modifier" },
+    { KeyClass::fn, u"fn" },
+    { KeyClass::functionHigh, u"functionHigh" },
+    { KeyClass::functionLow, u"functionLow" },
+    { KeyClass::typing, u"typing" },
+    { KeyClass::navigation, u"navigation" },
+    { KeyClass::forbidden, u"forbidden" },
+    { KeyClass::deviceButton, u"deviceButton" },
+    { KeyClass::unknown, u"unknown" },
+});
+static_assert(kKeyClassNames.isOneToOne());
+
+} // namespace
+
 QString keyClassName(KeyClass keyClass)
 {
-    switch (keyClass) {
-    case KeyClass::modifier:
-        return u"modifier"_s;
-    case KeyClass::fn:
-        return u"fn"_s;
-    case KeyClass::functionHigh:
-        return u"functionHigh"_s;
-    case KeyClass::functionLow:
-        return u"functionLow"_s;
-    case KeyClass::typing:
-        return u"typing"_s;
-    case KeyClass::navigation:
-        return u"navigation"_s;
-    case KeyClass::forbidden:
-        return u"forbidden"_s;
-    case KeyClass::deviceButton:
-        return u"deviceButton"_s;
-    case KeyClass::unknown:
-        return u"unknown"_s;
-    }
-    return {};
+    return kKeyClassNames.name(keyClass);
 }
 
 namespace KeyNameTable {

@@ -1,5 +1,6 @@
 #include "Shortcuts/ShortcutBinding.h"
 
+#include "Base/EnumNames.h"
 #include "Base/Json.h"
 
 #include <QtCore/QJsonArray>
@@ -11,28 +12,26 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
+namespace {
+
+constexpr auto kActionNames = enumNames<ShortcutAction>({
+    { ShortcutAction::pushToTalk, u"pushToTalk" },
+    { ShortcutAction::voiceEdit, u"voiceEdit" },
+    { ShortcutAction::handsFree, u"handsFree" },
+    { ShortcutAction::cancel, u"cancel" },
+});
+static_assert(kActionNames.isOneToOne());
+
+} // namespace
+
 QString shortcutActionName(ShortcutAction action)
 {
-    switch (action) {
-    case ShortcutAction::pushToTalk:
-        return u"pushToTalk"_s;
-    case ShortcutAction::voiceEdit:
-        return u"voiceEdit"_s;
-    case ShortcutAction::handsFree:
-        return u"handsFree"_s;
-    case ShortcutAction::cancel:
-        return u"cancel"_s;
-    }
-    return {};
+    return kActionNames.name(action);
 }
 
 std::optional<ShortcutAction> shortcutActionFromName(const QString &rawValue)
 {
-    for (ShortcutAction a : allShortcutActions) {
-        if (shortcutActionName(a) == rawValue)
-            return a;
-    }
-    return std::nullopt;
+    return kActionNames.value(rawValue);
 }
 
 QString shortcutActionTitle(ShortcutAction action)
@@ -89,26 +88,25 @@ bool shortcutActionParticipatesInConflicts(ShortcutAction action)
     return action != ShortcutAction::cancel;
 }
 
+namespace {
+
+constexpr auto kGestureNames = enumNames<ShortcutGesture>({
+    { ShortcutGesture::hold, u"hold" },
+    { ShortcutGesture::press, u"press" },
+    { ShortcutGesture::doubleTap, u"doubleTap" },
+});
+static_assert(kGestureNames.isOneToOne());
+
+} // namespace
+
 QString shortcutGestureName(ShortcutGesture gesture)
 {
-    switch (gesture) {
-    case ShortcutGesture::hold:
-        return u"hold"_s;
-    case ShortcutGesture::press:
-        return u"press"_s;
-    case ShortcutGesture::doubleTap:
-        return u"doubleTap"_s;
-    }
-    return {};
+    return kGestureNames.name(gesture);
 }
 
 std::optional<ShortcutGesture> shortcutGestureFromName(const QString &rawValue)
 {
-    for (ShortcutGesture g : allShortcutGestures) {
-        if (shortcutGestureName(g) == rawValue)
-            return g;
-    }
-    return std::nullopt;
+    return kGestureNames.value(rawValue);
 }
 
 bool keyIsSatisfiedBy(const KeyRef &key, const KeyCodeSet &codes)

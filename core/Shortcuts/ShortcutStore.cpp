@@ -2,9 +2,6 @@
 
 #include "Shortcuts/ShortcutCopy.h"
 
-#include "Base/Assert.h"
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
 
 #include <QtCore/QJsonDocument>
@@ -188,50 +185,58 @@ ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &en
 
 } // namespace ShortcutStore
 
-namespace ShortcutFiles {
-
-QString directory()
+ShortcutFileStore::ShortcutFileStore(QString folder)
+    : m_bindings(folder, ShortcutStore::filename)
+    , m_seenKeys(folder, SeenKeyRegistry::fileName)
+    // Only read, for two key names; an empty file still counts as present (it decodes to the
+    // default progress, which is migrated).
+    , m_legacy(folder, OnboardingProgress::fileName, { .emptyIsMissing = false })
 {
-    return dataFolder();
 }
 
-QString path(const QString &fileName)
+StoredShortcuts ShortcutFileStore::load()
 {
-    return dataFilePath(fileName);
+    StoredShortcuts stored;
+    const auto seenBytes = m_seenKeys.read();
+    stored.seenKeys = SeenKeyRegistry::decoded(seenBytes);
+    if (seenBytes && !SeenKeyRegistry::decodedStrictly(*seenBytes))
+        m_seenKeys.markUnusable(QStringLiteral("not a registry of key codes"));
+
+    const auto data = m_bindings.read();
+    std::optional<OnboardingProgress> legacy;
+    if (const auto legacyBytes = m_legacy.read())
+        legacy = OnboardingProgress::decoded(legacyBytes);
+    stored.bindings = ShortcutStore::load(data, legacy, stored.seenKeys);
+    // A file we cannot use may hold bindings a newer version wrote: it is never written over
+    // before it has been kept aside.
+    if (stored.bindings.keepFileAside)
+        m_bindings.markUnusable(QStringLiteral("malformed, or written by a newer version"));
+    return stored;
 }
 
-std::optional<QByteArray> read(const QString &path)
+namespace {
+
+bool saveLogged(JsonFileStore &file, const QByteArray &bytes)
 {
     try {
-        return Files::readIfExists(path);
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "could not read" << path << error.description();
-        return std::nullopt;
-    }
-}
-
-bool write(const QByteArray &data, const QString &path)
-{
-    try {
-        Files::writeAtomically(path, data);
+        file.save(bytes);
         return true;
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "could not write" << path << error.description();
+    } catch (const Error &) {
+        // Logged by the file store; the value stays in memory and the next save tries again.
         return false;
     }
 }
 
-bool keepAside(const QString &path)
+} // namespace
+
+bool ShortcutFileStore::saveBindings(const BindingSet &stored)
 {
-    try {
-        Files::keepAsideUnreadable(path);
-        return true;
-    } catch (const Error &error) {
-        qCWarning(lcQuillora) << "could not keep" << path << "aside:" << error.description();
-        return false;
-    }
+    return saveLogged(m_bindings, ShortcutStore::encode(stored));
 }
 
-} // namespace ShortcutFiles
+bool ShortcutFileStore::saveSeenKeys(const SeenKeyRegistry &registry)
+{
+    return saveLogged(m_seenKeys, registry.encoded());
+}
 
 } // namespace Quillora

@@ -4,6 +4,7 @@
 
 #include "Base/Environment.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Storage/JsonFileStore.h"
 
 namespace Quillora {
 
@@ -42,17 +43,36 @@ std::optional<ShortcutBinding> parse(const QString &text, ShortcutGesture gestur
 ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &environment);
 } // namespace ShortcutStore
 
-// Where the shortcut files live and how they are read and written.
-namespace ShortcutFiles {
-QString directory();
-QString path(const QString &fileName);
-// nullopt when the file is missing or cannot be read.
-std::optional<QByteArray> read(const QString &path);
-// Atomic replacement, folder created when missing; failures are logged, never thrown.
-bool write(const QByteArray &data, const QString &path);
-// Keeps an unusable file beside itself before it is overwritten; never throws. False when the
-// file is still in place: the caller must not write over it then.
-bool keepAside(const QString &path);
-} // namespace ShortcutFiles
+// What the shortcut files hold at start: the bindings as loaded and repaired (with whether they
+// must be written back), and the key codes seen so far.
+struct StoredShortcuts {
+    ShortcutLoadResult bindings;
+    SeenKeyRegistry seenKeys;
+};
+
+// The shortcut files of the per-user data folder: "shortcuts.json" and "seen-keys.json", and the
+// read of "onboarding.json" for the two legacy key names. Owned by whoever owns the key path: the
+// key path routes keys and reports changes; this writes them. An unusable file is kept aside
+// before it is written over; while that fails nothing is written and the values live in memory.
+// Failures are logged, never thrown.
+class ShortcutFileStore {
+public:
+    // `folder` is the per-user data folder (a temporary one in tests).
+    explicit ShortcutFileStore(QString folder);
+
+    const QString &folder() const { return m_bindings.folder(); }
+
+    // Reads the seen keys first (the migration of legacy names consults them), then the bindings,
+    // falling back to "onboarding.json" when there are none.
+    StoredShortcuts load();
+    // True when written.
+    bool saveBindings(const BindingSet &stored);
+    bool saveSeenKeys(const SeenKeyRegistry &registry);
+
+private:
+    JsonFileStore m_bindings;
+    JsonFileStore m_seenKeys;
+    JsonFileStore m_legacy;
+};
 
 } // namespace Quillora

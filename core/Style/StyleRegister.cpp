@@ -1,31 +1,31 @@
 #include "Style/StyleRegister.h"
 
+#include "Base/EnumNames.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
+namespace {
+
+constexpr auto kNames = enumNames<StyleRegister>({
+    { StyleRegister::off, u"off" },
+    { StyleRegister::verbatim, u"verbatim" },
+    { StyleRegister::clean, u"clean" },
+    { StyleRegister::formal, u"formal" },
+});
+static_assert(kNames.isOneToOne());
+
+} // namespace
+
 QString toString(StyleRegister value)
 {
-    switch (value) {
-    case StyleRegister::off:
-        return u"off"_s;
-    case StyleRegister::verbatim:
-        return u"verbatim"_s;
-    case StyleRegister::clean:
-        return u"clean"_s;
-    case StyleRegister::formal:
-        return u"formal"_s;
-    }
-    return {};
+    return kNames.name(value);
 }
 
 std::optional<StyleRegister> styleRegisterFromString(const QString &raw)
 {
-    for (StyleRegister value : StyleRegisters::allCases) {
-        if (toString(value) == raw)
-            return value;
-    }
-    return std::nullopt;
+    return kNames.value(raw);
 }
 
 std::optional<StyleProfile> profile(StyleRegister value)

@@ -35,6 +35,7 @@ AssemblyAIMessage AssemblyAIMessage::decode(const QString &text)
             return message;
         }
     } catch (const Json::DecodeError &) {
+        // A known type with missing or mistyped fields is reported like an unknown one.
     }
     throw Json::DecodeError(QStringLiteral("unknown type ") + type);
 }

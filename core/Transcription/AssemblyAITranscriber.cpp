@@ -10,13 +10,15 @@ const QString terminateMessage = QStringLiteral("{\"type\":\"Terminate\"}");
 
 AssemblyAITranscriber::AssemblyAITranscriber(const QString &apiKey, QObject *parent)
     : AssemblyAITranscriber(
-        5.0, [apiKey] { return openWebSocket(openingRequest(endpointURL(), apiKey)); },
-        Clock::system(), parent)
+        std::chrono::seconds(5),
+        [apiKey] { return openWebSocket(openingRequest(endpointURL(), apiKey)); }, Clock::system(),
+        parent)
 {
 }
 
-AssemblyAITranscriber::AssemblyAITranscriber(double terminationTimeout, Connect connect,
-                                             std::shared_ptr<Clock> clock, QObject *parent)
+AssemblyAITranscriber::AssemblyAITranscriber(std::chrono::duration<double> terminationTimeout,
+                                             Connect connect, std::shared_ptr<Clock> clock,
+                                             QObject *parent)
     : QObject(parent)
     , m_terminationTimeout(terminationTimeout)
     , m_connect(std::move(connect))
@@ -157,7 +159,8 @@ void AssemblyAITranscriber::startTerminationWatchdog()
 {
     m_terminationWatchdog.cancel();
     // Bound to this object: it never outlives or keeps alive the transcriber.
-    m_terminationWatchdog = m_clock->schedule(m_terminationTimeout, this, [this] { finish(); });
+    m_terminationWatchdog
+        = m_clock->schedule(m_terminationTimeout.count(), this, [this] { finish(); });
 }
 
 void AssemblyAITranscriber::finish(std::exception_ptr error)

@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,7 @@ public:
 
     // The connection to AssemblyAI's service with `apiKey` as the whole "Authorization" value.
     explicit AssemblyAITranscriber(const QString &apiKey, QObject *parent = nullptr);
-    AssemblyAITranscriber(double terminationTimeout, Connect connect,
+    AssemblyAITranscriber(std::chrono::duration<double> terminationTimeout, Connect connect,
                           std::shared_ptr<Clock> clock = Clock::system(),
                           QObject *parent = nullptr);
     ~AssemblyAITranscriber() override;
@@ -49,7 +50,7 @@ private:
     void finish(std::exception_ptr error = nullptr);
     void tearDown();
 
-    double m_terminationTimeout;
+    std::chrono::duration<double> m_terminationTimeout;
     Connect m_connect;
     std::shared_ptr<Clock> m_clock;
 

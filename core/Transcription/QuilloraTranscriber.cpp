@@ -6,10 +6,10 @@
 #include "Service/HttpExchange.h"
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
+#include "Transcription/WavFile.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QtEndian>
 #include <QtCore/QUrlQuery>
 
 #include <coroutine>
@@ -174,7 +174,7 @@ QCoro::Task<> QuilloraTranscriber::endSession()
         break;
     case SocketOutcome::Kind::Unusable:
         try {
-            const QString text = co_await upload(wav(m_pcm, 16000, 1));
+            const QString text = co_await upload(WavFile::encode(m_pcm, 16000, 1));
             if (!text.isEmpty())
                 updates.yield(TranscriptUpdate(text, true));
             updates.finish();
@@ -236,7 +236,8 @@ QCoro::Task<SocketOutcome> QuilloraTranscriber::socketOutcome()
     }
     // The timer dies with this transcriber; abandoning cancels the socket, which ends its frames
     // and so makes the consumer settle as unusable.
-    ClockTimer timer = m_clock->schedule(socketAnswerWait, this, [this] { abandonSocket(); });
+    ClockTimer timer = m_clock->schedule(std::chrono::duration<double>(socketAnswerWait).count(),
+                                         this, [this] { abandonSocket(); });
     const auto self = m_alive;
     Consumer::Awaiter awaiter { consumer };
     const SocketOutcome result = co_await awaiter;
@@ -266,24 +267,30 @@ QCoro::Task<> QuilloraTranscriber::abandonSession()
     updates.finish();
 }
 
-QNetworkRequest QuilloraTranscriber::makeRequest(const QByteArray &wav, QByteArray *body) const
+QuilloraTranscriber::Upload QuilloraTranscriber::makeUpload(const QByteArray &wav) const
 {
     QUrl url = Http::appendingPath(m_baseURL, QStringLiteral("v1/transcribe"));
     QUrlQuery query(url);
     if (m_language && !m_language->isEmpty())
         query.addQueryItem(QStringLiteral("language"), *m_language);
-    const double seconds
-        = double(std::max<qsizetype>(0, wav.size() - wavHeaderBytes)) / double(bytesPerSecond);
+    const double seconds = double(std::max<qsizetype>(0, wav.size() - WavFile::headerBytes))
+        / double(bytesPerSecond);
     if (seconds > 0)
         query.addQueryItem(QStringLiteral("seconds"), QString::asprintf("%.2f", seconds));
     url.setQuery(query);
 
-    QNetworkRequest request = Http::makeRequest(url, uploadTimeoutSeconds);
+    Upload upload { Http::makeRequest(url, uploadIdleTimeout),
+                    std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType) };
     const QByteArray boundary = "quillora." + uuidText(QUuid::createUuid()).toLatin1();
-    request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
-    if (body)
-        *body = multipart(wav, boundary);
-    return request;
+    upload.body->setBoundary(boundary);
+    // Set here, unquoted, so the access manager keeps it rather than writing its own.
+    upload.request.setRawHeader("content-type", "multipart/form-data; boundary=" + boundary);
+    QHttpPart file;
+    file.setRawHeader("Content-Disposition", R"(form-data; name="file"; filename="dictation.wav")");
+    file.setRawHeader("Content-Type", "audio/wav");
+    file.setBody(wav);
+    upload.body->append(file);
+    return upload;
 }
 
 QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
@@ -293,18 +300,21 @@ QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
     QPointer<QuilloraSession> session = m_session;
     QPointer<QNetworkAccessManager> network = m_network;
     const auto self = m_alive;
+    const std::shared_ptr<Clock> clock = m_clock;
     bool retryAllowed = true;
     for (;;) {
         if (!*self)
             throw CancelledError();
         if (!session || !network)
             throw QuilloraAPIError::unauthenticated();
-        QByteArray body;
-        QNetworkRequest request = makeRequest(wavFile, &body);
-        request = co_await session->authorized(request);
+        Upload outgoing = makeUpload(wavFile);
+        QNetworkRequest request = co_await session->authorized(outgoing.request);
         if (!network)
             throw QuilloraAPIError::unauthenticated();
-        Http::ReplyPtr reply(network->post(request, body));
+        Http::ReplyPtr reply(network->post(request, outgoing.body.get()));
+        // The body is read while the request goes out: it lives as long as the reply.
+        outgoing.body.release()->setParent(reply.get());
+        const Http::ReplyDeadline deadline(reply.get(), *clock, uploadLimit);
         const QByteArray data = co_await Http::readAll(reply.get());
         const auto status = Http::statusOf(reply.get());
         if (!status)
@@ -321,55 +331,6 @@ QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
         QuilloraSession::throwIfFailed(data, status);
         throw TranscribeError(TranscribeError::Kind::HttpStatus, *status);
     }
-}
-
-namespace {
-void appendLE32(QByteArray &bytes, quint32 value)
-{
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
-void appendLE16(QByteArray &bytes, quint16 value)
-{
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-} // namespace
-
-QByteArray QuilloraTranscriber::wav(const QByteArray &pcm16, quint32 sampleRate, quint16 channels)
-{
-    QByteArray file;
-    file.reserve(wavHeaderBytes + pcm16.size());
-    const quint32 dataBytes = quint32(pcm16.size());
-    file.append("RIFF", 4);
-    appendLE32(file, dataBytes + 36);
-    file.append("WAVE", 4);
-    file.append("fmt ", 4);
-    appendLE32(file, 16);
-    appendLE16(file, 1);
-    appendLE16(file, channels);
-    appendLE32(file, sampleRate);
-    appendLE32(file, sampleRate * channels * 2);
-    appendLE16(file, quint16(channels * 2));
-    appendLE16(file, 16);
-    file.append("data", 4);
-    appendLE32(file, dataBytes);
-    file.append(pcm16);
-    return file;
-}
-
-QByteArray QuilloraTranscriber::multipart(const QByteArray &wavFile, const QByteArray &boundary)
-{
-    QByteArray body;
-    body.reserve(wavFile.size() + 200);
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"file\"; filename=\"dictation.wav\"\r\n";
-    body += "Content-Type: audio/wav\r\n\r\n";
-    body += wavFile;
-    body += "\r\n--" + boundary + "--\r\n";
-    return body;
 }
 
 QString QuilloraTranscriber::text(const QByteArray &body)

@@ -8,9 +8,11 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,21 +68,26 @@ public:
     QCoro::Task<> endSession() override;
     QCoro::Task<> abandonSession() override;
 
-    // The upload request for a WAV file (a fresh multipart boundary each time).
-    QNetworkRequest makeRequest(const QByteArray &wav, QByteArray *body) const;
+    // One upload: the request and its multipart/form-data body holding the WAV file (a fresh
+    // boundary each time).
+    struct Upload {
+        QNetworkRequest request;
+        std::unique_ptr<QHttpMultiPart> body;
+    };
+    Upload makeUpload(const QByteArray &wav) const;
 
-    static QByteArray wav(const QByteArray &pcm16, quint32 sampleRate, quint16 channels);
-    static QByteArray multipart(const QByteArray &wav, const QByteArray &boundary);
     // The "text" member of an upload reply, trimmed. Throws the JSON parser's error for a body
     // that is not JSON, TranscribeError(MalformedResponse) for one without a string "text".
     static QString text(const QByteArray &body);
 
     static constexpr qsizetype socketPieceBytes = 6400;
     static constexpr qsizetype tooShortBytes = 3200;
-    static constexpr double socketAnswerWait = 20.0;
-    static constexpr int uploadTimeoutSeconds = 60;
+    static constexpr std::chrono::seconds socketAnswerWait { 20 };
+    // An upload fails when the server stays silent for uploadIdleTimeout, or has not finished
+    // answering within uploadLimit however it paces the reply.
+    static constexpr std::chrono::seconds uploadIdleTimeout { 60 };
+    static constexpr std::chrono::seconds uploadLimit { 180 };
     static constexpr int bytesPerSecond = 32000;
-    static constexpr int wavHeaderBytes = 44;
 
 private:
     struct Consumer;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/AsyncStream.h"
-#include "Transcription/TranscriptModels.h"
+#include "Dictation/TranscriptModels.h"
 
 #include <QtCore/QByteArray>
 

@@ -23,6 +23,11 @@ WebTranscriptionSocket::WebTranscriptionSocket(QuilloraSession *session, QUrl ba
     , m_language(std::move(language))
     , m_connector(std::move(connector))
 {
+    if (!m_connector) {
+        std::shared_ptr<Clock> clock = session ? session->clock() : Clock::system();
+        m_connector
+            = [clock](const QNetworkRequest &request) { return openWebSocket(request, clock); };
+    }
 }
 
 std::optional<QUrl> WebTranscriptionSocket::socketURL(const QUrl &base,
@@ -168,6 +173,7 @@ QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConn
             WebSocketMessage message { std::move(audio) };
             co_await connection->send(std::move(message));
         } catch (...) {
+            // A closed connection is reported by the receive loop, which ends the stream.
         }
     }
     m_ready = true;
@@ -177,6 +183,7 @@ QCoro::Task<> WebTranscriptionSocket::flushPending(std::shared_ptr<WebSocketConn
             WebSocketMessage message { endMessage };
             co_await connection->send(std::move(message));
         } catch (...) {
+            // As above: the receive loop reports the closed connection.
         }
     }
 }

@@ -67,8 +67,9 @@ public:
 class WebTranscriptionSocket final : public TranscriptionSocket,
                                      public std::enable_shared_from_this<WebTranscriptionSocket> {
 public:
+    // Without a connector, connections are opened with openWebSocket() on the session's clock.
     WebTranscriptionSocket(QuilloraSession *session, QUrl baseURL, std::optional<QString> language,
-                           WebSocketConnector connector = openWebSocket);
+                           WebSocketConnector connector = {});
 
     AsyncStream<TranscriptionSocketFrame> start() override;
     QCoro::Task<> send(QByteArray audio) override;

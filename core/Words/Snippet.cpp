@@ -1,8 +1,6 @@
 #include "Words/Snippet.h"
 
 #include "Base/Clock.h"
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
 #include "Base/Uuid.h"
 #include "Commands/CommandVocabulary.h"
@@ -55,10 +53,10 @@ Snippet Snippet::fromJson(const QJsonValue &value, const QDateTime &now)
     return snippet;
 }
 
-const QSet<QString> &CommonWords::list()
+const QStringList &CommonWords::entries()
 {
     // 318 everyday English words, then 80 words of office and software work.
-    static const QSet<QString> words {
+    static const QStringList words {
         u"a"_s,        u"able"_s,      u"about"_s,     u"above"_s,     u"after"_s,
         u"again"_s,    u"against"_s,   u"all"_s,       u"almost"_s,    u"along"_s,
         u"already"_s,  u"also"_s,      u"although"_s,  u"always"_s,    u"am"_s,
@@ -143,6 +141,12 @@ const QSet<QString> &CommonWords::list()
     return words;
 }
 
+const QSet<QString> &CommonWords::list()
+{
+    static const QSet<QString> words(entries().cbegin(), entries().cend());
+    return words;
+}
+
 SnippetRisk SnippetRisk::assess(const QString &trigger, const QList<Snippet> &snippets,
                                 const std::optional<QUuid> &editing)
 {
@@ -217,60 +221,36 @@ QList<QList<Snippet>> SnippetRisk::conflictGroups(const QList<Snippet> &snippets
 }
 
 SnippetStore::SnippetStore(QString directory, std::shared_ptr<Clock> clock)
-    : m_directory(std::move(directory))
+    : m_file(std::move(directory), filename)
     , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }
 
-SnippetStore SnippetStore::defaultStore()
-{
-    return SnippetStore(dataFolder());
-}
-
-QString SnippetStore::filePath() const
-{
-    return m_directory + QLatin1Char('/') + filename;
-}
-
 QList<Snippet> SnippetStore::load() const
 {
-    QList<Snippet> result;
-    try {
-        const auto bytes = Files::readIfExists(filePath());
-        if (!bytes)
-            return result;
-        const QDateTime now = m_clock->now();
-        for (const QJsonValue &value : Json::parseArray(*bytes)) {
+    const QDateTime now = m_clock->now();
+    auto decode = [&](const QByteArray &bytes) {
+        QList<Snippet> result;
+        for (const QJsonValue &value : Json::parseArray(bytes)) {
             auto row = FailSoft<Snippet>::decode(
                 value, [&](const QJsonValue &v) { return Snippet::fromJson(v, now); });
             if (row.value)
                 result.append(std::move(*row.value));
         }
-    } catch (const Error &) {
-        return {};
-    }
-    return result;
+        return result;
+    };
+    return m_file.load(decode, QList<Snippet>()).value;
 }
 
 void SnippetStore::save(const QList<Snippet> &snippets) const
 {
-    Files::ensureFolder(m_directory);
-    // Keep a file that could not be read at all beside the new one instead of destroying it.
-    try {
-        if (const auto bytes = Files::readIfExists(filePath())) {
-            try {
-                Json::parseArray(*bytes);
-            } catch (const Json::DecodeError &) {
-                Files::keepAsideUnreadable(filePath());
-            }
-        }
-    } catch (const Files::FileError &) {
-        Files::keepAsideUnreadable(filePath());
-    }
+    // Reading first marks a file that could not be read at all; the file store keeps it beside
+    // the new one instead of destroying it.
+    load();
     QJsonArray array;
     for (const Snippet &snippet : snippets)
         array.append(snippet.toJson());
-    Files::writeAtomically(filePath(), Json::serialize(array));
+    m_file.save(Json::serialize(array));
 }
 
 } // namespace Quillora

@@ -3,6 +3,7 @@
 // A snippet: a short spoken trigger typed out as a longer expansion, its file "snippets.json",
 // and the rules that judge how a trigger could misfire.
 
+#include "Storage/JsonFileStore.h"
 #include "Words/VocabularyRow.h"
 
 #include <QtCore/QList>
@@ -42,6 +43,8 @@ struct Snippet {
 namespace CommonWords {
 // One-word triggers that are everyday words fire by accident in ordinary speech.
 const QSet<QString> &list();
+// The same words in the order they are written down, for checking the list itself.
+const QStringList &entries();
 } // namespace CommonWords
 
 class SnippetRisk {
@@ -85,19 +88,22 @@ class SnippetStore {
 public:
     static inline const QString filename = QStringLiteral("snippets.json");
 
+    // `directory` is the per-user data folder (a temporary one in tests).
     explicit SnippetStore(QString directory, std::shared_ptr<Clock> clock = nullptr);
-    static SnippetStore defaultStore();
 
-    const QString &directory() const { return m_directory; }
-    QString filePath() const;
+    const QString &directory() const { return m_file.folder(); }
+    QString filePath() const { return m_file.path(); }
 
-    // Never fails; a malformed row is dropped while the others load.
+    // Never fails: a missing, empty or unreadable file, or one that is not an array, gives none;
+    // a malformed row is dropped while the others load.
     QList<Snippet> load() const;
-    // Throws Files::FileError; after a failed write the previous file is intact.
+    // Reads the file first, so an unreadable one is kept aside before it is replaced. Throws
+    // Files::FileError; after a failed write the previous file is intact.
     void save(const QList<Snippet> &snippets) const;
 
 private:
-    QString m_directory;
+    // Remembers what the last read found; reading and saving do not change the store's value.
+    mutable JsonFileStore m_file;
     std::shared_ptr<Clock> m_clock;
 };
 

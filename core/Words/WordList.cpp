@@ -1,8 +1,6 @@
 #include "Words/WordList.h"
 
 #include "Base/Clock.h"
-#include "Base/DataFolder.h"
-#include "Base/Files.h"
 #include "Base/Json.h"
 #include "Base/Text.h"
 
@@ -99,19 +97,9 @@ QStringList WordList::contextualStrings(const QStringList &leadWith, int limit) 
 }
 
 WordStore::WordStore(QString directory, std::shared_ptr<Clock> clock)
-    : m_directory(std::move(directory))
+    : m_file(std::move(directory), filename)
     , m_clock(clock ? std::move(clock) : Clock::system())
 {
-}
-
-WordStore WordStore::defaultStore()
-{
-    return WordStore(dataFolder());
-}
-
-QString WordStore::filePath() const
-{
-    return m_directory + QLatin1Char('/') + filename;
 }
 
 WordList WordStore::decode(const QByteArray &bytes, const QDateTime &now)
@@ -148,33 +136,18 @@ QByteArray WordStore::encode(const WordList &list)
 
 WordList WordStore::load() const
 {
-    try {
-        const auto bytes = Files::readIfExists(filePath());
-        if (!bytes)
-            return WordList::empty();
-        return decode(*bytes, m_clock->now());
-    } catch (const Error &) {
-        return WordList::empty();
-    }
+    const QDateTime now = m_clock->now();
+    return m_file
+        .load([&](const QByteArray &bytes) { return decode(bytes, now); }, WordList::empty())
+        .value;
 }
 
 void WordStore::save(const WordList &list) const
 {
-    Files::ensureFolder(m_directory);
-    // A file that exists but cannot be decoded may hold rows the user still wants; it is kept
-    // beside the new file rather than written over.
-    try {
-        if (const auto bytes = Files::readIfExists(filePath())) {
-            try {
-                decode(*bytes, m_clock->now());
-            } catch (const Json::DecodeError &) {
-                Files::keepAsideUnreadable(filePath());
-            }
-        }
-    } catch (const Files::FileError &) {
-        Files::keepAsideUnreadable(filePath());
-    }
-    Files::writeAtomically(filePath(), encode(list));
+    // A file that exists but cannot be decoded may hold rows the user still wants; reading it
+    // now marks it, and the file store keeps it beside the new file rather than writing over it.
+    load();
+    m_file.save(encode(list));
 }
 
 } // namespace Quillora

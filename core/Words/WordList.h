@@ -3,6 +3,7 @@
 // The content of "words.json": the vocabulary words and the corrections, tombstones and disabled
 // rows included (every reader filters for itself), and the recogniser hint list made from them.
 
+#include "Storage/JsonFileStore.h"
 #include "Words/VocabularyRow.h"
 
 #include <QtCore/QList>
@@ -31,16 +32,18 @@ class WordStore {
 public:
     static inline const QString filename = QStringLiteral("words.json");
 
-    // `clock` gives the time of reading for rows that lack one; the system clock when null.
+    // `directory` is the per-user data folder (a temporary one in tests). `clock` gives the time
+    // of reading for rows that lack one; the system clock when null.
     explicit WordStore(QString directory, std::shared_ptr<Clock> clock = nullptr);
-    static WordStore defaultStore();
 
-    const QString &directory() const { return m_directory; }
-    QString filePath() const;
+    const QString &directory() const { return m_file.folder(); }
+    QString filePath() const { return m_file.path(); }
 
-    // Never fails: a missing or unreadable file gives empty lists; a bad row is dropped alone.
+    // Never fails: a missing, empty or unreadable file gives empty lists; a bad row is dropped
+    // alone.
     WordList load() const;
-    // Throws Files::FileError; the old file stays as it was.
+    // Reads the file first, so an unreadable one is kept aside before it is replaced. Throws
+    // Files::FileError; the old file stays as it was.
     void save(const WordList &list) const;
 
     // The decoding rules of the file, for tests and the other readers of the same form. Throws
@@ -49,7 +52,8 @@ public:
     static QByteArray encode(const WordList &list);
 
 private:
-    QString m_directory;
+    // Remembers what the last read found; reading and saving do not change the store's value.
+    mutable JsonFileStore m_file;
     std::shared_ptr<Clock> m_clock;
 };
 

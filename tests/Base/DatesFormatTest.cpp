@@ -111,6 +111,44 @@ TEST(Dates, FormatsUtcWithMillisecondsAndRoundTrips)
     }
 }
 
+TEST(Dates, DatesNearTheEndsOfTheYearRangeAreWrittenSoTheyReadBack)
+{
+    // Dates at years 1 and 9999 with an offset fall into years 0 or 10000 in UTC; the written
+    // form has four year digits, so they are clamped to the first or last writable instant.
+    struct Case {
+        const char *name;
+        QDateTime date;
+        const char *written;
+        const char *writtenWhole;
+    };
+    const Case cases[] = {
+        { "year 1 with a positive offset", QDateTime(QDate(1, 1, 1), QTime(0, 30), QTimeZone(3600)),
+          "0001-01-01T00:00:00.000Z", "0001-01-01T00:00:00Z" },
+        { "year 9999 with a negative offset",
+          QDateTime(QDate(9999, 12, 31), QTime(23, 0), QTimeZone(-5 * 3600)),
+          "9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59Z" },
+        { "far beyond", QDateTime(QDate(20000, 6, 1), QTime(12, 0), QTimeZone::utc()),
+          "9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59Z" },
+        { "first instant, unchanged", utc(1, 1, 1, 0, 0, 0), "0001-01-01T00:00:00.000Z",
+          "0001-01-01T00:00:00Z" },
+        { "last instant, unchanged", utc(9999, 12, 31, 23, 59, 59, 999), "9999-12-31T23:59:59.999Z",
+          "9999-12-31T23:59:59Z" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString written = Dates::formatIso8601(c.date);
+        EXPECT_EQ(written, QString::fromLatin1(c.written));
+        EXPECT_TRUE(Dates::parseIso8601(written).has_value());
+        const QString whole = Dates::formatIso8601WholeSeconds(c.date);
+        EXPECT_EQ(whole, QString::fromLatin1(c.writtenWhole));
+        EXPECT_TRUE(Dates::parseIso8601WholeSeconds(whole).has_value());
+    }
+    // A parsed date that lands outside the range in UTC is written clamped too.
+    const auto early = Dates::parseIso8601(u"0001-01-01T00:10:00+01:00");
+    ASSERT_TRUE(early.has_value());
+    EXPECT_TRUE(Dates::parseIso8601(Dates::formatIso8601(*early)).has_value());
+}
+
 TEST(Dates, WholeSecondFormRefusesFractions)
 {
     EXPECT_EQ(Dates::parseIso8601WholeSeconds(u"2024-03-05T14:07:09Z"), utc(2024, 3, 5, 14, 7, 9));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 using namespace Quillora;
 
@@ -23,4 +24,15 @@ TEST(Error, DescriptionAndUtf8WhatAgree)
     const CancelledError cancelled;
     EXPECT_FALSE(cancelled.description().isEmpty());
     EXPECT_GT(std::strlen(cancelled.what()), 0u);
+}
+
+TEST(Error, DescribeNamesEveryKindOfFailure)
+{
+    const QString general = describe(nullptr);
+    EXPECT_FALSE(general.isEmpty());
+    EXPECT_EQ(describe(std::make_exception_ptr(Error(QStringLiteral("Café closed.")))),
+              QStringLiteral("Café closed."));
+    EXPECT_EQ(describe(std::make_exception_ptr(std::runtime_error("disk full"))),
+              QStringLiteral("disk full"));
+    EXPECT_EQ(describe(std::make_exception_ptr(42)), general);
 }

@@ -20,6 +20,7 @@ protected:
     void TearDown() override
     {
         Files::Internal::setBeforeRenameHook({});
+        Files::Internal::setKeepAsideHook({});
         ::umask(m_previousUmask);
     }
 
@@ -116,6 +117,7 @@ TEST_F(FilesTest, SecretsAreNeverReadableByOthers)
         });
         Files::writeAtomically(target, "s3cret", { .secret = true });
         Files::Internal::setBeforeRenameHook({});
+        Files::Internal::setKeepAsideHook({});
 
         EXPECT_EQ(temporaryMode, mode_t(0600));
         EXPECT_EQ(temporaryFolder, QFileInfo(target).absolutePath());
@@ -169,41 +171,59 @@ TEST_F(FilesTest, UnreadableFileIsAnErrorNotAbsence)
     EXPECT_THROW(Files::readIfExists(target), Files::FileError);
 }
 
-TEST_F(FilesTest, KeepAsideMovesTheFileAndReplacesAnOlderCopy)
+TEST_F(FilesTest, KeepAsideMovesTheFileAndNumbersLaterCopies)
 {
     const QString target = path(QStringLiteral("history.json"));
     const QString aside = target + QStringLiteral(".unreadable");
+    const QString second = target + QStringLiteral(".unreadable.2");
+    const QString third = target + QStringLiteral(".unreadable.3");
 
-    Files::keepAsideUnreadable(target); // nothing there: nothing happens
+    EXPECT_EQ(Files::keepAsideUnreadable(target), QString()); // nothing there: nothing happens
     EXPECT_FALSE(QFileInfo::exists(aside));
 
     writePlain(target, "broken 1", 0644);
-    Files::keepAsideUnreadable(target);
+    EXPECT_EQ(Files::keepAsideUnreadable(target), aside);
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 1"));
 
+    // A second incident never destroys the copy the first one kept.
     writePlain(target, "broken 2", 0600);
-    Files::keepAsideUnreadable(target);
-    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 2"));
-    EXPECT_EQ(modeOf(aside), mode_t(0600));
+    EXPECT_EQ(Files::keepAsideUnreadable(target), second);
+    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 1"));
+    EXPECT_EQ(Files::readIfExists(second), QByteArray("broken 2"));
+    EXPECT_EQ(modeOf(second), mode_t(0600));
+
+    // A name taken by anything, even a folder, is skipped.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("history.json.unreadable.3")));
+    writePlain(target, "broken 4", 0644);
+    EXPECT_EQ(Files::keepAsideUnreadable(target), target + QStringLiteral(".unreadable.4"));
+    EXPECT_TRUE(QFileInfo(third).isDir());
 
     // The next save starts a fresh file.
     Files::writeAtomically(target, "fresh");
     EXPECT_EQ(Files::readIfExists(target), QByteArray("fresh"));
-    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 2"));
+    EXPECT_EQ(Files::readIfExists(aside), QByteArray("broken 1"));
+    EXPECT_EQ(Files::readIfExists(second), QByteArray("broken 2"));
 }
 
 TEST_F(FilesTest, KeepAsideThatCannotMoveTheFileFailsAndKeepsIt)
 {
     // When the file cannot be moved aside the caller must learn of it, or its next save would
-    // destroy the only copy.
-    const QString target = path(QStringLiteral("notes.json"));
+    // destroy the only copy. A name at the file system's length limit leaves no room for the
+    // suffix.
+    const QString target = path(QString(250, QLatin1Char('n')) + QStringLiteral(".json"));
     writePlain(target, "damaged", 0644);
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("notes.json.unreadable")));
-    writePlain(path(QStringLiteral("notes.json.unreadable/occupied")), "x", 0644);
 
     EXPECT_THROW(Files::keepAsideUnreadable(target), Files::FileError);
     EXPECT_EQ(Files::readIfExists(target), QByteArray("damaged"));
+
+    // The test seam fails it the same way for names that fit.
+    const QString other = path(QStringLiteral("notes.json"));
+    writePlain(other, "damaged", 0644);
+    Files::Internal::setKeepAsideHook(
+        [](const QString &) { throw Files::FileError(QStringLiteral("refused")); });
+    EXPECT_THROW(Files::keepAsideUnreadable(other), Files::FileError);
+    EXPECT_EQ(Files::readIfExists(other), QByteArray("damaged"));
 }
 
 TEST_F(FilesTest, EnsureFolderCreatesParentsAndRejectsFiles)

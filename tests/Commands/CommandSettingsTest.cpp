@@ -141,6 +141,17 @@ TEST_F(CommandSettingsStoreTest, SaveKeepsAnUndecodableFileAside)
     EXPECT_EQ(store().load(), CommandSettings::defaults());
 }
 
+TEST_F(CommandSettingsStoreTest, EmptyFileGivesTheDefaultsAndIsNotKeptAside)
+{
+    writeFile(QByteArray());
+    EXPECT_EQ(store().load(), CommandSettings::defaults());
+    CommandSettings changed = CommandSettings::defaults();
+    changed.isEnabled = true;
+    store().save(changed);
+    EXPECT_FALSE(QFile::exists(store().filePath() + u".unreadable"_s));
+    EXPECT_EQ(store().load(), changed);
+}
+
 TEST_F(CommandSettingsStoreTest, SaveFailsWhenTheFolderCannotBeMade)
 {
     QFile blocker(folder.path() + u"/Quillora"_s);

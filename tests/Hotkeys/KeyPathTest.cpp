@@ -1,7 +1,7 @@
 #include "Hotkeys/KeyPath.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -30,15 +30,19 @@ constexpr double base = 1000.0;
 // A private data folder per test, so the shortcut files of one test never leak into another.
 class KeyPathFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        setDataFolderOverride(folder.path());
-    }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void TearDown() override { Files::Internal::setKeepAsideHook({}); }
 
+    // A key path whose owner keeps its shortcut files in the test's folder, as the application's
+    // owner does in the data folder.
     std::unique_ptr<KeyPath> makePath(QHash<QString, QString> env = {})
     {
         auto path = std::make_unique<KeyPath>(clock, Environment(std::move(env)));
+        store = std::make_unique<ShortcutFileStore>(folder.path());
+        QObject::connect(path.get(), &KeyPath::storedBindingsChanged,
+                         [this](const BindingSet &stored) { store->saveBindings(stored); });
+        QObject::connect(path.get(), &KeyPath::seenKeysChanged,
+                         [this](const SeenKeyRegistry &seen) { store->saveSeenKeys(seen); });
         path->onTrigger = [this](DictationTrigger t) {
             log.push_back(dictationTriggerName(t) + u'@'
                           + QString::number(clock->uptime() - base, 'f', 3));
@@ -69,18 +73,21 @@ protected:
         Tests::processPendingEvents();
     }
 
+    void load(KeyPath &path) { path.load(store->load()); }
+
     QByteArray fileBytes(const QString &name)
     {
-        QFile file(dataFilePath(name));
+        QFile file(folder.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void writeFile(const QString &name, const QByteArray &bytes)
     {
-        Files::writeAtomically(dataFilePath(name), bytes);
+        Files::writeAtomically(folder.filePath(name), bytes);
     }
 
     QTemporaryDir folder;
+    std::unique_ptr<ShortcutFileStore> store;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(base);
     QStringList log;
 };
@@ -178,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     EXPECT_EQ(path->bindings(), BindingSet::defaults());
     EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
               BindingSet::defaults());
@@ -190,7 +197,7 @@ TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
 TEST_F(KeyPathFixture, PinnedBindingsNeverReachTheFile)
 {
     auto path = makePath({ { u"QUILLORA_PTT_KEY"_s, u"f13"_s } });
-    path->load();
+    load(*path);
     const ShortcutBinding f13({ KeyRef::key(105) }, ShortcutGesture::hold);
     EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk], f13);
     EXPECT_EQ(path->pinned().at(ShortcutAction::pushToTalk), u"QUILLORA_PTT_KEY"_s);
@@ -227,9 +234,11 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
             R"({"schema":7,"bindings":{"pushToTalk":{"keys":["f19"],"gesture":"hold"}}})" };
     for (const char *body : bodies) {
         SCOPED_TRACE(body);
+        // Each case starts without a kept copy (a second one would be numbered ".2").
+        QFile::remove(folder.filePath(ShortcutStore::filename + u".unreadable"_s));
         writeFile(ShortcutStore::filename, QByteArray(body));
         auto path = makePath();
-        path->load();
+        load(*path);
         EXPECT_EQ(path->bindings(), BindingSet::defaults());
         EXPECT_EQ(path->announcements().size(), 4);
         EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), QByteArray(body));
@@ -248,13 +257,12 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     const QByteArray seenBody = R"({"byKeyboard":{"":["61"]}})";
     writeFile(ShortcutStore::filename, newer);
     writeFile(SeenKeyRegistry::fileName, seenBody);
-    // A folder in the way of the kept-aside name makes keeping aside fail.
-    for (const QString &name : { ShortcutStore::filename, SeenKeyRegistry::fileName }) {
-        ASSERT_TRUE(QDir().mkpath(dataFilePath(name + u".unreadable/occupied"_s)));
-    }
+    // Keeping aside fails until the seam is removed.
+    Files::Internal::setKeepAsideHook(
+        [](const QString &) { throw Files::FileError(u"refused for the test"_s); });
 
     auto path = makePath();
-    path->load();
+    load(*path);
     path->commit(ShortcutAction::cancel,
                  ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
@@ -263,9 +271,7 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     EXPECT_EQ(path->bindings()[ShortcutAction::cancel],
               ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
 
-    for (const QString &name : { ShortcutStore::filename, SeenKeyRegistry::fileName }) {
-        ASSERT_TRUE(QDir(dataFilePath(name + u".unreadable"_s)).removeRecursively());
-    }
+    Files::Internal::setKeepAsideHook({});
     path->commit(ShortcutAction::cancel,
                  ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
     path->handle(leftCommand, RawKeyEvent::Phase::down, false);
@@ -280,7 +286,7 @@ TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
 {
     writeFile(SeenKeyRegistry::fileName, QByteArray(R"({"byKeyboard":{"":["61"]}})"));
     auto path = makePath();
-    path->load();
+    load(*path);
     EXPECT_TRUE(path->seenKeys().allKeycodes().empty());
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
     EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s),
@@ -291,7 +297,7 @@ TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
 TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     advanceTo(1.0);
     BindingSet set = BindingSet::defaults();
@@ -312,7 +318,7 @@ TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
     writeFile(OnboardingProgress::fileName,
               QByteArray(R"({"dictateKeyName":"f13","editKeyName":"rightCommand"})"));
     auto path = makePath();
-    path->load();
+    load(*path);
     EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk],
               ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::hold));
     EXPECT_EQ(path->bindings()[ShortcutAction::voiceEdit],
@@ -324,7 +330,7 @@ TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
 TEST_F(KeyPathFixture, RecordingSuspendsTheLiveBindings)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     auto recorder = path->recorder(ShortcutAction::voiceEdit);
     path->perform(recorder->beginRecording(clock->uptime(), {}), ShortcutAction::voiceEdit);
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
@@ -341,7 +347,7 @@ TEST_F(KeyPathFixture, RecordingSuspendsTheLiveBindings)
 TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
 {
     auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
-    path->load();
+    load(*path);
     EXPECT_FALSE(path->handle(leftControl, RawKeyEvent::Phase::down, false));
     EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::down, false))
         << "a listen-only tap swallows nothing";
@@ -355,7 +361,7 @@ TEST_F(KeyPathFixture, SwallowsOnlyWhenAllowedAndCompletingABinding)
 TEST_F(KeyPathFixture, AcceptingTheAdjacencyOfferMovesTheKeysAndClearsSlips)
 {
     auto path = makePath();
-    path->load();
+    load(*path);
     BindingSet set = BindingSet::defaults();
     set.set(ShortcutAction::voiceEdit,
             ShortcutBinding({ KeyRef::modifier(Modifier::command, KeySide::right) },

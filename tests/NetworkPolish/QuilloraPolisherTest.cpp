@@ -63,6 +63,10 @@ TEST(QuilloraStreamParser, ReadsOneDataLineAtATime)
         { "done empty object", ev(u"done"), u"data: {}", done(0) },
         { "done empty payload", ev(u"done"), u"data: ", std::nullopt },
         { "done garbage", ev(u"done"), u"data: ???", done(0) },
+        { "done fraction", ev(u"done"), uR"(data: {"words":2.5})", done(0) },
+        { "done beyond int", ev(u"done"), uR"(data: {"words":1e10})", done(0) },
+        { "done below int", ev(u"done"), uR"(data: {"words":-1e10})", done(0) },
+        { "done largest int", ev(u"done"), uR"(data: {"words":2147483647})", done(2147483647) },
         { "error", ev(u"error"), uR"(data: {"code":"quota","message":"Over.","requestId":"r9"})",
           failed(QuilloraAPIError(QStringLiteral("quota"), QStringLiteral("Over."), std::nullopt,
                                   QStringLiteral("r9"))) },
@@ -117,6 +121,43 @@ TEST(LineSplitter, PiecesOfAnySizeGiveTheSameLines)
         if (auto rest = splitter.takeRest())
             lines.append(*rest);
         EXPECT_EQ(lines, expected);
+    }
+}
+
+// A peer that never ends its line must not fill memory: past the limit the splitter gives up,
+// whether the line is complete, still arriving, or the unterminated rest of the body.
+TEST(LineSplitter, ALineLongerThanTheLimitFails)
+{
+    constexpr qsizetype limit = 16;
+    const QByteArray atLimit(limit, 'x');
+    const QByteArray overLimit(limit + 1, 'x');
+    {
+        Http::LineSplitter splitter(limit);
+        splitter.append(atLimit + "\r\n" + atLimit);
+        EXPECT_EQ(splitter.nextLine(), atLimit);
+        EXPECT_EQ(splitter.nextLine(), std::nullopt);
+        EXPECT_EQ(splitter.takeRest(), atLimit);
+    }
+    {
+        Http::LineSplitter splitter(limit);
+        splitter.append(overLimit + "\n");
+        EXPECT_THROW(splitter.nextLine(), Http::LineTooLongError);
+    }
+    {
+        Http::LineSplitter splitter(limit);
+        splitter.append("ok\n");
+        EXPECT_EQ(splitter.nextLine(), "ok");
+        for (int i = 0; i < limit; ++i) {
+            splitter.append("x");
+            EXPECT_EQ(splitter.nextLine(), std::nullopt);
+        }
+        splitter.append("x");
+        EXPECT_THROW(splitter.nextLine(), Http::LineTooLongError);
+    }
+    {
+        Http::LineSplitter splitter(limit);
+        splitter.append(overLimit);
+        EXPECT_THROW(splitter.takeRest(), Http::LineTooLongError);
     }
 }
 
@@ -264,6 +305,55 @@ TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamIsATransportError)
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     EXPECT_EQ(joined(result), u"Hel");
     EXPECT_NE(result.errorAs<NetworkError>(), nullptr);
+}
+
+TEST_F(QuilloraPolisherTest, AnEndlessLineFailsTheStreamAndClosesTheExchange)
+{
+    ScriptedReply reply;
+    reply.open = true;
+    reply.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
+    service.replace("POST", polishPath, reply);
+    auto result = polish();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
+    service.streamWrite(sseEvent("delta", R"({"text":"Hel"})") + "data: ");
+    const QByteArray piece(64 * 1024, 'x');
+    for (qsizetype sent = 0; sent <= Http::LineSplitter::defaultMaxLineLength && !result.ended();
+         sent += piece.size()) {
+        service.streamWrite(piece);
+        Tests::processPendingEvents(1);
+    }
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+    EXPECT_EQ(joined(result), u"Hel");
+    EXPECT_NE(result.errorAs<Http::LineTooLongError>(), nullptr);
+    EXPECT_TRUE(Tests::processEventsUntil([&] { return service.streamClosedByClient(); }));
+}
+
+// A host that keeps sending a little now and then never trips the idle time-out; the reply's
+// deadline on the session's clock ends it.
+TEST_F(QuilloraPolisherTest, AStreamThatTricklesForeverEndsAtItsDeadline)
+{
+    ScriptedReply reply;
+    reply.open = true;
+    reply.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
+    service.replace("POST", polishPath, reply);
+    auto result = polish();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
+    service.streamWrite(sseEvent("delta", R"({"text":"Hel"})"));
+    const double limit
+        = std::chrono::duration<double>(Internal::PolishExchange::replyLimit).count();
+    for (double elapsed = 0; elapsed + 10 < limit; elapsed += 10) {
+        service.streamWrite(": keep-alive\n");
+        Tests::processPendingEvents();
+        clock->advance(10);
+    }
+    Tests::processPendingEvents();
+    EXPECT_FALSE(result.ended());
+    clock->advance(10);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+    EXPECT_EQ(joined(result), u"Hel");
+    const auto *error = result.errorAs<NetworkError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), QNetworkReply::TimeoutError);
 }
 
 TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)

@@ -80,7 +80,7 @@ protected:
                 client.sendText(termination);
         };
         transcriber = std::make_unique<AssemblyAITranscriber>(
-            5.0,
+            std::chrono::seconds(5),
             [this] {
                 ++connects;
                 return openWebSocket(AssemblyAITranscriber::openingRequest(

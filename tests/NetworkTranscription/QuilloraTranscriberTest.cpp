@@ -8,8 +8,8 @@
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
 #include "Transcription/QuilloraTranscriber.h"
+#include "Transcription/WavFile.h"
 
-#include <QtCore/QtEndian>
 #include <QtCore/QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -35,31 +35,6 @@ public:
     void save(const QuilloraTokens &t) override { tokens = t; }
     void clear() override { tokens.reset(); }
 };
-
-quint32 le32(const QByteArray &bytes, int offset)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + offset);
-}
-
-TEST(QuilloraTranscriberWav, CanonicalHeaderBeforeThePcm)
-{
-    const QByteArray pcm(32000, '\x01');
-    const QByteArray wav = QuilloraTranscriber::wav(pcm, 16000, 1);
-    ASSERT_EQ(wav.size(), 32044);
-    EXPECT_EQ(wav.left(4), "RIFF");
-    EXPECT_EQ(le32(wav, 4), 32036u);
-    EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
-    EXPECT_EQ(le32(wav, 16), 16u);
-    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 20), 1);
-    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 22), 1);
-    EXPECT_EQ(le32(wav, 24), 16000u);
-    EXPECT_EQ(le32(wav, 28), 32000u);
-    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 32), 2);
-    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16);
-    EXPECT_EQ(wav.mid(36, 4), "data");
-    EXPECT_EQ(le32(wav, 40), 32000u);
-    EXPECT_EQ(wav.mid(44), pcm);
-}
 
 TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
 {
@@ -150,8 +125,7 @@ TEST_F(QuilloraTranscriberTest, WithoutStreamingTheRecordingIsUploadedOnce)
     const QByteArray expected = "--" + boundary
         + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"dictation.wav\"\r\n"
           "Content-Type: audio/wav\r\n\r\n"
-        + QuilloraTranscriber::wav(QByteArray(48000, 'p'), 16000, 1) + "\r\n--" + boundary
-        + "--\r\n";
+        + WavFile::encode(QByteArray(48000, 'p'), 16000, 1) + "\r\n--" + boundary + "--\r\n";
     EXPECT_EQ(request.body, expected);
 }
 

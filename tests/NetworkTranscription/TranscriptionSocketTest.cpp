@@ -274,3 +274,21 @@ TEST_F(TranscriptionSocketTest, ConnectorFailureEndsTheStreamWithIt)
 }
 
 } // namespace
+
+// A server that accepts the connection but never answers the handshake: the frames fail at the
+// handshake deadline (on the injected clock) instead of waiting forever.
+TEST_F(TranscriptionSocketTest, AHandshakeNeverAnsweredFailsAtItsDeadline)
+{
+    peer.setSilent(true);
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return clock->pendingCount() > 0; }));
+    clock->advance(std::chrono::duration<double>(defaultHandshakeTimeout).count() - 0.1);
+    Tests::processPendingEvents();
+    EXPECT_FALSE(frames.ended());
+    clock->advance(0.2);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    const auto *error = frames.errorAs<NetworkError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), QNetworkReply::TimeoutError);
+}

@@ -1,6 +1,5 @@
 #include "Onboarding/OnboardingProgress.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Files.h"
 
 #include <QtCore/QFile>
@@ -91,7 +90,7 @@ TEST(OnboardingProgressFile, KeepsAnUnreadableFileAsideBeforeSaving)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"onboarding.json"_s);
-    OnboardingProgressFile file(path);
+    OnboardingProgressFile file(folder.path());
     EXPECT_EQ(file.load(), OnboardingProgress {});
 
     Files::writeAtomically(path,
@@ -104,7 +103,7 @@ TEST(OnboardingProgressFile, KeepsAnUnreadableFileAsideBeforeSaving)
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray(R"({"showsDock":"yes","hasCompletedOnboarding":true})"));
     EXPECT_EQ(file.load(), p);
-    EXPECT_EQ(OnboardingProgressFile().path(), dataFilePath(u"onboarding.json"_s));
+    EXPECT_EQ(file.path(), path);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "Base/DataFolder.h"
 #include "Base/Dates.h"
 #include "Base/Json.h"
 #include "Service/FileTokenStore.h"
@@ -8,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,37 +24,37 @@ class FileTokenStoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(dataFolder()).removeRecursively();
+        folder = std::make_unique<QTemporaryDir>();
         legacy = std::make_shared<FakeLegacySecretStore>();
-        store = std::make_unique<FileTokenStore>(legacySessionItem(legacy));
+        store = std::make_unique<FileTokenStore>(folder->path(), legacySessionItem(legacy));
     }
-    void TearDown() override { QDir(dataFolder()).removeRecursively(); }
+    QString filePath() const { return store->filePath(); }
 
     static QByteArray stored(const QString &access)
     {
         return "{\"accessToken\":\"" + access.toUtf8()
             + "\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30}";
     }
-    static void writeFile(const QByteArray &bytes)
+    void writeFile(const QByteArray &bytes) const
     {
-        QDir().mkpath(dataFolder());
-        QFile file(FileTokenStore::filePath());
+        QFile file(filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    static int fileMode()
+    int fileMode() const
     {
         struct stat info;
-        if (::stat(QFile::encodeName(FileTokenStore::filePath()).constData(), &info) != 0)
+        if (::stat(QFile::encodeName(filePath()).constData(), &info) != 0)
             return -1;
         return int(info.st_mode & 0777);
     }
-    static QByteArray readFile()
+    QByteArray readFile() const
     {
-        QFile file(FileTokenStore::filePath());
+        QFile file(filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    std::unique_ptr<QTemporaryDir> folder;
     std::shared_ptr<FakeLegacySecretStore> legacy;
     std::unique_ptr<FileTokenStore> store;
 };
@@ -62,7 +62,7 @@ protected:
 TEST_F(FileTokenStoreTest, NothingAnywhereLoadsNothingAndWritesNothing)
 {
     EXPECT_FALSE(store->load());
-    EXPECT_FALSE(QFileInfo::exists(FileTokenStore::filePath()));
+    EXPECT_FALSE(QFileInfo::exists(filePath()));
 }
 
 TEST_F(FileTokenStoreTest, LegacyItemIsCopiedIntoAPrivateFileAndKept)
@@ -74,7 +74,7 @@ TEST_F(FileTokenStoreTest, LegacyItemIsCopiedIntoAPrivateFileAndKept)
     EXPECT_EQ(tokens->accessTokenExpiresAt, Dates::fromReferenceSeconds(30));
     EXPECT_EQ(fileMode(), 0600);
     EXPECT_TRUE(legacy->hasItem(service, account));
-    EXPECT_EQ(FileTokenStore(legacySessionItem(legacy)).load(), tokens);
+    EXPECT_EQ(FileTokenStore(folder->path(), legacySessionItem(legacy)).load(), tokens);
 }
 
 TEST_F(FileTokenStoreTest, ReadableFileWinsWithoutAskingTheLegacyStore)
@@ -97,6 +97,11 @@ TEST_F(FileTokenStoreTest, UnusableFileCountsAsMissing)
         { "expiry as text",
           "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":\"30\"}" },
         { "not JSON", "session" },
+        // Beyond every representable date: a damaged field, never a date saved back as 1970.
+        { "expiry beyond the date range",
+          "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":1e300}" },
+        { "expiry just beyond the date range",
+          "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":-2e14}" },
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
@@ -136,7 +141,7 @@ TEST_F(FileTokenStoreTest, ClearRemovesFileAndLegacyItem)
     legacy->setItem(service, account, stored(QStringLiteral("legacy")));
     store->save({ QStringLiteral("a"), QStringLiteral("r"), Dates::fromReferenceSeconds(30) });
     store->clear();
-    EXPECT_FALSE(QFileInfo::exists(FileTokenStore::filePath()));
+    EXPECT_FALSE(QFileInfo::exists(filePath()));
     EXPECT_FALSE(legacy->hasItem(service, account));
     EXPECT_FALSE(store->load());
 }

@@ -1,4 +1,4 @@
-#include "Transcription/TranscriptModels.h"
+#include "Dictation/TranscriptModels.h"
 
 #include <gtest/gtest.h>
 

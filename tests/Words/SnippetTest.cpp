@@ -27,10 +27,25 @@ TEST(Snippet, TriggerWordsAndUsability)
 
 TEST(CommonWords, HoldsBothRunsOfTheList)
 {
-    EXPECT_EQ(CommonWords::list().size(), 398);
     for (const QString &w : { u"a"_s, u"yours"_s, u"address"_s, u"website"_s, u"thanks"_s })
         EXPECT_TRUE(CommonWords::list().contains(w)) << w.toStdString();
     EXPECT_FALSE(CommonWords::list().contains(u"quillora"_s));
+}
+
+// A word is matched against the trigger words of a snippet: one that is written twice, in
+// capitals or with stray spaces or punctuation could never be (or is pointless).
+TEST(CommonWords, EveryEntryIsOneDistinctTriggerWord)
+{
+    QSet<QString> seen;
+    for (const QString &word : CommonWords::entries()) {
+        SCOPED_TRACE(word.toStdString());
+        EXPECT_FALSE(seen.contains(word)) << "written twice";
+        seen.insert(word);
+        EXPECT_EQ(word, word.toLower());
+        EXPECT_EQ(word, word.trimmed());
+        EXPECT_EQ(snippet(word, u"x"_s).triggerWords(), QStringList { word });
+    }
+    EXPECT_EQ(seen, CommonWords::list());
 }
 
 TEST(SnippetRisk, AssessInRuleOrder)
@@ -153,6 +168,33 @@ TEST_F(SnippetStoreTest, SaveThenLoadRoundTripsTombstonesAndKeys)
     EXPECT_EQ(json.at(0).toObject().keys(),
               (QStringList { u"addedAt"_s, u"expansion"_s, u"id"_s, u"isEnabled"_s,
                              u"matchesInsideSentence"_s, u"trigger"_s, u"updatedAt"_s }));
+}
+
+TEST_F(SnippetStoreTest, EmptyFileIsNoIncidentButAnUndecodableOneIsKeptAside)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        { "empty", QByteArray(), false },
+        { "not an array", QByteArray(R"({"trigger":"x"})"), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store().filePath() + u".unreadable"_s);
+        writeFile(c.content);
+        EXPECT_TRUE(store().load().isEmpty());
+        store().save({ snippet(u"a"_s, u"b"_s) });
+        QFile aside(store().filePath() + u".unreadable"_s);
+        EXPECT_EQ(aside.exists(), c.keptAside);
+        if (c.keptAside) {
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), c.content);
+        }
+        EXPECT_EQ(store().load().size(), 1);
+    }
 }
 
 TEST_F(SnippetStoreTest, SaveFailsWhenFolderCannotBeMade)

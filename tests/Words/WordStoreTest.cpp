@@ -161,6 +161,29 @@ TEST_F(WordStoreTest, SaveIntoFolderThatCannotBeMadeFailsAndLeavesOldFile)
     EXPECT_EQ(check.readAll(), QByteArray("keep me"));
 }
 
+TEST_F(WordStoreTest, EmptyFileIsNoIncidentAndIsSimplyReplaced)
+{
+    writeFile(QByteArray());
+    EXPECT_EQ(store().load(), WordList::empty());
+    store().save(WordList { { Tests::word(u"fresh"_s) }, {} });
+    EXPECT_FALSE(QFileInfo::exists(store().filePath() + u".unreadable"_s));
+    EXPECT_EQ(store().load().vocabulary.size(), 1);
+}
+
+TEST_F(WordStoreTest, EveryIncidentKeepsItsOwnCopy)
+{
+    writeFile("{ first");
+    store().save(WordList::empty());
+    writeFile("{ second");
+    store().save(WordList::empty());
+    QFile first(store().filePath() + u".unreadable"_s);
+    QFile second(store().filePath() + u".unreadable.2"_s);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("{ first"));
+    EXPECT_EQ(second.readAll(), QByteArray("{ second"));
+}
+
 TEST_F(WordStoreTest, UndecodableFileIsKeptAsideBeforeTheNextSave)
 {
     writeFile("{ damaged");

@@ -192,31 +192,30 @@ void FakeHttpServer::send(QTcpSocket *socket, const ScriptedReply &reply)
     }
     socket->write(head(reply, true));
     socket->flush();
-    // Each piece one event-loop turn apart so the client sees them arrive separately.
-    QPointer<QTcpSocket> guard(socket);
-    auto pieces = std::make_shared<QList<QByteArray>>(reply.chunks);
-    const bool truncate = reply.truncate;
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [guard, pieces, truncate, step] {
-        if (!guard)
-            return;
-        if (pieces->isEmpty()) {
-            if (truncate)
-                guard->disconnectFromHost();
-            else
-                guard->write("0\r\n\r\n");
-            guard->flush();
-            *step = nullptr;
-            return;
-        }
-        guard->write(chunk(pieces->takeFirst()));
-        guard->flush();
-        QTimer::singleShot(1, guard, [step] {
-            if (*step)
-                (*step)();
-        });
-    };
-    (*step)();
+    // Each piece one event-loop turn apart so the client sees them arrive separately. The pending
+    // pieces live in the timer's callback, which dies with the socket: a client that closes early
+    // leaves nothing behind.
+    auto writer
+        = std::make_shared<ChunkWriter>(socket, reply.chunks, reply.truncate, m_liveChunkWriters);
+    writeNextChunk(std::move(writer));
+}
+
+void FakeHttpServer::writeNextChunk(std::shared_ptr<ChunkWriter> writer)
+{
+    QTcpSocket *socket = writer->socket.data();
+    if (!socket)
+        return;
+    if (writer->pieces.isEmpty()) {
+        if (writer->truncate)
+            socket->disconnectFromHost();
+        else
+            socket->write("0\r\n\r\n");
+        socket->flush();
+        return;
+    }
+    socket->write(chunk(writer->pieces.takeFirst()));
+    socket->flush();
+    QTimer::singleShot(1, socket, [writer] { writeNextChunk(writer); });
 }
 
 void FakeHttpServer::streamWrite(const QByteArray &bytes)

@@ -82,10 +82,43 @@ public:
     // True once the client closed the connection of the open stream.
     bool streamClosedByClient() const { return m_streamClosedByClient; }
 
+    // Chunked replies still being written (each holds its remaining pieces).
+    int liveChunkWriters() const { return *m_liveChunkWriters; }
+
 private:
     struct Connection {
         QByteArray buffer;
     };
+    // Counts itself in the server's tally for as long as it lives.
+    class WriterToken {
+    public:
+        explicit WriterToken(std::shared_ptr<int> tally)
+            : m_tally(std::move(tally))
+        {
+            ++*m_tally;
+        }
+        WriterToken(const WriterToken &) = delete;
+        WriterToken &operator=(const WriterToken &) = delete;
+        ~WriterToken() { --*m_tally; }
+
+    private:
+        std::shared_ptr<int> m_tally;
+    };
+    struct ChunkWriter {
+        ChunkWriter(QTcpSocket *socket, QList<QByteArray> pieces, bool truncate,
+                    std::shared_ptr<int> tally)
+            : socket(socket)
+            , pieces(std::move(pieces))
+            , truncate(truncate)
+            , token(std::move(tally))
+        {
+        }
+        QPointer<QTcpSocket> socket;
+        QList<QByteArray> pieces;
+        bool truncate = false;
+        WriterToken token;
+    };
+    static void writeNextChunk(std::shared_ptr<ChunkWriter> writer);
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
     void send(QTcpSocket *socket, const ScriptedReply &reply);
@@ -98,6 +131,7 @@ private:
     std::deque<std::pair<QPointer<QTcpSocket>, ScriptedReply>> m_held;
     QPointer<QTcpSocket> m_stream;
     bool m_streamClosedByClient = false;
+    std::shared_ptr<int> m_liveChunkWriters = std::make_shared<int>(0);
 };
 
 // One server-sent event: "event: <name>\ndata: <data>\n\n".

@@ -1,0 +1,136 @@
+#include "Storage/Database.h"
+
+#include "Base/Files.h"
+#include "Diagnostics/DiagnosticsLog.h"
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace Quillora {
+
+Migration Migration::sql(QString name, const char *script)
+{
+    const std::string statements(script);
+    return { std::move(name),
+             [statements](SQLite::Database &database) { database.exec(statements); } };
+}
+
+Database::Database(QString path)
+    : m_path(std::move(path))
+{
+    // One thread, kept for the object's lifetime: the connection is only ever used there.
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+}
+
+Database::~Database()
+{
+    m_worker.waitForDone();
+    m_connection.reset();
+}
+
+SQLite::Database &Database::connection()
+{
+    if (m_connection)
+        return *m_connection;
+    const bool memory = m_path == inMemory();
+    try {
+        if (!memory)
+            Files::ensureFolder(QFileInfo(m_path).absolutePath());
+    } catch (const Files::FileError &error) {
+        throw DatabaseError(error.description());
+    }
+    auto connection = std::make_unique<SQLite::Database>(
+        QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    connection->setBusyTimeout(5000);
+    if (!memory)
+        connection->exec("PRAGMA journal_mode = WAL");
+    connection->exec("PRAGMA foreign_keys = ON");
+    m_connection = std::move(connection);
+    return *m_connection;
+}
+
+DatabaseError Database::translate(const SQLite::Exception &error) const
+{
+    return DatabaseError(QStringLiteral("The database “%1” failed: %2")
+                             .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(error.what())));
+}
+
+QCoro::Task<int> Database::migrate(std::vector<Migration> steps)
+{
+    const QString name = QFileInfo(m_path).fileName();
+    auto job = [steps = std::move(steps), name](SQLite::Database &database) {
+        const int known = static_cast<int>(steps.size());
+        int version = database.execAndGet("PRAGMA user_version").getInt();
+        if (version > known) {
+            // Written by a newer version: its tables mean things this one does not know, and
+            // going back would lose them.
+            throw DatabaseError(QStringLiteral("The database “%1” was written by a newer version "
+                                               "of Quillora (schema %2; this version knows %3).")
+                                    .arg(name)
+                                    .arg(version)
+                                    .arg(known));
+        }
+        for (; version < known; ++version) {
+            const Migration &step = steps[static_cast<std::size_t>(version)];
+            SQLite::Transaction transaction(database);
+            step.apply(database);
+            // PRAGMA takes no parameters; the number is our own step count, not a value from
+            // outside.
+            database.exec("PRAGMA user_version = " + std::to_string(version + 1));
+            transaction.commit();
+            DiagnosticsLog::diag(QStringLiteral("storage · %1 migrated to schema %2 (%3)")
+                                     .arg(name)
+                                     .arg(version + 1)
+                                     .arg(step.name));
+        }
+        return version;
+    };
+    QCoro::Task<int> task = write(std::move(job));
+    const int version = co_await std::move(task);
+    co_return version;
+}
+
+namespace Sql {
+
+namespace Internal {
+
+void bind(SQLite::Statement &statement, int index, const QString &value)
+{
+    statement.bind(index, value.toStdString());
+}
+
+void bind(SQLite::Statement &statement, int index, const QByteArray &value)
+{
+    statement.bind(index, value.constData(), static_cast<int>(value.size()));
+}
+
+void bind(SQLite::Statement &statement, int index, std::nullptr_t)
+{
+    statement.bind(index);
+}
+
+void bind(SQLite::Statement &statement, int index, double value)
+{
+    statement.bind(index, value);
+}
+
+void bind(SQLite::Statement &statement, int index, long long value)
+{
+    statement.bind(index, static_cast<int64_t>(value));
+}
+
+} // namespace Internal
+
+QString text(const SQLite::Column &column)
+{
+    if (column.isNull())
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+}
+
+} // namespace Sql
+
+} // namespace Quillora

@@ -1,0 +1,192 @@
+#pragma once
+
+// A small layer over SQLiteCpp for the databases of the per-user folder (history, notes index).
+//
+// - One connection, used by one worker thread only. Every statement runs there, writes and reads
+//   alike, one job at a time in the order they were submitted: writes are serialised off the
+//   caller's thread, and a read sees every write submitted before it. (A search waits behind a
+//   write in progress; the jobs here are short, and one connection keeps the in-memory databases
+//   of the tests identical to the file ones.)
+// - `write` / `read` take a callable `R(SQLite::Database &)`, run it on the worker and resume the
+//   awaiting coroutine on its own thread (which must run an event loop: the main thread, or a
+//   QThread's). Exceptions cross back: SQLite's become DatabaseError, others arrive unchanged.
+//   R must be copyable (or void). The callable must not keep references to the connection or
+//   its statements beyond its own run.
+// - The schema is an ordered list of migration steps: step i (1-based) takes "user_version" from
+//   i - 1 to i, in one transaction with the version change. A database whose version is newer
+//   than the list is refused, never downgraded.
+// - Values reach SQL only through bound parameters: use Sql::run / Sql::prepare, which accept the
+//   statement as a string literal and the values as arguments. Never build SQL text from values.
+// - A file database runs in WAL mode with foreign keys on; Database::inMemory() is for tests.
+//
+// Usage:
+//     Database db(folder + u"/history.sqlite"_s);
+//     co_await db.migrate({ Migration::sql(u"entries"_s, "CREATE TABLE entries (…)") });
+//     co_await db.write([text](SQLite::Database &c) {
+//         return Sql::run(c, "INSERT INTO entries (text) VALUES (?)", text);
+//     });
+
+#include "Base/Error.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
+#include <QtCore/QString>
+#include <QtCore/QThreadPool>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace Quillora {
+
+class DatabaseError : public Error {
+public:
+    using Error::Error;
+};
+
+struct Migration {
+    // Names the step in errors and logs.
+    QString name;
+    std::function<void(SQLite::Database &)> apply;
+
+    // A step that is a fixed script (no values), e.g. CREATE TABLE / CREATE INDEX statements.
+    static Migration sql(QString name, const char *script);
+};
+
+class Database final {
+public:
+    // The path of an in-memory database, private to one Database object.
+    static QString inMemory() { return QStringLiteral(":memory:"); }
+
+    // Nothing is opened yet: the worker opens the file (creating it and its folder) before its
+    // first job, so no file access happens on the caller's thread.
+    explicit Database(QString path);
+    // Waits for the jobs already submitted, then closes the connection.
+    ~Database();
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // Applies the steps not applied yet; returns the schema version now in force. Throws
+    // DatabaseError when the database is newer than `steps`, or a step fails (that step is
+    // rolled back; the ones before it stay).
+    QCoro::Task<int> migrate(std::vector<Migration> steps);
+
+    template<typename F>
+    auto write(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+    {
+        using R = std::invoke_result_t<F &, SQLite::Database &>;
+        QFuture<R> future = submit<R>(std::move(job));
+        if constexpr (std::is_void_v<R>) {
+            co_await future;
+        } else {
+            R result = co_await future;
+            co_return result;
+        }
+    }
+
+    // The same worker and connection as write(); named apart so a reader states its intent.
+    template<typename F>
+    auto read(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+    {
+        return write(std::move(job));
+    }
+
+private:
+    template<typename R, typename F> QFuture<R> submit(F job)
+    {
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        auto shared = std::make_shared<F>(std::move(job));
+        m_worker.start([this, promise, shared] {
+            try {
+                SQLite::Database &connection = this->connection();
+                if constexpr (std::is_void_v<R>)
+                    (*shared)(connection);
+                else
+                    promise->addResult((*shared)(connection));
+            } catch (const SQLite::Exception &error) {
+                promise->setException(std::make_exception_ptr(translate(error)));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    // Worker thread only.
+    SQLite::Database &connection();
+    DatabaseError translate(const SQLite::Exception &error) const;
+
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_connection;
+    QThreadPool m_worker;
+};
+
+// Parameterised statements. The statement is a string literal; the values are bound in order to
+// its "?" parameters: QString (as UTF-8 text), QByteArray (as a blob), bool, integers, double,
+// std::optional of those (empty binds NULL) and std::nullptr_t (NULL).
+namespace Sql {
+
+namespace Internal {
+void bind(SQLite::Statement &statement, int index, const QString &value);
+void bind(SQLite::Statement &statement, int index, const QByteArray &value);
+void bind(SQLite::Statement &statement, int index, std::nullptr_t);
+void bind(SQLite::Statement &statement, int index, double value);
+void bind(SQLite::Statement &statement, int index, long long value);
+template<typename T>
+requires std::is_integral_v<T>
+void bind(SQLite::Statement &statement, int index, T value)
+{
+    bind(statement, index, static_cast<long long>(value));
+}
+template<typename T>
+void bind(SQLite::Statement &statement, int index, const std::optional<T> &value)
+{
+    if (value)
+        bind(statement, index, *value);
+    else
+        bind(statement, index, nullptr);
+}
+} // namespace Internal
+
+// A prepared statement with every value bound, ready for executeStep().
+template<std::size_t N, typename... Values>
+SQLite::Statement prepare(SQLite::Database &database, const char (&statement)[N],
+                          const Values &...values)
+{
+    SQLite::Statement prepared(database, statement);
+    int index = 0;
+    (Internal::bind(prepared, ++index, values), ...);
+    return prepared;
+}
+
+// Runs one statement that returns no rows; answers the number of rows it changed.
+template<std::size_t N, typename... Values>
+int run(SQLite::Database &database, const char (&statement)[N], const Values &...values)
+{
+    SQLite::Statement prepared = prepare(database, statement, values...);
+    return prepared.exec();
+}
+
+// A text column as a QString (NULL gives a null QString).
+QString text(const SQLite::Column &column);
+
+} // namespace Sql
+
+} // namespace Quillora

@@ -1,0 +1,100 @@
+#include "Storage/JsonFileStore.h"
+
+#include "Base/Files.h"
+#include "Diagnostics/DiagnosticsLog.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace Quillora {
+
+namespace {
+
+// One policy for every store: an incident (a file the user may miss) reaches the system log
+// whether or not diagnostics are on, and the diagnostics file when they are. Only file names
+// and error descriptions are written, never the content.
+void logIncident(const QString &message)
+{
+    DiagnosticsLog::always(message);
+    DiagnosticsLog::diag(message);
+}
+
+} // namespace
+
+JsonFileStore::JsonFileStore(QString folder, QString fileName, Options options)
+    : m_folder(std::move(folder))
+    , m_fileName(std::move(fileName))
+    , m_options(options)
+{
+}
+
+QString JsonFileStore::path() const
+{
+    return m_folder + QLatin1Char('/') + m_fileName;
+}
+
+std::optional<QByteArray> JsonFileStore::read()
+{
+    m_hasRead = true;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = Files::readIfExists(path());
+    } catch (const Files::FileError &error) {
+        markUnusable(error.description());
+        return std::nullopt;
+    }
+    if (!bytes || (bytes->isEmpty() && m_options.emptyIsMissing)) {
+        m_state = LoadState::missing;
+        DiagnosticsLog::diag(
+            QStringLiteral("storage · %1 %2, using the defaults")
+                .arg(m_fileName,
+                     bytes ? QStringLiteral("is empty") : QStringLiteral("is missing")));
+        return std::nullopt;
+    }
+    m_state = LoadState::ok;
+    return bytes;
+}
+
+void JsonFileStore::markUnusable(const QString &reason)
+{
+    m_hasRead = true;
+    m_state = LoadState::unusable;
+    logIncident(QStringLiteral("storage · %1 cannot be used (%2); using the defaults, the file is "
+                               "kept aside before the next save")
+                    .arg(m_fileName, reason));
+}
+
+void JsonFileStore::save(const QByteArray &bytes)
+{
+    try {
+        if (m_state == LoadState::unusable) {
+            // Throws when the file cannot be moved: then nothing is written over it.
+            const QString aside = Files::keepAsideUnreadable(path());
+            if (!aside.isEmpty()) {
+                logIncident(QStringLiteral("storage · kept the unusable %1 aside as %2")
+                                .arg(m_fileName, QFileInfo(aside).fileName()));
+            }
+            m_state = LoadState::missing;
+        }
+        Files::writeAtomically(path(), bytes, Files::WriteOptions { .secret = m_options.secret });
+        m_state = LoadState::ok;
+        m_hasRead = true;
+    } catch (const Files::FileError &error) {
+        logIncident(
+            QStringLiteral("storage · %1 not saved: %2").arg(m_fileName, error.description()));
+        throw;
+    }
+}
+
+bool JsonFileStore::remove()
+{
+    QFile file(path());
+    if (!file.exists() || file.remove()) {
+        m_state = LoadState::missing;
+        return true;
+    }
+    logIncident(QStringLiteral("storage · %1 not removed: %2").arg(m_fileName, file.errorString()));
+    return false;
+}
+
+} // namespace Quillora

@@ -1,0 +1,168 @@
+#include "Storage/Database.h"
+
+#include "support/RunTask.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The steps record the order they ran in, so a test can see each ran once and in order.
+std::vector<Migration> recordingSteps(std::shared_ptr<QStringList> ran, int count)
+{
+    std::vector<Migration> steps;
+    const char *scripts[] = {
+        "CREATE TABLE entries (id INTEGER PRIMARY KEY, text TEXT NOT NULL)",
+        "ALTER TABLE entries ADD COLUMN words INTEGER NOT NULL DEFAULT 0",
+        "CREATE INDEX entries_words ON entries (words)",
+    };
+    for (int i = 0; i < count; ++i) {
+        const QString name = u"step "_s + QString::number(i + 1);
+        Migration sql = Migration::sql(name, scripts[i]);
+        steps.push_back({ name, [ran, name, apply = sql.apply](SQLite::Database &database) {
+                             ran->append(name);
+                             apply(database);
+                         } });
+    }
+    return steps;
+}
+
+QCoro::Task<int> userVersion(Database &database)
+{
+    auto job = [](SQLite::Database &c) { return c.execAndGet("PRAGMA user_version").getInt(); };
+    const int version = co_await database.read(job);
+    co_return version;
+}
+
+} // namespace
+
+TEST(DatabaseTest, MigrationsRunOnceAndInOrderAcrossOpenings)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"data/history.sqlite"_s);
+    auto ran = std::make_shared<QStringList>();
+    {
+        Database database(path);
+        EXPECT_EQ(Tests::runTask(database.migrate(recordingSteps(ran, 2))), 2);
+        EXPECT_EQ(*ran, QStringList({ u"step 1"_s, u"step 2"_s }));
+        // The same list again does nothing.
+        EXPECT_EQ(Tests::runTask(database.migrate(recordingSteps(ran, 2))), 2);
+        EXPECT_EQ(ran->size(), 2);
+    }
+    {
+        // A later version with one more step applies only that one.
+        Database database(path);
+        EXPECT_EQ(Tests::runTask(database.migrate(recordingSteps(ran, 3))), 3);
+        EXPECT_EQ(*ran, QStringList({ u"step 1"_s, u"step 2"_s, u"step 3"_s }));
+        auto journal
+            = [](SQLite::Database &c) { return Sql::text(c.execAndGet("PRAGMA journal_mode")); };
+        EXPECT_EQ(Tests::runTask(database.read(journal)), u"wal"_s);
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(DatabaseTest, ANewerSchemaIsRefusedAndLeftAsItIs)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"history.sqlite"_s);
+    auto ran = std::make_shared<QStringList>();
+    {
+        Database database(path);
+        Tests::runTask(database.migrate(recordingSteps(ran, 3)));
+    }
+    Database older(path);
+    EXPECT_THROW(Tests::runTask(older.migrate(recordingSteps(ran, 2))), DatabaseError);
+    EXPECT_EQ(Tests::runTask(userVersion(older)), 3);
+}
+
+TEST(DatabaseTest, AFailingStepIsRolledBackAndTheEarlierOnesStay)
+{
+    Database database(Database::inMemory());
+    std::vector<Migration> steps;
+    steps.push_back(Migration::sql(u"entries"_s, "CREATE TABLE entries (text TEXT)"));
+    steps.push_back({ u"broken"_s, [](SQLite::Database &c) {
+                         c.exec("CREATE TABLE extra (x INTEGER)");
+                         c.exec("THIS IS NOT SQL");
+                     } });
+    EXPECT_THROW(Tests::runTask(database.migrate(steps)), DatabaseError);
+    EXPECT_EQ(Tests::runTask(userVersion(database)), 1);
+    auto hasExtra = [](SQLite::Database &c) { return c.tableExists("extra"); };
+    EXPECT_FALSE(Tests::runTask(database.read(hasExtra)));
+}
+
+TEST(DatabaseTest, WritesRunOffTheCallersThreadAndResumeOnIt)
+{
+    Database database(Database::inMemory());
+    Tests::runTask(database.migrate(
+        { Migration::sql(u"entries"_s, "CREATE TABLE entries (text TEXT, words INTEGER)") }));
+
+    QThread *const mainThread = QThread::currentThread();
+    QThread *ranOn = nullptr;
+    QThread *resumedOn = nullptr;
+    auto insert = [&]() -> QCoro::Task<int> {
+        auto job = [&ranOn](SQLite::Database &c) {
+            ranOn = QThread::currentThread();
+            // A value with quotes and a parameter marker stays a value.
+            return Sql::run(c, "INSERT INTO entries (text, words) VALUES (?, ?)",
+                            u"it's \"?\"; DROP TABLE entries; —"_s, 7);
+        };
+        const int changed = co_await database.write(job);
+        resumedOn = QThread::currentThread();
+        co_return changed;
+    };
+    EXPECT_EQ(Tests::runTask(insert()), 1);
+    EXPECT_NE(ranOn, nullptr);
+    EXPECT_NE(ranOn, mainThread);
+    EXPECT_EQ(resumedOn, mainThread);
+
+    auto readBack = [](SQLite::Database &c) {
+        SQLite::Statement query
+            = Sql::prepare(c, "SELECT text FROM entries WHERE words = ?", std::optional<int>(7));
+        QStringList texts;
+        while (query.executeStep())
+            texts.append(Sql::text(query.getColumn(0)));
+        return texts;
+    };
+    EXPECT_EQ(Tests::runTask(database.read(readBack)),
+              QStringList({ u"it's \"?\"; DROP TABLE entries; —"_s }));
+}
+
+TEST(DatabaseTest, JobsRunInOrderAndFailuresCrossBack)
+{
+    Database database(Database::inMemory());
+    Tests::runTask(
+        database.migrate({ Migration::sql(u"log"_s, "CREATE TABLE log (n INTEGER UNIQUE)") }));
+    // Started together, finished in submission order: a read sees every earlier write.
+    std::vector<Tests::Started<int>> writes;
+    for (int n = 1; n <= 5; ++n) {
+        writes.emplace_back(database.write(
+            [n](SQLite::Database &c) { return Sql::run(c, "INSERT INTO log (n) VALUES (?)", n); }));
+    }
+    auto count
+        = [](SQLite::Database &c) { return c.execAndGet("SELECT COUNT(*) FROM log").getInt(); };
+    EXPECT_EQ(Tests::runTask(database.read(count)), 5);
+    for (auto &write : writes)
+        EXPECT_EQ(write.result(), 1);
+
+    // A constraint failure arrives as DatabaseError; an exception of the job's own unchanged.
+    auto duplicate = [](SQLite::Database &c) { Sql::run(c, "INSERT INTO log (n) VALUES (?)", 1); };
+    EXPECT_THROW(Tests::runTask(database.write(duplicate)), DatabaseError);
+    auto own = [](SQLite::Database &) -> int { throw std::logic_error("own failure"); };
+    EXPECT_THROW(Tests::runTask(database.write(own)), std::logic_error);
+    EXPECT_EQ(Tests::runTask(database.read(count)), 5);
+}
+
+TEST(DatabaseTest, AFileThatCannotBeOpenedFailsEachJob)
+{
+    QTemporaryDir folder;
+    // A folder where the database file should be.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"history.sqlite"_s));
+    Database database(folder.filePath(u"history.sqlite"_s));
+    EXPECT_THROW(Tests::runTask(database.migrate({})), DatabaseError);
+}
