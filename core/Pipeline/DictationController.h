@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Coroutines.h"
-#include "Pipeline/DictationState.h"
+#include "Dictation/DictationState.h"
 #include "Polish/LivePolishCoordinator.h"
 #include "Polish/PolishContext.h"
 #include "Dictation/PolishPreview.h"

@@ -1,4 +1,4 @@
-#include "Pipeline/DictationState.h"
+#include "Dictation/DictationState.h"
 
 #include "Base/EnumNames.h"
 

@@ -1,0 +1,349 @@
+#include "Pill/PillPainter.h"
+
+#include "Kit/Paint.h"
+#include "Pill/PillViewModel.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+
+#include <cmath>
+#include <numbers>
+
+namespace Quillora::PillPainter {
+
+namespace G = PillGeometry;
+namespace A = PillPalette::Alpha;
+using namespace PillPalette;
+
+QColor color(const InkColor &ink, double alpha)
+{
+    return QColor::fromRgbF(float(ink.red), float(ink.green), float(ink.blue), float(alpha));
+}
+
+namespace {
+
+double devicePixel()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? 1.0 / screen->devicePixelRatio() : 0.5;
+}
+
+QPainterPath roundedBody(const QRectF &r, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+// A gradient border one device pixel wide, stroked inside the outline.
+void hairline(QPainter &p, const QRectF &r, double radius, QPointF from, QPointF to,
+              double topAlpha)
+{
+    const double w = devicePixel();
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, color(white, topAlpha));
+    gradient.setColorAt(0.4, color(white, A::edgeMid));
+    gradient.setColorAt(1, color(Ink::ink950, A::edgeBottom));
+    QPen pen(QBrush(gradient), w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF inner = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    p.drawRoundedRect(inner, radius - w / 2, radius - w / 2);
+}
+
+// A soft shadow: concentric rounded outlines fading out over `blur`.
+void softShadow(QPainter &p, const QRectF &r, double radius, double blur, QPointF offset,
+                double alpha)
+{
+    if (blur <= 0)
+        return;
+    const int rings = int(std::ceil(blur));
+    p.setPen(Qt::NoPen);
+    for (int i = rings; i >= 1; --i) {
+        const double grow = blur * i / rings;
+        const double fall = 1.0 - double(i) / (rings + 1);
+        p.setBrush(color(Ink::ink950, alpha * fall * fall / rings * 2.2));
+        const QRectF g = r.translated(offset).adjusted(-grow, -grow, grow, grow);
+        p.drawRoundedRect(g, radius + grow, radius + grow);
+    }
+}
+
+bool wallIsBelow(PillEdge edge)
+{
+    return edge == PillEdge::bottom || edge == PillEdge::left;
+}
+
+// The body lying along x at the origin: length `t`, depth 28.
+void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double t,
+               double now)
+{
+    const QRectF body(0, 0, t, G::depth);
+    const double r = G::cornerRadius;
+    const double s = wallIsBelow(model.edge) ? -1 : 1;
+    // Halo and contact shadow, falling away from the wall.
+    const double halo = model.isDragging ? G::haloRadiusDragging
+        : model.isLifted                 ? G::haloRadiusLifted
+                                         : G::haloRadius;
+    softShadow(p, body, r, halo * 0.5, QPointF(0, 0), A::haloAmbient * 0.5);
+    const double contact = model.isLifted ? G::contactRadiusLifted : G::contactRadius;
+    const double offset = s * (model.isLifted ? G::contactOffsetLifted : G::contactOffset);
+    // In the body's frame −y points away from the wall on the bottom and left edges (after the
+    // quarter turn), +y on the top and right edges.
+    softShadow(p, body, r, contact, QPointF(0, offset), A::haloContact);
+
+    // The veil, darkest along the wall.
+    const QPainterPath outline = roundedBody(body, r);
+    p.save();
+    p.setClipPath(outline);
+    if (access.increaseContrast) {
+        p.fillPath(outline, color(Ink::ink800, A::veilIncreasedContrast));
+    } else if (access.reduceTransparency) {
+        p.fillPath(outline, color(Ink::ink800));
+    } else {
+        // The darkest stop lies along the wall: the body's bottom on the bottom edge and, after
+        // the quarter turn, on the left edge.
+        const bool wallAtBodyBottom = wallIsBelow(model.edge);
+        QLinearGradient veil(0, wallAtBodyBottom ? G::depth : 0, 0,
+                             wallAtBodyBottom ? 0 : G::depth);
+        veil.setColorAt(0, color(Ink::ink950, A::veilNear));
+        veil.setColorAt(0.55, color(Ink::ink900, A::veilMid));
+        veil.setColorAt(1, color(Ink::ink800, A::veilFar));
+        p.fillPath(outline, veil);
+        if (!access.increaseContrast) {
+            p.setOpacity(A::grain);
+            p.setCompositionMode(QPainter::CompositionMode_Overlay);
+            Paint::grain(p, body);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setOpacity(1);
+        }
+    }
+    p.restore();
+    const bool horizontal = isHorizontal(model.edge);
+    hairline(p, body, r, QPointF(0, 0), horizontal ? QPointF(0, G::depth) : QPointF(t, 0),
+             access.increaseContrast ? A::edgeTopIncreasedContrast : A::edgeTop);
+
+    // The key.
+    const PillState &state = model.state;
+    const bool hovered = model.isHovered && state.respondsToPointer();
+    const double scale = G::keyScale(model.isPressed, hovered);
+    p.save();
+    p.translate(G::keyCenter);
+    p.scale(scale, scale);
+    const QRectF key(-G::keyDiameter / 2, -G::keyDiameter / 2, G::keyDiameter, G::keyDiameter);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color(model.isPressed ? Ink::ink950 : hovered ? Ink::ink600 : Ink::ink700));
+    p.drawEllipse(key);
+    const double keyTop = model.isPressed         ? A::keyEdgePressed
+        : hovered                                 ? A::keyEdgeHover
+        : state.kind() == PillState::Kind::locked ? A::keyEdgeLocked
+        : access.increaseContrast                 ? A::edgeTopIncreasedContrast
+                                                  : A::edgeTop;
+    hairline(p, key, G::keyDiameter / 2, QPointF(0, key.top()), QPointF(0, key.bottom()), keyTop);
+
+    // The glyph stays upright: it turns back against the body's quarter turn.
+    double glyphAlpha = A::glyphDim;
+    switch (state.kind()) {
+    case PillState::Kind::listening:
+    case PillState::Kind::locked:
+        glyphAlpha = A::glyphLive;
+        break;
+    case PillState::Kind::idle:
+    case PillState::Kind::working:
+        glyphAlpha = access.increaseContrast
+            ? 1.0
+            : std::min(1.0, A::glyphRest + (hovered ? A::glyphHoverStep : 0));
+        break;
+    default:
+        break;
+    }
+    const double stroke
+        = access.increaseContrast ? G::glyphStrokeIncreasedContrast : G::glyphStroke;
+    p.save();
+    const QSizeF lift = G::glyphOpticalLift(model.edge);
+    p.translate(lift.width(), lift.height());
+    if (!horizontal)
+        p.rotate(-90);
+    const QRectF box(-G::glyphBox / 2, -G::glyphBox / 2, G::glyphBox, G::glyphBox);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color(white, glyphAlpha), stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(micGlyph(box));
+    if (state.kind() == PillState::Kind::blocked) {
+        p.setPen(QPen(color(Ink::ink950), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        p.drawPath(micSlash(box));
+        p.setPen(
+            QPen(color(white, A::glyphDim), stroke, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        p.drawPath(micSlash(box));
+    }
+    p.restore();
+    p.restore();
+    if (state.kind() == PillState::Kind::locked) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(color(white, A::ringHigh), 1));
+        p.drawEllipse(G::keyCenter, G::lockRingRadius, G::lockRingRadius);
+    }
+
+    // The meter, in the channel after the key.
+    const QRectF channel = G::ribbonRect(state);
+    p.save();
+    p.translate(channel.topLeft());
+    p.setClipRect(QRectF(0, 0, channel.width(), channel.height()));
+    paintMeter(p, model.ribbon, state, access, model.phaseStart, model.isDragging, channel.width(),
+               channel.height(), now);
+    p.restore();
+
+    if (state.isError()) {
+        // The flat line of a failed session, in the fault red.
+        p.fillRect(QRectF(channel.left(), G::inkMidlineY - 0.75, channel.width(), 1.5),
+                   color(Signal::fault));
+    }
+}
+
+void paintNotebookEnd(QPainter &p, const QRectF &rect, bool hovered, bool flashing)
+{
+    const double alpha = flashing ? 1.0 : hovered ? A::bodyHigh : A::bodyLow;
+    const double markWidth = 12;
+    const double markHeight = 7.5;
+    const double x0 = rect.center().x() - markWidth / 2;
+    const double y0 = rect.center().y() - markHeight / 2;
+    for (const auto &rule : G::notebookMarkRules)
+        p.fillRect(QRectF(x0, y0 + rule.y, rule.width, rule.height), color(white, alpha));
+}
+
+void paintLanguageChip(QPainter &p, const QRectF &rect, const QString &label, bool hovered,
+                       const DisplayOptions &access)
+{
+    const QRectF chip(rect.center().x() - 13, rect.center().y() - 7, 26, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color(hovered ? Ink::ink600 : Ink::ink700));
+    p.drawRoundedRect(chip, 4, 4);
+    hairline(p, chip, 4, chip.topLeft(), chip.bottomLeft(),
+             hovered                       ? A::keyEdgeHover
+                 : access.increaseContrast ? A::edgeTopIncreasedContrast
+                                           : A::edgeTop);
+    QFont font = p.font();
+    font.setPointSizeF(label.size() < 3 ? 9 : 7.5);
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    p.setFont(font);
+    p.setPen(color(white, hovered || access.increaseContrast ? 1.0 : 0.62));
+    p.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
+}
+
+void paintGear(QPainter &p, const QRectF &rect, bool hovered)
+{
+    // A small cog: a ring with six teeth.
+    const QPointF c = rect.center();
+    p.setPen(QPen(color(white, hovered ? 0.88 : 0.72), 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, 3.2, 3.2);
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * std::numbers::pi / 3;
+        p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 3.9,
+                   c + QPointF(std::cos(a), std::sin(a)) * 5.6);
+    }
+}
+
+} // namespace
+
+QPainterPath micGlyph(const QRectF &r)
+{
+    const double u = std::min(r.width(), r.height()) / 12;
+    const double x0 = r.left();
+    const double y0 = r.top();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(x0 + 4.2 * u, y0 + 0.8 * u, 3.6 * u, 5.6 * u), 1.8 * u, 1.8 * u);
+    path.moveTo(x0 + 2.1 * u, y0 + 5.5 * u);
+    for (int i = 1; i <= 32; ++i) {
+        const double theta = i * std::numbers::pi / 32;
+        path.lineTo(x0 + u * (6 - 3.9 * std::cos(theta)), y0 + u * (5.5 + 3.9 * std::sin(theta)));
+    }
+    path.moveTo(x0 + 6 * u, y0 + 9.4 * u);
+    path.lineTo(x0 + 6 * u, y0 + 11.3 * u);
+    return path;
+}
+
+QPainterPath micSlash(const QRectF &r)
+{
+    const double u = std::min(r.width(), r.height()) / 12;
+    QPainterPath path;
+    path.moveTo(r.left() + 1.6 * u, r.top() + 10.4 * u);
+    path.lineTo(r.left() + 10.4 * u, r.top() + 1.6 * u);
+    return path;
+}
+
+double drawnLength(const PillViewModel &model)
+{
+    double t = G::length(model.state, G::liveLength);
+    if (model.showsNotebookEnd())
+        t += G::notebookEndWidth;
+    if (model.showsLanguageChip())
+        t += G::languageChipWidth;
+    if (model.showsSettingsGear())
+        t += G::settingsGearWidth;
+    return t;
+}
+
+void paintMeter(QPainter &p, const RibbonModel &ribbon, const PillState &state,
+                const DisplayOptions &access, double phaseStart, bool isDragging, double w,
+                double h, double now)
+{
+    Q_UNUSED(isDragging);
+    std::optional<double> centre;
+    const bool working = state.kind() == PillState::Kind::working;
+    if (working && !access.reduceMotion)
+        centre = RibbonGeometry::shimmerCenter(now - phaseStart, w, 0.62, 0.26);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color(white, A::bodyHigh));
+    for (int i = 0; i <= 20; ++i) {
+        const double x = (w - 82) / 2 + 4 * i;
+        if (x + 2 <= 0 || x >= w)
+            continue;
+        const double e = working ? RibbonGeometry::workingBarEnergy(x, centre)
+                                 : ribbon.energy(x, now, w, RibbonGeometry::scrollSpeed);
+        const double g = std::max(RibbonGeometry::taper(x, w) * (h - 2) * std::min(e, 1.0), 2.0);
+        p.drawRoundedRect(QRectF(x, h / 2 - g / 2, 2, g), 1, 1);
+    }
+}
+
+void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const PillEdge edge = model.edge;
+    const QRectF body = G::pillRect(model.state, edge, G::liveLength);
+    const double t = drawnLength(model);
+
+    p.save();
+    if (model.isLifted) {
+        const QPointF a = G::liftAnchor(edge);
+        p.translate(a);
+        p.scale(G::liftScale, G::liftScale);
+        p.translate(-a);
+    }
+
+    // The body lies along x and turns a quarter clockwise on the vertical edges.
+    p.save();
+    if (model.isDimmed)
+        p.setOpacity(G::dimmedOpacity);
+    if (isHorizontal(edge)) {
+        p.translate(body.left(), body.top());
+    } else {
+        p.translate(body.right(), body.top());
+        p.rotate(90);
+    }
+    paintBody(p, model, access, t, now);
+    p.restore();
+
+    if (model.showsNotebookEnd())
+        paintNotebookEnd(p, G::notebookEndRect(model.state, edge), model.isNotebookHovered,
+                         model.isNotebookFlashing);
+    if (model.showsLanguageChip())
+        paintLanguageChip(p, G::languageChipRect(model.state, edge), model.languageChip,
+                          model.isLanguageHovered, access);
+    if (model.showsSettingsGear())
+        paintGear(p, G::settingsGearRect(model.state, edge), model.isSettingsHovered);
+    p.restore();
+}
+
+} // namespace Quillora::PillPainter

@@ -1,0 +1,116 @@
+#include "Pill/PillPanel.h"
+
+#include "Pill/PillView.h"
+#include "Pill/PillViewModel.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
+#include <QtGui/QScreen>
+#include <QtWidgets/QBoxLayout>
+
+namespace Quillora {
+
+QRectF toDockRect(const QRectF &r, double primaryHeight)
+{
+    return { r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height() };
+}
+
+QRectF fromDockRect(const QRectF &r, double primaryHeight)
+{
+    // The mirror is its own inverse.
+    return toDockRect(r, primaryHeight);
+}
+
+QList<DockScreen> dockScreens(const QList<QScreen *> &screens, QScreen *primary)
+{
+    const double height = primary ? primary->geometry().height() : 0;
+    QList<DockScreen> out;
+    int index = 0;
+    for (QScreen *screen : screens) {
+        const QString id = QStringLiteral("%1|%2|%3|%4")
+                               .arg(screen->name(), screen->model(), screen->serialNumber())
+                               .arg(index++);
+        out.append({ id, toDockRect(screen->geometry(), height),
+                     toDockRect(screen->availableGeometry(), height), screen == primary });
+    }
+    return out;
+}
+
+PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , m_model(model)
+    , m_view(new PillView(model, this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Quillora"));
+    // With a compositor the veil blends with what lies below. Without one the transparent parts
+    // would show black, but the window is shaped to the pill's outline (the mask below), so the
+    // body stands opaque on its own.
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFixedSize(PillGeometry::panelSize(model->edge).toSize());
+    connect(model, &PillViewModel::changed, this, [this] {
+        setFixedSize(PillGeometry::panelSize(m_model->edge).toSize());
+        refreshInputMask();
+    });
+    refreshInputMask();
+}
+
+void PillPanel::place(const DockLayout &layout, bool dockAutoHides)
+{
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const QList<DockScreen> screens = dockScreens(QGuiApplication::screens(), primary);
+    const auto home = layout.resolved(screens);
+    if (!home || !primary)
+        return;
+    const auto &[screen, placement] = *home;
+    if (m_model->edge != placement.edge) {
+        m_model->edge = placement.edge;
+        Q_EMIT m_model->changed();
+    }
+    const QRectF frame = placement.frame(screen, DockPanelSize::pill(), dockAutoHides);
+    const QRectF qtFrame = fromDockRect(frame, primary->geometry().height());
+    move(qtFrame.topLeft().toPoint());
+}
+
+QRegion PillPanel::inputRegion() const
+{
+    namespace G = PillGeometry;
+    const PillViewModel &m = *m_model;
+    // While pressed or dragged the whole panel keeps the pointer.
+    if (m.isPressed || m.isDragging)
+        return QRegion(rect());
+    QRectF body = G::pillRect(m.state, m.edge);
+    double radius = G::cornerRadius;
+    const auto grown
+        = [&](QRectF r) { return m.isLifted ? G::lifted(r, m.edge, G::liftScale) : r; };
+    if (m.isLifted) {
+        body = grown(body);
+        radius *= G::liftScale;
+    }
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    if (m.showsNotebookEnd())
+        path.addRect(grown(G::notebookEndRect(m.state, m.edge)));
+    if (m.showsLanguageChip())
+        path.addRect(grown(G::languageChipRect(m.state, m.edge)));
+    if (m.showsSettingsGear())
+        path.addRect(grown(G::settingsGearRect(m.state, m.edge)));
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+void PillPanel::refreshInputMask()
+{
+    // The mask shapes pointer input and the painted area alike on X11: clicks outside the pill's
+    // shapes reach the window below, and the halo is clipped.
+    setMask(inputRegion());
+}
+
+} // namespace Quillora

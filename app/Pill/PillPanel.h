@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Pill/DockPlacement.h"
+
+#include <QtWidgets/QWidget>
+
+class QScreen;
+
+namespace Quillora {
+
+class PillView;
+class PillViewModel;
+
+// Snapshots of the attached displays in the docking's y-up coordinates. Each display's id is
+// its name, model and serial number plus its position in the list, so two displays that report
+// the same name still keep separate placements.
+QList<DockScreen> dockScreens(const QList<QScreen *> &screens, QScreen *primary);
+// Between Qt's y-down global coordinates and the docking's y-up ones (mirrored about the
+// primary display's height).
+QRectF toDockRect(const QRectF &qtRect, double primaryHeight);
+QRectF fromDockRect(const QRectF &dockRect, double primaryHeight);
+
+// The floating panel that carries the pill: a frameless tool window above every other window
+// that never takes focus (the dictation's target application keeps it). It is translucent where
+// a compositor runs and falls back to an opaque ground where none does. Pointer input outside
+// the pill's shapes goes through to the windows below: the window's mask covers only the hit
+// zones that are showing.
+class PillPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PillPanel(PillViewModel *model, QWidget *parent = nullptr);
+
+    PillView *view() const { return m_view; }
+
+    // Moves the panel to the remembered placement on the current displays.
+    void place(const DockLayout &layout, bool dockAutoHides = false);
+    // The region that takes pointer input, in the panel's coordinates.
+    QRegion inputRegion() const;
+    void refreshInputMask();
+
+private:
+    PillViewModel *m_model;
+    PillView *m_view;
+};
+
+} // namespace Quillora

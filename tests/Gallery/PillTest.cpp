@@ -1,0 +1,235 @@
+#include "GalleryFixture.h"
+
+#include "Pill/PillPainter.h"
+#include "Pill/PillPanel.h"
+#include "Pill/PillView.h"
+#include "Pill/PillViewModel.h"
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+namespace G = PillGeometry;
+
+namespace {
+
+const char *stateName(const PillState &state)
+{
+    switch (state.kind()) {
+    case PillState::Kind::idle:
+        return "idle";
+    case PillState::Kind::listening:
+        return "listening";
+    case PillState::Kind::locked:
+        return "locked";
+    case PillState::Kind::working:
+        return "working";
+    case PillState::Kind::deaf:
+        return "deaf";
+    case PillState::Kind::blocked:
+        return "blocked";
+    case PillState::Kind::error:
+        return "error";
+    }
+    return "";
+}
+
+constexpr double now = 1000;
+
+// A ribbon at full, steady energy over the last four seconds.
+void fillRibbon(RibbonModel &ribbon)
+{
+    ribbon.beginSession(now - 4);
+    for (int i = 0; i <= 400; ++i)
+        ribbon.push(0.5, now - 4 + i * 0.01);
+}
+
+class PillGallery : public GalleryTest {
+protected:
+    QImage paint(const PillViewModel &model, const DisplayOptions &access = {}) const
+    {
+        const QSize size = G::panelSize(model.edge).toSize();
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(ground());
+        QPainter p(&image);
+        PillPainter::paint(p, model, access, now);
+        p.end();
+        return image;
+    }
+    static QColor at(const QImage &image, double x, double y)
+    {
+        return image.pixelColor(int(x), int(y));
+    }
+};
+
+} // namespace
+
+TEST_F(PillGallery, EveryStateOnEveryEdgeInBothLooks)
+{
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        for (const PillState &state : PillSignature::allStates()) {
+            for (const PillEdge edge : allPillEdges) {
+                PillViewModel model;
+                model.state = state;
+                model.edge = edge;
+                model.phaseStart = now - 0.31;
+                fillRibbon(model.ribbon);
+                const QImage image = paint(model);
+                const QString name = QStringLiteral("pill-%1-%2-%3")
+                                         .arg(QLatin1String(stateName(state)), pillEdgeName(edge),
+                                              QLatin1String(lookName(paper)));
+                save(image, name);
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_EQ(image.size(), G::panelSize(edge).toSize());
+
+                // The key's face, 8 points before its centre along the body, is ink700.
+                const QRectF body = G::pillRect(state, edge);
+                const QPointF key = body.topLeft() + G::keyCenter;
+                const QPointF face = isHorizontal(edge) ? key - QPointF(8, 0) : key - QPointF(0, 8);
+                EXPECT_TRUE(near(at(image, face.x(), face.y()),
+                                 PillPainter::color(PillPalette::Ink::ink700)));
+                // The panel's far corner away from the body is the bare ground.
+                const QPointF corner = edge == PillEdge::bottom ? QPointF(1, 1)
+                    : edge == PillEdge::top                     ? QPointF(1, 54)
+                    : edge == PillEdge::left                    ? QPointF(54, 1)
+                                                                : QPointF(1, 1);
+                EXPECT_TRUE(near(at(image, corner.x(), corner.y()), ground(), 8));
+            }
+        }
+    }
+}
+
+TEST_F(PillGallery, KeyPixelsOfTheStates)
+{
+    setPaper(false);
+    PillViewModel model;
+    fillRibbon(model.ribbon);
+
+    // Listening at full energy: a middle bar is 22 high and white at 0.88 over the veil.
+    model.state = PillState::listening();
+    QImage image = paint(model);
+    const QRectF channel
+        = G::ribbonRect(model.state).translated(G::pillRect(model.state, model.edge).topLeft());
+    const double barX = channel.left() + 59 + 1; // the bar at x 59 of the canvas, its middle
+    const QColor bar = at(image, barX, channel.center().y());
+    EXPECT_GT(bar.red(), 200);
+    EXPECT_GT(at(image, barX, channel.center().y() - 10).red(), 180) << "a full bar is 22 high";
+    EXPECT_LT(at(image, barX + 2, channel.center().y()).red(), 80) << "between two bars";
+
+    const QPointF key = G::pillRect(model.state, model.edge).topLeft() + G::keyCenter;
+    const QColor noRing = at(image, key.x(), key.y() - 12);
+
+    // Error: the flat line in the fault red across the channel's middle.
+    model.state = PillState::error(QStringLiteral("offline"));
+    image = paint(model);
+    const QColor line = at(image, channel.center().x() + 1, 35);
+    EXPECT_GT(line.red(), 140) << line.name().toStdString();
+    EXPECT_LT(line.green(), 110) << line.name().toStdString();
+
+    // Hands-free: the ring 12 points above the key's centre is lit.
+    model.state = PillState::locked();
+    image = paint(model);
+    EXPECT_GT(at(image, key.x(), key.y() - 12).red(), noRing.red() + 40);
+
+    // Idle with the cluster revealed: the chip reads AUTO on ink700 inside its rectangle.
+    model.state = PillState::idle();
+    model.isClusterRevealed = true;
+    image = paint(model);
+    save(image, QStringLiteral("pill-idle-cluster-dark"));
+    EXPECT_EQ(PillPainter::drawnLength(model), 57 + 24 + 32 + 26);
+    const QRectF chip = G::languageChipRect(model.state, model.edge);
+    EXPECT_TRUE(near(at(image, chip.center().x(), chip.center().y() - 5),
+                     PillPainter::color(PillPalette::Ink::ink700), 6));
+
+    // Dimmed on paper: rendered for the eye.
+    setPaper(true);
+    model.isClusterRevealed = false;
+    model.isDimmed = true;
+    save(paint(model), QStringLiteral("pill-idle-dimmed-light"));
+}
+
+TEST_F(PillGallery, PanelInputRegionCoversOnlyTheShapesShowing)
+{
+    PillViewModel model;
+    PillPanel panel(&model);
+    EXPECT_EQ(panel.size(), QSize(232, 56));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+    QRegion region = panel.inputRegion();
+    EXPECT_TRUE(region.contains(QPoint(39, 36)));
+    EXPECT_FALSE(region.contains(QPoint(90, 36)));
+    EXPECT_FALSE(region.contains(QPoint(5, 5)));
+    model.isClusterRevealed = true;
+    Q_EMIT model.changed();
+    region = panel.inputRegion();
+    EXPECT_TRUE(region.contains(QPoint(90, 36)));
+    EXPECT_TRUE(region.contains(QPoint(150, 36)));
+    model.isPressed = true;
+    EXPECT_TRUE(panel.inputRegion().contains(QPoint(5, 5)));
+
+    model.isPressed = false;
+    model.edge = PillEdge::right;
+    Q_EMIT model.changed();
+    EXPECT_EQ(panel.size(), QSize(56, 232));
+}
+
+TEST_F(PillGallery, TheMeterRunsFramesOnlyWhileTheStateMoves)
+{
+    PillViewModel model;
+    PillView view(&model);
+    view.setDisplayOptions([] { return DisplayOptions {}; });
+    EXPECT_FALSE(view.isAnimating()) << "an idle pill costs no frames";
+    model.state = PillState::listening();
+    Q_EMIT model.changed();
+    EXPECT_TRUE(view.isAnimating());
+    model.isDragging = true;
+    Q_EMIT model.changed();
+    EXPECT_FALSE(view.isAnimating());
+    model.isDragging = false;
+    model.state = PillState::deaf();
+    Q_EMIT model.changed();
+    EXPECT_FALSE(view.isAnimating());
+    model.state = PillState::working();
+    view.setDisplayOptions([] { return DisplayOptions { false, true, false }; });
+    EXPECT_FALSE(view.isAnimating()) << "reduced motion freezes the meter";
+}
+
+TEST(PillScreens, DockCoordinatesMirrorAboutThePrimaryHeight)
+{
+    // A 1920 × 1080 primary with a top panel of 32: its available area in y-up coordinates.
+    EXPECT_EQ(toDockRect(QRectF(0, 32, 1920, 1048), 1080), QRectF(0, 0, 1920, 1048));
+    // A second display to the right and lower down.
+    EXPECT_EQ(toDockRect(QRectF(1920, 200, 1280, 1024), 1080), QRectF(1920, -144, 1280, 1024));
+    EXPECT_EQ(fromDockRect(toDockRect(QRectF(3, 4, 5, 6), 900), 900), QRectF(3, 4, 5, 6));
+}
+
+#include "Pill/PillStage.h"
+
+TEST_F(PillGallery, OnboardingStageBeginsARibbonSessionOnlyWhenACaptureBegins)
+{
+    double clock = 100;
+    PillStage stage(200);
+    stage.setClock([&] { return clock; });
+    stage.setState(PillState::listening());
+    EXPECT_EQ(stage.model()->ribbon.sessionStart(), 100.0);
+    clock = 101;
+    stage.setLevel(0.2f);
+    stage.setLevel(std::nullopt);
+    clock = 102;
+    stage.setState(PillState::locked());
+    EXPECT_EQ(stage.model()->ribbon.sessionStart(), 100.0) << "locked continues the session";
+    EXPECT_GT(stage.model()->ribbon.energy(101), 0);
+    EXPECT_EQ(stage.accessibleDescription(), QStringLiteral("hands-free"));
+    stage.setState(PillState::idle());
+    clock = 103;
+    stage.setState(PillState::listening());
+    EXPECT_EQ(stage.model()->ribbon.sessionStart(), 103.0);
+
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        stage.setState(PillState::listening());
+        const QImage image = render(&stage, 320);
+        save(image, QStringLiteral("pill-stage-%1").arg(QLatin1String(lookName(paper))));
+        EXPECT_EQ(image.height(), 200);
+    }
+}
