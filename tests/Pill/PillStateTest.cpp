@@ -54,8 +54,8 @@ TEST(PillState, DerivesFromTheDictationAndFlagsFirstRuleWins)
     for (const auto &row : rows) {
         EXPECT_EQ(PillState::from(row.dictation, row.handsFree, row.deaf, row.blocked),
                   row.expected)
-            << int(row.dictation.kind()) << " hf " << row.handsFree << " deaf "
-            << row.deaf << " blocked " << row.blocked;
+            << int(row.dictation.kind()) << " hf " << row.handsFree << " deaf " << row.deaf
+            << " blocked " << row.blocked;
     }
 }
 
