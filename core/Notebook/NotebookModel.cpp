@@ -53,16 +53,6 @@ QString describeCurrent()
     }
 }
 
-std::optional<QDateTime> earliest(const QList<NoteRecord> &notes)
-{
-    std::optional<QDateTime> result;
-    for (const NoteRecord &note : notes) {
-        if (!result || note.modified < *result)
-            result = note.modified;
-    }
-    return result;
-}
-
 } // namespace
 
 // Counts a task of the model while it runs; tells after each wait whether the model still exists.
@@ -354,7 +344,7 @@ void NotebookModel::loadMoreNotes()
     loadMoreTask(*m_oldestLoaded);
 }
 
-QCoro::Task<> NotebookModel::loadMoreTask(QDateTime before)
+QCoro::Task<> NotebookModel::loadMoreTask(NotePageCursor before)
 {
     Pending pending(this);
     std::optional<NotePage> page;
@@ -383,7 +373,7 @@ QCoro::Task<> NotebookModel::loadMoreTask(QDateTime before)
     m_notes = std::move(notes);
     Q_EMIT notesChanged();
     m_hasMoreNotes = page->hasMore;
-    m_oldestLoaded = page->nextBefore ? page->nextBefore : earliest(page->notes);
+    m_oldestLoaded = page->nextBefore ? page->nextBefore : lastListed(page->notes);
     if (m_query.trimmed().isEmpty())
         regroup();
     m_isLoadingMoreNotes = false;
@@ -766,7 +756,7 @@ QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart)
     // twice), and the list keeps its pinned section and the active search.
     setNotes(all);
     m_hasMoreNotes = false;
-    m_oldestLoaded = earliest(all);
+    m_oldestLoaded = lastListed(all);
     Q_EMIT loadingChanged();
     regroup();
     for (const NoteRecord &record : all) {

@@ -179,7 +179,7 @@ private:
     QCoro::Task<> openIndex();
     QCoro::Task<> ready();
     QCoro::Task<> loadTask();
-    QCoro::Task<> loadMoreTask(QDateTime before);
+    QCoro::Task<> loadMoreTask(NotePageCursor before);
     QCoro::Task<> reindex(QList<NoteRecord> loaded);
     QCoro::Task<> refilter();
     QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
@@ -250,7 +250,7 @@ private:
     bool m_hasLoaded = false;
     bool m_hasMoreNotes = false;
     bool m_isLoadingMoreNotes = false;
-    std::optional<QDateTime> m_oldestLoaded;
+    std::optional<NotePageCursor> m_oldestLoaded;
     std::optional<NoteTrashReceipt> m_lastTrashed;
     // Notes on their way to the Trash or in it: nothing may write them back.
     std::set<QUuid> m_trashed;

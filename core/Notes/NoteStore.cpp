@@ -44,6 +44,24 @@ QString baseNameOf(const QString &relativePath)
 
 } // namespace
 
+bool listsBefore(const NotePageCursor &a, const NotePageCursor &b)
+{
+    if (a.modified != b.modified)
+        return a.modified > b.modified;
+    return a.relativePath < b.relativePath;
+}
+
+std::optional<NotePageCursor> lastListed(const QList<NoteRecord> &notes)
+{
+    std::optional<NotePageCursor> result;
+    for (const NoteRecord &note : notes) {
+        const NotePageCursor place { note.modified, note.relativePath };
+        if (!result || listsBefore(*result, place))
+            result = place;
+    }
+    return result;
+}
+
 bool NotesFolderRelocation::isEmpty() const
 {
     return moved.isEmpty() && alreadyThere.isEmpty() && conflicts.isEmpty() && failed.isEmpty();
@@ -94,17 +112,18 @@ public:
         m_uuidSource = std::move(source);
     }
 
-    NotePage page(qsizetype limit, const std::optional<QDateTime> &before,
+    NotePage page(qsizetype limit, const std::optional<NotePageCursor> &before,
                   const QSet<QUuid> &keeping, const QSet<QString> &keepingPaths)
     {
         Listing sorted = notesIn(root());
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
-            return a.second.modified > b.second.modified;
-        });
+        // A total order, so that where one page ends the next one begins, with no note skipped
+        // or listed twice even when many share a modification time.
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto &a, const auto &b) { return listsBefore(placeOf(a), placeOf(b)); });
         Listing candidates;
         if (before) {
             for (const auto &entry : sorted) {
-                if (entry.second.modified < *before)
+                if (listsBefore(*before, placeOf(entry)))
                     candidates.append(entry);
             }
         } else {
@@ -116,7 +135,7 @@ public:
         NotePage result;
         result.hasMore = count < candidates.size();
         if (!onPage.isEmpty())
-            result.nextBefore = onPage.last().second.modified;
+            result.nextBefore = placeOf(onPage.last());
 
         QSet<QString> pagePaths;
         for (const auto &entry : onPage)
@@ -297,6 +316,11 @@ private:
             source = m_uuidSource;
         }
         return source ? source() : QUuid::createUuid();
+    }
+
+    static NotePageCursor placeOf(const std::pair<QString, NoteFileStat> &entry)
+    {
+        return { entry.second.modified, entry.first };
     }
 
     Listing notesIn(const QString &folder)
@@ -489,8 +513,9 @@ QCoro::Task<QList<NoteRecord>> NoteStore::loadAll(QDateTime)
         [](Core &core) { return core.page(noLimit, std::nullopt, {}, {}).notes; });
 }
 
-QCoro::Task<NotePage> NoteStore::page(QDateTime, qsizetype limit, std::optional<QDateTime> before,
-                                      QSet<QUuid> keeping, QSet<QString> keepingPaths)
+QCoro::Task<NotePage> NoteStore::page(QDateTime, qsizetype limit,
+                                      std::optional<NotePageCursor> before, QSet<QUuid> keeping,
+                                      QSet<QString> keepingPaths)
 {
     return serially<NotePage>(
         [=](Core &core) { return core.page(limit, before, keeping, keepingPaths); });

@@ -55,12 +55,27 @@ struct NoteLastWrite final {
     friend bool operator==(const NoteLastWrite &, const NoteLastWrite &) = default;
 };
 
+// A place in the page order: newest modification first, notes with the same modification time by
+// relative path. Many notes can share one modification time (a copied or restored folder), so a
+// time alone cannot tell where a page ended.
+struct NotePageCursor final {
+    QDateTime modified;
+    QString relativePath;
+
+    friend bool operator==(const NotePageCursor &, const NotePageCursor &) = default;
+};
+
+// Whether a note at `a` is listed before one at `b`.
+bool listsBefore(const NotePageCursor &a, const NotePageCursor &b);
+// The place of the note listed last among these; nothing for none.
+std::optional<NotePageCursor> lastListed(const QList<NoteRecord> &notes);
+
 struct NotePage final {
     QList<NoteRecord> notes; // the page newest first, then the kept extras
     bool hasMore = false; // older notes remain beyond the page
-    // The `before` of the next page: the modification time of the oldest note of the by-date
-    // part of this page (kept extras never move it). Nothing for an empty page.
-    std::optional<QDateTime> nextBefore;
+    // The `before` of the next page: the place of the last note of the by-date part of this page
+    // (kept extras never move it). Nothing for an empty page.
+    std::optional<NotePageCursor> nextBefore;
 };
 
 // The undo receipt of a trashed note.
@@ -117,12 +132,12 @@ public:
 
     // Every note, newest modification first.
     QCoro::Task<QList<NoteRecord>> loadAll(QDateTime now);
-    // The `limit` newest notes modified strictly before `before` (all when absent). Without
+    // The first `limit` notes listed after `before` (from the newest when absent). Without
     // `before`, notes whose id is in `keeping` follow the page when it does not hold them: found
     // by their path-derived id, or, for notes with front matter, at `keepingPaths` (where the
     // index last saw them) when the file there still carries a kept id. Files that cannot be
     // read are left out silently. Throws when the folder cannot be listed.
-    QCoro::Task<NotePage> page(QDateTime now, qsizetype limit, std::optional<QDateTime> before,
+    QCoro::Task<NotePage> page(QDateTime now, qsizetype limit, std::optional<NotePageCursor> before,
                                QSet<QUuid> keeping, QSet<QString> keepingPaths = {});
     // The notes at these relative paths as they are on disk now, in the given order; paths whose
     // file cannot be read are left out. Never throws.

@@ -62,6 +62,25 @@ TEST_F(NotebookListTest, PagesOfTwoHundredUntilTheFolderIsExhausted)
     EXPECT_FALSE(hasDuplicateRows());
 }
 
+TEST_F(NotebookListTest, PagingAcrossNotesOfOneTimeListsEachOnce)
+{
+    // Restored from a backup in one go: every note has the same modification time.
+    for (int i = 0; i < 230; ++i) {
+        folder.put(QStringLiteral("n%1.md").arg(i, 4, 10, QLatin1Char('0')),
+                   QStringLiteral("# Note %1\n").arg(i).toUtf8(), base);
+    }
+    makeModel();
+    model->load();
+    settle();
+    EXPECT_EQ(model->notes().size(), 200);
+    EXPECT_TRUE(model->hasMoreNotes());
+    model->loadMoreNotes();
+    settle();
+    EXPECT_EQ(model->notes().size(), 230);
+    EXPECT_FALSE(model->hasMoreNotes());
+    EXPECT_FALSE(hasDuplicateRows());
+}
+
 TEST_F(NotebookListTest, AReloadKeepsTheOpenNoteBeyondTheFirstPageAndItsDraft)
 {
     putNotes(250);

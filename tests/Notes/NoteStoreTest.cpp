@@ -124,7 +124,9 @@ TEST_F(NoteStoreTest, PagesNewestFirstWithPinnedNotesFoundWhereverTheyAre)
     EXPECT_EQ(paths(first.notes.mid(199)),
               (QStringList { QStringLiteral("n000.md"), QStringLiteral("n001.md") }));
     // The boundary of the next page comes from the by-date part only, not from the pinned extras.
-    EXPECT_EQ(first.nextBefore, QDateTime::fromSecsSinceEpoch(base + 3, Qt::UTC));
+    EXPECT_EQ(first.nextBefore,
+              (NotePageCursor { QDateTime::fromSecsSinceEpoch(base + 3, Qt::UTC),
+                                QStringLiteral("n003.md") }));
 
     // Without the index's hint the note with front matter is not found by its path.
     const NotePage unhinted = runTask(store.page(now, 200, std::nullopt, pins));
@@ -136,9 +138,12 @@ TEST_F(NoteStoreTest, PagesNewestFirstWithPinnedNotesFoundWhereverTheyAre)
               (QStringList { QStringLiteral("n002.md"), QStringLiteral("n001.md"),
                              QStringLiteral("n000.md") }));
 
-    // Notes modified exactly at `before` are not on that page.
+    // The note at `before` itself is not on that page.
     const NotePage older
-        = runTask(store.page(now, 200, QDateTime::fromSecsSinceEpoch(base + 1, Qt::UTC), {}));
+        = runTask(store.page(now, 200,
+                             NotePageCursor { QDateTime::fromSecsSinceEpoch(base + 1, Qt::UTC),
+                                              QStringLiteral("n001.md") },
+                             {}));
     EXPECT_EQ(paths(older.notes), QStringList { QStringLiteral("n000.md") });
 
     NoteTestFolder empty;
@@ -147,6 +152,42 @@ TEST_F(NoteStoreTest, PagesNewestFirstWithPinnedNotesFoundWhereverTheyAre)
     EXPECT_TRUE(none.notes.isEmpty());
     EXPECT_FALSE(none.hasMore);
     EXPECT_EQ(none.nextBefore, std::nullopt);
+}
+
+// A folder copied or restored in one go gives many notes one modification time; a page that ends
+// among them must not lose the rest.
+TEST_F(NoteStoreTest, PagesEndingAmongNotesOfOneTimeLoseNoneOfThem)
+{
+    folder.put(QStringLiteral("newest.md"), "newest", base + 10);
+    for (int i = 0; i < 7; ++i)
+        folder.put(QStringLiteral("same%1.md").arg(i), "same time", base + 5);
+    folder.put(QStringLiteral("oldest.md"), "oldest", base);
+    const QStringList all { QStringLiteral("newest.md"), QStringLiteral("same0.md"),
+                            QStringLiteral("same1.md"),  QStringLiteral("same2.md"),
+                            QStringLiteral("same3.md"),  QStringLiteral("same4.md"),
+                            QStringLiteral("same5.md"),  QStringLiteral("same6.md"),
+                            QStringLiteral("oldest.md") };
+    EXPECT_EQ(paths(runTask(store.loadAll(now))), all);
+
+    for (const qsizetype limit : { 1, 2, 3, 4, 8 }) {
+        SCOPED_TRACE(limit);
+        // A pinned note of the shared time beyond the first page is kept as an extra there,
+        // and listed again in its place by a later page.
+        const QUuid pinned = NoteStore::stableID(QStringLiteral("same6.md"));
+        NotePage page = runTask(store.page(now, limit, std::nullopt, { pinned }));
+        const QStringList extra
+            = limit < 8 ? QStringList { QStringLiteral("same6.md") } : QStringList {};
+        EXPECT_EQ(paths(page.notes), all.first(limit) + extra);
+        QStringList listed = all.first(limit);
+        for (int pages = 1; page.hasMore && pages < 20; ++pages) {
+            ASSERT_TRUE(page.nextBefore);
+            page = runTask(store.page(now, limit, page.nextBefore, { pinned }));
+            EXPECT_LE(page.notes.size(), limit);
+            listed += paths(page.notes);
+        }
+        EXPECT_FALSE(page.hasMore);
+        EXPECT_EQ(listed, all);
+    }
 }
 
 TEST_F(NoteStoreTest, NewNotesNeverOverwriteAFileOfTheGeneratedName)
