@@ -37,6 +37,7 @@ void Fade::setTarget(double target, int ms)
         m_value = target;
         if (m_owner)
             m_owner->update();
+        Q_EMIT valueChanged(m_value);
         return;
     }
     if (!m_animation) {
@@ -46,6 +47,7 @@ void Fade::setTarget(double target, int ms)
             m_value = v.toDouble();
             if (m_owner)
                 m_owner->update();
+            Q_EMIT valueChanged(m_value);
         });
     }
     m_animation->setStartValue(m_value);

@@ -23,6 +23,12 @@ public:
     void hover(bool on);
     // The duration of the running or last animation, in milliseconds.
     int lastDurationMs() const { return m_lastMs; }
+    // The running or last animation (none before the first eased change).
+    QVariantAnimation *animation() const { return m_animation; }
+
+Q_SIGNALS:
+    // Every step of the value, eased or jumped.
+    void valueChanged(double value);
 
 private:
     QPointer<QWidget> m_owner;

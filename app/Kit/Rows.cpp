@@ -12,6 +12,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QMenu>
 
 #include <cmath>
@@ -27,7 +28,8 @@ RowMetrics rowMetrics(RowDensity density)
 
 namespace {
 
-// The trailing slot: the resting text, faded out as the row is revealed, under the cluster.
+// The trailing slot: the resting text under the cluster; the two cross-fade as the row is
+// revealed.
 class TrailingSlot final : public QWidget {
 public:
     TrailingSlot(const QString &resting, QWidget *parent)
@@ -92,8 +94,11 @@ Row::Row(const Options &options, QWidget *content, const QList<QAbstractButton *
         m_cluster = new IconCluster(slot);
         for (QAbstractButton *button : trailing)
             m_cluster->addButton(button);
+        m_clusterFade = new QGraphicsOpacityEffect(m_cluster);
+        m_cluster->setGraphicsEffect(m_clusterFade);
         m_cluster->setVisible(false);
     }
+    connect(m_reveal, &Fade::valueChanged, this, &Row::showReveal);
     slot->setFixedHeight(28);
     if (options.wraps)
         row->addWidget(slot, 0, Qt::AlignTop);
@@ -149,16 +154,40 @@ int Row::lastRevealMs() const
     return m_reveal->lastDurationMs();
 }
 
+double Row::clusterOpacity() const
+{
+    return m_cluster && m_cluster->isVisible() ? m_reveal->value() : 0;
+}
+
+QVariantAnimation *Row::revealAnimation() const
+{
+    return m_reveal->animation();
+}
+
 void Row::setRevealed()
 {
     const bool revealed = isRevealed();
-    m_reveal->hover(revealed);
     if (m_cluster) {
-        m_cluster->setVisible(revealed);
+        // Buttons fading out can no longer be clicked: clicks at their place reach the row.
+        for (QWidget *button : m_cluster->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            button->setAttribute(Qt::WA_TransparentForMouseEvents, !revealed);
         m_cluster->move(m_slot->width() - m_cluster->width(), 0);
     }
-    static_cast<TrailingSlot *>(m_slot)->restingOpacity = revealed ? 0 : 1;
+    m_reveal->hover(revealed);
+    showReveal(m_reveal->value());
+}
+
+void Row::showReveal(double t)
+{
+    // The resting text and the buttons cross-fade on the reveal's curve.
+    static_cast<TrailingSlot *>(m_slot)->restingOpacity = 1 - t;
     m_slot->update();
+    if (m_cluster) {
+        m_cluster->setVisible(isRevealed() || t > 0);
+        m_clusterFade->setOpacity(t);
+        // Fully shown, the cluster draws directly instead of through an offscreen layer.
+        m_clusterFade->setEnabled(t < 1);
+    }
 }
 
 void Row::resizeEvent(QResizeEvent *event)

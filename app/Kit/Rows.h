@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QMenu;
+class QVariantAnimation;
 
 namespace Quillora {
 
@@ -57,6 +59,10 @@ public:
     QWidget *trailingSlot() const { return m_slot; }
     IconCluster *cluster() const { return m_cluster; }
     int lastRevealMs() const;
+    // The trailing buttons' share of the slot's cross-fade (the resting text has the rest).
+    double clusterOpacity() const;
+    // The running or last reveal animation; none before the first eased change.
+    QVariantAnimation *revealAnimation() const;
 
     QSize sizeHint() const override;
 
@@ -72,11 +78,13 @@ protected:
 
 private:
     void setRevealed();
+    void showReveal(double t);
 
     Options m_options;
     QWidget *m_content;
     QWidget *m_slot;
     IconCluster *m_cluster = nullptr;
+    QGraphicsOpacityEffect *m_clusterFade = nullptr;
     Fade *m_reveal;
     bool m_hovering = false;
 };

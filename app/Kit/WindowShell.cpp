@@ -23,12 +23,14 @@ namespace Quillora {
 namespace {
 const style::RailMetrics railMetrics;
 
-QEasingCurve quickCurve()
+// The room change the rule rides on: the settle curve over 0.22 s.
+QEasingCurve settleCurve()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.22, 0.61), QPointF(0.36, 1.0), QPointF(1, 1));
+    curve.addCubicBezierSegment(QPointF(0.32, 0.0), QPointF(0.16, 1.0), QPointF(1, 1));
     return curve;
 }
+constexpr double roomChangeSeconds = 0.22;
 } // namespace
 
 // --- RailRow -------------------------------------------------------------------------------------
@@ -252,9 +254,15 @@ WindowShell::WindowShell(const Options &options, QWidget *content, QWidget *pare
 
     m_rule = new LeadingRule(16, s.accent, m_rail);
     m_rule->resize(2, 16);
-    m_ruleMotion->setEasingCurve(quickCurve());
-    connect(m_ruleMotion, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { m_rule->move(v.toPoint()); });
+    m_ruleMotion->setEasingCurve(settleCurve());
+    // The rule takes the whole frame of the new row's rule slot, position and size together,
+    // so it lands exactly where that row would have drawn its own.
+    connect(m_ruleMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        const QRectF r = v.toRectF();
+        // Rounded, not aligned outwards: a fractional step must not grow the rule.
+        m_rule->setGeometry(QRect(QPoint(qRound(r.x()), qRound(r.y())),
+                                  QSize(qRound(r.width()), qRound(r.height()))));
+    });
 
     const bool column = options.contentMode == RoomContentMode::Column;
     m_page = new PageCard(column, this);
@@ -357,16 +365,18 @@ void WindowShell::placeRule(bool animated)
     if (!current)
         return;
     m_rail->layout()->activate();
-    const QPoint target = current->mapTo(m_rail, current->ruleSlot().topLeft());
+    const QRect slot = current->ruleSlot();
+    const QRect target(current->mapTo(m_rail, slot.topLeft()), slot.size());
     m_rule->raise();
     m_ruleMotion->stop();
-    if (animated && m_rule->pos() != target && m_rule->isVisible()) {
-        m_ruleMotion->setStartValue(m_rule->pos());
-        m_ruleMotion->setEndValue(target);
-        m_ruleMotion->setDuration(style::Motion::scaledMs(0.18, Look::options().reduceMotion));
+    if (animated && m_rule->geometry() != target && m_rule->isVisible()) {
+        m_ruleMotion->setStartValue(QRectF(m_rule->geometry()));
+        m_ruleMotion->setEndValue(QRectF(target));
+        m_ruleMotion->setDuration(
+            style::Motion::scaledMs(roomChangeSeconds, Look::options().reduceMotion));
         m_ruleMotion->start();
     } else {
-        m_rule->move(target);
+        m_rule->setGeometry(target);
     }
 }
 

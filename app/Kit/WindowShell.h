@@ -96,6 +96,8 @@ public:
     QWidget *rail() const { return m_rail; }
     QList<RailRow *> rows() const { return m_rows; }
     LeadingRule *accentRule() const { return m_rule; }
+    // The rule's slide between rows (stopped when it last jumped).
+    QVariantAnimation *ruleMotion() const { return m_ruleMotion; }
     PageCard *page() const { return m_page; }
     bool hasFooterHairline() const { return m_footerHairline != nullptr; }
 

@@ -7,6 +7,7 @@
 #include "Kit/Rules.h"
 #include "Kit/WindowShell.h"
 
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 
@@ -132,6 +133,76 @@ TEST_F(GalleryTest, MovingTheCurrentRowMovesTheRule)
     shell.setItems(rooms(2, false), {});
     QApplication::processEvents();
     EXPECT_EQ(shell.accentRule()->pos().y() - first.y(), 2 * (36 + 2));
+}
+
+namespace {
+// The frame the current row gives its rule, in the rail's coordinates.
+QRect currentRuleFrame(const WindowShell &shell)
+{
+    for (RailRow *row : shell.rows()) {
+        if (row->item().progress == RailItem::Progress::Current)
+            return QRect(row->mapTo(shell.rail(), row->ruleSlot().topLeft()),
+                         row->ruleSlot().size());
+    }
+    return {};
+}
+} // namespace
+
+TEST_F(GalleryTest, TheRuleTakesTheNewRowsFrameOnTheRoomCurve)
+{
+    Look::setAnimationsEnabled(true);
+    WindowShell::Options options;
+    options.items = rooms(0, true);
+    options.onSelect = [](const QString &) {};
+    const RailItem about { QStringLiteral("about"), QStringLiteral("About"), QString(),
+                           RailItem::Progress::Available };
+    options.footerItems = { about };
+    WindowShell shell(options, new QWidget);
+    shell.setAttribute(Qt::WA_DontShowOnScreen);
+    shell.show();
+    shell.resize(800, 600);
+    QApplication::processEvents();
+    const QRect start = shell.accentRule()->geometry();
+    EXPECT_EQ(start, currentRuleFrame(shell));
+
+    // To the footer row: the rule travels between the two lists.
+    RailItem aboutCurrent = about;
+    aboutCurrent.progress = RailItem::Progress::Current;
+    shell.setItems(rooms(-1, true), { aboutCurrent });
+    const QRect target = currentRuleFrame(shell);
+    ASSERT_GT(target.top(), start.top() + 100);
+    QVariantAnimation *slide = shell.ruleMotion();
+    ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(slide->duration(), 220);
+    slide->pause();
+
+    QEasingCurve settle(QEasingCurve::BezierSpline);
+    settle.addCubicBezierSegment(QPointF(0.32, 0.0), QPointF(0.16, 1.0), QPointF(1, 1));
+    for (const double at : { 0.25, 0.5 }) {
+        slide->setCurrentTime(int(220 * at));
+        const QRect mid = shell.accentRule()->geometry();
+        const double expected
+            = start.top() + (target.top() - start.top()) * settle.valueForProgress(at);
+        EXPECT_NEAR(mid.top(), expected, 1.0) << at;
+        EXPECT_GT(mid.top(), start.top());
+        EXPECT_LT(mid.top(), target.top());
+        EXPECT_EQ(mid.left(), target.left());
+        EXPECT_EQ(mid.width(), target.width());
+        EXPECT_EQ(mid.height(), target.height());
+    }
+    slide->setCurrentTime(220);
+    EXPECT_EQ(shell.accentRule()->geometry(), target);
+
+    // Reduce motion shortens the slide; with animations off the rule jumps.
+    desktop.setDisplayOptions({ false, true, false });
+    shell.setItems(rooms(1, true), { about });
+    EXPECT_EQ(shell.ruleMotion()->duration(), 132);
+    shell.ruleMotion()->setCurrentTime(132);
+    EXPECT_EQ(shell.accentRule()->geometry(), currentRuleFrame(shell));
+    Look::setAnimationsEnabled(false);
+    shell.setItems(rooms(3, true), { about });
+    EXPECT_NE(shell.ruleMotion()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(shell.accentRule()->geometry(), currentRuleFrame(shell));
 }
 
 TEST_F(GalleryTest, PageHeaderRulesAndHeadings)

@@ -4,6 +4,7 @@
 #include "Kit/Rows.h"
 #include "Kit/Rules.h"
 
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -192,4 +193,88 @@ TEST_F(GalleryTest, RowsMirrorRightToLeft)
     EXPECT_LT(row->trailingSlot()->x(), 100);
     // The content starts after the gutter on the right.
     EXPECT_EQ(row->content()->geometry().right(), 480 - 16 - 12 - 1);
+}
+
+namespace {
+int distance(const QColor &a, const QColor &b)
+{
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                      std::abs(a.blue() - b.blue()) });
+}
+
+// The pixel of `area` where `a` and `b` differ most, among those where `keep(a, b)` holds.
+template<typename Keep>
+QPoint strongest(const QImage &a, const QImage &b, const QRect &area, Keep keep)
+{
+    QPoint best(-1, -1);
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor ca = a.pixelColor(x, y);
+            const QColor cb = b.pixelColor(x, y);
+            if (!keep(ca, cb))
+                continue;
+            const int d = distance(ca, cb);
+            if (d > most) {
+                most = d;
+                best = QPoint(x, y);
+            }
+        }
+    }
+    return best;
+}
+} // namespace
+
+TEST_F(GalleryTest, RevealingARowCrossFadesItsTrailingSlot)
+{
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        Look::setAnimationsEnabled(true);
+        Row::Options options;
+        options.mark = RowMark::Dormant; // no fill, so only the slot changes
+        options.restingMeta = QStringLiteral("12:40");
+        Row *row = makeRow(options, nullptr);
+        Stage stage(row);
+        stage.show();
+        stage.resize(480, stage.sizeHint().height());
+        QApplication::processEvents();
+        const QRect slot(row->trailingSlot()->mapTo(&stage, QPoint(0, 0)),
+                         row->trailingSlot()->size());
+
+        const QImage resting = stage.grab().toImage();
+        hover(row, true);
+        QVariantAnimation *fade = row->revealAnimation();
+        ASSERT_NE(fade, nullptr);
+        fade->pause();
+        fade->setCurrentTime(fade->duration() / 4);
+        const QImage midway = stage.grab().toImage();
+        const double shared = row->clusterOpacity();
+        fade->setCurrentTime(fade->duration());
+        const QImage revealed = stage.grab().toImage();
+        save(midway, QStringLiteral("row-crossfade-%1").arg(QLatin1String(lookName(paper))));
+
+        // Midway both layers show, each part way between its own look and the ground.
+        EXPECT_GT(shared, 0.05);
+        EXPECT_LT(shared, 0.95);
+        const QColor flat = ground();
+        // A pixel of the resting text's ink, and one the buttons paint where the ground showed.
+        const QPoint text = strongest(resting, revealed, slot,
+                                      [&](QColor r, QColor) { return distance(r, flat) > 40; });
+        const QPoint buttons = strongest(revealed, resting, slot,
+                                         [&](QColor, QColor r) { return distance(r, flat) <= 2; });
+        ASSERT_NE(text, QPoint(-1, -1));
+        ASSERT_NE(buttons, QPoint(-1, -1));
+        for (const QPoint at : { text, buttons }) {
+            EXPECT_GT(distance(midway.pixelColor(at), resting.pixelColor(at)), 6) << at.x();
+            EXPECT_GT(distance(midway.pixelColor(at), revealed.pixelColor(at)), 6) << at.x();
+        }
+
+        // Without animations the slot switches back at once.
+        Look::setAnimationsEnabled(false);
+        hover(row, false);
+        const QImage back = stage.grab().toImage();
+        EXPECT_TRUE(near(back.pixelColor(text), resting.pixelColor(text)));
+        EXPECT_TRUE(near(back.pixelColor(buttons), resting.pixelColor(buttons)));
+        EXPECT_FALSE(row->cluster()->isVisible());
+    }
 }
