@@ -1,4 +1,5 @@
 #include "NotebookModel.h"
+#include "Base/Worker.h"
 
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
@@ -18,22 +19,6 @@ namespace Quillora {
 NotebookPage::~NotebookPage() = default;
 
 namespace {
-
-template<typename R> QFuture<R> onWorker(std::function<R()> body)
-{
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
-        try {
-            promise->addResult(body());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
 
 QString describe(const std::exception &error)
 {

@@ -4,6 +4,7 @@
 #include "NoteFileName.h"
 #include "NotesFolder.h"
 
+#include "Base/Worker.h"
 #include "Base/Text.h"
 #include "Base/Uuid.h"
 
@@ -436,23 +437,6 @@ private:
 };
 
 namespace {
-
-// Runs `body` on the shared pool; the future carries its result or its exception.
-template<typename R> QFuture<R> onWorker(std::function<R()> body)
-{
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
-        try {
-            promise->addResult(body());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
 
 } // namespace
 
