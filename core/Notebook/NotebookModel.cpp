@@ -210,20 +210,19 @@ QCoro::Task<> NotebookModel::ready()
 
 QCoro::Task<> NotebookModel::upsert(NoteRecord record)
 {
-    Pending pending(this);
-    try {
-        QCoro::Task<> readying = ready();
-        co_await std::move(readying);
-        if (!pending)
-            co_return;
-        QCoro::Task<> task = m_index->upsert(std::move(record));
-        co_await std::move(task);
-    } catch (...) {
-        // The note file is the reference; re-indexing repairs the index later.
-    }
+    QCoro::Task<> task = changeIndex(
+        [record = std::move(record)](NoteIndex &index) mutable { return index.upsert(record); });
+    co_await std::move(task);
 }
 
 QCoro::Task<> NotebookModel::removeFromIndex(QString path)
+{
+    QCoro::Task<> task
+        = changeIndex([path = std::move(path)](NoteIndex &index) { return index.remove(path); });
+    co_await std::move(task);
+}
+
+QCoro::Task<> NotebookModel::changeIndex(std::function<QCoro::Task<>(NoteIndex &)> change)
 {
     Pending pending(this);
     try {
@@ -231,9 +230,10 @@ QCoro::Task<> NotebookModel::removeFromIndex(QString path)
         co_await std::move(readying);
         if (!pending)
             co_return;
-        QCoro::Task<> task = m_index->remove(std::move(path));
+        QCoro::Task<> task = change(*m_index);
         co_await std::move(task);
     } catch (...) {
+        // The note file is the reference; re-indexing repairs the index later.
     }
 }
 

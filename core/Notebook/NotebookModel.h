@@ -208,6 +208,9 @@ private:
     void dismissTrashNoticeLater();
     QCoro::Task<> upsert(NoteRecord record);
     QCoro::Task<> removeFromIndex(QString path);
+    // Applies one change to the index once it is open; a failure is dropped (the files stay the
+    // reference and a re-index repairs the index).
+    QCoro::Task<> changeIndex(std::function<QCoro::Task<>(NoteIndex &)> change);
     QString folderName() const;
     double now() const { return m_clock->uptime(); }
 
