@@ -13,10 +13,12 @@
 #include "unavailable/UnavailableKeystrokePoster.h"
 #include "unavailable/UnavailableLegacySecretStore.h"
 #include "unavailable/UnavailableLoginItem.h"
+#include "unavailable/UnavailablePasteboard.h"
 #include "unavailable/UnavailableSoundPlayer.h"
 #include "unavailable/UnavailableSpeechRecognizer.h"
 #include "unavailable/UnavailablePermissions.h"
 #include "unavailable/UnavailableSystemHotkeysSource.h"
+#include "unavailable/UnavailableWorkspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +65,10 @@ Platform createPlatform()
         nullptr, u"Linux desktops keep no system shortcut list of that shape."_s);
     platform.permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
         std::make_shared<LinuxPermissions>(), u"The desktop's settings cannot be reached."_s);
+    platform.pasteboard = backendOrStandIn<UnavailablePasteboard, Pasteboard>(
+        nullptr, u"The clipboard cannot be reached in this desktop session."_s);
+    platform.workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
+        nullptr, u"The active window cannot be read in this desktop session."_s);
     return platform;
 }
 

@@ -6,11 +6,13 @@
 #include "KeystrokePoster.h"
 #include "LegacySecretStore.h"
 #include "LoginItem.h"
+#include "Pasteboard.h"
 #include "Permissions.h"
 #include "Results.h"
 #include "SoundPlayer.h"
 #include "SpeechRecognizer.h"
 #include "SystemHotkeysSource.h"
+#include "Workspace.h"
 
 #include <memory>
 
@@ -30,6 +32,8 @@ struct Platform {
     std::shared_ptr<LegacySecretStore> legacySecrets;
     std::shared_ptr<SystemHotkeysSource> systemHotkeys;
     std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<Workspace> workspace;
 };
 
 // The capabilities of this machine: for each one the Linux backend when it is built and

@@ -7,10 +7,12 @@
 #include "fake/FakeKeystrokePoster.h"
 #include "fake/FakeLegacySecretStore.h"
 #include "fake/FakeLoginItem.h"
+#include "fake/FakePasteboard.h"
 #include "fake/FakeSoundPlayer.h"
 #include "fake/FakeSpeechRecognizer.h"
 #include "fake/FakePermissions.h"
 #include "fake/FakeSystemHotkeysSource.h"
+#include "fake/FakeWorkspace.h"
 
 #include <memory>
 
@@ -31,11 +33,13 @@ struct FakePlatform {
     std::shared_ptr<FakeSystemHotkeysSource> systemHotkeys
         = std::make_shared<FakeSystemHotkeysSource>();
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
 
     Platform platform() const
     {
-        return { keyEvents, keystrokes, focusedElement, audioInput,    loginItem,
-                 sounds,    speech,     legacySecrets,  systemHotkeys, permissions };
+        return { keyEvents, keystrokes,    focusedElement, audioInput,  loginItem,  sounds,
+                 speech,    legacySecrets, systemHotkeys,  permissions, pasteboard, workspace };
     }
 };
 
