@@ -4,6 +4,7 @@
 #include "support/RunTask.h"
 #include "support/StreamCollector.h"
 
+#include "Base/Error.h"
 #include "Base/Json.h"
 #include "Polish/PolishError.h"
 #include "Polish/QuilloraPolisher.h"
@@ -295,7 +296,7 @@ TEST_F(QuilloraPolisherTest, StreamFailuresKeepTheDeltasAlreadyDelivered)
     }
 }
 
-TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamIsATransportError)
+TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamFailsAfterTheWordsSoFar)
 {
     auto reply = ScriptedReply::chunked(200, { sseEvent("delta", R"({"text":"Hel"})") },
                                         "text/event-stream");
@@ -304,7 +305,13 @@ TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamIsATransportError)
     auto result = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     EXPECT_EQ(joined(result), u"Hel");
-    EXPECT_NE(result.errorAs<NetworkError>(), nullptr);
+    // Qt reports a connection closed inside a chunked body as a transport error on most runs, but
+    // now and then as a body that simply ended (seen under load): then the missing completion
+    // event makes it a truncated stream. Either way the words so far came out and the polish
+    // failed, which is what the caller's fallback needs.
+    EXPECT_TRUE(result.errorAs<NetworkError>() != nullptr
+                || result.errorAs<PolishTruncated>() != nullptr)
+        << (result.failed() ? describe(result.error()).toStdString() : "no error");
 }
 
 TEST_F(QuilloraPolisherTest, AnEndlessLineFailsTheStreamAndClosesTheExchange)
@@ -394,6 +401,9 @@ TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
         "text/event-stream"));
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
+        // Each row has a server of its own, which may get the port of the one before: a
+        // connection kept alive to that closed server must not carry the next request.
+        network.clearConnectionCache();
         FakeHttpServer fresh;
         for (const auto &reply : row.attempts)
             fresh.enqueue("POST", polishPath, reply);

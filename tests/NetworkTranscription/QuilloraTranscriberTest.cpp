@@ -288,6 +288,9 @@ TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
     const auto cases = Tests::refreshRetryCases(ScriptedReply::json(200, R"({"text":"again"})"));
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
+        // Each row has a server of its own, which may get the port of the one before: a
+        // connection kept alive to that closed server must not carry the next request.
+        network.clearConnectionCache();
         FakeHttpServer fresh;
         for (const auto &reply : row.attempts)
             fresh.enqueue("POST", uploadPath, reply);
