@@ -1,4 +1,5 @@
 #include "Audio/CueSound.h"
+#include "Audio/WavFile.h"
 
 #include <QtCore/QtEndian>
 
@@ -7,43 +8,12 @@
 
 namespace Quillora::CueSound {
 
-namespace {
-
-void put32(QByteArray &bytes, quint32 value)
-{
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
-
-void put16(QByteArray &bytes, quint16 value)
-{
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
-} // namespace
-
 QByteArray wav(double fromHz, double toHz)
 {
     constexpr int n = sampleCount;
     constexpr int fade = 264;
-    QByteArray bytes;
-    bytes.reserve(44 + 2 * n);
-    bytes.append("RIFF", 4);
-    put32(bytes, 36 + 2 * n);
-    bytes.append("WAVE", 4);
-    bytes.append("fmt ", 4);
-    put32(bytes, 16);
-    put16(bytes, 1);
-    put16(bytes, 1);
-    put32(bytes, sampleRate);
-    put32(bytes, sampleRate * 2);
-    put16(bytes, 2);
-    put16(bytes, 16);
-    bytes.append("data", 4);
-    put32(bytes, 2 * n);
+    QByteArray pcm;
+    pcm.reserve(2 * n);
 
     double phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -57,9 +27,11 @@ QByteArray wav(double fromHz, double toHz)
         phase += 2 * std::numbers::pi * frequency / sampleRate;
         const double v = std::sin(phase) * envelope;
         const auto sample = v >= 1 ? qint16(32767) : static_cast<qint16>(std::max(v, -1.0) * 32767);
-        put16(bytes, static_cast<quint16>(sample));
+        char raw[2];
+        qToLittleEndian(sample, raw);
+        pcm.append(raw, 2);
     }
-    return bytes;
+    return WavFile::encode(pcm, sampleRate, 1);
 }
 
 QByteArray rising()

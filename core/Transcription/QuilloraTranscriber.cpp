@@ -6,7 +6,7 @@
 #include "Service/HttpExchange.h"
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
-#include "Transcription/WavFile.h"
+#include "Audio/WavFile.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>

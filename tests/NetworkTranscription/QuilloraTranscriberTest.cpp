@@ -8,7 +8,7 @@
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
 #include "Transcription/QuilloraTranscriber.h"
-#include "Transcription/WavFile.h"
+#include "Audio/WavFile.h"
 
 #include <QtCore/QUrlQuery>
 

@@ -1,4 +1,4 @@
-#include "Transcription/WavFile.h"
+#include "Audio/WavFile.h"
 
 #include <QtCore/QtEndian>
 
