@@ -157,7 +157,12 @@ std::optional<QString> Node::info() const
 
 QString Node::literal() const
 {
-    return decodeUtf8(QByteArrayView(cmark_node_get_literal(m_node)));
+    return decodeUtf8(literalBytes());
+}
+
+QByteArrayView Node::literalBytes() const
+{
+    return QByteArrayView(cmark_node_get_literal(m_node));
 }
 
 std::optional<QString> Node::url() const
@@ -169,9 +174,6 @@ std::optional<QString> Node::title() const
 {
     return nonEmpty(cmark_node_get_title(m_node));
 }
-
-namespace {
-} // namespace
 
 QString decodeUtf8(QByteArrayView bytes)
 {
