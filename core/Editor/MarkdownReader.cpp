@@ -23,6 +23,7 @@ struct Leaf {
     Kind kind = Kind::paragraph;
     int headingLevel = 0;
     std::optional<QString> language;
+    bool fenced = false; // a code block with an opening fence line
     VerbatimKind verbatimKind = VerbatimKind::other;
     Markdown::SourceRange range;
     InlineRuns content;
@@ -267,6 +268,7 @@ struct Collector {
                 case NodeType::codeBlock: {
                     leaf.kind = Leaf::Kind::code;
                     leaf.language = child.info();
+                    leaf.fenced = child.fenced();
                     QByteArrayView code = child.literalBytes();
                     if (code.endsWith('\n'))
                         code.chop(1);
@@ -412,9 +414,10 @@ bool isFenceRun(QByteArrayView line, char fence, int quoteDepth)
     return !line.isEmpty() && consistsOf(line, fence);
 }
 
-Cut codeCut(QByteArrayView slice, int quoteDepth)
+// An indented code block has no fence lines, even when its code begins with a backtick or tilde.
+Cut codeCut(QByteArrayView slice, int quoteDepth, bool fenced)
 {
-    if (slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
+    if (!fenced || slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
         return { {}, slice, {} };
     const char fence = slice[0];
     const qsizetype firstLf = slice.indexOf('\n');
@@ -816,7 +819,7 @@ NoteDocument read(const QString &text)
             break;
         }
         case Leaf::Kind::code: {
-            const Cut cut = codeCut(slice, leaf.quoteDepth);
+            const Cut cut = codeCut(slice, leaf.quoteDepth, leaf.fenced);
             document.blocks.append(
                 Block(BlockKind::codeBlock(std::move(leaf.language)), std::move(leaf.content),
                       std::move(leaf.listPath), leaf.quoteDepth, std::nullopt,

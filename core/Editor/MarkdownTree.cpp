@@ -150,6 +150,14 @@ TaskState Node::task() const
                                                                   : TaskState::unchecked;
 }
 
+bool Node::fenced() const
+{
+    int length = 0;
+    int offset = 0;
+    char character = 0;
+    return cmark_node_get_fenced(m_node, &length, &offset, &character) != 0;
+}
+
 std::optional<QString> Node::info() const
 {
     return nonEmpty(cmark_node_get_fence_info(m_node));

@@ -5,6 +5,7 @@
 #include "Editor/MarkdownReader.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 
@@ -106,6 +107,14 @@ std::optional<RecordedFence> recordedFence(const QString &prefix)
         return RecordedFence { line[0], n };
     }
     return std::nullopt;
+}
+
+// A code block read without fence lines: its recorded prefix ends with its first line's
+// indentation, and no fence stands before it.
+bool readAsIndentedCode(const Block &block)
+{
+    return block.kind().is(BlockKind::Case::codeBlock) && block.spelling()
+        && !recordedFence(block.spelling()->prefix);
 }
 
 bool canReuseFence(const Block &block)
@@ -400,8 +409,7 @@ public:
         } else if (m_continuesItem) {
             m_continuation = containerIndent();
             // An indented code block's own four columns are not the item's.
-            const bool indented = isCode() && !m_block.spelling()->body.startsWith(u'`')
-                && !m_block.spelling()->body.startsWith(u'~') && !m_block.structureIsOriginal();
+            const bool indented = readAsIndentedCode(m_block);
             if (indented && m_continuation.endsWith(u"    "_s))
                 m_continuation.chop(4);
             else if (indented && m_continuation.endsWith(u'\t'))
@@ -482,8 +490,12 @@ private:
     QString prefix() const
     {
         if (m_reusesStructure && (!isCode() || m_reusesFence)) {
-            // An empty ATX heading read as bare hashes needs a space before its new text.
             const QString &recorded = m_block.spelling()->prefix;
+            // A fence line that ended the file, or its container, has no line break of its own;
+            // the code written after it needs one.
+            if (m_reusesFence && !recorded.endsWith(u'\n'))
+                return recorded + m_le;
+            // An empty ATX heading read as bare hashes needs a space before its new text.
             if (m_block.kind().is(BlockKind::Case::heading) && recorded.endsWith(u'#')
                 && !hasNoText(m_block))
                 return recorded + u' ';
@@ -662,12 +674,14 @@ bool cannotInterruptParagraph(const Block &block)
     const SourceSpelling &spelling = *block.spelling();
     if (block.kind().is(BlockKind::Case::heading))
         return spelling.suffix.contains(u'\n');
+    // Nor can a link reference definition: it reads as more of the paragraph's text.
+    if (block.kind() == BlockKind::verbatim(VerbatimKind::other))
+        return spelling.body.startsWith(u'[');
     if (block.kind().is(BlockKind::Case::verbatim))
         return block.kind().verbatimKind == VerbatimKind::unsupportedInline
             && !spelling.body.trimmed().startsWith(u'#');
     if (block.kind().is(BlockKind::Case::codeBlock))
-        return !block.structureIsOriginal() && !spelling.body.startsWith(u'`')
-            && !spelling.body.startsWith(u'~');
+        return readAsIndentedCode(block);
     // A break of hyphens under a paragraph line underlines it as a heading.
     if (block.kind().is(BlockKind::Case::thematicBreak))
         return spelling.body.trimmed().startsWith(u'-');
@@ -762,6 +776,45 @@ QString separated(const QString &prefix, const Block &previous, const Block &blo
     return prefix.left(firstBreak + 1) + blank + le + prefix.mid(firstBreak + 1);
 }
 
+// Where the written text must be read again to tell whether an indented code block, written from
+// its recorded source, stays a block of its own: after a list (whose item may take it in as more
+// of its text) or after another indented code block (which would run on into it). In a note as
+// read that never happens; once the blocks that kept them apart are deleted it does. Returns the
+// offset in the written text from which to read, or none when the block cannot be taken in.
+std::optional<qsizetype> joinCheckStart(const NoteDocument &document, qsizetype index,
+                                        qsizetype listStart, qsizetype previousStart)
+{
+    const Block &block = document.blocks[index];
+    const Block &previous = document.blocks[index - 1];
+    if (!readAsIndentedCode(block) || !block.listPath().isEmpty()
+        || previous.quoteDepth() != block.quoteDepth())
+        return std::nullopt;
+    if (!previous.listPath().isEmpty())
+        return listStart;
+    if (!previous.isEdited() && readAsIndentedCode(previous))
+        return previousStart;
+    return std::nullopt;
+}
+
+bool readsAsItsOwnBlock(const QString &written, const Block &block)
+{
+    const NoteDocument probe = MarkdownReader::read(written);
+    const Block &last = probe.blocks.last();
+    return last.kind().is(BlockKind::Case::codeBlock) && last.listPath().isEmpty()
+        && last.quoteDepth() == block.quoteDepth() && last.content() == block.content();
+}
+
+// An empty block quote line ends a list or an indented code block without adding a block of its
+// own, so the code after it keeps its recorded bytes and stays a block by itself.
+QString separatedByEmptyQuote(const QString &prefix, int quoteDepth, const QString &le)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak < 0)
+        return prefix;
+    return prefix.left(firstBreak + 1) + QString(u">"_s).repeated(quoteDepth + 1) + le
+        + prefix.mid(firstBreak + 1);
+}
+
 } // namespace
 
 QString write(const NoteDocument &document)
@@ -775,8 +828,17 @@ QString write(const NoteDocument &document)
     out.reserve(size + size / 16);
     out += document.prologue;
     std::optional<Definitions> definitions;
+    // Where the current run of list blocks and the previous block begin in the written text.
+    qsizetype listStart = 0;
+    qsizetype previousStart = 0;
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
+        if (!block.listPath().isEmpty()
+            && (i == 0 || document.blocks[i - 1].listPath().isEmpty()
+                || document.blocks[i - 1].quoteDepth() != block.quoteDepth()))
+            listStart = out.size();
+        const qsizetype blockStart = out.size();
+        const auto started = qScopeGuard([&] { previousStart = blockStart; });
         if (!block.isEdited() && block.spelling()) {
             const SourceSpelling &spelling = *block.spelling();
             if (i == 0 || spelling.prefix.isEmpty()) {
@@ -799,6 +861,12 @@ QString write(const NoteDocument &document)
                      || runsToBlankLine(previous))
                     && wouldContinueParagraph(previous, block, prefix))
                     prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                if (const auto from = joinCheckStart(document, i, listStart, previousStart);
+                    from
+                    && !readsAsItsOwnBlock(
+                        out.mid(*from) + prefix + spelling.body + spelling.suffix, block))
+                    prefix = separatedByEmptyQuote(prefix, block.quoteDepth(),
+                                                   rawValue(document.lineEnding));
             }
             out += prefix;
             out += spelling.body;

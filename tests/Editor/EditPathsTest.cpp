@@ -213,6 +213,22 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
           u"  ```\n  one\n    two\n  ```\n"_s, addCodeLine(u"one"_s + ls + u"  two"_s),
           u"  ```\n  one\n    two\n  added line\n  ```\n"_s },
         { "lazy line after quoted code", u"> ```\n> one\nlazy\n"_s, addCodeLine(u"one"_s), u""_s },
+        { "indented code beginning with a tilde, a line added", u"Intro\n\n    ~one\n    two\n"_s,
+          addCodeLine(u"~one"_s + ls + u"two"_s), u"Intro\n\n```\n~one\ntwo\nadded line\n```\n"_s },
+        { "fence line ending the note, a line added", u"Intro\n\n```js"_s, addCodeLine(QString()),
+          u"Intro\n\n```js\n\nadded line\n```"_s },
+        { "paragraph between two indented code blocks deleted", u"    one\n\nmiddle\n\n    two\n"_s,
+          removeBlock(u"middle"_s), u"    one\n>\n\n    two\n"_s },
+        { "comment ending a list before indented code deleted",
+          u"- item\n\n<!-- end -->\n\n    code\n"_s, removeBlock(u"<!-- end -->"_s),
+          u"- item\n>\n\n    code\n"_s },
+        { "quoted list before quoted indented code keeps its bytes",
+          u"> - item\n\n>     code\n\nafter\n"_s, removeBlock(u"after"_s),
+          u"> - item\n\n>     code\n"_s },
+        { "definition under a heading turned into a paragraph",
+          u"Title\n=====\n[d]: https://example.com\n\nText\n"_s,
+          setKind(u"Title"_s, BlockKind::paragraph()),
+          u"Title\n\n[d]: https://example.com\n\nText\n"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,10 +332,11 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
 const char *const editNames[]
     = { "set content", "delete", "change kind", "toggle task", "type into item", "add code line" };
 
-TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
+// Applies every kind of edit to every block of each note; returns how many edits were checked.
+int checkEveryEdit(const QList<Sample> &samples)
 {
     int checked = 0;
-    for (const Sample &sample : corpusFiles()) {
+    for (const Sample &sample : samples) {
         const NoteDocument document = MarkdownReader::read(sample.text);
         for (qsizetype i = 0; i < document.blocks.size(); ++i) {
             for (int kind = 0; kind < 6; ++kind) {
@@ -348,7 +365,12 @@ TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
             }
         }
     }
-    EXPECT_GT(checked, 300);
+    return checked;
+}
+
+TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
+{
+    EXPECT_GT(checkEveryEdit(corpusFiles()), 300);
 }
 
 } // namespace
