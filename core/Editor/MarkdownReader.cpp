@@ -34,6 +34,8 @@ struct Leaf {
     // Made from a heading node, even when its inlines could only be kept verbatim: cmark-gfm's
     // end position of a setext heading needs the same correction either way.
     bool isHeadingNode = false;
+    // Made from a paragraph or heading node: its text may follow link reference definitions.
+    bool isTextNode = false;
     // Where a paragraph's text really begins when link reference definitions stand in front of
     // it: the parser keeps the definitions inside the paragraph's range.
     std::optional<Markdown::SourceRange> textStart;
@@ -259,6 +261,7 @@ struct Collector {
                     }
                     leaf.checkbox = pending;
                     leaf.isHeadingNode = type == NodeType::heading;
+                    leaf.isTextNode = true;
                     if (type == NodeType::paragraph && child.hasChildren()) {
                         const auto first = child.firstChild().range();
                         if (first && first->startLine > childRange->startLine)
@@ -696,6 +699,37 @@ NoteDocument read(const QString &text)
             line = groupEnd + 1;
         }
     };
+    // The parser keeps link reference definitions that open a paragraph (or a setext heading's
+    // text) inside its range, and places its inlines as if the text began on its first line: the
+    // longest run of leading lines that reads as nothing by itself holds the definitions. Only
+    // blocks outside containers are looked at, whose lines read the same alone.
+    auto definitionsEnd = [&](const Leaf &leaf, qsizetype from,
+                              qsizetype to) -> std::optional<Markdown::SourceRange> {
+        if (!leaf.isTextNode || leaf.quoteDepth > 0 || !leaf.listPath.isEmpty() || from >= to
+            || body[from] != '[')
+            return std::nullopt;
+        qsizetype textEnd = to;
+        if (leaf.isHeadingNode) {
+            // The lines above the underline.
+            textEnd = from + lastLineBreakStart(QByteArrayView(body).sliced(from, to - from));
+            if (textEnd <= from)
+                return std::nullopt;
+        }
+        std::vector<qsizetype> lineStartsWithin;
+        for (qsizetype lf = body.indexOf('\n', from); lf >= 0 && lf + 1 < textEnd;
+             lf = body.indexOf('\n', lf + 1))
+            lineStartsWithin.push_back(lf + 1);
+        for (std::size_t k = lineStartsWithin.size(); k > 0; --k) {
+            const qsizetype textStart = lineStartsWithin[k - 1];
+            if (Markdown::Tree(body.mid(from, textStart - from)).root().hasChildren())
+                continue;
+            qsizetype column = 0;
+            while (textStart + column < total && isHorizontalSpace(body[textStart + column]))
+                ++column;
+            return Markdown::SourceRange { leaf.range.startLine + int(k), int(column) + 1, 0, 0 };
+        }
+        return std::nullopt;
+    };
     auto startOf = [&](const Leaf &leaf) {
         const Markdown::SourceRange &start = leaf.textStart ? *leaf.textStart : leaf.range;
         return offsetOf(start.startLine, start.startColumn - 1);
@@ -730,6 +764,8 @@ NoteDocument read(const QString &text)
                 lineEnd = next;
             }
         }
+        if (!leaf.textStart)
+            leaf.textStart = definitionsEnd(leaf, from, to);
         if (leaf.textStart) {
             // The definitions in front of the paragraph's text are a block of their own.
             const qsizetype textFrom = startOf(leaf);
