@@ -701,7 +701,7 @@ NoteDocument read(const QString &text)
     };
     // The parser keeps link reference definitions that open a paragraph (or a setext heading's
     // text) inside its range, and places its inlines as if the text began on its first line: the
-    // longest run of leading lines that reads as nothing by itself holds the definitions. Only
+    // leading lines that read as nothing by themselves hold the definitions. Only
     // blocks outside containers are looked at, whose lines read the same alone.
     auto definitionsEnd = [&](const Leaf &leaf, qsizetype from,
                               qsizetype to) -> std::optional<Markdown::SourceRange> {
@@ -719,14 +719,21 @@ NoteDocument read(const QString &text)
         for (qsizetype lf = body.indexOf('\n', from); lf >= 0 && lf + 1 < textEnd;
              lf = body.indexOf('\n', lf + 1))
             lineStartsWithin.push_back(lf + 1);
-        for (std::size_t k = lineStartsWithin.size(); k > 0; --k) {
-            const qsizetype textStart = lineStartsWithin[k - 1];
-            if (Markdown::Tree(body.mid(from, textStart - from)).root().hasChildren())
-                continue;
+        // Definitions stand first, so the run grows line by line until the text shows; a
+        // paragraph that opens with a bracket but no definition costs one short read.
+        std::size_t definitionLines = 0;
+        for (std::size_t k = 1; k <= lineStartsWithin.size(); ++k) {
+            if (Markdown::Tree(body.mid(from, lineStartsWithin[k - 1] - from)).root().hasChildren())
+                break;
+            definitionLines = k;
+        }
+        if (definitionLines > 0) {
+            const qsizetype textStart = lineStartsWithin[definitionLines - 1];
             qsizetype column = 0;
             while (textStart + column < total && isHorizontalSpace(body[textStart + column]))
                 ++column;
-            return Markdown::SourceRange { leaf.range.startLine + int(k), int(column) + 1, 0, 0 };
+            return Markdown::SourceRange { leaf.range.startLine + int(definitionLines),
+                                           int(column) + 1, 0, 0 };
         }
         return std::nullopt;
     };
