@@ -457,7 +457,10 @@ private:
 
     QString separator() const
     {
-        if (m_block.spelling() && (m_block.structureIsOriginal() || m_continuesItem)) {
+        // A regenerated item that keeps its recorded marker line keeps the lines above it too:
+        // they may hold the markers of parent items that have no block of their own.
+        if (m_block.spelling()
+            && (m_block.structureIsOriginal() || m_continuesItem || m_itemPrefix)) {
             const QString &recorded = m_block.spelling()->prefix;
             qsizetype breakEnd = 0;
             if (wasReadAsEmptyItem(m_block)) {
@@ -804,6 +807,30 @@ bool readsAsItsOwnBlock(const QString &written, const Block &block)
         && last.quoteDepth() == block.quoteDepth() && last.content() == block.content();
 }
 
+bool isDefinitions(const Block &block)
+{
+    return block.kind() == BlockKind::verbatim(VerbatimKind::other) && block.spelling()
+        && block.spelling()->body.startsWith(u'[');
+}
+
+// Whether a recorded prefix holds a line with nothing but white space and quote signs after its
+// first line break.
+bool hasBlankLine(QStringView prefix)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak < 0)
+        return false;
+    const QList<QStringView> lines = prefix.mid(firstBreak + 1).split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        bool blank = true;
+        for (QChar c : lines[i])
+            blank = blank && (c == u' ' || c == u'\t' || c == u'\r' || c == u'>');
+        if (blank)
+            return true;
+    }
+    return false;
+}
+
 // An empty block quote line ends a list or an indented code block without adding a block of its
 // own, so the code after it keeps its recorded bytes and stays a block by itself.
 QString separatedByEmptyQuote(const QString &prefix, int quoteDepth, const QString &le)
@@ -860,6 +887,11 @@ QString write(const NoteDocument &document)
                 if ((absorbsFollowingLines(previous) || isTable(previous)
                      || runsToBlankLine(previous))
                     && wouldContinueParagraph(previous, block, prefix))
+                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                // Two groups of link definitions read as one once the block between them is
+                // gone; a blank line keeps them two.
+                if (isDefinitions(previous) && isDefinitions(block)
+                    && !hasBlankLine(QStringView(prefix)))
                     prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
                 if (const auto from = joinCheckStart(document, i, listStart, previousStart);
                     from
