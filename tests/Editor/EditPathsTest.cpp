@@ -234,7 +234,7 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
           u"[d]: https://example.com\nText\n"_s },
         { "code between two link definitions deleted",
           u"[a]: https://a.example\n\n    code\n[b]: https://b.example\n"_s, removeBlock(u"code"_s),
-          u"?"_s },
+          u"[a]: https://a.example\n\n[b]: https://b.example\n"_s },
         { "task toggled in an item whose parent item has no text", u"+ \n  - [x] C++\n"_s,
           toggleTask(u"C++"_s), u"+ \n  - C++\n"_s },
         { "definition under a heading turned into a paragraph",
