@@ -813,6 +813,19 @@ bool isDefinitions(const Block &block)
         && block.spelling()->body.startsWith(u'[');
 }
 
+// A block that, right after link definitions, reads as the text they open: a paragraph (also
+// one kept verbatim) or a setext heading, outside lists.
+bool isTextAfterDefinitions(const Block &block)
+{
+    if (!block.listPath().isEmpty())
+        return false;
+    if (block.kind().is(BlockKind::Case::paragraph)
+        || block.kind() == BlockKind::verbatim(VerbatimKind::unsupportedInline))
+        return true;
+    return block.kind().is(BlockKind::Case::heading) && block.spelling()
+        && block.spelling()->suffix.contains(u'\n');
+}
+
 // Whether a recorded prefix holds a line with nothing but white space and quote signs after its
 // first line break.
 bool hasBlankLine(QStringView prefix)
@@ -888,10 +901,16 @@ QString write(const NoteDocument &document)
                      || runsToBlankLine(previous))
                     && wouldContinueParagraph(previous, block, prefix))
                     prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
-                // Two groups of link definitions read as one once the block between them is
-                // gone; a blank line keeps them two.
-                if (isDefinitions(previous) && isDefinitions(block)
+                // Two groups of link definitions, or two tables, read as one once the block
+                // between them is gone; a blank line keeps them two.
+                if (((isDefinitions(previous) && isDefinitions(block))
+                     || (isTable(previous) && isTable(block)))
                     && !hasBlankLine(QStringView(prefix)))
+                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                // Definitions are read as the start of a paragraph: text after them stays text
+                // after them, but a block that cannot interrupt a paragraph would become its text.
+                else if (isDefinitions(previous) && !isTextAfterDefinitions(block)
+                         && wouldContinueParagraph(previous, block, prefix))
                     prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
                 if (const auto from = joinCheckStart(document, i, listStart, previousStart);
                     from
