@@ -662,6 +662,41 @@ bool absorbsFollowingLines(const Block &block)
     return !underline;
 }
 
+// Whether HTML that starts a line may interrupt a paragraph: comments, processing instructions,
+// declarations, raw text elements and the block-level elements may; any other tag on a line of
+// its own starts HTML only where no paragraph is open, and right after text continues it.
+bool interruptsParagraph(QStringView html)
+{
+    html = html.trimmed();
+    if (!html.startsWith(u'<'))
+        return false;
+    if (html.startsWith(u"<!") || html.startsWith(u"<?"))
+        return true;
+    const qsizetype nameStart = html.startsWith(u"</") ? 2 : 1;
+    qsizetype end = nameStart;
+    while (end < html.size() && html[end].unicode() < 0x80 && html[end].isLetterOrNumber())
+        ++end;
+    if (end < html.size() && html[end] != u' ' && html[end] != u'\t' && html[end] != u'>'
+        && html[end] != u'/' && html[end] != u'\r' && html[end] != u'\n')
+        return false;
+    const QString name = html.mid(nameStart, end - nameStart).toString().toLower();
+    static const QStringList rawTextNames { u"script"_s, u"pre"_s, u"style"_s, u"textarea"_s };
+    static const QStringList blockNames {
+        u"address"_s,  u"article"_s,    u"aside"_s,  u"base"_s,     u"basefont"_s, u"blockquote"_s,
+        u"body"_s,     u"caption"_s,    u"center"_s, u"col"_s,      u"colgroup"_s, u"dd"_s,
+        u"details"_s,  u"dialog"_s,     u"dir"_s,    u"div"_s,      u"dl"_s,       u"dt"_s,
+        u"fieldset"_s, u"figcaption"_s, u"figure"_s, u"footer"_s,   u"form"_s,     u"frame"_s,
+        u"frameset"_s, u"h1"_s,         u"h2"_s,     u"h3"_s,       u"h4"_s,       u"h5"_s,
+        u"h6"_s,       u"head"_s,       u"header"_s, u"hr"_s,       u"html"_s,     u"iframe"_s,
+        u"legend"_s,   u"li"_s,         u"link"_s,   u"main"_s,     u"menu"_s,     u"menuitem"_s,
+        u"nav"_s,      u"noframes"_s,   u"ol"_s,     u"optgroup"_s, u"option"_s,   u"p"_s,
+        u"param"_s,    u"section"_s,    u"source"_s, u"summary"_s,  u"table"_s,    u"tbody"_s,
+        u"td"_s,       u"tfoot"_s,      u"th"_s,     u"thead"_s,    u"title"_s,    u"tr"_s,
+        u"track"_s,    u"ul"_s,
+    };
+    return (nameStart == 1 && rawTextNames.contains(name)) || blockNames.contains(name);
+}
+
 // True when a block, written from its recorded source right after a paragraph line, could not
 // have started a block there: the paragraph would swallow it. In an untouched note that never
 // happens; after a neighbour was deleted or turned into a paragraph it does.
@@ -680,6 +715,8 @@ bool cannotInterruptParagraph(const Block &block)
     // Nor can a link reference definition: it reads as more of the paragraph's text.
     if (block.kind() == BlockKind::verbatim(VerbatimKind::other))
         return spelling.body.startsWith(u'[');
+    if (block.kind() == BlockKind::verbatim(VerbatimKind::html))
+        return !interruptsParagraph(spelling.body);
     if (block.kind().is(BlockKind::Case::verbatim))
         return block.kind().verbatimKind == VerbatimKind::unsupportedInline
             && !spelling.body.trimmed().startsWith(u'#');
@@ -753,6 +790,10 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
         return sameContainers;
     if (!scan.hasMarker && hasNoText(block) && block.kind().is(BlockKind::Case::paragraph))
         return sameContainers;
+    // HTML is never a lazy line: where its line leaves the paragraph's containers, it starts a
+    // block of its own.
+    if (block.kind() == BlockKind::verbatim(VerbatimKind::html))
+        return sameContainers && block.listPath().isEmpty();
     if (!scan.hasMarker)
         return true;
     // A list item ends a table.

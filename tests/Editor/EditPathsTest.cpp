@@ -244,6 +244,8 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
         { "code between two tables deleted",
           u"| a |\n|---|\n| 1 |\n\n    code\n| b |\n|---|\n| 2 |\n"_s, removeBlock(u"code"_s),
           u"| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |\n"_s },
+        { "quote between a paragraph and a line of HTML deleted", u"Text\n\n> quote\n<tag>\n"_s,
+          removeBlock(u"quote"_s), u"Text\n\n<tag>\n"_s },
         { "task toggled in an item whose parent item has no text", u"+ \n  - [x] C++\n"_s,
           toggleTask(u"C++"_s), u"+ \n  - C++\n"_s },
         { "definition under a heading turned into a paragraph",
