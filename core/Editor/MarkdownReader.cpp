@@ -747,12 +747,16 @@ NoteDocument read(const QString &text)
         qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
         qsizetype to = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
         // A block never reaches into the next one: the parser can report a fenced code block
-        // closed by the end of its quote as ending on the line after it.
+        // closed by the end of its quote or list item as ending on the line after it. Whatever
+        // stands before the next block on its line is that block's container syntax.
         if (k + 1 < collector.leaves.size()) {
-            const qsizetype next = offsetOf(collector.leaves[k + 1].range.startLine,
-                                            collector.leaves[k + 1].range.startColumn - 1);
-            if (next > from && next < to)
-                to = next;
+            const Leaf &following = collector.leaves[k + 1];
+            const qsizetype next
+                = offsetOf(following.range.startLine, following.range.startColumn - 1);
+            if (next > from && next < to) {
+                const qsizetype nextLine = offsetOf(following.range.startLine, 0);
+                to = nextLine > from ? nextLine : next;
+            }
         }
         // The parser can end an HTML block a line early (its closing tag left out); the block
         // runs on to the next blank line or the next block.
