@@ -801,6 +801,12 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
         return false;
     // The next item of a list continues it; a list's first item interrupts a paragraph only
     // when it has text and is a bullet or starts at 1.
+    // An empty item cannot interrupt a paragraph either: nested in the paragraph's own item,
+    // its marker would underline the paragraph as a heading.
+    if (hasNoText(block) && block.kind().is(BlockKind::Case::paragraph) && lines.size() == 1
+        && !previous.listPath().isEmpty() && block.quoteDepth() == previous.quoteDepth()
+        && block.listPath().size() > previous.listPath().size())
+        return true;
     if (!previous.listPath().isEmpty() || lines.size() > 1)
         return false;
     if (hasNoText(block))

@@ -249,6 +249,8 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
         { "fence left open in a list item before another list, a line added",
           u"1. ```js\n\n2) next\n"_s, addCodeLine(QString()),
           u"1. ```js\n   \n   added line\n   ```\n\n2) next\n"_s },
+        { "item between a paragraph and an empty nested item deleted", u"- a\n  + b\n  -\n"_s,
+          removeBlock(u"b"_s), u"- a\n\n  -\n"_s },
         { "task toggled in an item whose parent item has no text", u"+ \n  - [x] C++\n"_s,
           toggleTask(u"C++"_s), u"+ \n  - C++\n"_s },
         { "definition under a heading turned into a paragraph",
@@ -304,9 +306,14 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
         // Deleting link reference definitions changes what other blocks read as, and deleting
         // the text of an item whose nested list follows leaves that list without its parent:
         // both are what the edit means, not something the writer may keep.
+        // Deleting the only block inside an item whose own text is an empty task box (kept
+        // verbatim) leaves an empty task item, which reads back as one.
         if (document.blocks.size() < 2
             || (block.kind().is(BlockKind::Case::verbatim) && block.spelling()
                 && block.spelling()->body.startsWith(u'['))
+            || (i > 0 && document.blocks[i - 1].kind().is(BlockKind::Case::verbatim)
+                && document.blocks[i - 1].listPath().size() < block.listPath().size()
+                && !document.blocks[i - 1].listPath().isEmpty())
             || (i + 1 < document.blocks.size()
                 && (document.blocks[i + 1].listPath().size() > block.listPath().size()
                     || continuesItem(document.blocks[i + 1]))))
@@ -397,6 +404,13 @@ int checkEveryEdit(const QList<Sample> &samples)
 TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
 {
     EXPECT_GT(checkEveryEdit(corpusFiles()), 300);
+}
+
+// The seeded generator gives the same notes on every run; they stack constructs that no
+// hand-written note does (lazy lines, open fences, definitions and HTML between blocks).
+TEST(EditPaths, EveryEditOfEveryGeneratedNoteReadsBackAsIntended)
+{
+    EXPECT_GT(checkEveryEdit(generatedDocuments(300)), 3000);
 }
 
 } // namespace
