@@ -88,25 +88,29 @@ struct RecordedFence {
 
 std::optional<RecordedFence> recordedFence(const QString &prefix)
 {
-    const QStringList lines = prefix.split(u'\n');
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        QStringView line(*it);
+    // The lines from the last one backwards, without splitting the prefix into copies.
+    qsizetype end = prefix.size();
+    for (;;) {
+        const qsizetype lf = end > 0 ? prefix.lastIndexOf(u'\n', end - 1) : -1;
+        QStringView line = QStringView(prefix).mid(lf + 1, end - lf - 1);
         if (line.endsWith(u'\r'))
             line.chop(1);
         qsizetype i = 0;
         while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'>'))
             ++i;
         line = line.mid(i);
-        if (line.isEmpty())
-            continue;
-        if (line[0] != u'`' && line[0] != u'~')
+        if (!line.isEmpty()) {
+            if (line[0] != u'`' && line[0] != u'~')
+                return std::nullopt;
+            qsizetype n = 0;
+            while (n < line.size() && line[n] == line[0])
+                ++n;
+            return RecordedFence { line[0], n };
+        }
+        if (lf < 0)
             return std::nullopt;
-        qsizetype n = 0;
-        while (n < line.size() && line[n] == line[0])
-            ++n;
-        return RecordedFence { line[0], n };
+        end = lf;
     }
-    return std::nullopt;
 }
 
 // A code block read without fence lines: its recorded prefix ends with its first line's
