@@ -766,14 +766,21 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     }
     if (!runsToBlankLine(previous) && !cannotInterruptParagraph(block))
         return false;
-    const QList<QStringView> lines = QStringView(prefix).mid(firstBreak + 1).split(u'\n');
-    // A blank line already separates them (the last line holds the block's own markers).
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    // A blank line already separates them (the last line holds the block's own markers). The
+    // lines are looked at in place: this runs for every item of a tight list.
+    const qsizetype lastBreak = prefix.lastIndexOf(u'\n');
+    const QStringView lastLine = QStringView(prefix).mid(lastBreak + 1);
+    const bool oneLine = lastBreak == firstBreak;
+    for (qsizetype start = firstBreak + 1; start <= lastBreak;) {
+        const qsizetype end = prefix.indexOf(u'\n', start);
         bool blank = true;
-        for (QChar c : lines[i])
+        for (qsizetype i = start; i < end; ++i) {
+            const QChar c = prefix[i];
             blank = blank && (c == u' ' || c == u'\t' || c == u'\r' || c == u'>');
+        }
         if (blank)
             return false;
+        start = end + 1;
     }
     if (runsToBlankLine(previous))
         return true;
@@ -783,7 +790,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     // A deeper quote starts a block of its own; an item read empty holds its marker as its body.
     if (block.quoteDepth() > previous.quoteDepth())
         return false;
-    MarkerScan scan = scanContainerLine(lines.last());
+    MarkerScan scan = scanContainerLine(lastLine);
     if (!scan.hasMarker && hasNoText(block))
         scan = scanContainerLine(block.spelling()->body);
     // Only paragraph text continues lazily across containers; a break or an empty item turns
@@ -803,21 +810,21 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     // A list item ends a table.
     if (isTable(previous))
         return false;
-    // The next item of a list continues it; a list's first item interrupts a paragraph only
-    // when it has text and is a bullet or starts at 1.
-    // An empty item cannot interrupt a paragraph either: nested in the paragraph's own item,
-    // its marker would underline the paragraph as a heading.
-    if (hasNoText(block) && block.kind().is(BlockKind::Case::paragraph) && lines.size() == 1
+    // An empty item cannot interrupt a paragraph: nested in the paragraph's own item, its marker
+    // would underline the paragraph as a heading.
+    if (hasNoText(block) && block.kind().is(BlockKind::Case::paragraph) && oneLine
         && !previous.listPath().isEmpty() && block.quoteDepth() == previous.quoteDepth()
         && block.listPath().size() > previous.listPath().size())
         return true;
-    if (!previous.listPath().isEmpty() || lines.size() > 1)
+    // The next item of a list continues it; a list's first item interrupts a paragraph only
+    // when it has text and is a bullet or starts at 1.
+    if (!previous.listPath().isEmpty() || !oneLine)
         return false;
     if (hasNoText(block))
         return sameContainers;
     if (scan.last != u'.' && scan.last != u')')
         return false;
-    const QStringView rest = lines.last().trimmed();
+    const QStringView rest = lastLine.trimmed();
     return !(rest.startsWith(u"1.") || rest.startsWith(u"1)"));
 }
 
@@ -946,7 +953,8 @@ QString write(const NoteDocument &document)
                     qsizetype n = 0;
                     while (n < prefix.size() && (prefix[n] == u' ' || prefix[n] == u'\t'))
                         ++n;
-                    prefix.remove(0, n);
+                    if (n > 0)
+                        prefix.remove(0, n);
                 }
                 if ((absorbsFollowingLines(previous) || isTable(previous)
                      || runsToBlankLine(previous))
