@@ -4,6 +4,9 @@
 #include "Editor/MarkdownTree.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,7 @@ struct Leaf {
     Kind kind = Kind::paragraph;
     int headingLevel = 0;
     std::optional<QString> language;
+    bool fenced = false; // a code block with an opening fence line
     VerbatimKind verbatimKind = VerbatimKind::other;
     Markdown::SourceRange range;
     InlineRuns content;
@@ -30,6 +34,8 @@ struct Leaf {
     // Made from a heading node, even when its inlines could only be kept verbatim: cmark-gfm's
     // end position of a setext heading needs the same correction either way.
     bool isHeadingNode = false;
+    // Made from a paragraph or heading node: its text may follow link reference definitions.
+    bool isTextNode = false;
     // Where a paragraph's text really begins when link reference definitions stand in front of
     // it: the parser keeps the definitions inside the paragraph's range.
     std::optional<Markdown::SourceRange> textStart;
@@ -37,7 +43,9 @@ struct Leaf {
 
 QString joinedLines(QString text)
 {
-    text.replace(u"\r\n"_s, QString(QChar(lineSeparator)));
+    // Text without a line break keeps sharing its string.
+    if (text.contains(u'\r'))
+        text.replace(u"\r\n"_s, QString(QChar(lineSeparator)));
     text.replace(QLatin1Char('\n'), QChar(lineSeparator));
     return text;
 }
@@ -48,8 +56,70 @@ QString joinedLines(QString text)
 // blocks travel in the neighbouring blocks' sources), so hostile input cannot exhaust the stack.
 constexpr int maximumDepth = 256;
 
+// Gathers the runs of one paragraph or heading as they are mapped: neighbours of equal formatting
+// are joined as UTF-8 and decoded once, so a run split by the parser into many text nodes costs
+// one string, and the runs come out normalised.
+class RunBuilder {
+public:
+    void add(QByteArrayView utf8, InlineStyle style, const std::optional<QString> &link)
+    {
+        if (utf8.isEmpty())
+            return;
+        if (!m_pending.empty() && !(style == m_style && link == m_link))
+            flush();
+        if (m_pending.empty()) {
+            m_style = style;
+            m_link = link;
+        }
+        m_pending.append(utf8.data(), std::size_t(utf8.size()));
+        m_added += utf8.size();
+    }
+
+    // Bytes added so far, to tell whether a construct contributed any text.
+    qsizetype added() const { return m_added; }
+
+    // The runs gathered, in a list of their exact size; the builder is then empty again.
+    InlineRuns take()
+    {
+        flush();
+        InlineRuns runs;
+        runs.reserve(qsizetype(m_runs.size()));
+        for (InlineRun &run : m_runs)
+            runs.append(std::move(run));
+        m_runs.clear();
+        m_added = 0;
+        return runs;
+    }
+
+    void reset()
+    {
+        m_runs.clear();
+        m_pending.clear();
+        m_added = 0;
+    }
+
+private:
+    void flush()
+    {
+        if (m_pending.empty())
+            return;
+        m_runs.emplace_back(Markdown::decodeUtf8(QByteArrayView(m_pending)), m_style, m_link);
+        m_pending.clear();
+    }
+
+    // Reused from one paragraph to the next, so that growing it costs nothing after the first.
+    std::vector<InlineRun> m_runs;
+    std::string m_pending;
+    InlineStyle m_style;
+    std::optional<QString> m_link;
+    qsizetype m_added = 0;
+};
+
+// U+2028 in UTF-8.
+constexpr QByteArrayView lineSeparatorUtf8("\xE2\x80\xA8");
+
 bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QString> &link,
-                InlineRuns &out, int depth)
+                RunBuilder &out, int depth)
 {
     if (depth >= maximumDepth)
         return false;
@@ -57,10 +127,10 @@ bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QStri
         switch (node.type()) {
         case NodeType::text:
         case NodeType::htmlInline:
-            out.append(InlineRun(node.literal(), style, link));
+            out.add(node.literalBytes(), style, link);
             break;
         case NodeType::code:
-            out.append(InlineRun(node.literal(), style.united(InlineStyle::code), link));
+            out.add(node.literalBytes(), style.united(InlineStyle::code), link);
             break;
         case NodeType::strong:
             if (!mapInlines(node, style.united(InlineStyle::bold), link, out, depth + 1))
@@ -79,21 +149,18 @@ bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QStri
             if (link || !url || node.title())
                 return false;
             // A link without text has no run to carry its destination.
-            const qsizetype before = out.size();
+            const qsizetype before = out.added();
             if (!mapInlines(node, style, url, out, depth + 1))
                 return false;
-            bool hasText = false;
-            for (qsizetype i = before; i < out.size(); ++i)
-                hasText = hasText || !out[i].text.isEmpty();
-            if (!hasText)
+            if (out.added() == before)
                 return false;
             break;
         }
         case NodeType::softBreak:
-            out.append(InlineRun(u" "_s, style, link));
+            out.add(" ", style, link);
             break;
         case NodeType::lineBreak:
-            out.append(InlineRun(QString(QChar(lineSeparator)), style, link));
+            out.add(lineSeparatorUtf8, style, link);
             break;
         default:
             return false;
@@ -102,18 +169,19 @@ bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QStri
     return true;
 }
 
-std::optional<InlineRuns> inlineRuns(const Node &node)
+std::optional<InlineRuns> inlineRuns(const Node &node, RunBuilder &builder)
 {
-    InlineRuns runs;
-    if (!mapInlines(node, InlineStyle::none, std::nullopt, runs, 0))
+    builder.reset();
+    if (!mapInlines(node, InlineStyle::none, std::nullopt, builder, 0))
         return std::nullopt;
-    return Block::normalise(runs);
+    return builder.take();
 }
 
 // --- Collecting leaves -------------------------------------------------------------------------
 
 struct Collector {
     std::vector<Leaf> leaves;
+    RunBuilder runs;
 
     void collect(const Node &container, const ListPath &path, int depth,
                  std::optional<bool> pending, int nesting = 0)
@@ -130,10 +198,20 @@ struct Collector {
                 const bool ordered = child.ordered();
                 const std::int64_t start = child.listStart();
                 std::int64_t i = 0;
+                // Every item of a bulleted list has the same path: one shared list serves them all.
+                ListPath bulletPath;
+                if (!ordered) {
+                    bulletPath.reserve(path.size() + 1);
+                    bulletPath.append(path);
+                    bulletPath.append(ListLevel(ListKind::bulleted, 1));
+                }
                 for (const Node item : child.children()) {
-                    ListPath itemPath = path;
-                    itemPath.append(ordered ? ListLevel(ListKind::ordered, start + i)
-                                            : ListLevel(ListKind::bulleted, 1));
+                    ListPath itemPath = bulletPath;
+                    if (ordered) {
+                        itemPath.reserve(path.size() + 1);
+                        itemPath.append(path);
+                        itemPath.append(ListLevel(ListKind::ordered, start + i));
+                    }
                     ++i;
                     std::optional<bool> checkbox;
                     const Markdown::TaskState task = item.task();
@@ -172,17 +250,18 @@ struct Collector {
                 switch (type) {
                 case NodeType::paragraph:
                 case NodeType::heading:
-                    if (auto runs = inlineRuns(child)) {
+                    if (auto content = inlineRuns(child, runs)) {
                         leaf.kind = type == NodeType::heading ? Leaf::Kind::heading
                                                               : Leaf::Kind::paragraph;
                         leaf.headingLevel = type == NodeType::heading ? child.headingLevel() : 0;
-                        leaf.content = *runs;
+                        leaf.content = std::move(*content);
                     } else {
                         leaf.kind = Leaf::Kind::verbatim;
                         leaf.verbatimKind = VerbatimKind::unsupportedInline;
                     }
                     leaf.checkbox = pending;
                     leaf.isHeadingNode = type == NodeType::heading;
+                    leaf.isTextNode = true;
                     if (type == NodeType::paragraph && child.hasChildren()) {
                         const auto first = child.firstChild().range();
                         if (first && first->startLine > childRange->startLine)
@@ -192,10 +271,11 @@ struct Collector {
                 case NodeType::codeBlock: {
                     leaf.kind = Leaf::Kind::code;
                     leaf.language = child.info();
-                    QString code = child.literal();
-                    if (code.endsWith(QLatin1Char('\n')))
+                    leaf.fenced = child.fenced();
+                    QByteArrayView code = child.literalBytes();
+                    if (code.endsWith('\n'))
                         code.chop(1);
-                    leaf.content = { InlineRun(joinedLines(code)) };
+                    leaf.content = { InlineRun(joinedLines(Markdown::decodeUtf8(code))) };
                     leaf.checkbox = pending;
                     break;
                 }
@@ -239,14 +319,25 @@ QString decode(const QByteArray &bytes, qsizetype from, qsizetype to)
     return Markdown::decodeUtf8(QByteArrayView(bytes.constData() + from, to - from));
 }
 
+// Views into the parsed bytes: cutting a block's source copies nothing until it is decoded.
 struct Cut {
-    QByteArray opening;
-    QByteArray body;
-    QByteArray closing;
+    QByteArrayView opening;
+    QByteArrayView body;
+    QByteArrayView closing;
 };
 
+QByteArrayView leftOf(QByteArrayView s, qsizetype n)
+{
+    return s.first(std::clamp<qsizetype>(n, 0, s.size()));
+}
+
+QByteArrayView from(QByteArrayView s, qsizetype at)
+{
+    return s.sliced(std::clamp<qsizetype>(at, 0, s.size()));
+}
+
 // Position of the CR LF or LF that starts the last line break in `s`, or -1.
-qsizetype lastLineBreakStart(const QByteArray &s, qsizetype *breakEnd = nullptr)
+qsizetype lastLineBreakStart(QByteArrayView s, qsizetype *breakEnd = nullptr)
 {
     const qsizetype lf = s.lastIndexOf('\n');
     if (lf < 0)
@@ -258,7 +349,7 @@ qsizetype lastLineBreakStart(const QByteArray &s, qsizetype *breakEnd = nullptr)
 
 // "#" to "######" followed by a space, a tab or the end of the line opens an ATX heading; a
 // setext heading's text may itself begin with "#" ("#tag" underlined).
-bool opensAtxHeading(const QByteArray &bytes, qsizetype at)
+bool opensAtxHeading(QByteArrayView bytes, qsizetype at)
 {
     qsizetype n = 0;
     while (at + n < bytes.size() && bytes[at + n] == '#')
@@ -269,7 +360,12 @@ bool opensAtxHeading(const QByteArray &bytes, qsizetype at)
         || bytes[at + n] == '\r' || bytes[at + n] == '\n';
 }
 
-Cut headingCut(const QByteArray &slice)
+bool consistsOf(QByteArrayView s, char c)
+{
+    return std::all_of(s.begin(), s.end(), [c](char x) { return x == c; });
+}
+
+Cut headingCut(QByteArrayView slice)
 {
     if (opensAtxHeading(slice, 0)) {
         qsizetype i = 0;
@@ -277,8 +373,8 @@ Cut headingCut(const QByteArray &slice)
             ++i;
         while (i < slice.size() && isHorizontalSpace(slice[i]))
             ++i;
-        const QByteArray opening = slice.left(i);
-        const QByteArray rest = slice.mid(i);
+        const QByteArrayView opening = leftOf(slice, i);
+        const QByteArrayView rest = from(slice, i);
         qsizetype runStart = rest.size();
         while (runStart > 0 && rest[runStart - 1] == '#')
             --runStart;
@@ -286,29 +382,27 @@ Cut headingCut(const QByteArray &slice)
             qsizetype bodyEnd = runStart;
             while (bodyEnd > 0 && isHorizontalSpace(rest[bodyEnd - 1]))
                 --bodyEnd;
-            return { opening, rest.left(bodyEnd), rest.mid(bodyEnd) };
+            return { opening, leftOf(rest, bodyEnd), from(rest, bodyEnd) };
         }
         return { opening, rest, {} };
     }
     qsizetype breakEnd = 0;
     const qsizetype breakStart = lastLineBreakStart(slice, &breakEnd);
     if (breakStart >= 0) {
-        QByteArray line = slice.mid(breakEnd);
+        QByteArrayView line = from(slice, breakEnd);
         qsizetype lead = 0;
         while (lead < line.size() && line[lead] == ' ')
             ++lead;
-        line = line.mid(lead);
-        const bool underline = !line.isEmpty()
-            && (std::all_of(line.begin(), line.end(), [](char c) { return c == '='; })
-                || std::all_of(line.begin(), line.end(), [](char c) { return c == '-'; }));
+        line = from(line, lead);
+        const bool underline = !line.isEmpty() && (consistsOf(line, '=') || consistsOf(line, '-'));
         if (underline)
-            return { {}, slice.left(breakStart), slice.mid(breakStart) };
+            return { {}, leftOf(slice, breakStart), from(slice, breakStart) };
     }
     return { {}, slice, {} };
 }
 
 // A closing fence inside block quotes stands after the quote signs of its line.
-bool isFenceRun(QByteArray line, char fence, int quoteDepth)
+bool isFenceRun(QByteArrayView line, char fence, int quoteDepth)
 {
     qsizetype lead = 0;
     int quotes = 0;
@@ -319,32 +413,54 @@ bool isFenceRun(QByteArray line, char fence, int quoteDepth)
             ++quotes;
         ++lead;
     }
-    line = line.mid(lead);
-    return !line.isEmpty()
-        && std::all_of(line.begin(), line.end(), [fence](char c) { return c == fence; });
+    line = from(line, lead);
+    return !line.isEmpty() && consistsOf(line, fence);
 }
 
-Cut codeCut(const QByteArray &slice, int quoteDepth)
+// An indented code block has no fence lines, even when its code begins with a backtick or tilde.
+Cut codeCut(QByteArrayView slice, int quoteDepth, bool fenced)
 {
-    if (slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
+    if (!fenced || slice.isEmpty() || (slice[0] != '`' && slice[0] != '~'))
         return { {}, slice, {} };
     const char fence = slice[0];
     const qsizetype firstLf = slice.indexOf('\n');
     if (firstLf < 0)
         return { slice, {}, {} };
-    const QByteArray opening = slice.left(firstLf + 1);
-    const QByteArray rest = slice.mid(firstLf + 1);
+    const QByteArrayView opening = leftOf(slice, firstLf + 1);
+    const QByteArrayView rest = from(slice, firstLf + 1);
     qsizetype breakEnd = 0;
     const qsizetype breakStart = lastLineBreakStart(rest, &breakEnd);
     if (breakStart >= 0) {
-        if (isFenceRun(rest.mid(breakEnd), fence, quoteDepth))
-            return { opening, rest.left(breakStart), rest.mid(breakStart) };
+        if (isFenceRun(from(rest, breakEnd), fence, quoteDepth))
+            return { opening, leftOf(rest, breakStart), from(rest, breakStart) };
         return { opening, rest, {} };
     }
     if (isFenceRun(rest, fence, quoteDepth))
         return { opening, {}, rest };
     return { opening, rest, {} };
 }
+
+// Separators and container syntax between blocks ("\n\n", "\n- ", "\n> ") repeat all through a
+// note; one shared string for each spelling spares an allocation per block. The keys are views
+// into the bytes being read.
+class ShortTexts {
+public:
+    QString operator()(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return {};
+        if (bytes.size() > 24)
+            return Markdown::decodeUtf8(bytes);
+        const std::string_view key(bytes.data(), std::size_t(bytes.size()));
+        const auto it = m_texts.find(key);
+        if (it != m_texts.end())
+            return it->second;
+        return m_texts.emplace(key, Markdown::decodeUtf8(bytes)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> m_texts;
+};
 
 // Length of the front matter starting at `a`, or 0 when there is none.
 qsizetype frontMatterLength(const QByteArray &bytes, qsizetype a)
@@ -426,6 +542,28 @@ bool holdsContent(const QByteArray &bytes, qsizetype from, qsizetype to)
     return i < to;
 }
 
+// Whether any UTF-16 unit is half of a surrogate pair; most notes have none, and this scan runs
+// in wide steps where the full validity check goes unit by unit.
+bool hasSurrogates(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    constexpr qsizetype step = 64;
+    qsizetype i = 0;
+    for (; i + step <= n; i += step) {
+        bool any = false;
+        for (qsizetype j = 0; j < step; ++j)
+            any |= (units[i + j] & 0xF800) == 0xD800;
+        if (any)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 NoteDocument read(const QString &text)
@@ -434,7 +572,7 @@ NoteDocument read(const QString &text)
     document.lineEnding = detectedLineEnding(text);
 
     // A lone surrogate has no UTF-8 form; it reads as U+FFFD like any other broken sequence.
-    QByteArray raw = QStringView(text).isValidUtf16()
+    QByteArray raw = !hasSurrogates(text) || QStringView(text).isValidUtf16()
         ? text.toUtf8()
         : Text::fromScalars(Text::scalars(text)).toUtf8();
     qsizetype start = 0;
@@ -455,11 +593,11 @@ NoteDocument read(const QString &text)
     raw.clear();
     const qsizetype total = body.size();
 
-    std::vector<qsizetype> lineStarts { 0 };
-    for (qsizetype i = 0; i < total; ++i) {
-        if (body[i] == '\n')
-            lineStarts.push_back(i + 1);
-    }
+    std::vector<qsizetype> lineStarts;
+    lineStarts.reserve(std::size_t(total / 32 + 2));
+    lineStarts.push_back(0);
+    for (qsizetype lf = body.indexOf('\n'); lf >= 0; lf = body.indexOf('\n', lf + 1))
+        lineStarts.push_back(lf + 1);
     auto offsetOf = [&](int line, int column) -> qsizetype {
         if (line < 1 || std::size_t(line) > lineStarts.size())
             return total;
@@ -467,7 +605,7 @@ NoteDocument read(const QString &text)
     };
 
     Collector collector;
-    collector.leaves.reserve(std::size_t(total / 16 + 16));
+    collector.leaves.reserve(std::size_t(total / 64 + 16));
     {
         const Markdown::Tree tree(body);
         collector.collect(tree.root(), {}, 0, std::nullopt);
@@ -561,21 +699,64 @@ NoteDocument read(const QString &text)
             line = groupEnd + 1;
         }
     };
+    // The parser keeps link reference definitions that open a paragraph (or a setext heading's
+    // text) inside its range, and places its inlines as if the text began on its first line: the
+    // leading lines that read as nothing by themselves hold the definitions. Only
+    // blocks outside containers are looked at, whose lines read the same alone.
+    auto definitionsEnd = [&](const Leaf &leaf, qsizetype from,
+                              qsizetype to) -> std::optional<Markdown::SourceRange> {
+        if (!leaf.isTextNode || leaf.quoteDepth > 0 || !leaf.listPath.isEmpty() || from >= to
+            || body[from] != '[')
+            return std::nullopt;
+        qsizetype textEnd = to;
+        if (leaf.isHeadingNode) {
+            // The lines above the underline.
+            textEnd = from + lastLineBreakStart(QByteArrayView(body).sliced(from, to - from));
+            if (textEnd <= from)
+                return std::nullopt;
+        }
+        std::vector<qsizetype> lineStartsWithin;
+        for (qsizetype lf = body.indexOf('\n', from); lf >= 0 && lf + 1 < textEnd;
+             lf = body.indexOf('\n', lf + 1))
+            lineStartsWithin.push_back(lf + 1);
+        // Definitions stand first, so the run grows line by line until the text shows; a
+        // paragraph that opens with a bracket but no definition costs one short read.
+        std::size_t definitionLines = 0;
+        for (std::size_t k = 1; k <= lineStartsWithin.size(); ++k) {
+            if (Markdown::Tree(body.mid(from, lineStartsWithin[k - 1] - from)).root().hasChildren())
+                break;
+            definitionLines = k;
+        }
+        if (definitionLines > 0) {
+            const qsizetype textStart = lineStartsWithin[definitionLines - 1];
+            qsizetype column = 0;
+            while (textStart + column < total && isHorizontalSpace(body[textStart + column]))
+                ++column;
+            return Markdown::SourceRange { leaf.range.startLine + int(definitionLines),
+                                           int(column) + 1, 0, 0 };
+        }
+        return std::nullopt;
+    };
     auto startOf = [&](const Leaf &leaf) {
         const Markdown::SourceRange &start = leaf.textStart ? *leaf.textStart : leaf.range;
         return offsetOf(start.startLine, start.startColumn - 1);
     };
+    ShortTexts shortTexts;
     for (std::size_t k = 0; k < collector.leaves.size(); ++k) {
-        const Leaf &leaf = collector.leaves[k];
+        Leaf &leaf = collector.leaves[k];
         qsizetype from = offsetOf(leaf.range.startLine, leaf.range.startColumn - 1);
         qsizetype to = setextEnd(leaf, from, offsetOf(leaf.range.endLine, leaf.range.endColumn));
         // A block never reaches into the next one: the parser can report a fenced code block
-        // closed by the end of its quote as ending on the line after it.
+        // closed by the end of its quote or list item as ending on the line after it. Whatever
+        // stands before the next block on its line is that block's container syntax.
         if (k + 1 < collector.leaves.size()) {
-            const qsizetype next = offsetOf(collector.leaves[k + 1].range.startLine,
-                                            collector.leaves[k + 1].range.startColumn - 1);
-            if (next > from && next < to)
-                to = next;
+            const Leaf &following = collector.leaves[k + 1];
+            const qsizetype next
+                = offsetOf(following.range.startLine, following.range.startColumn - 1);
+            if (next > from && next < to) {
+                const qsizetype nextLine = offsetOf(following.range.startLine, 0);
+                to = nextLine > from ? nextLine : next;
+            }
         }
         // The parser can end an HTML block a line early (its closing tag left out); the block
         // runs on to the next blank line or the next block.
@@ -594,6 +775,8 @@ NoteDocument read(const QString &text)
                 lineEnd = next;
             }
         }
+        if (!leaf.textStart)
+            leaf.textStart = definitionsEnd(leaf, from, to);
         if (leaf.textStart) {
             // The definitions in front of the paragraph's text are a block of their own.
             const qsizetype textFrom = startOf(leaf);
@@ -635,51 +818,65 @@ NoteDocument read(const QString &text)
         takeGap(startCut);
         gapPath = leaf.listPath;
         gapDepth = leaf.quoteDepth;
-        const QString prefix = decode(body, cursor, startCut);
-        const QByteArray slice = body.mid(startCut, endCut - startCut);
-        cursor = endCut;
+        const QByteArrayView slice = QByteArrayView(body).sliced(startCut, endCut - startCut);
+        // The recorded prefix runs from the cursor through the block's opening syntax, which
+        // starts the slice: one contiguous stretch of the bytes.
+        auto prefixThrough = [&](QByteArrayView opening) {
+            return shortTexts(
+                QByteArrayView(body).sliced(cursor, startCut - cursor + opening.size()));
+        };
+        // The text of a simple paragraph or heading is its source: the run and the recorded body
+        // share one string.
+        auto sharedBody = [&](QByteArrayView bytes) {
+            if (leaf.content.size() == 1
+                && QAnyStringView::equal(QStringView(leaf.content.first().text),
+                                         QUtf8StringView(bytes.data(), bytes.size())))
+                return leaf.content.first().text;
+            return Markdown::decodeUtf8(bytes);
+        };
 
         switch (leaf.kind) {
-        case Leaf::Kind::paragraph:
-            document.blocks.append(
-                Block(BlockKind::paragraph(), leaf.content, leaf.listPath, leaf.quoteDepth,
-                      leaf.checkbox, SourceSpelling { prefix, Markdown::decodeUtf8(slice), {} }));
+        case Leaf::Kind::paragraph: {
+            SourceSpelling spelling { prefixThrough({}), sharedBody(slice), {} };
+            document.blocks.append(Block(BlockKind::paragraph(), std::move(leaf.content),
+                                         std::move(leaf.listPath), leaf.quoteDepth, leaf.checkbox,
+                                         std::move(spelling)));
             break;
+        }
         case Leaf::Kind::thematicBreak:
             document.blocks.append(
-                Block(BlockKind::thematicBreak(), {}, leaf.listPath, leaf.quoteDepth, std::nullopt,
-                      SourceSpelling { prefix, Markdown::decodeUtf8(slice), {} }));
+                Block(BlockKind::thematicBreak(), {}, std::move(leaf.listPath), leaf.quoteDepth,
+                      std::nullopt, SourceSpelling { prefixThrough({}), shortTexts(slice), {} }));
             break;
         case Leaf::Kind::verbatim: {
             const QString source = Markdown::decodeUtf8(slice);
             document.blocks.append(Block(BlockKind::verbatim(leaf.verbatimKind),
-                                         { InlineRun(joinedLines(source)) }, leaf.listPath,
-                                         leaf.quoteDepth, std::nullopt,
-                                         SourceSpelling { prefix, source, {} }));
+                                         { InlineRun(joinedLines(source)) },
+                                         std::move(leaf.listPath), leaf.quoteDepth, std::nullopt,
+                                         SourceSpelling { prefixThrough({}), source, {} }));
             break;
         }
         case Leaf::Kind::heading: {
             const Cut cut = headingCut(slice);
-            document.blocks.append(
-                Block(BlockKind::heading(leaf.headingLevel), leaf.content, leaf.listPath,
-                      leaf.quoteDepth, std::nullopt,
-                      SourceSpelling { prefix + Markdown::decodeUtf8(cut.opening),
-                                       Markdown::decodeUtf8(cut.body),
-                                       Markdown::decodeUtf8(cut.closing) }));
+            SourceSpelling spelling { prefixThrough(cut.opening), sharedBody(cut.body),
+                                      shortTexts(cut.closing) };
+            document.blocks.append(Block(BlockKind::heading(leaf.headingLevel),
+                                         std::move(leaf.content), std::move(leaf.listPath),
+                                         leaf.quoteDepth, std::nullopt, std::move(spelling)));
             break;
         }
         case Leaf::Kind::code: {
-            const Cut cut = codeCut(slice, leaf.quoteDepth);
+            const Cut cut = codeCut(slice, leaf.quoteDepth, leaf.fenced);
             document.blocks.append(
-                Block(BlockKind::codeBlock(leaf.language), leaf.content, leaf.listPath,
-                      leaf.quoteDepth, std::nullopt,
-                      SourceSpelling { prefix + Markdown::decodeUtf8(cut.opening),
-                                       Markdown::decodeUtf8(cut.body),
-                                       Markdown::decodeUtf8(cut.closing) },
+                Block(BlockKind::codeBlock(std::move(leaf.language)), std::move(leaf.content),
+                      std::move(leaf.listPath), leaf.quoteDepth, std::nullopt,
+                      SourceSpelling { prefixThrough(cut.opening), Markdown::decodeUtf8(cut.body),
+                                       shortTexts(cut.closing) },
                       false, !cut.opening.isEmpty()));
             break;
         }
         }
+        cursor = endCut;
     }
 
     takeGap(total);

@@ -150,6 +150,14 @@ TaskState Node::task() const
                                                                   : TaskState::unchecked;
 }
 
+bool Node::fenced() const
+{
+    int length = 0;
+    int offset = 0;
+    char character = 0;
+    return cmark_node_get_fenced(m_node, &length, &offset, &character) != 0;
+}
+
 std::optional<QString> Node::info() const
 {
     return nonEmpty(cmark_node_get_fence_info(m_node));
@@ -157,7 +165,12 @@ std::optional<QString> Node::info() const
 
 QString Node::literal() const
 {
-    return decodeUtf8(QByteArrayView(cmark_node_get_literal(m_node)));
+    return decodeUtf8(literalBytes());
+}
+
+QByteArrayView Node::literalBytes() const
+{
+    return QByteArrayView(cmark_node_get_literal(m_node));
 }
 
 std::optional<QString> Node::url() const
@@ -169,9 +182,6 @@ std::optional<QString> Node::title() const
 {
     return nonEmpty(cmark_node_get_title(m_node));
 }
-
-namespace {
-} // namespace
 
 QString decodeUtf8(QByteArrayView bytes)
 {

@@ -74,7 +74,11 @@ public:
     int listStart() const;
     TaskState task() const;
     std::optional<QString> info() const; // code block info string, none when empty
+    bool fenced() const; // a code block opened by a fence (else indented)
     QString literal() const; // text, code span, code block literal, inline HTML
+    // The same literal as the parser holds it (UTF-8), valid while the tree lives: runs of
+    // several text nodes are joined before they are decoded once.
+    QByteArrayView literalBytes() const;
     std::optional<QString> url() const; // link / image destination, none when empty
     std::optional<QString> title() const; // link / image title, none when empty
 

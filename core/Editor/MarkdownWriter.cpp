@@ -5,6 +5,7 @@
 #include "Editor/MarkdownReader.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 
@@ -87,25 +88,37 @@ struct RecordedFence {
 
 std::optional<RecordedFence> recordedFence(const QString &prefix)
 {
-    const QStringList lines = prefix.split(u'\n');
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        QStringView line(*it);
+    // The lines from the last one backwards, without splitting the prefix into copies.
+    qsizetype end = prefix.size();
+    for (;;) {
+        const qsizetype lf = end > 0 ? prefix.lastIndexOf(u'\n', end - 1) : -1;
+        QStringView line = QStringView(prefix).mid(lf + 1, end - lf - 1);
         if (line.endsWith(u'\r'))
             line.chop(1);
         qsizetype i = 0;
         while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'>'))
             ++i;
         line = line.mid(i);
-        if (line.isEmpty())
-            continue;
-        if (line[0] != u'`' && line[0] != u'~')
+        if (!line.isEmpty()) {
+            if (line[0] != u'`' && line[0] != u'~')
+                return std::nullopt;
+            qsizetype n = 0;
+            while (n < line.size() && line[n] == line[0])
+                ++n;
+            return RecordedFence { line[0], n };
+        }
+        if (lf < 0)
             return std::nullopt;
-        qsizetype n = 0;
-        while (n < line.size() && line[n] == line[0])
-            ++n;
-        return RecordedFence { line[0], n };
+        end = lf;
     }
-    return std::nullopt;
+}
+
+// A code block read without fence lines: its recorded prefix ends with its first line's
+// indentation, and no fence stands before it.
+bool readAsIndentedCode(const Block &block)
+{
+    return block.kind().is(BlockKind::Case::codeBlock) && block.spelling()
+        && !recordedFence(block.spelling()->prefix);
 }
 
 bool canReuseFence(const Block &block)
@@ -400,8 +413,7 @@ public:
         } else if (m_continuesItem) {
             m_continuation = containerIndent();
             // An indented code block's own four columns are not the item's.
-            const bool indented = isCode() && !m_block.spelling()->body.startsWith(u'`')
-                && !m_block.spelling()->body.startsWith(u'~') && !m_block.structureIsOriginal();
+            const bool indented = readAsIndentedCode(m_block);
             if (indented && m_continuation.endsWith(u"    "_s))
                 m_continuation.chop(4);
             else if (indented && m_continuation.endsWith(u'\t'))
@@ -449,7 +461,10 @@ private:
 
     QString separator() const
     {
-        if (m_block.spelling() && (m_block.structureIsOriginal() || m_continuesItem)) {
+        // A regenerated item that keeps its recorded marker line keeps the lines above it too:
+        // they may hold the markers of parent items that have no block of their own.
+        if (m_block.spelling()
+            && (m_block.structureIsOriginal() || m_continuesItem || m_itemPrefix)) {
             const QString &recorded = m_block.spelling()->prefix;
             qsizetype breakEnd = 0;
             if (wasReadAsEmptyItem(m_block)) {
@@ -482,8 +497,12 @@ private:
     QString prefix() const
     {
         if (m_reusesStructure && (!isCode() || m_reusesFence)) {
-            // An empty ATX heading read as bare hashes needs a space before its new text.
             const QString &recorded = m_block.spelling()->prefix;
+            // A fence line that ended the file, or its container, has no line break of its own;
+            // the code written after it needs one.
+            if (m_reusesFence && !recorded.endsWith(u'\n'))
+                return recorded + m_le;
+            // An empty ATX heading read as bare hashes needs a space before its new text.
             if (m_block.kind().is(BlockKind::Case::heading) && recorded.endsWith(u'#')
                 && !hasNoText(m_block))
                 return recorded + u' ';
@@ -647,6 +666,41 @@ bool absorbsFollowingLines(const Block &block)
     return !underline;
 }
 
+// Whether HTML that starts a line may interrupt a paragraph: comments, processing instructions,
+// declarations, raw text elements and the block-level elements may; any other tag on a line of
+// its own starts HTML only where no paragraph is open, and right after text continues it.
+bool interruptsParagraph(QStringView html)
+{
+    html = html.trimmed();
+    if (!html.startsWith(u'<'))
+        return false;
+    if (html.startsWith(u"<!") || html.startsWith(u"<?"))
+        return true;
+    const qsizetype nameStart = html.startsWith(u"</") ? 2 : 1;
+    qsizetype end = nameStart;
+    while (end < html.size() && html[end].unicode() < 0x80 && html[end].isLetterOrNumber())
+        ++end;
+    if (end < html.size() && html[end] != u' ' && html[end] != u'\t' && html[end] != u'>'
+        && html[end] != u'/' && html[end] != u'\r' && html[end] != u'\n')
+        return false;
+    const QString name = html.mid(nameStart, end - nameStart).toString().toLower();
+    static const QStringList rawTextNames { u"script"_s, u"pre"_s, u"style"_s, u"textarea"_s };
+    static const QStringList blockNames {
+        u"address"_s,  u"article"_s,    u"aside"_s,  u"base"_s,     u"basefont"_s, u"blockquote"_s,
+        u"body"_s,     u"caption"_s,    u"center"_s, u"col"_s,      u"colgroup"_s, u"dd"_s,
+        u"details"_s,  u"dialog"_s,     u"dir"_s,    u"div"_s,      u"dl"_s,       u"dt"_s,
+        u"fieldset"_s, u"figcaption"_s, u"figure"_s, u"footer"_s,   u"form"_s,     u"frame"_s,
+        u"frameset"_s, u"h1"_s,         u"h2"_s,     u"h3"_s,       u"h4"_s,       u"h5"_s,
+        u"h6"_s,       u"head"_s,       u"header"_s, u"hr"_s,       u"html"_s,     u"iframe"_s,
+        u"legend"_s,   u"li"_s,         u"link"_s,   u"main"_s,     u"menu"_s,     u"menuitem"_s,
+        u"nav"_s,      u"noframes"_s,   u"ol"_s,     u"optgroup"_s, u"option"_s,   u"p"_s,
+        u"param"_s,    u"section"_s,    u"source"_s, u"summary"_s,  u"table"_s,    u"tbody"_s,
+        u"td"_s,       u"tfoot"_s,      u"th"_s,     u"thead"_s,    u"title"_s,    u"tr"_s,
+        u"track"_s,    u"ul"_s,
+    };
+    return (nameStart == 1 && rawTextNames.contains(name)) || blockNames.contains(name);
+}
+
 // True when a block, written from its recorded source right after a paragraph line, could not
 // have started a block there: the paragraph would swallow it. In an untouched note that never
 // happens; after a neighbour was deleted or turned into a paragraph it does.
@@ -662,12 +716,16 @@ bool cannotInterruptParagraph(const Block &block)
     const SourceSpelling &spelling = *block.spelling();
     if (block.kind().is(BlockKind::Case::heading))
         return spelling.suffix.contains(u'\n');
+    // Nor can a link reference definition: it reads as more of the paragraph's text.
+    if (block.kind() == BlockKind::verbatim(VerbatimKind::other))
+        return spelling.body.startsWith(u'[');
+    if (block.kind() == BlockKind::verbatim(VerbatimKind::html))
+        return !interruptsParagraph(spelling.body);
     if (block.kind().is(BlockKind::Case::verbatim))
         return block.kind().verbatimKind == VerbatimKind::unsupportedInline
             && !spelling.body.trimmed().startsWith(u'#');
     if (block.kind().is(BlockKind::Case::codeBlock))
-        return !block.structureIsOriginal() && !spelling.body.startsWith(u'`')
-            && !spelling.body.startsWith(u'~');
+        return readAsIndentedCode(block);
     // A break of hyphens under a paragraph line underlines it as a heading.
     if (block.kind().is(BlockKind::Case::thematicBreak))
         return spelling.body.trimmed().startsWith(u'-');
@@ -708,14 +766,21 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     }
     if (!runsToBlankLine(previous) && !cannotInterruptParagraph(block))
         return false;
-    const QList<QStringView> lines = QStringView(prefix).mid(firstBreak + 1).split(u'\n');
-    // A blank line already separates them (the last line holds the block's own markers).
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    // A blank line already separates them (the last line holds the block's own markers). The
+    // lines are looked at in place: this runs for every item of a tight list.
+    const qsizetype lastBreak = prefix.lastIndexOf(u'\n');
+    const QStringView lastLine = QStringView(prefix).mid(lastBreak + 1);
+    const bool oneLine = lastBreak == firstBreak;
+    for (qsizetype start = firstBreak + 1; start <= lastBreak;) {
+        const qsizetype end = prefix.indexOf(u'\n', start);
         bool blank = true;
-        for (QChar c : lines[i])
+        for (qsizetype i = start; i < end; ++i) {
+            const QChar c = prefix[i];
             blank = blank && (c == u' ' || c == u'\t' || c == u'\r' || c == u'>');
+        }
         if (blank)
             return false;
+        start = end + 1;
     }
     if (runsToBlankLine(previous))
         return true;
@@ -725,7 +790,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     // A deeper quote starts a block of its own; an item read empty holds its marker as its body.
     if (block.quoteDepth() > previous.quoteDepth())
         return false;
-    MarkerScan scan = scanContainerLine(lines.last());
+    MarkerScan scan = scanContainerLine(lastLine);
     if (!scan.hasMarker && hasNoText(block))
         scan = scanContainerLine(block.spelling()->body);
     // Only paragraph text continues lazily across containers; a break or an empty item turns
@@ -736,20 +801,30 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
         return sameContainers;
     if (!scan.hasMarker && hasNoText(block) && block.kind().is(BlockKind::Case::paragraph))
         return sameContainers;
+    // HTML is never a lazy line: where its line leaves the paragraph's containers, it starts a
+    // block of its own.
+    if (block.kind() == BlockKind::verbatim(VerbatimKind::html))
+        return sameContainers && block.listPath().isEmpty();
     if (!scan.hasMarker)
         return true;
     // A list item ends a table.
     if (isTable(previous))
         return false;
+    // An empty item cannot interrupt a paragraph: nested in the paragraph's own item, its marker
+    // would underline the paragraph as a heading.
+    if (hasNoText(block) && block.kind().is(BlockKind::Case::paragraph) && oneLine
+        && !previous.listPath().isEmpty() && block.quoteDepth() == previous.quoteDepth()
+        && block.listPath().size() > previous.listPath().size())
+        return true;
     // The next item of a list continues it; a list's first item interrupts a paragraph only
     // when it has text and is a bullet or starts at 1.
-    if (!previous.listPath().isEmpty() || lines.size() > 1)
+    if (!previous.listPath().isEmpty() || !oneLine)
         return false;
     if (hasNoText(block))
         return sameContainers;
     if (scan.last != u'.' && scan.last != u')')
         return false;
-    const QStringView rest = lines.last().trimmed();
+    const QStringView rest = lastLine.trimmed();
     return !(rest.startsWith(u"1.") || rest.startsWith(u"1)"));
 }
 
@@ -760,6 +835,82 @@ QString separated(const QString &prefix, const Block &previous, const Block &blo
     const int depth = std::min(previous.quoteDepth(), block.quoteDepth());
     QString blank = QString(u">"_s).repeated(depth);
     return prefix.left(firstBreak + 1) + blank + le + prefix.mid(firstBreak + 1);
+}
+
+// Where the written text must be read again to tell whether an indented code block, written from
+// its recorded source, stays a block of its own: after a list (whose item may take it in as more
+// of its text) or after another indented code block (which would run on into it). In a note as
+// read that never happens; once the blocks that kept them apart are deleted it does. Returns the
+// offset in the written text from which to read, or none when the block cannot be taken in.
+std::optional<qsizetype> joinCheckStart(const NoteDocument &document, qsizetype index,
+                                        qsizetype listStart, qsizetype previousStart)
+{
+    const Block &block = document.blocks[index];
+    const Block &previous = document.blocks[index - 1];
+    if (!readAsIndentedCode(block) || !block.listPath().isEmpty()
+        || previous.quoteDepth() != block.quoteDepth())
+        return std::nullopt;
+    if (!previous.listPath().isEmpty())
+        return listStart;
+    if (!previous.isEdited() && readAsIndentedCode(previous))
+        return previousStart;
+    return std::nullopt;
+}
+
+bool readsAsItsOwnBlock(const QString &written, const Block &block)
+{
+    const NoteDocument probe = MarkdownReader::read(written);
+    const Block &last = probe.blocks.last();
+    return last.kind().is(BlockKind::Case::codeBlock) && last.listPath().isEmpty()
+        && last.quoteDepth() == block.quoteDepth() && last.content() == block.content();
+}
+
+bool isDefinitions(const Block &block)
+{
+    return block.kind() == BlockKind::verbatim(VerbatimKind::other) && block.spelling()
+        && block.spelling()->body.startsWith(u'[');
+}
+
+// A block that, right after link definitions, reads as the text they open: a paragraph (also
+// one kept verbatim) or a setext heading, outside lists.
+bool isTextAfterDefinitions(const Block &block)
+{
+    if (!block.listPath().isEmpty())
+        return false;
+    if (block.kind().is(BlockKind::Case::paragraph)
+        || block.kind() == BlockKind::verbatim(VerbatimKind::unsupportedInline))
+        return true;
+    return block.kind().is(BlockKind::Case::heading) && block.spelling()
+        && block.spelling()->suffix.contains(u'\n');
+}
+
+// Whether a recorded prefix holds a line with nothing but white space and quote signs after its
+// first line break.
+bool hasBlankLine(QStringView prefix)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak < 0)
+        return false;
+    const QList<QStringView> lines = prefix.mid(firstBreak + 1).split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        bool blank = true;
+        for (QChar c : lines[i])
+            blank = blank && (c == u' ' || c == u'\t' || c == u'\r' || c == u'>');
+        if (blank)
+            return true;
+    }
+    return false;
+}
+
+// An empty block quote line ends a list or an indented code block without adding a block of its
+// own, so the code after it keeps its recorded bytes and stays a block by itself.
+QString separatedByEmptyQuote(const QString &prefix, int quoteDepth, const QString &le)
+{
+    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    if (firstBreak < 0)
+        return prefix;
+    return prefix.left(firstBreak + 1) + QString(u">"_s).repeated(quoteDepth + 1) + le
+        + prefix.mid(firstBreak + 1);
 }
 
 } // namespace
@@ -775,8 +926,17 @@ QString write(const NoteDocument &document)
     out.reserve(size + size / 16);
     out += document.prologue;
     std::optional<Definitions> definitions;
+    // Where the current run of list blocks and the previous block begin in the written text.
+    qsizetype listStart = 0;
+    qsizetype previousStart = 0;
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks[i];
+        if (!block.listPath().isEmpty()
+            && (i == 0 || document.blocks[i - 1].listPath().isEmpty()
+                || document.blocks[i - 1].quoteDepth() != block.quoteDepth()))
+            listStart = out.size();
+        const qsizetype blockStart = out.size();
+        const auto started = qScopeGuard([&] { previousStart = blockStart; });
         if (!block.isEdited() && block.spelling()) {
             const SourceSpelling &spelling = *block.spelling();
             if (i == 0 || spelling.prefix.isEmpty()) {
@@ -793,12 +953,30 @@ QString write(const NoteDocument &document)
                     qsizetype n = 0;
                     while (n < prefix.size() && (prefix[n] == u' ' || prefix[n] == u'\t'))
                         ++n;
-                    prefix.remove(0, n);
+                    if (n > 0)
+                        prefix.remove(0, n);
                 }
                 if ((absorbsFollowingLines(previous) || isTable(previous)
                      || runsToBlankLine(previous))
                     && wouldContinueParagraph(previous, block, prefix))
                     prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                // Two groups of link definitions, or two tables, read as one once the block
+                // between them is gone; a blank line keeps them two.
+                if (((isDefinitions(previous) && isDefinitions(block))
+                     || (isTable(previous) && isTable(block)))
+                    && !hasBlankLine(QStringView(prefix)))
+                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                // Definitions are read as the start of a paragraph: text after them stays text
+                // after them, but a block that cannot interrupt a paragraph would become its text.
+                else if (isDefinitions(previous) && !isTextAfterDefinitions(block)
+                         && wouldContinueParagraph(previous, block, prefix))
+                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                if (const auto from = joinCheckStart(document, i, listStart, previousStart);
+                    from
+                    && !readsAsItsOwnBlock(
+                        out.mid(*from) + prefix + spelling.body + spelling.suffix, block))
+                    prefix = separatedByEmptyQuote(prefix, block.quoteDepth(),
+                                                   rawValue(document.lineEnding));
             }
             out += prefix;
             out += spelling.body;

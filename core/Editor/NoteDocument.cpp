@@ -22,6 +22,17 @@ Counter &counter()
     return shared;
 }
 
+// Runs that normalising would leave as they are; the reader hands over such runs, and copying
+// them again would cost a list per block.
+bool isNormalised(const InlineRuns &runs)
+{
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].text.isEmpty() || (i > 0 && runs[i - 1].matchesFormatting(runs[i])))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BlockID BlockID::next()
@@ -91,7 +102,13 @@ QString blankLine(LineEnding ending)
 
 LineEnding detectedLineEnding(QStringView text)
 {
-    return text.contains(u"\r\n") ? LineEnding::crlf : LineEnding::lf;
+    // Looking for the CR alone is a vectorised scan; a search for the pair is several times slower
+    // over a long note that has none.
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', cr + 1)) {
+        if (cr + 1 < text.size() && text[cr + 1] == u'\n')
+            return LineEnding::crlf;
+    }
+    return LineEnding::lf;
 }
 
 QString toString(VerbatimKind kind)
@@ -169,7 +186,7 @@ Block::Block(BlockKind kind, InlineRuns content, ListPath listPath, int quoteDep
              bool structureIsOriginal)
     : m_id(BlockID::next())
     , m_kind(std::move(kind))
-    , m_content(normalise(content))
+    , m_content(isNormalised(content) ? std::move(content) : normalise(content))
     , m_listPath(std::move(listPath))
     , m_quoteDepth(quoteDepth)
     , m_checkbox(checkbox)

@@ -213,6 +213,50 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
           u"  ```\n  one\n    two\n  ```\n"_s, addCodeLine(u"one"_s + ls + u"  two"_s),
           u"  ```\n  one\n    two\n  added line\n  ```\n"_s },
         { "lazy line after quoted code", u"> ```\n> one\nlazy\n"_s, addCodeLine(u"one"_s), u""_s },
+        { "indented code beginning with a tilde, a line added", u"Intro\n\n    ~one\n    two\n"_s,
+          addCodeLine(u"~one"_s + ls + u"two"_s), u"Intro\n\n```\n~one\ntwo\nadded line\n```\n"_s },
+        { "fence line ending the note, a line added", u"Intro\n\n```js"_s, addCodeLine(QString()),
+          u"Intro\n\n```js\n\nadded line\n```"_s },
+        { "paragraph between two indented code blocks deleted", u"    one\n\nmiddle\n\n    two\n"_s,
+          removeBlock(u"middle"_s), u"    one\n>\n\n    two\n"_s },
+        { "comment ending a list before indented code deleted",
+          u"- item\n\n<!-- end -->\n\n    code\n"_s, removeBlock(u"<!-- end -->"_s),
+          u"- item\n>\n\n    code\n"_s },
+        { "quoted list before quoted indented code keeps its bytes",
+          u"> - item\n\n>     code\n\nafter\n"_s, removeBlock(u"after"_s),
+          u"> - item\n\n>     code\n"_s },
+        { "definition above a setext heading, the heading edited",
+          u"[d]: https://example.com\nTitle\n=====\n\nText\n"_s,
+          setText(u"Title"_s, u"New title"_s),
+          u"[d]: https://example.com\nNew title\n=====\n\nText\n"_s },
+        { "heading between a definition and a paragraph deleted",
+          u"[d]: https://example.com\n\n# Heading\nText\n"_s, removeBlock(u"Heading"_s),
+          u"[d]: https://example.com\nText\n"_s },
+        { "code between two link definitions deleted",
+          u"[a]: https://a.example\n\n    code\n[b]: https://b.example\n"_s, removeBlock(u"code"_s),
+          u"[a]: https://a.example\n\n[b]: https://b.example\n"_s },
+        { "heading between a definition and indented code deleted",
+          u"[d]: https://example.com\n# Heading\n    code\n"_s, removeBlock(u"Heading"_s),
+          u"[d]: https://example.com\n\n    code\n"_s },
+        { "first item of an ordered list after a definition deleted",
+          u"[d]: https://example.com\n1. one\n2. two\n"_s, removeBlock(u"one"_s),
+          u"[d]: https://example.com\n\n2. two\n"_s },
+        { "code between two tables deleted",
+          u"| a |\n|---|\n| 1 |\n\n    code\n| b |\n|---|\n| 2 |\n"_s, removeBlock(u"code"_s),
+          u"| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |\n"_s },
+        { "quote between a paragraph and a line of HTML deleted", u"Text\n\n> quote\n<tag>\n"_s,
+          removeBlock(u"quote"_s), u"Text\n\n<tag>\n"_s },
+        { "fence left open in a list item before another list, a line added",
+          u"1. ```js\n\n2) next\n"_s, addCodeLine(QString()),
+          u"1. ```js\n   \n   added line\n   ```\n\n2) next\n"_s },
+        { "item between a paragraph and an empty nested item deleted", u"- a\n  + b\n  -\n"_s,
+          removeBlock(u"b"_s), u"- a\n\n  -\n"_s },
+        { "task toggled in an item whose parent item has no text", u"+ \n  - [x] C++\n"_s,
+          toggleTask(u"C++"_s), u"+ \n  - C++\n"_s },
+        { "definition under a heading turned into a paragraph",
+          u"Title\n=====\n[d]: https://example.com\n\nText\n"_s,
+          setKind(u"Title"_s, BlockKind::paragraph()),
+          u"Title\n\n[d]: https://example.com\n\nText\n"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,9 +306,14 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
         // Deleting link reference definitions changes what other blocks read as, and deleting
         // the text of an item whose nested list follows leaves that list without its parent:
         // both are what the edit means, not something the writer may keep.
+        // Deleting the only block inside an item whose own text is an empty task box (kept
+        // verbatim) leaves an empty task item, which reads back as one.
         if (document.blocks.size() < 2
             || (block.kind().is(BlockKind::Case::verbatim) && block.spelling()
                 && block.spelling()->body.startsWith(u'['))
+            || (i > 0 && document.blocks[i - 1].kind().is(BlockKind::Case::verbatim)
+                && document.blocks[i - 1].listPath().size() < block.listPath().size()
+                && !document.blocks[i - 1].listPath().isEmpty())
             || (i + 1 < document.blocks.size()
                 && (document.blocks[i + 1].listPath().size() > block.listPath().size()
                     || continuesItem(document.blocks[i + 1]))))
@@ -316,10 +365,11 @@ std::optional<NoteDocument> edited(const NoteDocument &document, qsizetype i, in
 const char *const editNames[]
     = { "set content", "delete", "change kind", "toggle task", "type into item", "add code line" };
 
-TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
+// Applies every kind of edit to every block of each note; returns how many edits were checked.
+int checkEveryEdit(const QList<Sample> &samples)
 {
     int checked = 0;
-    for (const Sample &sample : corpusFiles()) {
+    for (const Sample &sample : samples) {
         const NoteDocument document = MarkdownReader::read(sample.text);
         for (qsizetype i = 0; i < document.blocks.size(); ++i) {
             for (int kind = 0; kind < 6; ++kind) {
@@ -348,7 +398,19 @@ TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
             }
         }
     }
-    EXPECT_GT(checked, 300);
+    return checked;
+}
+
+TEST(EditPaths, EveryEditOfEveryBlockReadsBackAsIntended)
+{
+    EXPECT_GT(checkEveryEdit(corpusFiles()), 300);
+}
+
+// The seeded generator gives the same notes on every run; they stack constructs that no
+// hand-written note does (lazy lines, open fences, definitions and HTML between blocks).
+TEST(EditPaths, EveryEditOfEveryGeneratedNoteReadsBackAsIntended)
+{
+    EXPECT_GT(checkEveryEdit(generatedDocuments(300)), 3000);
 }
 
 } // namespace
