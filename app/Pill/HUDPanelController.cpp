@@ -298,6 +298,15 @@ void HUDPanelController::place()
     m_drag->restorePlacement();
 }
 
+void HUDPanelController::orderFront()
+{
+    if (!m_isAllowedOnScreen)
+        return;
+    place();
+    m_panel->show();
+    m_panel->raise();
+}
+
 void HUDPanelController::handleClick()
 {
     const PillState &state = m_model->state;

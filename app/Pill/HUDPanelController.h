@@ -106,6 +106,9 @@ public:
 
     // Docks the panel on the remembered placement for the current displays.
     void place();
+    // A dictation starts listening: the pill comes to its place and to the front, unless the
+    // user keeps it off screen.
+    void orderFront();
 
     // The language menu as it would open now; its actions pick languages.
     QMenu *languageMenu();

@@ -337,6 +337,18 @@ TEST_F(HUDTest, NoticesStandBesideThePillAndRationedOnesObeyTheirBudget)
     EXPECT_EQ(slab.text(), QStringLiteral("b"));
 }
 
+TEST_F(HUDTest, ThePillStaysOffScreenWhileTheUserSaysSo)
+{
+    hud->start();
+    EXPECT_TRUE(hud->panel()->isVisible());
+    hud->setAllowedOnScreen(false);
+    EXPECT_FALSE(hud->panel()->isVisible());
+    hud->orderFront();
+    EXPECT_FALSE(hud->panel()->isVisible()) << "a dictation does not bring it back";
+    hud->setAllowedOnScreen(true);
+    EXPECT_TRUE(hud->panel()->isVisible());
+}
+
 TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
 {
     EXPECT_EQ(model().edge, PillEdge::bottom);
