@@ -96,23 +96,6 @@ QPointF PillPanel::dockOrigin(QPointF topLeft) const
     return toDockRect(QRectF(topLeft, QSizeF(size())), primaryHeight()).topLeft();
 }
 
-void PillPanel::place(const DockLayout &layout, bool dockAutoHides)
-{
-    QScreen *primary = QGuiApplication::primaryScreen();
-    const QList<DockScreen> screens = dockScreens(QGuiApplication::screens(), primary);
-    const auto home = layout.resolved(screens);
-    if (!home || !primary)
-        return;
-    const auto &[screen, placement] = *home;
-    if (m_model->edge != placement.edge) {
-        m_model->edge = placement.edge;
-        Q_EMIT m_model->changed();
-    }
-    const QRectF frame = placement.frame(screen, DockPanelSize::pill(), dockAutoHides);
-    const QRectF qtFrame = fromDockRect(frame, primary->geometry().height());
-    move(qtFrame.topLeft().toPoint());
-}
-
 QRegion PillPanel::inputRegion() const
 {
     namespace G = PillGeometry;

@@ -41,8 +41,6 @@ public:
     // The docking origin of a panel whose Qt top-left corner is `topLeft`.
     QPointF dockOrigin(QPointF topLeft) const;
 
-    // Moves the panel to the remembered placement on the current displays.
-    void place(const DockLayout &layout, bool dockAutoHides = false);
     // The region that takes pointer input, in the panel's coordinates.
     QRegion inputRegion() const;
     void refreshInputMask();
