@@ -4,6 +4,7 @@
 #include "Pill/PillViewModel.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -323,17 +324,40 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
     }
 
     // The body lies along x and turns a quarter clockwise on the vertical edges.
-    p.save();
-    if (model.isDimmed)
-        p.setOpacity(G::dimmedOpacity);
-    if (isHorizontal(edge)) {
-        p.translate(body.left(), body.top());
+    const auto drawBody = [&](QPainter &q) {
+        q.save();
+        if (isHorizontal(edge)) {
+            q.translate(body.left(), body.top());
+        } else {
+            q.translate(body.right(), body.top());
+            q.rotate(90);
+        }
+        paintBody(q, model, access, t, now);
+        q.restore();
+    };
+    if (!model.isDimmed) {
+        drawBody(p);
     } else {
-        p.translate(body.right(), body.top());
-        p.rotate(90);
+        // The dimmed body fades as one picture. Drawn layer by layer at 0.62 each, the veil and
+        // the shadows would show through the key and darken it; the body is composed at full
+        // strength first and then laid down at 0.62.
+        const QSizeF panel = G::panelSize(edge);
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const double scale = std::max(1.0, ratio * p.worldTransform().m11());
+        QImage layer((panel * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter q(&layer);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.scale(scale, scale);
+            q.setFont(p.font());
+            drawBody(q);
+        }
+        p.save();
+        p.setOpacity(G::dimmedOpacity);
+        p.drawImage(QRectF(QPointF(0, 0), panel), layer);
+        p.restore();
     }
-    paintBody(p, model, access, t, now);
-    p.restore();
 
     if (model.showsNotebookEnd())
         paintNotebookEnd(p, G::notebookEndRect(model.state, edge), model.isNotebookHovered,

@@ -1,5 +1,6 @@
 #include "Pill/PillPanel.h"
 
+#include "Pill/PillHostingView.h"
 #include "Pill/PillView.h"
 #include "Pill/PillViewModel.h"
 
@@ -42,7 +43,7 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , m_model(model)
-    , m_view(new PillView(model, this))
+    , m_hosting(new PillHostingView(model, this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -54,7 +55,7 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->addWidget(m_hosting);
     setFixedSize(PillGeometry::panelSize(model->edge).toSize());
     connect(model, &PillViewModel::changed, this, [this] {
         setFixedSize(PillGeometry::panelSize(m_model->edge).toSize());
@@ -63,21 +64,36 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
     refreshInputMask();
 }
 
-void PillPanel::place(const DockLayout &layout, bool dockAutoHides)
+namespace {
+
+double primaryHeight()
 {
-    QScreen *primary = QGuiApplication::primaryScreen();
-    const QList<DockScreen> screens = dockScreens(QGuiApplication::screens(), primary);
-    const auto home = layout.resolved(screens);
-    if (!home || !primary)
-        return;
-    const auto &[screen, placement] = *home;
-    if (m_model->edge != placement.edge) {
-        m_model->edge = placement.edge;
-        Q_EMIT m_model->changed();
-    }
-    const QRectF frame = placement.frame(screen, DockPanelSize::pill(), dockAutoHides);
-    const QRectF qtFrame = fromDockRect(frame, primary->geometry().height());
-    move(qtFrame.topLeft().toPoint());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
+} // namespace
+
+PillView *PillPanel::view() const
+{
+    return m_hosting->view();
+}
+
+QRectF PillPanel::dockFrame() const
+{
+    return toDockRect(QRectF(geometry()), primaryHeight());
+}
+
+void PillPanel::setDockFrame(const QRectF &frame)
+{
+    // The size follows the edge the model docks to; only the position comes from the frame.
+    const QRectF qt = fromDockRect(frame, primaryHeight());
+    move(qt.topLeft().toPoint());
+}
+
+QPointF PillPanel::dockOrigin(QPointF topLeft) const
+{
+    return toDockRect(QRectF(topLeft, QSizeF(size())), primaryHeight()).topLeft();
 }
 
 QRegion PillPanel::inputRegion() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pill/DockPlacement.h"
+#include "Pill/PillDragController.h"
 
 #include <QtWidgets/QWidget>
 
@@ -8,6 +9,7 @@ class QScreen;
 
 namespace Quillora {
 
+class PillHostingView;
 class PillView;
 class PillViewModel;
 
@@ -25,22 +27,27 @@ QRectF fromDockRect(const QRectF &dockRect, double primaryHeight);
 // a compositor runs and falls back to an opaque ground where none does. Pointer input outside
 // the pill's shapes goes through to the windows below: the window's mask covers only the hit
 // zones that are showing.
-class PillPanel final : public QWidget {
+class PillPanel final : public QWidget, public DockWindow {
     Q_OBJECT
 public:
     explicit PillPanel(PillViewModel *model, QWidget *parent = nullptr);
 
-    PillView *view() const { return m_view; }
+    PillHostingView *hosting() const { return m_hosting; }
+    PillView *view() const;
 
-    // Moves the panel to the remembered placement on the current displays.
-    void place(const DockLayout &layout, bool dockAutoHides = false);
+    // The panel's frame in the docking's y-up coordinates, mirrored about the primary display.
+    QRectF dockFrame() const override;
+    void setDockFrame(const QRectF &frame) override;
+    // The docking origin of a panel whose Qt top-left corner is `topLeft`.
+    QPointF dockOrigin(QPointF topLeft) const;
+
     // The region that takes pointer input, in the panel's coordinates.
     QRegion inputRegion() const;
     void refreshInputMask();
 
 private:
     PillViewModel *m_model;
-    PillView *m_view;
+    PillHostingView *m_hosting;
 };
 
 } // namespace Quillora

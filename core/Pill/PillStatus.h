@@ -15,9 +15,14 @@ class PillStatus final {
 public:
     // `now` gives seconds since 2001-01-01 UTC; tests pass a manual clock's.
     explicit PillStatus(std::function<double()> now);
+    // Keeps its deafness in `ribbon`, which must outlive it: the view model's, so the meter draws
+    // the very readings that decide the state.
+    PillStatus(std::function<double()> now, RibbonModel &ribbon);
+    PillStatus(const PillStatus &) = delete;
+    PillStatus &operator=(const PillStatus &) = delete;
 
-    RibbonModel &ribbon() { return m_ribbon; }
-    const RibbonModel &ribbon() const { return m_ribbon; }
+    RibbonModel &ribbon() { return *m_ribbon; }
+    const RibbonModel &ribbon() const { return *m_ribbon; }
 
     const PillState &state() const { return m_state; }
     const DictationState &dictation() const { return m_dictation; }
@@ -38,7 +43,8 @@ public:
 
 private:
     std::function<double()> m_now;
-    RibbonModel m_ribbon;
+    RibbonModel m_ownRibbon;
+    RibbonModel *m_ribbon = &m_ownRibbon;
     DictationState m_dictation = DictationState::idle();
     PillState m_state = PillState::idle();
     double m_phaseStart = 0;

@@ -233,3 +233,148 @@ TEST_F(PillGallery, OnboardingStageBeginsARibbonSessionOnlyWhenACaptureBegins)
         EXPECT_EQ(image.height(), 200);
     }
 }
+
+TEST_F(PillGallery, TheDimmedPillFadesAsOneLayer)
+{
+    // The dimmed body is one picture at 0.62 over what lies below: its opaque key face is the
+    // key's ink mixed with the ground, never the veil showing through the key.
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        SCOPED_TRACE(lookName(paper));
+        PillViewModel model;
+        const QPointF key = G::pillRect(model.state, model.edge).topLeft() + G::keyCenter;
+        const QPointF face = key - QPointF(8, 0);
+        const QColor lit = at(paint(model), face.x(), face.y());
+        model.isDimmed = true;
+        const QImage image = paint(model);
+        save(image, QStringLiteral("pill-idle-dimmed-%1").arg(QLatin1String(lookName(paper))));
+        const QColor dimmed = at(image, face.x(), face.y());
+        QColor ink = PillPainter::color(PillPalette::Ink::ink700);
+        ink.setAlphaF(float(G::dimmedOpacity));
+        EXPECT_TRUE(near(dimmed, over(ink, ground()), 4));
+        if (paper) {
+            EXPECT_GT(dimmed.lightness(), lit.lightness()) << "on paper dimming lightens the key";
+        }
+    }
+}
+
+TEST_F(PillGallery, TheDraggedPillHidesItsCompanionsAndDropsTheHover)
+{
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        for (const PillState &state : { PillState::idle(), PillState::listening() }) {
+            PillViewModel model;
+            model.state = state;
+            model.isDragging = true;
+            model.isLifted = true;
+            model.isClusterRevealed = true;
+            model.isNoteTarget = true;
+            fillRibbon(model.ribbon);
+            const QImage image = paint(model);
+            const QString name
+                = QStringLiteral("pill-dragged-%1-%2")
+                      .arg(QLatin1String(stateName(state)), QLatin1String(lookName(paper)));
+            save(image, name);
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(image.size(), QSize(232, 56));
+            EXPECT_EQ(PillPainter::drawnLength(model), G::length(state, G::liveLength));
+            // Where the chip would stand beside an idle body there is only ground.
+            if (state.kind() == PillState::Kind::idle) {
+                const QRectF chip = G::languageChipRect(model.state, model.edge);
+                EXPECT_TRUE(near(at(image, chip.center().x(), chip.top() + 1), ground(), 12));
+            }
+        }
+    }
+}
+
+#include "Pill/DropZoneOverlay.h"
+#include "Pill/NoticeSlab.h"
+
+TEST_F(PillGallery, TheDropFieldOverAnyPage)
+{
+    // A small display with a bar of 20 above its visible frame, the pill dragged near its bottom.
+    const DockScreen screen { QStringLiteral("S"), QRectF(0, 0, 480, 300), QRectF(0, 0, 480, 280),
+                              true };
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        for (const bool contrast : { false, true }) {
+            const DropField field
+                = DropField::resolve(QRectF(124, 20, 232, 56), PillState::listening(), { screen },
+                                     false, { false, contrast });
+            DropFieldDisplayModel model(screen.id, screen.frame);
+            model.field = field;
+            model.display = field.displays.front();
+            model.fieldOpacity = PillMotion::Ramp::still(1);
+            model.armedOpacity = PillMotion::Ramp::still(1);
+            QImage image(480, 300, QImage::Format_ARGB32);
+            image.fill(ground());
+            QPainter p(&image);
+            DropFieldPanel::paint(p, model, 0);
+            p.end();
+            const QString name = QStringLiteral("pill-dropfield-%1%2")
+                                     .arg(QLatin1String(lookName(paper)),
+                                          contrast ? QStringLiteral("-contrast") : QString());
+            save(image, name);
+            SCOPED_TRACE(name.toStdString());
+
+            const QColor black(0, 0, 0);
+            const auto layer = [](QColor c, double alpha) {
+                c.setAlphaF(float(alpha));
+                return c;
+            };
+            const QColor scrim = over(layer(black, field.scrimAlpha), ground());
+            EXPECT_TRUE(near(at(image, 240, 150), scrim)) << "the scrim away from the rails";
+            // The armed rule sits on the bottom rail, 2 high, where the body will lie: the
+            // panel's leading end plus 25.5, 157 long. Its middle is white at the rule's
+            // opacity over the band at its full opacity over the scrim.
+            const QRectF armed = model.local(field.armed()->rect);
+            EXPECT_EQ(armed, QRectF(149.5, 298, 157, 2));
+            const QColor band = over(layer(black, DropFieldMetrics::armedUnderlay), scrim);
+            const QColor white(255, 255, 255);
+            EXPECT_TRUE(near(at(image, armed.center().x(), 299),
+                             over(layer(white, field.armedRuleAlpha), band)));
+            // The top rail rests at its own opacity, 20 below the display's top.
+            const QColor railBand = over(layer(black, DropFieldMetrics::railUnderlay), scrim);
+            EXPECT_TRUE(
+                near(at(image, 240, 21), over(layer(white, field.railRestAlpha), railBand)));
+        }
+    }
+}
+
+TEST_F(PillGallery, TheNoticeSlabAlwaysWearsTheDarkLook)
+{
+    const QString text = QStringLiteral("Sign in to use Quillora.");
+    const double h = NoticeSlab::heightFor(text);
+    QImage first;
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        for (const QString &words :
+             { text, QStringLiteral("A snippet was expanded. ").repeated(9) }) {
+            const QSize size(260, int(NoticeSlab::heightFor(words)));
+            QImage image(size, QImage::Format_ARGB32);
+            image.fill(ground());
+            QPainter p(&image);
+            NoticeSlab::paint(p, words, QSizeF(size));
+            p.end();
+            const bool isLong = words != text;
+            const QString name = QStringLiteral("pill-notice-%1%2")
+                                     .arg(isLong ? QStringLiteral("long-") : QString(),
+                                          QLatin1String(lookName(paper)));
+            save(image, name);
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_GE(size.height(), 32);
+            // The slab's face, inside the rounded corner and left of the text, is ink700 of
+            // the dark look in both looks; its corner shows the ground.
+            EXPECT_TRUE(near(at(image, 6, size.height() / 2.0), style::surface().ink700.dark));
+            EXPECT_TRUE(near(at(image, 0, 0), ground(), 24));
+            if (!isLong && paper)
+                first = image;
+            if (!isLong && !paper) {
+                EXPECT_EQ(image.pixelColor(130, size.height() / 2),
+                          first.pixelColor(130, size.height() / 2))
+                    << "the text is drawn alike over both pages";
+            }
+        }
+    }
+    EXPECT_GE(h, 32);
+}

@@ -1,0 +1,536 @@
+#include "Pill/HUDPanelController.h"
+
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Pill/DropZoneOverlay.h"
+#include "Pill/NoticeSlab.h"
+#include "Pill/PillHostingView.h"
+#include "Pill/PillPanel.h"
+#include "Pill/PillView.h"
+#include "Pill/PillViewModel.h"
+#include "Pill/PreviewTokens.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+
+namespace Quillora {
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+double primaryHeight()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
+} // namespace
+
+HUDPanelController::Dependencies
+HUDPanelController::Dependencies::system(std::shared_ptr<Clock> clock, QString dataFolder)
+{
+    Dependencies d;
+    d.clock = std::move(clock);
+    d.desktop = DockDesktop::system();
+    d.dataFolder = std::move(dataFolder);
+    d.pointer = []() -> std::optional<QPointF> {
+        const QPoint p = QCursor::pos();
+        return QPointF(p.x(), primaryHeight() - p.y());
+    };
+    d.pointerOverOurWindows = [](QPointF point) {
+        const QPoint qt(int(point.x()), int(primaryHeight() - point.y()));
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            // The pill, its notice and the drop field are tool windows; the ones that count are
+            // the application's ordinary windows.
+            if (window->isVisible() && window->windowType() != Qt::Tool
+                && window->windowType() != Qt::Popup && window->frameGeometry().contains(qt))
+                return true;
+        }
+        return false;
+    };
+    return d;
+}
+
+HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_model(new PillViewModel(this))
+    , m_panel(std::make_unique<PillPanel>(m_model))
+    , m_budgets(m_deps.dataFolder)
+    , m_status([this] { return referenceNow(); }, m_model->ribbon)
+{
+    m_lastPointerNear = m_deps.clock->uptime();
+    m_panel->view()->setClock([this] { return referenceNow(); });
+    m_drag = std::make_unique<PillDragController>(
+        m_panel.get(), DockPlacementStore(m_deps.dataFolder), m_deps.desktop, m_deps.clock);
+    m_drag->onEdgeChanged = [this](PillEdge edge) {
+        if (m_model->edge == edge)
+            return;
+        m_model->edge = edge;
+        changed();
+    };
+    m_drag->overlay().onRaised = [this] {
+        // The drop field stands just below the pill.
+        if (m_panel->isVisible())
+            m_panel->raise();
+    };
+    m_slab = std::make_unique<NoticeSlab>(m_deps.clock, m_deps.desktop.screens, [this] {
+        return m_deps.desktop.options && m_deps.desktop.options().reduceMotion;
+    });
+
+    PillHostingView *hosting = m_panel->hosting();
+    hosting->onTap = [this] { handleClick(); };
+    hosting->onNotebookTap = [this] {
+        undim();
+        if (onNotebookClicked)
+            onNotebookClicked();
+    };
+    hosting->onLanguageTap = [this] {
+        undim();
+        showLanguageMenu();
+    };
+    hosting->onSettingsTap = [this] {
+        undim();
+        if (onSettingsClicked)
+            onSettingsClicked();
+    };
+    hosting->onContextMenu = [this](QPoint position) {
+        if (m_contextMenu)
+            m_contextMenu->popup(position);
+    };
+    hosting->onDragBegan = [this] {
+        m_drag->beginDrag();
+        setDragging(true);
+    };
+    hosting->onDragged = [this](QPointF topLeft) { m_drag->dragged(m_panel->dockOrigin(topLeft)); };
+    hosting->onDragEnded = [this] {
+        m_drag->endDrag();
+        setDragging(false);
+    };
+    hosting->onPressCancelled = [this] {
+        m_drag->cancelDrag();
+        setDragging(false);
+    };
+    hosting->onHoverChanged = [this](bool over) {
+        if (over) {
+            undim();
+            reveal();
+        } else {
+            scheduleRetract();
+        }
+    };
+
+    // The displays change: the pill goes back to its place on the new arrangement.
+    const auto watch = [this](QScreen *screen) {
+        connect(screen, &QScreen::geometryChanged, this, &HUDPanelController::place);
+        connect(screen, &QScreen::availableGeometryChanged, this, &HUDPanelController::place);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        place();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { place(); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { place(); });
+}
+
+HUDPanelController::~HUDPanelController()
+{
+    m_errorTimer.cancel();
+    m_drainTimer.cancel();
+    m_flash.cancel();
+    m_retract.cancel();
+    m_proximity.cancel();
+    // The drag controller moves the panel: it goes first.
+    m_drag.reset();
+    delete m_languageMenu;
+}
+
+double HUDPanelController::referenceNow() const
+{
+    return double(m_deps.clock->now().toMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+}
+
+void HUDPanelController::changed()
+{
+    Q_EMIT m_model->changed();
+}
+
+void HUDPanelController::start()
+{
+    startProximityWatch();
+    refreshChip();
+    place();
+    if (m_isPersistent && m_isAllowedOnScreen)
+        m_panel->show();
+    const QRectF f = m_panel->dockFrame();
+    DiagnosticsLog::diag(QStringLiteral("pill · persistent %1 · frame (%2, %3, %4, %5) · visible "
+                                        "%6 · alpha %7 · ignoresMouse %8")
+                             .arg(boolText(m_isPersistent))
+                             .arg(f.x())
+                             .arg(f.y())
+                             .arg(f.width())
+                             .arg(f.height())
+                             .arg(boolText(m_panel->isVisible()))
+                             .arg(m_panel->windowOpacity())
+                             .arg(boolText(m_panel->inputRegion().isEmpty())));
+}
+
+void HUDPanelController::update(const DictationState &state)
+{
+    m_status.setDictation(state);
+    m_errorTimer.cancel();
+    if (state.kind() == DictationState::Kind::error) {
+        m_errorTimer = m_deps.clock->schedule(errorSeconds, this, [this] {
+            if (m_status.dictation().kind() != DictationState::Kind::error)
+                return;
+            m_status.setDictation(DictationState::idle());
+            refreshState();
+        });
+    }
+    refreshState();
+}
+
+void HUDPanelController::refreshState()
+{
+    const PillStatus::Change change = m_status.refresh();
+    if (!change.changed)
+        return;
+    if (change.startedDrain)
+        startDrain();
+    m_model->phaseStart = m_status.phaseStart();
+    m_model->state = m_status.state();
+    m_drag->pillState = m_status.state();
+    if (m_status.state().kind() != PillState::Kind::idle)
+        undim();
+    changed();
+    refreshClickThrough();
+}
+
+void HUDPanelController::setHandsFree(bool handsFree)
+{
+    if (m_status.handsFree == handsFree)
+        return;
+    m_status.handsFree = handsFree;
+    refreshState();
+}
+
+void HUDPanelController::setBlocked(bool blocked)
+{
+    if (m_status.blocked == blocked)
+        return;
+    m_status.blocked = blocked;
+    refreshState();
+}
+
+void HUDPanelController::setNoteTarget(bool isNoteTarget)
+{
+    if (m_model->isNoteTarget == isNoteTarget)
+        return;
+    m_model->isNoteTarget = isNoteTarget;
+    changed();
+}
+
+void HUDPanelController::setRawFallback(bool rawFallback)
+{
+    if (m_model->rawFallback == rawFallback)
+        return;
+    m_model->rawFallback = rawFallback;
+    changed();
+}
+
+void HUDPanelController::pushLevel(double rms, double time)
+{
+    const bool wasDeaf = m_model->ribbon.isDeaf();
+    m_model->ribbon.push(rms, time);
+    if (m_model->ribbon.isDeaf() != wasDeaf)
+        refreshState();
+}
+
+void HUDPanelController::setPreview(const PolishPreview &preview)
+{
+    // Kept for whoever reads the words; the pill itself does not draw them, so no repaint.
+    m_model->previewTokens = PreviewDiff::tokens(preview);
+}
+
+void HUDPanelController::setAllowedOnScreen(bool allowed)
+{
+    m_isAllowedOnScreen = allowed;
+    if (!allowed) {
+        m_panel->hide();
+        return;
+    }
+    if (m_isPersistent) {
+        place();
+        m_panel->show();
+    }
+}
+
+void HUDPanelController::showNotice(const QString &text)
+{
+    m_slab->show(text, m_panel->dockFrame(), m_model->edge);
+}
+
+bool HUDPanelController::showRationedNotice(const QString &key, const QString &text)
+{
+    if (!m_budgets.shouldShow(key))
+        return false;
+    showNotice(text);
+    return true;
+}
+
+void HUDPanelController::hideNotice()
+{
+    m_slab->hideNow();
+}
+
+void HUDPanelController::place()
+{
+    if (m_model->isDragging && !m_drag->isDragging())
+        setDragging(false);
+    m_drag->restorePlacement();
+}
+
+void HUDPanelController::orderFront()
+{
+    if (!m_isAllowedOnScreen)
+        return;
+    place();
+    m_panel->show();
+    m_panel->raise();
+}
+
+void HUDPanelController::handleClick()
+{
+    const PillState &state = m_model->state;
+    const auto action = state.clickAction();
+    if (!action)
+        return; // polishing: the pill does not answer
+    if (state.kind() == PillState::Kind::idle || state.isError()
+        || state.kind() == PillState::Kind::listening)
+        m_status.handsFree = true;
+    undim();
+    if (onPillClicked)
+        onPillClicked(*action);
+    refreshState();
+}
+
+void HUDPanelController::startDrain()
+{
+    m_drainTimer.cancel();
+    m_model->drainStart = referenceNow();
+    if (m_model->isNoteTarget) {
+        m_flash.cancel();
+        m_flash = m_deps.clock->schedule(flashDelay, this, [this] {
+            m_model->isNotebookFlashing = true;
+            changed();
+            m_flash = m_deps.clock->schedule(flashSeconds, this, [this] {
+                m_model->isNotebookFlashing = false;
+                changed();
+            });
+        });
+    }
+    const double seconds = m_model->rawFallback ? rawFallbackDrainSeconds : drainSeconds;
+    m_drainTimer = m_deps.clock->schedule(seconds, this, [this] {
+        m_model->drainStart.reset();
+        m_model->rawFallback = false;
+        changed();
+    });
+}
+
+void HUDPanelController::reveal()
+{
+    m_retract.cancel();
+    if (m_model->isClusterRevealed)
+        return;
+    refreshChip();
+    m_model->isClusterRevealed = true;
+    changed();
+}
+
+void HUDPanelController::scheduleRetract()
+{
+    if (!m_model->isClusterRevealed || m_retract.isActive())
+        return;
+    m_retract = m_deps.clock->schedule(retractDelay, this, [this] {
+        m_model->isClusterRevealed = false;
+        m_model->isNotebookHovered = false;
+        m_model->isLanguageHovered = false;
+        changed();
+    });
+}
+
+void HUDPanelController::setDragging(bool dragging)
+{
+    if (m_model->isDragging == dragging)
+        return;
+    if (dragging)
+        undim();
+    m_model->isDragging = dragging;
+    changed();
+    if (!dragging)
+        refreshClickThrough();
+}
+
+void HUDPanelController::startProximityWatch()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    m_lastPointer.reset();
+    samplePointer();
+}
+
+void HUDPanelController::samplePointer()
+{
+    // One repeating sampler: the pointer four times a second, the dimming check every second.
+    const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
+    if (point && point != m_lastPointer) {
+        m_lastPointer = point;
+        pointerMoved(*point);
+    }
+    if (++m_samplesSinceCheck >= int(dimmingCheckInterval / pointerSampleInterval)) {
+        m_samplesSinceCheck = 0;
+        considerDimming();
+    }
+    m_proximity = m_deps.clock->schedule(pointerSampleInterval, this, [this] { samplePointer(); });
+}
+
+void HUDPanelController::pointerMoved(QPointF point)
+{
+    refreshClickThrough();
+    const double r = PillGeometry::proximityRadius;
+    const QRectF near = m_panel->dockFrame().adjusted(-r, -r, r, r);
+    const bool inside = near.left() <= point.x() && point.x() < near.right()
+        && near.top() <= point.y() && point.y() < near.bottom();
+    if (!inside) {
+        scheduleRetract();
+        return;
+    }
+    m_lastPointerNear = m_deps.clock->uptime();
+    undim();
+}
+
+void HUDPanelController::considerDimming()
+{
+    if (!m_watching || m_drag->isDragging() || m_model->state.kind() != PillState::Kind::idle
+        || m_model->isHovered || m_model->isDimmed)
+        return;
+    const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
+    if (point && m_deps.pointerOverOurWindows && m_deps.pointerOverOurWindows(*point)) {
+        m_lastPointerNear = m_deps.clock->uptime();
+        return;
+    }
+    if (m_deps.clock->uptime() - m_lastPointerNear > PillGeometry::proximityDelay) {
+        m_model->isDimmed = true;
+        changed();
+    }
+}
+
+void HUDPanelController::undim()
+{
+    m_lastPointerNear = m_deps.clock->uptime();
+    if (!m_model->isDimmed)
+        return;
+    m_model->isDimmed = false;
+    changed();
+}
+
+void HUDPanelController::refreshClickThrough()
+{
+    // The window's input mask is the click-through: it follows the shapes showing, and covers
+    // the whole panel while a press or drag runs.
+    m_panel->refreshInputMask();
+}
+
+void HUDPanelController::refreshChip()
+{
+    if (!m_languages)
+        return;
+    const QString chip = LanguageMenu::chip(m_languages->languages());
+    if (chip == m_model->languageChip)
+        return;
+    m_model->languageChip = chip;
+    changed();
+}
+
+QMenu *HUDPanelController::languageMenu()
+{
+    delete m_languageMenu;
+    m_languageMenu = new QMenu;
+    if (!m_languages)
+        return m_languageMenu;
+    const PillLanguages languages = m_languages->languages();
+    m_model->languageChip = LanguageMenu::chip(languages);
+    changed();
+    using Kind = LanguageMenuItem::Kind;
+    for (const LanguageMenuItem &item : LanguageMenu::items(languages)) {
+        if (item.kind == Kind::separator) {
+            m_languageMenu->addSeparator();
+            continue;
+        }
+        QAction *action = m_languageMenu->addAction(item.title);
+        action->setEnabled(item.enabled);
+        if (item.kind == Kind::heading)
+            continue;
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        const QString identifier = item.identifier;
+        switch (item.kind) {
+        case Kind::pickAuto:
+            connect(action, &QAction::triggered, this, [this] { select(std::nullopt); });
+            break;
+        case Kind::pickLanguage:
+            connect(action, &QAction::triggered, this,
+                    [this, identifier] { select(SpokenLanguage(identifier)); });
+            break;
+        case Kind::pickOutput:
+            connect(action, &QAction::triggered, this,
+                    [this, identifier] { selectOutput(identifier); });
+            break;
+        default:
+            break;
+        }
+    }
+    return m_languageMenu;
+}
+
+void HUDPanelController::showLanguageMenu()
+{
+    QMenu *menu = languageMenu();
+    const QRectF chip = PillGeometry::languageChipRect(m_model->state, m_model->edge);
+    menu->popup(m_panel->mapToGlobal(chip.topLeft().toPoint()));
+}
+
+void HUDPanelController::select(const std::optional<SpokenLanguage> &selection)
+{
+    if (!m_languages)
+        return;
+    if (LanguageMenu::sameSelection(m_languages->languages().selection, selection))
+        return;
+    m_languages->setSelection(selection);
+    refreshChip();
+    if (onLanguageSelected)
+        onLanguageSelected(selection);
+}
+
+void HUDPanelController::selectOutput(const QString &identifier)
+{
+    if (!m_languages)
+        return;
+    const PillLanguages languages = m_languages->languages();
+    const std::optional<SpokenLanguage> target = LanguageMenu::outputFor(identifier, languages);
+    if (target == languages.output)
+        return;
+    m_languages->setOutput(target);
+    refreshChip();
+}
+
+} // namespace Quillora

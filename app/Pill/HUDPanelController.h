@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Dictation/DictationState.h"
+#include "Dictation/PolishPreview.h"
+#include "Pill/LanguageMenu.h"
+#include "Pill/Notices.h"
+#include "Pill/PillDragController.h"
+#include "Pill/PillStatus.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class NoticeSlab;
+class PillPanel;
+class PillViewModel;
+
+// The spoken-language settings as the pill's chip and menu see them, and where a pick goes.
+// The languages model saves what it is given.
+class PillLanguageSource {
+public:
+    virtual ~PillLanguageSource() = default;
+    virtual PillLanguages languages() const = 0;
+    // None is Auto.
+    virtual void setSelection(const std::optional<SpokenLanguage> &selection) = 0;
+    // None writes in the spoken language.
+    virtual void setOutput(const std::optional<SpokenLanguage> &output) = 0;
+};
+
+// Puts the pill on screen and keeps it in step with the dictation: derives its state from the
+// session's state and the hands-free, blocked and deaf flags, shows an error for a while, runs
+// the short drain after a dictation, reveals and retracts the hover cluster, dims the idle pill
+// when the pointer stays away, offers the language menu, shows the notices beside the pill and
+// docks the panel on its remembered edge at start and whenever the displays change. The
+// coordinator makes one for the life of the process. Main thread only.
+class HUDPanelController final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double errorSeconds = 2.2;
+    static constexpr double drainSeconds = 0.44;
+    static constexpr double rawFallbackDrainSeconds = 1.3;
+    static constexpr double flashDelay = 0.26;
+    static constexpr double flashSeconds = 1.2;
+    static constexpr double retractDelay = 0.9;
+    static constexpr double dimmingCheckInterval = 1.0;
+    // There is no global pointer-motion event on X11 without grabbing: the pointer is sampled.
+    static constexpr double pointerSampleInterval = 0.25;
+
+    struct Dependencies {
+        std::shared_ptr<Clock> clock;
+        DockDesktop desktop;
+        // The folder of "dock.json" and "notice-budgets.json".
+        QString dataFolder;
+        // The pointer in docking coordinates (y up), when it can be read.
+        std::function<std::optional<QPointF>()> pointer;
+        // Whether the pointer lies over another visible window of the application.
+        std::function<bool(QPointF)> pointerOverOurWindows;
+
+        // The real desktop: Qt's screens and cursor, the application's own windows.
+        static Dependencies system(std::shared_ptr<Clock> clock, QString dataFolder);
+    };
+
+    explicit HUDPanelController(Dependencies dependencies, QObject *parent = nullptr);
+    ~HUDPanelController() override;
+
+    // Set by the owner; an absent one is skipped.
+    std::function<void(PillClickAction)> onPillClicked;
+    std::function<void()> onNotebookClicked;
+    std::function<void(std::optional<SpokenLanguage>)> onLanguageSelected;
+    std::function<void()> onSettingsClicked;
+    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    void setLanguageSource(PillLanguageSource *source) { m_languages = source; }
+
+    // The first appearance: starts watching the pointer, docks the panel and shows it.
+    void start();
+
+    // Dictation state, as the session reports it. An error shows for 2.2 s unless another state
+    // comes first.
+    void update(const DictationState &state);
+    void refreshState();
+    void setHandsFree(bool handsFree);
+    void setBlocked(bool blocked);
+    void setNoteTarget(bool isNoteTarget);
+    // The dictation ended in its raw transcript: the drain lasts longer.
+    void setRawFallback(bool rawFallback);
+    // One level reading (seconds since 2001-01-01 UTC); a change of deafness refreshes the state.
+    void pushLevel(double rms, double time);
+    void setPreview(const PolishPreview &preview);
+
+    // The user's pill setting: false takes the panel off screen, true docks and shows it.
+    void setAllowedOnScreen(bool allowed);
+    bool isAllowedOnScreen() const { return m_isAllowedOnScreen; }
+    bool isPersistent() const { return m_isPersistent; }
+
+    // Notices beside the pill. A rationed one is shown only while its budget allows.
+    void showNotice(const QString &text);
+    bool showRationedNotice(const QString &key, const QString &text);
+    void hideNotice();
+
+    // Docks the panel on the remembered placement for the current displays.
+    void place();
+    // A dictation starts listening: the pill comes to its place and to the front, unless the
+    // user keeps it off screen.
+    void orderFront();
+
+    // The language menu as it would open now; its actions pick languages.
+    QMenu *languageMenu();
+    void showLanguageMenu();
+
+    PillViewModel *model() const { return m_model; }
+    PillPanel *panel() const { return m_panel.get(); }
+    PillDragController *drag() const { return m_drag.get(); }
+    NoticeSlab *noticeSlab() const { return m_slab.get(); }
+    const DictationState &dictation() const { return m_status.dictation(); }
+    bool handsFree() const { return m_status.handsFree; }
+    bool isRetractPending() const { return m_retract.isActive(); }
+
+private:
+    double referenceNow() const;
+    void handleClick();
+    void undim();
+    void select(const std::optional<SpokenLanguage> &selection);
+    void selectOutput(const QString &identifier);
+    void setDragging(bool dragging);
+    void scheduleRetract();
+    void reveal();
+    void startProximityWatch();
+    void samplePointer();
+    void pointerMoved(QPointF point);
+    void considerDimming();
+    void refreshClickThrough();
+    void startDrain();
+    void refreshChip();
+    void changed();
+
+    Dependencies m_deps;
+    PillViewModel *m_model;
+    std::unique_ptr<PillPanel> m_panel;
+    std::unique_ptr<PillDragController> m_drag;
+    std::unique_ptr<NoticeSlab> m_slab;
+    NoticeBudgetStore m_budgets;
+    PillStatus m_status;
+    QPointer<QMenu> m_contextMenu;
+    PillLanguageSource *m_languages = nullptr;
+    QMenu *m_languageMenu = nullptr;
+    bool m_isPersistent = true;
+    bool m_isAllowedOnScreen = true;
+    bool m_watching = false;
+    std::optional<QPointF> m_lastPointer;
+    double m_lastPointerNear = 0;
+    int m_samplesSinceCheck = 0;
+    ClockTimer m_errorTimer;
+    ClockTimer m_drainTimer;
+    ClockTimer m_flash;
+    ClockTimer m_retract;
+    ClockTimer m_proximity;
+};
+
+} // namespace Quillora

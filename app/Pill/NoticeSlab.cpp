@@ -1,0 +1,175 @@
+#include "Pill/NoticeSlab.h"
+
+#include "Kit/Style/Tokens.h"
+#include "Pill/Notices.h"
+#include "Pill/PillPanel.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtGui/QTextLayout>
+
+#include <cmath>
+
+namespace Quillora {
+
+namespace {
+
+constexpr double paddingX = 16;
+constexpr double paddingY = 8;
+constexpr double cornerRadius = 8;
+
+QFont slabFont()
+{
+    QFont font = style::font(style::TypeStyle::Body);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return font;
+}
+
+// The text's lines in a box `width` wide, at most three.
+void layOut(QTextLayout &layout, double width)
+{
+    layout.setFont(slabFont());
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    const QFontMetricsF metrics(slabFont());
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += metrics.lineSpacing();
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
+                       std::function<bool()> reduceMotion)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+                  | Qt::NoDropShadowWindowHint)
+    , m_clock(std::move(clock))
+    , m_screens(std::move(screens))
+    , m_reduceMotion(std::move(reduceMotion))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Quillora notice"));
+    m_frames.setInterval(16);
+    connect(&m_frames, &QTimer::timeout, this, [this] {
+        if (!m_opacity.isRunning(m_clock->uptime()))
+            m_frames.stop();
+        update();
+    });
+}
+
+NoticeSlab::~NoticeSlab()
+{
+    m_hideJob.cancel();
+}
+
+double NoticeSlab::duration(double seconds) const
+{
+    return PillMotion::duration(seconds, m_reduceMotion && m_reduceMotion());
+}
+
+double NoticeSlab::heightFor(const QString &text)
+{
+    const QFontMetricsF metrics(slabFont());
+    const double boxWidth = NoticePlacement::width - 2 * paddingX;
+    QTextLayout layout(text);
+    layOut(layout, boxWidth);
+    const double textHeight = layout.lineCount() * metrics.lineSpacing();
+    return NoticePlacement::height(textHeight, metrics.height());
+}
+
+void NoticeSlab::paint(QPainter &p, const QString &text, QSizeF size)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    // The slab always wears the dark look, whatever the windows around it do.
+    const style::SurfaceTokens &s = style::surface();
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.ink700.dark);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius, cornerRadius);
+    QTextLayout layout(text);
+    const double boxWidth = size.width() - 2 * paddingX;
+    layOut(layout, boxWidth);
+    const QFontMetricsF metrics(slabFont());
+    const int lines = std::min(layout.lineCount(), NoticePlacement::maximumLines);
+    const double textHeight = lines * metrics.lineSpacing();
+    const double top = std::max(paddingY, (size.height() - textHeight) / 2);
+    p.setPen(s.textBody.dark);
+    for (int i = 0; i < lines; ++i)
+        layout.lineAt(i).draw(&p, QPointF(paddingX, top));
+}
+
+void NoticeSlab::paintEvent(QPaintEvent *)
+{
+    const double opacity = m_opacity.at(m_clock->uptime());
+    if (opacity <= 0)
+        return;
+    QPainter p(this);
+    p.setOpacity(opacity);
+    paint(p, m_text, QSizeF(size()));
+}
+
+void NoticeSlab::setVisibleFlag(bool visible, double seconds)
+{
+    m_isVisible = visible;
+    const double now = m_clock->uptime();
+    m_opacity = seconds > 0
+        ? m_opacity.toward(visible ? 1 : 0, now, seconds, 0, PillMotion::settleCurve)
+        : PillMotion::Ramp::still(visible ? 1 : 0);
+    if (m_opacity.isRunning(now) && !m_frames.isActive())
+        m_frames.start();
+    update();
+}
+
+void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edge)
+{
+    m_text = text;
+    setAccessibleName(text);
+    const double h = heightFor(text);
+    QRectF visible;
+    double primaryHeight = 0;
+    const QList<DockScreen> screens = m_screens ? m_screens() : QList<DockScreen>();
+    for (const DockScreen &screen : screens) {
+        if (screen.isPrimary)
+            primaryHeight = screen.frame.height();
+    }
+    if (const auto screen = DockScreen::screenContaining(pillFrame.center(), screens))
+        visible = screen->visibleFrame;
+    m_dockFrame = NoticePlacement::frame(pillFrame, edge, h, visible);
+    setGeometry(fromDockRect(m_dockFrame, primaryHeight).toRect());
+    QWidget::show();
+    raise();
+    setVisibleFlag(true, duration(fadeIn));
+
+    // The newest notice decides when the slab goes: the previous one's hide is dropped.
+    m_hideJob.cancel();
+    m_hideJob = m_clock->schedule(holdSeconds, this, [this] {
+        setVisibleFlag(false, duration(fadeOut));
+        m_hideJob = m_clock->schedule(orderOutAfterFade, this, [this] { QWidget::hide(); });
+    });
+}
+
+void NoticeSlab::hideNow()
+{
+    m_hideJob.cancel();
+    setVisibleFlag(false, 0);
+    QWidget::hide();
+}
+
+} // namespace Quillora

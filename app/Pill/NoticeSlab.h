@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Pill/DockPlacement.h"
+#include "Pill/PillMotion.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Quillora {
+
+// The short notice that floats beside the pill: a dark slab of up to three lines that fades in
+// and fades out by itself after 2.5 s. One per process; a new notice replaces the current one.
+// It never takes the pointer or focus.
+class NoticeSlab final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double holdSeconds = 2.5;
+    static constexpr double fadeIn = 0.18;
+    static constexpr double fadeOut = 0.2;
+    static constexpr double orderOutAfterFade = 0.22;
+
+    NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
+               std::function<bool()> reduceMotion = {});
+    ~NoticeSlab() override;
+
+    using QWidget::show;
+    // Shows `text` next to the pill's panel frame `pillFrame` (docking coordinates, y up) docked
+    // to `edge`, kept inside the visible frame of the pill's display.
+    void show(const QString &text, const QRectF &pillFrame, PillEdge edge);
+    void hideNow();
+
+    const QString &text() const { return m_text; }
+    bool isShowing() const { return m_isVisible; }
+    // Where the slab stands, in docking coordinates.
+    const QRectF &dockFrame() const { return m_dockFrame; }
+    double opacity() const { return m_opacity.at(m_clock->uptime()); }
+
+    // The slab's height for `text` in the body style, counted at no more than three lines.
+    static double heightFor(const QString &text);
+    // Draws the slab at full opacity into `size`.
+    static void paint(QPainter &p, const QString &text, QSizeF size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setVisibleFlag(bool visible, double seconds);
+    double duration(double seconds) const;
+
+    std::shared_ptr<Clock> m_clock;
+    std::function<QList<DockScreen>()> m_screens;
+    std::function<bool()> m_reduceMotion;
+    QString m_text;
+    bool m_isVisible = false;
+    QRectF m_dockFrame;
+    PillMotion::Ramp m_opacity;
+    ClockTimer m_hideJob;
+    QTimer m_frames;
+};
+
+} // namespace Quillora

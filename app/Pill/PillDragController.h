@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Kit/DesktopSettings.h"
+#include "Pill/DockPlacement.h"
+#include "Pill/DropField.h"
+#include "Pill/PillState.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class DropZoneOverlayController;
+
+// The window the drag controller moves, in the docking's y-up coordinates.
+class DockWindow {
+public:
+    virtual ~DockWindow() = default;
+    virtual QRectF dockFrame() const = 0;
+    virtual void setDockFrame(const QRectF &frame) = 0;
+};
+
+// What docking reads from the desktop, each read when it is needed.
+struct DockDesktop {
+    std::function<QList<DockScreen>()> screens;
+    std::function<DisplayOptions()> options;
+    // Linux desktops have no dock that hides into the screen's edge; kept for panels that do.
+    std::function<bool()> dockAutoHides;
+
+    // The attached screens from Qt and the display options of the installed appearance.
+    static DockDesktop system();
+};
+
+// Moves the pill's panel while the user drags it, shows the drop field during the drag,
+// resolves where the pill lands, snaps it there and remembers the placement per display in
+// "dock.json". It also puts the panel back on its remembered place at start and whenever the
+// displays change. The window must outlive the controller.
+class PillDragController final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double snapDuration = 0.2;
+    static constexpr double snapFrameInterval = 1.0 / 60;
+
+    PillDragController(DockWindow *window, DockPlacementStore store, DockDesktop desktop,
+                       std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+    ~PillDragController() override;
+
+    // Told when an applied placement docks to another edge than before, or to the first one.
+    std::function<void(PillEdge)> onEdgeChanged;
+    // The pill's current state, for the armed segment's length.
+    PillState pillState = PillState::idle();
+
+    const std::optional<DockPlacement> &placement() const { return m_placement; }
+    bool isDragging() const { return m_isDragging; }
+    bool isSnapping() const { return m_snap.isActive(); }
+    const DockLayout &layout() const { return m_layout; }
+    DropZoneOverlayController &overlay() const { return *m_overlay; }
+
+    void beginDrag();
+    // `origin` is the panel's new bottom-left corner in the docking's coordinates.
+    void dragged(QPointF origin);
+    void endDrag();
+    // The press ended without a drag, or the drag was abandoned.
+    void cancelDrag();
+    void restorePlacement();
+
+private:
+    void apply(const DockPlacement &placement, const DockScreen &screen, bool animated);
+    DropField currentField(const std::optional<QList<DockScreen>> &screens) const;
+    void stopSnap();
+    void tick();
+    bool reduceMotion() const;
+    bool dockAutoHides() const;
+
+    DockWindow *m_window;
+    DockPlacementStore m_store;
+    DockDesktop m_desktop;
+    std::shared_ptr<Clock> m_clock;
+    DockLayout m_layout;
+    std::optional<DockPlacement> m_placement;
+    bool m_isDragging = false;
+    std::unique_ptr<DropZoneOverlayController> m_overlay;
+    QList<DockScreen> m_dragScreens;
+    DropFieldAppearance m_dragAppearance;
+    bool m_dragDockAutoHides = false;
+
+    struct Snap {
+        QRectF from, to;
+        double duration = 0;
+        double startedAt = 0;
+    };
+    Snap m_snapPath;
+    ClockTimer m_snap;
+};
+
+} // namespace Quillora

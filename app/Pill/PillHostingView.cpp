@@ -1,0 +1,169 @@
+#include "Pill/PillHostingView.h"
+
+#include "Pill/PillView.h"
+#include "Pill/PillViewModel.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+
+#include <cmath>
+
+namespace Quillora {
+
+PillHostingView::PillHostingView(PillViewModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_view(new PillView(model, this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    // The drawing never sees the pointer: this view decides what every event means.
+    m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+}
+
+PillZone PillHostingView::zoneAt(QPointF point) const
+{
+    if (!m_model)
+        return PillZone::none;
+    const PillViewModel &m = *m_model;
+    return PillGeometry::hitZone(point, m.state, m.edge, m.showsNotebookEnd(),
+                                 m.showsLanguageChip(), m.showsSettingsGear(), m.isLifted);
+}
+
+void PillHostingView::setHovered(PillZone zone)
+{
+    if (!m_model)
+        return;
+    PillViewModel &m = *m_model;
+    const bool hovered = zone == PillZone::microphone;
+    const bool notebook = zone == PillZone::notebook;
+    const bool language = zone == PillZone::language;
+    const bool settings = zone == PillZone::settings;
+    const bool lifted = zone != PillZone::none;
+    if (m.isHovered == hovered && m.isNotebookHovered == notebook && m.isLanguageHovered == language
+        && m.isSettingsHovered == settings && m.isLifted == lifted)
+        return;
+    if (onHoverChanged)
+        onHoverChanged(lifted);
+    // The callback may have changed the model (revealed the cluster): set the flags after it.
+    if (!m_model)
+        return;
+    m.isHovered = hovered;
+    m.isNotebookHovered = notebook;
+    m.isLanguageHovered = language;
+    m.isSettingsHovered = settings;
+    m.isLifted = lifted;
+    if (lifted)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    Q_EMIT m.changed();
+}
+
+void PillHostingView::setPressed(bool pressed)
+{
+    if (!m_model || m_model->isPressed == pressed)
+        return;
+    m_model->isPressed = pressed;
+    Q_EMIT m_model->changed();
+}
+
+void PillHostingView::leaveEvent(QEvent *)
+{
+    if (!m_pressOrigin)
+        setHovered(PillZone::none);
+}
+
+void PillHostingView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !m_pressOrigin) {
+        setHovered(zoneAt(event->position()));
+        return;
+    }
+    if (!m_didDrag) {
+        const QPointF travel = event->position() - *m_pressOrigin;
+        if (std::hypot(travel.x(), travel.y()) < dragThreshold)
+            return;
+        m_didDrag = true;
+        setPressed(false);
+        if (onDragBegan)
+            onDragBegan();
+    }
+    if (m_grabOffset && onDragged)
+        onDragged(event->globalPosition() - *m_grabOffset);
+}
+
+void PillHostingView::mousePressEvent(QMouseEvent *event)
+{
+    const PillZone zone = zoneAt(event->position());
+    if (zone == PillZone::none) {
+        // Nothing of the pill is here: let the press go on to whatever lies below.
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (onContextMenu)
+            onContextMenu(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    QWidget *active = QApplication::activeWindow();
+    m_activeBeforePress = active && active != window() ? active : nullptr;
+    m_pressOrigin = event->position();
+    m_grabOffset = event->globalPosition() - QPointF(window()->geometry().topLeft());
+    m_didDrag = false;
+    setPressed(true);
+}
+
+void PillHostingView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (QWidget *previous = m_activeBeforePress) {
+        // A press on the pill must not leave focus with it: give it back to the window that had it.
+        m_activeBeforePress = nullptr;
+        previous->activateWindow();
+        previous->raise();
+    }
+    if (m_pressOrigin) {
+        m_pressOrigin.reset();
+        if (m_didDrag) {
+            if (onDragEnded)
+                onDragEnded();
+        } else {
+            if (onPressCancelled)
+                onPressCancelled();
+            // The zone where the button comes up decides, not where it went down.
+            switch (zoneAt(event->position())) {
+            case PillZone::microphone:
+                if (onTap)
+                    onTap();
+                break;
+            case PillZone::notebook:
+                if (onNotebookTap)
+                    onNotebookTap();
+                break;
+            case PillZone::language:
+                if (onLanguageTap)
+                    onLanguageTap();
+                break;
+            case PillZone::settings:
+                if (onSettingsTap)
+                    onSettingsTap();
+                break;
+            case PillZone::none:
+                break;
+            }
+        }
+    }
+    m_grabOffset.reset();
+    setPressed(false);
+}
+
+} // namespace Quillora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Pill/PillGeometry.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace Quillora {
+
+class PillView;
+class PillViewModel;
+
+// The pill panel's content: draws the pill through its PillView and turns raw pointer events
+// into a few callbacks (a tap on a zone, a drag, a press that ended without one, a context menu,
+// hover). It keeps the model's hover and press flags in step with the pointer and owns no
+// policy. Only the pill's shapes take the pointer; everywhere else it goes to the windows below
+// (the panel's input mask follows zoneAt()).
+class PillHostingView final : public QWidget {
+    Q_OBJECT
+public:
+    // A press turns into a drag after this much travel, in points.
+    static constexpr double dragThreshold = 4;
+
+    explicit PillHostingView(PillViewModel *model, QWidget *parent = nullptr);
+
+    PillView *view() const { return m_view; }
+    // What a point of this view (top-left origin) falls on; `none` without a model.
+    PillZone zoneAt(QPointF point) const;
+    bool didDrag() const { return m_didDrag; }
+    bool isPressing() const { return m_pressOrigin.has_value(); }
+
+    std::function<void()> onTap;
+    std::function<void()> onNotebookTap;
+    std::function<void()> onLanguageTap;
+    std::function<void()> onSettingsTap;
+    // The global position of the right press.
+    std::function<void(QPoint)> onContextMenu;
+    std::function<void()> onDragBegan;
+    // The panel's new top-left corner in Qt's global coordinates, on every drag movement.
+    std::function<void(QPointF)> onDragged;
+    std::function<void()> onDragEnded;
+    // The button came up without a drag; sent before the zone's tap.
+    std::function<void()> onPressCancelled;
+    // True when the pointer is over some zone, false when it has left them all.
+    std::function<void(bool)> onHoverChanged;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void setHovered(PillZone zone);
+    void setPressed(bool pressed);
+
+    QPointer<PillViewModel> m_model;
+    PillView *m_view;
+    std::optional<QPointF> m_pressOrigin;
+    std::optional<QPointF> m_grabOffset;
+    bool m_didDrag = false;
+    QPointer<QWidget> m_activeBeforePress;
+};
+
+} // namespace Quillora

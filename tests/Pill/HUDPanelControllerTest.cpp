@@ -1,0 +1,376 @@
+#include "PillFixture.h"
+
+#include "Pill/HUDPanelController.h"
+#include "Pill/NoticeSlab.h"
+#include "Pill/PillHostingView.h"
+#include "Pill/PillPanel.h"
+#include "Pill/PillViewModel.h"
+
+#include <QtWidgets/QMenu>
+
+using namespace Quillora;
+using namespace Quillora::PillTesting;
+
+namespace {
+
+class FakeLanguages final : public PillLanguageSource {
+public:
+    PillLanguages current;
+    int saves = 0;
+    PillLanguages languages() const override { return current; }
+    void setSelection(const std::optional<SpokenLanguage> &selection) override
+    {
+        current.selection = selection;
+        ++saves;
+    }
+    void setOutput(const std::optional<SpokenLanguage> &output) override
+    {
+        current.output = output;
+        ++saves;
+    }
+};
+
+class HUDTest : public DockTest {
+protected:
+    void SetUp() override
+    {
+        HUDPanelController::Dependencies d;
+        d.clock = clock;
+        d.desktop = desktop();
+        d.dataFolder = folder.path();
+        d.pointer = [this] { return pointer; };
+        d.pointerOverOurWindows = [this](QPointF) { return overOurWindow; };
+        hud = std::make_unique<HUDPanelController>(std::move(d));
+        hud->onPillClicked = [this](PillClickAction action) { clicks.append(action); };
+        hud->place();
+    }
+    PillViewModel &model() { return *hud->model(); }
+    PillHostingView &hosting() { return *hud->panel()->hosting(); }
+    // A point well away from the pill, which docks at the bottom middle of the laptop.
+    static QPointF far() { return { 100, 800 }; }
+    QPointF nearPill() const { return hud->panel()->dockFrame().center() + QPointF(0, 100); }
+
+    std::optional<QPointF> pointer = QPointF(100, 800);
+    bool overOurWindow = false;
+    std::unique_ptr<HUDPanelController> hud;
+    QList<PillClickAction> clicks;
+};
+
+} // namespace
+
+TEST_F(HUDTest, AnErrorShowsForItsTimeUnlessAnotherStateComesFirst)
+{
+    const DictationState error = DictationState::error(QStringLiteral("The microphone failed."));
+    hud->update(error);
+    EXPECT_EQ(model().state, PillState::error(QStringLiteral("The microphone failed.")));
+    clock->advance(2.19);
+    EXPECT_TRUE(model().state.isError());
+    clock->advance(0.02);
+    EXPECT_EQ(model().state, PillState::idle());
+
+    // The same error again restarts the time.
+    hud->update(error);
+    clock->advance(2.0);
+    hud->update(error);
+    clock->advance(2.0);
+    EXPECT_TRUE(model().state.isError()) << "the repeat began a new 2.2 s";
+    clock->advance(0.3);
+    EXPECT_EQ(model().state, PillState::idle());
+
+    // A new dictation within the time keeps it from going back to idle.
+    hud->update(error);
+    clock->advance(1.0);
+    hud->update(DictationState::listening());
+    clock->advance(5.0);
+    EXPECT_EQ(model().state, PillState::listening());
+}
+
+TEST_F(HUDTest, AnIdenticalUpdateLeavesTheModelAlone)
+{
+    hud->update(DictationState::listening());
+    const double phase = model().phaseStart;
+    int changes = 0;
+    QObject::connect(&model(), &PillViewModel::changed, [&] { ++changes; });
+    clock->advance(1);
+    hud->update(DictationState::listening());
+    EXPECT_EQ(model().phaseStart, phase);
+    EXPECT_EQ(changes, 0);
+    hud->setHandsFree(true);
+    EXPECT_EQ(model().state, PillState::locked());
+    EXPECT_GT(model().phaseStart, phase);
+}
+
+TEST_F(HUDTest, ClicksOnTheBodyFollowTheState)
+{
+    const struct {
+        const char *name;
+        DictationState dictation;
+        bool handsFree, blocked;
+        std::optional<PillClickAction> action;
+        bool handsFreeAfter;
+    } rows[] = {
+        { "idle starts hands-free", DictationState::idle(), false, false,
+          PillClickAction::startLocked, true },
+        { "error starts hands-free", DictationState::error(QStringLiteral("x")), false, false,
+          PillClickAction::startLocked, true },
+        { "listening locks", DictationState::listening(), false, false,
+          PillClickAction::promoteToLocked, true },
+        { "hands-free stops", DictationState::listening(), true, false,
+          PillClickAction::stopAndInsert, true },
+        { "blocked repairs", DictationState::idle(), false, true,
+          PillClickAction::openPermissionRepair, false },
+        { "polishing does nothing", DictationState::finishing(), false, false, std::nullopt,
+          false },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        hud->setBlocked(row.blocked);
+        hud->setHandsFree(row.handsFree);
+        hud->update(row.dictation);
+        model().isDimmed = true;
+        hosting().onTap();
+        if (row.action) {
+            ASSERT_EQ(clicks.size(), 1);
+            EXPECT_EQ(clicks.front(), *row.action);
+            EXPECT_FALSE(model().isDimmed);
+        } else {
+            EXPECT_TRUE(clicks.isEmpty());
+            EXPECT_TRUE(model().isDimmed) << "a click while polishing does not even undim";
+        }
+        if (row.dictation.kind() != DictationState::Kind::idle) {
+            EXPECT_EQ(hud->handsFree(), row.handsFreeAfter);
+        }
+        clicks.clear();
+    }
+}
+
+TEST_F(HUDTest, TheDrainAndTheNotebookFlashFollowAPolishedDictation)
+{
+    hud->setNoteTarget(true);
+    hud->update(DictationState::listening());
+    hud->update(DictationState::finishing());
+    ASSERT_EQ(model().state, PillState::working());
+    hud->update(DictationState::idle());
+    ASSERT_TRUE(model().drainStart.has_value());
+    clock->advance(0.25);
+    EXPECT_FALSE(model().isNotebookFlashing);
+    clock->advance(0.02);
+    EXPECT_TRUE(model().isNotebookFlashing);
+    EXPECT_TRUE(model().drainStart.has_value());
+    clock->advance(0.2); // 0.47 s
+    EXPECT_FALSE(model().drainStart.has_value()) << "the drain lasts 0.44 s";
+    clock->advance(0.97); // 1.44 s
+    EXPECT_TRUE(model().isNotebookFlashing);
+    clock->advance(0.04);
+    EXPECT_FALSE(model().isNotebookFlashing) << "the flash lasts 1.2 s";
+
+    // After a raw fallback the drain lasts 1.3 s and clears the flag.
+    hud->setNoteTarget(false);
+    hud->update(DictationState::listening());
+    hud->update(DictationState::finishing());
+    hud->setRawFallback(true);
+    hud->update(DictationState::idle());
+    clock->advance(1.29);
+    EXPECT_TRUE(model().drainStart.has_value());
+    EXPECT_FALSE(model().isNotebookFlashing) << "no flash without a note target";
+    clock->advance(0.02);
+    EXPECT_FALSE(model().drainStart.has_value());
+    EXPECT_FALSE(model().rawFallback);
+
+    // Listening straight to idle does not drain.
+    hud->update(DictationState::listening());
+    hud->update(DictationState::idle());
+    EXPECT_FALSE(model().drainStart.has_value());
+}
+
+TEST_F(HUDTest, TheHoverClusterRetractsAMomentAfterThePointerLeaves)
+{
+    FakeLanguages languages;
+    languages.current.selection = SpokenLanguage(QStringLiteral("de-DE"));
+    languages.current.candidates = { SpokenLanguage(QStringLiteral("de-DE")) };
+    hud->setLanguageSource(&languages);
+    hosting().onHoverChanged(true);
+    EXPECT_TRUE(model().isClusterRevealed);
+    EXPECT_EQ(model().languageChip, QStringLiteral("DE")) << "the chip is read on reveal";
+    model().isLanguageHovered = true;
+    hosting().onHoverChanged(false);
+    clock->advance(0.8);
+    EXPECT_TRUE(model().isClusterRevealed);
+    hosting().onHoverChanged(true);
+    clock->advance(2);
+    EXPECT_TRUE(model().isClusterRevealed) << "coming back cancels the retraction";
+    hosting().onHoverChanged(false);
+    clock->advance(0.91);
+    EXPECT_FALSE(model().isClusterRevealed);
+    EXPECT_FALSE(model().isLanguageHovered);
+}
+
+TEST_F(HUDTest, TheIdlePillDimsOnlyWhenThePointerStaysAway)
+{
+    hud->start();
+    clock->advance(6.1);
+    EXPECT_FALSE(model().isDimmed) << "6 s have not passed at the last check";
+    clock->advance(1.0);
+    EXPECT_TRUE(model().isDimmed);
+
+    // The pointer moving near the pill undims it at once.
+    pointer = nearPill();
+    clock->advance(0.25);
+    EXPECT_FALSE(model().isDimmed);
+    pointer = far();
+    clock->advance(6.5);
+    EXPECT_TRUE(model().isDimmed);
+
+    // Any state but idle undims, and a capturing pill never dims.
+    hud->update(DictationState::listening());
+    EXPECT_FALSE(model().isDimmed);
+    clock->advance(20);
+    EXPECT_FALSE(model().isDimmed);
+    hud->update(DictationState::idle());
+
+    // Over another window of the application counts as near.
+    overOurWindow = true;
+    clock->advance(20);
+    EXPECT_FALSE(model().isDimmed);
+    overOurWindow = false;
+
+    // Hovered or dragged, it stays lit.
+    model().isHovered = true;
+    clock->advance(20);
+    EXPECT_FALSE(model().isDimmed);
+    model().isHovered = false;
+    hosting().onDragBegan();
+    clock->advance(20);
+    EXPECT_FALSE(model().isDimmed);
+    EXPECT_TRUE(model().isDragging);
+    hosting().onDragEnded();
+    EXPECT_FALSE(model().isDragging);
+    clock->advance(7.1);
+    EXPECT_TRUE(model().isDimmed);
+}
+
+TEST_F(HUDTest, TheLanguageMenuPicksAndSkipsWhatIsAlreadyChosen)
+{
+    const SpokenLanguage en(QStringLiteral("en-US"));
+    const SpokenLanguage de(QStringLiteral("de-DE"));
+    FakeLanguages languages;
+    languages.current.candidates = { en, de };
+    languages.current.pinnable = { en, de };
+    languages.current.writable = { en, de };
+    languages.current.autoLanguage = en;
+    hud->setLanguageSource(&languages);
+    QList<std::optional<SpokenLanguage>> picks;
+    hud->onLanguageSelected = [&](std::optional<SpokenLanguage> pick) { picks.append(pick); };
+    const auto action = [&](const QString &title) -> QAction * {
+        for (QAction *a : hud->languageMenu()->actions()) {
+            if (a->text() == title)
+                return a;
+        }
+        return nullptr;
+    };
+
+    ASSERT_TRUE(action(de.displayName()));
+    action(QStringLiteral("Same as spoken"))->trigger();
+    action(hud->languageMenu()->actions().front()->text())->trigger(); // Auto, already chosen
+    EXPECT_EQ(languages.saves, 0);
+    EXPECT_TRUE(picks.isEmpty());
+
+    action(de.displayName())->trigger();
+    EXPECT_EQ(picks, QList<std::optional<SpokenLanguage>> { de });
+    EXPECT_EQ(model().languageChip, QStringLiteral("DE"));
+    action(de.displayName())->trigger();
+    EXPECT_EQ(picks.size(), 1) << "the pinned language again changes nothing";
+
+    // The "Write in" entry of the same name is the second one.
+    QAction *writeGerman = nullptr;
+    QAction *writeEnglish = nullptr;
+    for (QAction *a : hud->languageMenu()->actions()) {
+        if (a->text() == de.displayName())
+            writeGerman = a;
+        if (a->text() == en.displayName())
+            writeEnglish = a;
+    }
+    writeGerman->trigger();
+    EXPECT_EQ(model().languageChip, QStringLiteral("DE")) << "output equal in chip to spoken";
+    for (QAction *a : hud->languageMenu()->actions()) {
+        if (a->text() == en.displayName())
+            writeEnglish = a;
+    }
+    writeEnglish->trigger();
+    EXPECT_EQ(model().languageChip, QStringLiteral("→EN"));
+    EXPECT_EQ(picks.size(), 1) << "output changes send no callback";
+}
+
+TEST_F(HUDTest, ANewCaptureStartsWithAFreshRibbonAndLevelsDecideDeafness)
+{
+    hud->update(DictationState::listening());
+    const auto session = model().ribbon.sessionStart();
+    ASSERT_TRUE(session.has_value());
+    // Silence long enough makes the capture deaf; the pill says so.
+    for (int i = 0; i < 400; ++i)
+        hud->pushLevel(0.0, *session + i * 0.01);
+    ASSERT_EQ(model().state, PillState::deaf());
+    hud->update(DictationState::idle());
+    clock->advance(1);
+    hud->update(DictationState::listening());
+    EXPECT_EQ(model().state, PillState::listening()) << "deafness never carries over";
+    EXPECT_GT(*model().ribbon.sessionStart(), *session);
+    hud->pushLevel(std::nan(""), *model().ribbon.sessionStart() + 0.1);
+    EXPECT_EQ(model().state, PillState::listening());
+}
+
+TEST_F(HUDTest, NoticesStandBesideThePillAndRationedOnesObeyTheirBudget)
+{
+    const QRectF pill = hud->panel()->dockFrame();
+    hud->showNotice(QStringLiteral("Sign in to use Quillora."));
+    NoticeSlab &slab = *hud->noticeSlab();
+    EXPECT_TRUE(slab.isShowing());
+    EXPECT_EQ(slab.dockFrame().top(), pill.bottom() + 8) << "above a pill on the bottom edge";
+    EXPECT_DOUBLE_EQ(slab.dockFrame().center().x(), pill.center().x());
+    hud->hideNotice();
+    EXPECT_FALSE(slab.isShowing());
+
+    EXPECT_TRUE(hud->showRationedNotice(QStringLiteral("voiceCommand"), QStringLiteral("a")));
+    EXPECT_TRUE(hud->showRationedNotice(QStringLiteral("voiceCommand"), QStringLiteral("b")));
+    EXPECT_FALSE(hud->showRationedNotice(QStringLiteral("voiceCommand"), QStringLiteral("c")));
+    EXPECT_EQ(slab.text(), QStringLiteral("b"));
+}
+
+TEST_F(HUDTest, ThePillStaysOffScreenWhileTheUserSaysSo)
+{
+    hud->start();
+    EXPECT_TRUE(hud->panel()->isVisible());
+    hud->setAllowedOnScreen(false);
+    EXPECT_FALSE(hud->panel()->isVisible());
+    hud->orderFront();
+    EXPECT_FALSE(hud->panel()->isVisible()) << "a dictation does not bring it back";
+    hud->setAllowedOnScreen(true);
+    EXPECT_TRUE(hud->panel()->isVisible());
+}
+
+TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
+{
+    EXPECT_EQ(model().edge, PillEdge::bottom);
+    const QRectF home = hud->panel()->dockFrame();
+    EXPECT_DOUBLE_EQ(home.center().x(), 720);
+    EXPECT_DOUBLE_EQ(home.top(), 70);
+
+    // Dragged to the left edge and dropped: the model turns to the left edge.
+    hosting().onDragBegan();
+    hosting().onDragged(QPointF(10, hud->panel()->geometry().top() - 300));
+    hosting().onDragEnded();
+    clock->advance(0.3);
+    EXPECT_EQ(model().edge, PillEdge::left);
+    EXPECT_EQ(hud->panel()->size(), QSize(56, 232));
+    EXPECT_FALSE(model().isDragging);
+
+    // A second controller on the same data folder starts on the left edge.
+    HUDPanelController::Dependencies d;
+    d.clock = clock;
+    d.desktop = desktop();
+    d.dataFolder = folder.path();
+    HUDPanelController again(std::move(d));
+    again.place();
+    EXPECT_EQ(again.model()->edge, PillEdge::left);
+}

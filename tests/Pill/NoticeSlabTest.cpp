@@ -1,0 +1,96 @@
+#include "PillFixture.h"
+
+#include "Pill/NoticeSlab.h"
+#include "Pill/Notices.h"
+
+using namespace Quillora;
+using namespace Quillora::PillTesting;
+
+namespace {
+
+class SlabTest : public DockTest {
+protected:
+    NoticeSlab slab { clock, [this] { return screens; }, [this] { return options.reduceMotion; } };
+};
+
+} // namespace
+
+TEST_F(SlabTest, TheSlabStandsBesideThePillOnEveryEdge)
+{
+    const double h = NoticeSlab::heightFor(QStringLiteral("Saved."));
+    EXPECT_GE(h, 32) << "one line is at least 32 high";
+    EXPECT_LT(h, 32 + 16) << "and no more than one line";
+    const struct {
+        const char *name;
+        QRectF pill;
+        PillEdge edge;
+        QRectF slab;
+    } rows[] = {
+        { "bottom: above", { 604, 70, 232, 56 }, PillEdge::bottom, { 590, 134, 260, h } },
+        { "top: below", { 604, 819, 232, 56 }, PillEdge::top, { 590, 819 - 8 - h, 260, h } },
+        { "left: to its right, centred",
+          { 0, 400, 56, 232 },
+          PillEdge::left,
+          { 64, 516 - h / 2, 260, h } },
+        { "right: to its left",
+          { 1384, 400, 56, 232 },
+          PillEdge::right,
+          { 1384 - 8 - 260, 516 - h / 2, 260, h } },
+        { "a corner keeps it on the display",
+          { 0, 70, 232, 56 },
+          PillEdge::bottom,
+          { 0, 134, 260, h } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        slab.show(QStringLiteral("Saved."), row.pill, row.edge);
+        EXPECT_EQ(slab.dockFrame(), row.slab);
+        EXPECT_TRUE(slab.isVisible());
+    }
+}
+
+TEST_F(SlabTest, ALongTextCountsAtMostThreeLines)
+{
+    const double one = NoticeSlab::heightFor(QStringLiteral("Short."));
+    const QString paragraph = QStringLiteral("A voice command was carried out. ").repeated(12);
+    const double three = NoticeSlab::heightFor(paragraph);
+    EXPECT_GT(three, one);
+    EXPECT_EQ(three, NoticeSlab::heightFor(paragraph + paragraph));
+}
+
+TEST_F(SlabTest, TheNewestNoticeDecidesWhenTheSlabGoes)
+{
+    const QRectF pill(604, 70, 232, 56);
+    slab.show(QStringLiteral("first"), pill, PillEdge::bottom);
+    EXPECT_LT(slab.opacity(), 1) << "it fades in";
+    clock->advance(0.18);
+    EXPECT_EQ(slab.opacity(), 1);
+    clock->advance(1.82); // 2 s
+    slab.show(QStringLiteral("second"), QRectF(0, 400, 56, 232), PillEdge::left);
+    EXPECT_EQ(slab.text(), QStringLiteral("second"));
+    EXPECT_EQ(slab.dockFrame().left(), 64);
+    clock->advance(2.0); // 2.5 s after the first
+    EXPECT_TRUE(slab.isShowing());
+    EXPECT_EQ(slab.opacity(), 1);
+    clock->advance(0.5); // 2.5 s after the second
+    EXPECT_FALSE(slab.isShowing());
+    EXPECT_TRUE(slab.isVisible()) << "fading out";
+    clock->advance(0.2);
+    EXPECT_EQ(slab.opacity(), 0);
+    clock->advance(0.021);
+    EXPECT_FALSE(slab.isVisible());
+
+    slab.show(QStringLiteral("third"), pill, PillEdge::bottom);
+    slab.hideNow();
+    EXPECT_FALSE(slab.isVisible());
+    EXPECT_EQ(slab.opacity(), 0);
+    clock->advance(5);
+    EXPECT_FALSE(slab.isVisible()) << "the cancelled hide does nothing later";
+}
+
+TEST_F(SlabTest, TheSlabNeverTakesThePointerOrFocus)
+{
+    EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(slab.testAttribute(Qt::WA_ShowWithoutActivating));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Pill/PillDragController.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Quillora::PillTesting {
+
+// A laptop display (dock of 70 below, a bar of 25 above) and a larger one to its right.
+inline const DockScreen laptop { QStringLiteral("A"), QRectF(0, 0, 1440, 900),
+                                 QRectF(0, 70, 1440, 805), true };
+inline const DockScreen external { QStringLiteral("B"), QRectF(1440, 0, 1920, 1080),
+                                   QRectF(1440, 0, 1920, 1050), false };
+
+// A window that only remembers where it was put.
+class FakeDockWindow final : public DockWindow {
+public:
+    QRectF frame { 0, 0, 232, 56 };
+    int moves = 0;
+    QRectF dockFrame() const override { return frame; }
+    void setDockFrame(const QRectF &f) override
+    {
+        frame = f;
+        ++moves;
+    }
+};
+
+// A manual clock, a data folder and a desktop whose screens and options the test sets.
+class DockTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QTemporaryDir folder;
+    QList<DockScreen> screens { laptop };
+    DisplayOptions options;
+    DockDesktop desktop() const
+    {
+        return { [this] { return screens; }, [this] { return options; }, [] { return false; } };
+    }
+};
+
+// A pointer event at `local` in `widget`, with the global position Qt would give it.
+inline void sendMouse(QWidget *widget, QEvent::Type type, QPointF local,
+                      Qt::MouseButton button = Qt::LeftButton,
+                      Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent event(type, local, local, global, button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace Quillora::PillTesting
