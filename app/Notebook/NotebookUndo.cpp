@@ -2,7 +2,6 @@
 
 #include "Notebook/NotebookModel.h"
 
-
 namespace Quillora {
 
 namespace {
