@@ -1,4 +1,5 @@
 #include "NotebookModel.h"
+#include "Base/Text.h"
 #include "Base/Worker.h"
 
 #include "Notes/Index/NoteIndex.h"
@@ -543,6 +544,93 @@ void NotebookModel::setQuery(const QString &query)
     m_query = query;
     Q_EMIT queryChanged();
     refilter();
+}
+
+// Quick open: the palette's rows follow its text; a blank text lists the newest notes at once,
+// any other text waits for the index. An answer that arrives after the text changed again or the
+// palette closed is dropped.
+
+void NotebookModel::showQuickOpen()
+{
+    setQuickOpenQuery(QString());
+    requeryQuickOpen();
+    if (!m_isQuickOpenShown) {
+        m_isQuickOpenShown = true;
+        Q_EMIT isQuickOpenShownChanged();
+    }
+}
+
+void NotebookModel::hideQuickOpen()
+{
+    if (m_isQuickOpenShown) {
+        m_isQuickOpenShown = false;
+        Q_EMIT isQuickOpenShownChanged();
+    }
+    setQuickOpenQuery(QString());
+}
+
+void NotebookModel::openQuickOpenSelection()
+{
+    // A row can outlive its note (trashed or moved away while the palette was up): opening it
+    // would leave the page on a note that is not there, so only a loaded note is opened.
+    if (m_quickOpenSelection && note(m_quickOpenSelection))
+        setSelection(m_quickOpenSelection);
+    hideQuickOpen();
+}
+
+void NotebookModel::setQuickOpenQuery(const QString &query)
+{
+    if (query == m_quickOpenQuery)
+        return;
+    m_quickOpenQuery = query;
+    Q_EMIT quickOpenQueryChanged();
+    requeryQuickOpen();
+}
+
+void NotebookModel::setQuickOpenSelection(std::optional<QUuid> id)
+{
+    if (id == m_quickOpenSelection)
+        return;
+    m_quickOpenSelection = id;
+    Q_EMIT quickOpenSelectionChanged();
+}
+
+void NotebookModel::setQuickOpenRows(const QList<SearchHit> &hits)
+{
+    QList<NoteRowModel> rows
+        = QuickOpen::rows(m_quickOpenQuery, hits, m_notes, m_clock->now(), m_calendar);
+    if (rows != m_quickOpenRows) {
+        m_quickOpenRows = std::move(rows);
+        Q_EMIT quickOpenRowsChanged();
+    }
+    setQuickOpenSelection(m_quickOpenRows.isEmpty()
+                              ? std::nullopt
+                              : std::optional<QUuid>(m_quickOpenRows.first().id));
+}
+
+QCoro::Task<> NotebookModel::requeryQuickOpen()
+{
+    Pending pending(this);
+    const quint64 generation = ++m_quickOpenGeneration;
+    const QString text = Text::trimWhitespaceAndNewlines(m_quickOpenQuery);
+    if (text.isEmpty()) {
+        setQuickOpenRows({});
+        co_return;
+    }
+    QList<SearchHit> hits;
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<QList<SearchHit>> task = m_index->search(text, searchLimit);
+        hits = co_await std::move(task);
+    } catch (...) {
+        hits = {};
+    }
+    if (!pending || generation != m_quickOpenGeneration)
+        co_return;
+    setQuickOpenRows(hits);
 }
 
 void NotebookModel::togglePin(const QUuid &id)

@@ -11,6 +11,7 @@
 //
 // Main thread only. Store and index work runs on their worker threads; results are applied here.
 
+#include "QuickOpen.h"
 #include "SaveScheduler.h"
 
 #include "Notes/NoteDeletion.h"
@@ -108,6 +109,12 @@ public:
     bool isIdle() const { return m_pending == 0; }
     QString root() const;
 
+    // The quick-open palette.
+    bool isQuickOpenShown() const { return m_isQuickOpenShown; }
+    const QString &quickOpenQuery() const { return m_quickOpenQuery; }
+    const QList<NoteRowModel> &quickOpenRows() const { return m_quickOpenRows; }
+    std::optional<QUuid> quickOpenSelection() const { return m_quickOpenSelection; }
+
     std::optional<NoteRecord> selectedNote() const { return note(m_selection); }
     std::optional<NoteRecord> note(std::optional<QUuid> id) const;
     std::optional<QString> url(const QUuid &id) const;
@@ -127,6 +134,13 @@ public:
     void togglePin(const QUuid &id);
     void setStepIndex(int step);
     void setPageFocusNote(std::optional<QUuid> id);
+
+    // Quick open.
+    void showQuickOpen();
+    void hideQuickOpen();
+    void openQuickOpenSelection();
+    void setQuickOpenQuery(const QString &query);
+    void setQuickOpenSelection(std::optional<QUuid> id);
 
     // The open page.
     void setPage(NotebookPage *page) { m_page = page; }
@@ -171,6 +185,10 @@ Q_SIGNALS:
     void saveFailureReasonChanged();
     void loadingChanged();
     void lastTrashedChanged();
+    void isQuickOpenShownChanged();
+    void quickOpenQueryChanged();
+    void quickOpenRowsChanged();
+    void quickOpenSelectionChanged();
     // A trash that the window's undo manager should offer to undo ("Delete Note").
     void trashUndoable(const Quillora::NoteTrashReceipt &receipt);
 
@@ -182,6 +200,8 @@ private:
     QCoro::Task<> loadMoreTask(NotePageCursor before);
     QCoro::Task<> reindex(QList<NoteRecord> loaded);
     QCoro::Task<> refilter();
+    QCoro::Task<> requeryQuickOpen();
+    void setQuickOpenRows(const QList<SearchHit> &hits);
     QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
     QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart);
     QCoro::Task<> newNoteTask(QString body);
@@ -265,6 +285,11 @@ private:
     ClockTimer m_caretJob;
     ClockTimer m_trashNoticeJob;
     quint64 m_searchGeneration = 0;
+    bool m_isQuickOpenShown = false;
+    QString m_quickOpenQuery;
+    QList<NoteRowModel> m_quickOpenRows;
+    std::optional<QUuid> m_quickOpenSelection;
+    quint64 m_quickOpenGeneration = 0;
     int m_pending = 0;
 };
 

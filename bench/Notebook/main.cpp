@@ -1,0 +1,313 @@
+// The notebook model over a folder of 10,000 notes on disk: start-up to the first page, a search
+// keystroke to its results, an outside change to the refreshed list, and the quick-open palette,
+// each beside what the store or the index alone takes for the same work.
+//
+// Besides the time to the result, every run reports `main_max_ms`: the longest stretch the main
+// thread was busy in one go (one call into the model or one pass of the event loop), counted in
+// the thread's own CPU time so that a busy machine preempting it does not count. A stretch over
+// 16 ms is a dropped frame of the window.
+
+#include "Notebook/NotebookModel.h"
+#include "Notes/Index/NoteIndex.h"
+#include "Notes/NoteDiskFileSystem.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Quillora;
+
+namespace {
+
+constexpr int noteCount = 10'000;
+
+// The longest main-thread stretch seen since the last reset, in milliseconds, and how many
+// stretches went over a frame.
+double longestStretch = 0;
+int stretchesOverAFrame = 0;
+constexpr double frameMilliseconds = 16;
+
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+template<typename F> void onMain(F &&work)
+{
+    const double start = threadMilliseconds();
+    work();
+    const double stretch = threadMilliseconds() - start;
+    longestStretch = std::max(longestStretch, stretch);
+    if (stretch > frameMilliseconds)
+        ++stretchesOverAFrame;
+}
+
+// Runs the event loop, one pass at a time, until `done`.
+void driveUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        onMain([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+}
+
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    auto run = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
+    auto started = run();
+    driveUntil([&] { return result.has_value(); });
+    return std::move(*result);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("Notes"));
+    QString indexPath = dir.filePath(QStringLiteral("notes.sqlite"));
+    std::shared_ptr<NoteDiskFileSystem> disk = std::make_shared<NoteDiskFileSystem>(
+        FreedesktopTrash(dir.filePath(QStringLiteral("Trash"))));
+    std::unique_ptr<NotebookModel> model;
+
+    Fixture()
+    {
+        static const char *words[] = { "meeting", "budget", "plan", "garden", "review",  "draft",
+                                       "call",    "travel", "idea", "list",   "project", "note" };
+        QRandomGenerator random(42);
+        disk->createDirectory(root);
+        for (int i = 0; i < noteCount; ++i) {
+            QString body = QStringLiteral("# Note %1\n\n").arg(i);
+            for (int w = 0; w < 60; ++w) {
+                body += QString::fromLatin1(words[random.bounded(12)]) + QLatin1Char(' ');
+                if (w % 15 == 14)
+                    body += QStringLiteral("\n");
+            }
+            disk->write(body, root + QStringLiteral("/n%1.md").arg(i));
+        }
+        // The first start indexes every note; the benchmarks start from a full index.
+        model = make();
+        model->load();
+        driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
+    }
+
+    std::unique_ptr<NotebookModel> make()
+    {
+        NotebookEnvironment env;
+        env.root = root;
+        env.fileSystem = disk;
+        env.indexPath = indexPath;
+        env.watchFolder = false;
+        return std::make_unique<NotebookModel>(env);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void reportStretch(benchmark::State &state)
+{
+    state.counters["main_max_ms"] = longestStretch;
+    state.counters["over_16ms"] = stretchesOverAFrame;
+}
+
+void startUp(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    for (auto _ : state) {
+        std::unique_ptr<NotebookModel> model;
+        onMain([&] {
+            model = f.make();
+            model->load();
+        });
+        driveUntil([&] { return !model->groups().isEmpty(); });
+        state.PauseTiming();
+        // The index check that follows the first page is not part of the start-up; it must not
+        // stall the loop either, so it is measured with the rest.
+        driveUntil([&] { return model->isIdle(); });
+        model.reset();
+        state.ResumeTiming();
+    }
+    reportStretch(state);
+}
+
+void storePage(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    for (auto _ : state) {
+        NotePage page = await(
+            f.model->store().page(QDateTime::currentDateTimeUtc(), 200, std::nullopt, {}, {}));
+        benchmark::DoNotOptimize(page);
+    }
+    reportStretch(state);
+}
+
+void searchKeystroke(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    NotebookModel &model = *f.model;
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // Alternating texts, so each keystroke is a change that searches.
+        const QString text = ++round % 2 ? QStringLiteral("budget") : QStringLiteral("garden");
+        bool answered = false;
+        auto connection
+            = QObject::connect(&model, &NotebookModel::groupsChanged, [&] { answered = true; });
+        onMain([&] { model.setQuery(text); });
+        driveUntil([&] { return answered && model.isIdle(); });
+        QObject::disconnect(connection);
+    }
+    onMain([&] { model.setQuery(QString()); });
+    reportStretch(state);
+}
+
+void indexSearch(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString text = ++round % 2 ? QStringLiteral("budget") : QStringLiteral("garden");
+        auto hits = await(f.model->index().search(text, NotebookModel::searchLimit));
+        benchmark::DoNotOptimize(hits);
+    }
+    reportStretch(state);
+}
+
+void outsideChange(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    NotebookModel &model = *f.model;
+    const QString path = f.root + QStringLiteral("/outside.md");
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString body = QStringLiteral("# Outside\n\nround %1\n").arg(++round);
+        f.disk->write(body, path);
+        state.ResumeTiming();
+        onMain([&] { model.folderChanged({ path }); });
+        driveUntil([&] {
+            for (const NoteRecord &note : model.notes()) {
+                if (note.relativePath == QStringLiteral("outside.md"))
+                    return note.body == body;
+            }
+            return false;
+        });
+        // The index catching up comes after the list; its main-thread stretches still count.
+        state.PauseTiming();
+        driveUntil([&] { return model.isIdle(); });
+        state.ResumeTiming();
+    }
+    reportStretch(state);
+}
+
+void quickOpenBlank(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    NotebookModel &model = *f.model;
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    for (auto _ : state) {
+        onMain([&] { model.showQuickOpen(); });
+        benchmark::DoNotOptimize(model.quickOpenRows());
+        onMain([&] { model.hideQuickOpen(); });
+    }
+    reportStretch(state);
+}
+
+void quickOpenQuery(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    NotebookModel &model = *f.model;
+    model.showQuickOpen();
+    longestStretch = 0;
+    stretchesOverAFrame = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString text = ++round % 2 ? QStringLiteral("travel") : QStringLiteral("review");
+        bool answered = false;
+        auto connection = QObject::connect(&model, &NotebookModel::quickOpenRowsChanged,
+                                           [&] { answered = true; });
+        onMain([&] { model.setQuickOpenQuery(text); });
+        driveUntil([&] { return answered && model.isIdle(); });
+        QObject::disconnect(connection);
+    }
+    model.hideQuickOpen();
+    reportStretch(state);
+}
+
+// Prints every run as usual and keeps the mean real time per iteration of each, for the ratios.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::optional<double> time(const std::string &name) const
+    {
+        const auto it = times.find(name);
+        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::RegisterBenchmark("StartUp", startUp)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StorePage", storePage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SearchKeystroke", searchKeystroke)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("IndexSearch", indexSearch)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OutsideChange", outsideChange)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("QuickOpenBlank", quickOpenBlank)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("QuickOpenQuery", quickOpenQuery)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%d notes; the model's time against the store or index alone:\n", noteCount);
+    const std::pair<const char *, const char *> pairs[] = {
+        { "StartUp", "StorePage" },
+        { "SearchKeystroke", "IndexSearch" },
+        { "OutsideChange", "StorePage" },
+        { "QuickOpenQuery", "IndexSearch" },
+    };
+    for (const auto &[model, alone] : pairs) {
+        const auto a = reporter.time(model);
+        const auto b = reporter.time(alone);
+        if (a && b && *b > 0)
+            std::printf("  %-16s / %-12s %6.2fx\n", model, alone, *a / *b);
+    }
+    return 0;
+}
