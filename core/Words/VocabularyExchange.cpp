@@ -38,8 +38,10 @@ QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire chan
     if (!session || cancel.isCancelled())
         throw CancelledError();
 
+    // The deadline keeps its own hold on the clock: the session may go while the reply runs.
+    const std::shared_ptr<Clock> clock = session->clock();
     Http::ReplyPtr reply(session->network()->post(authorized, body));
-    const Http::ReplyDeadline deadline(reply.get(), *session->clock(), timeLimit);
+    const Http::ReplyDeadline deadline(reply.get(), *clock, timeLimit);
     QPointer<QNetworkReply> watched(reply.get());
     const std::size_t hook = cancel.onCancel([watched] {
         if (watched)

@@ -53,8 +53,8 @@ class VocabularySyncService final : public QObject {
 public:
     static constexpr double rerunDelay = 0.05;
 
-    // Follows the model's requests for a sync (after each saved edit). `state` is the folder of
-    // "vocab-synced.json".
+    // Follows the model's requests for a sync (after each saved edit). `stateDirectory` is the
+    // folder of "vocab-synced.json". The model outlives the service.
     VocabularySyncService(WordsModel *model, std::shared_ptr<VocabularyExchange> exchange,
                           QString stateDirectory, std::shared_ptr<Clock> clock,
                           QObject *parent = nullptr);
