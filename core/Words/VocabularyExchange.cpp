@@ -1,0 +1,62 @@
+#include "Words/VocabularyExchange.h"
+
+#include "Base/Json.h"
+#include "Service/HttpExchange.h"
+#include "Service/QuilloraSession.h"
+
+#include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+VocabularyExchange::~VocabularyExchange() = default;
+
+QuilloraVocabularyExchange::QuilloraVocabularyExchange(QuilloraSession *session)
+    : m_session(session)
+{
+}
+
+bool QuilloraVocabularyExchange::isSignedIn() const
+{
+    return m_session && m_session->isSignedIn();
+}
+
+QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire changes,
+                                                             CancelToken cancel)
+{
+    if (!m_session)
+        throw QuilloraAPIError::unauthenticated();
+    QPointer<QuilloraSession> session(m_session);
+    QNetworkRequest request = Http::makeRequest(
+        Http::appendingPath(session->baseURL(), u"v1/me/vocabulary/sync"_s), timeLimit);
+    request.setRawHeader("content-type", "application/json");
+    const QByteArray body
+        = Json::serializeCompact(QJsonObject { { u"changes"_s, changes.toJson() } });
+
+    QNetworkRequest authorized = co_await session->authorized(request);
+    if (!session || cancel.isCancelled())
+        throw CancelledError();
+
+    // The deadline keeps its own hold on the clock: the session may go while the reply runs.
+    const std::shared_ptr<Clock> clock = session->clock();
+    Http::ReplyPtr reply(session->network()->post(authorized, body));
+    const Http::ReplyDeadline deadline(reply.get(), *clock, timeLimit);
+    QPointer<QNetworkReply> watched(reply.get());
+    const std::size_t hook = cancel.onCancel([watched] {
+        if (watched)
+            watched->abort();
+    });
+    QByteArray data;
+    try {
+        data = co_await Http::readAll(reply.get());
+    } catch (...) {
+        cancel.removeCallback(hook);
+        throw;
+    }
+    cancel.removeCallback(hook);
+    QuilloraSession::throwIfFailed(data, Http::statusOf(reply.get()));
+    co_return VocabularyWire::fromJson(Json::parseObject(data));
+}
+
+} // namespace Quillora

@@ -1,0 +1,223 @@
+#include "Words/VocabularySync.h"
+
+#include "Base/Json.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Words/VocabularyExchange.h"
+#include "Words/VocabularyMirror.h"
+#include "Words/WordsModel.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+struct Rows {
+    WordList list;
+    QList<Snippet> snippets;
+};
+
+Rows rowsOf(const VocabularyWire &wire, const QDateTime &now)
+{
+    Rows rows;
+    for (const VocabularyWire::Hint &hint : wire.hints)
+        rows.list.vocabulary.append(VocabularyCodec::entry(hint, now));
+    for (const VocabularyWire::Correction &correction : wire.corrections)
+        rows.list.corrections.append(VocabularyCodec::correction(correction, now));
+    for (const VocabularyWire::Snip &snip : wire.snippets)
+        rows.snippets.append(VocabularyCodec::snippet(snip, now));
+    return rows;
+}
+
+VocabularyWire changesOf(const WordsModel &model, const Rows &lastSynced)
+{
+    VocabularyWire wire;
+    for (const VocabularyEntry &entry :
+         VocabularyMirror::changes(model.storedList().vocabulary, lastSynced.list.vocabulary))
+        wire.hints.append(VocabularyCodec::wire(entry));
+    for (const CorrectionPair &pair :
+         VocabularyMirror::changes(model.storedList().corrections, lastSynced.list.corrections))
+        wire.corrections.append(VocabularyCodec::wire(pair));
+    for (const Snippet &snippet :
+         VocabularyMirror::changes(model.storedSnippets(), lastSynced.snippets))
+        wire.snippets.append(VocabularyCodec::wire(snippet));
+    return wire;
+}
+
+} // namespace
+
+VocabularySyncStateStore::VocabularySyncStateStore(QString directory)
+    : m_file(std::move(directory), filename)
+{
+}
+
+VocabularyWire VocabularySyncStateStore::load() const
+{
+    return m_file
+        .load(
+            [](const QByteArray &bytes) {
+                return VocabularyWire::fromJson(Json::parseObject(bytes));
+            },
+            VocabularyWire())
+        .value;
+}
+
+void VocabularySyncStateStore::save(const VocabularyWire &wire) const
+{
+    try {
+        m_file.save(Json::serializeCompact(wire.toJson()));
+    } catch (const Error &) {
+        // Logged by the file store; the previous baseline stays, so rows are merely sent again.
+    }
+}
+
+bool VocabularySyncStateStore::clear() const
+{
+    if (m_file.remove())
+        return true;
+    try {
+        m_file.save(Json::serializeCompact(VocabularyWire().toJson()));
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+VocabularySyncService::VocabularySyncService(WordsModel *model,
+                                             std::shared_ptr<VocabularyExchange> exchange,
+                                             QString stateDirectory, std::shared_ptr<Clock> clock,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_exchange(std::move(exchange))
+    , m_state(std::move(stateDirectory))
+    , m_clock(clock ? std::move(clock) : Clock::system())
+{
+    connect(m_model, &WordsModel::syncWanted, this, &VocabularySyncService::scheduleSync);
+}
+
+VocabularySyncService::~VocabularySyncService()
+{
+    m_lifetime.end();
+    m_debounceTimer.cancel();
+    m_debounce.cancel();
+}
+
+void VocabularySyncService::scheduleSync(double seconds)
+{
+    m_debounceTimer.cancel();
+    // The new request is in place before the old one is cancelled: cancelling abandons the
+    // exchange a debounced sync may be waiting for, and its failure path may ask for a rerun.
+    CancelSource previous = std::exchange(m_debounce, CancelSource());
+    const CancelToken token = m_debounce.token();
+    m_debounceTimer = m_clock->schedule(seconds, this, [this, token] {
+        if (!token.isCancelled())
+            run(token);
+    });
+    previous.cancel();
+}
+
+QCoro::Task<> VocabularySyncService::syncNow()
+{
+    const CancelToken never;
+    co_await run(never);
+}
+
+bool VocabularySyncService::settleSignOut()
+{
+    if (!m_clearPending)
+        return true;
+    const bool modelCleared = m_model->retryClear();
+    const bool stateCleared = m_state.clear();
+    m_clearPending = !(modelCleared && stateCleared);
+    return !m_clearPending;
+}
+
+bool VocabularySyncService::resetForSignOut()
+{
+    m_debounceTimer.cancel();
+    m_debounce.cancel();
+    // The exchange under way belongs to the account that is leaving: its reply must not be
+    // merged into the emptied lists nor become the next account's baseline.
+    ++m_generation;
+    if (m_inFlight)
+        m_inFlight->cancel();
+    m_inFlight.reset();
+    m_isSyncing = false;
+    m_again = false;
+
+    const bool modelCleared = m_model->clearForSignOut();
+    const bool stateCleared = m_state.clear();
+    m_clearPending = !(modelCleared && stateCleared);
+    if (m_clearPending) {
+        DiagnosticsLog::always(u"vocabulary · the signed-out account's words could not be "
+                               u"cleared from disk; syncing waits until they are"_s);
+    }
+    return !m_clearPending;
+}
+
+void VocabularySyncService::finish()
+{
+    m_inFlight.reset();
+    m_isSyncing = false;
+    if (m_again) {
+        m_again = false;
+        scheduleSync(rerunDelay);
+    }
+}
+
+QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
+{
+    if (!m_exchange->isSignedIn())
+        co_return;
+    if (m_isSyncing) {
+        m_again = true;
+        co_return;
+    }
+    if (!settleSignOut())
+        co_return;
+    m_isSyncing = true;
+
+    const Lifetime::Watch alive = m_lifetime.watch();
+    const quint64 generation = m_generation;
+    CancelSource inFlight;
+    m_inFlight = inFlight;
+    const std::size_t hook = cancel.onCancel([inFlight]() mutable { inFlight.cancel(); });
+
+    const Rows lastSynced = rowsOf(m_state.load(), m_clock->now());
+    const VocabularyWire changes = changesOf(*m_model, lastSynced);
+    std::optional<VocabularyWire> reply;
+    try {
+        const std::shared_ptr<VocabularyExchange> exchange = m_exchange;
+        const CancelToken token = inFlight.token();
+        reply = co_await exchange->sync(changes, token);
+    } catch (...) {
+        // Any failure is dropped: the lists and the baseline stay, so the same rows go next time.
+    }
+    cancel.removeCallback(hook);
+    if (!alive || generation != m_generation)
+        co_return; // signed out meanwhile: the flags already belong to whoever comes next
+
+    if (reply) {
+        const Rows server = rowsOf(*reply, m_clock->now());
+        // Read again: edits made while the request was out take part in the merge.
+        const WordList &list = m_model->storedList();
+        WordList merged {
+            VocabularyMirror::merge(server.list.vocabulary, list.vocabulary,
+                                    lastSynced.list.vocabulary),
+            VocabularyMirror::merge(server.list.corrections, list.corrections,
+                                    lastSynced.list.corrections),
+        };
+        QList<Snippet> mergedSnippets = VocabularyMirror::merge(
+            server.snippets, m_model->storedSnippets(), lastSynced.snippets);
+        // The reply becomes the baseline only when the rows it describes reached the disk;
+        // otherwise the next sync measures against the old baseline and sends them again.
+        if (m_model->adopt(merged, mergedSnippets))
+            m_state.save(*reply);
+    }
+    finish();
+}
+
+} // namespace Quillora

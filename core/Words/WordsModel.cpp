@@ -1,0 +1,309 @@
+#include "Words/WordsModel.h"
+
+#include "Base/Clock.h"
+#include "Base/Error.h"
+#include "Base/Files.h"
+
+#include <QtCore/QFile>
+
+#include <functional>
+
+namespace Quillora {
+
+namespace {
+
+template<typename Row> QList<Row> live(const QList<Row> &rows)
+{
+    QList<Row> result;
+    for (const Row &row : rows) {
+        if (!row.isDeleted())
+            result.append(row);
+    }
+    return result;
+}
+
+template<typename Row> std::optional<Row> liveRow(const QList<Row> &rows, const QUuid &id)
+{
+    for (const Row &row : rows) {
+        if (row.id == id && !row.isDeleted())
+            return row;
+    }
+    return std::nullopt;
+}
+
+// Writes a file; when that fails and there is nothing to keep, removes it instead: a full disk
+// refuses the new file but not the unlink, and gone is as good as empty for every reader.
+bool writeOrRemoveWhenEmpty(const std::function<void()> &write, bool isEmpty, const QString &path)
+{
+    try {
+        write();
+        return true;
+    } catch (const Error &) {
+        if (!isEmpty)
+            return false;
+        QFile file(path);
+        return !file.exists() || file.remove();
+    }
+}
+
+} // namespace
+
+WordsModel::WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_wordStore(directory, m_clock)
+    , m_snippetStore(directory, m_clock)
+    , m_storedList(m_wordStore.load())
+    , m_storedSnippets(m_snippetStore.load())
+{
+}
+
+WordsModel::~WordsModel() = default;
+
+WordList WordsModel::list() const
+{
+    return { live(m_storedList.vocabulary), live(m_storedList.corrections) };
+}
+
+QList<Snippet> WordsModel::snippets() const
+{
+    return live(m_storedSnippets);
+}
+
+std::optional<VocabularyEntry> WordsModel::word(const QUuid &id) const
+{
+    return liveRow(m_storedList.vocabulary, id);
+}
+
+std::optional<CorrectionPair> WordsModel::correction(const QUuid &id) const
+{
+    return liveRow(m_storedList.corrections, id);
+}
+
+std::optional<Snippet> WordsModel::snippet(const QUuid &id) const
+{
+    return liveRow(m_storedSnippets, id);
+}
+
+template<typename Row> Row *WordsModel::find(QList<Row> &rows, const QUuid &id)
+{
+    for (Row &row : rows) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+QUuid WordsModel::addWord(const QString &phrase)
+{
+    VocabularyEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.phrase = phrase;
+    entry.isEnabled = true;
+    entry.addedAt = m_clock->now();
+    entry.updatedAt = m_clock->now();
+    m_storedList.vocabulary.prepend(entry);
+    wordsEdited();
+    return entry.id;
+}
+
+void WordsModel::setWord(const QUuid &id, const QString &phrase)
+{
+    VocabularyEntry *entry = find(m_storedList.vocabulary, id);
+    if (!entry)
+        return;
+    entry->phrase = phrase;
+    entry->updatedAt = m_clock->now();
+    wordsEdited();
+}
+
+void WordsModel::removeWord(const QUuid &id)
+{
+    if (VocabularyEntry *entry = find(m_storedList.vocabulary, id)) {
+        entry->deletedAt = m_clock->now();
+        entry->updatedAt = m_clock->now();
+    }
+    wordsEdited();
+}
+
+QUuid WordsModel::addCorrection(const QString &heard, const QString &written)
+{
+    CorrectionPair pair;
+    pair.id = QUuid::createUuid();
+    pair.heard = heard;
+    pair.written = written;
+    pair.isEnabled = true;
+    pair.addedAt = m_clock->now();
+    pair.updatedAt = m_clock->now();
+    m_storedList.corrections.prepend(pair);
+    wordsEdited();
+    return pair.id;
+}
+
+void WordsModel::setCorrection(const QUuid &id, const QString &heard, const QString &written)
+{
+    CorrectionPair *pair = find(m_storedList.corrections, id);
+    if (!pair)
+        return;
+    pair->heard = heard;
+    pair->written = written;
+    pair->updatedAt = m_clock->now();
+    wordsEdited();
+}
+
+void WordsModel::removeCorrection(const QUuid &id)
+{
+    if (CorrectionPair *pair = find(m_storedList.corrections, id)) {
+        pair->deletedAt = m_clock->now();
+        pair->updatedAt = m_clock->now();
+    }
+    wordsEdited();
+}
+
+QUuid WordsModel::addSnippet(const QString &trigger, const QString &expansion)
+{
+    Snippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.trigger = trigger;
+    snippet.expansion = expansion;
+    snippet.matchesInsideSentence = false;
+    snippet.isEnabled = true;
+    snippet.addedAt = m_clock->now();
+    snippet.updatedAt = m_clock->now();
+    m_storedSnippets.prepend(snippet);
+    snippetsEdited();
+    return snippet.id;
+}
+
+void WordsModel::setSnippet(const QUuid &id, const QString &trigger, const QString &expansion)
+{
+    Snippet *snippet = find(m_storedSnippets, id);
+    if (!snippet)
+        return;
+    snippet->trigger = trigger;
+    snippet->expansion = expansion;
+    snippet->updatedAt = m_clock->now();
+    snippetsEdited();
+}
+
+void WordsModel::setSnippetMatchesInsideSentence(const QUuid &id, bool matchesInsideSentence)
+{
+    Snippet *snippet = find(m_storedSnippets, id);
+    if (!snippet)
+        return;
+    snippet->matchesInsideSentence = matchesInsideSentence;
+    snippet->updatedAt = m_clock->now();
+    snippetsEdited();
+}
+
+void WordsModel::removeSnippet(const QUuid &id)
+{
+    if (Snippet *snippet = find(m_storedSnippets, id)) {
+        snippet->deletedAt = m_clock->now();
+        snippet->updatedAt = m_clock->now();
+    }
+    snippetsEdited();
+}
+
+bool WordsModel::writeWords(std::optional<QString> &error)
+{
+    try {
+        m_wordStore.save(m_storedList);
+        m_wordsFileStale = false;
+        error.reset();
+        return true;
+    } catch (const Error &failure) {
+        error = failure.description();
+        return false;
+    }
+}
+
+bool WordsModel::writeSnippets(std::optional<QString> &error)
+{
+    try {
+        m_snippetStore.save(m_storedSnippets);
+        m_snippetsFileStale = false;
+        error.reset();
+        return true;
+    } catch (const Error &failure) {
+        error = failure.description();
+        return false;
+    }
+}
+
+void WordsModel::setError(std::optional<QString> &field, std::optional<QString> value,
+                          void (WordsModel::*changed)())
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+}
+
+void WordsModel::wordsEdited()
+{
+    Q_EMIT storedListChanged();
+    std::optional<QString> error;
+    const bool saved = writeWords(error);
+    setError(m_dictionaryWriteError, error, &WordsModel::dictionaryWriteErrorChanged);
+    if (saved)
+        Q_EMIT syncWanted(syncDelay);
+}
+
+void WordsModel::snippetsEdited()
+{
+    Q_EMIT storedSnippetsChanged();
+    std::optional<QString> error;
+    const bool saved = writeSnippets(error);
+    setError(m_snippetWriteError, error, &WordsModel::snippetWriteErrorChanged);
+    if (saved)
+        Q_EMIT syncWanted(syncDelay);
+}
+
+bool WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets)
+{
+    if (m_storedList != list) {
+        m_storedList = list;
+        Q_EMIT storedListChanged();
+    }
+    if (m_storedSnippets != snippets) {
+        m_storedSnippets = snippets;
+        Q_EMIT storedSnippetsChanged();
+    }
+    std::optional<QString> ignored;
+    const bool wordsSaved = writeWords(ignored);
+    const bool snippetsSaved = writeSnippets(ignored);
+    return wordsSaved && snippetsSaved;
+}
+
+bool WordsModel::clearForSignOut()
+{
+    if (m_storedList != WordList::empty()) {
+        m_storedList = WordList::empty();
+        Q_EMIT storedListChanged();
+    }
+    if (!m_storedSnippets.isEmpty()) {
+        m_storedSnippets.clear();
+        Q_EMIT storedSnippetsChanged();
+    }
+    m_wordsFileStale = true;
+    m_snippetsFileStale = true;
+    return retryClear();
+}
+
+bool WordsModel::retryClear()
+{
+    if (m_wordsFileStale) {
+        m_wordsFileStale
+            = !writeOrRemoveWhenEmpty([this] { m_wordStore.save(m_storedList); },
+                                      m_storedList == WordList::empty(), m_wordStore.filePath());
+    }
+    if (m_snippetsFileStale) {
+        m_snippetsFileStale
+            = !writeOrRemoveWhenEmpty([this] { m_snippetStore.save(m_storedSnippets); },
+                                      m_storedSnippets.isEmpty(), m_snippetStore.filePath());
+    }
+    return !holdsSignedOutRows();
+}
+
+} // namespace Quillora

@@ -1,0 +1,103 @@
+#pragma once
+
+// The one owner of the user's vocabulary words, corrections and snippets while the application
+// runs. Every edit writes its file at once; a failed write keeps the edit in memory and its text
+// for the rooms to show. Deletions are tombstones, so the next sync can tell the service. After
+// each edit that reached the disk the model asks for a sync (syncWanted); the sync service
+// listens and hands the merged rows back through adopt().
+//
+// Main thread only. Setters of whole values notify only when the value changes; edits always do.
+
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class Clock;
+
+class WordsModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The pause after the last edit before its sync starts.
+    static constexpr double syncDelay = 0.8;
+
+    // Loads "words.json" and "snippets.json" from `directory`; missing or unreadable files give
+    // empty lists and no error text.
+    explicit WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+    ~WordsModel() override;
+
+    // Every row, tombstones included (for the sync).
+    const WordList &storedList() const { return m_storedList; }
+    const QList<Snippet> &storedSnippets() const { return m_storedSnippets; }
+    const std::optional<QString> &dictionaryWriteError() const { return m_dictionaryWriteError; }
+    const std::optional<QString> &snippetWriteError() const { return m_snippetWriteError; }
+
+    // The rows not deleted, in stored order; disabled ones included.
+    WordList list() const;
+    QList<Snippet> snippets() const;
+    std::optional<VocabularyEntry> word(const QUuid &id) const;
+    std::optional<CorrectionPair> correction(const QUuid &id) const;
+    std::optional<Snippet> snippet(const QUuid &id) const;
+
+    // Edits. Texts are stored as given. New rows go to the front. A set on an unknown id does
+    // nothing at all; a remove of one still rewrites its file and asks for a sync.
+    QUuid addWord(const QString &phrase);
+    void setWord(const QUuid &id, const QString &phrase);
+    void removeWord(const QUuid &id);
+    QUuid addCorrection(const QString &heard, const QString &written);
+    void setCorrection(const QUuid &id, const QString &heard, const QString &written);
+    void removeCorrection(const QUuid &id);
+    QUuid addSnippet(const QString &trigger, const QString &expansion);
+    void setSnippet(const QUuid &id, const QString &trigger, const QString &expansion);
+    void setSnippetMatchesInsideSentence(const QUuid &id, bool matchesInsideSentence);
+    void removeSnippet(const QUuid &id);
+
+    // The merged rows of a successful sync replace the stored ones and both files are written.
+    // Returns whether both writes succeeded: the sync keeps the service's reply as its baseline
+    // only when the rows it describes are on disk. The write-error texts are not touched.
+    bool adopt(const WordList &list, const QList<Snippet> &snippets);
+    // Sign-out: both lists become empty and both files are emptied. A file that cannot be written
+    // is removed instead, so the next start cannot bring the signed-out account's rows back.
+    // Returns false when a file still holds rows; the caller reports it.
+    bool clearForSignOut();
+    // Whether a file may still hold rows of a signed-out account: its clear failed and no write
+    // of that file has succeeded since.
+    bool holdsSignedOutRows() const { return m_wordsFileStale || m_snippetsFileStale; }
+    // Writes the files whose clear failed again, with the rows held now. True when none is left.
+    bool retryClear();
+
+Q_SIGNALS:
+    void storedListChanged();
+    void storedSnippetsChanged();
+    void dictionaryWriteErrorChanged();
+    void snippetWriteErrorChanged();
+    // An edit reached the disk: a sync is wanted after `delaySeconds`.
+    void syncWanted(double delaySeconds);
+
+private:
+    template<typename Row> static Row *find(QList<Row> &rows, const QUuid &id);
+    void wordsEdited();
+    void snippetsEdited();
+    bool writeWords(std::optional<QString> &error);
+    bool writeSnippets(std::optional<QString> &error);
+    void setError(std::optional<QString> &field, std::optional<QString> value,
+                  void (WordsModel::*changed)());
+
+    std::shared_ptr<Clock> m_clock;
+    WordStore m_wordStore;
+    SnippetStore m_snippetStore;
+    WordList m_storedList;
+    QList<Snippet> m_storedSnippets;
+    std::optional<QString> m_dictionaryWriteError;
+    std::optional<QString> m_snippetWriteError;
+    bool m_wordsFileStale = false;
+    bool m_snippetsFileStale = false;
+};
+
+} // namespace Quillora

@@ -1,0 +1,234 @@
+#include "WordsTestSupport.h"
+
+#include "Base/Clock.h"
+#include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
+#include "Base/Json.h"
+#include "Words/WordsModel.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Makes every write of the named file fail between writing and renaming, as a full disk would.
+class FailingWrites {
+public:
+    explicit FailingWrites(QStringList names)
+    {
+        Files::Internal::setBeforeRenameHook([names](const QString &temporary) {
+            const QString file = QFileInfo(temporary).fileName();
+            for (const QString &name : names) {
+                if (file.startsWith(u"."_s + name + u".tmp"_s))
+                    throw Files::FileError(u"The disk is full."_s);
+            }
+        });
+    }
+    ~FailingWrites() { Files::Internal::setBeforeRenameHook({}); }
+};
+
+class WordsModelTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString directory() const { return folder.path() + u"/Quillora"_s; }
+    QString path(const QString &name) const { return directory() + u"/"_s + name; }
+    QByteArray read(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    WordList wordsOnDisk() const { return WordStore(directory(), clock).load(); }
+    QList<Snippet> snippetsOnDisk() const { return SnippetStore(directory(), clock).load(); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0, Tests::at(100));
+};
+
+} // namespace
+
+TEST_F(WordsModelTest, EditsAreSavedAndAskForASync)
+{
+    WordsModel model(directory(), clock);
+    QSignalSpy syncs(&model, &WordsModel::syncWanted);
+
+    const QUuid first = model.addWord(u"Quillora"_s);
+    clock->advance(1);
+    const QUuid second = model.addWord(u"Quillora"_s);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(model.list().vocabulary.size(), 2);
+    EXPECT_EQ(model.list().vocabulary.front().id, second); // newest first
+    EXPECT_EQ(model.list().vocabulary.front().addedAt, Tests::at(101));
+    EXPECT_EQ(wordsOnDisk(), model.storedList());
+    ASSERT_EQ(syncs.count(), 2);
+    EXPECT_EQ(syncs.at(0).at(0).toDouble(), WordsModel::syncDelay);
+
+    const QUuid pair = model.addCorrection(u"quill aura"_s, u"Quillora"_s);
+    const QUuid snippet = model.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    EXPECT_FALSE(model.snippet(snippet)->matchesInsideSentence);
+    clock->advance(1);
+    model.setSnippetMatchesInsideSentence(snippet, true);
+    model.setCorrection(pair, u"quil aura"_s, u"Quillora"_s);
+    EXPECT_TRUE(model.snippet(snippet)->matchesInsideSentence);
+    EXPECT_EQ(model.snippet(snippet)->updatedAt, Tests::at(102));
+    EXPECT_EQ(model.correction(pair)->heard, u"quil aura"_s);
+    EXPECT_EQ(snippetsOnDisk(), model.storedSnippets());
+    EXPECT_EQ(wordsOnDisk(), model.storedList());
+    EXPECT_EQ(syncs.count(), 6);
+
+    // A new model reads what the old one wrote.
+    WordsModel again(directory(), clock);
+    EXPECT_EQ(again.storedList(), model.storedList());
+    EXPECT_EQ(again.storedSnippets(), model.storedSnippets());
+}
+
+TEST_F(WordsModelTest, RemovalLeavesATombstoneThatOnlyTheStoredListShows)
+{
+    WordsModel model(directory(), clock);
+    const QUuid id = model.addWord(u"Quillora"_s);
+    clock->advance(5);
+    model.removeWord(id);
+
+    EXPECT_TRUE(model.list().vocabulary.isEmpty());
+    EXPECT_EQ(model.word(id), std::nullopt);
+    ASSERT_EQ(model.storedList().vocabulary.size(), 1);
+    const VocabularyEntry stored = model.storedList().vocabulary.front();
+    EXPECT_EQ(stored.deletedAt, Tests::at(105));
+    EXPECT_EQ(stored.updatedAt, Tests::at(105));
+    const QJsonObject row
+        = Json::parseObject(read(u"words.json"_s))[u"vocabulary"_s].toArray().at(0).toObject();
+    EXPECT_TRUE(row[u"deletedAt"_s].isDouble());
+
+    // A set on the tombstone changes its text, never brings it back.
+    model.setWord(id, u"Quillora app"_s);
+    EXPECT_EQ(model.storedList().vocabulary.front().phrase, u"Quillora app"_s);
+    EXPECT_TRUE(model.storedList().vocabulary.front().isDeleted());
+    EXPECT_EQ(model.word(id), std::nullopt);
+}
+
+TEST_F(WordsModelTest, UnknownIdsSetNothingButRemovalStillSaves)
+{
+    WordsModel model(directory(), clock);
+    model.addWord(u"Quillora"_s);
+    QSignalSpy syncs(&model, &WordsModel::syncWanted);
+    QFile::remove(path(u"words.json"_s));
+
+    const QUuid nobody = QUuid::createUuid();
+    model.setWord(nobody, u"x"_s);
+    model.setCorrection(nobody, u"x"_s, u"y"_s);
+    model.setSnippet(nobody, u"x"_s, u"y"_s);
+    model.setSnippetMatchesInsideSentence(nobody, true);
+    EXPECT_FALSE(QFileInfo::exists(path(u"words.json"_s)));
+    EXPECT_EQ(syncs.count(), 0);
+
+    model.removeWord(nobody);
+    EXPECT_EQ(wordsOnDisk(), model.storedList());
+    EXPECT_EQ(syncs.count(), 1);
+}
+
+TEST_F(WordsModelTest, AFailedSaveKeepsTheEditAndItsTextWithoutASync)
+{
+    WordsModel model(directory(), clock);
+    QSignalSpy syncs(&model, &WordsModel::syncWanted);
+    QUuid id;
+    {
+        FailingWrites full({ u"snippets.json"_s });
+        id = model.addSnippet(u"sig"_s, u"Best, Ana"_s);
+        model.addWord(u"Quillora"_s); // the other file still saves
+    }
+    EXPECT_FALSE(id.isNull());
+    EXPECT_EQ(model.snippets().size(), 1);
+    EXPECT_EQ(model.snippetWriteError(), u"The disk is full."_s);
+    EXPECT_EQ(model.dictionaryWriteError(), std::nullopt);
+    EXPECT_TRUE(snippetsOnDisk().isEmpty());
+    EXPECT_EQ(syncs.count(), 1); // only the word's
+
+    QSignalSpy cleared(&model, &WordsModel::snippetWriteErrorChanged);
+    model.setSnippet(id, u"sig"_s, u"Cheers, Ana"_s);
+    EXPECT_EQ(model.snippetWriteError(), std::nullopt);
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(snippetsOnDisk(), model.storedSnippets());
+    EXPECT_EQ(syncs.count(), 2);
+}
+
+TEST_F(WordsModelTest, AdoptRewritesBothFilesAndSaysWhetherTheyReachedTheDisk)
+{
+    WordsModel model(directory(), clock);
+    model.addWord(u"Quillora"_s);
+    model.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    QSignalSpy listChanged(&model, &WordsModel::storedListChanged);
+    QSignalSpy snippetsChanged(&model, &WordsModel::storedSnippetsChanged);
+    QSignalSpy syncs(&model, &WordsModel::syncWanted);
+    QFile::remove(path(u"words.json"_s));
+    QFile::remove(path(u"snippets.json"_s));
+
+    EXPECT_TRUE(model.adopt(model.storedList(), model.storedSnippets()));
+    EXPECT_EQ(listChanged.count(), 0); // equal values notify nobody
+    EXPECT_EQ(snippetsChanged.count(), 0);
+    EXPECT_EQ(wordsOnDisk(), model.storedList()); // but are written
+    EXPECT_EQ(snippetsOnDisk(), model.storedSnippets());
+
+    WordList merged = model.storedList();
+    merged.vocabulary.append(Tests::word(u"from elsewhere"_s));
+    {
+        FailingWrites full({ u"words.json"_s });
+        EXPECT_FALSE(model.adopt(merged, model.storedSnippets()));
+    }
+    EXPECT_EQ(model.storedList(), merged); // in memory all the same
+    EXPECT_EQ(listChanged.count(), 1);
+    EXPECT_EQ(model.dictionaryWriteError(), std::nullopt); // the rooms are not told
+    EXPECT_EQ(syncs.count(), 0);
+}
+
+TEST_F(WordsModelTest, SignOutEmptiesTheFilesOrRemovesThem)
+{
+    WordsModel model(directory(), clock);
+    model.addWord(u"Quillora"_s);
+    model.addSnippet(u"brb"_s, u"be right back"_s);
+
+    {
+        // Rewriting the words file fails; the file is removed instead, so a restart cannot bring
+        // the signed-out account's words back.
+        FailingWrites full({ u"words.json"_s });
+        EXPECT_TRUE(model.clearForSignOut());
+    }
+    EXPECT_TRUE(model.list().vocabulary.isEmpty());
+    EXPECT_TRUE(model.snippets().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(u"words.json"_s)));
+    EXPECT_TRUE(QFileInfo::exists(path(u"snippets.json"_s)));
+    EXPECT_TRUE(snippetsOnDisk().isEmpty());
+    EXPECT_FALSE(model.holdsSignedOutRows());
+
+    WordsModel restarted(directory(), clock);
+    EXPECT_EQ(restarted.storedList(), WordList::empty());
+    EXPECT_TRUE(restarted.storedSnippets().isEmpty());
+}
+
+TEST_F(WordsModelTest, AClearThatCannotReachTheDiskIsReportedUntilAWriteSucceeds)
+{
+    WordsModel model(directory(), clock);
+    model.addWord(u"Quillora"_s);
+    // A folder in the file's place that cannot be kept aside: the file can be neither written
+    // nor removed.
+    QFile::remove(path(u"words.json"_s));
+    ASSERT_TRUE(QDir().mkpath(path(u"words.json/inside"_s)));
+    Files::Internal::setKeepAsideHook([](const QString &) { throw Files::FileError(u"Busy."_s); });
+
+    EXPECT_FALSE(model.clearForSignOut());
+    EXPECT_TRUE(model.holdsSignedOutRows());
+    EXPECT_FALSE(model.retryClear());
+
+    Files::Internal::setKeepAsideHook({});
+    QDir(path(u"words.json"_s)).removeRecursively();
+    model.addWord(u"next account"_s); // a successful write of the file settles it
+    EXPECT_FALSE(model.holdsSignedOutRows());
+    EXPECT_TRUE(model.retryClear());
+}
