@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
 #include "Commands/CommandPreferences.h"
 #include "Diagnostics/DiagnosticsLog.h"
@@ -16,7 +17,11 @@
 #include "Words/WordList.h"
 
 #include <QtCore/QSysInfo>
+#include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace Quillora {
 
@@ -33,6 +38,18 @@ KeyCodeSet boundKeys(const BindingSet &bindings)
     return keys;
 }
 
+// The full name of the user's login entry: the first field of its comment.
+std::optional<QString> systemFullName()
+{
+    const passwd *entry = ::getpwuid(::getuid());
+    if (!entry || !entry->pw_gecos)
+        return std::nullopt;
+    const QString name = QString::fromLocal8Bit(entry->pw_gecos).section(QLatin1Char(','), 0, 0);
+    if (name.trimmed().isEmpty())
+        return std::nullopt;
+    return name;
+}
+
 } // namespace
 
 AppContext::Options AppContext::systemOptions()
@@ -42,6 +59,7 @@ AppContext::Options AppContext::systemOptions()
     options.dataFolder = Quillora::dataFolder();
     options.platform = createPlatform();
     options.deviceName = QSysInfo::machineHostName();
+    options.fullName = systemFullName();
     return options;
 }
 
@@ -97,10 +115,32 @@ AppContext::AppContext(Options options)
                                    std::nullopt,
                                    false };
         });
+    m_account = makeAccountStore(options);
     wire();
 }
 
 AppContext::~AppContext() = default;
+
+std::unique_ptr<AccountStore> AppContext::makeAccountStore(const Options &options)
+{
+    AccountStore::Hooks hooks;
+    hooks.openBrowser = options.openBrowser;
+    if (!hooks.openBrowser)
+        hooks.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    WordStore *words = m_words.get();
+    SnippetStore *snippets = m_snippets.get();
+    hooks.forgetLocalData = [words, snippets] {
+        try {
+            words->save(WordList());
+            snippets->save({});
+        } catch (const std::exception &error) {
+            DiagnosticsLog::always(QStringLiteral("sign-out could not empty the vocabulary: ")
+                                   + QString::fromUtf8(error.what()));
+        }
+    };
+    return std::make_unique<AccountStore>(*m_session, m_environment, options.deviceName,
+                                          options.fullName, std::move(hooks));
+}
 
 void AppContext::wire()
 {

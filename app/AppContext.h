@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@ class QNetworkAccessManager;
 
 namespace Quillora {
 
+class AccountStore;
 class CommandPreferences;
 class DiagnosticsLog;
 class FileTokenStore;
@@ -50,6 +52,10 @@ public:
         // `polishWithService` holds, else polishing is off.
         std::optional<DictationController::PolisherFactory> polisherFactory;
         bool polishWithService = true;
+        // The user's full name, offered to the account page at sign-in.
+        std::optional<QString> fullName;
+        // Opens a web page in the browser; the desktop's default browser when empty.
+        std::function<bool(const QUrl &)> openBrowser;
     };
 
     // The options of the running application: the system clock, the per-user folder, the
@@ -74,9 +80,11 @@ public:
     const Platform &platform() const { return m_platform; }
     KeyPath &keyPath() const { return *m_keyPath; }
     DictationController &dictation() const { return *m_dictation; }
+    AccountStore &account() const { return *m_account; }
 
 private:
     void wire();
+    std::unique_ptr<AccountStore> makeAccountStore(const Options &options);
 
     // Declared in construction order.
     std::shared_ptr<Clock> m_clock;
@@ -94,6 +102,7 @@ private:
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
     std::unique_ptr<DictationController> m_dictation;
+    std::unique_ptr<AccountStore> m_account;
 };
 
 } // namespace Quillora

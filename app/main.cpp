@@ -1,5 +1,13 @@
 #include "AppContext.h"
+#include "AppDelegate.h"
+#include "InstanceGate.h"
+#include "SchemeHandler.h"
 #include "TrayMenu.h"
+
+#include "Account/AccountStore.h"
+#include "Base/DataFolder.h"
+#include "Base/Environment.h"
+#include "Diagnostics/DiagnosticsLog.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -11,8 +19,21 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // One running copy: a later one hands its arguments (a sign-in callback, say) to it and ends
+    // before building anything that would compete with it for keys or files.
+    const QString dataFolder = Quillora::dataFolder();
+    const Quillora::Environment environment = Quillora::Environment::system();
+    Quillora::DiagnosticsLog launchLog(
+        Quillora::DiagnosticsLog::fromEnvironment(environment, dataFolder));
+    Quillora::InstanceGate gate(Quillora::InstanceGate::nameFor(dataFolder));
+    Quillora::AppDelegate delegate(dataFolder, gate);
+    if (!delegate.finishLaunching(QApplication::arguments()))
+        return 0;
+
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
     Quillora::TrayMenu tray;
+    Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
+    delegate.start(context.account(), context.session(), environment, {});
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

@@ -4,10 +4,15 @@
 #include "Base/Coroutines.h"
 #include "Base/Environment.h"
 #include "Base/SharedTask.h"
+#include "Interface/InterfaceLocale.h"
 #include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraAccountSummary.h"
 #include "Service/QuilloraTokenStore.h"
+#include "Words/VocabularyWire.h"
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
@@ -15,6 +20,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,11 +77,42 @@ public:
     // How many seconds before expiry the access token is renewed.
     static constexpr double refreshMargin = 30.0;
 
+    // Account, vocabulary and sign-in endpoints (QuilloraSessionAccount.cpp).
+
+    // The "v1/me" summary; none when signed out and on every failure. A 401 is not retried.
+    QCoro::Task<std::optional<QuilloraAccountSummary>> accountSummary();
+    // accountSummary(), switching the interface to the account's language when it names one.
+    QCoro::Task<std::optional<QuilloraAccountSummary>> readAccountAtLaunch();
+    // Switches the interface language at once, then stores it with the account.
+    QCoro::Task<> setLocale(InterfaceLocale locale);
+    // Sends the name trimmed; a blank name fails with "validation_failed" before any request.
+    QCoro::Task<> setDisplayName(QString name);
+    QCoro::Task<VocabularyWire> syncVocabulary(VocabularyWire changes);
+    QCoro::Task<VocabularyWire> readVocabulary();
+    // Exchanges a browser sign-in's code and verifier for tokens, which are adopted and saved.
+    QCoro::Task<> completeLink(QString code, QString verifier);
+    QCoro::Task<> signIn(QString email, QString password);
+    QCoro::Task<> registerAccount(QString email, QString password);
+    // Forgets the tokens before anything is sent, then tells the service; never fails.
+    QCoro::Task<> signOut();
+    // At launch: registers, else signs in, with "QUILLORA_EMAIL" and "QUILLORA_PASSWORD" when
+    // "QUILLORA_API_URL" is set and nobody is signed in. Whether the session is signed in after.
+    QCoro::Task<bool> signInFromEnvironmentIfNeeded(Environment environment);
+
+    // The user's preferred languages, best first; the system's unless replaced (tests).
+    void setPreferredLanguagesSource(std::function<QStringList()> source);
+
 Q_SIGNALS:
     // Signed in or out: a sign-in adopted, a sign-out, or a refresh the service refused for good.
     void signedInChanged(bool signedIn);
 
 private:
+    QCoro::Task<> authenticate(QString path, QString email, QString password);
+    // One exchange with the service: the reply's body once it passed throwIfFailed.
+    // `body` (none for a request without one) must outlive the exchange: callers await it.
+    QCoro::Task<QByteArray> exchange(const char *method, QString path, const QJsonObject *body,
+                                     bool authorise);
+
     QCoro::Task<> refresh();
     QCoro::Task<> performRefresh();
 
@@ -86,6 +123,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::optional<QuilloraTokens> m_tokens;
     SharedTask<void> m_refreshInFlight;
+    std::function<QStringList()> m_preferredLanguages;
     Lifetime m_lifetime;
 };
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Base/Environment.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace Quillora {
+
+class AccountStore;
+class InstanceGate;
+class QuilloraSession;
+
+// The application's delegate: keeps the application to one running copy, takes the browser's
+// sign-in callbacks, and starts the launch-time account work.
+//
+// A copy started while another runs (by the user, or by the browser with a "quillora://"
+// callback) parks its callback URLs in "pending-callback", hands its arguments to the running
+// copy and ends; the running copy takes the parked callbacks whenever another copy hands over,
+// as a copy does on becoming active.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        // Brings the main window forward.
+        std::function<void()> presentMainWindow;
+        // A plain launch: shows the main window when the installation is sound and onboarding
+        // is complete.
+        std::function<void()> presentMainWindowIfReady;
+        std::function<void()> syncVocabularyNow;
+        // Runs a vocabulary sync after the given number of seconds.
+        std::function<void(double)> scheduleVocabularySync;
+    };
+
+    AppDelegate(QString dataFolder, InstanceGate &gate, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // First thing at start, before anything else is built. False when another copy runs: this
+    // one has parked its callbacks and handed its arguments over, and the caller ends it.
+    bool finishLaunching(const QStringList &arguments);
+    bool isYielding() const { return m_isYielding; }
+
+    // The running copy, once the account exists: takes parked callbacks and those of its own
+    // command line, sets the interface language from the system, and starts the launch task
+    // (sign-in from the environment, the account read, a vocabulary sync).
+    void start(AccountStore &account, QuilloraSession &session, Environment environment,
+               Hooks hooks);
+
+    // Gives each URL to the account store; the first one it takes brings the main window
+    // forward, and the rest are ignored.
+    void openURLs(const QList<QUrl> &urls);
+    // Another copy handed over (the Linux reading of becoming active): parked callbacks are
+    // taken, and a vocabulary sync follows shortly.
+    void becameActive();
+
+    // The "quillora" URLs among command-line arguments.
+    static QList<QUrl> callbackURLs(const QStringList &arguments);
+
+private:
+    void receive(const QByteArray &message);
+    void drainParkedCallbacks();
+    QCoro::Task<> launchTask(Environment environment);
+
+    QString m_dataFolder;
+    InstanceGate &m_gate;
+    bool m_isYielding = false;
+    QStringList m_arguments;
+    QPointer<AccountStore> m_account;
+    QPointer<QuilloraSession> m_session;
+    Hooks m_hooks;
+};
+
+} // namespace Quillora

@@ -1,0 +1,143 @@
+#include "MainMenu.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+namespace Quillora::MainMenu {
+
+namespace {
+
+MenuItemSpec standard(const char16_t *title, const char16_t *selector,
+                      std::optional<MenuKey> key = std::nullopt)
+{
+    return MenuItemSpec(QString::fromUtf16(title), QString::fromUtf16(selector), std::move(key));
+}
+
+std::optional<int> qtKey(const QString &character)
+{
+    if (character.size() != 1)
+        return std::nullopt;
+    const char16_t c = character.front().unicode();
+    if (c >= u'a' && c <= u'z')
+        return Qt::Key_A + (c - u'a');
+    switch (c) {
+    case u'\u0008':
+        return Qt::Key_Backspace;
+    case u'\uF700':
+        return Qt::Key_Up;
+    case u'\uF701':
+        return Qt::Key_Down;
+    default:
+        break;
+    }
+    // Digits, the space and ASCII punctuation share their codes with Qt's keys.
+    if (c >= 0x20 && c < 0x7f)
+        return int(c);
+    return std::nullopt;
+}
+
+void addItem(QMenu &menu, const MenuItemSpec &spec, const Sender &send)
+{
+    if (spec.isSeparator) {
+        menu.addSeparator();
+        return;
+    }
+    if (!spec.children.isEmpty() || spec.systemSubmenu) {
+        QMenu *submenu = build(spec, send, &menu);
+        menu.addMenu(submenu);
+        // The services menu has nothing to offer on this desktop.
+        submenu->menuAction()->setEnabled(!submenu->actions().isEmpty());
+        return;
+    }
+    QAction *action = menu.addAction(spec.title);
+    if (spec.key)
+        action->setShortcut(shortcut(*spec.key));
+    if (!spec.selector) {
+        action->setEnabled(false);
+        return;
+    }
+    const QString selector = *spec.selector;
+    action->setObjectName(selector);
+    QObject::connect(action, &QAction::triggered, action, [send, selector] {
+        if (send)
+            send(selector);
+    });
+}
+
+} // namespace
+
+QKeySequence shortcut(const MenuKey &key)
+{
+    const auto code = qtKey(key.character);
+    if (!code || key.modifiers.empty())
+        return {};
+    Qt::KeyboardModifiers modifiers;
+    if (key.has(MenuModifier::command))
+        modifiers |= Qt::ControlModifier;
+    if (key.has(MenuModifier::control))
+        modifiers |= Qt::MetaModifier;
+    if (key.has(MenuModifier::option))
+        modifiers |= Qt::AltModifier;
+    if (key.has(MenuModifier::shift))
+        modifiers |= Qt::ShiftModifier;
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(*code)));
+}
+
+QList<MenuItemSpec> standardItems(SystemSubmenu submenu)
+{
+    using M = MenuModifier;
+    const MenuItemSpec &sep = MenuItemSpec::separator();
+    switch (submenu) {
+    case SystemSubmenu::services:
+        return {};
+    case SystemSubmenu::spellingAndGrammar:
+        return { standard(u"Show Spelling and Grammar", u"showGuessPanel:",
+                          MenuKey(QStringLiteral(":"), { M::command })),
+                 standard(u"Check Document Now", u"checkSpelling:",
+                          MenuKey(QStringLiteral(";"), { M::command })),
+                 sep,
+                 standard(u"Check Spelling While Typing", u"toggleContinuousSpellChecking:"),
+                 standard(u"Check Grammar With Spelling", u"toggleGrammarChecking:"),
+                 standard(u"Correct Spelling Automatically",
+                          u"toggleAutomaticSpellingCorrection:") };
+    case SystemSubmenu::substitutions:
+        return { standard(u"Show Substitutions", u"orderFrontSubstitutionsPanel:"),
+                 sep,
+                 standard(u"Smart Copy/Paste", u"toggleSmartInsertDelete:"),
+                 standard(u"Smart Quotes", u"toggleAutomaticQuoteSubstitution:"),
+                 standard(u"Smart Dashes", u"toggleAutomaticDashSubstitution:"),
+                 standard(u"Smart Links", u"toggleAutomaticLinkDetection:"),
+                 standard(u"Data Detectors", u"toggleAutomaticDataDetection:"),
+                 standard(u"Text Replacement", u"toggleAutomaticTextReplacement:") };
+    case SystemSubmenu::transformations:
+        return { standard(u"Make Upper Case", u"uppercaseWord:"),
+                 standard(u"Make Lower Case", u"lowercaseWord:"),
+                 standard(u"Capitalize", u"capitalizeWord:") };
+    case SystemSubmenu::speech:
+        return { standard(u"Start Speaking", u"startSpeaking:"),
+                 standard(u"Stop Speaking", u"stopSpeaking:") };
+    }
+    return {};
+}
+
+QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent)
+{
+    auto *menu = new QMenu(spec.title, parent);
+    for (const MenuItemSpec &child : spec.children)
+        addItem(*menu, child, send);
+    if (spec.systemSubmenu) {
+        for (const MenuItemSpec &item : standardItems(*spec.systemSubmenu))
+            addItem(*menu, item, send);
+    }
+    return menu;
+}
+
+void install(QMenuBar &bar, const Sender &send)
+{
+    bar.clear();
+    for (const MenuItemSpec &spec : MainMenuSpec::menus())
+        bar.addMenu(build(spec, send, &bar));
+}
+
+} // namespace Quillora::MainMenu

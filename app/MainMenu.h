@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Menus/MainMenuSpec.h"
+
+#include <QtGui/QKeySequence>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace Quillora {
+
+// Turns the menu table into a menu bar. Each entry with an action becomes a QAction named after
+// the action ("newNote:") that hands the name to `send` when triggered: the window decides what
+// each one does and whether it is enabled. On this desktop the Command key of the table is
+// Control, Control is Meta (the Super key) and Option is Alt.
+namespace MainMenu {
+
+using Sender = std::function<void(const QString &selector)>;
+
+// Fills `bar` with the six menus of the table, in order.
+void install(QMenuBar &bar, const Sender &send);
+
+// The menu of one table entry, with the standard entries of its system submenu after its own.
+QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent);
+
+// The entries a system submenu is given (none for the services menu, which this desktop lacks).
+QList<MenuItemSpec> standardItems(SystemSubmenu submenu);
+
+// The shortcut of a key equivalent; empty for a key with no modifiers, which stays unbound.
+QKeySequence shortcut(const MenuKey &key);
+
+} // namespace MainMenu
+} // namespace Quillora

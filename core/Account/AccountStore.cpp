@@ -1,0 +1,290 @@
+#include "AccountStore.h"
+
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Service/QuilloraSession.h"
+
+namespace Quillora {
+
+namespace {
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString hostOf(const QUrl &url)
+{
+    const QString host = url.host();
+    return host.isEmpty() ? QStringLiteral("?") : host;
+}
+
+} // namespace
+
+AccountStore::AccountStore(QuilloraSession &session, Environment environment, QString deviceName,
+                           std::optional<QString> suggestedName, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_environment(std::move(environment))
+    , m_deviceName(std::move(deviceName))
+    , m_suggestedName(std::move(suggestedName))
+    , m_hooks(std::move(hooks))
+{
+}
+
+AccountStore::~AccountStore()
+{
+    m_lifetime.end();
+}
+
+QCoro::Task<> AccountStore::refresh()
+{
+    const Lifetime::Watch alive = m_lifetime.watch();
+    setSignedIn(m_session.isSignedIn());
+    std::optional<QuilloraAccountSummary> summary;
+    if (m_isSignedIn)
+        summary = co_await m_session.accountSummary();
+    if (!alive)
+        co_return;
+    // A summary that could not be fetched keeps the stored session: being offline is no reason
+    // to sign anybody out. A session the service refused for good has already dropped its
+    // tokens, which the next line reads.
+    setSignedIn(m_session.isSignedIn());
+    setSummary(m_isSignedIn ? summary : std::nullopt);
+}
+
+QCoro::Task<> AccountStore::signOut()
+{
+    const Lifetime::Watch alive = m_lifetime.watch();
+    co_await m_session.signOut();
+    if (!alive)
+        co_return;
+    if (m_hooks.forgetLocalData)
+        m_hooks.forgetLocalData();
+    setSummary(std::nullopt);
+    setSignedIn(false);
+    setProblem(std::nullopt);
+    m_pending.reset();
+    if (m_hooks.reevaluateAccountGate)
+        m_hooks.reevaluateAccountGate();
+}
+
+QCoro::Task<> AccountStore::setLocale(InterfaceLocale locale)
+{
+    if (m_summary && m_summary->account.locale == InterfaceLocales::rawValue(locale))
+        co_return;
+    const Lifetime::Watch alive = m_lifetime.watch();
+    setSavingProfile(true);
+    std::optional<QString> failure;
+    try {
+        co_await m_session.setLocale(locale);
+    } catch (const QuilloraAPIError &error) {
+        failure = sentence(error);
+    } catch (const std::exception &) {
+        failure = unreachableSentence();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        setProblem(failure);
+        setSavingProfile(false);
+        co_return;
+    }
+    setProblem(std::nullopt);
+    co_await refresh();
+    if (!alive)
+        co_return;
+    setSavingProfile(false);
+}
+
+QCoro::Task<bool> AccountStore::setDisplayName(QString name)
+{
+    const Lifetime::Watch alive = m_lifetime.watch();
+    setSavingProfile(true);
+    std::optional<QString> failure;
+    try {
+        co_await m_session.setDisplayName(name);
+    } catch (const QuilloraAPIError &error) {
+        failure = displayNameSentence(error);
+    } catch (const std::exception &) {
+        failure = unreachableSentence();
+    }
+    if (!alive)
+        co_return false;
+    if (failure) {
+        setProblem(failure);
+        setSavingProfile(false);
+        co_return false;
+    }
+    setProblem(std::nullopt);
+    co_await refresh();
+    if (!alive)
+        co_return true;
+    setSavingProfile(false);
+    co_return true;
+}
+
+void AccountStore::beginSignIn()
+{
+    const bool reused = m_pending.has_value();
+    if (!m_pending)
+        m_pending = DesktopLink();
+    setProblem(std::nullopt);
+    setWorking(true);
+
+    const QString device = m_deviceName.isEmpty() ? QStringLiteral("Mac") : m_deviceName;
+    const QUrl accountBase = QuilloraSession::defaultAccountURL(m_environment);
+    const QUrl url = m_pending->authorizationURL(accountBase, device, m_suggestedName);
+    const bool opened = m_hooks.openBrowser && m_hooks.openBrowser(url);
+    signInLog(QStringLiteral("beginSignIn host=") + hostOf(url) + QStringLiteral(" reusedPending=")
+              + yesNo(reused) + QStringLiteral(" opened=") + yesNo(opened));
+    if (opened)
+        return;
+    setWorking(false);
+    m_pending.reset();
+    setProblem(QStringLiteral("Could not open your browser. Visit ") + accountBase.host()
+               + QStringLiteral(" to sign in."));
+}
+
+void AccountStore::cancelSignIn()
+{
+    m_pending.reset();
+    setWorking(false);
+}
+
+bool AccountStore::handleCallback(const QUrl &url)
+{
+    const std::optional<QString> code = m_pending ? m_pending->code(url) : std::nullopt;
+    if (!code) {
+        signInLog(QStringLiteral("handleCallback host=") + hostOf(url)
+                  + QStringLiteral(" hadPending=") + yesNo(m_pending.has_value())
+                  + QStringLiteral(" code=absent → ignored"));
+        return false;
+    }
+    signInLog(QStringLiteral("handleCallback host=") + hostOf(url)
+              + QStringLiteral(" code=present → exchanging"));
+    const QString verifier = m_pending->verifier();
+    // Dropped before the exchange starts, so the same link can never be used twice.
+    m_pending.reset();
+    exchange(*code, verifier);
+    return true;
+}
+
+QCoro::Task<> AccountStore::exchange(QString code, QString verifier)
+{
+    const Lifetime::Watch alive = m_lifetime.watch();
+    signInLog(QStringLiteral("exchange: completeLink start"));
+    std::optional<QString> failure;
+    try {
+        co_await m_session.completeLink(code, verifier);
+    } catch (const QuilloraAPIError &error) {
+        signInLog(QStringLiteral("exchange: API error code=") + error.code());
+        failure = sentence(error);
+    } catch (const std::exception &error) {
+        signInLog(QStringLiteral("exchange: transport error ") + QString::fromUtf8(error.what()));
+        failure = unreachableSentence();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        setProblem(failure);
+        setWorking(false);
+        co_return;
+    }
+
+    signInLog(QStringLiteral("exchange: completeLink OK, token persisted=")
+              + yesNo(m_session.isSignedIn()));
+    co_await refresh();
+    if (!alive)
+        co_return;
+    signInLog(QStringLiteral("exchange: after refresh isSignedIn=") + yesNo(m_isSignedIn)
+              + QStringLiteral(" summary=") + yesNo(m_summary.has_value()));
+    if (m_hooks.reevaluateAccountGate)
+        m_hooks.reevaluateAccountGate();
+    if (m_hooks.accountGateReport)
+        signInLog(QStringLiteral("exchange: gate ") + m_hooks.accountGateReport());
+    if (m_hooks.syncVocabularyNow)
+        m_hooks.syncVocabularyNow();
+    setWorking(false);
+    Q_EMIT signInCompleted();
+}
+
+QString AccountStore::sentence(const QuilloraAPIError &error)
+{
+    const QString &code = error.code();
+    if (code == u"invalid_credentials" || code == u"not_found")
+        return QStringLiteral("That email and password do not match.");
+    if (code == u"email_taken")
+        return QStringLiteral("There is already an account with that address. Sign in instead.");
+    if (code == u"email_disposable")
+        return QStringLiteral(
+            "That looks like a temporary address. Please use one you can receive mail at.");
+    if (code == u"validation_failed")
+        return QStringLiteral("Check the address, and use a password of at least 12 characters.");
+    if (code == u"rate_limited")
+        return QStringLiteral("Too many attempts. Wait a few minutes and try again.");
+    if (code == u"email_unverified")
+        return QStringLiteral("Confirm your address first — check your inbox for the link.");
+    return QStringLiteral("Something went wrong. Please try again.");
+}
+
+QString AccountStore::displayNameSentence(const QuilloraAPIError &error)
+{
+    const QString &code = error.code();
+    if (code == u"validation_failed")
+        return QStringLiteral("Enter a name to save — it cannot be blank.");
+    if (code == u"rate_limited")
+        return sentence(error);
+    return QStringLiteral("Something went wrong. Please try again.");
+}
+
+QString AccountStore::unreachableSentence()
+{
+    return QStringLiteral("Could not reach Quillora. Check your connection and try again.");
+}
+
+void AccountStore::signInLog(const QString &message)
+{
+    DiagnosticsLog::record(QStringLiteral("signin ◆ ") + message);
+}
+
+void AccountStore::setSignedIn(bool value)
+{
+    if (m_isSignedIn == value)
+        return;
+    m_isSignedIn = value;
+    Q_EMIT isSignedInChanged(value);
+}
+
+void AccountStore::setSummary(std::optional<QuilloraAccountSummary> value)
+{
+    if (m_summary == value)
+        return;
+    m_summary = std::move(value);
+    Q_EMIT summaryChanged();
+}
+
+void AccountStore::setWorking(bool value)
+{
+    if (m_isWorking == value)
+        return;
+    m_isWorking = value;
+    Q_EMIT isWorkingChanged(value);
+}
+
+void AccountStore::setProblem(std::optional<QString> value)
+{
+    if (m_problem == value)
+        return;
+    m_problem = std::move(value);
+    Q_EMIT problemChanged();
+}
+
+void AccountStore::setSavingProfile(bool value)
+{
+    if (m_isSavingProfile == value)
+        return;
+    m_isSavingProfile = value;
+    Q_EMIT isSavingProfileChanged(value);
+}
+
+} // namespace Quillora

@@ -1,0 +1,139 @@
+#include "MainMenu.h"
+#include "TrayMenu.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+
+namespace {
+
+QMenu *submenu(const QWidget &parent, const QString &title)
+{
+    for (QMenu *menu : parent.findChildren<QMenu *>()) {
+        if (menu->title() == title)
+            return menu;
+    }
+    return nullptr;
+}
+
+QStringList texts(const QMenu &menu)
+{
+    QStringList list;
+    for (const QAction *action : menu.actions())
+        list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return list;
+}
+
+QAction *action(const QWidget &parent, const QString &text)
+{
+    for (QAction *candidate : parent.findChildren<QAction *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainMenu, MenuBarFollowsTheTable)
+{
+    QMenuBar bar;
+    QStringList sent;
+    MainMenu::install(bar, [&sent](const QString &selector) { sent.append(selector); });
+    QStringList titles;
+    for (const QAction *top : bar.actions())
+        titles.append(top->text());
+    EXPECT_EQ(titles,
+              (QStringList { QStringLiteral("Quillora"), QStringLiteral("File"),
+                             QStringLiteral("Edit"), QStringLiteral("Format"),
+                             QStringLiteral("View"), QStringLiteral("Window") }));
+
+    // Installing again replaces, never doubles.
+    MainMenu::install(bar, [&sent](const QString &selector) { sent.append(selector); });
+    EXPECT_EQ(bar.actions().size(), 6);
+
+    QAction *settings = action(bar, QStringLiteral("Settings…"));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->trigger();
+    EXPECT_EQ(sent, QStringList { QStringLiteral("openSettingsFromMenu:") });
+
+    QMenu *spelling = submenu(bar, QStringLiteral("Spelling and Grammar"));
+    ASSERT_TRUE(spelling);
+    EXPECT_EQ(texts(*spelling),
+              (QStringList { QStringLiteral("Show Spelling and Grammar"),
+                             QStringLiteral("Check Document Now"), QStringLiteral("-"),
+                             QStringLiteral("Check Spelling While Typing"),
+                             QStringLiteral("Check Grammar With Spelling"),
+                             QStringLiteral("Correct Spelling Automatically") }));
+    ASSERT_TRUE(submenu(bar, QStringLiteral("Speech")));
+    EXPECT_EQ(texts(*submenu(bar, QStringLiteral("Speech"))),
+              (QStringList { QStringLiteral("Start Speaking"), QStringLiteral("Stop Speaking") }));
+    QMenu *services = submenu(bar, QStringLiteral("Services"));
+    ASSERT_TRUE(services);
+    EXPECT_FALSE(services->menuAction()->isEnabled());
+}
+
+TEST(MainMenu, KeyEquivalentsBecomeShortcuts)
+{
+    using M = MenuModifier;
+    const struct {
+        MenuKey key;
+        QKeySequence expected;
+    } cases[] = {
+        { MenuKey(QStringLiteral(","), { M::command }), QKeySequence(Qt::CTRL | Qt::Key_Comma) },
+        { MenuKey(QStringLiteral("v"), { M::command, M::option, M::shift }),
+          QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_V) },
+        { MenuKey(QStringLiteral("f"), { M::command, M::control }),
+          QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F) },
+        { MenuKey(QStringLiteral("\u0008"), { M::command }),
+          QKeySequence(Qt::CTRL | Qt::Key_Backspace) },
+        { MenuKey(QStringLiteral("\uF701"), { M::command, M::option }),
+          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down) },
+        { MenuKey(QStringLiteral(" "), { M::command, M::control }),
+          QKeySequence(Qt::CTRL | Qt::META | Qt::Key_Space) },
+        { MenuKey(QStringLiteral("+"), { M::command }), QKeySequence(Qt::CTRL | Qt::Key_Plus) },
+        { MenuKey(QStringLiteral("x"), {}), QKeySequence() },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.key.display().toStdString());
+        EXPECT_EQ(MainMenu::shortcut(row.key), row.expected);
+    }
+}
+
+TEST(TrayMenu, EntriesFollowOnboardingAndRepairState)
+{
+    TrayMenu tray;
+    const auto visibleTexts = [&tray] {
+        QStringList list;
+        for (const QAction *entry : tray.menu().actions()) {
+            if (entry->isVisible())
+                list.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        }
+        return list;
+    };
+    EXPECT_EQ(visibleTexts().mid(0, 5),
+              (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
+                             QStringLiteral("-"), QStringLiteral("Set up Quillora…"),
+                             QStringLiteral("-") }));
+    EXPECT_EQ(visibleTexts().last(), u"Quit");
+
+    std::optional<bool> settingsAsked;
+    QObject::connect(&tray, &TrayMenu::settingsRequested,
+                     [&settingsAsked](bool complete) { settingsAsked = complete; });
+    tray.setOnboardingComplete(true);
+    tray.setRepairTitle(QStringLiteral("Allow the microphone…"));
+    EXPECT_EQ(visibleTexts().mid(0, 6),
+              (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
+                             QStringLiteral("-"), QStringLiteral("Allow the microphone…"),
+                             QStringLiteral("-"), QStringLiteral("Settings…") }));
+    action(tray.menu(), QStringLiteral("Settings…"))->trigger();
+    EXPECT_EQ(settingsAsked, true);
+
+    tray.setRepairTitle(std::nullopt);
+    EXPECT_EQ(visibleTexts()[3], u"Settings…");
+}

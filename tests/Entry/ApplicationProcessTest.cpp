@@ -1,0 +1,145 @@
+// The application itself, started twice as real processes with a home of its own: the second
+// start hands its sign-in callback to the first and ends; a start with "--quit-after-start"
+// comes up and goes away cleanly.
+
+#include "support/RunTask.h"
+
+#include "InstanceGate.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+
+namespace {
+
+// CTest runs tests from the top of the build folder.
+const QString application = QStringLiteral("app/quillora");
+
+class ApplicationProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(application).isExecutable())
+            << "build the application first: " << QDir::currentPath().toStdString();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QUILLORA_API_URL"),
+                           QStringLiteral("http://127.0.0.1:9"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QUILLORA_EMAIL"));
+        environment.remove(QStringLiteral("QUILLORA_PASSWORD"));
+    }
+    void TearDown() override
+    {
+        if (running.state() != QProcess::NotRunning) {
+            running.kill();
+            running.waitForFinished(10000);
+        }
+    }
+
+    QString dataHome() const { return home.filePath(QStringLiteral("data")); }
+    QString dataFolder() const { return dataHome() + QStringLiteral("/Quillora"); }
+
+    // Runs the application to its end; its exit code, or a negative number when it did not end.
+    int runToEnd(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(application, arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+
+    bool runningCopyListens()
+    {
+        const QString name = InstanceGate::nameFor(dataFolder());
+        return Tests::processEventsUntil(
+            [&] {
+                QLocalSocket probe;
+                probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+                probe.connectToServer(name);
+                return probe.waitForConnected(100);
+            },
+            std::chrono::seconds(60));
+    }
+
+    QStringList diagLines() const
+    {
+        QFile file(dataFolder() + QStringLiteral("/diag.log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess running;
+};
+
+} // namespace
+
+TEST_F(ApplicationProcess, SecondStartHandsTheCallbackToTheRunningCopy)
+{
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(application, {});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(runningCopyListens());
+
+    EXPECT_EQ(runToEnd({ QStringLiteral("quillora://auth?code=abc&state=xyz") }), 0);
+    // The running copy has no sign-in under way, so it drops the callback; what matters is that
+    // it got it, once, and that nothing stays parked.
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] {
+            return diagLines().join(u'\n').contains(u"handleCallback host=auth hadPending=false");
+        },
+        std::chrono::seconds(30)))
+        << diagLines().join(u'\n').toStdString();
+    const QString log = diagLines().join(u'\n');
+    EXPECT_TRUE(log.contains(u"signin ◆ open urls: forwarded host=auth to incumbent"));
+    EXPECT_EQ(log.count(u"handleCallback"), 1);
+    EXPECT_FALSE(QFile::exists(dataFolder() + QStringLiteral("/pending-callback")));
+    EXPECT_EQ(running.state(), QProcess::Running);
+}
+
+TEST_F(ApplicationProcess, QuitAfterStartRegistersTheLinkHandlerAndEnds)
+{
+    EXPECT_EQ(runToEnd({ QStringLiteral("--quit-after-start") }), 0);
+    QFile entry(dataHome() + QStringLiteral("/applications/quillora.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("MimeType=x-scheme-handler/quillora;"));
+
+    // Where xdg-mime is installed the entry becomes the scheme's handler; it runs on its own
+    // after the application, so wait for it (and for it to leave the home alone).
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        return;
+    QFile associations(home.filePath(QStringLiteral("config/mimeapps.list")));
+    EXPECT_TRUE(Tests::processEventsUntil(
+        [&] {
+            if (!associations.open(QIODevice::ReadOnly))
+                return false;
+            const bool registered
+                = associations.readAll().contains("x-scheme-handler/quillora=quillora.desktop");
+            associations.close();
+            return registered;
+        },
+        std::chrono::seconds(30)));
+}
