@@ -114,6 +114,12 @@ TEST_F(PasteboardFixture, AnotherApplicationsCopyIsReadInEveryFormatAndPutBackWh
         EXPECT_EQ(seen.at(format), bytes);
     }
     EXPECT_EQ(pasteboard.items(), copied);
+
+    // A copy over content this process owns moves the count too, so a pending restore stands
+    // down instead of overwriting it.
+    const qint64 afterRestoring = pasteboard.changeCount();
+    ASSERT_EQ(target->ask(u"copy newer"_s), u"ok"_s);
+    EXPECT_TRUE(countMovesFrom(afterRestoring)) << "a copy over our own content went unnoticed";
 }
 
 TEST_F(PasteboardFixture, PuttingBackNothingLeavesTheClipboardEmpty)
