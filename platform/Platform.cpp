@@ -4,8 +4,10 @@
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/LoginItem/XdgLoginItem.h"
+#include "linux/Pasteboard/QtPasteboard.h"
 #include "linux/SoundPlayer/QtSoundPlayer.h"
 #include "linux/SpeechRecognizer/SphinxRecognizer.h"
+#include "linux/Workspace/X11Workspace.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "unavailable/UnavailableAudioInput.h"
 #include "unavailable/UnavailableFocusedElement.h"
@@ -66,9 +68,11 @@ Platform createPlatform()
     platform.permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
         std::make_shared<LinuxPermissions>(), u"The desktop's settings cannot be reached."_s);
     platform.pasteboard = backendOrStandIn<UnavailablePasteboard, Pasteboard>(
-        nullptr, u"The clipboard cannot be reached in this desktop session."_s);
+        std::make_shared<QtPasteboard>(),
+        u"The clipboard cannot be reached in this desktop session."_s);
     platform.workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
-        nullptr, u"The active window cannot be read in this desktop session."_s);
+        std::make_shared<X11Workspace>(),
+        u"The active window cannot be read in this desktop session."_s);
     return platform;
 }
 

@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "TargetApplication.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 
 #include "support/RunTask.h"
@@ -6,8 +7,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
@@ -16,35 +15,6 @@ using namespace Quillora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The target application, steered line by line over its standard input.
-class Target {
-public:
-    explicit Target(QProcess *process)
-        : m_process(process)
-    {
-    }
-    QString ask(const QString &command)
-    {
-        m_process->write(command.toUtf8() + '\n');
-        m_process->waitForBytesWritten(2000);
-        QDeadlineTimer deadline(5000);
-        while (!m_process->canReadLine() && !deadline.hasExpired())
-            m_process->waitForReadyRead(100);
-        return QString::fromUtf8(m_process->readLine()).trimmed();
-    }
-    QString text(const QString &field)
-    {
-        const QString answer = ask(u"text "_s + field);
-        return QJsonDocument::fromJson(QString(u'[' + answer + u']').toUtf8())
-            .array()
-            .at(0)
-            .toString();
-    }
-
-private:
-    QProcess *m_process;
-};
 
 class TypingFixture : public ::testing::Test {
 protected:
@@ -71,7 +41,7 @@ protected:
             return;
         }
         process->setProcessChannelMode(QProcess::SeparateChannels);
-        target = new Target(process);
+        target = new Tests::TargetApplication(process);
         element = new AtspiFocusedElement;
     }
 
@@ -109,7 +79,7 @@ protected:
     }
 
     static inline Tests::DesktopSession *session = nullptr;
-    static inline Target *target = nullptr;
+    static inline Tests::TargetApplication *target = nullptr;
     static inline AtspiFocusedElement *element = nullptr;
     static inline QString skipReason;
 };

@@ -4,11 +4,16 @@
 //   text <field>           the field's text, JSON-quoted              -> "\"...\""
 //   caret <field>          the caret position                         -> "<n>"
 //   clipboard              the clipboard's plain text, JSON-quoted    -> "\"...\""
+//   clipboard-formats      every format of the clipboard              -> {"<format>": "<base64>"}
+//   copy <text...>         copy <text> as plain text, as HTML and as bytes of a format of our
+//                          own (with a NUL in them)                   -> "ok"
 // Fields: line, multi, password.
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
+#include <QtCore/QMimeData>
 #include <QtCore/QSocketNotifier>
 #include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
@@ -100,6 +105,21 @@ int main(int argc, char **argv)
             reply(QString::number(edit ? edit->cursorPosition() : plain->textCursor().position()));
         } else if (parts[0] == u"clipboard"_s) {
             reply(quoted(QGuiApplication::clipboard()->text()));
+        } else if (parts[0] == u"clipboard-formats"_s) {
+            QJsonObject formats;
+            if (const QMimeData *data = QGuiApplication::clipboard()->mimeData()) {
+                for (const QString &format : data->formats())
+                    formats.insert(format, QString::fromLatin1(data->data(format).toBase64()));
+            }
+            reply(QString::fromUtf8(QJsonDocument(formats).toJson(QJsonDocument::Compact)));
+        } else if (parts[0] == u"copy"_s) {
+            const QString text = parts.mid(1).join(u' ');
+            auto *data = new QMimeData;
+            data->setText(text);
+            data->setHtml(u"<b>"_s + text.toHtmlEscaped() + u"</b>"_s);
+            data->setData(u"application/x-quillora-test"_s, QByteArray("raw\0bytes", 9));
+            QGuiApplication::clipboard()->setMimeData(data);
+            reply(u"ok"_s);
         } else {
             reply(u"?"_s);
         }

@@ -1,0 +1,164 @@
+#include "X11Workspace.h"
+
+#include <QtCore/QLocale>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// A window property's bytes; none when the window has no such property or is gone.
+std::optional<QByteArray> readProperty(xcb_connection_t *c, xcb_window_t window,
+                                       xcb_atom_t property, xcb_atom_t type)
+{
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_generic_error_t *error = nullptr;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), &error));
+    Reply<xcb_generic_error_t> dropped(error);
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+std::optional<std::uint32_t> readCardinal(xcb_connection_t *c, xcb_window_t window,
+                                          xcb_atom_t property, xcb_atom_t type)
+{
+    const auto bytes = readProperty(c, window, property, type);
+    if (!bytes || bytes->size() < qsizetype(sizeof(std::uint32_t)))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes->constData(), sizeof value);
+    return value;
+}
+
+bool windowExists(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_generic_error_t *error = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error));
+    Reply<xcb_generic_error_t> dropped(error);
+    return reply != nullptr;
+}
+
+} // namespace
+
+X11Workspace::X11Workspace(QByteArray displayName)
+{
+    int screenNumber = 0;
+    xcb_connection_t *c
+        = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(c);
+        return;
+    }
+    m_connection = c;
+    m_root = screens.data->root;
+    m_activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
+    m_pidAtom = atom("_NET_WM_PID");
+}
+
+X11Workspace::~X11Workspace()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+std::uint32_t X11Workspace::atom(const char *name)
+{
+    xcb_generic_error_t *error = nullptr;
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection,
+        xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        &error));
+    Reply<xcb_generic_error_t> dropped(error);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+Availability X11Workspace::availability() const
+{
+    if (!m_connection)
+        return Availability::no(u"There is no X11 display to read the active window from."_s);
+    return Availability::yes();
+}
+
+std::uint32_t X11Workspace::activeWindow()
+{
+    // A window manager that keeps the property says which window is active, also while focus
+    // sits in one of that window's children; 0 there means no window is active.
+    if (const auto active
+        = readCardinal(m_connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW)) {
+        return *active;
+    }
+    // Without one, the window holding the input focus is the active one.
+    xcb_generic_error_t *error = nullptr;
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), &error));
+    Reply<xcb_generic_error_t> dropped(error);
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT
+        || focus->focus == m_root) {
+        return XCB_NONE;
+    }
+    return focus->focus;
+}
+
+std::optional<FrontApplication> X11Workspace::frontApplication()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return std::nullopt;
+    const xcb_window_t active = activeWindow();
+    if (active == XCB_NONE || !windowExists(m_connection, active))
+        return std::nullopt;
+
+    // The class belongs to the top-level window; focus may sit in a child without one.
+    xcb_window_t window = active;
+    std::optional<QByteArray> wmClass;
+    for (int depth = 0; depth < 64 && window != XCB_NONE && window != m_root; ++depth) {
+        wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (wmClass)
+            break;
+        xcb_generic_error_t *error = nullptr;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), &error));
+        Reply<xcb_generic_error_t> dropped(error);
+        if (!tree)
+            return std::nullopt;
+        window = tree->parent;
+    }
+    if (!wmClass)
+        window = active;
+
+    // Two strings, each ended by a NUL: the instance name, then the class.
+    const QList<QByteArray> names = wmClass ? wmClass->split('\0') : QList<QByteArray>();
+    const QString instance = names.size() > 0 ? QString::fromUtf8(names[0]) : QString();
+    const QString windowClass = names.size() > 1 ? QString::fromUtf8(names[1]) : QString();
+
+    m_entries.refresh(Internal::DesktopEntries::searchFolders(), QLocale::system().name());
+    FrontApplication front = Internal::identify(instance, windowClass, m_entries);
+    front.processID = readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL).value_or(0);
+    return front;
+}
+
+} // namespace Quillora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DesktopEntries.h"
+#include "Workspace.h"
+
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+#include <mutex>
+
+struct xcb_connection_t;
+
+namespace Quillora {
+
+// The application of the active X11 window: the window manager's _NET_ACTIVE_WINDOW (or, with no
+// window manager that keeps one, the window holding the input focus), its WM_CLASS and
+// _NET_WM_PID, and the installed desktop entry for that class. On a connection of its own, so
+// it can be asked from any thread.
+class X11Workspace final : public Workspace {
+public:
+    // An empty display name means $DISPLAY.
+    explicit X11Workspace(QByteArray displayName = {});
+    ~X11Workspace() override;
+    X11Workspace(const X11Workspace &) = delete;
+    X11Workspace &operator=(const X11Workspace &) = delete;
+
+    // A reachable X11 display.
+    Availability availability() const override;
+    std::optional<FrontApplication> frontApplication() override;
+
+private:
+    std::uint32_t activeWindow();
+    std::uint32_t atom(const char *name);
+
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    std::uint32_t m_activeWindowAtom = 0;
+    std::uint32_t m_pidAtom = 0;
+    std::mutex m_lock;
+    Internal::DesktopEntries m_entries;
+};
+
+} // namespace Quillora
