@@ -8,7 +8,6 @@
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraAccountSummary.h"
 #include "Service/QuilloraTokenStore.h"
-#include "Words/VocabularyWire.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QObject>
@@ -87,8 +86,9 @@ public:
     QCoro::Task<> setLocale(InterfaceLocale locale);
     // Sends the name trimmed; a blank name fails with "validation_failed" before any request.
     QCoro::Task<> setDisplayName(QString name);
-    QCoro::Task<VocabularyWire> syncVocabulary(VocabularyWire changes);
-    QCoro::Task<VocabularyWire> readVocabulary();
+    // The vocabulary travels as the service's JSON object; the words module reads and writes it.
+    QCoro::Task<QJsonObject> syncVocabulary(QJsonObject changes);
+    QCoro::Task<QJsonObject> readVocabulary();
     // Exchanges a browser sign-in's code and verifier for tokens, which are adopted and saved.
     QCoro::Task<> completeLink(QString code, QString verifier);
     QCoro::Task<> signIn(QString email, QString password);

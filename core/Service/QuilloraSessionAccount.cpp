@@ -85,20 +85,20 @@ QCoro::Task<> QuilloraSession::setDisplayName(QString name)
     co_await exchange("PATCH", path, &body, true);
 }
 
-QCoro::Task<VocabularyWire> QuilloraSession::syncVocabulary(VocabularyWire changes)
+QCoro::Task<QJsonObject> QuilloraSession::syncVocabulary(QJsonObject changes)
 {
     QJsonObject body;
-    body.insert(QStringLiteral("changes"), changes.toJson());
+    body.insert(QStringLiteral("changes"), changes);
     const QString path = QStringLiteral("v1/me/vocabulary/sync");
     const QByteArray data = co_await exchange("POST", path, &body, true);
-    co_return VocabularyWire::fromJson(Json::parseObject(data));
+    co_return Json::parseObject(data);
 }
 
-QCoro::Task<VocabularyWire> QuilloraSession::readVocabulary()
+QCoro::Task<QJsonObject> QuilloraSession::readVocabulary()
 {
     const QString path = QStringLiteral("v1/me/vocabulary");
     const QByteArray data = co_await exchange("GET", path, nullptr, true);
-    co_return VocabularyWire::fromJson(Json::parseObject(data));
+    co_return Json::parseObject(data);
 }
 
 QCoro::Task<> QuilloraSession::completeLink(QString code, QString verifier)

@@ -181,10 +181,10 @@ TEST_F(QuilloraSessionAccountTest, VocabularyTravelsWholeAndRefusalsAreNotRetrie
         "phrase":"Quillora","isEnabled":true,"addedAt":"2025-03-01T09:30:00.000Z",
         "updatedAt":"2025-03-01T09:30:00.000Z"}],"corrections":[],"snippets":[]})";
     server.replace("POST", syncPath, ScriptedReply::json(200, wire));
-    const VocabularyWire changes = VocabularyWire::fromJson(Json::parseObject(wire));
-    const VocabularyWire reply = Tests::runTask(session->syncVocabulary(changes));
+    const QJsonObject changes = Json::parseObject(wire);
+    const QJsonObject reply = Tests::runTask(session->syncVocabulary(changes));
     EXPECT_EQ(reply, changes);
-    EXPECT_EQ(lastBody(syncPath).value(u"changes").toObject(), changes.toJson());
+    EXPECT_EQ(lastBody(syncPath).value(u"changes").toObject(), changes);
 
     server.replace("POST", syncPath, ScriptedReply::json(401, envelope("unauthenticated")));
     try {
