@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,10 @@ class QNetworkAccessManager;
 namespace Quillora {
 
 class CommandPreferences;
+class Coordinator;
 class DiagnosticsLog;
+class HistoryStore;
+class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
 class OnboardingProgressFile;
@@ -50,6 +54,10 @@ public:
         // `polishWithService` holds, else polishing is off.
         std::optional<DictationController::PolisherFactory> polisherFactory;
         bool polishWithService = true;
+        // Whether an account is signed in, asked at every begin. When empty: the session's
+        // sign-in, for a context that talks to the service; a context given its own transcriber
+        // and no service polisher needs no account.
+        std::function<bool()> hasAccount;
     };
 
     // The options of the running application: the system clock, the per-user folder, the
@@ -74,6 +82,9 @@ public:
     const Platform &platform() const { return m_platform; }
     KeyPath &keyPath() const { return *m_keyPath; }
     DictationController &dictation() const { return *m_dictation; }
+    Coordinator &coordinator() const { return *m_coordinator; }
+    // None when the history database could not be opened.
+    HistoryStore *history() const { return m_history.get(); }
 
 private:
     void wire();
@@ -94,6 +105,9 @@ private:
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
     std::unique_ptr<DictationController> m_dictation;
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
+    std::unique_ptr<Coordinator> m_coordinator;
 };
 
 } // namespace Quillora
