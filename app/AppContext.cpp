@@ -3,10 +3,14 @@
 #include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
 #include "Commands/CommandPreferences.h"
+#include "Coordinator/Coordinator.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Pill/Notices.h"
 #include "Polish/QuilloraPolisher.h"
+#include "Polish/RawCleanupPolisher.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
@@ -22,6 +26,7 @@
 
 #include <pwd.h>
 #include <unistd.h>
+using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
@@ -84,6 +89,9 @@ AppContext::AppContext(Options options)
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
 {
+    // A context given its own transcriber and no service polisher never talks to the service.
+    const bool usesService
+        = !options.transcriberFactory || (!options.polisherFactory && options.polishWithService);
     DictationController::TranscriberFactory transcriberFactory
         = std::move(options.transcriberFactory);
     if (!transcriberFactory) {
@@ -101,21 +109,51 @@ AppContext::AppContext(Options options)
         = std::move(options.polisherFactory);
     if (!polisherFactory && options.polishWithService) {
         polisherFactory = [this]() -> std::shared_ptr<PolishService> {
+            // The register "off" asks for no model at all, only the raw clean-up.
+            if (m_coordinator && !runsModel(m_coordinator->sessionStyle().style))
+                return std::make_shared<RawCleanupPolisher>();
             return std::make_shared<QuilloraPolisher>(m_session.get(), m_session->baseURL(),
                                                       m_network.get());
         };
     }
     m_dictation = std::make_unique<DictationController>(
-        std::move(transcriberFactory), std::move(polisherFactory), [] {
-            return PolishContext { StyleProfile::clean(),
-                                   SpokenLanguage(QStringLiteral("en-US")),
-                                   std::nullopt,
-                                   {},
-                                   {},
-                                   std::nullopt,
-                                   false };
+        std::move(transcriberFactory), std::move(polisherFactory), [this] {
+            return m_coordinator ? m_coordinator->sessionContext()
+                                 : PolishContext { StyleProfile::clean(),
+                                                   SpokenLanguage(QStringLiteral("en-US")),
+                                                   std::nullopt,
+                                                   {},
+                                                   {},
+                                                   std::nullopt,
+                                                   false };
         });
     m_account = makeAccountStore(options);
+
+    try {
+        m_history
+            = std::make_unique<HistoryStore>(m_dataFolder + u"/"_s + HistoryStore::filename());
+    } catch (const std::exception &error) {
+        // Dictation goes on without a history; rescued text still reaches the clipboard.
+        DiagnosticsLog::diag(u"history · not opened — "_s + QString::fromUtf8(error.what()));
+    }
+    m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
+
+    Coordinator::Parts parts;
+    parts.clock = m_clock;
+    parts.controller = m_dictation.get();
+    parts.keyPath = m_keyPath.get();
+    parts.platform = m_platform;
+    parts.dataFolder = m_dataFolder;
+    parts.words = m_words.get();
+    parts.snippets = m_snippets.get();
+    parts.commands = m_commands.get();
+    parts.notesSettings = CaptureRouting::settingsFromFolder(m_dataFolder);
+    parts.history = m_history.get();
+    parts.noticeBudgets = m_noticeBudgets.get();
+    parts.hasAccount = std::move(options.hasAccount);
+    if (!parts.hasAccount && usesService)
+        parts.hasAccount = [this] { return m_session->isSignedIn(); };
+    m_coordinator = std::make_unique<Coordinator>(std::move(parts));
     wire();
 }
 
@@ -146,7 +184,6 @@ void AppContext::wire()
 {
     KeyEventSource *keys = m_platform.keyEvents.get();
     KeyPath *path = m_keyPath.get();
-    DictationController *dictation = m_dictation.get();
 
     // The key source asks at once whether to swallow; everything else is a signal.
     keys->setHandler([path](const RawKeyEvent &event) {
@@ -160,19 +197,8 @@ void AppContext::wire()
     path->setCanSuppress(keys->canSuppress());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
 
-    QObject::connect(path, &KeyPath::triggered, dictation,
-                     [dictation](DictationTrigger trigger) { dictation->handle(trigger); });
-    QObject::connect(path, &KeyPath::cancelRequested, dictation, [dictation, path] {
-        dictation->cancel();
-        path->dictationFinished();
-    });
-    QObject::connect(dictation, &DictationController::stateChanged, path,
-                     [path](const DictationState &state) {
-                         if (state.kind() == DictationState::Kind::error)
-                             path->dictationFinished();
-                     });
-    QObject::connect(dictation, &DictationController::diagnostic, dictation,
-                     [](const QString &line) { DiagnosticsLog::diag(line); });
+    // Triggers, audio and the controller's reports go through the coordinator.
+    m_coordinator->start();
 
     // The key path routes keys and reports changes; the shortcut files are written here.
     ShortcutFileStore *shortcuts = m_shortcuts.get();

@@ -19,7 +19,10 @@ namespace Quillora {
 
 class AccountStore;
 class CommandPreferences;
+class Coordinator;
 class DiagnosticsLog;
+class HistoryStore;
+class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
 class OnboardingProgressFile;
@@ -56,6 +59,10 @@ public:
         std::optional<QString> fullName;
         // Opens a web page in the browser; the desktop's default browser when empty.
         std::function<bool(const QUrl &)> openBrowser;
+        // Whether an account is signed in, asked at every begin. When empty: the session's
+        // sign-in, for a context that talks to the service; a context given its own transcriber
+        // and no service polisher needs no account.
+        std::function<bool()> hasAccount;
     };
 
     // The options of the running application: the system clock, the per-user folder, the
@@ -81,6 +88,9 @@ public:
     KeyPath &keyPath() const { return *m_keyPath; }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
+    Coordinator &coordinator() const { return *m_coordinator; }
+    // None when the history database could not be opened.
+    HistoryStore *history() const { return m_history.get(); }
 
 private:
     void wire();
@@ -103,6 +113,9 @@ private:
     std::unique_ptr<KeyPath> m_keyPath;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
+    std::unique_ptr<Coordinator> m_coordinator;
 };
 
 } // namespace Quillora

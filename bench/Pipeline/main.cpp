@@ -2,18 +2,32 @@
 // s16 audio, through a transcriber that settles a segment every 2 s of audio (with a partial every
 // 200 ms) and a polisher that answers at once. What is measured is the controller, the transcript
 // fold and the live polish bookkeeping; the fakes do next to nothing.
-// QUILLORA_BENCH_SECONDS shortens the dictation for a quick look.
+// QUILLORA_BENCH_SECONDS shortens the dictation for a quick look. A second benchmark measures the
+// release of the key to the text reaching the insertion layer, with and without the coordinator.
 
+#include "Coordinator/Coordinator.h"
+#include "fake/FakePlatform.h"
+
+#include "Base/Clock.h"
+#include "Commands/CommandPreferences.h"
+#include "History/HistoryStore.h"
+#include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
 #include "Style/StyleProfile.h"
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -142,6 +156,143 @@ void BM_TenMinuteDictation(benchmark::State &state)
     state.counters["maxrss_kb"] = benchmark::Counter(double(maxResidentKilobytes()));
 }
 BENCHMARK(BM_TenMinuteDictation)->ArgName("polish")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A transcriber that holds its last settled segment until the session ends, and then answers at
+// once: what the release waits for is the coordinator and the controller, not a peer.
+class SaidTranscriber final : public TranscriptionService {
+public:
+    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
+    {
+        co_return AsyncStream<TranscriptUpdate>(m_stream);
+    }
+    QCoro::Task<> send(QByteArray) override { co_return; }
+    QCoro::Task<> endSession() override
+    {
+        m_stream.finish();
+        co_return;
+    }
+    void say(const QString &text) { m_stream.yield(TranscriptUpdate(text, true)); }
+
+private:
+    AsyncStream<TranscriptUpdate> m_stream;
+};
+
+// A text field that notes when a text reached it: the moment the words are the user's, before
+// the history and the usage counts are written.
+class TimedField final : public FocusedElement {
+public:
+    Availability availability() const override { return Availability::yes(); }
+    Secure secureAnswer() override { return Secure::ordinary; }
+    ActionResult insertAtCaret(const QString &) override
+    {
+        if (!arrivedAt)
+            arrivedAt = std::chrono::steady_clock::now();
+        return ActionResult::ok;
+    }
+    std::optional<std::chrono::steady_clock::time_point> arrivedAt;
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = std::min(values.size() - 1, std::size_t(share * double(values.size())));
+    return values[index];
+}
+
+// From the key's release to the finished text reaching the insertion layer (the focused field),
+// through the coordinator (command plan, snippets, corrections) with peers that answer at once.
+// The controller alone, release to its insert signal, runs beside it for the ratio. The history
+// and usage writes that follow the insertion are not part of it.
+// Argument 1: through the coordinator; 0: the controller alone.
+void BM_ReleaseToInsertion(benchmark::State &state)
+{
+    const bool throughCoordinator = state.range(0) != 0;
+    QTemporaryDir folder;
+    auto clock = std::make_shared<ManualClock>();
+    FakePlatform fake;
+    fake.workspace->setFrontBundleID(u"org.example.editor"_s);
+    auto field = std::make_shared<TimedField>();
+    WordStore words(folder.path(), clock);
+    SnippetStore snippets(folder.path(), clock);
+    CommandPreferences commands { CommandSettingsStore(folder.path()) };
+    HistoryStore history(std::nullopt);
+    NoticeBudgetStore budgets(folder.path());
+    std::shared_ptr<SaidTranscriber> transcriber;
+    std::unique_ptr<Coordinator> coordinator;
+    DictationController controller(
+        [&] {
+            transcriber = std::make_shared<SaidTranscriber>();
+            return transcriber;
+        },
+        DictationController::PolisherFactory([] { return std::make_shared<InstantPolisher>(); }),
+        [&] { return coordinator ? coordinator->sessionContext() : PolishContext {}; });
+    bool delivered = false;
+    std::chrono::steady_clock::time_point deliveredAt;
+    QObject::connect(&controller, &DictationController::insertionReady,
+                     [&](const QString &, InsertionQuality) {
+                         delivered = true;
+                         deliveredAt = std::chrono::steady_clock::now();
+                     });
+    if (throughCoordinator) {
+        Coordinator::Parts parts;
+        parts.clock = clock;
+        parts.controller = &controller;
+        parts.platform = fake.platform();
+        parts.platform.focusedElement = field;
+        parts.dataFolder = folder.path();
+        parts.words = &words;
+        parts.snippets = &snippets;
+        parts.commands = &commands;
+        parts.history = &history;
+        parts.noticeBudgets = &budgets;
+        coordinator = std::make_unique<Coordinator>(std::move(parts));
+        coordinator->start();
+    }
+
+    std::vector<double> micros;
+    for (auto _ : state) {
+        field->arrivedAt.reset();
+        delivered = false;
+        if (coordinator)
+            coordinator->beginDictation(false);
+        else
+            controller.handle(DictationTrigger::beginDictation);
+        QCoreApplication::processEvents();
+        transcriber->say(u"please send the quarterly numbers to the team by friday"_s);
+        QCoreApplication::processEvents();
+
+        const auto start = std::chrono::steady_clock::now();
+        if (coordinator)
+            coordinator->endDictation();
+        else
+            controller.handle(DictationTrigger::endDictation);
+        auto arrived = [&] { return coordinator ? field->arrivedAt.has_value() : delivered; };
+        for (int round = 0; round < 100 && !arrived(); ++round)
+            QCoreApplication::processEvents();
+        const auto end = coordinator && field->arrivedAt ? *field->arrivedAt : deliveredAt;
+        const auto elapsed = end - start;
+        if (!arrived()) {
+            state.SkipWithError("nothing reached the insertion layer");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        micros.push_back(seconds * 1e6);
+        state.SetIterationTime(seconds);
+        clock->advance(5); // restores and pill timers of this round run out
+        QCoreApplication::processEvents();
+    }
+    state.counters["median_us"] = benchmark::Counter(percentile(micros, 0.5));
+    state.counters["p99_us"] = benchmark::Counter(percentile(micros, 0.99));
+}
+BENCHMARK(BM_ReleaseToInsertion)
+    ->ArgName("coordinator")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -333,6 +333,11 @@ QCoro::Task<> DictationController::receive(std::shared_ptr<Session> session,
         streamError = std::current_exception();
     }
 
+    if (alive && streamError && !session->discarding) {
+        const QString heard = Text::trimWhitespaceAndNewlines(session->accumulator.fullText());
+        if (!heard.isEmpty())
+            Q_EMIT failedWithTranscript(heard);
+    }
     if (alive) {
         if (streamError)
             fail(session, u"transcription: "_s + describe(streamError), streamError);

@@ -69,6 +69,10 @@ Q_SIGNALS:
     void previewChanged(const Quillora::PolishPreview &preview);
     // The whole raw transcript of a session that ended with words, before polishing finishes.
     void transcriptReady(const QString &rawText);
+    // The whole raw transcript of a session whose stream failed after words were heard (and that
+    // was not cancelled), just before its error state: nothing is inserted for such a session, so
+    // this is the receiver's chance to keep the words.
+    void failedWithTranscript(const QString &rawText);
     // The service refused a polish or the session (its error code), or a polish failed without
     // a code (nullopt).
     void refused(const std::optional<QString> &code);

@@ -101,6 +101,28 @@ TEST_F(Failures, StreamErrorWhileListeningReportsErrorThenIdle)
     EXPECT_THAT(take(), IsEmpty());
 }
 
+// Nothing is inserted for a session whose stream broke, so the words heard so far are handed out
+// once, just before the error; a cancelled session's words are not.
+TEST_F(Failures, StreamErrorHandsOutTheWordsHeardSoFar)
+{
+    make(false);
+    std::vector<std::string> heard;
+    QObject::connect(controller.get(), &DictationController::failedWithTranscript,
+                     [&](const QString &raw) { heard.push_back(raw.toStdString()); });
+    begin();
+    transcriber(1).push(final(u" partial words"_s));
+    transcriber(1).push(partial(u"and more"_s));
+    transcriber(1).failStream(Error(u"connection lost"_s));
+    EXPECT_THAT(heard, ElementsAre("partial words and more"));
+
+    // Nothing heard: nothing handed out.
+    heard.clear();
+    begin();
+    transcriber(2).failStream(Error(u"connection lost"_s));
+    EXPECT_THAT(heard, IsEmpty());
+    take();
+}
+
 // When the back end closes the stream by itself, the words it already settled are still the
 // user's: they go in as after a normal end, and triggers during that drain change nothing.
 TEST_F(Failures, StreamClosedByTheBackEndStillDeliversItsText)

@@ -1,0 +1,885 @@
+#include "Coordinator.h"
+
+#include "CaptureRouting.h"
+#include "Insertion/CommandExecutor.h"
+#include "Insertion/SecureFieldProbe.h"
+#include "Insertion/TextInserter.h"
+
+#include "Audio/CueSound.h"
+#include "Base/Clock.h"
+#include "Base/LocalCalendar.h"
+#include "Base/Text.h"
+#include "Commands/CommandDetector.h"
+#include "Commands/CommandPreferences.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "History/Dictation.h"
+#include "History/HistoryStore.h"
+#include "Hotkeys/KeyPath.h"
+#include "Interface/Strings.h"
+#include "Pill/Notices.h"
+#include "Pipeline/DictationController.h"
+#include "Style/StyleSettingsStore.h"
+#include "Usage/UsageLedger.h"
+#include "Words/CorrectionPass.h"
+#include "Words/Snippet.h"
+#include "Words/SnippetDetector.h"
+#include "Words/WordList.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QSet>
+#include <QtCore/QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+void diag(const QString &line)
+{
+    DiagnosticsLog::diag(line);
+}
+
+QString styleReasonText(const StyleReason &reason)
+{
+    switch (reason.kind()) {
+    case StyleReason::Kind::pinned:
+        return u"pinned("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::shipped:
+        return u"shipped("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::developerTools:
+        return u"developerTools("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::fallback:
+        return u"fallback"_s;
+    case StyleReason::Kind::note:
+        break;
+    }
+    return u"note"_s;
+}
+
+QString stateLine(const DictationState &state)
+{
+    switch (state.kind()) {
+    case DictationState::Kind::idle:
+        return u"idle"_s;
+    case DictationState::Kind::listening:
+        return u"listening"_s;
+    case DictationState::Kind::finishing:
+        return u"finishing"_s;
+    case DictationState::Kind::error:
+        break;
+    }
+    return u"error(\""_s + state.message() + u"\")"_s;
+}
+
+// A decimal number as the settings show it: "0.08", "1.0".
+QString decimal(double value)
+{
+    QString text = QString::number(value, 'g', 12);
+    if (!text.contains(u'.') && !text.contains(u'e'))
+        text += u".0"_s;
+    return text;
+}
+
+QList<Snippet> liveSnippets(SnippetStore *store)
+{
+    QList<Snippet> snippets;
+    if (!store)
+        return snippets;
+    for (const Snippet &snippet : store->load()) {
+        if (snippet.isEnabled && !snippet.isDeleted())
+            snippets.append(snippet);
+    }
+    return snippets;
+}
+
+} // namespace
+
+struct Coordinator::Session {
+    CaptureAim aim;
+    SpokenLanguage language;
+    QString transcript;
+    PolishPreview preview;
+    // Uptime of the begin; none once the session was cancelled or its microphone failed.
+    std::optional<double> start;
+    // The user is still speaking into this session: its microphone is open.
+    bool dictating = false;
+    bool streamingIntoPage = false;
+    bool producedText = false;
+    // The controller has sent this session's text (or the session was rescued).
+    bool delivered = false;
+};
+
+Coordinator::Coordinator(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_sessionContext { StyleProfile::clean(),
+                         SpokenLanguage::system(QLocale()),
+                         std::nullopt,
+                         {},
+                         {},
+                         std::nullopt,
+                         false }
+    , m_sessionStyle { StyleCategory::everythingElse, StyleRegister::clean,
+                       StyleReason::fallback() }
+    , m_sessionLanguage(SpokenLanguage::fallback())
+{
+    m_inserter = std::make_unique<TextInserter>(TextInserter::Parts {
+        m_parts.platform.focusedElement, m_parts.platform.pasteboard, m_parts.platform.keystrokes,
+        m_parts.platform.workspace, m_parts.clock });
+}
+
+Coordinator::~Coordinator() = default;
+
+bool Coordinator::isDictating() const
+{
+    return m_current && m_current->dictating;
+}
+
+void Coordinator::start()
+{
+    if (DictationController *controller = m_parts.controller) {
+        connect(controller, &DictationController::stateChanged, this, &Coordinator::onState);
+        connect(controller, &DictationController::insertionReady, this, &Coordinator::onInsertion);
+        connect(controller, &DictationController::transcriptReady, this,
+                &Coordinator::onTranscript);
+        connect(controller, &DictationController::failedWithTranscript, this,
+                &Coordinator::onTranscript);
+        connect(controller, &DictationController::previewChanged, this, &Coordinator::onPreview);
+        connect(controller, &DictationController::refused, this, &Coordinator::onRefusal);
+        connect(controller, &DictationController::diagnostic, this,
+                [](const QString &line) { diag(line); });
+    }
+    if (AudioInput *audio = m_parts.platform.audioInput.get()) {
+        connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
+            if (m_parts.controller)
+                m_parts.controller->feed(pcm);
+        });
+        connect(audio, &AudioInput::level, this, [this](float rms, double time) {
+            if (m_parts.pill.pushLevel)
+                m_parts.pill.pushLevel(rms, time);
+        });
+        connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
+    }
+    if (KeyPath *keys = m_parts.keyPath) {
+        connect(keys, &KeyPath::triggered, this, [this](DictationTrigger trigger) {
+            diag(u"trigger · "_s + dictationTriggerNames.name(trigger));
+            switch (trigger) {
+            case DictationTrigger::beginDictation:
+                beginDictation(false);
+                break;
+            case DictationTrigger::endDictation:
+                DiagnosticsLog::signpost(u"release"_s);
+                endDictation();
+                break;
+            case DictationTrigger::beginEdit:
+            case DictationTrigger::endEdit:
+                if (m_parts.controller)
+                    m_parts.controller->handle(trigger);
+                break;
+            }
+        });
+        connect(keys, &KeyPath::cancelRequested, this, &Coordinator::cancelDictation);
+        connect(keys, &KeyPath::handsFreeEngaged, this, [this] {
+            if (!isDictating())
+                return;
+            diag(u"trigger · hands-free locked"_s);
+            setPillHandsFree(true);
+        });
+    }
+}
+
+// Beginning, ending and cancelling.
+
+void Coordinator::beginDictation(bool handsFree)
+{
+    if (isDictating()) {
+        diag(u"begin · ignored, a session is already running"_s);
+        return;
+    }
+    if (m_parts.hasAccount && !m_parts.hasAccount()) {
+        diag(u"begin · refused, no account on this Mac"_s);
+        if (m_parts.presentNotice)
+            m_parts.presentNotice(u"Sign in to use Quillora."_s);
+        if (m_parts.showOnboarding)
+            m_parts.showOnboarding();
+        return;
+    }
+
+    auto session = std::make_shared<Session>();
+    session->aim = takeAim();
+    LanguageChoice language { SpokenLanguage::system(QLocale()), u"systemDefault"_s };
+    if (m_parts.resolveLanguage)
+        language = m_parts.resolveLanguage(session->aim.frontmostBundleID);
+    diag(u"language · "_s + language.language.identifier() + u" · "_s + language.reason);
+    session->language = language.language;
+
+    if (m_parts.hideNotice)
+        m_parts.hideNotice();
+    session->dictating = true;
+    ++m_beginCount;
+    m_current = session;
+
+    const CaptureRouting::Microphone microphone = CaptureRouting::microphone(*notesSettings());
+    if (microphone.playsCues && m_parts.platform.sounds)
+        m_parts.platform.sounds->play(CueSound::rising(), microphone.cueVolume);
+
+    session->start = m_parts.clock ? m_parts.clock->uptime() : 0.0;
+    m_sessionLanguage = session->language;
+    m_sessionStyle = resolveStyle(session->aim);
+    m_sessionContext = polishContext(session->aim, m_sessionStyle, session->language);
+    if (m_parts.pill.setNoteTarget)
+        m_parts.pill.setNoteTarget(session->aim.isOwnPage());
+
+    // The page holds one live capture at a time: while an earlier dictation still streams into
+    // it, this one is written to the page when it is delivered instead.
+    const bool pageIsTaken = m_reporting && m_reporting->streamingIntoPage;
+    session->streamingIntoPage = false;
+    if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken
+        && m_parts.page.beginStreamingCapture) {
+        session->streamingIntoPage = m_parts.page.beginStreamingCapture(
+            m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+    }
+
+    // A click on the idle pill starts locked; a held key is locked when a double tap made it so.
+    setPillHandsFree(handsFree
+                     || (m_parts.keyPath && m_parts.keyPath->machine().isLockedHandsFree()));
+
+    std::optional<AudioCaptureError> failure;
+    if (AudioInput *audio = m_parts.platform.audioInput.get())
+        failure = audio->start(microphone.deviceUID);
+    if (failure) {
+        const QString description = failure->description();
+        DiagnosticsLog::always(u"microphone failed to start — "_s + description);
+        diag(u"begin · MIC FAILED — "_s + description);
+        session->dictating = false;
+        session->start.reset();
+        if (session->streamingIntoPage) {
+            session->streamingIntoPage = false;
+            if (m_parts.page.cancelStreamingCapture)
+                m_parts.page.cancelStreamingCapture();
+        }
+        if (m_parts.keyPath)
+            m_parts.keyPath->dictationFinished();
+        setPillState(DictationState::error(description));
+        return;
+    }
+    if (m_parts.controller)
+        m_parts.controller->handle(DictationTrigger::beginDictation);
+}
+
+void Coordinator::endDictation()
+{
+    if (!isDictating()) {
+        diag(u"end · ignored, no session is running"_s);
+        return;
+    }
+    stopMicrophone(*m_current);
+    const CaptureRouting::Microphone microphone = CaptureRouting::microphone(*notesSettings());
+    if (microphone.playsCues && m_parts.platform.sounds)
+        m_parts.platform.sounds->play(CueSound::falling(), microphone.cueVolume);
+    if (m_parts.controller)
+        m_parts.controller->handle(DictationTrigger::endDictation);
+}
+
+void Coordinator::cancelDictation()
+{
+    if (!isDictating()) {
+        diag(u"cancel · ignored, no session is running"_s);
+        return;
+    }
+    diag(u"cancel · discarding the running session"_s);
+    Session &session = *m_current;
+    if (session.streamingIntoPage) {
+        session.streamingIntoPage = false;
+        if (m_parts.page.cancelStreamingCapture)
+            m_parts.page.cancelStreamingCapture();
+    }
+    stopMicrophone(session);
+    session.start.reset();
+    if (m_parts.controller)
+        m_parts.controller->cancel();
+}
+
+// The microphone and the key belong to the newest dictation only: an earlier one that ends late
+// finds its own flag already cleared and leaves them alone.
+void Coordinator::stopMicrophone(Session &session)
+{
+    if (!session.dictating)
+        return;
+    session.dictating = false;
+    if (AudioInput *audio = m_parts.platform.audioInput.get())
+        audio->stop();
+    if (m_parts.keyPath)
+        m_parts.keyPath->dictationFinished();
+}
+
+CaptureAim Coordinator::takeAim() const
+{
+    CaptureAim aim;
+    std::optional<FrontApplication> front;
+    if (m_parts.platform.workspace)
+        front = m_parts.platform.workspace->frontApplication();
+    aim.editorHasFocus = m_parts.page.editorHasFocus && m_parts.page.editorHasFocus();
+    if (front) {
+        aim.frontmostBundleID = front->bundleID;
+        if (!front->name.isEmpty())
+            aim.appName = front->name;
+    }
+    aim.quilloraIsFrontmost = aim.frontmostBundleID == CommandPolicy::ownBundleID;
+
+    SecureFieldProbe::Answer answer = SecureFieldProbe::Answer::unreadable;
+    if (m_parts.platform.focusedElement)
+        answer = SecureFieldProbe::answer(*m_parts.platform.focusedElement);
+    aim.isSecureField = answer == SecureFieldProbe::Answer::secure
+        || (answer == SecureFieldProbe::Answer::unreadable && aim.frontmostBundleID
+            && SecureFieldProbe::browserBundleIDs().contains(*aim.frontmostBundleID));
+    diag(u"field · "_s + SecureFieldProbe::answerName(answer) + u" · secure "_s
+         + (aim.isSecureField ? u"true"_s : u"false"_s));
+    return aim;
+}
+
+ResolvedStyle Coordinator::resolveStyle(const CaptureAim &aim) const
+{
+    const StyleSettings settings = StyleSettingsStore(m_parts.dataFolder).load();
+    ResolvedStyle style = StyleResolver::resolve(aim.frontmostBundleID, aim.isOwnPage(), settings,
+                                                 aim.applicationCategoryType);
+    diag(u"style · "_s + toString(style.category) + u" · "_s + toString(style.style) + u" · "_s
+         + styleReasonText(style.reason));
+    return style;
+}
+
+QStringList Coordinator::promptVocabulary() const
+{
+    QStringList result;
+    if (m_parts.words)
+        result = m_parts.words->load().contextualStrings(dictionaryLimit);
+    QSet<QString> seen;
+    for (const QString &entry : std::as_const(result))
+        seen.insert(entry.toLower());
+    for (const Snippet &snippet : liveSnippets(m_parts.snippets)) {
+        if (result.size() >= dictionaryLimit)
+            break;
+        if (snippet.trigger.isEmpty())
+            continue;
+        const QString folded = snippet.trigger.toLower();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        result.append(snippet.trigger);
+    }
+    return result;
+}
+
+PolishContext Coordinator::polishContext(const CaptureAim &aim, const ResolvedStyle &style,
+                                         const SpokenLanguage &language) const
+{
+    PolishContext context;
+    context.profile = style.profile().value_or(StyleProfile::verbatim());
+    context.language = language;
+    if (style.category != StyleCategory::notes && runsModel(style.style) && m_parts.outputLanguage)
+        context.writtenLanguage = m_parts.outputLanguage();
+    context.dictionary = promptVocabulary();
+    context.appName = style.promptAppName(aim.appName);
+    const bool structured
+        = style.style == StyleRegister::clean || style.style == StyleRegister::formal;
+    context.formatsStructure = structured && m_parts.formatsStructure && m_parts.formatsStructure();
+    return context;
+}
+
+std::shared_ptr<const NotesSettings> Coordinator::notesSettings() const
+{
+    auto settings = m_parts.notesSettings ? m_parts.notesSettings() : nullptr;
+    return settings ? settings : CaptureRouting::defaultSettings();
+}
+
+// The controller's reports.
+
+void Coordinator::onState(const DictationState &state)
+{
+    diag(u"state · "_s + stateLine(state));
+    setPillState(state);
+    switch (state.kind()) {
+    case DictationState::Kind::listening:
+        // The controller starts a session for the newest begin only; earlier begins that it
+        // dropped while waiting for a drain never report.
+        m_reporting = m_current;
+        if (m_parts.pill.show
+            && (!m_parts.pill.isAllowedOnScreen || m_parts.pill.isAllowedOnScreen()))
+            m_parts.pill.show();
+        return;
+    case DictationState::Kind::finishing:
+        return;
+    case DictationState::Kind::idle:
+    case DictationState::Kind::error:
+        break;
+    }
+
+    if (auto session = std::exchange(m_reporting, nullptr)) {
+        if (state.kind() == DictationState::Kind::error && !session->delivered) {
+            // Words were heard but the session failed before its text came: keep them.
+            QString words = Text::trimWhitespaceAndNewlines(session->transcript);
+            if (words.isEmpty()) {
+                const QString shown
+                    = session->preview.polished + u" "_s + session->preview.pendingRaw;
+                words = Text::trimWhitespaceAndNewlines(shown);
+            }
+            if (!words.isEmpty() && !session->start.has_value()) {
+                // A cancelled session is thrown away on purpose.
+            } else if (!words.isEmpty()) {
+                session->delivered = true;
+                rescue(*session, words);
+            }
+        }
+        sessionEnded(session);
+    }
+
+    // Hide the pill a moment later, unless another dictation started meanwhile.
+    if (m_parts.clock && m_parts.pill.hide) {
+        const quint64 begins = m_beginCount;
+        m_parts.clock->schedule(pillHideDelay, this, [this, begins] {
+            if (m_beginCount != begins || isDictating())
+                return;
+            if (m_parts.pill.isPersistent && m_parts.pill.isPersistent())
+                return;
+            m_parts.pill.hide();
+        });
+    }
+}
+
+void Coordinator::onTranscript(const QString &raw)
+{
+    if (m_reporting)
+        m_reporting->transcript = raw;
+}
+
+void Coordinator::onPreview(const PolishPreview &preview)
+{
+    if (!m_reporting)
+        return;
+    m_reporting->preview = preview;
+    if (m_reporting->streamingIntoPage && m_parts.page.updateStreamingCapture)
+        m_parts.page.updateStreamingCapture(preview);
+}
+
+void Coordinator::onRefusal(const std::optional<QString> &code)
+{
+    if (m_parts.presentNotice)
+        m_parts.presentNotice(RefusalNotice::forRefusal(code).text);
+}
+
+void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
+{
+    auto session = m_reporting;
+    if (!session) {
+        // A text without a known session still reaches the user: aimed at nothing in particular.
+        session = std::make_shared<Session>();
+    }
+    session->delivered = true;
+    deliver(session, text, quality);
+}
+
+void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString &text,
+                          InsertionQuality quality)
+{
+    DiagnosticsLog::signpost(u"insert"_s);
+    const CaptureAim &aim = session->aim;
+    const bool ownPage = aim.isOwnPage();
+    const CommandPlan plan = commandPlan(text, aim, session->transcript);
+    const QString corrected = correctPolished(plan.textToInsert);
+
+    bool typed = false;
+    bool insertionSucceeded = false;
+    if (plan.discardsUtterance) {
+        diag(u"insert · discarded, the user said scratch that"_s);
+    } else if (!ownPage && !corrected.isEmpty()) {
+        insertionSucceeded = typeText(*session, corrected, plan);
+        if (insertionSucceeded) {
+            diag(u"insert · "_s + QString::number(Text::graphemeCount(corrected)) + u" chars"_s);
+            typed = true;
+        } else {
+            const bool granted = m_parts.platform.focusedElement
+                && m_parts.platform.focusedElement->availability().available;
+            diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
+                 + (granted ? u"granted"_s : u"NOT GRANTED"_s));
+        }
+    }
+
+    if (!plan.keystrokes.isEmpty() && (corrected.isEmpty() || typed)) {
+        const double delay = plan.settleDelay * (2 * plan.pressedLineBreaks + 1);
+        const QList<Keystroke> keys = plan.keystrokes;
+        std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
+        auto press = [poster, keys] {
+            if (const auto target = poster.lock())
+                CommandExecutor::post(*target, keys);
+        };
+        if (m_parts.clock)
+            m_parts.clock->schedule(delay, this, press);
+        else
+            press();
+        if (plan.label)
+            notice(u"voiceCommand"_s,
+                   Strings::format(Strings::Key::noticeCommandPressed, { *plan.label }));
+    }
+    if (plan.snippetTrigger && (typed || ownPage))
+        notice(u"snippetExpanded"_s,
+               Strings::format(Strings::Key::noticeSnippetReplaced, { *plan.snippetTrigger }));
+
+    if (plan.discardsUtterance || (!plan.keystrokes.isEmpty() && plan.textToInsert.isEmpty())) {
+        if (plan.textToInsert.isEmpty())
+            diag(u"insert · nothing to type, the utterance was a command"_s);
+        session->producedText = true;
+        if (session->streamingIntoPage) {
+            session->streamingIntoPage = false;
+            if (m_parts.page.cancelStreamingCapture)
+                m_parts.page.cancelStreamingCapture();
+        }
+        return;
+    }
+
+    routeCapture(*session, corrected, insertionSucceeded);
+    if (quality == InsertionQuality::rawFallback)
+        DiagnosticsLog::always(u"inserted RAW fallback"_s);
+    session->producedText = !corrected.isEmpty();
+}
+
+// Types the text into the application the dictation was aimed at. When another application (or
+// none) is in front by now, typing would put the words into the wrong place: the insertion
+// counts as failed and the text goes to the clipboard and the history instead.
+bool Coordinator::typeText(const Session &session, const QString &text, const CommandPlan &plan)
+{
+    if (session.aim.frontmostBundleID && m_parts.platform.workspace
+        && m_parts.platform.workspace->availability().available) {
+        const auto front = m_parts.platform.workspace->frontApplication();
+        if (!front || front->bundleID != session.aim.frontmostBundleID) {
+            if (m_parts.platform.pasteboard)
+                m_parts.platform.pasteboard->writeText(text);
+            return false;
+        }
+    }
+    if (plan.pressedLineBreaks < 1)
+        return m_inserter->insert(text).has_value();
+    return insertPressingLineBreaks(text, plan.settleDelay);
+}
+
+bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
+{
+    const QStringList lines = text.split(u'\n');
+    if (!m_inserter->insert(lines.first()))
+        return false;
+    std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        const QString line = lines.at(k);
+        auto pressBreak = [poster] {
+            if (const auto target = poster.lock())
+                CommandExecutor::post(*target, { Keystroke::shiftReturn });
+        };
+        auto typeLine = [this, line] {
+            if (!line.isEmpty())
+                m_inserter->insert(line);
+        };
+        if (m_parts.clock) {
+            m_parts.clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
+            m_parts.clock->schedule(double(2 * k) * delay, this, typeLine);
+        } else {
+            pressBreak();
+            typeLine();
+        }
+    }
+    return true;
+}
+
+void Coordinator::routeCapture(Session &session, const QString &text, bool insertionSucceeded)
+{
+    const CaptureAim &aim = session.aim;
+    const CaptureRouting::Choice choice = CaptureRouting::decide(
+        *notesSettings(), aim.frontmostBundleID, aim.isSecureField, aim.appName);
+    const CaptureRouting::Route route
+        = CaptureRouting::route(insertionSucceeded, aim.editorHasFocus, aim.quilloraIsFrontmost,
+                                choice, aim.frontmostBundleID);
+    diag(u"capture · "_s + route.description);
+
+    const qint64 words = WordCount::of(text);
+    if (words > 0 && !m_parts.dataFolder.isEmpty()) {
+        const double spoken = session.start && m_parts.clock
+            ? std::max(0.0, m_parts.clock->uptime() - *session.start)
+            : 0.0;
+        try {
+            UsageLedger(m_parts.dataFolder + u"/"_s + UsageLedger::filename(),
+                        LocalCalendar::current())
+                .record(words, spoken,
+                        m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+        } catch (const std::exception &) {
+            // The counts are a courtesy; a dictation never fails over them.
+        }
+    }
+
+    if (session.streamingIntoPage) {
+        endStreaming(session,
+                     route.destination == CaptureRouting::Destination::note
+                         ? std::optional<QString>(text)
+                         : std::nullopt);
+        return;
+    }
+
+    switch (route.destination) {
+    case CaptureRouting::Destination::note:
+        if (m_parts.page.writeDictation)
+            m_parts.page.writeDictation(text, route.note == CaptureRouting::Note::openNote);
+        return;
+    case CaptureRouting::Destination::appOnly:
+        if (!insertionSucceeded && aim.isSecureField && !text.isEmpty()) {
+            // A password is never written to the history; it waits on the clipboard alone.
+            if (m_parts.presentNotice)
+                m_parts.presentNotice(Strings::get(Strings::Key::refusedSecureField));
+        }
+        return;
+    case CaptureRouting::Destination::appAndHistory:
+    case CaptureRouting::Destination::rescued:
+        break;
+    }
+
+    const QString trimmed = Text::trimWhitespaceAndNewlines(text);
+    const bool rescued = route.destination == CaptureRouting::Destination::rescued;
+    if (!trimmed.isEmpty() && m_parts.history) {
+        Dictation dictation;
+        dictation.id = QUuid::createUuid();
+        dictation.text = trimmed;
+        dictation.rawText = session.transcript.isEmpty() ? trimmed : session.transcript;
+        dictation.capturedAt
+            = m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc();
+        dictation.appName = aim.appName.value_or(u"Quillora"_s);
+        dictation.appBundleID = aim.frontmostBundleID;
+        dictation.wasRescued = rescued;
+        try {
+            m_parts.history->insert(dictation);
+        } catch (const std::exception &error) {
+            DiagnosticsLog::always(u"a dictation could not be logged — "_s
+                                   + QString::fromUtf8(error.what()));
+        }
+    }
+    if (rescued)
+        notice(u"captureRedirected"_s, Strings::get(Strings::Key::noticeCaptureRedirected));
+}
+
+// A session that failed after words were heard: the words go to the clipboard and, where the
+// capture rules allow, to the history, and the user is told where to find them.
+void Coordinator::rescue(Session &session, const QString &text)
+{
+    diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
+    if (m_parts.platform.pasteboard)
+        m_parts.platform.pasteboard->writeText(text);
+    routeCapture(session, text, false);
+    session.producedText = true;
+}
+
+void Coordinator::endStreaming(Session &session, const std::optional<QString> &text)
+{
+    if (!session.streamingIntoPage)
+        return;
+    session.streamingIntoPage = false;
+    if (text && !Text::trimWhitespaceAndNewlines(*text).isEmpty()) {
+        if (m_parts.page.settleStreamingCapture)
+            m_parts.page.settleStreamingCapture(*text);
+    } else if (m_parts.page.cancelStreamingCapture) {
+        m_parts.page.cancelStreamingCapture();
+    }
+}
+
+void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
+{
+    if (m_parts.clock && m_parts.pill.setNoteTarget) {
+        m_parts.clock->schedule(noteTargetResetDelay, this, [this] {
+            if (!isDictating())
+                m_parts.pill.setNoteTarget(false);
+        });
+    }
+    if (session->streamingIntoPage) {
+        session->streamingIntoPage = false;
+        if (m_parts.page.cancelStreamingCapture)
+            m_parts.page.cancelStreamingCapture();
+    }
+    // Ended without a release (an error while the key is held): close its own microphone.
+    stopMicrophone(*session);
+    session->start.reset();
+}
+
+void Coordinator::setPillState(const DictationState &state)
+{
+    if (m_parts.pill.setDictation)
+        m_parts.pill.setDictation(state);
+}
+
+// Only a change reaches the pill, so it redraws only when there is something new.
+void Coordinator::setPillHandsFree(bool handsFree)
+{
+    if (!m_parts.pill.setHandsFree)
+        return;
+    if (m_parts.pill.isHandsFree && m_parts.pill.isHandsFree() == handsFree)
+        return;
+    m_parts.pill.setHandsFree(handsFree);
+}
+
+void Coordinator::notice(const QString &key, const QString &text)
+{
+    if (!m_parts.presentNotice)
+        return;
+    if (m_parts.noticeBudgets && !m_parts.noticeBudgets->shouldShow(key))
+        return;
+    m_parts.presentNotice(text);
+}
+
+// Command and snippet expansion.
+
+CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &aim,
+                                     const QString &spoken) const
+{
+    if (aim.isOwnPage())
+        return pageCommandPlan(polished, aim, spoken);
+    if (!m_parts.commands)
+        return snippetPlan(spoken, polished, aim);
+    const CommandSettings &settings = m_parts.commands->settings();
+    const CommandDecision decision = CommandPolicy::decide(settings, aim.frontmostBundleID);
+    if (decision.kind() != CommandDecision::Kind::run) {
+        if (settings.isEnabled) {
+            if (const auto reason = decision.reason(aim.appName))
+                diag(u"command · skipped — "_s + *reason);
+        }
+        return snippetPlan(spoken, polished, aim);
+    }
+
+    // Commands are read from what was said, never from the polisher's rewording of it.
+    const CommandDetection detection
+        = CommandDetector::detect(spoken, settings.vocabulary, settings.requiresMinimumContext);
+    if (!detection.firedAnything())
+        return snippetPlan(spoken, polished, aim);
+    if (detection.discardsUtterance()) {
+        diag(u"command · scratch, the utterance is thrown away"_s);
+        CommandPlan plan;
+        plan.label = detection.hudLabel();
+        plan.discardsUtterance = true;
+        return plan;
+    }
+
+    const QString stripped
+        = CommandDetector::strippingCommands(polished, detection, settings.vocabulary);
+    const QList<Keystroke> keys
+        = keystrokes(detection.commands, settings.treatsReturnAsSend(aim.frontmostBundleID));
+    QStringList names;
+    for (VoiceCommand command : detection.commands)
+        names.append(toString(command));
+    diag(u"command · "_s + names.join(u" + "_s) + u" · "_s + QString::number(keys.size())
+         + u" keystroke(s) after "_s + decimal(settings.settleDelay) + u"s"_s);
+    CommandPlan plan = snippetPlan(detection.remainder, stripped, aim);
+    plan.keystrokes = keys;
+    plan.settleDelay = settings.settleDelay;
+    plan.label = detection.hudLabel();
+    return plan;
+}
+
+CommandPlan Coordinator::pageCommandPlan(const QString &polished, const CaptureAim &aim,
+                                         const QString &spoken) const
+{
+    if (!m_parts.commands || !m_parts.commands->settings().isEnabled)
+        return snippetPlan(spoken, polished, aim);
+    const CommandSettings &settings = m_parts.commands->settings();
+    const CommandDetection detection
+        = CommandDetector::detect(spoken, settings.vocabulary, settings.requiresMinimumContext);
+    if (!detection.firedAnything())
+        return snippetPlan(spoken, polished, aim);
+    if (detection.discardsUtterance()) {
+        diag(u"command · scratch, the utterance is thrown away"_s);
+        CommandPlan plan;
+        plan.discardsUtterance = true;
+        return plan;
+    }
+    const QString stripped
+        = CommandDetector::strippingCommands(polished, detection, settings.vocabulary);
+    // In the notebook the commands become characters: nothing is pressed there.
+    QString breaks;
+    for (VoiceCommand command : detection.commands) {
+        switch (command) {
+        case VoiceCommand::submit:
+        case VoiceCommand::newLine:
+            breaks += u'\n';
+            break;
+        case VoiceCommand::newParagraph:
+            breaks += u"\n\n"_s;
+            break;
+        case VoiceCommand::tab:
+            breaks += u'\t';
+            break;
+        case VoiceCommand::escape:
+        case VoiceCommand::scratch:
+            break;
+        }
+    }
+    if (breaks.isEmpty())
+        return snippetPlan(spoken, stripped, aim);
+    diag(u"command · page · "_s + QString::number(breaks.size()) + u" break(s)"_s);
+    return snippetPlan(spoken, stripped + breaks, aim);
+}
+
+CommandPlan Coordinator::snippetPlan(const QString &spoken, const QString &polished,
+                                     const CaptureAim &aim) const
+{
+    const QList<Snippet> snippets = liveSnippets(m_parts.snippets);
+    if (snippets.isEmpty())
+        return CommandPlan::plain(polished);
+    const CaptureRouting::Choice choice = CaptureRouting::decide(
+        *notesSettings(), aim.frontmostBundleID, aim.isSecureField, aim.appName);
+    if (choice.decision == CaptureRouting::Decision::skippedSecureField
+        || choice.decision == CaptureRouting::Decision::skippedExcludedApp) {
+        diag(u"snippet · skipped — "_s + choice.reason.value_or(u"refused"_s));
+        return CommandPlan::plain(polished);
+    }
+    if (!aim.frontmostBundleID) {
+        diag(u"snippet · skipped — nothing says which app is in front"_s);
+        return CommandPlan::plain(polished);
+    }
+    const QList<SnippetMatch> spokenMatches = SnippetDetector::detect(spoken, snippets);
+    if (spokenMatches.isEmpty())
+        return CommandPlan::plain(polished);
+    QList<Snippet> fired;
+    for (const SnippetMatch &match : spokenMatches)
+        fired.append(match.snippet);
+    const QList<SnippetMatch> polishedMatches = SnippetDetector::detect(polished, fired);
+    const QString substituted = SnippetDetector::substitute(spokenMatches, polished, true);
+    if (polishedMatches.isEmpty() || substituted == polished) {
+        diag(u"snippet · "_s + QString::number(spokenMatches.size())
+             + u" spoken, none survived polish — nothing fired"_s);
+        return CommandPlan::plain(polished);
+    }
+
+    int pressed = 0;
+    if (!aim.isOwnPage() && m_parts.commands
+        && m_parts.commands->settings().treatsReturnAsSend(aim.frontmostBundleID))
+        pressed = int(substituted.count(u'\n'));
+    QString line = u"snippet · "_s + QString::number(spokenMatches.size()) + u" expanded"_s;
+    if (pressed >= 1)
+        line += u" · "_s + QString::number(pressed) + u" line break(s) pressed, not typed"_s;
+    diag(line);
+
+    CommandPlan plan = CommandPlan::plain(substituted);
+    plan.settleDelay
+        = pressed >= 1 && m_parts.commands ? m_parts.commands->settings().settleDelay : 0.0;
+    plan.snippetTrigger = polishedMatches.first().snippet.trigger;
+    plan.pressedLineBreaks = pressed;
+    return plan;
+}
+
+QString Coordinator::correctPolished(const QString &text) const
+{
+    if (!m_parts.words)
+        return text;
+    const WordList list = m_parts.words->load();
+    // A pair whose written form contains its own heard form would rewrite its own output.
+    QList<CorrectionPair> kept;
+    for (const CorrectionPair &pair : list.corrections) {
+        if (CorrectionPass::apply(QList<CorrectionPair> { pair }, pair.written) == pair.written)
+            kept.append(pair);
+    }
+    return CorrectionPass::apply(kept, text);
+}
+
+} // namespace Quillora

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "CaptureRouting.h"
+#include "CommandPlan.h"
+
+#include "Platform.h"
+
+#include "Dictation/DictationState.h"
+#include "Dictation/PolishPreview.h"
+#include "Language/SpokenLanguage.h"
+#include "Polish/PolishContext.h"
+#include "Shortcuts/DictationTrigger.h"
+#include "Style/StyleResolver.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class Clock;
+class CommandPreferences;
+class DictationController;
+class HistoryStore;
+class KeyPath;
+class NoticeBudgetStore;
+class SnippetStore;
+class TextInserter;
+class WordStore;
+
+// Turns key triggers into dictation sessions and delivers what each session produced: it aims a
+// dictation when it begins (front application, password field, style, language, polish context),
+// starts and stops the microphone, hands triggers and audio to the dictation controller, and
+// types the finished text, presses the keys of voice commands, expands snippets and records the
+// dictation in the history and the usage counts.
+//
+// Every begun dictation has its own record: a begin that waits behind a dictation still being
+// polished never changes what the earlier one delivers, and the end of the earlier one never
+// stops the later one's microphone. Main thread only.
+class Coordinator final : public QObject {
+    Q_OBJECT
+
+public:
+    // The notebook's page editor; every member may be left empty (no notebook).
+    struct Page {
+        std::function<bool()> editorHasFocus;
+        // Starts live capture into the open page; false when no page can take it.
+        std::function<bool(const QDateTime &)> beginStreamingCapture;
+        std::function<void(const PolishPreview &)> updateStreamingCapture;
+        std::function<void(const QString &)> settleStreamingCapture;
+        std::function<void()> cancelStreamingCapture;
+        // `openNote`: into the open page; else a new note.
+        std::function<void(const QString &, bool openNote)> writeDictation;
+    };
+
+    // The floating pill (its status and panel), through a few operations, all optional.
+    struct Pill {
+        // The dictation state to mirror; the pill recomputes what it shows.
+        std::function<void(const DictationState &)> setDictation;
+        std::function<bool()> isHandsFree;
+        std::function<void(bool)> setHandsFree;
+        // One microphone level reading for the ribbon (seconds of a monotonic clock).
+        std::function<void(float, double)> pushLevel;
+        // Places the pill and brings it forward without taking the focus.
+        std::function<void()> show;
+        std::function<void()> hide;
+        std::function<bool()> isAllowedOnScreen;
+        std::function<bool()> isPersistent;
+        std::function<void(bool)> setNoteTarget;
+    };
+
+    struct LanguageChoice {
+        SpokenLanguage language;
+        // The reason's case name, for the diagnostics line.
+        QString reason;
+    };
+
+    struct Parts {
+        std::shared_ptr<Clock> clock;
+        DictationController *controller = nullptr;
+        KeyPath *keyPath = nullptr;
+        Platform platform;
+        // The per-user folder: style settings and the usage counts live there.
+        QString dataFolder;
+        WordStore *words = nullptr;
+        SnippetStore *snippets = nullptr;
+        CommandPreferences *commands = nullptr;
+        // The notes and capture settings; the defaults when empty.
+        CaptureRouting::SettingsSource notesSettings;
+        HistoryStore *history = nullptr;
+        NoticeBudgetStore *noticeBudgets = nullptr;
+        // Shows a notice next to the pill, and takes any visible one away at once.
+        std::function<void(const QString &)> presentNotice;
+        std::function<void()> hideNotice;
+        // Without an account nothing can be transcribed: begins are refused.
+        std::function<bool()> hasAccount;
+        std::function<void()> showOnboarding;
+        std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
+        // The language to write in, when the user asked for a translation.
+        std::function<std::optional<SpokenLanguage>()> outputLanguage;
+        // Whether spoken series may be laid out as lists (the user's onboarding choice).
+        std::function<bool()> formatsStructure;
+        Page page;
+        Pill pill;
+    };
+
+    // How long after a session ends the pill goes away, unless another dictation began.
+    static constexpr double pillHideDelay = 0.6;
+    // When the pill stops showing the notebook as the target after a session ended.
+    static constexpr double noteTargetResetDelay = 2.0;
+    // At most this many entries go into the polish dictionary.
+    static constexpr int dictionaryLimit = 40;
+
+    explicit Coordinator(Parts parts, QObject *parent = nullptr);
+    ~Coordinator() override;
+
+    // Connects the key path, the microphone and the controller.
+    void start();
+
+    void beginDictation(bool handsFree);
+    void endDictation();
+    void cancelDictation();
+
+    // What the back ends read for the session that is starting.
+    PolishContext sessionContext() const { return m_sessionContext; }
+    ResolvedStyle sessionStyle() const { return m_sessionStyle; }
+    SpokenLanguage sessionLanguage() const { return m_sessionLanguage; }
+
+    bool isDictating() const;
+    TextInserter &inserter() const { return *m_inserter; }
+
+    // The plan for a polished text of a session aimed at `aim` whose raw transcript was `spoken`.
+    CommandPlan commandPlan(const QString &polished, const CaptureAim &aim,
+                            const QString &spoken) const;
+    // The user's corrections applied to the text to type.
+    QString correctPolished(const QString &text) const;
+    // The dictionary sent with every polish: vocabulary first, then snippet triggers.
+    QStringList promptVocabulary() const;
+    CaptureAim takeAim() const;
+
+private:
+    struct Session;
+
+    void onState(const DictationState &state);
+    void onInsertion(const QString &text, InsertionQuality quality);
+    void onTranscript(const QString &raw);
+    void onPreview(const PolishPreview &preview);
+    void onRefusal(const std::optional<QString> &code);
+
+    void deliver(const std::shared_ptr<Session> &session, const QString &text,
+                 InsertionQuality quality);
+    bool typeText(const Session &session, const QString &text, const CommandPlan &plan);
+    bool insertPressingLineBreaks(const QString &text, double delay);
+    void routeCapture(Session &session, const QString &text, bool insertionSucceeded);
+    void rescue(Session &session, const QString &text);
+    void sessionEnded(const std::shared_ptr<Session> &session);
+    void stopMicrophone(Session &session);
+    void endStreaming(Session &session, const std::optional<QString> &text);
+    void setPillState(const DictationState &state);
+    void setPillHandsFree(bool handsFree);
+    void notice(const QString &key, const QString &text);
+
+    CommandPlan pageCommandPlan(const QString &polished, const CaptureAim &aim,
+                                const QString &spoken) const;
+    CommandPlan snippetPlan(const QString &spoken, const QString &polished,
+                            const CaptureAim &aim) const;
+    ResolvedStyle resolveStyle(const CaptureAim &aim) const;
+    PolishContext polishContext(const CaptureAim &aim, const ResolvedStyle &style,
+                                const SpokenLanguage &language) const;
+    std::shared_ptr<const NotesSettings> notesSettings() const;
+
+    Parts m_parts;
+    std::unique_ptr<TextInserter> m_inserter;
+
+    // The newest begun dictation (the microphone and the key belong to it), and the one whose
+    // reports the controller is sending now (an earlier one while it drains).
+    std::shared_ptr<Session> m_current;
+    std::shared_ptr<Session> m_reporting;
+    // Counts begins, so a delayed pill hide can tell a dictation started since.
+    quint64 m_beginCount = 0;
+
+    PolishContext m_sessionContext;
+    ResolvedStyle m_sessionStyle;
+    SpokenLanguage m_sessionLanguage;
+};
+
+} // namespace Quillora

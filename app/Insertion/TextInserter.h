@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Insertion/Insertion.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class Clock;
+class FocusedElement;
+class KeystrokePoster;
+class Pasteboard;
+class Workspace;
+
+// Types a text at the caret of the front application: through the accessibility interface when
+// the focused field takes it, else by pasting it with the keyboard while keeping the user's
+// clipboard. Every successful insertion is kept in `history()`. Main thread only.
+class TextInserter final : public QObject {
+    Q_OBJECT
+
+public:
+    // How long after a paste the user's clipboard is put back. The target application fetches
+    // the pasted text asynchronously; restoring sooner would paste the old content.
+    static constexpr double restoreDelay = 0.4;
+
+    struct Parts {
+        std::shared_ptr<FocusedElement> focusedElement;
+        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<KeystrokePoster> keystrokes;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<Clock> clock;
+    };
+
+    explicit TextInserter(Parts parts, QObject *parent = nullptr);
+
+    // The record of the successful insertion, or none when neither way worked; the text is then
+    // left alone on the clipboard so the user can paste it by hand.
+    std::optional<InsertionRecord> insert(const QString &text);
+
+    InsertionHistory &history() { return m_history; }
+    const InsertionHistory &history() const { return m_history; }
+
+private:
+    bool insertViaAccessibility(const QString &text);
+    bool insertViaPaste(const QString &text, const QString &windowClass);
+
+    Parts m_parts;
+    InsertionHistory m_history;
+};
+
+} // namespace Quillora

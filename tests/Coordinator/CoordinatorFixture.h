@@ -1,0 +1,199 @@
+#pragma once
+
+#include "Coordinator/Coordinator.h"
+#include "Insertion/TextInserter.h"
+#include "fake/FakePlatform.h"
+#include "support/RunTask.h"
+
+#include "Base/AsyncStream.h"
+#include "Base/Clock.h"
+#include "Base/Error.h"
+#include "Commands/CommandPreferences.h"
+#include "History/HistoryStore.h"
+#include "Pill/Notices.h"
+#include "Pipeline/DictationController.h"
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <exception>
+#include <memory>
+
+namespace Quillora::Tests {
+
+// A speech-to-text back end the test speaks through: say() settles a segment, the end of the
+// session ends the stream (with an error when one is set), drop() breaks it mid-stream.
+class SpokenTranscriber final : public TranscriptionService {
+public:
+    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
+    {
+        co_return AsyncStream<TranscriptUpdate>(m_stream);
+    }
+    QCoro::Task<> send(QByteArray) override { co_return; }
+    QCoro::Task<> endSession() override
+    {
+        m_stream.finish();
+        co_return;
+    }
+    QCoro::Task<> abandonSession() override
+    {
+        m_stream.finish();
+        co_return;
+    }
+
+    void say(const QString &text) { m_stream.yield(TranscriptUpdate(text, true)); }
+    void drop() { m_stream.finish(std::make_exception_ptr(Error(QStringLiteral("socket lost")))); }
+
+private:
+    AsyncStream<TranscriptUpdate> m_stream;
+};
+
+// How the polisher answers one transcript: a text after a delay on the clock, or an error.
+struct PolishReply {
+    QString text;
+    double delay = 0;
+    std::exception_ptr error {};
+};
+
+class ScriptedPolisher final : public PolishService {
+public:
+    explicit ScriptedPolisher(std::shared_ptr<ManualClock> clock)
+        : m_clock(std::move(clock))
+    {
+    }
+    QHash<QString, PolishReply> replies;
+
+    AsyncStream<QString> polish(const QString &transcript, const PolishContext &) override
+    {
+        const PolishReply reply = replies.value(transcript, PolishReply { transcript });
+        AsyncStream<QString> stream;
+        auto deliver = [stream, reply] {
+            if (reply.error) {
+                stream.finish(reply.error);
+                return;
+            }
+            stream.yield(reply.text);
+            stream.finish();
+        };
+        if (reply.delay > 0)
+            m_clock->schedule(reply.delay, nullptr, deliver);
+        else
+            deliver();
+        return stream;
+    }
+
+private:
+    std::shared_ptr<ManualClock> m_clock;
+};
+
+// The coordinator with the real dictation controller, a spoken transcriber, a scripted polisher,
+// the fake platform, stores in a temporary folder and an in-memory history. The front
+// application is an editor whose field takes text.
+class CoordinatorFixture : public testing::Test {
+public:
+    static inline const QString editorID = QStringLiteral("org.example.editor");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        setFront(editorID, QStringLiteral("Editor"));
+        controller = std::make_unique<DictationController>(
+            [this]() -> std::shared_ptr<TranscriptionService> {
+                transcribers.push_back(std::make_shared<SpokenTranscriber>());
+                return transcribers.back();
+            },
+            DictationController::PolisherFactory([this]() -> std::shared_ptr<PolishService> {
+                if (servicePolisher)
+                    return servicePolisher;
+                return polisher;
+            }),
+            [this] { return coordinator ? coordinator->sessionContext() : PolishContext {}; });
+
+        Coordinator::Parts parts;
+        parts.clock = clock;
+        parts.controller = controller.get();
+        parts.platform = fake.platform();
+        parts.dataFolder = folder.path();
+        parts.words = &words;
+        parts.snippets = &snippets;
+        parts.commands = &commands;
+        parts.history = &history;
+        parts.noticeBudgets = &budgets;
+        parts.presentNotice = [this](const QString &text) { notices.append(text); };
+        parts.hasAccount = [this] { return signedIn; };
+        parts.pill.hide = [this] { ++pillHides; };
+        coordinator = std::make_unique<Coordinator>(std::move(parts));
+        coordinator->start();
+    }
+
+    void TearDown() override
+    {
+        coordinator.reset();
+        controller.reset();
+        settle();
+    }
+
+    void setFront(const QString &bundleID, const QString &name)
+    {
+        FrontApplication front;
+        front.bundleID = bundleID;
+        front.name = name;
+        front.windowClass = name.toLower();
+        fake.workspace->setFrontApplication(front);
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            clock->advance(0);
+            processPendingEvents();
+        }
+    }
+    void advance(double seconds)
+    {
+        for (int step = 0; step < 10; ++step) {
+            clock->advance(seconds / 10);
+            processPendingEvents();
+        }
+    }
+
+    // Holds the key, says `words` in one settled segment, and lets go.
+    void dictate(const QString &words)
+    {
+        coordinator->beginDictation(false);
+        settle();
+        ASSERT_FALSE(transcribers.empty());
+        transcribers.back()->say(words);
+        settle();
+        coordinator->endDictation();
+        settle();
+    }
+
+    QList<Dictation> historyRows() { return history.recent(50).rows; }
+    QString clipboard() const { return fake.pasteboard->plainText(); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakePlatform fake;
+    WordStore words { folder.path(), clock };
+    SnippetStore snippets { folder.path(), clock };
+    CommandPreferences commands { CommandSettingsStore(folder.path()) };
+    HistoryStore history { std::nullopt };
+    NoticeBudgetStore budgets { folder.path() };
+    std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
+    // When set, polishes instead of the scripted one (the service's own client, for instance).
+    std::shared_ptr<PolishService> servicePolisher;
+    std::vector<std::shared_ptr<SpokenTranscriber>> transcribers;
+    std::unique_ptr<DictationController> controller;
+    std::unique_ptr<Coordinator> coordinator;
+    QStringList notices;
+    bool signedIn = true;
+    int pillHides = 0;
+};
+
+} // namespace Quillora::Tests

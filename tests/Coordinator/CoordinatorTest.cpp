@@ -1,0 +1,356 @@
+#include "CoordinatorFixture.h"
+
+#include "support/FakeHttpServer.h"
+
+#include "Interface/Strings.h"
+#include "Polish/QuilloraPolisher.h"
+#include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraSession.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <QtCore/QFile>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using CoordinatorTest = CoordinatorFixture;
+
+TEST_F(CoordinatorTest, ThePolishedTextLandsInTheAimedFieldAndTheHistory)
+{
+    polisher->replies[u"hello world"_s] = { u"Hello, world."_s };
+    dictate(u"hello world"_s);
+
+    EXPECT_EQ(fake.focusedElement->text(), u"Hello, world."_s);
+    EXPECT_FALSE(fake.audioInput->isRunning());
+    EXPECT_FALSE(coordinator->isDictating());
+    const QList<Dictation> rows = historyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].text, u"Hello, world."_s);
+    EXPECT_EQ(rows[0].rawText, u"hello world"_s);
+    EXPECT_EQ(rows[0].appBundleID, editorID);
+    EXPECT_EQ(rows[0].appName, u"Editor"_s);
+    EXPECT_FALSE(rows[0].wasRescued);
+    EXPECT_TRUE(notices.isEmpty());
+    ASSERT_TRUE(coordinator->inserter().history().last());
+    EXPECT_EQ(coordinator->inserter().history().last()->appBundleID, editorID);
+}
+
+TEST_F(CoordinatorTest, WithoutAnAccountABeginIsRefusedAndNothingListens)
+{
+    signedIn = false;
+    coordinator->beginDictation(false);
+    settle();
+    EXPECT_FALSE(coordinator->isDictating());
+    EXPECT_FALSE(fake.audioInput->isRunning());
+    EXPECT_TRUE(transcribers.empty());
+    EXPECT_EQ(notices, QStringList { u"Sign in to use Quillora."_s });
+}
+
+TEST_F(CoordinatorTest, AMicrophoneThatFailsToStartLeavesNoSessionBehind)
+{
+    fake.audioInput->failStartWith(AudioCaptureError::noInputDevice());
+    coordinator->beginDictation(false);
+    settle();
+    EXPECT_FALSE(coordinator->isDictating());
+    EXPECT_TRUE(transcribers.empty());
+    // The next press can begin again once a microphone is there.
+    fake.audioInput->failStartWith(std::nullopt);
+    coordinator->beginDictation(false);
+    settle();
+    EXPECT_TRUE(coordinator->isDictating());
+    EXPECT_EQ(transcribers.size(), 1U);
+}
+
+// A begin that waits behind a dictation still being polished: the earlier dictation delivers with
+// its own aim and transcript, and its end leaves the later one's microphone alone.
+TEST_F(CoordinatorTest, ABeginParkedBehindADrainKeepsEachSessionItsOwn)
+{
+    polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };
+    dictate(u"first words"_s);
+    ASSERT_EQ(transcribers.size(), 1U);
+
+    // The user moves on to a chat application and starts speaking while the first one polishes.
+    setFront(u"org.example.chat"_s, u"Chat"_s);
+    coordinator->beginDictation(false);
+    settle();
+    EXPECT_TRUE(coordinator->isDictating());
+    EXPECT_TRUE(fake.audioInput->isRunning());
+
+    advance(5.0);
+    // The first dictation was aimed at the editor, which is no longer in front: it is not typed
+    // into the chat but kept, with its own transcript and application.
+    EXPECT_EQ(fake.focusedElement->text(), QString());
+    EXPECT_EQ(clipboard(), u"First words."_s);
+    QList<Dictation> rows = historyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].appBundleID, editorID);
+    EXPECT_EQ(rows[0].rawText, u"first words"_s);
+    EXPECT_TRUE(rows[0].wasRescued);
+    // The second dictation is still listening.
+    EXPECT_TRUE(coordinator->isDictating());
+    EXPECT_TRUE(fake.audioInput->isRunning());
+    ASSERT_EQ(transcribers.size(), 2U);
+
+    transcribers.back()->say(u"second words"_s);
+    settle();
+    coordinator->endDictation();
+    settle();
+    EXPECT_EQ(fake.focusedElement->text(), u"second words"_s);
+    rows = historyRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].appBundleID, u"org.example.chat"_s);
+    EXPECT_EQ(rows[0].rawText, u"second words"_s);
+}
+
+// Into the notebook's page: the first dictation streams live into it and settles there; one begun
+// while the first still polishes leaves that live capture alone and is written when it is done.
+TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
+{
+    QStringList page;
+    coordinator.reset();
+    Coordinator::Parts parts;
+    parts.clock = clock;
+    parts.controller = controller.get();
+    parts.platform = fake.platform();
+    parts.dataFolder = folder.path();
+    parts.words = &words;
+    parts.snippets = &snippets;
+    parts.commands = &commands;
+    parts.history = &history;
+    parts.page.editorHasFocus = [] { return true; };
+    parts.page.beginStreamingCapture = [&](const QDateTime &) {
+        page << u"begin"_s;
+        return true;
+    };
+    parts.page.settleStreamingCapture = [&](const QString &text) { page << u"settle "_s + text; };
+    parts.page.cancelStreamingCapture = [&] { page << u"cancel"_s; };
+    parts.page.writeDictation = [&](const QString &text, bool open) {
+        page << u"write "_s + text + (open ? u" (open note)"_s : u" (new note)"_s);
+    };
+    coordinator = std::make_unique<Coordinator>(std::move(parts));
+    coordinator->start();
+
+    polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };
+    dictate(u"first words"_s);
+    coordinator->beginDictation(false);
+    settle();
+    advance(5.0);
+    transcribers.back()->say(u"second words"_s);
+    settle();
+    coordinator->endDictation();
+    settle();
+    advance(1.0);
+
+    EXPECT_EQ(page,
+              (QStringList { u"begin"_s, u"settle First words."_s,
+                             u"write second words (open note)"_s }));
+    // Nothing of it was typed anywhere else, nor put in the history.
+    EXPECT_EQ(fake.focusedElement->text(), QString());
+    EXPECT_TRUE(historyRows().isEmpty());
+    coordinator.reset();
+}
+
+TEST_F(CoordinatorTest, ThePillHidesAfterAnEndOnlyWhenNoDictationStartedSince)
+{
+    dictate(u"one"_s);
+    advance(Coordinator::pillHideDelay + 0.1);
+    EXPECT_EQ(pillHides, 1);
+
+    polisher->replies[u"two"_s] = { u"Two."_s };
+    dictate(u"two"_s);
+    // Another dictation starts before the pill's hide is due.
+    advance(Coordinator::pillHideDelay / 2);
+    coordinator->beginDictation(false);
+    settle();
+    advance(Coordinator::pillHideDelay);
+    EXPECT_EQ(pillHides, 1);
+    coordinator->cancelDictation();
+    settle();
+    advance(Coordinator::pillHideDelay + 0.1);
+    EXPECT_EQ(pillHides, 2);
+}
+
+TEST_F(CoordinatorTest, ACancelledDictationIsNeitherTypedNorKept)
+{
+    coordinator->beginDictation(false);
+    settle();
+    transcribers.back()->say(u"never mind"_s);
+    settle();
+    coordinator->cancelDictation();
+    settle();
+    advance(1);
+    EXPECT_EQ(fake.focusedElement->text(), QString());
+    EXPECT_TRUE(historyRows().isEmpty());
+    EXPECT_EQ(clipboard(), QString());
+    EXPECT_FALSE(fake.audioInput->isRunning());
+}
+
+// Every way a dictation can fail once words were heard ends with the words typed, or kept on the
+// clipboard and in the history with a notice saying so.
+TEST_F(CoordinatorTest, NothingHeardIsLost)
+{
+    const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
+    struct Case {
+        const char *name;
+        std::function<void(CoordinatorFixture &)> arrange;
+        // How the session goes wrong after the words were said, before the key is released.
+        std::function<void(CoordinatorFixture &)> midway;
+        QString typed;
+        QString clipboard;
+        bool rescuedInHistory;
+        QStringList notices;
+    };
+    const QString said = u"keep these words"_s;
+    const std::vector<Case> cases {
+        { "the polisher fails",
+          [&](CoordinatorFixture &f) {
+              f.polisher->replies[said]
+                  = { {}, 0, std::make_exception_ptr(Error(u"model unavailable"_s)) };
+          },
+          {},
+          said,
+          QString(),
+          false,
+          { RefusalNotice::forRefusal(std::nullopt).text } },
+        { "the service refuses the polish",
+          [&](CoordinatorFixture &f) {
+              f.polisher->replies[said] = { {},
+                                            0,
+                                            std::make_exception_ptr(QuilloraAPIError(
+                                                u"quota_exceeded"_s, u"Out of minutes"_s, 402)) };
+          },
+          {},
+          said,
+          QString(),
+          false,
+          { RefusalNotice::forRefusal(u"quota_exceeded"_s).text } },
+        { "the polisher gives nothing back",
+          [&](CoordinatorFixture &f) { f.polisher->replies[said] = { QString() }; },
+          {},
+          said,
+          QString(),
+          false,
+          {} },
+        { "the service drops the stream",
+          {},
+          [](CoordinatorFixture &f) { f.transcribers.back()->drop(); },
+          QString(),
+          said,
+          true,
+          { redirected } },
+        { "the field refuses the text",
+          [](CoordinatorFixture &f) {
+              f.fake.focusedElement->setAcceptsText(false);
+              f.fake.keystrokes->setAvailability(Availability::no(u"no display"_s));
+          },
+          {},
+          QString(),
+          said,
+          true,
+          { redirected } },
+        { "the application is gone",
+          {},
+          [](CoordinatorFixture &f) { f.fake.workspace->setFrontApplication(std::nullopt); },
+          QString(),
+          said,
+          true,
+          { redirected } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        fake = FakePlatform();
+        notices.clear();
+        history.clearAll();
+        transcribers.clear();
+        polisher->replies.clear();
+        // Each case may show the rationed notice again.
+        QFile::remove(budgets.filePath());
+        budgets = NoticeBudgetStore(folder.path());
+        SetUp();
+        if (c.arrange)
+            c.arrange(*this);
+
+        coordinator->beginDictation(false);
+        settle();
+        transcribers.back()->say(said);
+        settle();
+        if (c.midway) {
+            c.midway(*this);
+            settle();
+        }
+        coordinator->endDictation();
+        settle();
+        advance(1);
+
+        EXPECT_EQ(fake.focusedElement->text(), c.typed);
+        EXPECT_EQ(clipboard(), c.clipboard);
+        const QList<Dictation> rows = historyRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].text, said);
+        EXPECT_EQ(rows[0].wasRescued, c.rescuedInHistory);
+        EXPECT_EQ(notices, c.notices);
+        EXPECT_FALSE(fake.audioInput->isRunning());
+    }
+}
+
+// The Quillora service on 127.0.0.1 refuses the polish: the raw words are typed all the same, and
+// the refusal is shown.
+TEST_F(CoordinatorTest, AServiceThatRefusesThePolishStillGetsTheWordsTyped)
+{
+    struct Tokens final : QuilloraTokenStore {
+        std::optional<QuilloraTokens> tokens;
+        std::optional<QuilloraTokens> load() override { return tokens; }
+        void save(const QuilloraTokens &t) override { tokens = t; }
+        void clear() override { tokens.reset(); }
+    };
+    FakeHttpServer service;
+    service.replace(
+        "POST", u"/v1/polish"_s,
+        ScriptedReply::json(
+            402,
+            R"({"error":{"code":"quota_exceeded","message":"Out of minutes.","requestId":"q"}})"));
+    QNetworkAccessManager network;
+    auto tokens = std::make_shared<Tokens>();
+    tokens->tokens = QuilloraTokens { u"a1"_s, u"r1"_s, clock->now().addSecs(3600) };
+    QuilloraSession session(service.baseURL(), tokens, u"Test"_s, &network, clock);
+    servicePolisher = std::make_shared<QuilloraPolisher>(&session, service.baseURL(), &network);
+
+    coordinator->beginDictation(false);
+    settle();
+    transcribers.back()->say(u"please call me back"_s);
+    coordinator->endDictation();
+    ASSERT_TRUE(processEventsUntil([&] { return !fake.focusedElement->text().isEmpty(); }));
+    settle();
+
+    EXPECT_EQ(service.count(u"/v1/polish"_s), 1);
+    EXPECT_EQ(fake.focusedElement->text(), u"please call me back"_s);
+    EXPECT_EQ(notices, QStringList { RefusalNotice::forRefusal(u"quota_exceeded"_s).text });
+    ASSERT_EQ(historyRows().size(), 1);
+    EXPECT_FALSE(historyRows()[0].wasRescued);
+    servicePolisher.reset();
+}
+
+TEST_F(CoordinatorTest, APasswordFieldGetsTheTextButNeverTheHistory)
+{
+    fake.focusedElement->setSecure(FocusedElement::Secure::secure);
+    dictate(u"hunter two"_s);
+    // The field takes no text through the accessibility interface: it is pasted.
+    ASSERT_EQ(fake.keystrokes->posted().size(), 1U);
+    EXPECT_EQ(fake.keystrokes->posted()[0].keycode, 9);
+    EXPECT_TRUE(historyRows().isEmpty());
+
+    // When even the paste is impossible, the text waits on the clipboard and the user is told.
+    fake.keystrokes->setAvailability(Availability::no(u"no display"_s));
+    dictate(u"second try"_s);
+    advance(1);
+    EXPECT_EQ(clipboard(), u"second try"_s);
+    EXPECT_TRUE(historyRows().isEmpty());
+    EXPECT_EQ(notices, QStringList { Strings::get(Strings::Key::refusedSecureField) });
+}
+
+} // namespace
