@@ -25,22 +25,22 @@ Microphone microphone(const NotesSettings &settings)
 Choice decide(const NotesSettings &settings, const std::optional<QString> &frontmostBundleID,
               bool isSecureField, const std::optional<QString> &appName)
 {
-    const CaptureDecision decision
+    const NoteCaptureDecision decision
         = CapturePolicy::decide(settings, frontmostBundleID, isSecureField);
     Choice choice;
     choice.bundleID = decision.bundleID;
     choice.reason = decision.reason(appName);
     switch (decision.kind) {
-    case CaptureDecision::Kind::capture:
+    case NoteCaptureDecision::Kind::capture:
         choice.decision = Decision::capture;
         break;
-    case CaptureDecision::Kind::skippedSecureField:
+    case NoteCaptureDecision::Kind::skippedSecureField:
         choice.decision = Decision::skippedSecureField;
         break;
-    case CaptureDecision::Kind::skippedExcludedApp:
+    case NoteCaptureDecision::Kind::skippedExcludedApp:
         choice.decision = Decision::skippedExcludedApp;
         break;
-    case CaptureDecision::Kind::skippedCaptureOff:
+    case NoteCaptureDecision::Kind::skippedCaptureOff:
         choice.decision = Decision::skippedCaptureOff;
         break;
     }

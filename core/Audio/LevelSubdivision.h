@@ -25,6 +25,8 @@ public:
     std::vector<Reading> readings(std::span<const float> samples, double bufferStart,
                                   double sampleRate, int subWindow = subWindowFrames);
 
+    // The time of the last reading given, if any since the last reset.
+    std::optional<double> lastEmitted() const { return m_lastTime; }
     void reset() { m_lastTime.reset(); }
 
 private:

@@ -160,7 +160,7 @@ QJsonObject NotesSettings::toJson() const
     return object;
 }
 
-std::optional<QString> CaptureDecision::reason(const std::optional<QString> &appName) const
+std::optional<QString> NoteCaptureDecision::reason(const std::optional<QString> &appName) const
 {
     switch (kind) {
     case Kind::capture:
@@ -188,10 +188,10 @@ const QSet<QString> &defaultExclusions()
     return exclusions;
 }
 
-CaptureDecision decide(const NotesSettings &settings,
-                       const std::optional<QString> &frontmostBundleID, bool isSecureField)
+NoteCaptureDecision decide(const NotesSettings &settings,
+                           const std::optional<QString> &frontmostBundleID, bool isSecureField)
 {
-    using Kind = CaptureDecision::Kind;
+    using Kind = NoteCaptureDecision::Kind;
     if (isSecureField)
         return { Kind::skippedSecureField, {} };
     if (!frontmostBundleID)

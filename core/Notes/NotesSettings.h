@@ -5,6 +5,8 @@
 // you type, the dictation cues and the microphone; and the capture policy that judges every
 // finished dictation of the system.
 
+#include "Audio/CueSound.h"
+#include "History/RetentionPolicy.h"
 #include "Storage/JsonFileStore.h"
 
 #include <QtCore/QByteArray>
@@ -17,17 +19,13 @@
 
 namespace Quillora {
 
-// How long history rows are kept; written as its raw value.
-enum class RetentionPolicy { keepForever, days30, days90, days365 };
-
+// How long history rows are kept, written as its raw value.
 namespace RetentionPolicies {
 QString rawValue(RetentionPolicy policy);
 std::optional<RetentionPolicy> fromRawValue(const QString &raw);
 } // namespace RetentionPolicies
 
 // Loudness of the dictation cues; `gain` is relative to normal.
-enum class CueLoudness { faint, soft, normal };
-
 namespace CueLoudnesses {
 QList<CueLoudness> allCases();
 QString rawValue(CueLoudness loudness);
@@ -61,7 +59,7 @@ struct NotesSettings final {
 };
 
 // Whether a finished dictation may be recorded.
-struct CaptureDecision final {
+struct NoteCaptureDecision final {
     enum class Kind { capture, skippedSecureField, skippedExcludedApp, skippedCaptureOff };
     Kind kind = Kind::capture;
     QString bundleID; // the excluded application, for skippedExcludedApp
@@ -69,7 +67,7 @@ struct CaptureDecision final {
     // The one sentence that explains a skip; nothing for capture.
     std::optional<QString> reason(const std::optional<QString> &appName) const;
 
-    friend bool operator==(const CaptureDecision &, const CaptureDecision &) = default;
+    friend bool operator==(const NoteCaptureDecision &, const NoteCaptureDecision &) = default;
 };
 
 namespace CapturePolicy {
@@ -77,8 +75,8 @@ inline const QString ownBundleID = QStringLiteral("dev.brackwater.quillora");
 const QSet<QString> &defaultExclusions();
 // Secure field first, then this application itself (always captured), then the switch, then the
 // excluded list (exact, case-sensitive). Pure.
-CaptureDecision decide(const NotesSettings &settings,
-                       const std::optional<QString> &frontmostBundleID, bool isSecureField);
+NoteCaptureDecision decide(const NotesSettings &settings,
+                           const std::optional<QString> &frontmostBundleID, bool isSecureField);
 } // namespace CapturePolicy
 
 // "notes.json" in a folder. A file that exists but cannot be read or decoded loads as the

@@ -6,57 +6,6 @@
 
 namespace Quillora {
 
-std::vector<std::pair<int, int>> LevelSubdivision::windows(int frameCount, int subWindow)
-{
-    std::vector<std::pair<int, int>> result;
-    if (frameCount <= 0 || subWindow <= 0)
-        return result;
-    result.reserve(std::size_t(frameCount / subWindow + 1));
-    for (int start = 0; start < frameCount; start += subWindow)
-        result.emplace_back(start, std::min(start + subWindow, frameCount));
-    return result;
-}
-
-double LevelSubdivision::rms(std::span<const float> samples)
-{
-    if (samples.empty())
-        return 0;
-    double sum = 0;
-    for (const float sample : samples) {
-        const double wide = sample;
-        sum += wide * wide;
-    }
-    return std::sqrt(sum / double(samples.size()));
-}
-
-std::vector<LevelSubdivision::Reading> LevelSubdivision::readings(std::span<const float> samples,
-                                                                  double bufferStart,
-                                                                  double sampleRate, int subWindow)
-{
-    std::vector<Reading> result;
-    if (samples.empty())
-        return result;
-    const auto spaced = [](std::optional<double> previous, double candidate) {
-        if (previous && candidate <= *previous + minimumSpacing)
-            return *previous + minimumSpacing;
-        return candidate;
-    };
-    if (!(sampleRate > 0)) {
-        result.push_back({ rms(samples), spaced(m_lastEmitted, bufferStart) });
-    } else {
-        std::optional<double> previous = m_lastEmitted;
-        for (const auto &[lower, upper] : windows(int(samples.size()), subWindow)) {
-            const double time = spaced(previous, bufferStart + lower / sampleRate);
-            result.push_back(
-                { rms(samples.subspan(std::size_t(lower), std::size_t(upper - lower))), time });
-            previous = time;
-        }
-    }
-    if (!result.empty())
-        m_lastEmitted = result.back().time;
-    return result;
-}
-
 void RibbonModel::beginSession(double time)
 {
     m_readings.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Audio/LevelSubdivision.h"
+
 #include <QtCore/QList>
 
 #include <optional>
@@ -8,32 +10,6 @@
 #include <vector>
 
 namespace Quillora {
-
-// Splits each captured buffer into sub-windows and yields one RMS reading per sub-window, with
-// times that strictly increase across buffers. Owned by the capture, used on its audio thread.
-class LevelSubdivision final {
-public:
-    struct Reading {
-        double rms = 0;
-        double time = 0;
-        bool operator==(const Reading &other) const = default;
-    };
-
-    static constexpr int subWindowFrames = 800;
-    static constexpr double minimumSpacing = 0.0001;
-
-    static std::vector<std::pair<int, int>> windows(int frameCount, int subWindow);
-    static double rms(std::span<const float> samples);
-
-    std::vector<Reading> readings(std::span<const float> samples, double bufferStart,
-                                  double sampleRate, int subWindow);
-
-    std::optional<double> lastEmitted() const { return m_lastEmitted; }
-    void reset() { m_lastEmitted.reset(); }
-
-private:
-    std::optional<double> m_lastEmitted;
-};
 
 struct RibbonSample {
     double x = 0;

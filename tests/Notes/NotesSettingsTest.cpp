@@ -17,7 +17,7 @@ using namespace Quillora;
 
 namespace {
 
-using Kind = CaptureDecision::Kind;
+using Kind = NoteCaptureDecision::Kind;
 
 NotesSettings decoded(const char *json)
 {
@@ -51,16 +51,16 @@ TEST(CapturePolicy, Decisions)
     EXPECT_EQ(CapturePolicy::decide(off, std::nullopt, false).kind, Kind::skippedCaptureOff);
     EXPECT_EQ(CapturePolicy::decide(off, dashlane, false).kind, Kind::skippedCaptureOff);
     EXPECT_EQ(CapturePolicy::decide(on, dashlane, false),
-              (CaptureDecision { Kind::skippedExcludedApp, *dashlane }));
+              (NoteCaptureDecision { Kind::skippedExcludedApp, *dashlane }));
     EXPECT_EQ(CapturePolicy::decide(on, QStringLiteral("com.bitwarden.Desktop"), false).kind,
               Kind::capture);
 
-    const CaptureDecision excluded { Kind::skippedExcludedApp, *dashlane };
+    const NoteCaptureDecision excluded { Kind::skippedExcludedApp, *dashlane };
     EXPECT_EQ(excluded.reason(std::nullopt),
               QStringLiteral("com.dashlane.Dashlane is on the excluded list in Settings."));
     EXPECT_EQ(excluded.reason(QStringLiteral("Dashlane")),
               QStringLiteral("Dashlane is on the excluded list in Settings."));
-    EXPECT_EQ(CaptureDecision {}.reason(std::nullopt), std::nullopt);
+    EXPECT_EQ(NoteCaptureDecision {}.reason(std::nullopt), std::nullopt);
     EXPECT_EQ(CapturePolicy::defaultExclusions().size(), 8);
 }
 
