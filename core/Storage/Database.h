@@ -54,7 +54,25 @@ namespace Quillora {
 
 class DatabaseError : public Error {
 public:
-    using Error::Error;
+    // What went wrong, for callers that tell the user more than the sentence.
+    enum class Kind {
+        // The file is not a database, or is damaged.
+        unreadable,
+        // Another connection holds a lock longer than the busy time-out.
+        locked,
+        // The schema is newer than the migration steps this version knows.
+        newerSchema,
+        other,
+    };
+    explicit DatabaseError(QString description, Kind kind = Kind::other)
+        : Error(std::move(description))
+        , m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 struct Migration {
@@ -71,9 +89,12 @@ public:
     // The path of an in-memory database, private to one Database object.
     static QString inMemory() { return QStringLiteral(":memory:"); }
 
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
     // Nothing is opened yet: the worker opens the file (creating it and its folder) before its
-    // first job, so no file access happens on the caller's thread.
-    explicit Database(QString path);
+    // first job, so no file access happens on the caller's thread. `busyTimeoutMs` is how long a
+    // statement waits for another connection's lock before it fails as locked.
+    explicit Database(QString path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Waits for the jobs already submitted, then closes the connection.
     ~Database();
 
@@ -136,6 +157,7 @@ private:
     DatabaseError translate(const SQLite::Exception &error) const;
 
     QString m_path;
+    int m_busyTimeoutMs;
     std::unique_ptr<SQLite::Database> m_connection;
     QThreadPool m_worker;
 };
