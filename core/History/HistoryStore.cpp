@@ -165,18 +165,19 @@ QCoro::Task<> HistoryStore::insert(Dictation dictation)
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         // A row under the same id goes with its index entry, so re-inserting never leaves an
         // orphaned or duplicate entry behind.
-        Sql::run(db, forgetById, id);
-        Sql::run(db, "DELETE FROM dictation WHERE id = ?", id);
-        Sql::run(db,
-                 "INSERT INTO dictation\n"
-                 "    (id, text, raw_text, captured_at, app_name, app_bundle_id, was_rescued)\n"
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                 id, dictation.text, dictation.rawText, wholeSeconds(dictation.capturedAt),
-                 dictation.appName, dictation.appBundleID, dictation.wasRescued ? 1 : 0);
-        Sql::run(db,
-                 "INSERT INTO dictation_fts (rowid, text, raw_text, app_name)\n"
-                 "SELECT rowid, text, raw_text, app_name FROM dictation WHERE id = ?",
-                 id);
+        Sql::runCached(db, forgetById, id);
+        Sql::runCached(db, "DELETE FROM dictation WHERE id = ?", id);
+        Sql::runCached(
+            db,
+            "INSERT INTO dictation\n"
+            "    (id, text, raw_text, captured_at, app_name, app_bundle_id, was_rescued)\n"
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            id, dictation.text, dictation.rawText, wholeSeconds(dictation.capturedAt),
+            dictation.appName, dictation.appBundleID, dictation.wasRescued ? 1 : 0);
+        Sql::runCached(db,
+                       "INSERT INTO dictation_fts (rowid, text, raw_text, app_name)\n"
+                       "SELECT rowid, text, raw_text, app_name FROM dictation WHERE id = ?",
+                       id);
         transaction.commit();
     });
     co_await std::move(written);
@@ -185,14 +186,14 @@ QCoro::Task<> HistoryStore::insert(Dictation dictation)
 QCoro::Task<HistoryPage> HistoryStore::recent(int limit, std::optional<HistoryCursor> after)
 {
     QCoro::Task<HistoryPage> read = run([limit, after](SQLite::Database &db) {
-        SQLite::Statement query
-            = Sql::prepare(db,
-                           "SELECT rowid, id, text, raw_text, captured_at, app_name, "
-                           "app_bundle_id, was_rescued FROM dictation\n"
-                           "WHERE (captured_at, rowid) < (?, ?)\n"
-                           "ORDER BY captured_at DESC, rowid DESC LIMIT ?",
-                           cursorSecond(after), cursorRow(after), limit);
-        return readPage(query);
+        Sql::Cached query
+            = Sql::prepareCached(db,
+                                 "SELECT rowid, id, text, raw_text, captured_at, app_name, "
+                                 "app_bundle_id, was_rescued FROM dictation\n"
+                                 "WHERE (captured_at, rowid) < (?, ?)\n"
+                                 "ORDER BY captured_at DESC, rowid DESC LIMIT ?",
+                                 cursorSecond(after), cursorRow(after), limit);
+        return readPage(*query);
     });
     HistoryPage page = co_await std::move(read);
     co_return page;
@@ -205,7 +206,7 @@ QCoro::Task<HistoryPage> HistoryStore::search(QString text, int limit,
     if (!pattern)
         co_return HistoryPage {};
     QCoro::Task<HistoryPage> read = run([pattern = *pattern, limit, after](SQLite::Database &db) {
-        SQLite::Statement query = Sql::prepare(
+        Sql::Cached query = Sql::prepareCached(
             db,
             "SELECT dictation.rowid, dictation.id, dictation.text, dictation.raw_text, "
             "dictation.captured_at, dictation.app_name, dictation.app_bundle_id, "
@@ -214,7 +215,7 @@ QCoro::Task<HistoryPage> HistoryStore::search(QString text, int limit,
             "WHERE dictation_fts MATCH ? AND (dictation.captured_at, dictation.rowid) < (?, ?)\n"
             "ORDER BY dictation.captured_at DESC, dictation.rowid DESC\nLIMIT ?",
             pattern, cursorSecond(after), cursorRow(after), limit);
-        return readPage(query);
+        return readPage(*query);
     });
     HistoryPage page = co_await std::move(read);
     co_return page;
@@ -277,8 +278,8 @@ QCoro::Task<int> HistoryStore::deleteRow(QUuid id)
     QCoro::Task<int> written = run([id](SQLite::Database &db) {
         const QString key = uuidText(id);
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        Sql::run(db, forgetById, key);
-        const int removed = Sql::run(db, "DELETE FROM dictation WHERE id = ?", key);
+        Sql::runCached(db, forgetById, key);
+        const int removed = Sql::runCached(db, "DELETE FROM dictation WHERE id = ?", key);
         transaction.commit();
         return removed;
     });

@@ -30,6 +30,8 @@ Database::Database(QString path, int busyTimeoutMs)
 Database::~Database()
 {
     m_worker.waitForDone();
+    // Every statement is finalised before the connection closes.
+    m_statements.clear();
     m_connection.reset();
 }
 
@@ -118,6 +120,25 @@ namespace Sql {
 
 namespace Internal {
 
+StatementCache *&currentCache()
+{
+    thread_local StatementCache *cache = nullptr;
+    return cache;
+}
+
+SQLite::Statement &cachedStatement(SQLite::Database &database, const char *statement)
+{
+    StatementCache *cache = currentCache();
+    if (!cache)
+        throw DatabaseError(QStringLiteral("A kept statement was asked for outside a job."));
+    std::unique_ptr<SQLite::Statement> &slot = (*cache)[statement];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(database, statement);
+    else
+        slot->clearBindings();
+    return *slot;
+}
+
 void bind(SQLite::Statement &statement, int index, const QString &value)
 {
     statement.bind(index, value.toStdString());
@@ -144,6 +165,17 @@ void bind(SQLite::Statement &statement, int index, long long value)
 }
 
 } // namespace Internal
+
+Cached::~Cached()
+{
+    if (!m_statement)
+        return;
+    try {
+        m_statement->reset();
+    } catch (const SQLite::Exception &) {
+        // reset() repeats the error of the last step, which its caller has seen already.
+    }
+}
 
 QString text(const SQLite::Column &column)
 {
