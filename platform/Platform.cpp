@@ -62,7 +62,9 @@ Platform createPlatform()
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(
         nullptr, u"Linux desktops keep no system shortcut list of that shape."_s);
     platform.permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
-        std::make_shared<LinuxPermissions>(), u"The desktop's settings cannot be reached."_s);
+        std::make_shared<LinuxPermissions>(platform.audioInput, platform.speech,
+                                           platform.focusedElement, platform.keyEvents),
+        u"The desktop's settings cannot be reached."_s);
     return platform;
 }
 
