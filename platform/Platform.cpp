@@ -66,7 +66,9 @@ Platform createPlatform()
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(
         nullptr, u"Linux desktops keep no system shortcut list of that shape."_s);
     platform.permissions = backendOrStandIn<UnavailablePermissions, Permissions>(
-        std::make_shared<LinuxPermissions>(), u"The desktop's settings cannot be reached."_s);
+        std::make_shared<LinuxPermissions>(platform.audioInput, platform.speech,
+                                           platform.focusedElement, platform.keyEvents),
+        u"The desktop's settings cannot be reached."_s);
     platform.pasteboard = backendOrStandIn<UnavailablePasteboard, Pasteboard>(
         std::make_shared<QtPasteboard>(),
         u"The clipboard cannot be reached in this desktop session."_s);

@@ -9,11 +9,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
+#include <QCoro/QCoroTask>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <optional>
 #include <random>
 
 using namespace Quillora;
@@ -22,6 +27,33 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rows = 100'000;
+
+// Runs the store's task on this thread's event loop until it is done, as the room's callers do.
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await std::move(task);
+        done = true;
+    };
+    auto started = run();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return std::move(*result);
+}
+
+void awaitVoid(QCoro::Task<> task)
+{
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+    };
+    auto started = run();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
 const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 QString sentence(std::mt19937 &random, int index)
@@ -55,6 +87,7 @@ struct Fixture {
         {
             // Filled in one transaction directly: building the fixture is not what is measured.
             store = std::make_unique<HistoryStore>(path);
+            awaitVoid(store->open());
             SQLite::Database fill(path.toStdString(), SQLite::OPEN_READWRITE);
             SQLite::Transaction transaction(fill);
             SQLite::Statement insert(fill,
@@ -92,7 +125,7 @@ void BM_SearchStore(benchmark::State &state)
 {
     const QString word = words[state.range(0)];
     for (auto _ : state) {
-        auto page = fixture().store->search(word, HistoryStore::pageSize);
+        auto page = await(fixture().store->search(word, HistoryStore::pageSize));
         benchmark::DoNotOptimize(page);
     }
 }
@@ -125,7 +158,7 @@ void BM_SearchRaw(benchmark::State &state)
 void BM_RecentStore(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto page = fixture().store->recent(HistoryStore::pageSize);
+        auto page = await(fixture().store->recent(HistoryStore::pageSize));
         benchmark::DoNotOptimize(page);
     }
 }
@@ -155,9 +188,9 @@ void BM_Insert(benchmark::State &state)
     int i = rows;
     for (auto _ : state) {
         const QString text = sentence(random, 1);
-        fixture().store->insert(Dictation { QUuid::createUuid(), text, text,
-                                            start.addSecs(qint64(i++) * 60), u"Mail"_s,
-                                            u"com.apple.mail"_s, false });
+        awaitVoid(fixture().store->insert(Dictation { QUuid::createUuid(), text, text,
+                                                      start.addSecs(qint64(i++) * 60), u"Mail"_s,
+                                                      u"com.apple.mail"_s, false }));
     }
 }
 
@@ -188,6 +221,7 @@ BENCHMARK(BM_UsageYear)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     // Built before any timing starts, so no benchmark pays for the 100,000 rows.
     fixture();
     benchmark::Initialize(&argc, argv);

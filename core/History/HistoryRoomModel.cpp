@@ -6,10 +6,34 @@
 
 namespace Quillora {
 
-HistoryRoomModel::HistoryRoomModel(HistoryStore *store, std::shared_ptr<Clock> clock,
+// Counts an operation from the call until it has taken effect; knows whether the model is still
+// there after a suspension.
+class HistoryRoomModel::Pending final {
+public:
+    explicit Pending(HistoryRoomModel *model)
+        : m_model(model)
+        , m_alive(model->m_lifetime.watch())
+    {
+        ++model->m_pending;
+    }
+    ~Pending()
+    {
+        if (m_alive)
+            --m_model->m_pending;
+    }
+    Pending(const Pending &) = delete;
+    Pending &operator=(const Pending &) = delete;
+    explicit operator bool() const { return bool(m_alive); }
+
+private:
+    HistoryRoomModel *m_model;
+    Lifetime::Watch m_alive;
+};
+
+HistoryRoomModel::HistoryRoomModel(HistoryService *service, std::shared_ptr<Clock> clock,
                                    LocalCalendar calendar, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_service(service)
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
 {
@@ -17,13 +41,14 @@ HistoryRoomModel::HistoryRoomModel(HistoryStore *store, std::shared_ptr<Clock> c
 
 HistoryRoomModel::~HistoryRoomModel()
 {
+    m_lifetime.end();
     m_undoJob.cancel();
 }
 
 HistoryRoomModel &HistoryRoomModel::shared()
 {
     static HistoryRoomModel *model = new HistoryRoomModel(
-        HistoryService::shared().store(), Clock::system(), LocalCalendar::current());
+        &HistoryService::shared(), Clock::system(), LocalCalendar::current());
     return *model;
 }
 
@@ -57,12 +82,27 @@ QString HistoryRoomModel::trimmedQuery() const
     return Text::trimSpacesAndTabs(m_query);
 }
 
-HistoryPage HistoryRoomModel::readPage(const std::optional<HistoryCursor> &after)
+QCoro::Task<HistoryStore *> HistoryRoomModel::openStore()
+{
+    if (!m_service)
+        co_return nullptr;
+    QCoro::Task<HistoryStore *> opening = m_service->store();
+    HistoryStore *store = co_await std::move(opening);
+    co_return store;
+}
+
+QCoro::Task<HistoryPage> HistoryRoomModel::readPage(HistoryStore *store,
+                                                    std::optional<HistoryCursor> after)
 {
     const QString trimmed = trimmedQuery();
-    if (trimmed.isEmpty())
-        return m_store->recent(HistoryStore::pageSize, after);
-    return m_store->search(trimmed, HistoryStore::pageSize, after);
+    if (trimmed.isEmpty()) {
+        QCoro::Task<HistoryPage> recent = store->recent(HistoryStore::pageSize, after);
+        HistoryPage page = co_await std::move(recent);
+        co_return page;
+    }
+    QCoro::Task<HistoryPage> found = store->search(trimmed, HistoryStore::pageSize, after);
+    HistoryPage page = co_await std::move(found);
+    co_return page;
 }
 
 void HistoryRoomModel::refreshNow()
@@ -72,31 +112,68 @@ void HistoryRoomModel::refreshNow()
 
 void HistoryRoomModel::refresh(const QDateTime &now, const LocalCalendar &calendar)
 {
-    if (!m_store) {
+    refreshTask(now, calendar, ++m_refreshGeneration);
+}
+
+QCoro::Task<> HistoryRoomModel::refreshTask(QDateTime now, LocalCalendar calendar,
+                                            quint64 generation)
+{
+    Pending pending(this);
+    auto locking = m_turn.lock();
+    AsyncMutex::Guard turn = co_await locking;
+    if (!pending || generation != m_refreshGeneration)
+        co_return;
+    QCoro::Task<HistoryStore *> opening = openStore();
+    HistoryStore *store = co_await std::move(opening);
+    if (!pending)
+        co_return;
+    QCoro::Task<> reloading = reload(store, now, calendar);
+    co_await std::move(reloading);
+}
+
+QCoro::Task<> HistoryRoomModel::reload(HistoryStore *store, QDateTime now, LocalCalendar calendar)
+{
+    const Lifetime::Watch alive = m_lifetime.watch();
+    if (!store) {
         setUnreadable(true);
-        return;
+        co_return;
     }
     setUnreadable(false);
+    // All three reads go to the worker at once; each is applied in turn, as far as they succeed.
+    QCoro::Task<HistoryPage> reading = readPage(store, std::nullopt);
+    QCoro::Task<qint64> counting = store->count();
+    QCoro::Task<std::optional<QDateTime>> dating = store->earliest();
     HistoryPage page;
     try {
-        page = readPage(std::nullopt);
+        page = co_await std::move(reading);
     } catch (const Error &) {
-        setUnreadable(true);
-        return;
+        if (alive)
+            setUnreadable(true);
+        co_return;
     }
+    if (!alive)
+        co_return;
     m_loaded = page.rows;
     setSections(HistorySections::sections(m_loaded, now, calendar));
     try {
-        setTotal(m_store->count());
+        const qint64 total = co_await std::move(counting);
+        if (!alive)
+            co_return;
+        setTotal(total);
     } catch (const Error &) {
-        setUnreadable(true);
-        return;
+        if (alive)
+            setUnreadable(true);
+        co_return;
     }
     try {
-        setEarliest(m_store->earliest());
+        const std::optional<QDateTime> first = co_await std::move(dating);
+        if (!alive)
+            co_return;
+        setEarliest(first);
     } catch (const Error &) {
-        setUnreadable(true);
-        return;
+        if (alive)
+            setUnreadable(true);
+        co_return;
     }
     m_cursor = page.end;
     setHasMore(page.read >= HistoryStore::pageSize);
@@ -104,21 +181,45 @@ void HistoryRoomModel::refresh(const QDateTime &now, const LocalCalendar &calend
 
 void HistoryRoomModel::loadMore(const QDateTime &now, const LocalCalendar &calendar)
 {
-    if (!m_hasMore || m_isLoadingMore || !m_store || !m_cursor)
+    if (!m_hasMore || m_isLoadingMore || !m_service || !m_cursor)
         return;
     m_isLoadingMore = true;
+    loadMoreTask(now, calendar);
+}
+
+QCoro::Task<> HistoryRoomModel::loadMoreTask(QDateTime now, LocalCalendar calendar)
+{
+    Pending pending(this);
+    auto locking = m_turn.lock();
+    AsyncMutex::Guard turn = co_await locking;
+    if (!pending)
+        co_return;
+    QCoro::Task<HistoryStore *> opening = openStore();
+    HistoryStore *store = co_await std::move(opening);
+    if (!pending)
+        co_return;
+    // A refresh that ran meanwhile may have ended paging.
+    if (!store || !m_hasMore || !m_cursor) {
+        m_isLoadingMore = false;
+        co_return;
+    }
     HistoryPage page;
     try {
-        page = readPage(m_cursor);
+        QCoro::Task<HistoryPage> reading = readPage(store, m_cursor);
+        page = co_await std::move(reading);
     } catch (const Error &) {
+        if (!pending)
+            co_return;
         setHasMore(false);
         m_isLoadingMore = false;
-        return;
+        co_return;
     }
+    if (!pending)
+        co_return;
     if (page.read == 0) {
         setHasMore(false);
         m_isLoadingMore = false;
-        return;
+        co_return;
     }
     m_loaded += page.rows;
     setSections(HistorySections::sections(m_loaded, now, calendar));
@@ -147,48 +248,103 @@ void HistoryRoomModel::copy(const Dictation &row)
 
 void HistoryRoomModel::deleteRow(const Dictation &row)
 {
-    if (!m_store)
+    if (!m_service)
         return;
+    deleteRowTask(row);
+}
+
+QCoro::Task<> HistoryRoomModel::deleteRowTask(Dictation row)
+{
+    Pending pending(this);
+    auto locking = m_turn.lock();
+    AsyncMutex::Guard turn = co_await locking;
+    if (!pending)
+        co_return;
+    QCoro::Task<HistoryStore *> opening = openStore();
+    HistoryStore *store = co_await std::move(opening);
+    if (!pending || !store)
+        co_return;
     try {
-        m_store->deleteRow(row.id);
+        QCoro::Task<int> removing = store->deleteRow(row.id);
+        co_await std::move(removing);
     } catch (const Error &) {
         // The refresh below shows what the database really holds.
     }
+    if (!pending)
+        co_return;
     setUndoable({ row });
     say(HistoryCopy::deleted, HistoryCopy::undoWindow);
-    refreshNow();
+    QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
+    co_await std::move(reloading);
 }
 
 void HistoryRoomModel::deleteDay(const HistorySection &section)
 {
-    if (!m_store)
+    if (!m_service)
         return;
+    deleteDayTask(section);
+}
+
+QCoro::Task<> HistoryRoomModel::deleteDayTask(HistorySection section)
+{
+    Pending pending(this);
+    auto locking = m_turn.lock();
+    AsyncMutex::Guard turn = co_await locking;
+    if (!pending)
+        co_return;
+    QCoro::Task<HistoryStore *> opening = openStore();
+    HistoryStore *store = co_await std::move(opening);
+    if (!pending || !store)
+        co_return;
     // Only the rows the section shows, so the count offered and the Undo cover the same rows.
     setUndoable(section.rows);
-    for (const Dictation &row : section.rows) {
+    for (const Dictation &row : std::as_const(section.rows)) {
         try {
-            m_store->deleteRow(row.id);
+            QCoro::Task<int> removing = store->deleteRow(row.id);
+            co_await std::move(removing);
         } catch (const Error &) {
         }
+        if (!pending)
+            co_return;
     }
     say(HistoryCopy::deleted, HistoryCopy::undoWindow);
-    refreshNow();
+    QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
+    co_await std::move(reloading);
 }
 
 void HistoryRoomModel::undoDelete()
 {
-    if (!m_store || m_undoable.isEmpty())
+    if (!m_service)
         return;
-    for (const Dictation &row : std::as_const(m_undoable)) {
+    undoTask();
+}
+
+QCoro::Task<> HistoryRoomModel::undoTask()
+{
+    Pending pending(this);
+    auto locking = m_turn.lock();
+    AsyncMutex::Guard turn = co_await locking;
+    if (!pending)
+        co_return;
+    QCoro::Task<HistoryStore *> opening = openStore();
+    HistoryStore *store = co_await std::move(opening);
+    if (!pending || !store || m_undoable.isEmpty())
+        co_return;
+    const QList<Dictation> rows = m_undoable;
+    for (const Dictation &row : rows) {
         try {
-            m_store->insert(row);
+            QCoro::Task<> inserting = store->insert(row);
+            co_await std::move(inserting);
         } catch (const Error &) {
         }
+        if (!pending)
+            co_return;
     }
     setUndoable({});
     setNotice({});
     m_undoJob.cancel();
-    refreshNow();
+    QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
+    co_await std::move(reloading);
 }
 
 void HistoryRoomModel::dismissNotice()
@@ -200,33 +356,56 @@ void HistoryRoomModel::dismissNotice()
 
 void HistoryRoomModel::clearAll()
 {
-    if (!m_store || m_total < 1)
+    if (!m_service || m_total < 1)
         return;
+    clearAllTask();
+}
+
+QCoro::Task<> HistoryRoomModel::clearAllTask()
+{
+    Pending pending(this);
+    auto locking = m_turn.lock();
+    AsyncMutex::Guard turn = co_await locking;
+    if (!pending)
+        co_return;
+    QCoro::Task<HistoryStore *> opening = openStore();
+    HistoryStore *store = co_await std::move(opening);
+    if (!pending || !store || m_total < 1)
+        co_return;
     // Count again just before asking: rows may have been added or swept since the last refresh,
     // and the prompt must name the number that will really go.
     qint64 count = 0;
     std::optional<QDateTime> since;
+    bool failed = false;
     try {
-        count = m_store->count();
-        since = m_store->earliest();
+        QCoro::Task<qint64> counting = store->count();
+        QCoro::Task<std::optional<QDateTime>> dating = store->earliest();
+        count = co_await std::move(counting);
+        since = co_await std::move(dating);
     } catch (const Error &) {
-        refreshNow();
-        return;
+        failed = true;
     }
-    if (count < 1) {
-        refreshNow();
-        return;
+    if (!pending)
+        co_return;
+    if (failed || count < 1) {
+        QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
+        co_await std::move(reloading);
+        co_return;
     }
     const QString message
         = HistoryCopy::clearAllPrompt(count, since.value_or(m_clock->now()), m_calendar);
     if (!m_confirm || !m_confirm(message, HistoryCopy::clearAllDetail))
-        return;
+        co_return;
     try {
-        m_store->clearAll();
+        QCoro::Task<int> clearing = store->clearAll();
+        co_await std::move(clearing);
     } catch (const Error &) {
     }
+    if (!pending)
+        co_return;
     setUndoable({});
-    refreshNow();
+    QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
+    co_await std::move(reloading);
 }
 
 void HistoryRoomModel::setSections(QList<HistorySection> sections)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Base/Coroutines.h"
 #include "Base/LocalCalendar.h"
+#include "Base/SerialQueue.h"
 #include "History/HistorySections.h"
+#include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 
 #include <QtCore/QDateTime>
@@ -20,6 +23,11 @@ namespace Quillora {
 // The state behind the history room: the loaded rows grouped by day, the search text, paging,
 // the notice with Undo after a deletion, and whether the history can be read at all. A snapshot
 // taken by refresh() and extended by loadMore(); nothing watches the database. Main thread only.
+//
+// The database work runs on the store's worker; the operations return at once and change the
+// state when their reads come back. They take effect one after another in the order they were
+// asked for, each whole before the next begins, so the state moves exactly as if every call had
+// waited for the disk.
 class HistoryRoomModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
@@ -36,8 +44,9 @@ public:
     // Asks the user to confirm a destructive action: the message, the detail; true confirms.
     using Confirm = std::function<bool(const QString &message, const QString &detail)>;
 
-    // `store` may be null: the history could not be opened.
-    HistoryRoomModel(HistoryStore *store, std::shared_ptr<Clock> clock, LocalCalendar calendar,
+    // `service` may be null: there is no history at all. A service whose database cannot be
+    // opened gives the same unreadable room.
+    HistoryRoomModel(HistoryService *service, std::shared_ptr<Clock> clock, LocalCalendar calendar,
                      QObject *parent = nullptr);
     ~HistoryRoomModel() override;
 
@@ -60,6 +69,8 @@ public:
     const QString &notice() const { return m_notice; }
     const QList<Dictation> &undoable() const { return m_undoable; }
     bool isUnreadable() const { return m_isUnreadable; }
+    // Whether every operation asked for so far has taken effect.
+    bool isIdle() const { return m_pending == 0; }
 
     // Reloads the first page for the current query and the database totals.
     void refresh(const QDateTime &now, const LocalCalendar &calendar);
@@ -86,10 +97,23 @@ Q_SIGNALS:
     void isUnreadableChanged();
 
 private:
+    class Pending;
+
     void refreshNow();
     void say(const QString &text, double seconds);
     QString trimmedQuery() const;
-    HistoryPage readPage(const std::optional<HistoryCursor> &after);
+    QCoro::Task<HistoryPage> readPage(HistoryStore *store, std::optional<HistoryCursor> after);
+    // The open store, or null when there is none.
+    QCoro::Task<HistoryStore *> openStore();
+
+    QCoro::Task<> refreshTask(QDateTime now, LocalCalendar calendar, quint64 generation);
+    // The body of a refresh, for operations that already hold the turn.
+    QCoro::Task<> reload(HistoryStore *store, QDateTime now, LocalCalendar calendar);
+    QCoro::Task<> loadMoreTask(QDateTime now, LocalCalendar calendar);
+    QCoro::Task<> deleteRowTask(Dictation row);
+    QCoro::Task<> deleteDayTask(HistorySection section);
+    QCoro::Task<> undoTask();
+    QCoro::Task<> clearAllTask();
 
     void setSections(QList<HistorySection> sections);
     void setHasMore(bool value);
@@ -99,7 +123,7 @@ private:
     void setUndoable(QList<Dictation> rows);
     void setUnreadable(bool value);
 
-    HistoryStore *m_store;
+    HistoryService *m_service;
     std::shared_ptr<Clock> m_clock;
     LocalCalendar m_calendar;
     CopyText m_copyText;
@@ -119,6 +143,13 @@ private:
     ClockTimer m_undoJob;
     bool m_isUnreadable = false;
     QList<Dictation> m_loaded;
+    // One operation at a time, in the order asked for.
+    AsyncMutex m_turn;
+    int m_pending = 0;
+    // The latest refresh asked for: one still waiting for its turn behind a newer one is
+    // dropped, since the newer one reads everything it would.
+    quint64 m_refreshGeneration = 0;
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

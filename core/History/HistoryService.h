@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Base/SharedTask.h"
 #include "History/HistoryStore.h"
 
 #include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -10,22 +13,35 @@
 namespace Quillora {
 
 // The one history database of the process, or none when it could not be opened: then the whole
-// application runs without history and says so once in the system log.
+// application runs without history and says so once in the system log. Main thread only.
 class HistoryService final {
 public:
-    // Opens the database at `path` (in memory for nullopt); logs and keeps none on failure.
-    explicit HistoryService(const std::optional<QString> &path);
+    // Nothing is opened yet; nullopt keeps the database in memory.
+    explicit HistoryService(std::optional<QString> path);
+    ~HistoryService();
+    HistoryService(const HistoryService &) = delete;
+    HistoryService &operator=(const HistoryService &) = delete;
 
-    // The process's service over "history.sqlite" in the data folder, opened on first use.
+    // The process's service over "history.sqlite" in the data folder.
     static HistoryService &shared();
 
-    HistoryStore *store() const { return m_store.get(); }
-    // Why the database could not be opened; empty when it is open.
+    // The open store: the first call opens it, callers arriving meanwhile share that opening, and
+    // later calls answer at once. Null when opening failed; it is not tried again, so a database
+    // that could not be opened stays unavailable until the next start.
+    QCoro::Task<HistoryStore *> store();
+    // The store once store() has opened it; null before that and after a failure.
+    HistoryStore *openedStore() const { return m_opened ? m_store.get() : nullptr; }
+    // Why the database could not be opened; empty when it is open or not tried yet.
     const QString &openError() const { return m_openError; }
 
 private:
+    QCoro::Task<HistoryStore *> open();
+
     std::unique_ptr<HistoryStore> m_store;
+    bool m_opened = false;
+    bool m_failed = false;
     QString m_openError;
+    SharedTask<HistoryStore *> m_opening;
 };
 
 } // namespace Quillora

@@ -4,6 +4,7 @@
 #include "Base/LocalCalendar.h"
 #include "History/Dictation.h"
 #include "History/RetentionPolicy.h"
+#include "Storage/Database.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -12,10 +13,8 @@
 
 #include <memory>
 #include <optional>
-
-namespace SQLite {
-class Database;
-}
+#include <string>
+#include <vector>
 
 namespace Quillora {
 
@@ -32,6 +31,8 @@ public:
         other,
     };
     HistoryError(Kind kind, QString description);
+    // The same failure told in the history's words.
+    static HistoryError from(const DatabaseError &error);
     Kind kind() const { return m_kind; }
 
 private:
@@ -59,46 +60,56 @@ struct HistoryPage {
 // The dictation history in "history.sqlite": one table, an external-content FTS5 index over the
 // text, the raw transcript and the application name, kept in step by the store in the same
 // transaction as every write. WAL, schema versioned by user_version.
+//
+// Built on the storage layer's Database: one connection on its own worker thread, so a search or
+// a sweep never blocks the caller's event loop. Operations run in the order they were asked for;
+// each resumes on the caller's thread. Every failure arrives as HistoryError, and a failed write
+// leaves table and index as they were.
 class HistoryStore final {
 public:
     static constexpr int pageSize = 200;
     static constexpr int schemaVersion = 1;
     static QString filename() { return QStringLiteral("history.sqlite"); }
     static QString defaultPath();
+    // The steps that build the schema; step i takes user_version from i - 1 to i.
+    static std::vector<Migration> migrations();
 
-    // Opens or creates the database and brings its schema up to date; nullopt keeps it in memory.
-    // Throws HistoryError, and Files::FileError when the folder cannot be created. A file that is
-    // damaged, locked or of a newer schema is left exactly as it was.
+    // Nothing is opened yet; nullopt keeps the database in memory.
     explicit HistoryStore(const std::optional<QString> &path);
     ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
 
+    // Opens or creates the database (and its folder) and brings its schema up to date. Await it
+    // once before the other operations. A file that is damaged, locked or of a newer schema is
+    // left exactly as it was and reported by the error's kind.
+    QCoro::Task<> open();
+
     // Writes the row and its index entry. A row already stored under the same id is replaced
     // together with its index entry.
-    void insert(const Dictation &dictation);
+    QCoro::Task<> insert(Dictation dictation);
     // Newest first, strictly after `after` when given.
-    HistoryPage recent(int limit, const std::optional<HistoryCursor> &after = std::nullopt);
+    QCoro::Task<HistoryPage> recent(int limit, std::optional<HistoryCursor> after = std::nullopt);
     // Full-text search over text, raw transcript and application name; an empty page without a
     // database read when the text holds no word.
-    HistoryPage search(const QString &query, int limit,
-                       const std::optional<HistoryCursor> &after = std::nullopt);
-    qint64 count();
-    std::optional<QDateTime> earliest();
-    int deleteRow(const QUuid &id);
+    QCoro::Task<HistoryPage> search(QString query, int limit,
+                                    std::optional<HistoryCursor> after = std::nullopt);
+    QCoro::Task<qint64> count();
+    QCoro::Task<std::optional<QDateTime>> earliest();
+    QCoro::Task<int> deleteRow(QUuid id);
     // Every row captured on the calendar day of `day` (a day of 23 or 25 hours whole).
-    int deleteDay(const QDateTime &day, const LocalCalendar &calendar);
-    int clearAll();
+    QCoro::Task<int> deleteDay(QDateTime day, LocalCalendar calendar);
+    QCoro::Task<int> clearAll();
     // Removes rows captured strictly before now minus the policy's age; 0 for keepForever.
-    int sweep(RetentionPolicy retention, const QDateTime &now);
+    QCoro::Task<int> sweep(RetentionPolicy retention, QDateTime now);
 
 private:
-    HistoryPage readPage(const char *sql, const std::optional<QString> &pattern, int limit,
-                         const std::optional<HistoryCursor> &after);
-    int deleteWhere(const char *clause, const QList<qint64> &arguments);
-    void migrate();
+    // Runs `job` on the worker; a failure of the database arrives as HistoryError.
+    template<typename F>
+    auto run(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>;
+    QCoro::Task<int> deleteWhere(std::string clause, QList<qint64> arguments);
 
-    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<Database> m_database;
 };
 
 } // namespace Quillora

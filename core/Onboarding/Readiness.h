@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -45,11 +46,22 @@ private:
     std::map<Requirement, RequirementStatus> m_statuses;
 };
 
+// Checks that a permission the desktop reports as on really takes effect. Either may be empty (not
+// installed); both must be safe to call from any thread.
+struct FunctionalChecks {
+    // The keyboard event tap is alive; answers at once.
+    std::function<bool()> isTapLive;
+    // The microphone is delivering live audio.
+    std::function<QCoro::Task<bool>()> hasLiveAudio;
+};
+
 // Answers one requirement at a time; trouble is a status, never an exception.
 class ReadinessProbe {
 public:
     virtual ~ReadinessProbe();
     virtual QCoro::Task<RequirementStatus> status(Requirement requirement) = 0;
+    // Replaces the working checks; a probe that uses none ignores them.
+    virtual void setFunctionalChecks(FunctionalChecks checks) { (void)checks; }
 
     // Asks about every listed requirement at once and gathers the answers; a requirement listed
     // twice keeps the answer that completed last.

@@ -1,7 +1,5 @@
 #include "Onboarding/ReadinessStore.h"
 
-#include "Base/Clock.h"
-
 namespace Quillora {
 
 ReadinessStore::ReadinessStore(std::shared_ptr<ReadinessProbe> probe, OnboardingProgressFile file,
@@ -82,6 +80,71 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
         save();
     if (changed)
         Q_EMIT readinessChanged();
+}
+
+PollContext ReadinessStore::pollContext() const
+{
+    PollContext context;
+    context.isWindowVisible = m_isWindowVisible;
+    context.isHot = m_hotUntil && m_clock->uptime() < *m_hotUntil;
+    context.hotRequirement = m_hotRequirement;
+    context.visibleRequirements = m_visibleRequirements;
+    return context;
+}
+
+void ReadinessStore::startHotPeriod(Requirement requirement, double seconds)
+{
+    m_hotRequirement = requirement;
+    m_hotUntil = m_clock->uptime() + seconds;
+    restartTimer();
+}
+
+void ReadinessStore::restartTimer()
+{
+    m_timer.cancel();
+    m_elapsed = 0;
+    const std::optional<double> interval = PollPolicy::tickInterval(pollContext());
+    if (!interval || !(*interval > 0))
+        return;
+    armTimer(*interval);
+}
+
+void ReadinessStore::armTimer(double interval)
+{
+    // Re-armed before each tick runs, so a tick that restarts the timer replaces the next one.
+    m_timer = m_clock->schedule(interval, this, [this, interval] {
+        armTimer(interval);
+        tick(interval);
+    });
+}
+
+void ReadinessStore::tick(double interval)
+{
+    // The nominal interval is added, not the measured time: the policy's rounding absorbs the
+    // drift.
+    m_elapsed += interval;
+    if (m_hotUntil && m_clock->uptime() >= *m_hotUntil) {
+        m_hotUntil.reset();
+        restartTimer();
+        return;
+    }
+    const std::set<Requirement> due = PollPolicy::due(m_elapsed, pollContext());
+    if (due.empty())
+        return;
+    refresh(QList<Requirement>(due.begin(), due.end()));
+}
+
+void ReadinessStore::windowDidAppear()
+{
+    m_isWindowVisible = true;
+    refreshAll();
+    restartTimer();
+}
+
+void ReadinessStore::attachFunctionalChecks(FunctionalChecks checks)
+{
+    m_probe->setFunctionalChecks(std::move(checks));
+    refreshAll();
 }
 
 } // namespace Quillora

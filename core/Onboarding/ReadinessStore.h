@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Onboarding/PollPolicy.h"
 #include "Onboarding/Readiness.h"
 
 #include <QtCore/QObject>
@@ -10,10 +12,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace Quillora {
-
-class Clock;
 
 // The one owner of what is known about readiness: the statuses, already adjusted for stale
 // grants, and the onboarding progress they feed. Probes may overlap; each answer carries the
@@ -43,12 +45,37 @@ public:
 
     void save();
 
+    // The poll timer. It runs only while the main window is visible, at the tick the poll policy
+    // gives for the current context, and probes what the policy says is due at each tick.
+    bool isWindowVisible() const { return m_isWindowVisible; }
+    // Takes effect at the next restartTimer().
+    void setWindowVisible(bool visible) { m_isWindowVisible = visible; }
+    const std::set<Requirement> &visibleRequirements() const { return m_visibleRequirements; }
+    // Takes effect at the next restartTimer().
+    void setVisibleRequirements(std::set<Requirement> requirements)
+    {
+        m_visibleRequirements = std::move(requirements);
+    }
+    // Polls `requirement` fast for `seconds`; the timer is restarted at the faster tick, and once
+    // the period is over the next tick restarts it at the ordinary one.
+    void startHotPeriod(Requirement requirement, double seconds = PollPolicy::hotWindow);
+    // Rebuilds the poll timer from the current context; elapsed poll time starts again at zero.
+    void restartTimer();
+    bool isTimerRunning() const { return m_timer.isActive(); }
+    PollContext pollContext() const;
+    // The main window is on screen: probe everything now and poll from here on.
+    void windowDidAppear();
+    // Hands the probe its working checks and probes again.
+    void attachFunctionalChecks(FunctionalChecks checks);
+
 Q_SIGNALS:
     void readinessChanged();
     void checkingChanged();
 
 private:
     void apply(std::uint64_t sequence, const Readiness &fresh);
+    void armTimer(double interval);
+    void tick(double interval);
 
     std::shared_ptr<ReadinessProbe> m_probe;
     OnboardingProgressFile m_file;
@@ -59,6 +86,14 @@ private:
     bool m_isChecking = false;
     std::uint64_t m_nextSequence = 0;
     std::map<Requirement, std::uint64_t> m_appliedSequence;
+
+    ClockTimer m_timer;
+    double m_elapsed = 0;
+    bool m_isWindowVisible = false;
+    std::set<Requirement> m_visibleRequirements;
+    // The end of the hot period, in the clock's uptime, and what it polls fast.
+    std::optional<double> m_hotUntil;
+    std::optional<Requirement> m_hotRequirement;
 };
 
 } // namespace Quillora

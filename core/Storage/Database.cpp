@@ -4,6 +4,7 @@
 #include "Diagnostics/DiagnosticsLog.h"
 
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -17,8 +18,9 @@ Migration Migration::sql(QString name, const char *script)
              [statements](SQLite::Database &database) { database.exec(statements); } };
 }
 
-Database::Database(QString path)
+Database::Database(QString path, int busyTimeoutMs)
     : m_path(std::move(path))
+    , m_busyTimeoutMs(busyTimeoutMs)
 {
     // One thread, kept for the object's lifetime: the connection is only ever used there.
     m_worker.setMaxThreadCount(1);
@@ -28,6 +30,8 @@ Database::Database(QString path)
 Database::~Database()
 {
     m_worker.waitForDone();
+    // Every statement is finalised before the connection closes.
+    m_statements.clear();
     m_connection.reset();
 }
 
@@ -44,7 +48,7 @@ SQLite::Database &Database::connection()
     }
     auto connection = std::make_unique<SQLite::Database>(
         QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    connection->setBusyTimeout(5000);
+    connection->setBusyTimeout(m_busyTimeoutMs);
     connection->exec("PRAGMA foreign_keys = ON");
     m_connection = std::move(connection);
     return *m_connection;
@@ -52,8 +56,23 @@ SQLite::Database &Database::connection()
 
 DatabaseError Database::translate(const SQLite::Exception &error) const
 {
+    DatabaseError::Kind kind = DatabaseError::Kind::other;
+    // The primary code: extended codes keep it in their low byte.
+    switch (error.getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        kind = DatabaseError::Kind::locked;
+        break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        kind = DatabaseError::Kind::unreadable;
+        break;
+    default:
+        break;
+    }
     return DatabaseError(QStringLiteral("The database “%1” failed: %2")
-                             .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(error.what())));
+                             .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(error.what())),
+                         kind);
 }
 
 QCoro::Task<int> Database::migrate(std::vector<Migration> steps)
@@ -70,7 +89,8 @@ QCoro::Task<int> Database::migrate(std::vector<Migration> steps)
                                                "of Quillora (schema %2; this version knows %3).")
                                     .arg(name)
                                     .arg(version)
-                                    .arg(known));
+                                    .arg(known),
+                                DatabaseError::Kind::newerSchema);
         }
         // Only a schema this version understands is switched to WAL: changing the journal mode
         // rewrites the file header, and a newer version's file must stay exactly as it was.
@@ -100,6 +120,25 @@ namespace Sql {
 
 namespace Internal {
 
+StatementCache *&currentCache()
+{
+    thread_local StatementCache *cache = nullptr;
+    return cache;
+}
+
+SQLite::Statement &cachedStatement(SQLite::Database &database, const char *statement)
+{
+    StatementCache *cache = currentCache();
+    if (!cache)
+        throw DatabaseError(QStringLiteral("A kept statement was asked for outside a job."));
+    std::unique_ptr<SQLite::Statement> &slot = (*cache)[statement];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(database, statement);
+    else
+        slot->clearBindings();
+    return *slot;
+}
+
 void bind(SQLite::Statement &statement, int index, const QString &value)
 {
     statement.bind(index, value.toStdString());
@@ -126,6 +165,17 @@ void bind(SQLite::Statement &statement, int index, long long value)
 }
 
 } // namespace Internal
+
+Cached::~Cached()
+{
+    if (!m_statement)
+        return;
+    try {
+        m_statement->reset();
+    } catch (const SQLite::Exception &) {
+        // reset() repeats the error of the last step, which its caller has seen already.
+    }
+}
 
 QString text(const SQLite::Column &column)
 {

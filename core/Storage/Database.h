@@ -11,7 +11,7 @@
 //   awaiting coroutine on its own thread (which must run an event loop: the main thread, or a
 //   QThread's). Exceptions cross back: SQLite's become DatabaseError, others arrive unchanged.
 //   R must be copyable (or void). The callable must not keep references to the connection or
-//   its statements beyond its own run.
+//   its statements beyond its own run (statements kept with Sql::prepareCached excepted).
 // - The schema is an ordered list of migration steps: step i (1-based) takes "user_version" from
 //   i - 1 to i, in one transaction with the version change. A database whose version is newer
 //   than the list is refused, never downgraded.
@@ -48,13 +48,33 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Quillora {
 
 class DatabaseError : public Error {
 public:
-    using Error::Error;
+    // What went wrong, for callers that tell the user more than the sentence.
+    enum class Kind {
+        // The file is not a database, or is damaged.
+        unreadable,
+        // Another connection holds a lock longer than the busy time-out.
+        locked,
+        // The schema is newer than the migration steps this version knows.
+        newerSchema,
+        other,
+    };
+    explicit DatabaseError(QString description, Kind kind = Kind::other)
+        : Error(std::move(description))
+        , m_kind(kind)
+    {
+    }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 struct Migration {
@@ -66,14 +86,24 @@ struct Migration {
     static Migration sql(QString name, const char *script);
 };
 
+namespace Sql::Internal {
+// The statements kept for one connection, keyed by the address of their literal text.
+using StatementCache = std::unordered_map<const char *, std::unique_ptr<SQLite::Statement>>;
+// The cache of the connection whose job runs on this thread; null outside a job.
+StatementCache *&currentCache();
+} // namespace Sql::Internal
+
 class Database final {
 public:
     // The path of an in-memory database, private to one Database object.
     static QString inMemory() { return QStringLiteral(":memory:"); }
 
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
     // Nothing is opened yet: the worker opens the file (creating it and its folder) before its
-    // first job, so no file access happens on the caller's thread.
-    explicit Database(QString path);
+    // first job, so no file access happens on the caller's thread. `busyTimeoutMs` is how long a
+    // statement waits for another connection's lock before it fails as locked.
+    explicit Database(QString path, int busyTimeoutMs = defaultBusyTimeoutMs);
     // Waits for the jobs already submitted, then closes the connection.
     ~Database();
 
@@ -115,6 +145,8 @@ private:
         promise->start();
         auto shared = std::make_shared<F>(std::move(job));
         m_worker.start([this, promise, shared] {
+            // Statements kept by this job stay with the connection for the next one.
+            Sql::Internal::currentCache() = &m_statements;
             try {
                 SQLite::Database &connection = this->connection();
                 if constexpr (std::is_void_v<R>)
@@ -126,6 +158,7 @@ private:
             } catch (...) {
                 promise->setException(std::current_exception());
             }
+            Sql::Internal::currentCache() = nullptr;
             promise->finish();
         });
         return future;
@@ -136,7 +169,10 @@ private:
     DatabaseError translate(const SQLite::Exception &error) const;
 
     QString m_path;
+    int m_busyTimeoutMs;
     std::unique_ptr<SQLite::Database> m_connection;
+    // Worker thread only, and finalised before the connection closes.
+    Sql::Internal::StatementCache m_statements;
     QThreadPool m_worker;
 };
 
@@ -178,12 +214,59 @@ SQLite::Statement prepare(SQLite::Database &database, const char (&statement)[N]
     return prepared;
 }
 
+// A statement prepared once per connection and kept for the next job, with every value bound:
+// for the statements a store runs again and again. Inside a job only; the statement is the
+// string literal's own (its address is the key). The handle resets it when it goes, so no
+// statement keeps a read open between jobs.
+class Cached final {
+public:
+    explicit Cached(SQLite::Statement &statement)
+        : m_statement(&statement)
+    {
+    }
+    Cached(Cached &&other) noexcept
+        : m_statement(std::exchange(other.m_statement, nullptr))
+    {
+    }
+    Cached(const Cached &) = delete;
+    Cached &operator=(const Cached &) = delete;
+    Cached &operator=(Cached &&) = delete;
+    ~Cached();
+    SQLite::Statement &operator*() const { return *m_statement; }
+    SQLite::Statement *operator->() const { return m_statement; }
+
+private:
+    SQLite::Statement *m_statement;
+};
+
+namespace Internal {
+SQLite::Statement &cachedStatement(SQLite::Database &database, const char *statement);
+} // namespace Internal
+
+template<std::size_t N, typename... Values>
+Cached prepareCached(SQLite::Database &database, const char (&statement)[N],
+                     const Values &...values)
+{
+    Cached prepared(Internal::cachedStatement(database, statement));
+    int index = 0;
+    (Internal::bind(*prepared, ++index, values), ...);
+    return prepared;
+}
+
 // Runs one statement that returns no rows; answers the number of rows it changed.
 template<std::size_t N, typename... Values>
 int run(SQLite::Database &database, const char (&statement)[N], const Values &...values)
 {
     SQLite::Statement prepared = prepare(database, statement, values...);
     return prepared.exec();
+}
+
+// runCached: run() with a kept statement.
+template<std::size_t N, typename... Values>
+int runCached(SQLite::Database &database, const char (&statement)[N], const Values &...values)
+{
+    Cached prepared = prepareCached(database, statement, values...);
+    return prepared->exec();
 }
 
 // A text column as a QString (NULL gives a null QString).

@@ -58,22 +58,46 @@ void StyleModel::clearPlacement(const QString &bundleID)
 
 void StyleModel::refresh()
 {
+    surveyTask(++m_surveyGeneration);
+}
+
+QCoro::Task<> StyleModel::surveyTask(quint64 generation)
+{
+    ++m_pending;
+    const Lifetime::Watch alive = m_lifetime.watch();
     bool unreadable = false;
     QList<Dictation> rows;
     if (!m_dependencies.history) {
         unreadable = true;
     } else {
-        try {
-            rows = m_dependencies.history->recent(surveyedRows).rows;
-        } catch (const Error &) {
+        QCoro::Task<HistoryStore *> opening = m_dependencies.history->store();
+        HistoryStore *store = co_await std::move(opening);
+        if (!store) {
             unreadable = true;
+        } else {
+            try {
+                QCoro::Task<HistoryPage> reading = store->recent(surveyedRows);
+                const HistoryPage page = co_await std::move(reading);
+                rows = page.rows;
+            } catch (const Error &) {
+                unreadable = true;
+            }
         }
     }
+    if (!alive)
+        co_return;
+    --m_pending;
+    // A later refresh has read the history again; its survey is the one to show.
+    if (generation == m_surveyGeneration)
+        survey(rows, unreadable);
+}
 
+void StyleModel::survey(const QList<Dictation> &rows, bool unreadable)
+{
     std::optional<QString> newest;
     QList<SurveyedApp> apps;
     QHash<QString, qsizetype> index;
-    for (const Dictation &row : std::as_const(rows)) {
+    for (const Dictation &row : rows) {
         const QString id = row.appBundleID.value_or(QString());
         if (id.isEmpty() || id == m_dependencies.ownBundleID)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "History/HistoryStore.h"
+#include "Base/Coroutines.h"
+#include "History/HistoryService.h"
 #include "Language/SpokenLanguage.h"
 #include "Style/StyleCategory.h"
 #include "Style/StyleResolver.h"
@@ -53,8 +54,8 @@ public:
 
     struct Dependencies {
         StyleSettingsStore store;
-        // The history, or null when it could not be opened.
-        HistoryStore *history = nullptr;
+        // The history, or null when there is none.
+        HistoryService *history = nullptr;
         // Finds an installed application by bundle identifier.
         std::function<std::optional<InstalledApp>(const QString &bundleID)> findApp;
         // The spoken languages the user ticked, in the user's order.
@@ -77,8 +78,11 @@ public:
     void place(const QString &bundleID, StyleCategory category);
     void clearPlacement(const QString &bundleID);
 
-    // Surveys the history and the installed shipped applications again.
+    // Surveys the history and the installed shipped applications again; the survey changes when
+    // the history's rows have been read.
     void refresh();
+    // Whether every survey asked for has been read.
+    bool isIdle() const { return m_pending == 0; }
     // The applications of a tab: unknown ones first, then by dictations, then by name.
     QList<StyleApp> apps(StyleCategory category) const;
 
@@ -101,6 +105,8 @@ private:
         std::optional<QString> categoryType;
     };
     void save();
+    QCoro::Task<> surveyTask(quint64 generation);
+    void survey(const QList<Dictation> &rows, bool unreadable);
 
     Dependencies m_dependencies;
     StyleSettings m_settings;
@@ -110,6 +116,9 @@ private:
     std::optional<QString> m_newestBundleID;
     QList<SurveyedApp> m_surveyed;
     int m_localeToken = 0;
+    int m_pending = 0;
+    quint64 m_surveyGeneration = 0;
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

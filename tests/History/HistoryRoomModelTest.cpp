@@ -1,11 +1,16 @@
 #include "History/HistoryCopy.h"
 #include "History/HistoryRoomModel.h"
+#include "SyncHistoryStore.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,9 +37,10 @@ QList<Dictation> flatten(const QList<HistorySection> &sections)
 
 class HistoryRoomModelTest : public ::testing::Test {
 protected:
-    HistoryStore store { std::nullopt };
+    HistoryService service { std::nullopt };
+    SyncHistoryStore store { *runTask(service.store()) };
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0, base);
-    HistoryRoomModel model { &store, clock, utcCalendar() };
+    HistoryRoomModel model { &service, clock, utcCalendar() };
     QStringList prompts;
 
     void SetUp() override
@@ -47,7 +53,21 @@ protected:
     }
     bool answer = true;
 
-    void refresh() { model.refresh(clock->now(), utcCalendar()); }
+    // Lets every operation asked of the model take effect.
+    void settle()
+    {
+        ASSERT_TRUE(processEventsUntil([this] { return model.isIdle(); }));
+    }
+    void refresh()
+    {
+        model.refresh(clock->now(), utcCalendar());
+        settle();
+    }
+    void loadMore()
+    {
+        model.loadMore(clock->now(), utcCalendar());
+        settle();
+    }
 };
 
 } // namespace
@@ -60,11 +80,12 @@ TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
     for (const QString &query : { u""_s, u" \t"_s, u"common"_s }) {
         SCOPED_TRACE(query.toStdString());
         model.setQuery(query);
+        settle();
         refresh();
         EXPECT_EQ(flatten(model.sections()).size(), 200);
         EXPECT_TRUE(model.hasMore());
-        model.loadMore(clock->now(), utcCalendar());
-        model.loadMore(clock->now(), utcCalendar());
+        loadMore();
+        loadMore();
         const auto rows = flatten(model.sections());
         EXPECT_EQ(rows.size(), 450);
         QSet<QUuid> ids;
@@ -79,9 +100,10 @@ TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
     for (int i = 0; i < 200; ++i)
         store.insert(make(u"r"_s, base.addSecs(-i)));
     model.setQuery({});
+    settle();
     refresh();
     EXPECT_TRUE(model.hasMore());
-    model.loadMore(clock->now(), utcCalendar());
+    loadMore();
     EXPECT_FALSE(model.hasMore());
     EXPECT_EQ(flatten(model.sections()).size(), 200);
 }
@@ -91,9 +113,11 @@ TEST_F(HistoryRoomModelTest, AnEqualQueryRunsNothing)
     store.insert(make(u"alpha"_s, base));
     QSignalSpy sections(&model, &HistoryRoomModel::sectionsChanged);
     model.setQuery(u"alpha"_s);
+    settle();
     EXPECT_EQ(sections.count(), 1);
     store.insert(make(u"alpha again"_s, base.addSecs(1)));
     model.setQuery(u"alpha"_s);
+    settle();
     EXPECT_EQ(flatten(model.sections()).size(), 1);
 }
 
@@ -106,12 +130,15 @@ TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
     refresh();
 
     model.deleteRow(first);
+    settle();
     clock->advance(4);
     model.deleteRow(second);
+    settle();
     EXPECT_EQ(model.notice(), HistoryCopy::deleted);
     EXPECT_EQ(model.undoable(), (QList<Dictation> { second }));
     EXPECT_EQ(model.total(), 0);
     model.undoDelete();
+    settle();
     EXPECT_EQ(flatten(model.sections()), (QList<Dictation> { second }));
     EXPECT_TRUE(model.notice().isEmpty());
 
@@ -119,7 +146,9 @@ TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
     QStringList copied;
     model.setCopyText([&](const QString &text) { copied.append(text); });
     model.deleteRow(second);
+    settle();
     model.copy(first);
+    settle();
     EXPECT_EQ(copied, QStringList { u"first"_s });
     EXPECT_EQ(model.notice(), HistoryCopy::copied);
     EXPECT_EQ(model.undoable().size(), 1);
@@ -129,6 +158,7 @@ TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
     EXPECT_TRUE(model.notice().isEmpty());
     EXPECT_TRUE(model.undoable().isEmpty());
     model.undoDelete();
+    settle();
     EXPECT_EQ(model.total(), 0);
 }
 
@@ -138,13 +168,17 @@ TEST_F(HistoryRoomModelTest, DeletingADayOfASearchRemovesOnlyItsMatches)
     store.insert(make(u"other"_s, base.addSecs(-50)));
     store.insert(make(u"match two"_s, base.addSecs(-10)));
     model.setQuery(u"match"_s);
+    settle();
     ASSERT_EQ(model.sections().size(), 1);
     model.deleteDay(model.sections().first());
+    settle();
     EXPECT_EQ(model.total(), 1);
     EXPECT_EQ(model.undoable().size(), 2);
     model.setQuery({});
+    settle();
     EXPECT_EQ(flatten(model.sections()).first().text, u"other"_s);
     model.undoDelete();
+    settle();
     EXPECT_EQ(model.total(), 3);
 }
 
@@ -152,6 +186,7 @@ TEST_F(HistoryRoomModelTest, DeletingADayOfASearchRemovesOnlyItsMatches)
 TEST_F(HistoryRoomModelTest, ClearAllCountsAgainBeforeAsking)
 {
     model.clearAll();
+    settle();
     EXPECT_TRUE(prompts.isEmpty());
 
     store.insert(make(u"one"_s, QDateTime(QDate(2025, 12, 3), QTime(9, 0), QTimeZone::utc())));
@@ -160,31 +195,85 @@ TEST_F(HistoryRoomModelTest, ClearAllCountsAgainBeforeAsking)
     store.insert(make(u"two"_s, base));
     answer = false;
     model.clearAll();
+    settle();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts.first(), u"Delete all 2 entries, going back to 3 December?"_s);
     EXPECT_EQ(store.count(), 2);
 
     answer = true;
     model.clearAll();
+    settle();
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(model.total(), 0);
     EXPECT_TRUE(model.sections().isEmpty());
 }
 
+// Calls made one after another, without waiting, take effect in the order they were made, as if
+// each had waited for the disk; a model that goes away with work pending is never touched.
+TEST_F(HistoryRoomModelTest, OperationsAskedTogetherTakeEffectInOrder)
+{
+    const Dictation alpha = make(u"alpha"_s, base.addSecs(-20));
+    const Dictation beta = make(u"beta"_s, base.addSecs(-10));
+    store.insert(alpha);
+    store.insert(beta);
+    refresh();
+    model.deleteRow(alpha);
+    model.undoDelete();
+    model.setQuery(u"be"_s);
+    model.setQuery(u"beta"_s);
+    settle();
+    EXPECT_EQ(model.total(), 2);
+    EXPECT_EQ(flatten(model.sections()), (QList<Dictation> { beta }));
+    EXPECT_TRUE(model.undoable().isEmpty());
+    EXPECT_TRUE(model.notice().isEmpty());
+
+    {
+        HistoryRoomModel leaving(&service, clock, utcCalendar());
+        leaving.refresh(base, utcCalendar());
+        leaving.deleteRow(beta);
+    }
+    processPendingEvents();
+    // Whether the deletion got to run before the model went is a matter of timing; either way the
+    // database stays usable.
+    const qint64 left = store.count();
+    EXPECT_TRUE(left == 1 || left == 2) << left;
+}
+
+// Without history, and with a history file that cannot be opened, the room is unreadable and
+// every deletion or clear is inert.
 TEST(HistoryRoomModelWithoutStore, IsUnreadableAndInert)
 {
-    auto clock = std::make_shared<ManualClock>(1000.0, base);
-    HistoryRoomModel model(nullptr, clock, utcCalendar());
-    bool asked = false;
-    model.setConfirm([&](const QString &, const QString &) { return asked = true; });
-    model.refresh(base, utcCalendar());
-    EXPECT_TRUE(model.isUnreadable());
-    const Dictation row = make(u"x"_s, base);
-    model.deleteRow(row);
-    model.deleteDay(HistorySection { u"Today"_s, base, { row } });
-    model.clearAll();
-    EXPECT_FALSE(asked);
-    EXPECT_TRUE(model.notice().isEmpty());
-    model.copy(row);
-    EXPECT_EQ(model.notice(), HistoryCopy::copied);
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(u"history.sqlite"_s);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    HistoryService unopenable(damaged);
+    for (HistoryService *service : { static_cast<HistoryService *>(nullptr), &unopenable }) {
+        SCOPED_TRACE(service ? "damaged file" : "no service");
+        auto clock = std::make_shared<ManualClock>(1000.0, base);
+        HistoryRoomModel model(service, clock, utcCalendar());
+        const auto settle
+            = [&] { ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); })); };
+        bool asked = false;
+        model.setConfirm([&](const QString &, const QString &) { return asked = true; });
+        model.refresh(base, utcCalendar());
+        settle();
+        EXPECT_TRUE(model.isUnreadable());
+        const Dictation row = make(u"x"_s, base);
+        model.deleteRow(row);
+        model.deleteDay(HistorySection { u"Today"_s, base, { row } });
+        model.undoDelete();
+        model.clearAll();
+        settle();
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(model.notice().isEmpty());
+        EXPECT_TRUE(model.undoable().isEmpty());
+        model.copy(row);
+        EXPECT_EQ(model.notice(), HistoryCopy::copied);
+    }
+    EXPECT_FALSE(unopenable.openError().isEmpty());
+    EXPECT_EQ(unopenable.openedStore(), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "History/HistoryStore.h"
+#include "SyncHistoryStore.h"
 
 #include "Base/Uuid.h"
 
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -57,7 +58,7 @@ protected:
 
 TEST(HistoryStore, InsertReadAndSearchAllThreeColumns)
 {
-    HistoryStore store(std::nullopt);
+    SyncHistoryStore store(std::nullopt);
     Dictation row = make(u"Polished words here."_s, noon.addMSecs(900), u"Slack"_s);
     row.rawText = u"um polished words here zebra"_s;
     row.appBundleID = std::nullopt;
@@ -81,7 +82,7 @@ TEST(HistoryStore, InsertReadAndSearchAllThreeColumns)
 // Rows that share a capture second are paged by (captured_at, rowid): none skipped, none repeated.
 TEST(HistoryStore, KeysetPagingKeepsRowsOfOneSecond)
 {
-    HistoryStore store(std::nullopt);
+    SyncHistoryStore store(std::nullopt);
     QList<QString> inserted;
     for (int i = 0; i < 7; ++i) {
         const QString text = u"shared word %1"_s.arg(i);
@@ -115,7 +116,7 @@ TEST(HistoryStore, ReinsertingReplacesTheIndexEntry)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"history.sqlite"_s);
     {
-        HistoryStore store(path);
+        SyncHistoryStore store(path);
         Dictation row = make(u"original walrus"_s, noon);
         store.insert(row);
         row.text = row.rawText = u"changed narwhal"_s;
@@ -136,7 +137,7 @@ TEST(HistoryStore, ReinsertingReplacesTheIndexEntry)
 
 TEST(HistoryStore, DeletesADaylightSavingDayWhole)
 {
-    HistoryStore store(std::nullopt);
+    SyncHistoryStore store(std::nullopt);
     const QTimeZone berlin("Europe/Berlin");
     const LocalCalendar calendar(berlin, QLocale(QLocale::English), Qt::Monday);
     // 29 March 2026 has 23 hours in Berlin.
@@ -154,7 +155,7 @@ TEST(HistoryStore, DeletesADaylightSavingDayWhole)
 
 TEST(HistoryStore, SweepAtItsBoundaries)
 {
-    HistoryStore store(std::nullopt);
+    SyncHistoryStore store(std::nullopt);
     const QDateTime now = noon.addMSecs(250);
     store.insert(make(u"exactly thirty days"_s, noon.addSecs(-2'592'000)));
     store.insert(make(u"one second more"_s, noon.addSecs(-2'592'001)));
@@ -171,13 +172,13 @@ TEST(HistoryStore, SweepAtItsBoundaries)
 TEST_F(HistoryStoreFile, OpensInWalWithItsSchemaVersion)
 {
     {
-        HistoryStore store(path);
+        SyncHistoryStore store(path);
         store.insert(make(u"kept"_s, noon));
     }
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
     EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), HistoryStore::schemaVersion);
-    HistoryStore reopened(path);
+    SyncHistoryStore reopened(path);
     EXPECT_EQ(reopened.count(), 1);
 }
 
@@ -192,7 +193,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
     }
     const QByteArray garbage = readAll(path);
     try {
-        HistoryStore store(path);
+        SyncHistoryStore store(path);
         FAIL() << "a damaged file opened";
     } catch (const HistoryError &error) {
         EXPECT_EQ(error.kind(), HistoryError::Kind::unreadable);
@@ -208,7 +209,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
     }
     const QByteArray newer = readAll(path);
     try {
-        HistoryStore store(path);
+        SyncHistoryStore store(path);
         FAIL() << "a newer schema opened";
     } catch (const HistoryError &error) {
         EXPECT_EQ(error.kind(), HistoryError::Kind::newerSchema);
@@ -217,14 +218,14 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
     QFile::remove(path);
 
     {
-        HistoryStore first(path);
+        SyncHistoryStore first(path);
         first.insert(make(u"mine"_s, noon));
     }
     SQLite::Database holder(path.toStdString(), SQLite::OPEN_READWRITE);
     holder.exec("PRAGMA locking_mode=EXCLUSIVE");
     holder.exec("BEGIN EXCLUSIVE");
     try {
-        HistoryStore store(path);
+        SyncHistoryStore store(path);
         FAIL() << "a locked file opened";
     } catch (const HistoryError &error) {
         EXPECT_EQ(error.kind(), HistoryError::Kind::locked);
@@ -236,7 +237,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
 TEST_F(HistoryStoreFile, SurvivesAWriterKilledMidWay)
 {
     {
-        HistoryStore create(path);
+        SyncHistoryStore create(path);
     }
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -245,7 +246,7 @@ TEST_F(HistoryStoreFile, SurvivesAWriterKilledMidWay)
     if (child == 0) {
         close(pipeFds[0]);
         try {
-            HistoryStore store(path);
+            SyncHistoryStore store(path);
             for (int i = 0; i < 1000; ++i) {
                 Dictation row = make(u"row %1 of the crash test"_s.arg(i), noon.addSecs(i));
                 store.insert(row);
@@ -279,7 +280,7 @@ TEST_F(HistoryStoreFile, SurvivesAWriterKilledMidWay)
     close(pipeFds[0]);
     ASSERT_GE(committed.size(), 300);
 
-    HistoryStore store(path);
+    SyncHistoryStore store(path);
     EXPECT_GE(store.count(), committed.size());
     QSet<QString> stored;
     std::optional<HistoryCursor> cursor;

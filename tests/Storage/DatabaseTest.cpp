@@ -193,3 +193,36 @@ TEST(DatabaseTest, AFileThatCannotBeOpenedFailsEachJob)
     Database database(folder.filePath(u"history.sqlite"_s));
     EXPECT_THROW(Tests::runTask(database.migrate({})), DatabaseError);
 }
+
+// A kept statement serves every job with that job's values, and one left half-read by its job is
+// reset, so it holds no read open: a write of another connection is seen by the next job.
+TEST(DatabaseTest, KeptStatementsAreRebornForEachJob)
+{
+    QTemporaryDir dir;
+    Database database(dir.filePath(u"kept.sqlite"_s));
+    Tests::runTask(
+        database.migrate({ Migration::sql(u"numbers"_s,
+                                          "CREATE TABLE n (x INTEGER);"
+                                          "INSERT INTO n VALUES (1), (2), (3), (4), (5), (6);") }));
+    const auto above = [&](int floor, int take) {
+        return Tests::runTask(database.read([floor, take](SQLite::Database &db) {
+            Sql::Cached query
+                = Sql::prepareCached(db, "SELECT x FROM n WHERE x > ? ORDER BY x", floor);
+            QList<int> seen;
+            while (int(seen.size()) < take && query->executeStep())
+                seen.append(query->getColumn(0).getInt());
+            return seen;
+        }));
+    };
+    EXPECT_EQ(above(4, 99), (QList<int> { 5, 6 }));
+    EXPECT_EQ(above(0, 1), (QList<int> { 1 })); // left half-read
+    {
+        SQLite::Database other(dir.filePath(u"kept.sqlite"_s).toStdString(),
+                               SQLite::OPEN_READWRITE);
+        other.exec("INSERT INTO n VALUES (7)");
+    }
+    EXPECT_EQ(above(5, 99), (QList<int> { 6, 7 }));
+    // Outside a job there is no connection to keep it for.
+    SQLite::Database bare(":memory:", SQLite::OPEN_READWRITE);
+    EXPECT_THROW(Sql::prepareCached(bare, "SELECT 1"), DatabaseError);
+}

@@ -1,11 +1,14 @@
 #include "StyleRoom/StyleModel.h"
 
+#include "support/RunTask.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,11 +25,23 @@ Dictation row(const std::optional<QString> &bundleID, const QString &appName, in
 class StyleModelTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    HistoryStore history { std::nullopt };
+    HistoryService history { std::nullopt };
     QList<SpokenLanguage> ticked;
     QHash<QString, InstalledApp> installed { { u"com.apple.Terminal"_s, { u"Terminal"_s, {} } } };
 
-    StyleModel::Dependencies dependencies(HistoryStore *store)
+    void insert(const Dictation &dictation)
+    {
+        HistoryStore *store = runTask(history.store());
+        ASSERT_NE(store, nullptr);
+        runTask(store->insert(dictation));
+    }
+    static void survey(StyleModel &model)
+    {
+        model.refresh();
+        ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
+    }
+
+    StyleModel::Dependencies dependencies(HistoryService *store)
     {
         return { StyleSettingsStore(dir.path()),
                  store,
@@ -56,18 +71,18 @@ QStringList names(const QList<StyleApp> &apps)
 TEST_F(StyleModelTest, SurveysDictatedAndInstalledApplications)
 {
     for (int i = 0; i < 3; ++i)
-        history.insert(row(u"com.apple.Safari"_s, u"Safari"_s, 100 + i));
-    history.insert(row(u"com.apple.mail"_s, u"Mail"_s, 50));
-    history.insert(row(u"dev.brackwater.quillora"_s, u"Quillora"_s, 1));
-    history.insert(row(std::nullopt, u"Quillora"_s, 2));
-    history.insert(row(u"org.foo"_s, u"Foo"_s, 300));
-    history.insert(row(u"org.foo"_s, u"Foo Beta"_s, 200));
-    history.insert(row(u"org.nameless"_s, u""_s, 400));
+        insert(row(u"com.apple.Safari"_s, u"Safari"_s, 100 + i));
+    insert(row(u"com.apple.mail"_s, u"Mail"_s, 50));
+    insert(row(u"dev.brackwater.quillora"_s, u"Quillora"_s, 1));
+    insert(row(std::nullopt, u"Quillora"_s, 2));
+    insert(row(u"org.foo"_s, u"Foo"_s, 300));
+    insert(row(u"org.foo"_s, u"Foo Beta"_s, 200));
+    insert(row(u"org.nameless"_s, u""_s, 400));
     installed.insert(u"org.foo"_s, { u"Foo"_s, u"public.app-category.developer-tools"_s });
 
     StyleModel model(dependencies(&history));
     EXPECT_TRUE(model.isSurveying());
-    model.refresh();
+    survey(model);
     EXPECT_FALSE(model.isSurveying());
     EXPECT_FALSE(model.historyIsUnreadable());
     EXPECT_EQ(model.newestBundleID(), u"com.apple.mail"_s);
@@ -96,7 +111,7 @@ TEST_F(StyleModelTest, SurveysDictatedAndInstalledApplications)
 TEST_F(StyleModelTest, WithoutHistoryOnlyInstalledShippedApps)
 {
     StyleModel model(dependencies(nullptr));
-    model.refresh();
+    survey(model);
     EXPECT_TRUE(model.historyIsUnreadable());
     EXPECT_EQ(model.newestBundleID(), std::nullopt);
     EXPECT_EQ(names(model.apps(StyleCategory::code)), QStringList { u"Terminal/0"_s });

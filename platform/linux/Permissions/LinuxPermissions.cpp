@@ -4,6 +4,51 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
+namespace {
+
+template<typename Capability> bool works(const std::shared_ptr<Capability> &capability)
+{
+    return capability && capability->availability().available;
+}
+
+PermissionState grantedWhen(bool working)
+{
+    return working ? PermissionState::authorized : PermissionState::denied;
+}
+
+} // namespace
+
+LinuxPermissions::LinuxPermissions(std::shared_ptr<AudioInput> audio,
+                                   std::shared_ptr<SpeechRecognizer> speech,
+                                   std::shared_ptr<FocusedElement> focused,
+                                   std::shared_ptr<KeyEventSource> keys)
+    : m_audio(std::move(audio))
+    , m_speech(std::move(speech))
+    , m_focused(std::move(focused))
+    , m_keys(std::move(keys))
+{
+}
+
+PermissionState LinuxPermissions::microphone() const
+{
+    return grantedWhen(works(m_audio) && !m_audio->devices().isEmpty());
+}
+
+PermissionState LinuxPermissions::speechRecognition() const
+{
+    return grantedWhen(works(m_speech));
+}
+
+bool LinuxPermissions::isAccessibilityTrusted() const
+{
+    return works(m_focused);
+}
+
+bool LinuxPermissions::isInputMonitoringAllowed() const
+{
+    return works(m_keys);
+}
+
 SettingsWords LinuxPermissions::words() const
 {
     SettingsWords words;

@@ -1,0 +1,62 @@
+#pragma once
+
+// The application's readiness probe: the status of each requirement as the desktop, the
+// on-device recogniser and the Quillora service report it. Nothing is thrown and nothing is
+// logged; every trouble is a status.
+
+#include "Base/Clock.h"
+#include "Onboarding/Readiness.h"
+
+#include "Permissions.h"
+#include "SpeechRecognizer.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <functional>
+#include <memory>
+
+namespace Quillora {
+
+class SystemReadinessProbe final : public ReadinessProbe {
+public:
+    // The speech model is always checked for English (US), whatever the user dictates in.
+    static inline const QString speechModelLocale = QStringLiteral("en-US");
+    static constexpr double speechModelWait = 2.0;
+    static constexpr double speechModelPoll = 0.1;
+    static constexpr double serviceTimeout = 2.5;
+
+    struct Dependencies {
+        std::shared_ptr<Permissions> permissions;
+        std::shared_ptr<SpeechRecognizer> recognizer;
+        // Whether someone is signed in to the Quillora service; asked on the main thread.
+        std::function<bool()> isSignedIn;
+        // The service API base URL ("QUILLORA_API_URL" or the production service).
+        QUrl serviceBaseURL;
+        QNetworkAccessManager *network = nullptr;
+        std::shared_ptr<Clock> clock;
+    };
+
+    // `polishModel` and `polishBaseURL` are carried for the creator; no status reads them.
+    SystemReadinessProbe(Dependencies dependencies, QString polishModel, QUrl polishBaseURL);
+
+    QCoro::Task<RequirementStatus> status(Requirement requirement) override;
+    void setFunctionalChecks(FunctionalChecks checks) override { m_checks = std::move(checks); }
+
+    const FunctionalChecks &functionalChecks() const { return m_checks; }
+    const QString &polishModel() const { return m_polishModel; }
+    const QUrl &polishBaseURL() const { return m_polishBaseURL; }
+
+private:
+    QCoro::Task<RequirementStatus> microphoneStatus();
+    QCoro::Task<RequirementStatus> speechModelStatus();
+    QCoro::Task<RequirementStatus> serviceStatus();
+
+    Dependencies m_dependencies;
+    FunctionalChecks m_checks;
+    QString m_polishModel;
+    QUrl m_polishBaseURL;
+};
+
+} // namespace Quillora

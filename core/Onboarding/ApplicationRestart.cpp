@@ -1,0 +1,196 @@
+#include "Onboarding/ApplicationRestart.h"
+
+#include "Base/Coroutines.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFuture>
+#include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QPromise>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QUuid>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+#include <QCoro/QCoroFuture>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+enum class Outcome { confirmed, exited, timedOut };
+
+// One outcome, whichever of the handshake, the process's end and the time limit comes first.
+class Race final {
+public:
+    Race() { m_promise.start(); }
+    void settle(Outcome outcome)
+    {
+        if (m_settled)
+            return;
+        m_settled = true;
+        m_promise.addResult(outcome);
+        m_promise.finish();
+    }
+    QFuture<Outcome> future() { return m_promise.future(); }
+
+private:
+    bool m_settled = false;
+    QPromise<Outcome> m_promise;
+};
+
+// A descriptor that becomes readable when the process ends; -1 where the kernel offers none.
+int openProcessDescriptor(qint64 pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+} // namespace
+
+ApplicationRestart::Launch ApplicationRestart::Launch::current()
+{
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return { QCoreApplication::applicationFilePath(), arguments };
+}
+
+ApplicationRestart::ApplicationRestart(std::shared_ptr<Clock> clock, std::function<void()> quit,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
+    , m_quit(std::move(quit))
+{
+}
+
+ApplicationRestart::~ApplicationRestart() = default;
+
+QString ApplicationRestart::couldNotStart(const QString &reason)
+{
+    return u"Quillora could not start a new copy of itself ("_s + reason
+        + u"), so it keeps running. Quit and open it again yourself."_s;
+}
+
+QString ApplicationRestart::stoppedAtOnce()
+{
+    return u"The new copy of Quillora stopped as soon as it started, so this one keeps running. "
+           u"Quit and open it again yourself."_s;
+}
+
+QString ApplicationRestart::neverConfirmed()
+{
+    return u"The new copy of Quillora did not finish starting, so this one keeps running. Quit "
+           u"and open it again yourself."_s;
+}
+
+QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
+{
+    if (m_quitCalled)
+        co_return std::nullopt;
+    if (m_running)
+        co_return u"Quillora is already restarting."_s;
+    m_running = true;
+    const QPointer<ApplicationRestart> self(this);
+
+    QLocalServer server;
+    // An abstract socket name leaves no file behind after a crash, and no stale one to trip on.
+    server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    const QString name
+        = u"quillora-restart-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!server.listen(name)) {
+        m_running = false;
+        co_return couldNotStart(server.errorString());
+    }
+
+    auto race = std::make_shared<Race>();
+    QByteArray heard;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race, &heard] {
+        while (QLocalSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, &heard] {
+                heard += socket->readAll();
+                if (heard.contains(handshakeLine))
+                    race->settle(Outcome::confirmed);
+            });
+        }
+    });
+
+    QProcess process;
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(handshakeVariable, name);
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        m_running = false;
+        co_return couldNotStart(process.errorString());
+    }
+    m_pid = pid;
+
+    std::unique_ptr<QSocketNotifier> ended;
+    const int descriptor = openProcessDescriptor(pid);
+    if (descriptor < 0 && errno == ESRCH) {
+        // Gone before it could be watched.
+        race->settle(Outcome::exited);
+    } else if (descriptor >= 0) {
+        ended = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(ended.get(), &QSocketNotifier::activated, ended.get(),
+                         [race] { race->settle(Outcome::exited); });
+    }
+    ClockTimer limit
+        = m_clock->schedule(confirmationTimeout, this, [race] { race->settle(Outcome::timedOut); });
+
+    QFuture<Outcome> settled = race->future();
+    const Outcome outcome = co_await settled;
+    limit.cancel();
+    ended.reset();
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!self)
+        co_return std::nullopt;
+    m_running = false;
+    switch (outcome) {
+    case Outcome::confirmed:
+        m_quitCalled = true;
+        if (m_quit)
+            m_quit();
+        co_return std::nullopt;
+    case Outcome::exited:
+        co_return stoppedAtOnce();
+    case Outcome::timedOut:
+        // Two copies must never both run: the silent one goes.
+        ::kill(pid_t(pid), SIGTERM);
+        co_return neverConfirmed();
+    }
+    co_return neverConfirmed();
+}
+
+void ApplicationRestart::confirmRunning(const Environment &environment)
+{
+    const std::optional<QString> name = environment.value(handshakeVariable);
+    qunsetenv(handshakeVariable.toLatin1().constData());
+    if (!name || name->isEmpty())
+        return;
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(*name);
+    if (!socket.waitForConnected(1000))
+        return;
+    socket.write(handshakeLine);
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+}
+
+} // namespace Quillora

@@ -1,0 +1,69 @@
+#include "Onboarding/ApplicationRestart.h"
+
+#include "support/RunTask.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+// Runs only as the "new copy" that ApplicationRestartTest starts: it confirms and ends.
+TEST(ApplicationRestartChild, ConfirmsRunning)
+{
+    if (!qEnvironmentVariableIsSet("QUILLORA_RESTART_HANDSHAKE"))
+        GTEST_SKIP() << "started by ApplicationRestartTest only";
+    ApplicationRestart::confirmRunning();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QUILLORA_RESTART_HANDSHAKE"));
+}
+
+namespace {
+
+class RestartFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    int quits = 0;
+    ApplicationRestart restart { clock, [this] { ++quits; } };
+};
+
+} // namespace
+
+TEST_F(RestartFixture, QuitsOnlyOnceTheNewCopyConfirms)
+{
+    const ApplicationRestart::Launch child {
+        QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=ApplicationRestartChild.ConfirmsRunning"_s }
+    };
+    const std::optional<QString> message
+        = runTask(restart.restart(child), std::chrono::seconds(60));
+    EXPECT_EQ(message, std::nullopt);
+    EXPECT_EQ(quits, 1);
+    EXPECT_GT(restart.lastStartedProcess(), 0);
+}
+
+// The new copy cannot start, stops at once, or never answers: this copy stays and says why.
+TEST_F(RestartFixture, StaysAndSaysWhyWhenTheNewCopyFails)
+{
+    const std::optional<QString> missing
+        = runTask(restart.restart({ u"/nonexistent/quillora"_s, {} }), std::chrono::seconds(30));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->startsWith(u"Quillora could not start a new copy of itself ("_s))
+        << missing->toStdString();
+
+    const std::optional<QString> stopped
+        = runTask(restart.restart({ u"/bin/true"_s, {} }), std::chrono::seconds(30));
+    EXPECT_EQ(stopped, ApplicationRestart::stoppedAtOnce());
+
+    auto silent = start(restart.restart({ u"/bin/sleep"_s, { u"30"_s } }));
+    processPendingEvents();
+    EXPECT_FALSE(silent.isDone());
+    // A second restart while one is under way starts nothing.
+    const std::optional<QString> again
+        = runTask(restart.restart({ u"/bin/true"_s, {} }), std::chrono::seconds(30));
+    EXPECT_EQ(again, u"Quillora is already restarting."_s);
+    clock->advance(ApplicationRestart::confirmationTimeout);
+    EXPECT_EQ(silent.result(), ApplicationRestart::neverConfirmed());
+    EXPECT_EQ(quits, 0);
+}

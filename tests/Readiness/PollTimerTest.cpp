@@ -1,0 +1,137 @@
+#include "Onboarding/ReadinessStore.h"
+
+#include "Base/Clock.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using R = Requirement;
+
+// Counts how often each requirement was asked about.
+class CountingProbe final : public ReadinessProbe {
+public:
+    std::map<Requirement, int> asked;
+    FunctionalChecks checks;
+    QCoro::Task<RequirementStatus> status(Requirement requirement) override
+    {
+        ++asked[requirement];
+        co_return RequirementStatus::granted();
+    }
+    void setFunctionalChecks(FunctionalChecks given) override { checks = std::move(given); }
+};
+
+class PollTimerFixture : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(50.0);
+    std::shared_ptr<CountingProbe> probe = std::make_shared<CountingProbe>();
+    std::unique_ptr<ReadinessStore> store = make(true);
+
+    std::unique_ptr<ReadinessStore> make(bool sane)
+    {
+        return std::make_unique<ReadinessStore>(
+            probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), sane, clock);
+    }
+
+    void advance(double seconds)
+    {
+        clock->advance(seconds);
+        processPendingEvents();
+    }
+    int asked(Requirement requirement) { return probe->asked[requirement]; }
+    // Forgets what was asked so far.
+    void reset() { probe->asked.clear(); }
+};
+
+} // namespace
+
+TEST_F(PollTimerFixture, NoTimerWhileTheWindowIsHidden)
+{
+    store->restartTimer();
+    EXPECT_FALSE(store->isTimerRunning());
+    store->startHotPeriod(R::accessibility);
+    EXPECT_FALSE(store->isTimerRunning());
+    advance(10);
+    EXPECT_TRUE(probe->asked.empty());
+    EXPECT_EQ(clock->pendingCount(), 0);
+}
+
+// With the window on screen the cheap permissions are probed every second, and the costly ones
+// only while their rows are visible: the speech model every second tick, the polish engine every
+// fifth.
+TEST_F(PollTimerFixture, ProbesWhatThePolicyMakesDue)
+{
+    store->windowDidAppear();
+    store->windowDidAppear(); // twice: still one timer
+    processPendingEvents();
+    EXPECT_EQ(clock->pendingCount(), 1);
+    reset();
+    advance(3);
+    EXPECT_EQ(asked(R::microphone), 3);
+    EXPECT_EQ(asked(R::inputMonitoring), 3);
+    EXPECT_EQ(asked(R::speechModel), 0);
+    EXPECT_EQ(asked(R::polishEngine), 0);
+
+    store->setVisibleRequirements({ R::speechModel, R::polishEngine });
+    store->restartTimer();
+    reset();
+    for (int i = 0; i < 10; ++i)
+        advance(1);
+    EXPECT_EQ(asked(R::accessibility), 10);
+    EXPECT_EQ(asked(R::speechModel), 5);
+    EXPECT_EQ(asked(R::polishEngine), 2);
+
+    // The window closes: the restarted timer finds no interval and polling stops.
+    store->setWindowVisible(false);
+    store->restartTimer();
+    reset();
+    advance(5);
+    EXPECT_TRUE(probe->asked.empty());
+}
+
+// A hot requirement is polled four times a second until its period ends; the tick after the end
+// probes nothing and drops back to the one-second tick.
+TEST_F(PollTimerFixture, HotPeriodPollsFastThenSlowsDown)
+{
+    store->windowDidAppear();
+    processPendingEvents();
+    store->startHotPeriod(R::accessibility, 2.0);
+    reset();
+    advance(1.0);
+    EXPECT_EQ(asked(R::accessibility), 4);
+    EXPECT_EQ(asked(R::microphone), 1);
+    reset();
+    advance(1.0); // the last tick lands on the end of the period
+    EXPECT_EQ(asked(R::accessibility), 3);
+    EXPECT_FALSE(store->pollContext().isHot);
+    reset();
+    advance(1.0);
+    EXPECT_EQ(asked(R::accessibility), 1);
+    EXPECT_EQ(asked(R::microphone), 1);
+}
+
+TEST_F(PollTimerFixture, WithoutASaneInstallTicksProbeNothing)
+{
+    store = make(false);
+    store->windowDidAppear();
+    advance(5);
+    EXPECT_TRUE(probe->asked.empty());
+}
+
+TEST_F(PollTimerFixture, AttachingChecksHandsThemToTheProbeAndProbesAgain)
+{
+    store->attachFunctionalChecks(FunctionalChecks { [] { return false; }, {} });
+    processPendingEvents();
+    ASSERT_TRUE(probe->checks.isTapLive);
+    EXPECT_FALSE(probe->checks.isTapLive());
+    EXPECT_EQ(asked(R::inputMonitoring), 1);
+    EXPECT_EQ(asked(R::polishEngine), 1);
+}

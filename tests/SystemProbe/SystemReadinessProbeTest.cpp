@@ -1,0 +1,188 @@
+#include "Readiness/SystemReadinessProbe.h"
+
+#include "fake/FakePermissions.h"
+#include "fake/FakeSpeechRecognizer.h"
+#include "support/FakeHttpServer.h"
+#include "support/RunTask.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using R = Requirement;
+using S = RequirementStatus;
+
+class ProbeFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
+    std::shared_ptr<FakeSpeechRecognizer> recognizer = std::make_shared<FakeSpeechRecognizer>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakeHttpServer server;
+    QNetworkAccessManager network;
+    bool signedIn = true;
+    QUrl base = server.url(u"/api"_s);
+
+    SystemReadinessProbe make(std::shared_ptr<SpeechRecognizer> speech)
+    {
+        return SystemReadinessProbe(
+            { permissions, std::move(speech), [this] { return signedIn; }, base, &network, clock },
+            u"llama3.2"_s, QUrl(u"http://127.0.0.1:11434"_s));
+    }
+    SystemReadinessProbe probe = make(recognizer);
+
+    S ask(Requirement requirement) { return runTask(probe.status(requirement)); }
+
+    // Moves time on in small steps, letting the event loop deliver what falls due.
+    void advance(double seconds)
+    {
+        for (double left = seconds; left > 1e-9; left -= 0.05) {
+            clock->advance(std::min(0.05, left));
+            processPendingEvents();
+        }
+    }
+};
+
+} // namespace
+
+// The desktop's answers, and the working checks where a permission reads on.
+TEST_F(ProbeFixture, PermissionsAndTheirWorkingChecks)
+{
+    struct Case {
+        PermissionState state;
+        std::optional<bool> live; // the live-audio check: none, or its answer
+        S expected;
+        bool checkAsked;
+    };
+    const Case microphone[] = {
+        { PermissionState::notDetermined, true, S::notDetermined(), false },
+        { PermissionState::restricted, true, S::restricted(), false },
+        { PermissionState::denied, false, S::denied(), false },
+        { PermissionState::authorized, std::nullopt, S::granted(), false },
+        { PermissionState::authorized, true, S::granted(), true },
+        { PermissionState::authorized, false, S::grantedButBroken(), true },
+    };
+    for (const Case &c : microphone) {
+        SCOPED_TRACE(int(c.state) * 10 + (c.live ? int(*c.live) : 2));
+        permissions->setMicrophone(c.state);
+        int asked = 0;
+        FunctionalChecks checks;
+        if (c.live) {
+            const bool live = *c.live;
+            checks.hasLiveAudio = [&asked, live]() -> QCoro::Task<bool> {
+                ++asked;
+                co_return live;
+            };
+        }
+        probe.setFunctionalChecks(checks);
+        EXPECT_EQ(ask(R::microphone), c.expected);
+        EXPECT_EQ(asked > 0, c.checkAsked);
+    }
+
+    permissions->setSpeechRecognition(PermissionState::restricted);
+    EXPECT_EQ(ask(R::speechRecognition), S::restricted());
+    permissions->setSpeechRecognition(PermissionState::authorized);
+    EXPECT_EQ(ask(R::speechRecognition), S::granted());
+
+    // Accessibility is asked without a prompt: never undetermined.
+    permissions->setAccessibilityTrusted(false);
+    EXPECT_EQ(ask(R::accessibility), S::denied());
+    permissions->setAccessibilityTrusted(true);
+    EXPECT_EQ(ask(R::accessibility), S::granted());
+
+    probe.setFunctionalChecks({});
+    EXPECT_EQ(ask(R::inputMonitoring), S::granted());
+    probe.setFunctionalChecks(FunctionalChecks { [] { return false; }, {} });
+    EXPECT_EQ(ask(R::inputMonitoring), S::grantedButBroken());
+    permissions->setInputMonitoringAllowed(false);
+    EXPECT_EQ(ask(R::inputMonitoring), S::denied());
+}
+
+TEST_F(ProbeFixture, SpeechModelForEnglishUS)
+{
+    SystemReadinessProbe without = make(nullptr);
+    EXPECT_EQ(runTask(without.status(R::speechModel)), S::unavailable(u"Not available"_s));
+
+    recognizer->setLocales({ u"de-DE"_s });
+    EXPECT_EQ(ask(R::speechModel), S::unavailable(u"No offline model"_s));
+
+    recognizer->setLocales({ u"en-US"_s });
+    EXPECT_EQ(ask(R::speechModel), S::granted());
+
+    // Available 1.5 s into the wait: granted; never within 2 s: not downloaded.
+    recognizer->setAvailability(Availability::no(u"loading"_s));
+    auto late = start(probe.status(R::speechModel));
+    advance(1.5);
+    ASSERT_FALSE(late.isDone());
+    recognizer->setAvailability(Availability::yes());
+    advance(0.1);
+    ASSERT_TRUE(late.isDone());
+    EXPECT_EQ(late.result(), S::granted());
+
+    recognizer->setAvailability(Availability::no(u"loading"_s));
+    auto never = start(probe.status(R::speechModel));
+    advance(1.9);
+    ASSERT_FALSE(never.isDone());
+    advance(0.2);
+    ASSERT_TRUE(never.isDone());
+    EXPECT_EQ(never.result(), S::unavailable(u"Not downloaded"_s));
+}
+
+// The polish engine's status is the service's readiness endpoint, asked only for a signed-in
+// user, with a plain GET and no credentials.
+TEST_F(ProbeFixture, PolishEngineAsksTheServiceReadinessEndpoint)
+{
+    signedIn = false;
+    EXPECT_EQ(ask(R::polishEngine), S::unavailable(u"Not signed in"_s));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    signedIn = true;
+    const S unreachable = S::unavailable(u"Cannot reach Quillora"_s);
+    struct Case {
+        int status;
+        QByteArray body;
+        S expected;
+    };
+    const Case cases[] = {
+        { 200, "whatever the service says", S::granted() },
+        { 204, "", unreachable },
+        { 503, "{\"error\":\"down\"}", unreachable },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        ScriptedReply reply;
+        reply.status = c.status;
+        reply.body = c.body;
+        server.replace("GET", u"/api/readyz"_s, reply);
+        EXPECT_EQ(ask(R::polishEngine), c.expected);
+    }
+    ASSERT_EQ(server.requestsTo(u"/api/readyz"_s).size(), 3);
+    const RecordedRequest request = server.requestsTo(u"/api/readyz"_s).first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_TRUE(request.header("authorization").isEmpty());
+    EXPECT_TRUE(request.body.isEmpty());
+
+    // A service that never answers is given 2.5 s.
+    ScriptedReply held;
+    held.held = true;
+    server.replace("GET", u"/api/readyz"_s, held);
+    auto waiting = start(probe.status(R::polishEngine));
+    ASSERT_TRUE(processEventsUntil([&] { return server.heldCount() == 1; }));
+    advance(2.4);
+    EXPECT_FALSE(waiting.isDone());
+    advance(0.2);
+    ASSERT_TRUE(processEventsUntil([&] { return waiting.isDone(); }));
+    EXPECT_EQ(waiting.result(), unreachable);
+
+    // A service that is not there at all.
+    base = QUrl(u"http://127.0.0.1:1/api"_s);
+    SystemReadinessProbe nowhere = make(recognizer);
+    EXPECT_EQ(runTask(nowhere.status(R::polishEngine)), unreachable);
+}
