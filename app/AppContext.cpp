@@ -5,6 +5,7 @@
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Onboarding/OnboardingProgress.h"
@@ -129,13 +130,8 @@ AppContext::AppContext(Options options)
         });
     m_account = makeAccountStore(options);
 
-    try {
-        m_history
-            = std::make_unique<HistoryStore>(m_dataFolder + u"/"_s + HistoryStore::filename());
-    } catch (const std::exception &error) {
-        // Dictation goes on without a history; rescued text still reaches the clipboard.
-        DiagnosticsLog::diag(u"history · not opened — "_s + QString::fromUtf8(error.what()));
-    }
+    // Opened at the first write; a database that cannot be opened costs only the history rows.
+    m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
     m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
     Coordinator::Parts parts;

@@ -21,7 +21,7 @@ class AccountStore;
 class CommandPreferences;
 class Coordinator;
 class DiagnosticsLog;
-class HistoryStore;
+class HistoryService;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
@@ -89,8 +89,7 @@ public:
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
-    // None when the history database could not be opened.
-    HistoryStore *history() const { return m_history.get(); }
+    HistoryService *history() const { return m_history.get(); }
 
 private:
     void wire();
@@ -113,7 +112,7 @@ private:
     std::unique_ptr<KeyPath> m_keyPath;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<AccountStore> m_account;
-    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<HistoryService> m_history;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<Coordinator> m_coordinator;
 };

@@ -13,6 +13,7 @@
 #include "Commands/CommandPreferences.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/Dictation.h"
+#include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Interface/Strings.h"
@@ -32,6 +33,27 @@
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
+
+namespace {
+
+// The history write runs on the database's own thread; the dictation has been delivered already,
+// so a failure costs only the history row and is logged.
+QCoro::Task<> logDictation(HistoryService *history, Dictation dictation)
+{
+    try {
+        HistoryStore *store = co_await history->store();
+        if (!store) {
+            DiagnosticsLog::always(u"a dictation could not be logged — "_s + history->openError());
+            co_return;
+        }
+        co_await store->insert(std::move(dictation));
+    } catch (const std::exception &error) {
+        DiagnosticsLog::always(u"a dictation could not be logged — "_s
+                               + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -651,12 +673,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         dictation.appName = aim.appName.value_or(u"Quillora"_s);
         dictation.appBundleID = aim.frontmostBundleID;
         dictation.wasRescued = rescued;
-        try {
-            m_parts.history->insert(dictation);
-        } catch (const std::exception &error) {
-            DiagnosticsLog::always(u"a dictation could not be logged — "_s
-                                   + QString::fromUtf8(error.what()));
-        }
+        logDictation(m_parts.history, std::move(dictation));
     }
     if (rescued)
         notice(u"captureRedirected"_s, Strings::get(Strings::Key::noticeCaptureRedirected));

@@ -24,7 +24,7 @@ namespace Quillora {
 class Clock;
 class CommandPreferences;
 class DictationController;
-class HistoryStore;
+class HistoryService;
 class KeyPath;
 class NoticeBudgetStore;
 class SnippetStore;
@@ -90,7 +90,7 @@ public:
         CommandPreferences *commands = nullptr;
         // The notes and capture settings; the defaults when empty.
         CaptureRouting::SettingsSource notesSettings;
-        HistoryStore *history = nullptr;
+        HistoryService *history = nullptr;
         NoticeBudgetStore *noticeBudgets = nullptr;
         // Shows a notice next to the pill, and takes any visible one away at once.
         std::function<void(const QString &)> presentNotice;

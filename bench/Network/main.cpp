@@ -6,7 +6,7 @@
 #include "Polish/PolishEventStream.h"
 #include "Service/HttpExchange.h"
 #include "Transcription/QuilloraTranscriber.h"
-#include "Transcription/WavFile.h"
+#include "Audio/WavFile.h"
 
 #include <benchmark/benchmark.h>
 

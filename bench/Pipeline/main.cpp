@@ -10,7 +10,7 @@
 
 #include "Base/Clock.h"
 #include "Commands/CommandPreferences.h"
-#include "History/HistoryStore.h"
+#include "History/HistoryService.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
 #include "Style/StyleProfile.h"
@@ -217,7 +217,7 @@ void BM_ReleaseToInsertion(benchmark::State &state)
     WordStore words(folder.path(), clock);
     SnippetStore snippets(folder.path(), clock);
     CommandPreferences commands { CommandSettingsStore(folder.path()) };
-    HistoryStore history(std::nullopt);
+    HistoryService history(std::nullopt);
     NoticeBudgetStore budgets(folder.path());
     std::shared_ptr<SaidTranscriber> transcriber;
     std::unique_ptr<Coordinator> coordinator;

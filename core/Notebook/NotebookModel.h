@@ -11,6 +11,7 @@
 //
 // Main thread only. Store and index work runs on their worker threads; results are applied here.
 
+#include "History/CaptureRouter.h" // NoteTarget
 #include "QuickOpen.h"
 #include "SaveScheduler.h"
 
@@ -44,8 +45,6 @@ public:
     // Inserts a finished dictation at the caret as one undoable edit; false when it cannot.
     virtual bool insertDictation(const QString &text) = 0;
 };
-
-enum class NoteTarget { openNote, newNote };
 
 struct IndexingProgress final {
     qsizetype done = 0;

@@ -9,6 +9,7 @@
 #include "Base/Clock.h"
 #include "Base/Error.h"
 #include "Commands/CommandPreferences.h"
+#include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
@@ -101,6 +102,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        // Open before the first dictation, so each write is queued the moment it is made.
+        ASSERT_NE(runTask(history.store()), nullptr);
         setFront(editorID, QStringLiteral("Editor"));
         controller = std::make_unique<DictationController>(
             [this]() -> std::shared_ptr<TranscriptionService> {
@@ -174,7 +177,15 @@ public:
         settle();
     }
 
-    QList<Dictation> historyRows() { return history.recent(50).rows; }
+    // The history's writes run on its own thread, in order: a read queued now sees every row the
+    // delivered dictations wrote.
+    QList<Dictation> historyRows() { return runTask(historyStore().recent(50)).rows; }
+    HistoryStore &historyStore()
+    {
+        HistoryStore *store = runTask(history.store());
+        EXPECT_NE(store, nullptr);
+        return *store;
+    }
     QString clipboard() const { return fake.pasteboard->plainText(); }
 
     QTemporaryDir folder;
@@ -183,7 +194,7 @@ public:
     WordStore words { folder.path(), clock };
     SnippetStore snippets { folder.path(), clock };
     CommandPreferences commands { CommandSettingsStore(folder.path()) };
-    HistoryStore history { std::nullopt };
+    HistoryService history { std::nullopt };
     NoticeBudgetStore budgets { folder.path() };
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).

@@ -265,7 +265,7 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
         TearDown();
         fake = FakePlatform();
         notices.clear();
-        history.clearAll();
+        runTask(historyStore().clearAll());
         transcribers.clear();
         polisher->replies.clear();
         // Each case may show the rationed notice again.
