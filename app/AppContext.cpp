@@ -9,6 +9,8 @@
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Pill/HUDPanelController.h"
+#include "Pill/PillPanel.h"
 #include "Pill/Notices.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Polish/RawCleanupPolisher.h"
@@ -66,6 +68,7 @@ AppContext::Options AppContext::systemOptions()
     options.platform = createPlatform();
     options.deviceName = QSysInfo::machineHostName();
     options.fullName = systemFullName();
+    options.showsPill = true;
     return options;
 }
 
@@ -149,6 +152,27 @@ AppContext::AppContext(Options options)
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
+    if (options.showsPill) {
+        m_pill = std::make_unique<HUDPanelController>(
+            HUDPanelController::Dependencies::system(m_clock, m_dataFolder));
+        HUDPanelController *pill = m_pill.get();
+        parts.pill.setDictation = [pill](const DictationState &state) { pill->update(state); };
+        parts.pill.isHandsFree = [pill] { return pill->handsFree(); };
+        parts.pill.setHandsFree = [pill](bool handsFree) { pill->setHandsFree(handsFree); };
+        parts.pill.pushLevel = [pill](float rms, double time) { pill->pushLevel(rms, time); };
+        parts.pill.show = [pill] {
+            pill->place();
+            pill->orderFront();
+        };
+        parts.pill.hide = [pill] { pill->panel()->hide(); };
+        parts.pill.isAllowedOnScreen = [pill] { return pill->isAllowedOnScreen(); };
+        parts.pill.isPersistent = [pill] { return pill->isPersistent(); };
+        parts.pill.setNoteTarget = [pill](bool isNote) { pill->setNoteTarget(isNote); };
+        if (!parts.presentNotice)
+            parts.presentNotice = [pill](const QString &text) { pill->showNotice(text); };
+        if (!parts.hideNotice)
+            parts.hideNotice = [pill] { pill->hideNotice(); };
+    }
     m_coordinator = std::make_unique<Coordinator>(std::move(parts));
     wire();
 }
@@ -195,6 +219,8 @@ void AppContext::wire()
 
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
+    if (m_pill)
+        m_pill->start();
 
     // The key path routes keys and reports changes; the shortcut files are written here.
     ShortcutFileStore *shortcuts = m_shortcuts.get();

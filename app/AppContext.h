@@ -22,6 +22,7 @@ class CommandPreferences;
 class Coordinator;
 class DiagnosticsLog;
 class HistoryService;
+class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
@@ -41,6 +42,8 @@ class AppContext final {
 public:
     struct Options {
         std::shared_ptr<Clock> clock = Clock::system();
+        // The floating pill on screen; off where no windows may be made (tests of the wiring).
+        bool showsPill = false;
         // The per-user folder every file lives in.
         QString dataFolder;
         Environment environment;
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
+    std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<Coordinator> m_coordinator;
 };
