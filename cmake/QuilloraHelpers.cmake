@@ -118,6 +118,7 @@ function(quillora_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LIBS} ${QUILLORA_CORE_QT})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   quillora_use_pch(bench_${name} core)
 endfunction()
 

@@ -3,6 +3,7 @@
 // the same file in the same run; inserting one dictation; and the usage summary and heat-map grid
 // of a year. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms.
 
+#include "support/AwaitTask.h"
 #include "History/HistoryQuery.h"
 #include "History/HistoryStore.h"
 #include "Usage/UsageSummary.h"
@@ -26,34 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Quillora::Bench::await;
+using Quillora::Bench::awaitVoid;
+
 constexpr int rows = 100'000;
 
-// Runs the store's task on this thread's event loop until it is done, as the room's callers do.
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        result = co_await std::move(task);
-        done = true;
-    };
-    auto started = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::move(*result);
-}
-
-void awaitVoid(QCoro::Task<> task)
-{
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto started = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
 const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 QString sentence(std::mt19937 &random, int index)

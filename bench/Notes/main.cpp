@@ -2,6 +2,7 @@
 // common word beside raw SQLite FTS5 running the same statement on the same database, rebuilding
 // the whole index, and saving one note with its re-index.
 
+#include "support/AwaitTask.h"
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
@@ -24,33 +25,10 @@ using namespace Quillora;
 
 namespace {
 
+using Quillora::Bench::await;
+using Quillora::Bench::awaitVoid;
+
 constexpr int noteCount = 10'000;
-
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        result = co_await std::move(task);
-        done = true;
-    };
-    auto started = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::move(*result);
-}
-
-void awaitVoid(QCoro::Task<> task)
-{
-    bool done = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto started = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
 
 struct Fixture {
     QTemporaryDir dir;
