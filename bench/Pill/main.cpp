@@ -1,0 +1,114 @@
+// What the pill costs while someone speaks: one level reading taken in and the panel painted,
+// beside painting alone in the same run (the difference is the ribbon's own work), and the live
+// preview's tokens for dictations of growing length, fitted to a complexity so a quadratic step
+// shows up.
+
+#include "Dictation/PolishPreview.h"
+#include "Pill/PillGeometry.h"
+#include "Pill/PillPainter.h"
+#include "Pill/PillViewModel.h"
+#include "Pill/PreviewTokens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <cmath>
+
+#include <malloc.h>
+
+using namespace Quillora;
+
+namespace {
+
+constexpr double start = 1000;
+
+struct Frame {
+    PillViewModel model;
+    QImage image;
+    double now = start;
+
+    Frame()
+        : image(PillGeometry::panelSize(PillEdge::bottom).toSize(),
+                QImage::Format_ARGB32_Premultiplied)
+    {
+        model.state = PillState::listening();
+        model.edge = PillEdge::bottom;
+        model.phaseStart = start - 1;
+        model.ribbon.beginSession(start - 4);
+        for (int i = 0; i <= 400; ++i)
+            model.ribbon.push(0.2 + 0.1 * std::sin(i * 0.3), start - 4 + i * 0.01);
+    }
+
+    void paint()
+    {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        PillPainter::paint(p, model, {}, now);
+    }
+};
+
+void paintOnly(benchmark::State &state)
+{
+    Frame frame;
+    for (auto _ : state) {
+        frame.now += 1.0 / 60;
+        frame.paint();
+        benchmark::DoNotOptimize(frame.image.constBits());
+    }
+}
+BENCHMARK(paintOnly)->Unit(benchmark::kMicrosecond);
+
+void levelUpdateToRepaint(benchmark::State &state)
+{
+    Frame frame;
+    int step = 0;
+    for (auto _ : state) {
+        frame.now += 1.0 / 60;
+        frame.model.ribbon.push(0.2 + 0.1 * std::sin(++step * 0.3), frame.now);
+        frame.paint();
+        benchmark::DoNotOptimize(frame.image.constBits());
+    }
+}
+BENCHMARK(levelUpdateToRepaint)->Unit(benchmark::kMicrosecond);
+
+PolishPreview previewOf(int words)
+{
+    PolishPreview preview;
+    for (int i = 0; i < words; ++i) {
+        QString &side = i < words * 3 / 4 ? preview.polished : preview.pendingRaw;
+        side += QStringLiteral("word%1 ").arg(i % 97);
+    }
+    return preview;
+}
+
+void previewTokens(benchmark::State &state)
+{
+    const PolishPreview preview = previewOf(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PreviewDiff::tokens(preview));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(previewTokens)
+    ->RangeMultiplier(2)
+    ->Range(250, 2000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Past a few hundred kilobytes freed per iteration the C library hands the heap's top back to
+    // the system and faults it in again on the next one, which reads as a quadratic step in the
+    // preview; the running application keeps its heap, so the benchmark does too.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
