@@ -35,6 +35,16 @@ int main(int argc, char *argv[])
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
     delegate.start(context.account(), context.session(), environment, {});
 
+    // Until the main window exists, the tray's entries are the way in: signed out, they start the
+    // browser sign-in, whose callback comes back through the scheme handler.
+    Quillora::AccountStore &account = context.account();
+    const auto signInWhenSignedOut = [&account] {
+        if (!account.isSignedIn() && !account.isWorking())
+            account.beginSignIn();
+    };
+    QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, signInWhenSignedOut);
+    QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, signInWhenSignedOut);
+
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
