@@ -1,6 +1,10 @@
 #include "DesktopSession.h"
 #include "TargetApplication.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
+#include "linux/Keys/X11KeyTap.h"
+#include "linux/Permissions/LinuxPermissions.h"
+#include "unavailable/UnavailableFocusedElement.h"
+#include "unavailable/UnavailableKeyEventSource.h"
 
 #include "support/RunTask.h"
 
@@ -114,3 +118,25 @@ TEST_F(TypingFixture, APasswordFieldIsRefused)
     EXPECT_EQ(element->insertAtCaret(u"secret"_s), ActionResult::failed);
     EXPECT_EQ(target->text(u"password"_s), QString());
 }
+
+namespace {
+
+// The permission answers read the real capabilities: with the accessibility bus and the display
+// running, trust and key monitoring are granted; with the stand-ins of a machine without them,
+// they are not.
+TEST_F(TypingFixture, TrustAndKeyMonitoringFollowTheCapabilitiesOfThisSession)
+{
+    const LinuxPermissions live(nullptr, nullptr, std::make_shared<AtspiFocusedElement>(),
+                                std::make_shared<X11KeyTap>(session->display()));
+    EXPECT_TRUE(live.isAccessibilityTrusted());
+    EXPECT_TRUE(live.isInputMonitoringAllowed());
+    EXPECT_EQ(live.microphone(), PermissionState::denied);
+
+    const LinuxPermissions without(nullptr, nullptr,
+                                   std::make_shared<UnavailableFocusedElement>(u"no bus"_s),
+                                   std::make_shared<UnavailableKeyEventSource>(u"no display"_s));
+    EXPECT_FALSE(without.isAccessibilityTrusted());
+    EXPECT_FALSE(without.isInputMonitoringAllowed());
+}
+
+} // namespace
