@@ -1,4 +1,5 @@
 #include "Speech/OnDeviceTranscriber.h"
+#include "Base/Later.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -229,17 +230,7 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> OnDeviceTranscriber::startSession()
 
     AsyncStream<TranscriptUpdate> updates;
     m_continuation = updates;
-    QPointer<OnDeviceTranscriber> weak(this);
-    updates.onTermination([weak] {
-        if (weak)
-            QMetaObject::invokeMethod(
-                weak,
-                [weak] {
-                    if (weak)
-                        weak->tearDown();
-                },
-                Qt::QueuedConnection);
-    });
+    updates.onTermination(laterOn(this, &OnDeviceTranscriber::tearDown));
     m_connections = {
         connect(recognizer.get(), &SpeechRecognizer::partial, this,
                 [this](const QString &cumulative) { receive(cumulative, false); }),

@@ -1,4 +1,5 @@
 #include "AssemblyAITranscriber.h"
+#include "Base/Later.h"
 
 #include "Base/Json.h"
 
@@ -56,18 +57,8 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> AssemblyAITranscriber::startSession()
 
     AsyncStream<TranscriptUpdate> updates;
     m_continuation = updates;
-    QPointer<AssemblyAITranscriber> weak(this);
     // However the stream ends (here, or the consumer stopped reading) the connection goes.
-    updates.onTermination([weak] {
-        if (weak)
-            QMetaObject::invokeMethod(
-                weak,
-                [weak] {
-                    if (weak)
-                        weak->tearDown();
-                },
-                Qt::QueuedConnection);
-    });
+    updates.onTermination(laterOn(this, &AssemblyAITranscriber::tearDown));
     m_receiveStopped = std::make_shared<bool>(false);
     receiveLoop(this, m_lifetime.watch(), m_connection, m_receiveStopped);
     co_return updates;
