@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <cmath>
@@ -173,6 +174,20 @@ ClockTimer SystemClock::schedule(double seconds, QObject *context, std::function
             timerGuard->deleteLater();
         }
     };
+    // An owner that goes away takes its pending timer with it. Otherwise the timer would wait
+    // for its time only to find the owner gone, and one still pending when the process ends
+    // would never be freed (its closure keeps itself alive until it runs). A timer that is
+    // running its callback is no longer active and ends as usual.
+    if (context && context->thread() == QThread::currentThread()) {
+        QObject::connect(context, &QObject::destroyed, timer, [state, timer, fire] {
+            if (!state->active)
+                return;
+            state->active = false;
+            state->cancelHook = nullptr;
+            *fire = nullptr;
+            delete timer;
+        });
+    }
     timer->start(timerInterval(seconds));
     return ClockTimer(state);
 }

@@ -64,6 +64,23 @@ TEST(SystemClock, SleepWaitsAtLeastTheDuration)
     EXPECT_GE(clock->uptime() - before, 0.02);
 }
 
+TEST(SystemClock, AnOwnerThatGoesAwayTakesItsPendingTimerWithIt)
+{
+    auto clock = Clock::system();
+    auto owner = std::make_unique<QObject>();
+    auto token = std::make_shared<int>(0);
+    bool fired = false;
+    ClockTimer timer = clock->schedule(3600, owner.get(), [token, &fired] { fired = true; });
+    EXPECT_EQ(token.use_count(), 2);
+    owner.reset();
+    // The callback and everything it holds are released at once, not at the timer's hour.
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_FALSE(timer.isActive());
+    timer.cancel();
+    Tests::processPendingEvents();
+    EXPECT_FALSE(fired);
+}
+
 namespace {
 QStringList &capturedWarnings()
 {
