@@ -128,6 +128,7 @@ bool StylePreviewCell::isRaw() const
 struct StylePreviewEngine::RunControl {
     AsyncStream<QString> stream;
     bool cancelled = false;
+    CancelSource stopWatchdog;
 };
 
 StylePreviewEngine::StylePreviewEngine(Configuration configuration, QObject *parent)
@@ -147,7 +148,18 @@ StylePreviewEngine::StylePreviewEngine(Configuration configuration, QObject *par
     m_lastDelta = m_configuration.clock->uptime();
 }
 
-StylePreviewEngine::~StylePreviewEngine() = default;
+StylePreviewEngine::~StylePreviewEngine()
+{
+    // A generation suspended on the model's stream, and its watchdog suspended on the clock,
+    // would otherwise keep their frames for the life of the process. Ended here, each resumes
+    // while the members it reads still exist, sees the engine closing and returns.
+    m_closing.cancel();
+    m_queue.clear();
+    if (const auto control = m_current.lock()) {
+        control->stopWatchdog.cancel();
+        control->stream.cancel();
+    }
+}
 
 StylePreviewEngine &StylePreviewEngine::shared()
 {
@@ -247,12 +259,13 @@ QCoro::Task<> StylePreviewEngine::ensureIdentity()
     }
     setProbing(true);
     QPointer<StylePreviewEngine> guard(this);
+    const CancelToken closing = m_closing.token();
 
     bool versionAnswered = false;
     // Named, not temporaries: GCC 12 may destroy the arguments of an inline co_await twice.
     auto versionFetch = fetch(u"api/version"_s, &versionAnswered);
     const auto versionBody = co_await std::move(versionFetch);
-    if (!guard)
+    if (!guard || closing.isCancelled())
         co_return;
     if (!versionAnswered) {
         setOutage(StyleOutage::serverNotRunning());
@@ -273,7 +286,7 @@ QCoro::Task<> StylePreviewEngine::ensureIdentity()
     bool tagsAnswered = false;
     auto tagsFetch = fetch(u"api/tags"_s, &tagsAnswered);
     const auto tagsBody = co_await std::move(tagsFetch);
-    if (!guard)
+    if (!guard || closing.isCancelled())
         co_return;
     if (!tagsAnswered) {
         setOutage(StyleOutage::serverNotRunning());
@@ -319,23 +332,25 @@ void StylePreviewEngine::pump()
     m_queue.pop_front();
     m_isRunning = true;
     QPointer<StylePreviewEngine> guard(this);
-    [](QPointer<StylePreviewEngine> engine, StylePreviewSlot slot) -> QCoro::Task<> {
+    [](QPointer<StylePreviewEngine> engine, CancelToken closing,
+       StylePreviewSlot slot) -> QCoro::Task<> {
         auto running = engine->run(slot);
         co_await std::move(running);
-        if (!engine)
+        if (!engine || closing.isCancelled())
             co_return;
         engine->m_isRunning = false;
         engine->pump();
-    }(guard, slot);
+    }(guard, m_closing.token(), slot);
 }
 
 QCoro::Task<> StylePreviewEngine::watchdog(std::shared_ptr<RunControl> control, CancelToken stop)
 {
     QPointer<StylePreviewEngine> guard(this);
+    const CancelToken closing = m_closing.token();
     const std::shared_ptr<Clock> clock = m_configuration.clock;
     while (!stop.isCancelled()) {
         co_await clock->sleep(watchdogInterval, stop);
-        if (stop.isCancelled() || !guard)
+        if (stop.isCancelled() || !guard || closing.isCancelled())
             co_return;
         // Monotonic time: a change of the wall clock neither fires nor delays the watchdog.
         if (clock->uptime() - m_lastDelta > stallLimit) {
@@ -362,10 +377,11 @@ QCoro::Task<> StylePreviewEngine::run(StylePreviewSlot slot)
     m_lastDelta = m_configuration.clock->uptime();
 
     QPointer<StylePreviewEngine> guard(this);
+    const CancelToken closing = m_closing.token();
     auto control = std::make_shared<RunControl>();
     control->stream = m_polisher->polish(slot.transcript, *context);
-    CancelSource stopWatchdog;
-    watchdog(control, stopWatchdog.token());
+    m_current = control;
+    watchdog(control, control->stopWatchdog.token());
 
     QString text;
     std::exception_ptr error;
@@ -373,7 +389,7 @@ QCoro::Task<> StylePreviewEngine::run(StylePreviewSlot slot)
         while (true) {
             auto next = control->stream.next();
             std::optional<QString> delta = co_await next;
-            if (!guard)
+            if (!guard || closing.isCancelled())
                 co_return;
             if (control->cancelled)
                 throw CancelledError();
@@ -386,8 +402,8 @@ QCoro::Task<> StylePreviewEngine::run(StylePreviewSlot slot)
     } catch (...) {
         error = std::current_exception();
     }
-    stopWatchdog.cancel();
-    if (!guard)
+    control->stopWatchdog.cancel();
+    if (!guard || closing.isCancelled())
         co_return;
     if (error) {
         const StylePreviewFailure failure = classify(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Cancel.h"
 #include "Base/Clock.h"
 #include "Base/Environment.h"
 #include "Language/SpokenLanguage.h"
@@ -189,6 +190,10 @@ private:
     // Monotonic seconds of the current generation's start or latest text.
     double m_lastDelta = 0;
     std::optional<StyleModelIdentity> m_identity;
+    // The generation in flight, and the signal that the engine is going away (read by coroutines
+    // that resume inside the destructor).
+    std::weak_ptr<RunControl> m_current;
+    CancelSource m_closing;
 };
 
 } // namespace Quillora

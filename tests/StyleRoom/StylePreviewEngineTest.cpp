@@ -223,6 +223,29 @@ TEST_F(StylePreviewEngineTest, StalledGenerationTakesTooLong)
               (StylePreviewFailure { StylePreviewFailure::Kind::tookTooLong, {} }));
 }
 
+// An engine that goes away mid-generation ends the generation with it: the model's stream is
+// closed, its watchdog stops waiting on the clock, and nothing queued behind it starts.
+TEST_F(StylePreviewEngineTest, GoingAwayEndsTheGenerationInFlight)
+{
+    serveModel();
+    ScriptedReply open;
+    open.open = true;
+    server.replace("POST", u"/api/chat"_s, open);
+    auto engine = makeEngine();
+    engine->prepare(specimen, english, StyleRegister::formal);
+    ASSERT_TRUE(processEventsUntil([&] { return server.hasOpenStream(); }));
+    int changes = 0;
+    QObject::connect(engine.get(), &StylePreviewEngine::cellsChanged, [&] { ++changes; });
+    const qsizetype requestsBefore = server.requests().size();
+
+    engine.reset();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(processEventsUntil([&] { return server.streamClosedByClient(); }));
+    clock->advance(StylePreviewEngine::stallLimit * 2);
+    processPendingEvents();
+    EXPECT_EQ(server.requests().size(), requestsBefore);
+}
+
 TEST_F(StylePreviewEngineTest, A404DuringGenerationMeansTheModelIsMissing)
 {
     serveModel();
