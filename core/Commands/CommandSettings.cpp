@@ -15,7 +15,7 @@ const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
     static const QSet<QString> set {
         u"com.apple.Terminal"_s,       u"com.googlecode.iterm2"_s,
         u"dev.warp.Warp-Stable"_s,     u"co.zeit.hyper"_s,
-        u"net.kovidgoyal.kitty"_s,     u"org.alacritty"_s,
+        u"net.kovidgoyal.kitty"_s,     u"com.github.wez.wezterm"_s,
         u"com.apple.keychainaccess"_s, u"com.1password.1password"_s,
     };
     return set;

@@ -44,6 +44,8 @@ TEST_F(CommandSettingsStoreTest, NoFileGivesTheDefaults)
     EXPECT_EQ(settings.scope.blocked.size(), 8);
     EXPECT_TRUE(settings.scope.blocked.contains(u"com.apple.Terminal"_s));
     EXPECT_TRUE(settings.scope.blocked.contains(u"com.1password.1password"_s));
+    EXPECT_TRUE(settings.scope.blocked.contains(u"net.kovidgoyal.kitty"_s));
+    EXPECT_TRUE(settings.scope.blocked.contains(u"com.github.wez.wezterm"_s));
     EXPECT_EQ(settings.chatAppBundleIDs.size(), 8);
     EXPECT_TRUE(settings.chatAppBundleIDs.contains(u"com.tinyspeck.slackmacgap"_s));
     EXPECT_EQ(settings.vocabulary, CommandVocabulary::defaultVocabulary());
