@@ -45,13 +45,6 @@ HistoryRoomModel::~HistoryRoomModel()
     m_undoJob.cancel();
 }
 
-HistoryRoomModel &HistoryRoomModel::shared()
-{
-    static HistoryRoomModel *model = new HistoryRoomModel(
-        &HistoryService::shared(), Clock::system(), LocalCalendar::current());
-    return *model;
-}
-
 void HistoryRoomModel::setQuery(const QString &query)
 {
     if (query == m_query)

@@ -50,9 +50,6 @@ public:
                      QObject *parent = nullptr);
     ~HistoryRoomModel() override;
 
-    // Over the process's history service, the system clock and the user's calendar.
-    static HistoryRoomModel &shared();
-
     void setCopyText(CopyText copyText) { m_copyText = std::move(copyText); }
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 

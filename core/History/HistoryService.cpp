@@ -13,12 +13,6 @@ HistoryService::HistoryService(std::optional<QString> path)
 
 HistoryService::~HistoryService() = default;
 
-HistoryService &HistoryService::shared()
-{
-    static HistoryService service(HistoryStore::defaultPath());
-    return service;
-}
-
 QCoro::Task<HistoryStore *> HistoryService::store()
 {
     if (m_opened)

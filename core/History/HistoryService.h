@@ -22,9 +22,6 @@ public:
     HistoryService(const HistoryService &) = delete;
     HistoryService &operator=(const HistoryService &) = delete;
 
-    // The process's service over "history.sqlite" in the data folder.
-    static HistoryService &shared();
-
     // The open store: the first call opens it, callers arriving meanwhile share that opening, and
     // later calls answer at once. Null when opening failed; it is not tried again, so a database
     // that could not be opened stays unavailable until the next start.

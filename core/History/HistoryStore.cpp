@@ -1,6 +1,5 @@
 #include "History/HistoryStore.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Uuid.h"
 #include "History/HistoryQuery.h"
 
@@ -92,11 +91,6 @@ qint64 cursorRow(const std::optional<HistoryCursor> &after)
 }
 
 } // namespace
-
-QString HistoryStore::defaultPath()
-{
-    return dataFilePath(filename());
-}
 
 std::vector<Migration> HistoryStore::migrations()
 {

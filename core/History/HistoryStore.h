@@ -70,7 +70,6 @@ public:
     static constexpr int pageSize = 200;
     static constexpr int schemaVersion = 1;
     static QString filename() { return QStringLiteral("history.sqlite"); }
-    static QString defaultPath();
     // The steps that build the schema; step i takes user_version from i - 1 to i.
     static std::vector<Migration> migrations();
 

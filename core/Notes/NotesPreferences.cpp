@@ -66,13 +66,6 @@ NotesPreferences::NotesPreferences(NotesSettingsStore store, QString home, QObje
 {
 }
 
-NotesPreferences &NotesPreferences::shared()
-{
-    static NotesPreferences *instance
-        = new NotesPreferences(NotesSettingsStore::defaultStore(), QDir::homePath());
-    return *instance;
-}
-
 void NotesPreferences::setSettings(const NotesSettings &settings)
 {
     if (settings == m_settings)

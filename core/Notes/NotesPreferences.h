@@ -27,8 +27,6 @@ class NotesPreferences final : public QObject {
 public:
     // Loads the settings from `store` (never fails). `home` is the user's home folder.
     explicit NotesPreferences(NotesSettingsStore store, QString home, QObject *parent = nullptr);
-    // The process-wide instance over the per-user data folder and the real home folder.
-    static NotesPreferences &shared();
 
     const NotesSettings &settings() const { return m_settings; }
     // Stores the value; a different value is saved at once (a failure sets lastWriteError and

@@ -1,6 +1,5 @@
 #include "NotesSettings.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Json.h"
 
 #include <QtCore/QFile>
@@ -210,11 +209,6 @@ NoteCaptureDecision decide(const NotesSettings &settings,
 NotesSettingsStore::NotesSettingsStore(QString directory)
     : m_file(std::move(directory), NotesSettings::filename)
 {
-}
-
-NotesSettingsStore NotesSettingsStore::defaultStore()
-{
-    return NotesSettingsStore(dataFolder());
 }
 
 NotesSettings NotesSettingsStore::load()

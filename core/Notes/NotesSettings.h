@@ -84,8 +84,6 @@ NoteCaptureDecision decide(const NotesSettings &settings,
 class NotesSettingsStore final {
 public:
     explicit NotesSettingsStore(QString directory);
-    // The per-user data folder.
-    static NotesSettingsStore defaultStore();
 
     const QString &directory() const { return m_file.folder(); }
     QString filePath() const { return m_file.path(); }

@@ -1,6 +1,5 @@
 #include "Style/StyleSettingsStore.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Files.h"
 #include "Base/Json.h"
 
@@ -10,11 +9,6 @@ StyleSettingsStore::StyleSettingsStore(QString directory)
     : m_directory(std::move(directory))
     , m_file(m_directory, StyleSettings::filename())
 {
-}
-
-StyleSettingsStore StyleSettingsStore::defaultStore()
-{
-    return StyleSettingsStore(dataFolder());
 }
 
 QString StyleSettingsStore::filePath() const

@@ -13,7 +13,6 @@ namespace Quillora {
 class StyleSettingsStore final {
 public:
     explicit StyleSettingsStore(QString directory);
-    static StyleSettingsStore defaultStore();
 
     const QString &directory() const { return m_directory; }
     QString filePath() const;

@@ -1,6 +1,5 @@
 #include "StyleRoom/StylePreviewCacheStore.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Files.h"
 #include "Base/Json.h"
 
@@ -10,11 +9,6 @@ StylePreviewCacheStore::StylePreviewCacheStore(QString directory)
     : m_directory(std::move(directory))
     , m_file(m_directory, StylePreviewCache::filename())
 {
-}
-
-StylePreviewCacheStore StylePreviewCacheStore::defaultStore()
-{
-    return StylePreviewCacheStore(dataFolder());
 }
 
 QString StylePreviewCacheStore::filePath() const

@@ -14,7 +14,6 @@ namespace Quillora {
 class StylePreviewCacheStore final {
 public:
     explicit StylePreviewCacheStore(QString directory);
-    static StylePreviewCacheStore defaultStore();
 
     QString filePath() const;
     // `now` stands in for entries saved without a time.

@@ -1,6 +1,5 @@
 #include "StyleRoom/StylePreviewEngine.h"
 
-#include "Base/DataFolder.h"
 #include "Base/Text.h"
 #include "Polish/PolishError.h"
 #include "Polish/PolishGuard.h"
@@ -159,14 +158,6 @@ StylePreviewEngine::~StylePreviewEngine()
         control->stopWatchdog.cancel();
         control->stream.cancel();
     }
-}
-
-StylePreviewEngine &StylePreviewEngine::shared()
-{
-    static StylePreviewEngine *engine = new StylePreviewEngine(
-        Configuration { Environment::system(), nullptr, OllamaPolisher::defaultBaseURL(),
-                        Clock::system(), dataFolder() });
-    return *engine;
 }
 
 std::optional<StylePreviewCell> StylePreviewEngine::cell(const StylePreviewSlot &slot) const

@@ -142,8 +142,6 @@ public:
     explicit StylePreviewEngine(Configuration configuration, QObject *parent = nullptr);
     ~StylePreviewEngine() override;
 
-    static StylePreviewEngine &shared();
-
     void prepare(const QString &specimen, const SpokenLanguage &language,
                  std::optional<StyleRegister> first = std::nullopt);
     void retry(StyleRegister style, const QString &specimen, const SpokenLanguage &language);
