@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
+
 #include <QCoro/QCoroTask>
 
 #include <coroutine>
@@ -90,18 +93,26 @@ private:
 };
 
 // Runs jobs one at a time, first in first out: each job starts only after every job enqueued
-// before it has finished (normally or by throwing). run() returns the job's own result or rethrows
-// its exception. Jobs enqueued and never awaited still run.
+// before it has finished (normally or by throwing) and its caller has had the outcome. run()
+// returns the job's own result or rethrows its exception. Jobs enqueued and never awaited still
+// run. The thread must run an event loop: the next job starts on its next turn.
 class SerialQueue {
 public:
     template<typename T> QCoro::Task<T> run(std::function<QCoro::Task<T>()> job)
     {
         auto mutex = m_mutex; // the queue may go away while the job waits
-        auto guard = co_await mutex.lock();
+        auto locking = mutex.lock();
+        AsyncMutex::Guard guard = co_await locking;
+        // Handed on inline, the lock would start the next job before this one's caller resumes;
+        // a next job that finishes at once would then report to its caller first, and callers
+        // would hear outcomes out of order. The lock passes on at the next turn instead.
+        const auto releasing = qScopeGuard([&guard] { releaseLater(std::move(guard)); });
         if constexpr (std::is_void_v<T>) {
-            co_await job();
+            QCoro::Task<T> running = job();
+            co_await std::move(running);
         } else {
-            co_return co_await job();
+            QCoro::Task<T> running = job();
+            co_return co_await std::move(running);
         }
     }
 
@@ -116,6 +127,12 @@ public:
     bool isIdle() const { return !m_mutex.isLocked(); }
 
 private:
+    static void releaseLater(AsyncMutex::Guard guard)
+    {
+        auto kept = std::make_shared<AsyncMutex::Guard>(std::move(guard));
+        QTimer::singleShot(0, [kept] { kept->release(); });
+    }
+
     AsyncMutex m_mutex;
 };
 

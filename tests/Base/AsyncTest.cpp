@@ -207,10 +207,13 @@ TEST(SerialQueue, RunsJobsInOrderEvenWhenTheySuspend)
     clock.advance(0.5);
     EXPECT_EQ(log, QStringList { QStringLiteral("start A") });
     clock.advance(0.5);
+    EXPECT_EQ(log, (QStringList { QStringLiteral("start A"), QStringLiteral("end A") }));
+    Tests::processPendingEvents();
     EXPECT_EQ(log,
               (QStringList { QStringLiteral("start A"), QStringLiteral("end A"),
                              QStringLiteral("start B") }));
     clock.advance(0.1);
+    Tests::processPendingEvents();
     EXPECT_EQ(log,
               (QStringList { QStringLiteral("start A"), QStringLiteral("end A"),
                              QStringLiteral("start B"), QStringLiteral("end B"),
@@ -244,11 +247,13 @@ TEST(SerialQueue, AThrowingJobDoesNotBlockLaterOnes)
             queue.enqueue([&] { return timedJob(clock, log, QStringLiteral("next"), 0.5, 5); }));
 
         clock.advance(0.5);
+        Tests::processPendingEvents();
         clock.advance(0.5);
         ASSERT_TRUE(failing.isDone());
         EXPECT_EQ(errorOf([&] { failing.result(); }), QStringLiteral("job failed"));
         ASSERT_TRUE(next.isDone());
         EXPECT_EQ(next.result(), 5);
+        Tests::processPendingEvents();
         EXPECT_TRUE(queue.isIdle());
     }
 }
@@ -265,12 +270,37 @@ TEST(SerialQueue, PendingJobsFinishAfterTheQueueIsGone)
     queue.reset();
 
     clock.advance(1.0);
+    Tests::processPendingEvents();
     clock.advance(1.0);
     ASSERT_TRUE(a.isDone() && b.isDone());
     EXPECT_EQ(b.result(), 2);
     EXPECT_EQ(log,
               (QStringList { QStringLiteral("start A"), QStringLiteral("end A"),
                              QStringLiteral("start B"), QStringLiteral("end B") }));
+}
+
+// A job that finishes at once, queued behind a slower one, must not let its caller hear its
+// outcome before the slower job's caller hears its own.
+TEST(SerialQueue, CallersHearOutcomesInTheOrderTheyAsked)
+{
+    ManualClock clock;
+    SerialQueue queue;
+    QStringList log;
+    QStringList heard;
+    auto ask = [&](std::function<QCoro::Task<int>()> job, QString name) -> QCoro::Task<> {
+        QCoro::Task<int> asked = queue.enqueue(std::move(job));
+        co_await std::move(asked);
+        heard << name;
+    };
+    auto slow = Tests::start(
+        ask([&] { return timedJob(clock, log, QStringLiteral("slow"), 1.0, 1); }, u"slow"_qs));
+    auto quick = Tests::start(
+        ask([&] { return immediateJob(log, QStringLiteral("quick"), 2); }, u"quick"_qs));
+    clock.advance(1.0);
+    Tests::processPendingEvents();
+    ASSERT_TRUE(slow.isDone() && quick.isDone());
+    EXPECT_EQ(heard, (QStringList { QStringLiteral("slow"), QStringLiteral("quick") }));
+    EXPECT_TRUE(queue.isIdle());
 }
 
 TEST(AsyncMutex, HandsTheLockToWaitersInArrivalOrder)
