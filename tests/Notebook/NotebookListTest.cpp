@@ -51,8 +51,10 @@ TEST_F(NotebookListTest, PagesOfTwoHundredUntilTheFolderIsExhausted)
     settle();
     EXPECT_EQ(model->notes().size(), 200);
     EXPECT_TRUE(model->hasMoreNotes());
+    fs->holdListing();
     model->loadMoreNotes();
     model->loadMoreNotes(); // a second request while the first runs does nothing
+    fs->releaseListing();
     settle();
     EXPECT_EQ(model->notes().size(), 400);
     model->loadMoreNotes();

@@ -13,6 +13,8 @@
 #include <QtCore/QSettings>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace Quillora::Tests {
 
@@ -43,12 +45,37 @@ public:
     }
     void move(const QString &from, const QString &to) override { m_disk->move(from, to); }
     void createDirectory(const QString &path) override { m_disk->createDirectory(path); }
-    QList<NoteFileStat> enumerate(const QString &root) override { return m_disk->enumerate(root); }
+    QList<NoteFileStat> enumerate(const QString &root) override
+    {
+        {
+            std::unique_lock lock(m_gateMutex);
+            m_gate.wait(lock, [this] { return !m_listingHeld; });
+        }
+        return m_disk->enumerate(root);
+    }
+    // While held, listing the folder waits on the store's worker: a request stays in flight for
+    // as long as a test needs it to.
+    void holdListing()
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_listingHeld = true;
+    }
+    void releaseListing()
+    {
+        {
+            std::lock_guard lock(m_gateMutex);
+            m_listingHeld = false;
+        }
+        m_gate.notify_all();
+    }
     NoteFileStat stat(const QString &path) override { return m_disk->stat(path); }
     bool exists(const QString &path) override { return m_disk->exists(path); }
 
 private:
     std::shared_ptr<NoteDiskFileSystem> m_disk;
+    std::mutex m_gateMutex;
+    std::condition_variable m_gate;
+    bool m_listingHeld = false;
 };
 
 class NotebookFixture : public ::testing::Test {
