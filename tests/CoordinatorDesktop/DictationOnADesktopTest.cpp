@@ -141,13 +141,22 @@ protected:
             << element->availability().reason.toStdString();
 
         // The service's transcription socket answers what it "hears" as soon as audio comes,
-        // and the whole of it as the final transcript once the end message arrives.
+        // and once the end message arrives the whole of it as the final transcript, or its
+        // refusal.
         socketServer.onMessage = [this](FakeWebSocketPeer &peer, const PeerMessage &message) {
             if (!message.isText && !partialSentTo.contains(&peer)) {
                 partialSentTo.append(&peer);
                 peer.sendText(QString::fromUtf8(socketFrame("partial", heard)));
             } else if (message.isText && message.text.contains(u"\"end\""_s)) {
-                peer.sendText(QString::fromUtf8(socketFrame("final", heard)));
+                if (refusal) {
+                    const QJsonObject error { { u"type"_s, u"error"_s },
+                                              { u"code"_s, *refusal },
+                                              { u"message"_s, u"Refused."_s } };
+                    peer.sendText(
+                        QString::fromUtf8(QJsonDocument(error).toJson(QJsonDocument::Compact)));
+                } else {
+                    peer.sendText(QString::fromUtf8(socketFrame("final", heard)));
+                }
             }
         };
 
@@ -271,6 +280,8 @@ protected:
     // then from the upload of the whole recording.
     QString heard;
     bool streaming = true;
+    // The socket's answer to the end of the next dictation, instead of the transcript.
+    std::optional<QString> refusal;
     FakePlatform fakes;
     QTemporaryDir folder;
     std::unique_ptr<AppContext> app;
@@ -342,45 +353,61 @@ TEST_F(DictationOnADesktop, WordsHeardBeforeTheServiceFailsAreNotLost)
     struct Case {
         const char *name;
         bool socketDrops; // after its first partial transcript, the key still held
-        ScriptedReply upload;
+        std::optional<QString> refusal; // the socket's answer to the end
         ScriptedReply polish;
         QString typed;
         QString clipboard;
         bool rescued;
-        QString notice;
+        bool uploads; // the recording was offered to the upload, which finds no service
+        // The notice shown last; not looked at when none is given.
+        std::optional<QString> notice;
     };
     ScriptedReply brokenPolish = ScriptedReply::chunked(
         200, { Tests::sseEvent("delta", R"({"text":"Thanks for"})") }, "text/event-stream");
     brokenPolish.truncate = true;
-    ScriptedReply gone;
-    gone.drop = true;
+    const ScriptedReply polished = polishing(u"Thanks for the help."_s);
     const QString words = u"thanks for the help"_s;
     const Case cases[] = {
         { "the polish stream breaks after its first words",
           false,
-          gone,
+          std::nullopt,
           brokenPolish,
           words,
           {},
           false,
+          false,
           RefusalNotice::forRefusal(std::nullopt).text },
         { "the transcription socket drops and the upload finds no service",
           true,
-          gone,
-          polishing(u"Thanks for the help."_s),
+          std::nullopt,
+          polished,
           {},
           words,
           true,
+          true,
           Strings::get(Strings::Key::noticeCaptureRedirected) },
+        // A refusal is the service's answer: the recording is not sent again.
+        { "the service refuses the dictation after hearing some of it",
+          false,
+          u"provider_unavailable"_s,
+          polished,
+          {},
+          words,
+          true,
+          false,
+          std::nullopt },
     };
+    ScriptedReply gone;
+    gone.drop = true;
+    service.replace("POST", u"/v1/transcribe"_s, gone);
     heard = words;
     int dictations = 0;
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(focus(u"line"_s));
         fakes.pasteboard->writeText(QString());
-        service.replace("POST", u"/v1/transcribe"_s, row.upload);
         service.replace("POST", u"/v1/polish"_s, row.polish);
+        refusal = row.refusal;
         const int peers = int(socketServer.peers().size());
         const int uploads = service.count(u"/v1/transcribe"_s);
 
@@ -400,10 +427,11 @@ TEST_F(DictationOnADesktop, WordsHeardBeforeTheServiceFailsAreNotLost)
         EXPECT_EQ(history[0].appBundleID, targetBundleID);
         EXPECT_EQ(target->text(u"line"_s), row.typed);
         EXPECT_EQ(fakes.pasteboard->plainText(), row.clipboard);
-        EXPECT_EQ(lastNotice(), row.notice);
+        if (row.notice) {
+            EXPECT_EQ(lastNotice(), *row.notice);
+        }
         EXPECT_FALSE(fakes.audioInput->isRunning());
-        // Without the socket's transcript the recording was offered to the upload, in vain.
-        EXPECT_EQ(service.count(u"/v1/transcribe"_s) > uploads, row.socketDrops);
+        EXPECT_EQ(service.count(u"/v1/transcribe"_s) > uploads, row.uploads);
     }
 }
 
