@@ -1,30 +1,50 @@
 #include "AppContext.h"
 #include "Coordinator/Coordinator.h"
 #include "DesktopSession.h"
+#include "TargetApplication.h"
+#include "Pill/NoticeSlab.h"
 #include "fake/FakePlatform.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 
 #include "support/FakeHttpServer.h"
+#include "support/FakeWebSocketServer.h"
 #include "support/RunTask.h"
 
 #include "Audio/CueSound.h"
+#include "Commands/CommandPreferences.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "Interface/Strings.h"
+#include "Pill/Notices.h"
+#include "Pipeline/DictationController.h"
 #include "Service/QuilloraSession.h"
 #include "Transcription/QuilloraTranscriber.h"
+#include "Transcription/TranscriptionSocket.h"
+#include "Words/Snippet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 using Quillora::Tests::FakeHttpServer;
+using Quillora::Tests::FakeWebSocketPeer;
+using Quillora::Tests::FakeWebSocketServer;
+using Quillora::Tests::PeerMessage;
 using Quillora::Tests::ScriptedReply;
 
 namespace {
@@ -32,34 +52,8 @@ namespace {
 // The right Option key in the rules' codes: push-to-talk unless the user chose another key.
 constexpr KeyCode pushToTalk = Keycode::rightOption;
 
-// The target application, steered line by line over its standard input.
-class Target {
-public:
-    explicit Target(QProcess *process)
-        : m_process(process)
-    {
-    }
-    QString ask(const QString &command)
-    {
-        m_process->write(command.toUtf8() + '\n');
-        m_process->waitForBytesWritten(2000);
-        QDeadlineTimer deadline(5000);
-        while (!m_process->canReadLine() && !deadline.hasExpired())
-            m_process->waitForReadyRead(100);
-        return QString::fromUtf8(m_process->readLine()).trimmed();
-    }
-    QString text(const QString &field)
-    {
-        const QString answer = ask(u"text "_s + field);
-        return QJsonDocument::fromJson(QString(u'[' + answer + u']').toUtf8())
-            .array()
-            .at(0)
-            .toString();
-    }
-
-private:
-    QProcess *m_process;
-};
+// How the workspace names the target application.
+const QString targetBundleID = u"quillora-test-target"_s;
 
 bool pumpUntil(const std::function<bool()> &done, int ms)
 {
@@ -78,87 +72,367 @@ void pump(int ms)
     pumpUntil([] { return false; }, ms);
 }
 
-TEST(DictationOnADesktop, HoldingTheKeyAndSpeakingTypesThePolishedTextIntoTheFocusedField)
+QByteArray socketFrame(const char *type, const QString &text)
 {
-    Tests::DesktopSession desktop;
-    for (const QString &why : { desktop.startDisplay(), desktop.startAccessibilityBus() }) {
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-    }
-    const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
-    if (!QFile::exists(program))
-        GTEST_SKIP() << "the target application was not built";
-    QProcessEnvironment xcb;
-    xcb.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    QProcess *process = desktop.spawn(program, {}, xcb);
-    ASSERT_TRUE(process);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    Target target(process);
-    ASSERT_EQ(target.ask(u"set line 0 "_s), u"ok"_s);
-    ASSERT_EQ(target.ask(u"focus line"_s), u"ok"_s);
+    return QJsonDocument(
+               QJsonObject { { u"type"_s, QString::fromLatin1(type) }, { u"text"_s, text } })
+        .toJson(QJsonDocument::Compact);
+}
 
-    // The service: the recording is uploaded at the end, and its transcript polished.
+// A polish that streams `text` in one delta and ends.
+ScriptedReply polishing(const QString &text)
+{
+    const QByteArray delta
+        = QJsonDocument(QJsonObject { { u"text"_s, text } }).toJson(QJsonDocument::Compact);
+    return ScriptedReply::chunked(
+        200, { Tests::sseEvent("delta", delta), Tests::sseEvent("done", "{}") },
+        "text/event-stream");
+}
+
+// A whole dictation on a private desktop: the target application with its fields, the service
+// (uploads and polish over HTTP, the transcription socket over a web socket) on 127.0.0.1, and
+// the application wired with the Linux key tap, the accessibility bus and XTest; the microphone,
+// the clipboard and the front application are fakes the test steers and reads.
+class DictationOnADesktop : public ::testing::Test {
+protected:
+    // One desktop for the whole program: the accessibility library binds to the first bus it
+    // meets and never lets go.
+    static void SetUpTestSuite()
+    {
+        desktop = new Tests::DesktopSession;
+        for (const QString &why : { desktop->startDisplay(), desktop->startAccessibilityBus() }) {
+            if (!why.isEmpty()) {
+                skipReason = why;
+                return;
+            }
+        }
+        const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
+        if (!QFile::exists(program)) {
+            skipReason = u"the target application was not built"_s;
+            return;
+        }
+        // A real X11 window, so the toolkit's accessibility bridge is loaded.
+        QProcessEnvironment xcb;
+        xcb.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        QProcess *process = desktop->spawn(program, {}, xcb);
+        if (!process) {
+            skipReason = u"the target application did not start"_s;
+            return;
+        }
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        target = new Tests::TargetApplication(process);
+        element = std::make_shared<AtspiFocusedElement>();
+    }
+
+    static void TearDownTestSuite()
+    {
+        element.reset();
+        delete target;
+        delete desktop;
+        target = nullptr;
+        desktop = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << skipReason.toStdString();
+        ASSERT_TRUE(element->availability().available)
+            << element->availability().reason.toStdString();
+
+        // The service's transcription socket answers what it "hears" as soon as audio comes,
+        // and once the end message arrives the whole of it as the final transcript, or its
+        // refusal.
+        socketServer.onMessage = [this](FakeWebSocketPeer &peer, const PeerMessage &message) {
+            if (!message.isText && !partialSentTo.contains(&peer)) {
+                partialSentTo.append(&peer);
+                peer.sendText(QString::fromUtf8(socketFrame("partial", heard)));
+            } else if (message.isText && message.text.contains(u"\"end\""_s)) {
+                if (refusal) {
+                    const QJsonObject error { { u"type"_s, u"error"_s },
+                                              { u"code"_s, *refusal },
+                                              { u"message"_s, u"Refused."_s } };
+                    peer.sendText(
+                        QString::fromUtf8(QJsonDocument(error).toJson(QJsonDocument::Compact)));
+                } else {
+                    peer.sendText(QString::fromUtf8(socketFrame("final", heard)));
+                }
+            }
+        };
+
+        fakes.workspace->setFrontBundleID(targetBundleID);
+        Platform platform = fakes.platform();
+        auto tap = std::make_shared<X11KeyTap>(desktop->display());
+        ASSERT_TRUE(tap->availability().available) << tap->availability().reason.toStdString();
+        platform.keyEvents = tap;
+        platform.focusedElement = element;
+        platform.keystrokes = std::make_shared<X11KeystrokePoster>(desktop->display());
+
+        AppContext::Options options;
+        options.dataFolder = folder.path();
+        options.platform = platform;
+        options.serviceURL = service.baseURL();
+        options.deviceName = u"Desktop test"_s;
+        // The pill and its notices are on: what the user is told is part of what is checked.
+        options.showsPill = true;
+        options.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+            QuilloraTranscriber::SocketFactory sockets;
+            if (streaming) {
+                QuilloraSession *session = &app->session();
+                const QUrl address = socketServer.baseURL();
+                sockets = [session, address]() -> std::shared_ptr<TranscriptionSocket> {
+                    return std::make_shared<WebTranscriptionSocket>(session, address, std::nullopt);
+                };
+            }
+            return std::make_shared<QuilloraTranscriber>(&app->session(), service.baseURL(),
+                                                         std::nullopt, &app->network(), sockets);
+        };
+        app = std::make_unique<AppContext>(std::move(options));
+        app->session().adoptTokens(QuilloraTokens {
+            u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
+        QObject::connect(&app->dictation(), &DictationController::previewChanged, &app->dictation(),
+                         [this](const PolishPreview &preview) { shown = preview; });
+
+        fingers.emplace(desktop->display());
+        ASSERT_TRUE(fingers->isAvailable());
+    }
+
+    void TearDown() override
+    {
+        if (fingers && fingers->isAvailable())
+            fingers->press(pushToTalk, false);
+        app.reset();
+        Tests::processPendingEvents();
+    }
+
+    // Empties `field` and gives it the keyboard focus; false when the accessibility tree never
+    // showed a focused field.
+    bool focus(const QString &field)
+    {
+        if (target->ask(u"set "_s + field + u" 0 "_s) != u"ok"_s
+            || target->ask(u"focus "_s + field) != u"ok"_s)
+            return false;
+        const bool seen = pumpUntil(
+            [&] { return element->secureAnswer() == FocusedElement::Secure::ordinary; }, 5000);
+        pump(200);
+        return seen;
+    }
+
+    // Holds the push-to-talk key, feeds a second of audio, runs `whileHeld` with the key still
+    // down, and lets go. The service does not listen to the audio: `heard` is what it hears.
+    void dictate(const std::function<void()> &whileHeld = {})
+    {
+        ASSERT_TRUE(fingers->press(pushToTalk, true)) << "this display has no key for push-to-talk";
+        ASSERT_TRUE(pumpUntil([&] { return fakes.audioInput->isRunning(); }, 5000))
+            << "the key did not start a dictation";
+        // A chime stands in for the voice, repeated to a second of audio.
+        const QByteArray chime = CueSound::rising().mid(44);
+        QByteArray pcm;
+        while (pcm.size() < QuilloraTranscriber::bytesPerSecond)
+            pcm += chime;
+        for (qsizetype at = 0; at < pcm.size(); at += 640)
+            fakes.audioInput->feed(pcm.mid(at, 640), 0.2F, 0);
+        pump(300);
+        if (whileHeld)
+            whileHeld();
+        ASSERT_TRUE(fingers->press(pushToTalk, false));
+    }
+
+    // Waits until the dictation has gone all the way through: the application is idle again and
+    // the history holds `rows` dictations (a rescued one included). The history's rows, newest
+    // first.
+    QList<Dictation> waitForHistory(int rows)
+    {
+        QList<Dictation> found;
+        pumpUntil(
+            [&] {
+                if (app->coordinator().isDictating())
+                    return false;
+                HistoryStore *store = app->history()->openedStore();
+                if (!store)
+                    return false;
+                found = Tests::runTask(store->recent(rows + 1)).rows;
+                return found.size() >= rows;
+            },
+            20000);
+        return found;
+    }
+
+    // The notice beside the pill that was shown last; empty when none was.
+    static QString lastNotice()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *slab = qobject_cast<NoticeSlab *>(widget))
+                return slab->text();
+        }
+        return {};
+    }
+
+    static inline Tests::DesktopSession *desktop = nullptr;
+    static inline Tests::TargetApplication *target = nullptr;
+    static inline std::shared_ptr<AtspiFocusedElement> element;
+    static inline QString skipReason;
+
     FakeHttpServer service;
+    FakeWebSocketServer socketServer;
+    QList<FakeWebSocketPeer *> partialSentTo;
+    // What the service hears in the next dictation; through the socket unless `streaming` is off,
+    // then from the upload of the whole recording.
+    QString heard;
+    bool streaming = true;
+    // The socket's answer to the end of the next dictation, instead of the transcript.
+    std::optional<QString> refusal;
+    FakePlatform fakes;
+    QTemporaryDir folder;
+    std::unique_ptr<AppContext> app;
+    std::optional<X11KeystrokePoster> fingers;
+    PolishPreview shown;
+};
+
+TEST_F(DictationOnADesktop, HoldingTheKeyAndSpeakingTypesThePolishedTextIntoTheFocusedField)
+{
+    // The recording is uploaded at the end, and its transcript polished.
+    streaming = false;
     service.replace("POST", u"/v1/transcribe"_s,
                     ScriptedReply::json(200, R"({"text":"hello from the desktop"})"));
-    service.replace(
-        "POST", u"/v1/polish"_s,
-        ScriptedReply::chunked(200,
-                               { Tests::sseEvent("delta", R"({"text":"Hello from the desktop."})"),
-                                 Tests::sseEvent("done", "{}") },
-                               "text/event-stream"));
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Hello from the desktop."_s));
+    ASSERT_TRUE(focus(u"line"_s));
 
-    FakePlatform fakes;
-    Platform platform = fakes.platform();
-    auto tap = std::make_shared<X11KeyTap>(desktop.display());
-    ASSERT_TRUE(tap->availability().available) << tap->availability().reason.toStdString();
-    platform.keyEvents = tap;
-    auto element = std::make_shared<AtspiFocusedElement>();
-    ASSERT_TRUE(element->availability().available) << element->availability().reason.toStdString();
-    platform.focusedElement = element;
-    platform.keystrokes = std::make_shared<X11KeystrokePoster>(desktop.display());
+    dictate();
 
-    QTemporaryDir folder;
-    AppContext *context = nullptr;
-    AppContext::Options options;
-    options.dataFolder = folder.path();
-    options.platform = platform;
-    options.serviceURL = service.baseURL();
-    options.deviceName = u"Desktop test"_s;
-    options.transcriberFactory = [&context, &service]() -> std::shared_ptr<TranscriptionService> {
-        return std::make_shared<QuilloraTranscriber>(&context->session(), service.baseURL(),
-                                                     std::nullopt, &context->network(),
-                                                     QuilloraTranscriber::SocketFactory());
-    };
-    AppContext app(std::move(options));
-    context = &app;
-    app.session().adoptTokens(QuilloraTokens { u"access"_s, u"refresh"_s,
-                                               QDateTime::currentDateTimeUtc().addSecs(3600) });
-
-    // The field has the focus once the accessibility tree says so.
-    ASSERT_TRUE(pumpUntil(
-        [&] { return element->secureAnswer() == FocusedElement::Secure::ordinary; }, 5000));
-    pump(200);
-
-    X11KeystrokePoster fingers(desktop.display());
-    ASSERT_TRUE(fingers.isAvailable());
-    if (!fingers.press(pushToTalk, true))
-        GTEST_SKIP() << "this display has no key for push-to-talk";
-    ASSERT_TRUE(pumpUntil([&] { return fakes.audioInput->isRunning(); }, 5000));
-    // A short chime stands in for the voice: the service does not listen to it anyway.
-    const QByteArray wav = CueSound::rising();
-    const QByteArray pcm = wav.mid(44);
-    for (qsizetype at = 0; at < pcm.size(); at += 640)
-        fakes.audioInput->feed(pcm.mid(at, 640), 0.2F, 0);
-    pump(600);
-    ASSERT_TRUE(fingers.press(pushToTalk, false));
-
-    ASSERT_TRUE(pumpUntil([&] { return !target.text(u"line"_s).isEmpty(); }, 15000))
+    ASSERT_TRUE(pumpUntil([&] { return !target->text(u"line"_s).isEmpty(); }, 15000))
         << "nothing was typed";
-    EXPECT_EQ(target.text(u"line"_s), u"Hello from the desktop."_s);
+    EXPECT_EQ(target->text(u"line"_s), u"Hello from the desktop."_s);
     EXPECT_EQ(service.count(u"/v1/transcribe"_s), 1);
     EXPECT_FALSE(fakes.audioInput->isRunning());
-    EXPECT_FALSE(app.coordinator().isDictating());
+    EXPECT_FALSE(app->coordinator().isDictating());
+    const QList<Dictation> history = waitForHistory(1);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, u"Hello from the desktop."_s);
+    EXPECT_EQ(history[0].rawText, u"hello from the desktop"_s);
+    EXPECT_FALSE(history[0].wasRescued);
+}
+
+TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands)
+{
+    CommandSettings commands = app->commands().settings();
+    commands.isEnabled = true;
+    app->commands().setSettings(commands);
+    Snippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.trigger = u"sign off"_s;
+    snippet.expansion = u"Kind regards, Ada"_s;
+    snippet.matchesInsideSentence = true;
+    snippet.addedAt = snippet.updatedAt = QDateTime::currentDateTimeUtc();
+    app->snippets().save({ snippet });
+
+    heard = u"thanks for the help sign off new line"_s;
+    service.replace("POST", u"/v1/polish"_s,
+                    polishing(u"Thanks for the help, sign off. New line."_s));
+    ASSERT_TRUE(focus(u"multi"_s));
+
+    dictate();
+
+    // The words and the expansion are typed; "new line" is not typed but pressed, after them.
+    ASSERT_TRUE(pumpUntil([&] { return target->text(u"multi"_s).endsWith(u'\n'); }, 15000))
+        << "the command's key was not pressed: " << target->text(u"multi"_s).toStdString();
+    EXPECT_EQ(target->text(u"multi"_s), u"Thanks for the help, Kind regards, Ada.\n"_s);
+    EXPECT_EQ(service.count(u"/v1/transcribe"_s), 0) << "the socket's transcript was not used";
+    const QList<Dictation> history = waitForHistory(1);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, u"Thanks for the help, Kind regards, Ada."_s);
+    EXPECT_EQ(history[0].rawText, heard);
+    EXPECT_EQ(lastNotice(),
+              Strings::format(Strings::Key::noticeSnippetReplaced, { snippet.trigger }));
+}
+
+// The service fails while the user speaks. Whatever was heard reaches the user: typed as it was
+// heard when only the polish failed, else on the clipboard and in the history as rescued.
+TEST_F(DictationOnADesktop, WordsHeardBeforeTheServiceFailsAreNotLost)
+{
+    struct Case {
+        const char *name;
+        bool socketDrops; // after its first partial transcript, the key still held
+        std::optional<QString> refusal; // the socket's answer to the end
+        ScriptedReply polish;
+        QString typed;
+        QString clipboard;
+        bool rescued;
+        bool uploads; // the recording was offered to the upload, which finds no service
+        // The notice shown last; not looked at when none is given.
+        std::optional<QString> notice;
+    };
+    ScriptedReply brokenPolish = ScriptedReply::chunked(
+        200, { Tests::sseEvent("delta", R"({"text":"Thanks for"})") }, "text/event-stream");
+    brokenPolish.truncate = true;
+    const ScriptedReply polished = polishing(u"Thanks for the help."_s);
+    const QString words = u"thanks for the help"_s;
+    const Case cases[] = {
+        { "the polish stream breaks after its first words",
+          false,
+          std::nullopt,
+          brokenPolish,
+          words,
+          {},
+          false,
+          false,
+          RefusalNotice::forRefusal(std::nullopt).text },
+        { "the transcription socket drops and the upload finds no service",
+          true,
+          std::nullopt,
+          polished,
+          {},
+          words,
+          true,
+          true,
+          Strings::get(Strings::Key::noticeCaptureRedirected) },
+        // A refusal is the service's answer: the recording is not sent again.
+        { "the service refuses the dictation after hearing some of it",
+          false,
+          u"provider_unavailable"_s,
+          polished,
+          {},
+          words,
+          true,
+          false,
+          std::nullopt },
+    };
+    ScriptedReply gone;
+    gone.drop = true;
+    service.replace("POST", u"/v1/transcribe"_s, gone);
+    heard = words;
+    int dictations = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(focus(u"line"_s));
+        fakes.pasteboard->writeText(QString());
+        service.replace("POST", u"/v1/polish"_s, row.polish);
+        refusal = row.refusal;
+        const int peers = int(socketServer.peers().size());
+        const int uploads = service.count(u"/v1/transcribe"_s);
+
+        dictate([&] {
+            if (!row.socketDrops)
+                return;
+            ASSERT_TRUE(pumpUntil([&] { return shown.pendingRaw == words; }, 10000))
+                << "the partial transcript never arrived";
+            ASSERT_EQ(socketServer.peers().size(), peers + 1);
+            socketServer.lastPeer()->abort();
+        });
+
+        const QList<Dictation> history = waitForHistory(++dictations);
+        ASSERT_EQ(history.size(), dictations) << "the dictation left no history row";
+        EXPECT_EQ(history[0].text, words);
+        EXPECT_EQ(history[0].wasRescued, row.rescued);
+        EXPECT_EQ(history[0].appBundleID, targetBundleID);
+        EXPECT_EQ(target->text(u"line"_s), row.typed);
+        EXPECT_EQ(fakes.pasteboard->plainText(), row.clipboard);
+        if (row.notice) {
+            EXPECT_EQ(lastNotice(), *row.notice);
+        }
+        EXPECT_FALSE(fakes.audioInput->isRunning());
+        EXPECT_EQ(service.count(u"/v1/transcribe"_s) > uploads, row.uploads);
+    }
 }
 
 } // namespace
