@@ -8,16 +8,22 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
+#include "Language/LanguagesModel.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillPanel.h"
 #include "Pill/Notices.h"
+#include "Polish/ProviderSelection.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Polish/RawCleanupPolisher.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "Speech/OnDeviceTranscriber.h"
+#include "Speech/RecognizerModels.h"
 #include "Style/StyleProfile.h"
+#include "Transcription/AssemblyAITranscriber.h"
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
 #include "Words/Snippet.h"
@@ -58,6 +64,24 @@ std::optional<QString> systemFullName()
     return name;
 }
 
+// The reason of a language choice as the diagnostics line writes it.
+QString reasonName(const LanguageReason &reason)
+{
+    switch (reason.kind()) {
+    case LanguageReason::Kind::usedHere:
+        return u"usedHere("_s + reason.bundleID() + u")"_s;
+    case LanguageReason::Kind::picked:
+        return u"picked"_s;
+    case LanguageReason::Kind::usedLast:
+        return u"usedLast"_s;
+    case LanguageReason::Kind::systemDefault:
+        return u"systemDefault"_s;
+    case LanguageReason::Kind::firstCandidate:
+        break;
+    }
+    return u"firstCandidate"_s;
+}
+
 } // namespace
 
 AppContext::Options AppContext::systemOptions()
@@ -93,22 +117,56 @@ AppContext::AppContext(Options options)
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
 {
-    // A context given its own transcriber and no service polisher never talks to the service.
-    const bool usesService
-        = !options.transcriberFactory || (!options.polisherFactory && options.polishWithService);
+    // The spoken languages: the settings in "language.json" and what the recogniser offers.
+    const SpokenLanguage system = SpokenLanguage::system(QLocale());
+    m_speechModels = std::make_shared<RecognizerModels>(m_platform.speech);
+    m_speechAssets = std::make_shared<SpeechAssetCatalog>(m_speechModels, m_clock);
+    LanguagesModelEnvironment languages;
+    languages.directory = m_dataFolder;
+    languages.system = system;
+    languages.speech = m_speechModels;
+    languages.supportedTags = [models = m_speechModels] { return models->supportedTags(); };
+    languages.clock = m_clock;
+    m_languages = std::make_unique<LanguagesModel>(std::move(languages));
+
+    // The speech-to-text back end is chosen once, at start; a context given its own transcriber
+    // uses that one.
+    const ResolvedProviders providers = ProviderSelection::resolve(m_environment);
     DictationController::TranscriberFactory transcriberFactory
         = std::move(options.transcriberFactory);
+    const bool givenTranscriber = bool(transcriberFactory);
     if (!transcriberFactory) {
-        transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
-            QuilloraSession *session = m_session.get();
-            const QUrl base = session->baseURL();
-            auto socketFactory = [session, base]() -> std::shared_ptr<TranscriptionSocket> {
-                return std::make_shared<WebTranscriptionSocket>(session, base, std::nullopt);
+        switch (providers.transcription) {
+        case TranscriptionProvider::appleOnDevice:
+            m_usesOnDeviceSpeech = true;
+            transcriberFactory = [this] { return makeOnDeviceTranscriber(); };
+            break;
+        case TranscriptionProvider::assemblyAI:
+            transcriberFactory
+                = [key = m_environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())]()
+                -> std::shared_ptr<TranscriptionService> {
+                return std::make_shared<AssemblyAITranscriber>(key);
             };
-            return std::make_shared<QuilloraTranscriber>(session, base, std::nullopt,
-                                                         m_network.get(), socketFactory, m_clock);
-        };
+            break;
+        case TranscriptionProvider::quillora:
+            transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+                QuilloraSession *session = m_session.get();
+                const QUrl base = session->baseURL();
+                const std::optional<QString> language = sessionLanguageCode();
+                auto socketFactory
+                    = [session, base, language]() -> std::shared_ptr<TranscriptionSocket> {
+                    return std::make_shared<WebTranscriptionSocket>(session, base, language);
+                };
+                return std::make_shared<QuilloraTranscriber>(
+                    session, base, language, m_network.get(), socketFactory, m_clock);
+            };
+            break;
+        }
     }
+    // A context that neither transcribes nor polishes through the service needs no account.
+    const bool usesService
+        = (!givenTranscriber && providers.transcription == TranscriptionProvider::quillora)
+        || (!options.polisherFactory && options.polishWithService);
     std::optional<DictationController::PolisherFactory> polisherFactory
         = std::move(options.polisherFactory);
     if (!polisherFactory && options.polishWithService) {
@@ -149,6 +207,21 @@ AppContext::AppContext(Options options)
     parts.notesSettings = CaptureRouting::settingsFromFolder(m_dataFolder);
     parts.history = m_history.get();
     parts.noticeBudgets = m_noticeBudgets.get();
+    LanguagesModel *languageModel = m_languages.get();
+    parts.resolveLanguage = [languageModel, system](const std::optional<QString> &bundleID) {
+        const ResolvedLanguage resolved = languageModel->settings().resolved(bundleID, system);
+        return Coordinator::LanguageChoice { resolved.language, reasonName(resolved.reason) };
+    };
+    parts.recordLanguage
+        = [languageModel](const SpokenLanguage &language, const std::optional<QString> &bundleID) {
+              languageModel->record(language, bundleID);
+          };
+    parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
+    if (m_usesOnDeviceSpeech) {
+        parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
+            return assets->prepare(language);
+        };
+    }
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
@@ -156,6 +229,8 @@ AppContext::AppContext(Options options)
         m_pill = std::make_unique<HUDPanelController>(
             HUDPanelController::Dependencies::system(m_clock, m_dataFolder));
         HUDPanelController *pill = m_pill.get();
+        m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
+        pill->setLanguageSource(m_pillLanguages.get());
         parts.pill.setDictation = [pill](const DictationState &state) { pill->update(state); };
         parts.pill.isHandsFree = [pill] { return pill->handsFree(); };
         parts.pill.setHandsFree = [pill](bool handsFree) { pill->setHandsFree(handsFree); };
@@ -178,6 +253,38 @@ AppContext::AppContext(Options options)
 }
 
 AppContext::~AppContext() = default;
+
+std::optional<QString> AppContext::sessionLanguageCode() const
+{
+    if (!m_coordinator)
+        return std::nullopt;
+    const QString code = m_coordinator->sessionLanguage().languageCode();
+    if (code.isEmpty())
+        return std::nullopt;
+    return code;
+}
+
+// The recogniser on this machine listens in the dictation's language and expects the snippet
+// triggers first, then the vocabulary, and applies the corrections to what it hears.
+std::shared_ptr<TranscriptionService> AppContext::makeOnDeviceTranscriber() const
+{
+    const WordList list = m_words->load();
+    QStringList triggers;
+    for (const Snippet &snippet : m_snippets->load()) {
+        if (snippet.isEnabled && snippet.isUsable() && !snippet.isDeleted())
+            triggers.append(snippet.trigger);
+    }
+    OnDeviceTranscriber::Configuration configuration;
+    configuration.language
+        = m_coordinator ? m_coordinator->sessionLanguage() : SpokenLanguage::fallback();
+    configuration.contextualStrings
+        = list.contextualStrings(triggers, OnDeviceTranscriber::maximumContextualStrings);
+    configuration.corrections = list.corrections;
+    return std::make_shared<OnDeviceTranscriber>(
+        std::move(configuration),
+        OnDeviceTranscriber::Dependencies { m_platform.speech, m_platform.permissions,
+                                            m_speechAssets, m_clock });
+}
 
 std::unique_ptr<AccountStore> AppContext::makeAccountStore(const Options &options)
 {

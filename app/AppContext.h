@@ -26,6 +26,11 @@ class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
+class LanguagesModel;
+class PillLanguagesAdapter;
+class RecognizerModels;
+class SpeechAssetCatalog;
+class TranscriptionService;
 class OnboardingProgressFile;
 class QuilloraSession;
 class ShortcutFileStore;
@@ -88,14 +93,21 @@ public:
     ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
     OnboardingProgressFile &onboarding() const { return *m_onboarding; }
     const Platform &platform() const { return m_platform; }
+    bool usesOnDeviceSpeech() const { return m_usesOnDeviceSpeech; }
     KeyPath &keyPath() const { return *m_keyPath; }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
     HistoryService *history() const { return m_history.get(); }
+    LanguagesModel &languages() const { return *m_languages; }
+    // The floating pill; none when the context shows no pill.
+    HUDPanelController *pill() const { return m_pill.get(); }
 
 private:
     void wire();
+    std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber() const;
+    // The language code of the dictation that is starting, for the service.
+    std::optional<QString> sessionLanguageCode() const;
     std::unique_ptr<AccountStore> makeAccountStore(const Options &options);
 
     // Declared in construction order.
@@ -113,9 +125,15 @@ private:
     std::unique_ptr<OnboardingProgressFile> m_onboarding;
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
+    std::shared_ptr<RecognizerModels> m_speechModels;
+    std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
+    std::unique_ptr<LanguagesModel> m_languages;
+    // The recogniser on this machine transcribes (chosen once, at start).
+    bool m_usesOnDeviceSpeech = false;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
+    std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<Coordinator> m_coordinator;

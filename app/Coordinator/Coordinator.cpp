@@ -234,6 +234,8 @@ void Coordinator::beginDictation(bool handsFree)
     if (m_parts.resolveLanguage)
         language = m_parts.resolveLanguage(session->aim.frontmostBundleID);
     diag(u"language · "_s + language.language.identifier() + u" · "_s + language.reason);
+    if (refuse(language.language))
+        return;
     session->language = language.language;
 
     if (m_parts.hideNotice)
@@ -288,6 +290,25 @@ void Coordinator::beginDictation(bool handsFree)
     }
     if (m_parts.controller)
         m_parts.controller->handle(DictationTrigger::beginDictation);
+}
+
+// Only the recogniser on this machine needs a model per language; without it nothing could be
+// heard, so the dictation is refused before the microphone opens, with what is being done.
+bool Coordinator::refuse(const SpokenLanguage &language)
+{
+    if (!m_parts.prepareSpeechAsset)
+        return false;
+    SpeechAssetState state = m_parts.prepareSpeechAsset(language);
+    if (state == SpeechAssetState::installed)
+        return false;
+    if (state != SpeechAssetState::unsupported)
+        state = SpeechAssetState::installing;
+    diag(u"begin · REFUSED · "_s + language.identifier() + u" "_s
+         + (state == SpeechAssetState::unsupported ? u"unsupported"_s : u"installing"_s));
+    setPillState(DictationState::error(SpeechAssetTexts::headline(state, language)));
+    if (m_parts.presentNotice)
+        m_parts.presentNotice(SpeechAssetTexts::notice(state, language));
+    return true;
 }
 
 void Coordinator::endDictation()
@@ -635,6 +656,9 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
             // The counts are a courtesy; a dictation never fails over them.
         }
     }
+
+    if (m_parts.recordLanguage)
+        m_parts.recordLanguage(session.language, aim.frontmostBundleID);
 
     if (session.streamingIntoPage) {
         endStreaming(session,

@@ -7,6 +7,7 @@
 
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"
+#include "Language/SpeechAssets.h"
 #include "Language/SpokenLanguage.h"
 #include "Polish/PolishContext.h"
 #include "Shortcuts/DictationTrigger.h"
@@ -99,6 +100,13 @@ public:
         std::function<bool()> hasAccount;
         std::function<void()> showOnboarding;
         std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
+        // Remembers the language a delivered dictation was spoken in, for the application it went
+        // to, so the next dictation there starts in it.
+        std::function<void(const SpokenLanguage &, const std::optional<QString> &bundleID)>
+            recordLanguage;
+        // Set only when the recogniser runs on this machine: whether its model for the language is
+        // here (asking for it when it is not). A begin without the model is refused.
+        std::function<SpeechAssetState(const SpokenLanguage &)> prepareSpeechAsset;
         // The language to write in, when the user asked for a translation.
         std::function<std::optional<SpokenLanguage>()> outputLanguage;
         // Whether spoken series may be laid out as lists (the user's onboarding choice).
@@ -149,6 +157,7 @@ private:
     void onTranscript(const QString &raw);
     void onPreview(const PolishPreview &preview);
     void onRefusal(const std::optional<QString> &code);
+    bool refuse(const SpokenLanguage &language);
 
     void deliver(const std::shared_ptr<Session> &session, const QString &text,
                  InsertionQuality quality);
