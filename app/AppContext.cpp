@@ -9,10 +9,13 @@
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Language/LanguagesModel.h"
+#include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Onboarding/ReadinessStore.h"
 #include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillPanel.h"
+#include "Readiness/SystemReadinessProbe.h"
 #include "Pill/Notices.h"
 #include "Polish/ProviderSelection.h"
 #include "Polish/QuilloraPolisher.h"
@@ -29,9 +32,11 @@
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtWidgets/QMenu>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -93,6 +98,8 @@ AppContext::Options AppContext::systemOptions()
     options.deviceName = QSysInfo::machineHostName();
     options.fullName = systemFullName();
     options.showsPill = true;
+    options.installIsSane
+        = BundleIntegrity::isInstallSane(QCoreApplication::applicationFilePath(), {});
     return options;
 }
 
@@ -195,6 +202,23 @@ AppContext::AppContext(Options options)
     m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
     m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
+    std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
+    if (!probe) {
+        SystemReadinessProbe::Dependencies probing;
+        probing.permissions = m_platform.permissions;
+        probing.recognizer = m_platform.speech;
+        probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
+        probing.serviceBaseURL = m_session->baseURL();
+        probing.network = m_network.get();
+        probing.clock = m_clock;
+        probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
+    }
+    m_readiness = std::make_unique<ReadinessStore>(
+        std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
+    m_quit = std::move(options.quit);
+    if (!m_quit)
+        m_quit = [] { QCoreApplication::quit(); };
+
     Coordinator::Parts parts;
     parts.clock = m_clock;
     parts.controller = m_dictation.get();
@@ -217,6 +241,8 @@ AppContext::AppContext(Options options)
               languageModel->record(language, bundleID);
           };
     parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
+    parts.formatsStructure
+        = [readiness = m_readiness.get()] { return readiness->progress().formatsStructure; };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);
@@ -326,8 +352,10 @@ void AppContext::wire()
 
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
-    if (m_pill)
+    if (m_pill) {
+        wirePill();
         m_pill->start();
+    }
 
     // The key path routes keys and reports changes; the shortcut files are written here.
     ShortcutFileStore *shortcuts = m_shortcuts.get();
@@ -337,8 +365,99 @@ void AppContext::wire()
                      [shortcuts](const SeenKeyRegistry &seen) { shortcuts->saveSeenKeys(seen); });
     path->load(shortcuts->load());
     keys->setSwallowableKeys(boundKeys(path->bindings()));
+    bool live = false;
     if (keys->availability().available)
-        keys->start();
+        live = keys->start() == ActionResult::ok;
+    m_tapIsLive->store(live);
+    QObject::connect(keys, &KeyEventSource::livenessChanged, keys,
+                     [tapIsLive = m_tapIsLive](bool isLive) { tapIsLive->store(isLive); });
+
+    wireReadiness();
+}
+
+void AppContext::showSettings(std::optional<Requirement> focusing)
+{
+    (void)focusing;
+    if (!m_account->isSignedIn() && !m_account->isWorking())
+        m_account->beginSignIn();
+}
+
+void AppContext::wirePill()
+{
+    HUDPanelController *pill = m_pill.get();
+    Coordinator *coordinator = m_coordinator.get();
+    KeyPath *keyPath = m_keyPath.get();
+    ReadinessStore *readiness = m_readiness.get();
+    pill->onPillClicked = [this, coordinator, keyPath, readiness](PillClickAction action) {
+        DiagnosticsLog::diag(u"pill · "_s + pillClickActionName(action));
+        switch (action) {
+        case PillClickAction::startLocked:
+            coordinator->beginDictation(true);
+            break;
+        case PillClickAction::promoteToLocked:
+            keyPath->machine().lockHeldSession();
+            break;
+        case PillClickAction::stopAndInsert:
+            coordinator->endDictation();
+            break;
+        case PillClickAction::openPermissionRepair:
+            showSettings(readiness->readiness().mostUrgent());
+            break;
+        }
+    };
+    // There is no notebook window yet to open the last note in.
+    pill->onNotebookClicked = [] { DiagnosticsLog::diag(u"pill · notebook end"_s); };
+    pill->onSettingsClicked = [this] { showSettings(); };
+    m_pillMenu = makePillMenu();
+    pill->setContextMenu(m_pillMenu.get());
+}
+
+std::unique_ptr<QMenu> AppContext::makePillMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    QAction *settings = menu->addAction(u"Settings…"_s);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, settings, [this] { showSettings(); });
+    menu->addSeparator();
+    QAction *quit = menu->addAction(u"Quit Quillora"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, quit, [this] { m_quit(); });
+    return menu;
+}
+
+void AppContext::wireReadiness()
+{
+    ReadinessStore *readiness = m_readiness.get();
+    // Every readiness change may change both what blocks dictation and the pill setting (the
+    // onboarding progress is saved and probed together).
+    QObject::connect(readiness, &ReadinessStore::readinessChanged, readiness, [this] {
+        trackBlocked();
+        trackPillVisibility();
+    });
+    trackBlocked();
+    trackPillVisibility();
+    readiness->attachFunctionalChecks(
+        { [tapIsLive = m_tapIsLive] { return tapIsLive->load(); }, {} });
+}
+
+void AppContext::onboardingProgressChanged()
+{
+    trackPillVisibility();
+}
+
+void AppContext::trackBlocked()
+{
+    if (m_pill)
+        m_pill->setBlocked(!m_readiness->readiness().blocking().empty());
+}
+
+void AppContext::trackPillVisibility()
+{
+    if (!m_pill)
+        return;
+    const bool shown = m_readiness->progress().showsDock;
+    if (shown != m_pill->isAllowedOnScreen())
+        m_pill->setAllowedOnScreen(shown);
 }
 
 } // namespace Quillora

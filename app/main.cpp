@@ -4,7 +4,6 @@
 #include "SchemeHandler.h"
 #include "TrayMenu.h"
 
-#include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
@@ -35,15 +34,12 @@ int main(int argc, char *argv[])
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
     delegate.start(context.account(), context.session(), environment, {});
 
-    // Until the main window exists, the tray's entries are the way in: signed out, they start the
-    // browser sign-in, whose callback comes back through the scheme handler.
-    Quillora::AccountStore &account = context.account();
-    const auto signInWhenSignedOut = [&account] {
-        if (!account.isSignedIn() && !account.isWorking())
-            account.beginSignIn();
-    };
-    QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, signInWhenSignedOut);
-    QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, signInWhenSignedOut);
+    // Until the main window exists, the tray's entries lead where the pill's "Settings…" does:
+    // signed out, they start the browser sign-in, whose callback comes back through the scheme
+    // handler.
+    const auto showSettings = [&context] { context.showSettings(); };
+    QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, showSettings);
+    QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, showSettings);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))
