@@ -30,7 +30,10 @@
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
 #include "Words/Snippet.h"
+#include "Words/VocabularyExchange.h"
+#include "Words/VocabularySync.h"
 #include "Words/WordList.h"
+#include "Words/WordsModel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
@@ -196,6 +199,11 @@ AppContext::AppContext(Options options)
                                                    std::nullopt,
                                                    false };
         });
+    // The words model writes the same files the stores read; its edits ask for a sync.
+    m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
+    m_vocabularySync = std::make_unique<VocabularySyncService>(
+        m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
+        m_dataFolder, m_clock);
     m_account = makeAccountStore(options);
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.
@@ -318,17 +326,12 @@ std::unique_ptr<AccountStore> AppContext::makeAccountStore(const Options &option
     hooks.openBrowser = options.openBrowser;
     if (!hooks.openBrowser)
         hooks.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    WordStore *words = m_words.get();
-    SnippetStore *snippets = m_snippets.get();
-    hooks.forgetLocalData = [words, snippets] {
-        try {
-            words->save(WordList());
-            snippets->save({});
-        } catch (const std::exception &error) {
-            DiagnosticsLog::always(QStringLiteral("sign-out could not empty the vocabulary: ")
-                                   + QString::fromUtf8(error.what()));
-        }
-    };
+    // Sign-out empties the words and forgets the last-synced vocabulary; a reply of the leaving
+    // account still on its way is dropped, and rows that could not be cleared hold every later
+    // sync back (the sync service says so in the log).
+    VocabularySyncService *sync = m_vocabularySync.get();
+    hooks.forgetLocalData = [sync] { sync->resetForSignOut(); };
+    hooks.syncVocabularyNow = [sync] { sync->syncNow(); };
     return std::make_unique<AccountStore>(*m_session, m_environment, options.deviceName,
                                           options.fullName, std::move(hooks));
 }

@@ -40,7 +40,9 @@ class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
 class SnippetStore;
+class VocabularySyncService;
 class WordStore;
+class WordsModel;
 
 // The composition root: everything the application is made of, built once in main() and in
 // this order, and torn down in the reverse one: the clock, the data folder, the diagnostics log,
@@ -112,6 +114,9 @@ public:
     Coordinator &coordinator() const { return *m_coordinator; }
     HistoryService *history() const { return m_history.get(); }
     LanguagesModel &languages() const { return *m_languages; }
+    // The one owner of the vocabulary while the application runs, and its sync with the account.
+    WordsModel &wordsModel() const { return *m_wordsModel; }
+    VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
     // The floating pill; none when the context shows no pill.
     HUDPanelController *pill() const { return m_pill.get(); }
     // The pill's context menu; none without a pill.
@@ -160,6 +165,8 @@ private:
     // The recogniser on this machine transcribes (chosen once, at start).
     bool m_usesOnDeviceSpeech = false;
     std::unique_ptr<DictationController> m_dictation;
+    std::unique_ptr<WordsModel> m_wordsModel;
+    std::unique_ptr<VocabularySyncService> m_vocabularySync;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
     std::unique_ptr<ReadinessStore> m_readiness;

@@ -7,6 +7,7 @@
 #include "Base/DataFolder.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Words/VocabularySync.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -32,7 +33,11 @@ int main(int argc, char *argv[])
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
     Quillora::TrayMenu tray;
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
-    delegate.start(context.account(), context.session(), environment, {});
+    Quillora::AppDelegate::Hooks hooks;
+    Quillora::VocabularySyncService &sync = context.vocabularySync();
+    hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
+    hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };
+    delegate.start(context.account(), context.session(), environment, std::move(hooks));
 
     // Until the main window exists, the tray's entries lead where the pill's "Settings…" does:
     // signed out, they start the browser sign-in, whose callback comes back through the scheme
