@@ -9,6 +9,7 @@
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Language/LanguagesModel.h"
+#include "Notes/NotesSettings.h"
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
@@ -70,6 +71,21 @@ std::optional<QString> systemFullName()
     if (name.trimmed().isEmpty())
         return std::nullopt;
     return name;
+}
+
+// Removes the history rows older than the retention allows. It runs beside the start-up on the
+// database's own thread; a history that cannot be opened or swept only keeps its old rows.
+QCoro::Task<> sweepHistory(HistoryService *history, RetentionPolicy retention, QDateTime now)
+{
+    try {
+        HistoryStore *store = co_await history->store();
+        if (!store)
+            co_return;
+        const int removed = co_await store->sweep(retention, now);
+        DiagnosticsLog::diag(u"history · swept "_s + QString::number(removed) + u" row(s)"_s);
+    } catch (const std::exception &error) {
+        DiagnosticsLog::diag(u"history · the sweep failed — "_s + QString::fromUtf8(error.what()));
+    }
 }
 
 // The reason of a language choice as the diagnostics line writes it.
@@ -286,7 +302,12 @@ AppContext::AppContext(Options options)
     wire();
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    // The sweep holds the history's database: it ends before the history goes.
+    if (m_historySweep && !m_historySweep->isReady())
+        QCoro::waitFor(*m_historySweep);
+}
 
 std::optional<QString> AppContext::sessionLanguageCode() const
 {
@@ -352,6 +373,11 @@ void AppContext::wire()
     });
     path->setCanSuppress(keys->canSuppress());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
+
+    // Old history rows go at every launch, when the user chose to keep them for a while only.
+    const RetentionPolicy retention = NotesSettingsStore(m_dataFolder).load().retention;
+    if (retention != RetentionPolicy::keepForever)
+        m_historySweep.emplace(sweepHistory(m_history.get(), retention, m_clock->now()));
 
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();

@@ -8,6 +8,8 @@
 #include "Pipeline/DictationController.h"
 
 #include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
 #include <QtCore/QUrl>
 
 #include <atomic>
@@ -169,6 +171,8 @@ private:
     std::unique_ptr<VocabularySyncService> m_vocabularySync;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
+    // The launch-time sweep of old history rows, while it runs.
+    std::optional<QCoro::Task<>> m_historySweep;
     std::unique_ptr<ReadinessStore> m_readiness;
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
