@@ -7,6 +7,7 @@
 #include "Base/DataFolder.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Onboarding/ApplicationRestart.h"
 #include "Words/VocabularySync.h"
 
 #include <QtCore/QTimer>
@@ -25,7 +26,12 @@ int main(int argc, char *argv[])
     const Quillora::Environment environment = Quillora::Environment::system();
     Quillora::DiagnosticsLog launchLog(
         Quillora::DiagnosticsLog::fromEnvironment(environment, dataFolder));
-    Quillora::InstanceGate gate(Quillora::InstanceGate::nameFor(dataFolder));
+    const QString gateName = Quillora::InstanceGate::nameFor(dataFolder);
+    // A copy started by a restart says it runs and lets the old copy go before it claims the
+    // gate; a restart it cannot take over from in time ends in the usual hand-over.
+    Quillora::AppDelegate::confirmRestart(environment, gateName,
+                                          Quillora::ApplicationRestart::confirmationTimeout);
+    Quillora::InstanceGate gate(gateName);
     Quillora::AppDelegate delegate(dataFolder, gate);
     if (!delegate.finishLaunching(QApplication::arguments()))
         return 0;
