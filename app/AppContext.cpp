@@ -88,6 +88,42 @@ QCoro::Task<> sweepHistory(HistoryService *history, RetentionPolicy retention, Q
     }
 }
 
+// "QUILLORA_NO_STREAM" set to 1, true or yes (in any case, not trimmed) turns the socket off.
+bool streamingDisabled(const Environment &environment)
+{
+    const QString value = environment.value(u"QUILLORA_NO_STREAM"_s).value_or(QString()).toLower();
+    return value == u"1"_s || value == u"true"_s || value == u"yes"_s;
+}
+
+// Whether a provider's key is there, and whether the chosen provider uses it.
+QString keyState(bool present, bool used)
+{
+    if (present)
+        return used ? u"present"_s : u"present (unused)"_s;
+    return used ? u"MISSING"_s : u"absent (unused)"_s;
+}
+
+// The first diagnostics line of a run: which back ends transcribe and polish, and their keys.
+QString launchLine(const ResolvedProviders &providers, const Environment &environment,
+                   const QUrl &serviceURL)
+{
+    const bool assemblyKey
+        = !environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString()).isEmpty();
+    const bool anthropicKey
+        = !environment.value(u"ANTHROPIC_API_KEY"_s).value_or(QString()).isEmpty();
+    QString line = u"launch · STT "_s + toString(providers.transcription) + u" · polish "_s
+        + toString(providers.polish);
+    if (providers.polish == PolishProvider::none)
+        line += u" (raw insert only)"_s;
+    line += u" · AssemblyAI key "_s
+        + keyState(assemblyKey, providers.transcription == TranscriptionProvider::assemblyAI);
+    line += u" · Anthropic key "_s
+        + keyState(anthropicKey, providers.polish == PolishProvider::anthropic);
+    if (providers.polish == PolishProvider::quillora)
+        line += u" · Quillora "_s + serviceURL.toString();
+    return line;
+}
+
 // The reason of a language choice as the diagnostics line writes it.
 QString reasonName(const LanguageReason &reason)
 {
@@ -179,16 +215,21 @@ AppContext::AppContext(Options options)
                 QuilloraSession *session = m_session.get();
                 const QUrl base = session->baseURL();
                 const std::optional<QString> language = sessionLanguageCode();
-                auto socketFactory
-                    = [session, base, language]() -> std::shared_ptr<TranscriptionSocket> {
-                    return std::make_shared<WebTranscriptionSocket>(session, base, language);
-                };
+                // Without streaming the whole recording is uploaded when the dictation ends.
+                QuilloraTranscriber::SocketFactory socketFactory;
+                if (!streamingDisabled(m_environment)) {
+                    socketFactory
+                        = [session, base, language]() -> std::shared_ptr<TranscriptionSocket> {
+                        return std::make_shared<WebTranscriptionSocket>(session, base, language);
+                    };
+                }
                 return std::make_shared<QuilloraTranscriber>(
                     session, base, language, m_network.get(), socketFactory, m_clock);
             };
             break;
         }
     }
+    DiagnosticsLog::diag(launchLine(providers, m_environment, m_session->baseURL()));
     // A context that neither transcribes nor polishes through the service needs no account.
     const bool usesService
         = (!givenTranscriber && providers.transcription == TranscriptionProvider::quillora)

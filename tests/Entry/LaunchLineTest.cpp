@@ -1,0 +1,69 @@
+// The first diagnostics line of a run names the speech-to-text and polish back ends the
+// environment chose and whether each key is there and used.
+
+#include "WiringFixture.h"
+
+#include <QtCore/QFile>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LaunchLine : public WiringFixture {
+protected:
+    QString launchLine()
+    {
+        QFile file(folder.filePath(u"diag.log"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const qsizetype at = line.indexOf(u"launch · "_s);
+            if (at >= 0)
+                return line.mid(at);
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(LaunchLine, NamesTheBackEndsAndTheirKeys)
+{
+    struct Case {
+        const char *name;
+        QHash<QString, QString> variables;
+        QString line;
+    };
+    const Case cases[] = {
+        { "defaults",
+          {},
+          u"launch · STT quillora · polish quillora · AssemblyAI key absent (unused) · Anthropic "
+          u"key absent (unused) · Quillora http://127.0.0.1:9"_s },
+        { "AssemblyAI without its key, an unused Anthropic key",
+          { { u"QUILLORA_STT"_s, u"assemblyAI"_s }, { u"ANTHROPIC_API_KEY"_s, u"k"_s } },
+          u"launch · STT assemblyAI · polish quillora · AssemblyAI key MISSING · Anthropic key "
+          u"present (unused) · Quillora http://127.0.0.1:9"_s },
+        { "on-device, polishing off",
+          { { u"QUILLORA_STT"_s, u"appleOnDevice"_s },
+            { u"QUILLORA_POLISH"_s, u"none"_s },
+            { u"ASSEMBLYAI_API_KEY"_s, u"k"_s } },
+          u"launch · STT appleOnDevice · polish none (raw insert only) · AssemblyAI key present "
+          u"(unused) · Anthropic key absent (unused)"_s },
+        { "Anthropic with its key",
+          { { u"QUILLORA_POLISH"_s, u"anthropic"_s }, { u"ANTHROPIC_API_KEY"_s, u"k"_s } },
+          u"launch · STT quillora · polish anthropic · AssemblyAI key absent (unused) · Anthropic "
+          u"key present"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.filePath(u"diag.log"_s));
+        QHash<QString, QString> variables = c.variables;
+        variables.insert(u"QUILLORA_DIAG"_s, u"1"_s);
+        environment = Environment(variables);
+        build();
+        EXPECT_EQ(launchLine(), c.line);
+        context.reset();
+    }
+}
