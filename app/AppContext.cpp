@@ -293,7 +293,9 @@ AppContext::AppContext(Options options)
     parts.words = m_words.get();
     parts.snippets = m_snippets.get();
     parts.commands = m_commands.get();
-    parts.notesSettings = CaptureRouting::settingsFromFolder(m_dataFolder);
+    parts.notesSettings = [folder = m_dataFolder]() -> std::shared_ptr<const NotesSettings> {
+        return std::make_shared<const NotesSettings>(NotesSettingsStore(folder).load());
+    };
     parts.history = m_history.get();
     parts.noticeBudgets = m_noticeBudgets.get();
     LanguagesModel *languageModel = m_languages.get();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CaptureRouting.h"
 #include "CommandPlan.h"
 
 #include "Platform.h"
@@ -28,6 +27,7 @@ class DictationController;
 class HistoryService;
 class KeyPath;
 class NoticeBudgetStore;
+struct NotesSettings;
 class SnippetStore;
 class TextInserter;
 class WordStore;
@@ -89,8 +89,8 @@ public:
         WordStore *words = nullptr;
         SnippetStore *snippets = nullptr;
         CommandPreferences *commands = nullptr;
-        // The notes and capture settings; the defaults when empty.
-        CaptureRouting::SettingsSource notesSettings;
+        // The notes and capture settings as they stand now; the defaults when empty.
+        std::function<std::shared_ptr<const NotesSettings>()> notesSettings;
         HistoryService *history = nullptr;
         NoticeBudgetStore *noticeBudgets = nullptr;
         // Shows a notice next to the pill, and takes any visible one away at once.
