@@ -3,29 +3,13 @@
 
 #include "WiringFixture.h"
 
-#include <QtCore/QFile>
-
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class LaunchLine : public WiringFixture {
-protected:
-    QString launchLine()
-    {
-        QFile file(folder.filePath(u"diag.log"_s));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-            const qsizetype at = line.indexOf(u"launch · "_s);
-            if (at >= 0)
-                return line.mid(at);
-        }
-        return {};
-    }
-};
+class LaunchLine : public WiringFixture { };
 
 } // namespace
 
@@ -63,7 +47,7 @@ TEST_F(LaunchLine, NamesTheBackEndsAndTheirKeys)
         variables.insert(u"QUILLORA_DIAG"_s, u"1"_s);
         environment = Environment(variables);
         build();
-        EXPECT_EQ(launchLine(), c.line);
+        EXPECT_EQ(diagLines(u"launch · "_s).value(0), c.line);
         context.reset();
     }
 }

@@ -13,6 +13,7 @@
 #include "Base/Clock.h"
 #include "History/HistoryService.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,22 @@ public:
     }
 
     QString typed() const { return fake.focusedElement->text(); }
+
+    // The diagnostics lines written so far that contain `marker`, from the marker on (the
+    // context writes them when QUILLORA_DIAG is "1").
+    QStringList diagLines(const QString &marker) const
+    {
+        QFile file(folder.filePath(QStringLiteral("diag.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const qsizetype at = line.indexOf(marker);
+            if (at >= 0)
+                lines.append(line.mid(at));
+        }
+        return lines;
+    }
 
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
