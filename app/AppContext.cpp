@@ -12,6 +12,7 @@
 #include "Notes/NotesSettings.h"
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Onboarding/PermissionReport.h"
 #include "Onboarding/ReadinessStore.h"
 #include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
@@ -122,6 +123,21 @@ QString launchLine(const ResolvedProviders &providers, const Environment &enviro
     if (providers.polish == PolishProvider::quillora)
         line += u" · Quillora "_s + serviceURL.toString();
     return line;
+}
+
+RequirementStatus permissionStatus(PermissionState state)
+{
+    switch (state) {
+    case PermissionState::notDetermined:
+        return RequirementStatus::notDetermined();
+    case PermissionState::restricted:
+        return RequirementStatus::restricted();
+    case PermissionState::denied:
+        return RequirementStatus::denied();
+    case PermissionState::authorized:
+        break;
+    }
+    return RequirementStatus::granted();
 }
 
 // The reason of a language choice as the diagnostics line writes it.
@@ -416,6 +432,19 @@ void AppContext::wire()
     });
     path->setCanSuppress(keys->canSuppress());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
+
+    // Once onboarding is done, the log says at every start what the desktop allows; before, the
+    // permissions are still being asked for and the line would only alarm.
+    if (m_readiness->progress().hasCompletedOnboarding) {
+        const Permissions &permissions = *m_platform.permissions;
+        PermissionPreflightStatus status;
+        status.mic = PermissionReport::preflightWord(permissionStatus(permissions.microphone()));
+        status.speech
+            = PermissionReport::preflightWord(permissionStatus(permissions.speechRecognition()));
+        status.accessibility = permissions.isAccessibilityTrusted();
+        status.inputMonitoring = permissions.isInputMonitoringAllowed();
+        DiagnosticsLog::diag(status.reportLine());
+    }
 
     // Old history rows go at every launch, when the user chose to keep them for a while only.
     const RetentionPolicy retention = NotesSettingsStore(m_dataFolder).load().retention;

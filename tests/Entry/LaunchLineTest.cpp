@@ -3,6 +3,8 @@
 
 #include "WiringFixture.h"
 
+#include "Onboarding/OnboardingProgress.h"
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -50,4 +52,25 @@ TEST_F(LaunchLine, NamesTheBackEndsAndTheirKeys)
         EXPECT_EQ(diagLines(u"launch · "_s).value(0), c.line);
         context.reset();
     }
+}
+
+// After onboarding, every start writes what the desktop allows; before it, nothing.
+TEST_F(LaunchLine, ThePermissionsLineFollowsCompletedOnboarding)
+{
+    fake.permissions->setMicrophone(PermissionState::denied);
+    fake.permissions->setSpeechRecognition(PermissionState::authorized);
+    fake.permissions->setAccessibilityTrusted(false);
+    fake.permissions->setInputMonitoringAllowed(true);
+    environment = Environment({ { u"QUILLORA_DIAG"_s, u"1"_s } });
+    build();
+    EXPECT_TRUE(diagLines(u"permissions · "_s).isEmpty());
+    context.reset();
+
+    OnboardingProgress progress;
+    progress.hasCompletedOnboarding = true;
+    ASSERT_TRUE(OnboardingProgressFile(folder.path()).save(progress));
+    build();
+    EXPECT_EQ(diagLines(u"permissions · "_s),
+              QStringList { u"permissions · mic DENIED · speech authorized · accessibility NO (no "
+                            u"text will be inserted) · input-monitoring yes"_s });
 }
