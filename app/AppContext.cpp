@@ -8,24 +8,40 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
+#include "Language/LanguagesModel.h"
+#include "Notes/NotesSettings.h"
+#include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
+#include "Onboarding/PermissionReport.h"
+#include "Onboarding/ReadinessStore.h"
+#include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillPanel.h"
+#include "Readiness/SystemReadinessProbe.h"
 #include "Pill/Notices.h"
+#include "Polish/ProviderSelection.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Polish/RawCleanupPolisher.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "Speech/OnDeviceTranscriber.h"
+#include "Speech/RecognizerModels.h"
 #include "Style/StyleProfile.h"
+#include "Transcription/AssemblyAITranscriber.h"
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
 #include "Words/Snippet.h"
+#include "Words/VocabularyExchange.h"
+#include "Words/VocabularySync.h"
 #include "Words/WordList.h"
+#include "Words/WordsModel.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtWidgets/QMenu>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -58,6 +74,90 @@ std::optional<QString> systemFullName()
     return name;
 }
 
+// Removes the history rows older than the retention allows. It runs beside the start-up on the
+// database's own thread; a history that cannot be opened or swept only keeps its old rows.
+QCoro::Task<> sweepHistory(HistoryService *history, RetentionPolicy retention, QDateTime now)
+{
+    try {
+        HistoryStore *store = co_await history->store();
+        if (!store)
+            co_return;
+        const int removed = co_await store->sweep(retention, now);
+        DiagnosticsLog::diag(u"history · swept "_s + QString::number(removed) + u" row(s)"_s);
+    } catch (const std::exception &error) {
+        DiagnosticsLog::diag(u"history · the sweep failed — "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+// "QUILLORA_NO_STREAM" set to 1, true or yes (in any case, not trimmed) turns the socket off.
+bool streamingDisabled(const Environment &environment)
+{
+    const QString value = environment.value(u"QUILLORA_NO_STREAM"_s).value_or(QString()).toLower();
+    return value == u"1"_s || value == u"true"_s || value == u"yes"_s;
+}
+
+// Whether a provider's key is there, and whether the chosen provider uses it.
+QString keyState(bool present, bool used)
+{
+    if (present)
+        return used ? u"present"_s : u"present (unused)"_s;
+    return used ? u"MISSING"_s : u"absent (unused)"_s;
+}
+
+// The first diagnostics line of a run: which back ends transcribe and polish, and their keys.
+QString launchLine(const ResolvedProviders &providers, const Environment &environment,
+                   const QUrl &serviceURL)
+{
+    const bool assemblyKey
+        = !environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString()).isEmpty();
+    const bool anthropicKey
+        = !environment.value(u"ANTHROPIC_API_KEY"_s).value_or(QString()).isEmpty();
+    QString line = u"launch · STT "_s + toString(providers.transcription) + u" · polish "_s
+        + toString(providers.polish);
+    if (providers.polish == PolishProvider::none)
+        line += u" (raw insert only)"_s;
+    line += u" · AssemblyAI key "_s
+        + keyState(assemblyKey, providers.transcription == TranscriptionProvider::assemblyAI);
+    line += u" · Anthropic key "_s
+        + keyState(anthropicKey, providers.polish == PolishProvider::anthropic);
+    if (providers.polish == PolishProvider::quillora)
+        line += u" · Quillora "_s + serviceURL.toString();
+    return line;
+}
+
+RequirementStatus permissionStatus(PermissionState state)
+{
+    switch (state) {
+    case PermissionState::notDetermined:
+        return RequirementStatus::notDetermined();
+    case PermissionState::restricted:
+        return RequirementStatus::restricted();
+    case PermissionState::denied:
+        return RequirementStatus::denied();
+    case PermissionState::authorized:
+        break;
+    }
+    return RequirementStatus::granted();
+}
+
+// The reason of a language choice as the diagnostics line writes it.
+QString reasonName(const LanguageReason &reason)
+{
+    switch (reason.kind()) {
+    case LanguageReason::Kind::usedHere:
+        return u"usedHere("_s + reason.bundleID() + u")"_s;
+    case LanguageReason::Kind::picked:
+        return u"picked"_s;
+    case LanguageReason::Kind::usedLast:
+        return u"usedLast"_s;
+    case LanguageReason::Kind::systemDefault:
+        return u"systemDefault"_s;
+    case LanguageReason::Kind::firstCandidate:
+        break;
+    }
+    return u"firstCandidate"_s;
+}
+
 } // namespace
 
 AppContext::Options AppContext::systemOptions()
@@ -69,6 +169,8 @@ AppContext::Options AppContext::systemOptions()
     options.deviceName = QSysInfo::machineHostName();
     options.fullName = systemFullName();
     options.showsPill = true;
+    options.installIsSane
+        = BundleIntegrity::isInstallSane(QCoreApplication::applicationFilePath(), {});
     return options;
 }
 
@@ -93,22 +195,61 @@ AppContext::AppContext(Options options)
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
 {
-    // A context given its own transcriber and no service polisher never talks to the service.
-    const bool usesService
-        = !options.transcriberFactory || (!options.polisherFactory && options.polishWithService);
+    // The spoken languages: the settings in "language.json" and what the recogniser offers.
+    const SpokenLanguage system = SpokenLanguage::system(QLocale());
+    m_speechModels = std::make_shared<RecognizerModels>(m_platform.speech);
+    m_speechAssets = std::make_shared<SpeechAssetCatalog>(m_speechModels, m_clock);
+    LanguagesModelEnvironment languages;
+    languages.directory = m_dataFolder;
+    languages.system = system;
+    languages.speech = m_speechModels;
+    languages.supportedTags = [models = m_speechModels] { return models->supportedTags(); };
+    languages.clock = m_clock;
+    m_languages = std::make_unique<LanguagesModel>(std::move(languages));
+
+    // The speech-to-text back end is chosen once, at start; a context given its own transcriber
+    // uses that one.
+    const ResolvedProviders providers = ProviderSelection::resolve(m_environment);
     DictationController::TranscriberFactory transcriberFactory
         = std::move(options.transcriberFactory);
+    const bool givenTranscriber = bool(transcriberFactory);
     if (!transcriberFactory) {
-        transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
-            QuilloraSession *session = m_session.get();
-            const QUrl base = session->baseURL();
-            auto socketFactory = [session, base]() -> std::shared_ptr<TranscriptionSocket> {
-                return std::make_shared<WebTranscriptionSocket>(session, base, std::nullopt);
+        switch (providers.transcription) {
+        case TranscriptionProvider::appleOnDevice:
+            m_usesOnDeviceSpeech = true;
+            transcriberFactory = [this] { return makeOnDeviceTranscriber(); };
+            break;
+        case TranscriptionProvider::assemblyAI:
+            transcriberFactory
+                = [key = m_environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())]()
+                -> std::shared_ptr<TranscriptionService> {
+                return std::make_shared<AssemblyAITranscriber>(key);
             };
-            return std::make_shared<QuilloraTranscriber>(session, base, std::nullopt,
-                                                         m_network.get(), socketFactory, m_clock);
-        };
+            break;
+        case TranscriptionProvider::quillora:
+            transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
+                QuilloraSession *session = m_session.get();
+                const QUrl base = session->baseURL();
+                const std::optional<QString> language = sessionLanguageCode();
+                // Without streaming the whole recording is uploaded when the dictation ends.
+                QuilloraTranscriber::SocketFactory socketFactory;
+                if (!streamingDisabled(m_environment)) {
+                    socketFactory
+                        = [session, base, language]() -> std::shared_ptr<TranscriptionSocket> {
+                        return std::make_shared<WebTranscriptionSocket>(session, base, language);
+                    };
+                }
+                return std::make_shared<QuilloraTranscriber>(
+                    session, base, language, m_network.get(), socketFactory, m_clock);
+            };
+            break;
+        }
     }
+    DiagnosticsLog::diag(launchLine(providers, m_environment, m_session->baseURL()));
+    // A context that neither transcribes nor polishes through the service needs no account.
+    const bool usesService
+        = (!givenTranscriber && providers.transcription == TranscriptionProvider::quillora)
+        || (!options.polisherFactory && options.polishWithService);
     std::optional<DictationController::PolisherFactory> polisherFactory
         = std::move(options.polisherFactory);
     if (!polisherFactory && options.polishWithService) {
@@ -131,11 +272,33 @@ AppContext::AppContext(Options options)
                                                    std::nullopt,
                                                    false };
         });
+    // The words model writes the same files the stores read; its edits ask for a sync.
+    m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
+    m_vocabularySync = std::make_unique<VocabularySyncService>(
+        m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
+        m_dataFolder, m_clock);
     m_account = makeAccountStore(options);
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.
     m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
     m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
+
+    std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
+    if (!probe) {
+        SystemReadinessProbe::Dependencies probing;
+        probing.permissions = m_platform.permissions;
+        probing.recognizer = m_platform.speech;
+        probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
+        probing.serviceBaseURL = m_session->baseURL();
+        probing.network = m_network.get();
+        probing.clock = m_clock;
+        probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
+    }
+    m_readiness = std::make_unique<ReadinessStore>(
+        std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
+    m_quit = std::move(options.quit);
+    if (!m_quit)
+        m_quit = [] { QCoreApplication::quit(); };
 
     Coordinator::Parts parts;
     parts.clock = m_clock;
@@ -146,9 +309,28 @@ AppContext::AppContext(Options options)
     parts.words = m_words.get();
     parts.snippets = m_snippets.get();
     parts.commands = m_commands.get();
-    parts.notesSettings = CaptureRouting::settingsFromFolder(m_dataFolder);
+    parts.notesSettings = [folder = m_dataFolder]() -> std::shared_ptr<const NotesSettings> {
+        return std::make_shared<const NotesSettings>(NotesSettingsStore(folder).load());
+    };
     parts.history = m_history.get();
     parts.noticeBudgets = m_noticeBudgets.get();
+    LanguagesModel *languageModel = m_languages.get();
+    parts.resolveLanguage = [languageModel, system](const std::optional<QString> &bundleID) {
+        const ResolvedLanguage resolved = languageModel->settings().resolved(bundleID, system);
+        return Coordinator::LanguageChoice { resolved.language, reasonName(resolved.reason) };
+    };
+    parts.recordLanguage
+        = [languageModel](const SpokenLanguage &language, const std::optional<QString> &bundleID) {
+              languageModel->record(language, bundleID);
+          };
+    parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
+    parts.formatsStructure
+        = [readiness = m_readiness.get()] { return readiness->progress().formatsStructure; };
+    if (m_usesOnDeviceSpeech) {
+        parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
+            return assets->prepare(language);
+        };
+    }
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
@@ -156,6 +338,8 @@ AppContext::AppContext(Options options)
         m_pill = std::make_unique<HUDPanelController>(
             HUDPanelController::Dependencies::system(m_clock, m_dataFolder));
         HUDPanelController *pill = m_pill.get();
+        m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
+        pill->setLanguageSource(m_pillLanguages.get());
         parts.pill.setDictation = [pill](const DictationState &state) { pill->update(state); };
         parts.pill.isHandsFree = [pill] { return pill->handsFree(); };
         parts.pill.setHandsFree = [pill](bool handsFree) { pill->setHandsFree(handsFree); };
@@ -177,7 +361,44 @@ AppContext::AppContext(Options options)
     wire();
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    // The sweep holds the history's database: it ends before the history goes.
+    if (m_historySweep && !m_historySweep->isReady())
+        QCoro::waitFor(*m_historySweep);
+}
+
+std::optional<QString> AppContext::sessionLanguageCode() const
+{
+    if (!m_coordinator)
+        return std::nullopt;
+    const QString code = m_coordinator->sessionLanguage().languageCode();
+    if (code.isEmpty())
+        return std::nullopt;
+    return code;
+}
+
+// The recogniser on this machine listens in the dictation's language and expects the snippet
+// triggers first, then the vocabulary, and applies the corrections to what it hears.
+std::shared_ptr<TranscriptionService> AppContext::makeOnDeviceTranscriber() const
+{
+    const WordList list = m_words->load();
+    QStringList triggers;
+    for (const Snippet &snippet : m_snippets->load()) {
+        if (snippet.isEnabled && snippet.isUsable() && !snippet.isDeleted())
+            triggers.append(snippet.trigger);
+    }
+    OnDeviceTranscriber::Configuration configuration;
+    configuration.language
+        = m_coordinator ? m_coordinator->sessionLanguage() : SpokenLanguage::fallback();
+    configuration.contextualStrings
+        = list.contextualStrings(triggers, OnDeviceTranscriber::maximumContextualStrings);
+    configuration.corrections = list.corrections;
+    return std::make_shared<OnDeviceTranscriber>(
+        std::move(configuration),
+        OnDeviceTranscriber::Dependencies { m_platform.speech, m_platform.permissions,
+                                            m_speechAssets, m_clock });
+}
 
 std::unique_ptr<AccountStore> AppContext::makeAccountStore(const Options &options)
 {
@@ -185,17 +406,12 @@ std::unique_ptr<AccountStore> AppContext::makeAccountStore(const Options &option
     hooks.openBrowser = options.openBrowser;
     if (!hooks.openBrowser)
         hooks.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    WordStore *words = m_words.get();
-    SnippetStore *snippets = m_snippets.get();
-    hooks.forgetLocalData = [words, snippets] {
-        try {
-            words->save(WordList());
-            snippets->save({});
-        } catch (const std::exception &error) {
-            DiagnosticsLog::always(QStringLiteral("sign-out could not empty the vocabulary: ")
-                                   + QString::fromUtf8(error.what()));
-        }
-    };
+    // Sign-out empties the words and forgets the last-synced vocabulary; a reply of the leaving
+    // account still on its way is dropped, and rows that could not be cleared hold every later
+    // sync back (the sync service says so in the log).
+    VocabularySyncService *sync = m_vocabularySync.get();
+    hooks.forgetLocalData = [sync] { sync->resetForSignOut(); };
+    hooks.syncVocabularyNow = [sync] { sync->syncNow(); };
     return std::make_unique<AccountStore>(*m_session, m_environment, options.deviceName,
                                           options.fullName, std::move(hooks));
 }
@@ -217,10 +433,30 @@ void AppContext::wire()
     path->setCanSuppress(keys->canSuppress());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
 
+    // Once onboarding is done, the log says at every start what the desktop allows; before, the
+    // permissions are still being asked for and the line would only alarm.
+    if (m_readiness->progress().hasCompletedOnboarding) {
+        const Permissions &permissions = *m_platform.permissions;
+        PermissionPreflightStatus status;
+        status.mic = PermissionReport::preflightWord(permissionStatus(permissions.microphone()));
+        status.speech
+            = PermissionReport::preflightWord(permissionStatus(permissions.speechRecognition()));
+        status.accessibility = permissions.isAccessibilityTrusted();
+        status.inputMonitoring = permissions.isInputMonitoringAllowed();
+        DiagnosticsLog::diag(status.reportLine());
+    }
+
+    // Old history rows go at every launch, when the user chose to keep them for a while only.
+    const RetentionPolicy retention = NotesSettingsStore(m_dataFolder).load().retention;
+    if (retention != RetentionPolicy::keepForever)
+        m_historySweep.emplace(sweepHistory(m_history.get(), retention, m_clock->now()));
+
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
-    if (m_pill)
+    if (m_pill) {
+        wirePill();
         m_pill->start();
+    }
 
     // The key path routes keys and reports changes; the shortcut files are written here.
     ShortcutFileStore *shortcuts = m_shortcuts.get();
@@ -230,8 +466,99 @@ void AppContext::wire()
                      [shortcuts](const SeenKeyRegistry &seen) { shortcuts->saveSeenKeys(seen); });
     path->load(shortcuts->load());
     keys->setSwallowableKeys(boundKeys(path->bindings()));
+    bool live = false;
     if (keys->availability().available)
-        keys->start();
+        live = keys->start() == ActionResult::ok;
+    m_tapIsLive->store(live);
+    QObject::connect(keys, &KeyEventSource::livenessChanged, keys,
+                     [tapIsLive = m_tapIsLive](bool isLive) { tapIsLive->store(isLive); });
+
+    wireReadiness();
+}
+
+void AppContext::showSettings(std::optional<Requirement> focusing)
+{
+    (void)focusing;
+    if (!m_account->isSignedIn() && !m_account->isWorking())
+        m_account->beginSignIn();
+}
+
+void AppContext::wirePill()
+{
+    HUDPanelController *pill = m_pill.get();
+    Coordinator *coordinator = m_coordinator.get();
+    KeyPath *keyPath = m_keyPath.get();
+    ReadinessStore *readiness = m_readiness.get();
+    pill->onPillClicked = [this, coordinator, keyPath, readiness](PillClickAction action) {
+        DiagnosticsLog::diag(u"pill · "_s + pillClickActionName(action));
+        switch (action) {
+        case PillClickAction::startLocked:
+            coordinator->beginDictation(true);
+            break;
+        case PillClickAction::promoteToLocked:
+            keyPath->machine().lockHeldSession();
+            break;
+        case PillClickAction::stopAndInsert:
+            coordinator->endDictation();
+            break;
+        case PillClickAction::openPermissionRepair:
+            showSettings(readiness->readiness().mostUrgent());
+            break;
+        }
+    };
+    // There is no notebook window yet to open the last note in.
+    pill->onNotebookClicked = [] { DiagnosticsLog::diag(u"pill · notebook end"_s); };
+    pill->onSettingsClicked = [this] { showSettings(); };
+    m_pillMenu = makePillMenu();
+    pill->setContextMenu(m_pillMenu.get());
+}
+
+std::unique_ptr<QMenu> AppContext::makePillMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    QAction *settings = menu->addAction(u"Settings…"_s);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, settings, [this] { showSettings(); });
+    menu->addSeparator();
+    QAction *quit = menu->addAction(u"Quit Quillora"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, quit, [this] { m_quit(); });
+    return menu;
+}
+
+void AppContext::wireReadiness()
+{
+    ReadinessStore *readiness = m_readiness.get();
+    // Every readiness change may change both what blocks dictation and the pill setting (the
+    // onboarding progress is saved and probed together).
+    QObject::connect(readiness, &ReadinessStore::readinessChanged, readiness, [this] {
+        trackBlocked();
+        trackPillVisibility();
+    });
+    trackBlocked();
+    trackPillVisibility();
+    readiness->attachFunctionalChecks(
+        { [tapIsLive = m_tapIsLive] { return tapIsLive->load(); }, {} });
+}
+
+void AppContext::onboardingProgressChanged()
+{
+    trackPillVisibility();
+}
+
+void AppContext::trackBlocked()
+{
+    if (m_pill)
+        m_pill->setBlocked(!m_readiness->readiness().blocking().empty());
+}
+
+void AppContext::trackPillVisibility()
+{
+    if (!m_pill)
+        return;
+    const bool shown = m_readiness->progress().showsDock;
+    if (shown != m_pill->isAllowedOnScreen())
+        m_pill->setAllowedOnScreen(shown);
 }
 
 } // namespace Quillora

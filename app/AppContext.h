@@ -4,15 +4,20 @@
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"
+#include "Onboarding/Requirement.h"
 #include "Pipeline/DictationController.h"
 
 #include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
 #include <QtCore/QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QNetworkAccessManager;
 
 namespace Quillora {
@@ -26,11 +31,20 @@ class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
+class LanguagesModel;
+class PillLanguagesAdapter;
+class RecognizerModels;
+class SpeechAssetCatalog;
+class TranscriptionService;
 class OnboardingProgressFile;
 class QuilloraSession;
+class ReadinessProbe;
+class ReadinessStore;
 class ShortcutFileStore;
 class SnippetStore;
+class VocabularySyncService;
 class WordStore;
+class WordsModel;
 
 // The composition root: everything the application is made of, built once in main() and in
 // this order, and torn down in the reverse one: the clock, the data folder, the diagnostics log,
@@ -66,6 +80,13 @@ public:
         // sign-in, for a context that talks to the service; a context given its own transcriber
         // and no service polisher needs no account.
         std::function<bool()> hasAccount;
+        // Says what dictation needs and whether it has it; the desktop's own answers when empty.
+        std::shared_ptr<ReadinessProbe> readinessProbe;
+        // The installed program is whole (its executable and data files are there).
+        bool installIsSane = true;
+        // Ends the application (the pill menu's "Quit Quillora"); the event loop's quit when
+        // empty.
+        std::function<void()> quit;
     };
 
     // The options of the running application: the system clock, the per-user folder, the
@@ -88,14 +109,41 @@ public:
     ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
     OnboardingProgressFile &onboarding() const { return *m_onboarding; }
     const Platform &platform() const { return m_platform; }
+    bool usesOnDeviceSpeech() const { return m_usesOnDeviceSpeech; }
     KeyPath &keyPath() const { return *m_keyPath; }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
     HistoryService *history() const { return m_history.get(); }
+    LanguagesModel &languages() const { return *m_languages; }
+    // The one owner of the vocabulary while the application runs, and its sync with the account.
+    WordsModel &wordsModel() const { return *m_wordsModel; }
+    VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
+    // The floating pill; none when the context shows no pill.
+    HUDPanelController *pill() const { return m_pill.get(); }
+    // The pill's context menu; none without a pill.
+    QMenu *pillMenu() const { return m_pillMenu.get(); }
+    ReadinessStore &readiness() const { return *m_readiness; }
+
+    // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
+    // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
+    // which is the first thing the settings would ask for.
+    void showSettings(std::optional<Requirement> focusing = std::nullopt);
+    // Whoever changes the readiness store's onboarding progress calls this: the store has no
+    // signal of its own for it, and the pill follows the user's choice to show it.
+    void onboardingProgressChanged();
 
 private:
     void wire();
+    void wirePill();
+    std::unique_ptr<QMenu> makePillMenu();
+    void wireReadiness();
+    // The pill follows the blocking problems and the user's choice to show it.
+    void trackBlocked();
+    void trackPillVisibility();
+    std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber() const;
+    // The language code of the dictation that is starting, for the service.
+    std::optional<QString> sessionLanguageCode() const;
     std::unique_ptr<AccountStore> makeAccountStore(const Options &options);
 
     // Declared in construction order.
@@ -113,10 +161,25 @@ private:
     std::unique_ptr<OnboardingProgressFile> m_onboarding;
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
+    std::shared_ptr<RecognizerModels> m_speechModels;
+    std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
+    std::unique_ptr<LanguagesModel> m_languages;
+    // The recogniser on this machine transcribes (chosen once, at start).
+    bool m_usesOnDeviceSpeech = false;
     std::unique_ptr<DictationController> m_dictation;
+    std::unique_ptr<WordsModel> m_wordsModel;
+    std::unique_ptr<VocabularySyncService> m_vocabularySync;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
+    // The launch-time sweep of old history rows, while it runs.
+    std::optional<QCoro::Task<>> m_historySweep;
+    std::unique_ptr<ReadinessStore> m_readiness;
+    // The key source delivers events; read from any thread by the readiness checks.
+    std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
+    std::function<void()> m_quit;
+    std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
     std::unique_ptr<HUDPanelController> m_pill;
+    std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<Coordinator> m_coordinator;
 };

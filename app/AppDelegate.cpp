@@ -5,11 +5,15 @@
 #include "Base/Text.h"
 #include "InstanceGate.h"
 #include "Interface/Strings.h"
+#include "Onboarding/ApplicationRestart.h"
 #include "Service/QuilloraSession.h"
 #include "Service/SignInHandoff.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QLocale>
+#include <QtCore/QThread>
+#include <QtNetwork/QLocalSocket>
 
 namespace Quillora {
 
@@ -43,6 +47,26 @@ QList<QUrl> AppDelegate::callbackURLs(const QStringList &arguments)
             urls.append(url);
     }
     return urls;
+}
+
+bool AppDelegate::confirmRestart(const Environment &environment, const QString &gateName,
+                                 double seconds)
+{
+    if (!environment.value(ApplicationRestart::handshakeVariable))
+        return true;
+    ApplicationRestart::confirmRunning(environment);
+    const QDeadlineTimer deadline(std::chrono::milliseconds(qint64(seconds * 1000)));
+    for (;;) {
+        QLocalSocket probe;
+        probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        probe.connectToServer(gateName);
+        if (!probe.waitForConnected(100))
+            return true;
+        probe.abort();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
 }
 
 bool AppDelegate::finishLaunching(const QStringList &arguments)

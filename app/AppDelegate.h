@@ -60,6 +60,13 @@ public:
     // taken, and a vocabulary sync follows shortly.
     void becameActive();
 
+    // A copy started by a restart: tells the copy that started it that it runs, then waits up
+    // to `seconds` for that copy to quit and leave the gate, so that this one becomes the
+    // running copy instead of handing itself over to the one that is going away. Nothing for a
+    // copy started otherwise. False when the other copy was still there at the end.
+    static bool confirmRestart(const Environment &environment, const QString &gateName,
+                               double seconds);
+
     // The "quillora" URLs among command-line arguments.
     static QList<QUrl> callbackURLs(const QStringList &arguments);
 

@@ -4,10 +4,11 @@
 #include "SchemeHandler.h"
 #include "TrayMenu.h"
 
-#include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Onboarding/ApplicationRestart.h"
+#include "Words/VocabularySync.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -25,7 +26,12 @@ int main(int argc, char *argv[])
     const Quillora::Environment environment = Quillora::Environment::system();
     Quillora::DiagnosticsLog launchLog(
         Quillora::DiagnosticsLog::fromEnvironment(environment, dataFolder));
-    Quillora::InstanceGate gate(Quillora::InstanceGate::nameFor(dataFolder));
+    const QString gateName = Quillora::InstanceGate::nameFor(dataFolder);
+    // A copy started by a restart says it runs and lets the old copy go before it claims the
+    // gate; a restart it cannot take over from in time ends in the usual hand-over.
+    Quillora::AppDelegate::confirmRestart(environment, gateName,
+                                          Quillora::ApplicationRestart::confirmationTimeout);
+    Quillora::InstanceGate gate(gateName);
     Quillora::AppDelegate delegate(dataFolder, gate);
     if (!delegate.finishLaunching(QApplication::arguments()))
         return 0;
@@ -33,17 +39,18 @@ int main(int argc, char *argv[])
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
     Quillora::TrayMenu tray;
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
-    delegate.start(context.account(), context.session(), environment, {});
+    Quillora::AppDelegate::Hooks hooks;
+    Quillora::VocabularySyncService &sync = context.vocabularySync();
+    hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
+    hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };
+    delegate.start(context.account(), context.session(), environment, std::move(hooks));
 
-    // Until the main window exists, the tray's entries are the way in: signed out, they start the
-    // browser sign-in, whose callback comes back through the scheme handler.
-    Quillora::AccountStore &account = context.account();
-    const auto signInWhenSignedOut = [&account] {
-        if (!account.isSignedIn() && !account.isWorking())
-            account.beginSignIn();
-    };
-    QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, signInWhenSignedOut);
-    QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, signInWhenSignedOut);
+    // Until the main window exists, the tray's entries lead where the pill's "Settings…" does:
+    // signed out, they start the browser sign-in, whose callback comes back through the scheme
+    // handler.
+    const auto showSettings = [&context] { context.showSettings(); };
+    QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, showSettings);
+    QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, showSettings);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

@@ -1,6 +1,5 @@
 #include "Coordinator.h"
 
-#include "CaptureRouting.h"
 #include "Insertion/CommandExecutor.h"
 #include "Insertion/SecureFieldProbe.h"
 #include "Insertion/TextInserter.h"
@@ -12,11 +11,13 @@
 #include "Commands/CommandDetector.h"
 #include "Commands/CommandPreferences.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "History/CaptureRouter.h"
 #include "History/Dictation.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Interface/Strings.h"
+#include "Notes/NotesSettings.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
 #include "Style/StyleSettingsStore.h"
@@ -101,6 +102,70 @@ QString decimal(double value)
     if (!text.contains(u'.') && !text.contains(u'e'))
         text += u".0"_s;
     return text;
+}
+
+// What the microphone and the cues read of the notes and capture settings.
+struct Microphone {
+    bool playsCues = true;
+    // Half the loudness's gain: the cue players' volume.
+    float cueVolume = 0.5F;
+    std::optional<QString> deviceUID;
+};
+
+Microphone microphone(const NotesSettings &settings)
+{
+    return { settings.playsDictationCues, float(0.5 * CueLoudnesses::gain(settings.cueLoudness)),
+             settings.microphoneUID };
+}
+
+// The settings' verdict on recording a dictation, as the history's router takes it.
+CaptureDecision captureDecision(const NoteCaptureDecision &decision)
+{
+    switch (decision.kind) {
+    case NoteCaptureDecision::Kind::capture:
+        break;
+    case NoteCaptureDecision::Kind::skippedSecureField:
+        return CaptureDecision::skippedSecureField();
+    case NoteCaptureDecision::Kind::skippedExcludedApp:
+        return CaptureDecision::skippedExcludedApp(decision.bundleID);
+    case NoteCaptureDecision::Kind::skippedCaptureOff:
+        return CaptureDecision::skippedCaptureOff();
+    }
+    return CaptureDecision::capture();
+}
+
+QString decisionName(const CaptureDecision &decision)
+{
+    switch (decision.kind()) {
+    case CaptureDecision::Kind::capture:
+        return u"capture"_s;
+    case CaptureDecision::Kind::skippedSecureField:
+        return u"skippedSecureField"_s;
+    case CaptureDecision::Kind::skippedExcludedApp:
+        return u"skippedExcludedApp("_s + decision.bundleID() + u")"_s;
+    case CaptureDecision::Kind::skippedCaptureOff:
+        break;
+    }
+    return u"skippedCaptureOff"_s;
+}
+
+// "appAndHistory(…)", "rescued(…)", "note(openNote)", "appOnly(…)": for the diagnostics line.
+QString destinationName(const CaptureDestination &destination)
+{
+    const QString bundle = destination.bundleID().value_or(QString());
+    switch (destination.kind()) {
+    case CaptureDestination::Kind::appAndHistory:
+        return u"appAndHistory("_s + bundle + u")"_s;
+    case CaptureDestination::Kind::rescued:
+        return u"rescued("_s + bundle + u")"_s;
+    case CaptureDestination::Kind::note:
+        return destination.noteTarget() == NoteTarget::openNote ? u"note(openNote)"_s
+                                                                : u"note(newNote)"_s;
+    case CaptureDestination::Kind::appOnly:
+        break;
+    }
+    return u"appOnly("_s + (destination.reason() ? decisionName(*destination.reason()) : QString())
+        + u")"_s;
 }
 
 QList<Snippet> liveSnippets(SnippetStore *store)
@@ -234,6 +299,8 @@ void Coordinator::beginDictation(bool handsFree)
     if (m_parts.resolveLanguage)
         language = m_parts.resolveLanguage(session->aim.frontmostBundleID);
     diag(u"language · "_s + language.language.identifier() + u" · "_s + language.reason);
+    if (refuse(language.language))
+        return;
     session->language = language.language;
 
     if (m_parts.hideNotice)
@@ -242,7 +309,7 @@ void Coordinator::beginDictation(bool handsFree)
     ++m_beginCount;
     m_current = session;
 
-    const CaptureRouting::Microphone microphone = CaptureRouting::microphone(*notesSettings());
+    const Microphone microphone = Quillora::microphone(*notesSettings());
     if (microphone.playsCues && m_parts.platform.sounds)
         m_parts.platform.sounds->play(CueSound::rising(), microphone.cueVolume);
 
@@ -290,6 +357,25 @@ void Coordinator::beginDictation(bool handsFree)
         m_parts.controller->handle(DictationTrigger::beginDictation);
 }
 
+// Only the recogniser on this machine needs a model per language; without it nothing could be
+// heard, so the dictation is refused before the microphone opens, with what is being done.
+bool Coordinator::refuse(const SpokenLanguage &language)
+{
+    if (!m_parts.prepareSpeechAsset)
+        return false;
+    SpeechAssetState state = m_parts.prepareSpeechAsset(language);
+    if (state == SpeechAssetState::installed)
+        return false;
+    if (state != SpeechAssetState::unsupported)
+        state = SpeechAssetState::installing;
+    diag(u"begin · REFUSED · "_s + language.identifier() + u" "_s
+         + (state == SpeechAssetState::unsupported ? u"unsupported"_s : u"installing"_s));
+    setPillState(DictationState::error(SpeechAssetTexts::headline(state, language)));
+    if (m_parts.presentNotice)
+        m_parts.presentNotice(SpeechAssetTexts::notice(state, language));
+    return true;
+}
+
 void Coordinator::endDictation()
 {
     if (!isDictating()) {
@@ -297,7 +383,7 @@ void Coordinator::endDictation()
         return;
     }
     stopMicrophone(*m_current);
-    const CaptureRouting::Microphone microphone = CaptureRouting::microphone(*notesSettings());
+    const Microphone microphone = Quillora::microphone(*notesSettings());
     if (microphone.playsCues && m_parts.platform.sounds)
         m_parts.platform.sounds->play(CueSound::falling(), microphone.cueVolume);
     if (m_parts.controller)
@@ -412,7 +498,8 @@ PolishContext Coordinator::polishContext(const CaptureAim &aim, const ResolvedSt
 std::shared_ptr<const NotesSettings> Coordinator::notesSettings() const
 {
     auto settings = m_parts.notesSettings ? m_parts.notesSettings() : nullptr;
-    return settings ? settings : CaptureRouting::defaultSettings();
+    return settings ? settings
+                    : std::make_shared<const NotesSettings>(NotesSettings::defaultSettings());
 }
 
 // The controller's reports.
@@ -614,12 +701,12 @@ bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
 void Coordinator::routeCapture(Session &session, const QString &text, bool insertionSucceeded)
 {
     const CaptureAim &aim = session.aim;
-    const CaptureRouting::Choice choice = CaptureRouting::decide(
-        *notesSettings(), aim.frontmostBundleID, aim.isSecureField, aim.appName);
-    const CaptureRouting::Route route
-        = CaptureRouting::route(insertionSucceeded, aim.editorHasFocus, aim.quilloraIsFrontmost,
-                                choice, aim.frontmostBundleID);
-    diag(u"capture · "_s + route.description);
+    const CaptureDestination destination
+        = CaptureRouter::route(insertionSucceeded, aim.editorHasFocus, aim.quilloraIsFrontmost,
+                               captureDecision(CapturePolicy::decide(
+                                   *notesSettings(), aim.frontmostBundleID, aim.isSecureField)),
+                               aim.frontmostBundleID);
+    diag(u"capture · "_s + destinationName(destination));
 
     const qint64 words = WordCount::of(text);
     if (words > 0 && !m_parts.dataFolder.isEmpty()) {
@@ -636,33 +723,36 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         }
     }
 
+    if (m_parts.recordLanguage)
+        m_parts.recordLanguage(session.language, aim.frontmostBundleID);
+
     if (session.streamingIntoPage) {
         endStreaming(session,
-                     route.destination == CaptureRouting::Destination::note
+                     destination.kind() == CaptureDestination::Kind::note
                          ? std::optional<QString>(text)
                          : std::nullopt);
         return;
     }
 
-    switch (route.destination) {
-    case CaptureRouting::Destination::note:
+    switch (destination.kind()) {
+    case CaptureDestination::Kind::note:
         if (m_parts.page.writeDictation)
-            m_parts.page.writeDictation(text, route.note == CaptureRouting::Note::openNote);
+            m_parts.page.writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
         return;
-    case CaptureRouting::Destination::appOnly:
+    case CaptureDestination::Kind::appOnly:
         if (!insertionSucceeded && aim.isSecureField && !text.isEmpty()) {
             // A password is never written to the history; it waits on the clipboard alone.
             if (m_parts.presentNotice)
                 m_parts.presentNotice(Strings::get(Strings::Key::refusedSecureField));
         }
         return;
-    case CaptureRouting::Destination::appAndHistory:
-    case CaptureRouting::Destination::rescued:
+    case CaptureDestination::Kind::appAndHistory:
+    case CaptureDestination::Kind::rescued:
         break;
     }
 
     const QString trimmed = Text::trimWhitespaceAndNewlines(text);
-    const bool rescued = route.destination == CaptureRouting::Destination::rescued;
+    const bool rescued = destination.kind() == CaptureDestination::Kind::rescued;
     if (!trimmed.isEmpty() && m_parts.history) {
         Dictation dictation;
         dictation.id = QUuid::createUuid();
@@ -843,11 +933,11 @@ CommandPlan Coordinator::snippetPlan(const QString &spoken, const QString &polis
     const QList<Snippet> snippets = liveSnippets(m_parts.snippets);
     if (snippets.isEmpty())
         return CommandPlan::plain(polished);
-    const CaptureRouting::Choice choice = CaptureRouting::decide(
-        *notesSettings(), aim.frontmostBundleID, aim.isSecureField, aim.appName);
-    if (choice.decision == CaptureRouting::Decision::skippedSecureField
-        || choice.decision == CaptureRouting::Decision::skippedExcludedApp) {
-        diag(u"snippet · skipped — "_s + choice.reason.value_or(u"refused"_s));
+    const NoteCaptureDecision decision
+        = CapturePolicy::decide(*notesSettings(), aim.frontmostBundleID, aim.isSecureField);
+    if (decision.kind == NoteCaptureDecision::Kind::skippedSecureField
+        || decision.kind == NoteCaptureDecision::Kind::skippedExcludedApp) {
+        diag(u"snippet · skipped — "_s + decision.reason(aim.appName).value_or(u"refused"_s));
         return CommandPlan::plain(polished);
     }
     if (!aim.frontmostBundleID) {

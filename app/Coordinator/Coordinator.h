@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CaptureRouting.h"
 #include "CommandPlan.h"
 
 #include "Platform.h"
 
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"
+#include "Language/SpeechAssets.h"
 #include "Language/SpokenLanguage.h"
 #include "Polish/PolishContext.h"
 #include "Shortcuts/DictationTrigger.h"
@@ -27,6 +27,7 @@ class DictationController;
 class HistoryService;
 class KeyPath;
 class NoticeBudgetStore;
+struct NotesSettings;
 class SnippetStore;
 class TextInserter;
 class WordStore;
@@ -88,8 +89,8 @@ public:
         WordStore *words = nullptr;
         SnippetStore *snippets = nullptr;
         CommandPreferences *commands = nullptr;
-        // The notes and capture settings; the defaults when empty.
-        CaptureRouting::SettingsSource notesSettings;
+        // The notes and capture settings as they stand now; the defaults when empty.
+        std::function<std::shared_ptr<const NotesSettings>()> notesSettings;
         HistoryService *history = nullptr;
         NoticeBudgetStore *noticeBudgets = nullptr;
         // Shows a notice next to the pill, and takes any visible one away at once.
@@ -99,6 +100,13 @@ public:
         std::function<bool()> hasAccount;
         std::function<void()> showOnboarding;
         std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
+        // Remembers the language a delivered dictation was spoken in, for the application it went
+        // to, so the next dictation there starts in it.
+        std::function<void(const SpokenLanguage &, const std::optional<QString> &bundleID)>
+            recordLanguage;
+        // Set only when the recogniser runs on this machine: whether its model for the language is
+        // here (asking for it when it is not). A begin without the model is refused.
+        std::function<SpeechAssetState(const SpokenLanguage &)> prepareSpeechAsset;
         // The language to write in, when the user asked for a translation.
         std::function<std::optional<SpokenLanguage>()> outputLanguage;
         // Whether spoken series may be laid out as lists (the user's onboarding choice).
@@ -149,6 +157,7 @@ private:
     void onTranscript(const QString &raw);
     void onPreview(const PolishPreview &preview);
     void onRefusal(const std::optional<QString> &code);
+    bool refuse(const SpokenLanguage &language);
 
     void deliver(const std::shared_ptr<Session> &session, const QString &text,
                  InsertionQuality quality);

@@ -6,12 +6,16 @@
 
 #include "InstanceGate.h"
 
+#include "Onboarding/ApplicationRestart.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
 #include <gtest/gtest.h>
@@ -142,4 +146,49 @@ TEST_F(ApplicationProcess, QuitAfterStartRegistersTheLinkHandlerAndEnds)
             return registered;
         },
         std::chrono::seconds(30)));
+}
+
+// A restart: the old copy (this test) holds the gate and waits for the new copy to say it runs.
+// The new copy says so while the old one is still there, hands nothing over to it, and becomes
+// the running copy once the old one has gone.
+TEST_F(ApplicationProcess, ARestartedCopyConfirmsAndTakesOverWhenTheOldOneEnds)
+{
+    auto gate = std::make_unique<InstanceGate>(InstanceGate::nameFor(dataFolder()));
+    ASSERT_EQ(gate->claim(), InstanceGate::Role::running);
+    QList<QByteArray> handedOver;
+    QObject::connect(gate.get(), &InstanceGate::messageReceived,
+                     [&](const QByteArray &message) { handedOver.append(message); });
+
+    QLocalServer handshake;
+    handshake.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    const QString name = QStringLiteral("quillora-test-restart-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(handshake.listen(name));
+    QByteArray heard;
+    QObject::connect(&handshake, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket *socket = handshake.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead,
+                             [socket, &heard] { heard += socket->readAll(); });
+        }
+    });
+
+    environment.insert(ApplicationRestart::handshakeVariable, name);
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(application, { QStringLiteral("--quit-after-start") });
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(
+        Tests::processEventsUntil([&] { return heard.contains(ApplicationRestart::handshakeLine); },
+                                  std::chrono::seconds(60)));
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_EQ(running.state(), QProcess::Running) << "it waits for the old copy to go";
+
+    // The old copy quits.
+    gate.reset();
+    ASSERT_TRUE(running.waitForFinished(60000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
+    EXPECT_TRUE(handedOver.isEmpty());
+    // Only the running copy registers the link handler.
+    EXPECT_TRUE(QFile::exists(dataHome() + QStringLiteral("/applications/quillora.desktop")));
 }

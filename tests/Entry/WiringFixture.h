@@ -1,0 +1,144 @@
+#pragma once
+
+// A small application: the composition root on a temporary folder, a manual clock and the fake
+// platform, with a transcriber that hears what the test says and no polisher. The front
+// application is an editor whose field takes text.
+
+#include "AppContext.h"
+#include "Coordinator/Coordinator.h"
+#include "fake/FakePlatform.h"
+#include "support/RunTask.h"
+
+#include "Base/AsyncStream.h"
+#include "Base/Clock.h"
+#include "History/HistoryService.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace Quillora::Tests {
+
+// Says the phrase it was given as one settled segment when the dictation ends.
+class HearingTranscriber final : public TranscriptionService {
+public:
+    explicit HearingTranscriber(QString phrase)
+        : m_phrase(std::move(phrase))
+    {
+    }
+    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
+    {
+        co_return AsyncStream<TranscriptUpdate>(m_stream);
+    }
+    QCoro::Task<> send(QByteArray) override { co_return; }
+    QCoro::Task<> endSession() override
+    {
+        if (!m_phrase.isEmpty())
+            m_stream.yield(TranscriptUpdate(m_phrase, true));
+        m_stream.finish();
+        co_return;
+    }
+
+private:
+    QString m_phrase;
+    AsyncStream<TranscriptUpdate> m_stream;
+};
+
+class WiringFixture : public testing::Test {
+public:
+    static inline const QString editorID = QStringLiteral("org.example.editor");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        FrontApplication front;
+        front.bundleID = editorID;
+        front.name = QStringLiteral("Editor");
+        front.windowClass = QStringLiteral("editor");
+        fake.workspace->setFrontApplication(front);
+    }
+    void TearDown() override
+    {
+        context.reset();
+        processPendingEvents();
+    }
+
+    // The options of a context that hears `phrase` at every dictation; `adjust` changes them
+    // before the context is built.
+    void build(std::function<void(AppContext::Options &)> adjust = {})
+    {
+        AppContext::Options options;
+        options.clock = clock;
+        options.dataFolder = folder.path();
+        options.environment = environment;
+        options.platform = fake.platform();
+        options.serviceURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.transcriberFactory
+            = [this] { return std::make_shared<HearingTranscriber>(phrase); };
+        options.polishWithService = false;
+        if (adjust)
+            adjust(options);
+        context = std::make_unique<AppContext>(std::move(options));
+        // Opened now and awaited: a history still opening when the context goes away is not
+        // what these tests are about.
+        ASSERT_NE(runTask(context->history()->store()), nullptr);
+        settle();
+    }
+
+    void settle()
+    {
+        for (int round = 0; round < 5; ++round) {
+            clock->advance(0);
+            processPendingEvents();
+        }
+    }
+    void advance(double seconds)
+    {
+        for (int step = 0; step < 10; ++step) {
+            clock->advance(seconds / 10);
+            processPendingEvents();
+        }
+    }
+
+    // One whole dictation through the coordinator: begin, a little audio, end, delivery.
+    void dictate()
+    {
+        context->coordinator().beginDictation(false);
+        settle();
+        fake.audioInput->feed(QByteArray(640, '\0'), 0.1F, 1.0);
+        settle();
+        context->coordinator().endDictation();
+        advance(1.0);
+    }
+
+    QString typed() const { return fake.focusedElement->text(); }
+
+    // The diagnostics lines written so far that contain `marker`, from the marker on (the
+    // context writes them when QUILLORA_DIAG is "1").
+    QStringList diagLines(const QString &marker) const
+    {
+        QFile file(folder.filePath(QStringLiteral("diag.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const qsizetype at = line.indexOf(marker);
+            if (at >= 0)
+                lines.append(line.mid(at));
+        }
+        return lines;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
+    FakePlatform fake;
+    Environment environment;
+    QString phrase = QStringLiteral("hello there");
+    std::unique_ptr<AppContext> context;
+};
+
+} // namespace Quillora::Tests
