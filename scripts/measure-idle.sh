@@ -104,6 +104,15 @@ a11y_up() {
     org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q "boolean true"
 }
 wait_for 10 a11y_up || die "the accessibility bus never took its name"
+# On a desktop the accessibility registry already runs; here it would be started by the
+# application's first question and that wait would count as the application's start.
+a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+  org.a11y.Bus.GetAddress | tr -d ' ')
+registry_up() {
+  dbus-send --bus="$a11y_address" --print-reply --dest=org.a11y.atspi.Registry \
+    /org/a11y/atspi/accessible/root org.freedesktop.DBus.Peer.Ping
+}
+wait_for 10 registry_up || die "the accessibility registry did not start"
 
 # A sound server with a null sink, as on a desktop: the audio engine meets a live server.
 if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
@@ -168,15 +177,31 @@ for w in $windows; do
   pill="shown, $size"
 done
 
-# Process and per-thread figures from /proc. Ticks are of the clock, 1/CLK_TCK s.
+# Process and per-thread figures from /proc. CPU time is read in nanoseconds from schedstat
+# where the kernel keeps it (clock ticks, 1/CLK_TCK s, are too coarse for a process at rest),
+# else from the ticks of stat.
 hz=$(getconf CLK_TCK)
-ticks_of() { # utime + stime of a /proc stat file; the name may hold spaces
-  local line rest fields
-  line=$(<"$1") || return 1
-  rest=${line##*) }
-  read -ra fields <<<"$rest"
-  echo $((fields[11] + fields[12]))
-}
+if [ -r "/proc/self/schedstat" ]; then
+  unit="ms"
+  ticks_of() { # nanoseconds on a processor, of a stat file's schedstat beside it
+    local fields
+    read -ra fields <"${1%/stat}/schedstat" || return 1
+    echo "${fields[0]}"
+  }
+  per_second=1000000000
+else
+  unit="ticks"
+  ticks_of() { # utime + stime of a /proc stat file; the name may hold spaces
+    local line rest fields
+    line=$(<"$1") || return 1
+    rest=${line##*) }
+    read -ra fields <<<"$rest"
+    echo $((fields[11] + fields[12]))
+  }
+  per_second=$hz
+fi
+# A figure of ticks_of as shown: milliseconds or ticks.
+shown() { awk -v t="$1" -v u="$unit" 'BEGIN { if (u == "ms") printf "%.1f", t / 1e6; else print t }'; }
 switches_of() { # voluntary and involuntary context switches of a /proc status file
   awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$1"
 }
@@ -193,7 +218,6 @@ snapshot() { # $1: a prefix for the variables written
 }
 
 snapshot a
-ticks_before=$(ticks_of "/proc/$pid/stat")
 rss_peak=0
 sample_start=$(now_ns)
 for ((i = 0; i < seconds; i++)); do
@@ -202,9 +226,8 @@ for ((i = 0; i < seconds; i++)); do
   rss=$(rss_kb)
   [ "$rss" -gt "$rss_peak" ] && rss_peak=$rss
 done
-ticks_after=$(ticks_of "/proc/$pid/stat")
-sample_ns=$(($(now_ns) - sample_start))
 snapshot b
+sample_ns=$(($(now_ns) - sample_start))
 rss_end=$(rss_kb)
 
 # The figures against the goals.
@@ -212,8 +235,14 @@ missed=0
 judge() { # $1: whether the goal holds (0 or 1); sets mark
   if [ "$1" = 1 ]; then mark="ok"; else missed=1; mark="MISSED"; fi
 }
-ticks=$((ticks_after - ticks_before))
-cpu=$(awk -v t=$ticks -v hz="$hz" -v ns=$sample_ns 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }')
+# The process's time is its threads' (a thread that ended within the window is left out).
+ticks=0
+for key in "${!thread_ticks[@]}"; do
+  case "$key" in
+    b*) id=${key#b}; ticks=$((ticks + thread_ticks[$key] - ${thread_ticks[a$id]:-0})) ;;
+  esac
+done
+cpu=$(awk -v t=$ticks -v hz="$per_second" -v ns=$sample_ns 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }')
 total_switches=0
 for key in "${!thread_switches[@]}"; do
   case "$key" in
@@ -223,6 +252,7 @@ done
 wakeups=$(awk -v n=$total_switches -v ns=$sample_ns 'BEGIN { printf "%.1f", n / (ns / 1e9) }')
 
 echo "Quillora at rest: $binary"
+echo "  machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) (a busy machine slows the start)"
 echo "  desktop: Xvfb $DISPLAY 1280x800, session and accessibility buses, trayer, service at $QUILLORA_API_URL (nothing listens)"
 if [ -n "$tray_ns" ]; then
   start=$(awk -v ns=$((tray_ns - started)) 'BEGIN { printf "%.3f", ns / 1e9 }')
@@ -233,8 +263,8 @@ else
   printf '  %-26s %9s      goal <= %s s    %s\n' "start to tray icon" "never" "$goal_start" "$mark"
 fi
 judge "$(awk -v c="$cpu" -v g=$goal_cpu 'BEGIN { print (c < g) ? 1 : 0 }')"
-printf '  %-26s %9s %%    goal ~0 %% (< %s)  %s   (%d ticks of 1/%d s in %d s)\n' \
-  "idle CPU" "$cpu" "$goal_cpu" "$mark" "$ticks" "$hz" "$seconds"
+printf '  %-26s %9s %%    goal ~0 %% (< %s)  %s   (%s %s in %d s)\n' \
+  "idle CPU" "$cpu" "$goal_cpu" "$mark" "$(shown "$ticks")" "$unit" "$seconds"
 rss_mb=$(awk -v k="$rss_end" 'BEGIN { printf "%.1f", k / 1024 }')
 peak_mb=$(awk -v k="$rss_peak" 'BEGIN { printf "%.1f", k / 1024 }')
 judge "$(awk -v k="$rss_peak" -v g=$goal_rss 'BEGIN { print (k / 1024 <= g) ? 1 : 0 }')"
@@ -244,7 +274,7 @@ printf '  %-26s %9s /s\n' "wake-ups (all threads)" "$wakeups"
 printf '  %-26s %s\n' "pill" "$pill"
 diag=$(grep -h "pill · persistent" "$XDG_DATA_HOME"/*/diag.log 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)
 [ -n "$diag" ] && printf '  %-26s %s\n' "pill at start" "$diag"
-echo "  threads that ran while idle (ticks, wake-ups):"
+echo "  threads that ran while idle ($unit of CPU, wake-ups):"
 busy=0
 for id in $(printf '%s\n' "${!thread_name[@]}" | sort -n); do
   t=$((${thread_ticks[b$id]:-0} - ${thread_ticks[a$id]:-0}))
@@ -254,7 +284,7 @@ for id in $(printf '%s\n' "${!thread_name[@]}" | sort -n); do
     busy=1
     tag=""
     [ "$id" = "$pid" ] && tag=" (main)"
-    printf '    %-20s %5d ticks %7d wake-ups\n' "${thread_name[$id]}$tag" "$t" "$s"
+    printf '    %-22s %8s %s %7d wake-ups\n' "${thread_name[$id]}$tag" "$(shown "$t")" "$unit" "$s"
   fi
 done
 [ $busy = 1 ] || echo "    none"
