@@ -2,7 +2,7 @@
 # Measures the built application at rest, on a private desktop it starts for the purpose:
 #   - start to tray: from exec to the tray icon's window standing in the tray host, seen from
 #     outside by polling the X window tree;
-#   - idle CPU over a window of seconds (20 by default), from the process's clock ticks;
+#   - idle CPU over a window of seconds (20 by default), from its threads' time on a processor;
 #   - resident memory (VmRSS), sampled every second;
 #   - wake-ups per second and the threads that did any work, to find what runs when idle.
 # The floating pill stays on screen between dictations, so the idle figures include it.
@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --trace) trace=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) binary=$1; shift ;;
   esac
 done
