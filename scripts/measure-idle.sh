@@ -152,11 +152,17 @@ started=$(now_ns)
 "$binary" >"$work/quillora.log" 2>&1 &
 pid=$!
 children+=($pid)
+# The first window of the application anywhere tells its own start from the tray host's answer.
+has_window() { xwininfo -root -tree 2>/dev/null | grep -qi '"quillora"'; }
 tray_ns=""
+window_ns=""
 deadline=$((started + 15 * 1000000000))
 while [ "$(now_ns)" -lt $deadline ]; do
   kill -0 "$pid" 2>/dev/null || { cat "$work/quillora.log" >&2; die "the application ended"; }
-  if in_tray; then
+  if [ -z "$window_ns" ] && has_window; then
+    window_ns=$(now_ns)
+  fi
+  if [ -n "$window_ns" ] && in_tray; then
     tray_ns=$(now_ns)
     break
   fi
@@ -254,6 +260,10 @@ wakeups=$(awk -v n=$total_switches -v ns=$sample_ns 'BEGIN { printf "%.1f", n / 
 echo "Quillora at rest: $binary"
 echo "  machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg) (a busy machine slows the start)"
 echo "  desktop: Xvfb $DISPLAY 1280x800, session and accessibility buses, trayer, service at $QUILLORA_API_URL (nothing listens)"
+if [ -n "$window_ns" ]; then
+  first=$(awk -v ns=$((window_ns - started)) 'BEGIN { printf "%.3f", ns / 1e9 }')
+  printf '  %-26s %9s s\n' "start to first window" "$first"
+fi
 if [ -n "$tray_ns" ]; then
   start=$(awk -v ns=$((tray_ns - started)) 'BEGIN { printf "%.3f", ns / 1e9 }')
   judge "$(awk -v s="$start" -v g=$goal_start 'BEGIN { print (s <= g) ? 1 : 0 }')"
