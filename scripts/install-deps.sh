@@ -13,7 +13,7 @@ packages=(
   libsamplerate0-dev libx11-dev libxcb1-dev libxtst-dev libatspi2.0-dev qt6-multimedia-dev
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-xkb-utils xdotool openbox dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
-  xdg-utils
+  xdg-utils trayer
 )
 
 missing=()

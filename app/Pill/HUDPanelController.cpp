@@ -139,10 +139,16 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] { place(); });
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { place(); });
+
+    // The panel is shown and hidden from outside too (the wiring hides it between dictations when
+    // the pill does not stay): its own show and hide events say when the pointer is worth asking.
+    m_panel->installEventFilter(this);
 }
 
 HUDPanelController::~HUDPanelController()
 {
+    // The panel hides as it is destroyed, after the timers it would reach are gone.
+    m_panel->removeEventFilter(this);
     m_errorTimer.cancel();
     m_drainTimer.cancel();
     m_flash.cancel();
@@ -379,18 +385,45 @@ void HUDPanelController::setDragging(bool dragging)
         refreshClickThrough();
 }
 
+bool HUDPanelController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel.get()) {
+        if (event->type() == QEvent::Show)
+            setSampling(true);
+        else if (event->type() == QEvent::Hide)
+            setSampling(false);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void HUDPanelController::startProximityWatch()
 {
     if (m_watching)
         return;
     m_watching = true;
+    setSampling(m_panel->isVisible());
+}
+
+void HUDPanelController::setSampling(bool panelVisible)
+{
+    // Off screen the pill has nothing to dim, reveal or let through, so nobody asks the display
+    // server where the pointer is: a hidden pill costs nothing at rest. Back on screen, the first
+    // sample counts as a movement and brings the click-through and the cluster up to date.
+    if (!m_watching || !panelVisible) {
+        m_proximity.cancel();
+        return;
+    }
+    if (m_proximity.isActive())
+        return;
     m_lastPointer.reset();
+    m_samplesSinceCheck = 0;
     samplePointer();
 }
 
 void HUDPanelController::samplePointer()
 {
     // One repeating sampler: the pointer four times a second, the dimming check every second.
+    // Each reading is a round trip to the display server, so the check uses the same one.
     const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
     if (point && point != m_lastPointer) {
         m_lastPointer = point;
@@ -398,7 +431,7 @@ void HUDPanelController::samplePointer()
     }
     if (++m_samplesSinceCheck >= int(dimmingCheckInterval / pointerSampleInterval)) {
         m_samplesSinceCheck = 0;
-        considerDimming();
+        considerDimming(point);
     }
     m_proximity = m_deps.clock->schedule(pointerSampleInterval, this, [this] { samplePointer(); });
 }
@@ -418,12 +451,11 @@ void HUDPanelController::pointerMoved(QPointF point)
     undim();
 }
 
-void HUDPanelController::considerDimming()
+void HUDPanelController::considerDimming(const std::optional<QPointF> &point)
 {
     if (!m_watching || m_drag->isDragging() || m_model->state.kind() != PillState::Kind::idle
         || m_model->isHovered || m_model->isDimmed)
         return;
-    const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
     if (point && m_deps.pointerOverOurWindows && m_deps.pointerOverOurWindows(*point)) {
         m_lastPointerNear = m_deps.clock->uptime();
         return;

@@ -122,6 +122,9 @@ public:
     bool handsFree() const { return m_status.handsFree; }
     bool isRetractPending() const { return m_retract.isActive(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     double referenceNow() const;
     void handleClick();
@@ -132,9 +135,10 @@ private:
     void scheduleRetract();
     void reveal();
     void startProximityWatch();
+    void setSampling(bool panelVisible);
     void samplePointer();
     void pointerMoved(QPointF point);
-    void considerDimming();
+    void considerDimming(const std::optional<QPointF> &point);
     void refreshClickThrough();
     void startDrain();
     void refreshChip();

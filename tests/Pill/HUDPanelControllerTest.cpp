@@ -8,6 +8,10 @@
 
 #include <QtWidgets/QMenu>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace Quillora;
 using namespace Quillora::PillTesting;
 
@@ -38,7 +42,10 @@ protected:
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
-        d.pointer = [this] { return pointer; };
+        d.pointer = [this] {
+            ++pointerReads;
+            return pointer;
+        };
         d.pointerOverOurWindows = [this](QPointF) { return overOurWindow; };
         hud = std::make_unique<HUDPanelController>(std::move(d));
         hud->onPillClicked = [this](PillClickAction action) { clicks.append(action); };
@@ -51,6 +58,8 @@ protected:
     QPointF nearPill() const { return hud->panel()->dockFrame().center() + QPointF(0, 100); }
 
     std::optional<QPointF> pointer = QPointF(100, 800);
+    // Each is a round trip to the display server in the application.
+    int pointerReads = 0;
     bool overOurWindow = false;
     std::unique_ptr<HUDPanelController> hud;
     QList<PillClickAction> clicks;
@@ -248,6 +257,50 @@ TEST_F(HUDTest, TheIdlePillDimsOnlyWhenThePointerStaysAway)
     EXPECT_FALSE(model().isDragging);
     clock->advance(7.1);
     EXPECT_TRUE(model().isDimmed);
+}
+
+TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
+{
+    // The wiring hides the panel itself; the user's setting goes through the controller.
+    const std::vector<std::pair<const char *, std::function<void()>>> hiders {
+        { "hidden by the wiring", [this] { hud->panel()->hide(); } },
+        { "kept off screen by the user", [this] { hud->setAllowedOnScreen(false); } },
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> showers {
+        { "a dictation brings it front", [this] { hud->orderFront(); } },
+        { "the user lets it back", [this] { hud->setAllowedOnScreen(true); } },
+    };
+    hud->start();
+    for (std::size_t i = 0; i < hiders.size(); ++i) {
+        SCOPED_TRACE(hiders[i].first);
+        pointer = far();
+        clock->advance(1.0);
+        const int readsOnScreen = pointerReads;
+        clock->advance(1.0);
+        EXPECT_GT(pointerReads, readsOnScreen) << "on screen the pointer is sampled";
+
+        hiders[i].second();
+        ASSERT_FALSE(hud->panel()->isVisible());
+        const int readsWhenHidden = pointerReads;
+        clock->advance(30);
+        EXPECT_EQ(pointerReads, readsWhenHidden) << "off screen nobody asks";
+        EXPECT_FALSE(model().isDimmed) << "no dimming check ran while hidden";
+
+        showers[i].second();
+        ASSERT_TRUE(hud->panel()->isVisible());
+        clock->advance(1.0);
+        EXPECT_TRUE(model().isDimmed) << "the pointer stayed away: the watch is back";
+        pointer = nearPill();
+        clock->advance(0.25);
+        EXPECT_FALSE(model().isDimmed) << "and it sees the pointer come near";
+    }
+    // Ordered front while already showing, it keeps one sampler; and the lit pill's dimming
+    // check reuses that second's last sample instead of asking again.
+    hud->orderFront();
+    ASSERT_FALSE(model().isDimmed);
+    const int before = pointerReads;
+    clock->advance(1.0);
+    EXPECT_EQ(pointerReads - before, 4) << "four samples a second, nothing more";
 }
 
 TEST_F(HUDTest, TheLanguageMenuPicksAndSkipsWhatIsAlreadyChosen)
