@@ -10,7 +10,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
 
+#include <cstdint>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +119,8 @@ ActionResult X11KeyTap::start()
     }
     XSync(m_control, False);
 
+    // Without it the grab loop would have to wake on a timer to notice new keys and stop().
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_running = true;
     m_recordThread = std::thread([this] { recordLoop(); });
     m_grabThread = std::thread([this] { grabLoop(); });
@@ -133,10 +138,15 @@ void X11KeyTap::stop()
         XSync(m_control, False);
     }
     m_decided.notify_all();
+    wakeGrabLoop();
     if (m_recordThread.joinable())
         m_recordThread.join();
     if (m_grabThread.joinable())
         m_grabThread.join();
+    if (m_wake >= 0) {
+        ::close(m_wake);
+        m_wake = -1;
+    }
     if (m_control && m_context) {
         XRecordFreeContext(m_control, m_context);
         m_context = 0;
@@ -165,9 +175,21 @@ void X11KeyTap::setSwallowableKeys(const KeyCodeSet &keycodes)
         for (unsigned x : m_keyMap.toXKeycodes(code))
             wanted.insert(x);
     }
-    std::lock_guard guard(m_lock);
-    m_wantedGrabs = std::move(wanted);
-    m_grabsDirty = true;
+    {
+        std::lock_guard guard(m_lock);
+        m_wantedGrabs = std::move(wanted);
+        m_grabsDirty = true;
+    }
+    wakeGrabLoop();
+}
+
+void X11KeyTap::wakeGrabLoop()
+{
+    if (m_wake < 0)
+        return;
+    const std::uint64_t one = 1;
+    // A full counter already means a wake-up is pending, which is all that is needed.
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
 }
 
 void X11KeyTap::recordLoop()
@@ -322,8 +344,15 @@ void X11KeyTap::grabLoop()
                 XFlush(m_grab);
             }
         }
-        pollfd pfd { fd, POLLIN, 0 };
-        poll(&pfd, 1, 20);
+        // At rest the thread sleeps until the server has an event or the owner has news for it;
+        // only without a wake-up descriptor does it look again every 20 ms.
+        pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wake, POLLIN, 0 } };
+        const int count = m_wake >= 0 ? 2 : 1;
+        if (poll(fds, count, m_wake >= 0 ? -1 : 20) > 0 && count == 2
+            && (fds[1].revents & POLLIN)) {
+            std::uint64_t pending = 0;
+            [[maybe_unused]] const ssize_t read = ::read(m_wake, &pending, sizeof pending);
+        }
     }
     XUngrabKey(m_grab, AnyKey, AnyModifier, DefaultRootWindow(m_grab));
     XSync(m_grab, False);

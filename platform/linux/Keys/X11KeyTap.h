@@ -47,6 +47,8 @@ private:
     void recordLoop();
     void grabLoop();
     void applyGrabs();
+    // Interrupts the grab thread's wait, so it applies new grabs or sees that it must stop.
+    void wakeGrabLoop();
     void decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime);
     std::optional<bool> awaitDecision(unsigned xKeycode);
 
@@ -62,6 +64,8 @@ private:
     std::atomic<bool> m_live { false };
     std::atomic<bool> m_canSuppress { false };
     std::atomic<bool> m_running { false };
+    // An eventfd the grab thread waits on beside the X connection.
+    int m_wake = -1;
 
     // Recording thread only.
     std::set<unsigned> m_held;
