@@ -1,6 +1,9 @@
 #include "TrayMenu.h"
 
+#include "Kit/MenuBarGlyph.h"
 #include "Menus/MainMenuSpec.h"
+#include "Onboarding/Readiness.h"
+#include "Onboarding/RequirementCopy.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -32,6 +35,8 @@ TrayMenu::TrayMenu()
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, QCoreApplication::instance(), &QCoreApplication::quit);
 
+    // Until the first probe answers, nothing is known to be ready.
+    m_tray.setIcon(MenuBarGlyph::icon(MenuBarGlyph::Variant::Unready));
     m_tray.setToolTip(QStringLiteral("Quillora"));
     m_tray.setContextMenu(&m_menu);
     connect(&m_tray, &QSystemTrayIcon::activated, this,
@@ -48,6 +53,20 @@ void TrayMenu::setOnboardingComplete(bool complete)
     m_onboardingComplete = complete;
     m_settings->setText(complete ? QStringLiteral("Settings…")
                                  : QStringLiteral("Set up Quillora…"));
+}
+
+void TrayMenu::showReadiness(const Readiness &readiness)
+{
+    const bool ready = readiness.isFullyReady();
+    if (ready != m_fullyReady) {
+        m_fullyReady = ready;
+        m_tray.setIcon(MenuBarGlyph::icon(ready ? MenuBarGlyph::Variant::Ready
+                                                : MenuBarGlyph::Variant::Unready));
+    }
+    const std::optional<Requirement> urgent = readiness.mostUrgent();
+    setRepairTitle(
+        urgent ? std::optional(RequirementCopy::repairMenuTitle(*urgent, readiness[*urgent]))
+               : std::nullopt);
 }
 
 void TrayMenu::setRepairTitle(const std::optional<QString> &title)

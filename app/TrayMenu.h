@@ -8,6 +8,8 @@
 
 namespace Quillora {
 
+class Readiness;
+
 // The status icon and its menu. Without a tray on this desktop the icon stays hidden and the
 // application runs on; what the menu offers stays reachable from the main window.
 class TrayMenu final : public QObject {
@@ -22,6 +24,11 @@ public:
     void setOnboardingComplete(bool complete);
     // The repair entry under "New Note" for the most urgent unmet requirement; none hides it.
     void setRepairTitle(const std::optional<QString> &title);
+    // The glyph (filled when dictation is fully ready, outlined otherwise) and the repair entry
+    // for the most urgent unmet requirement.
+    void showReadiness(const Readiness &readiness);
+    bool showsFullyReady() const { return m_fullyReady; }
+    QIcon icon() const { return m_tray.icon(); }
 
 Q_SIGNALS:
     void openAppRequested();
@@ -37,6 +44,7 @@ private:
     QAction *m_repairSeparator = nullptr;
     QAction *m_settings = nullptr;
     bool m_onboardingComplete = false;
+    bool m_fullyReady = false;
 };
 
 } // namespace Quillora

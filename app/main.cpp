@@ -7,6 +7,7 @@
 #include "Base/DataFolder.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Words/VocabularySync.h"
 
@@ -51,6 +52,17 @@ int main(int argc, char *argv[])
     const auto showSettings = [&context] { context.showSettings(); };
     QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, showSettings);
     QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, showSettings);
+    Quillora::ReadinessStore &readiness = context.readiness();
+    QObject::connect(&tray, &Quillora::TrayMenu::repairRequested, &app, [&context, &readiness] {
+        context.showSettings(readiness.readiness().mostUrgent());
+    });
+    const auto followReadiness = [&tray, &readiness] {
+        tray.showReadiness(readiness.readiness());
+        tray.setOnboardingComplete(readiness.progress().hasCompletedOnboarding);
+    };
+    QObject::connect(&readiness, &Quillora::ReadinessStore::readinessChanged, &tray,
+                     followReadiness);
+    followReadiness();
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

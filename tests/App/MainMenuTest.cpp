@@ -1,6 +1,9 @@
 #include "MainMenu.h"
 #include "TrayMenu.h"
 
+#include "Onboarding/Readiness.h"
+#include "Onboarding/RequirementCopy.h"
+
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -136,4 +139,31 @@ TEST(TrayMenu, EntriesFollowOnboardingAndRepairState)
 
     tray.setRepairTitle(std::nullopt);
     EXPECT_EQ(visibleTexts()[3], u"Settings…");
+}
+
+// The status glyph is never blank, and it and the repair entry follow what readiness knows.
+TEST(TrayMenu, GlyphAndRepairEntryFollowReadiness)
+{
+    TrayMenu tray;
+    EXPECT_FALSE(tray.icon().isNull());
+    EXPECT_FALSE(tray.showsFullyReady());
+    const qint64 unready = tray.icon().cacheKey();
+
+    std::map<Requirement, RequirementStatus> statuses;
+    for (Requirement requirement : allRequirements)
+        statuses[requirement] = RequirementStatus::granted();
+    tray.showReadiness(Readiness(statuses));
+    EXPECT_TRUE(tray.showsFullyReady());
+    EXPECT_NE(tray.icon().cacheKey(), unready);
+    QAction *repairEntry = tray.menu().actions()[3];
+    EXPECT_FALSE(repairEntry->isVisible());
+
+    const Readiness missing
+        = Readiness(statuses).setting(Requirement::microphone, RequirementStatus::denied());
+    tray.showReadiness(missing);
+    EXPECT_FALSE(tray.showsFullyReady());
+    const QString title
+        = RequirementCopy::repairMenuTitle(Requirement::microphone, RequirementStatus::denied());
+    EXPECT_EQ(repairEntry->text(), title);
+    EXPECT_TRUE(repairEntry->isVisible());
 }
