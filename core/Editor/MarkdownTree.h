@@ -7,11 +7,16 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 struct cmark_node;
 
 namespace Quillora::Markdown {
+
+namespace Internal {
+class Arena;
+}
 
 enum class NodeType {
     document,
@@ -131,6 +136,7 @@ public:
     Node root() const { return Node(m_root); }
 
 private:
+    std::unique_ptr<Internal::Arena> m_arena;
     cmark_node *m_root = nullptr;
 };
 
