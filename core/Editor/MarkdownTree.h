@@ -123,7 +123,8 @@ inline Node::Children Node::children() const
     return Children(firstChild());
 }
 
-// A parsed document; owns cmark-gfm's tree.
+// A parsed document; owns cmark-gfm's tree, whose nodes all live in one arena that goes with it.
+// Its nodes are read on one thread at a time (their accessors may allocate).
 class Tree final {
 public:
     // Parses UTF-8 Markdown with source positions on, smart punctuation off and the GFM table,
