@@ -52,6 +52,12 @@ private:
     UBreakIterator *m_iterator = nullptr;
 };
 
+UBreakIterator *graphemeIterator()
+{
+    thread_local GraphemeIterator iterator;
+    return iterator.get();
+}
+
 QList<qsizetype> scalarBoundaries(QStringView text)
 {
     // Fallback when ICU cannot give a break iterator: one cluster per scalar.
@@ -123,24 +129,63 @@ bool categoryIn(char32_t c, uint32_t mask)
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0;
 }
 
+// Trims whole clusters: one goes when its first scalar is in the set, with the marks joined to
+// it; cutting after the scalar alone would leave a mark at the front with no base, which then
+// joins whatever text is put before it. The scan goes scalar by scalar and asks the break
+// iterator only where it stops on a scalar outside ASCII (ASCII never joins the cluster before
+// it, except LF after CR, and every set holds either both or neither).
 template<typename Predicate> QString trimScalars(QStringView text, Predicate shouldTrim)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end) {
-        const char32_t c = firstScalar(text.sliced(begin));
-        if (!shouldTrim(c))
+    auto scalarLength = [](char32_t c) { return c > 0xFFFF ? 2 : 1; };
+    UBreakIterator *clusters = nullptr;
+    auto iterator = [&]() -> UBreakIterator * {
+        if (!clusters) {
+            UBreakIterator *shared = graphemeIterator();
+            UErrorCode status = U_ZERO_ERROR;
+            if (shared)
+                ubrk_setText(shared, icuChars(text), icuLength(text), &status);
+            clusters = shared && U_SUCCESS(status) ? shared : nullptr;
+        }
+        return clusters;
+    };
+    for (;;) {
+        while (begin < end) {
+            const char32_t c = firstScalar(text.sliced(begin));
+            if (!shouldTrim(c))
+                break;
+            begin += scalarLength(c);
+        }
+        // A scalar joined to the cluster of a trimmed one goes with it.
+        if (begin == 0 || begin == end || text[begin].unicode() < 0x80 || !iterator()
+            || ubrk_isBoundary(clusters, int32_t(begin)))
             break;
-        begin += c > 0xFFFF ? 2 : 1;
+        const int32_t next = ubrk_following(clusters, int32_t(begin));
+        begin = next == UBRK_DONE ? end : std::min<qsizetype>(next, end);
     }
     while (end > begin) {
         qsizetype start = end - 1;
         if (text[start].isLowSurrogate() && start > begin && text[start - 1].isHighSurrogate())
             --start;
         const char32_t c = firstScalar(text.sliced(start, end - start));
-        if (!shouldTrim(c))
+        if (shouldTrim(c)) {
+            end = start;
+            continue;
+        }
+        // The last cluster may begin with a trimmed scalar and end with marks joined to it.
+        if (c < 0x80 || !iterator())
             break;
-        end = start;
+        const int32_t clusterStart = ubrk_preceding(clusters, int32_t(end));
+        if (clusterStart == UBRK_DONE || clusterStart < begin || clusterStart >= start
+            || !shouldTrim(firstScalar(text.sliced(clusterStart))))
+            break;
+        end = clusterStart;
+    }
+    if (clusters) {
+        // Do not leave the cached iterator pointing at a buffer that may go away.
+        UErrorCode status = U_ZERO_ERROR;
+        ubrk_setText(clusters, nullptr, 0, &status);
     }
     return text.sliced(begin, end - begin).toString();
 }
@@ -214,8 +259,7 @@ QList<qsizetype> graphemeBoundaries(QStringView text)
 {
     if (text.isEmpty())
         return { 0 };
-    thread_local GraphemeIterator iterator;
-    UBreakIterator *bi = iterator.get();
+    UBreakIterator *bi = graphemeIterator();
     if (!bi)
         return scalarBoundaries(text);
     UErrorCode status = U_ZERO_ERROR;

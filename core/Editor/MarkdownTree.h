@@ -7,11 +7,16 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 struct cmark_node;
 
 namespace Quillora::Markdown {
+
+namespace Internal {
+class Arena;
+}
 
 enum class NodeType {
     document,
@@ -118,7 +123,8 @@ inline Node::Children Node::children() const
     return Children(firstChild());
 }
 
-// A parsed document; owns cmark-gfm's tree.
+// A parsed document; owns cmark-gfm's tree, whose nodes all live in one arena that goes with it.
+// Its nodes are read on one thread at a time (their accessors may allocate).
 class Tree final {
 public:
     // Parses UTF-8 Markdown with source positions on, smart punctuation off and the GFM table,
@@ -131,6 +137,7 @@ public:
     Node root() const { return Node(m_root); }
 
 private:
+    std::unique_ptr<Internal::Arena> m_arena;
     cmark_node *m_root = nullptr;
 };
 

@@ -205,6 +205,19 @@ TEST(TextTrim, EachSetTrimsOnlyItsOwnCharacters)
         { "only blanks", u(u" \t \u3000"), QString(), QString(), u(u"\u3000") },
         { "emoji at both ends", u(u" 😀 x 😀 "), u(u"😀 x 😀"), u(u"😀 x 😀"), u(u"😀 x 😀") },
         { "empty", QString(), QString(), QString(), QString() },
+        // A trimmed character takes the marks joined to it: none is left at the front without
+        // its base, to join whatever text comes before it.
+        { "mark on a leading space", u(u" \u0301milk"), u(u"milk"), u(u"milk"), u(u"milk") },
+        { "marks on a trailing space", u(u"milk \u0301\u0302"), u(u"milk"), u(u"milk"),
+          u(u"milk") },
+        { "marks on spaces at both ends", u(u" \u0301 \u0301a\u0301 \u0301"), u(u"a\u0301"),
+          u(u"a\u0301"), u(u"a\u0301") },
+        { "mark on a space outside the set", u(u"\u3000\u0301abc\u3000\u0301"), u(u"abc"),
+          u(u"abc"), u(u"\u3000\u0301abc\u3000\u0301") },
+        // A tab is a control character: a mark after it is a character of its own and stays.
+        { "mark after a tab", u(u"\t\u0301a\t"), u(u"\u0301a"), u(u"\u0301a"), u(u"\u0301a") },
+        { "only marked spaces", u(u" \u0301\u00A0\u0308"), QString(), QString(),
+          u(u"\u00A0\u0308") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
