@@ -34,7 +34,6 @@
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -144,7 +143,7 @@ private:
         QFuture<R> future = promise->future();
         promise->start();
         auto shared = std::make_shared<F>(std::move(job));
-        m_worker.start([this, promise, shared] {
+        post([this, promise, shared] {
             // Statements kept by this job stay with the connection for the next one.
             Sql::Internal::currentCache() = &m_statements;
             try {
@@ -164,6 +163,11 @@ private:
         return future;
     }
 
+    // The one thread that holds the connection; defined in the source.
+    class Worker;
+    // Queues a job for the worker thread.
+    void post(std::function<void()> job);
+
     // Worker thread only.
     SQLite::Database &connection();
     DatabaseError translate(const SQLite::Exception &error) const;
@@ -173,7 +177,8 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
     // Worker thread only, and finalised before the connection closes.
     Sql::Internal::StatementCache m_statements;
-    QThreadPool m_worker;
+    // Last, so it is gone (its jobs run) before the members the jobs use.
+    std::unique_ptr<Worker> m_worker;
 };
 
 // Parameterised statements. The statement is a string literal; the values are bound in order to
