@@ -4,6 +4,7 @@
 // of a year. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms.
 
 #include "support/AwaitTask.h"
+#include "History/HistoryPlan.h"
 #include "History/HistoryQuery.h"
 #include "History/HistoryStore.h"
 #include "Usage/UsageSummary.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
@@ -99,6 +99,28 @@ Fixture &fixture()
 
 const QString words[] = { u"zanzibar"_s, u"invoice"_s, u"the"_s };
 
+// The raw side keeps its statements the way the store's worker does, so both run the very same
+// prepared statements; it reads every column the store reads but builds no Qt values.
+Sql::Internal::StatementCache &rawStatements()
+{
+    static Sql::Internal::StatementCache cache;
+    Sql::Internal::currentCache() = &cache;
+    return cache;
+}
+
+void readColumns(const HistoryPlan::Row &row)
+{
+    for (const int column :
+         { HistoryPlan::rowidColumn, HistoryPlan::capturedAtColumn, HistoryPlan::wasRescuedColumn })
+        benchmark::DoNotOptimize(row[column].getInt64());
+    for (const int column :
+         { HistoryPlan::idColumn, HistoryPlan::textColumn, HistoryPlan::rawTextColumn,
+           HistoryPlan::appNameColumn, HistoryPlan::appBundleIDColumn }) {
+        benchmark::DoNotOptimize(row[column].getText());
+        benchmark::DoNotOptimize(row[column].getBytes());
+    }
+}
+
 void BM_SearchStore(benchmark::State &state)
 {
     const QString word = words[state.range(0)];
@@ -110,26 +132,39 @@ void BM_SearchStore(benchmark::State &state)
 
 void BM_SearchRaw(benchmark::State &state)
 {
-    const std::string pattern = HistoryQuery::pattern(words[state.range(0)])->toStdString();
+    rawStatements();
+    const QString pattern = *HistoryQuery::pattern(words[state.range(0)]);
     for (auto _ : state) {
-        SQLite::Statement query(*fixture().raw,
-                                "SELECT dictation.rowid, dictation.id, dictation.text, "
-                                "dictation.raw_text, dictation.captured_at, dictation.app_name, "
-                                "dictation.app_bundle_id, dictation.was_rescued FROM dictation_fts "
-                                "JOIN dictation ON dictation.rowid = dictation_fts.rowid "
-                                "WHERE dictation_fts MATCH ? AND (dictation.captured_at, "
-                                "dictation.rowid) < (?, ?) ORDER BY dictation.captured_at DESC, "
-                                "dictation.rowid DESC LIMIT ?");
+        const int read = HistoryPlan::search(*fixture().raw, pattern, HistoryStore::pageSize,
+                                             std::nullopt, readColumns);
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+// For scale: every match joined and sorted by capture time, the plain way to read the first page.
+void BM_SearchSortedRaw(benchmark::State &state)
+{
+    const std::string pattern = HistoryQuery::pattern(words[state.range(0)])->toStdString();
+    SQLite::Statement query(*fixture().raw,
+                            "SELECT dictation.rowid, dictation.id, dictation.text, "
+                            "dictation.raw_text, dictation.captured_at, dictation.app_name, "
+                            "dictation.app_bundle_id, dictation.was_rescued FROM dictation_fts "
+                            "JOIN dictation ON dictation.rowid = dictation_fts.rowid "
+                            "WHERE dictation_fts MATCH ? AND (dictation.captured_at, "
+                            "dictation.rowid) < (?, ?) ORDER BY dictation.captured_at DESC, "
+                            "dictation.rowid DESC LIMIT ?");
+    for (auto _ : state) {
+        query.reset();
         query.bind(1, pattern);
         query.bind(2, std::numeric_limits<int64_t>::max());
         query.bind(3, std::numeric_limits<int64_t>::max());
         query.bind(4, HistoryStore::pageSize);
-        int count = 0;
-        while (query.executeStep()) {
-            benchmark::DoNotOptimize(query.getColumn(2).getText());
-            ++count;
-        }
-        benchmark::DoNotOptimize(count);
+        if (!query.executeStep())
+            continue;
+        const auto row = query.getColumns<HistoryPlan::Row, HistoryPlan::columnCount>();
+        do
+            readColumns(row);
+        while (query.executeStep());
     }
 }
 
@@ -143,20 +178,11 @@ void BM_RecentStore(benchmark::State &state)
 
 void BM_RecentRaw(benchmark::State &state)
 {
+    rawStatements();
     for (auto _ : state) {
-        SQLite::Statement query(*fixture().raw,
-                                "SELECT rowid, id, text, raw_text, captured_at, app_name, "
-                                "app_bundle_id, was_rescued FROM dictation WHERE (captured_at, "
-                                "rowid) < (?, ?) ORDER BY captured_at DESC, rowid DESC LIMIT ?");
-        query.bind(1, std::numeric_limits<int64_t>::max());
-        query.bind(2, std::numeric_limits<int64_t>::max());
-        query.bind(3, HistoryStore::pageSize);
-        int count = 0;
-        while (query.executeStep()) {
-            benchmark::DoNotOptimize(query.getColumn(2).getText());
-            ++count;
-        }
-        benchmark::DoNotOptimize(count);
+        const int read = HistoryPlan::recent(*fixture().raw, HistoryStore::pageSize, std::nullopt,
+                                             readColumns);
+        benchmark::DoNotOptimize(read);
     }
 }
 
@@ -192,6 +218,7 @@ void BM_UsageYear(benchmark::State &state)
 
 BENCHMARK(BM_SearchStore)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchRaw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchSortedRaw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecentStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecentRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Insert)->Unit(benchmark::kMicrosecond);

@@ -2,12 +2,16 @@
 
 // Runs a store's task to its end on this thread's event loop, as the interface's callers do, so a
 // benchmark measures the same road including the hop back from the worker thread.
+//
+// The loop sleeps until an event arrives, as the application's does: a timed processEvents()
+// drops WaitForMoreEvents and would spin, charging the wait to this thread's CPU time and
+// competing with the worker for the machine.
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <optional>
 
 namespace Quillora::Bench {
@@ -15,27 +19,45 @@ namespace Quillora::Bench {
 template<typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
+    std::exception_ptr failure;
     bool done = false;
+    QEventLoop loop;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await std::move(task);
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         done = true;
+        loop.quit();
     };
     auto started = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (!done)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
     return std::move(*result);
 }
 
 inline void awaitVoid(QCoro::Task<> task)
 {
+    std::exception_ptr failure;
     bool done = false;
+    QEventLoop loop;
     auto run = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         done = true;
+        loop.quit();
     };
     auto started = run();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (!done)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace Quillora::Bench

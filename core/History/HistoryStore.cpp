@@ -1,11 +1,18 @@
 #include "History/HistoryStore.h"
 
 #include "Base/Uuid.h"
+#include "History/HistoryPlan.h"
 #include "History/HistoryQuery.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -55,40 +62,94 @@ constexpr const char forgetById[]
       "SELECT 'delete', rowid, text, raw_text, app_name\n"
       "FROM dictation WHERE id = ?";
 
-HistoryPage readPage(SQLite::Statement &query)
+// The stored id from its 36 bytes, as strictly as parseUuid reads text (8-4-4-4-12 hex digits,
+// any case), without a detour through QString: a page reads two hundred of them.
+std::optional<QUuid> storedId(const SQLite::Column &column)
 {
-    HistoryPage page;
-    while (query.executeStep()) {
-        ++page.read;
-        const qint64 capturedAt = query.getColumn(4).getInt64();
-        page.end = HistoryCursor { capturedAt, query.getColumn(0).getInt64() };
-        const auto id = parseUuid(Sql::text(query.getColumn(1)));
-        if (!id)
+    const auto *text = static_cast<const unsigned char *>(column.getBlob());
+    if (column.getBytes() != 36)
+        return std::nullopt;
+    std::array<char, 16> bytes {};
+    int nibble = 0;
+    for (int i = 0; i < 36; ++i) {
+        const unsigned char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-')
+                return std::nullopt;
             continue;
-        Dictation row;
-        row.id = *id;
-        row.text = Sql::text(query.getColumn(2));
-        row.rawText = Sql::text(query.getColumn(3));
-        row.capturedAt = QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC);
-        row.appName = Sql::text(query.getColumn(5));
-        if (!query.getColumn(6).isNull())
-            row.appBundleID = Sql::text(query.getColumn(6));
-        row.wasRescued = !query.getColumn(7).isNull() && query.getColumn(7).getInt64() != 0;
-        page.rows.append(row);
+        }
+        int value = 0;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        else
+            return std::nullopt;
+        bytes[std::size_t(nibble / 2)]
+            = char(bytes[std::size_t(nibble / 2)] | (value << (nibble % 2 == 0 ? 4 : 0)));
+        ++nibble;
     }
-    return page;
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-// Without a cursor, start above every possible position.
-qint64 cursorSecond(const std::optional<HistoryCursor> &after)
+QString utf8Text(const SQLite::Column &column)
 {
-    return after ? after->capturedAt : std::numeric_limits<qint64>::max();
+    // getText before getBytes: SQLite converts the value once and measures that.
+    const char *text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
 }
 
-qint64 cursorRow(const std::optional<HistoryCursor> &after)
-{
-    return after ? after->rowid : std::numeric_limits<qint64>::max();
-}
+// Builds a page from rows in the order read. A row whose id does not parse is skipped but still
+// counted and still moves the cursor, so the next page starts after it.
+class PageBuilder {
+public:
+    explicit PageBuilder(int limit) { m_page.rows.reserve(std::clamp(limit, 0, 1024)); }
+
+    void add(const HistoryPlan::Row &row)
+    {
+        using namespace HistoryPlan;
+        ++m_page.read;
+        const qint64 capturedAt = row[capturedAtColumn].getInt64();
+        m_page.end = HistoryCursor { capturedAt, row[rowidColumn].getInt64() };
+        const auto id = storedId(row[idColumn]);
+        if (!id)
+            return;
+        Dictation &dictation = m_page.rows.emplace_back();
+        dictation.id = *id;
+        dictation.text = utf8Text(row[textColumn]);
+        dictation.rawText = utf8Text(row[rawTextColumn]);
+        dictation.capturedAt = QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC);
+        dictation.appName = name(row[appNameColumn]);
+        if (!row[appBundleIDColumn].isNull())
+            dictation.appBundleID = name(row[appBundleIDColumn]);
+        dictation.wasRescued
+            = !row[wasRescuedColumn].isNull() && row[wasRescuedColumn].getInt64() != 0;
+    }
+
+    HistoryPage take() { return std::move(m_page); }
+
+private:
+    // A page comes from a handful of applications: their names and bundle ids are made once
+    // and shared by the rows.
+    QString name(const SQLite::Column &column)
+    {
+        const char *text = column.getText();
+        const std::string_view bytes(text, std::size_t(column.getBytes()));
+        for (const auto &[known, shared] : m_names) {
+            if (known == bytes)
+                return shared;
+        }
+        QString made = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (m_names.size() < 16)
+            m_names.emplace_back(std::string(bytes), made);
+        return made;
+    }
+
+    HistoryPage m_page;
+    std::vector<std::pair<std::string, QString>> m_names;
+};
 
 } // namespace
 
@@ -110,6 +171,12 @@ std::vector<Migration> HistoryStore::migrations()
                        "  content='dictation', content_rowid='rowid'\n"
                        ");\n"
                        "CREATE INDEX dictation_captured ON dictation (captured_at DESC);"),
+        // Ascending, walked backwards, the index yields (captured_at DESC, rowid DESC): the
+        // order of every page. The descending one holds the rows of one second in rising rowid
+        // order, which made SQLite sort each second's rows again on every page.
+        Migration::sql(u"v2: capture-time index in page order"_s,
+                       "DROP INDEX dictation_captured;\n"
+                       "CREATE INDEX dictation_captured ON dictation (captured_at);"),
     };
 }
 
@@ -180,14 +247,10 @@ QCoro::Task<> HistoryStore::insert(Dictation dictation)
 QCoro::Task<HistoryPage> HistoryStore::recent(int limit, std::optional<HistoryCursor> after)
 {
     QCoro::Task<HistoryPage> read = run([limit, after](SQLite::Database &db) {
-        Sql::Cached query
-            = Sql::prepareCached(db,
-                                 "SELECT rowid, id, text, raw_text, captured_at, app_name, "
-                                 "app_bundle_id, was_rescued FROM dictation\n"
-                                 "WHERE (captured_at, rowid) < (?, ?)\n"
-                                 "ORDER BY captured_at DESC, rowid DESC LIMIT ?",
-                                 cursorSecond(after), cursorRow(after), limit);
-        return readPage(*query);
+        PageBuilder page(limit);
+        HistoryPlan::recent(db, limit, after,
+                            [&page](const HistoryPlan::Row &row) { page.add(row); });
+        return page.take();
     });
     HistoryPage page = co_await std::move(read);
     co_return page;
@@ -200,16 +263,10 @@ QCoro::Task<HistoryPage> HistoryStore::search(QString text, int limit,
     if (!pattern)
         co_return HistoryPage {};
     QCoro::Task<HistoryPage> read = run([pattern = *pattern, limit, after](SQLite::Database &db) {
-        Sql::Cached query = Sql::prepareCached(
-            db,
-            "SELECT dictation.rowid, dictation.id, dictation.text, dictation.raw_text, "
-            "dictation.captured_at, dictation.app_name, dictation.app_bundle_id, "
-            "dictation.was_rescued FROM dictation_fts\n"
-            "JOIN dictation ON dictation.rowid = dictation_fts.rowid\n"
-            "WHERE dictation_fts MATCH ? AND (dictation.captured_at, dictation.rowid) < (?, ?)\n"
-            "ORDER BY dictation.captured_at DESC, dictation.rowid DESC\nLIMIT ?",
-            pattern, cursorSecond(after), cursorRow(after), limit);
-        return readPage(*query);
+        PageBuilder page(limit);
+        HistoryPlan::search(db, pattern, limit, after,
+                            [&page](const HistoryPlan::Row &row) { page.add(row); });
+        return page.take();
     });
     HistoryPage page = co_await std::move(read);
     co_return page;

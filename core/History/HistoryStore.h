@@ -68,7 +68,7 @@ struct HistoryPage {
 class HistoryStore final {
 public:
     static constexpr int pageSize = 200;
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
     static QString filename() { return QStringLiteral("history.sqlite"); }
     // The steps that build the schema; step i takes user_version from i - 1 to i.
     static std::vector<Migration> migrations();

@@ -9,6 +9,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace Quillora {
 
 Migration Migration::sql(QString name, const char *script)
@@ -18,18 +23,71 @@ Migration Migration::sql(QString name, const char *script)
              [statements](SQLite::Database &database) { database.exec(statements); } };
 }
 
+// One thread, kept for the object's lifetime: the connection is only ever used there. A plain
+// queue and thread rather than a one-thread pool: each job costs a lock and a wake-up, where the
+// pool's bookkeeping around every start took several times a short read's own time.
+class Database::Worker final {
+public:
+    Worker()
+        : m_thread([this] { loop(); })
+    {
+    }
+    // Runs every job already queued, then ends the thread.
+    ~Worker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    void post(std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is built
+};
+
 Database::Database(QString path, int busyTimeoutMs)
     : m_path(std::move(path))
     , m_busyTimeoutMs(busyTimeoutMs)
+    , m_worker(std::make_unique<Worker>())
 {
-    // One thread, kept for the object's lifetime: the connection is only ever used there.
-    m_worker.setMaxThreadCount(1);
-    m_worker.setExpiryTimeout(-1);
 }
 
 Database::~Database()
 {
-    m_worker.waitForDone();
+    m_worker.reset();
     // Every statement is finalised before the connection closes.
     m_statements.clear();
     m_connection.reset();
@@ -52,6 +110,11 @@ SQLite::Database &Database::connection()
     connection->exec("PRAGMA foreign_keys = ON");
     m_connection = std::move(connection);
     return *m_connection;
+}
+
+void Database::post(std::function<void()> job)
+{
+    m_worker->post(std::move(job));
 }
 
 DatabaseError Database::translate(const SQLite::Exception &error) const

@@ -31,19 +31,18 @@
 #include "Base/Error.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QFuture>
-#include <QtCore/QPromise>
+#include <QtCore/QObject>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <coroutine>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -121,11 +120,13 @@ public:
     auto write(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
     {
         using R = std::invoke_result_t<F &, SQLite::Database &>;
-        QFuture<R> future = submit<R>(std::move(job));
+        // The job is a named local: GCC 12 may destroy a temporary inside co_await twice, and
+        // copies an awaiter given as an lvalue. What is awaited is a pointer to it.
+        Job<R, F> queued(*this, std::move(job));
         if constexpr (std::is_void_v<R>) {
-            co_await future;
+            co_await queued.awaiter();
         } else {
-            R result = co_await future;
+            R result = co_await queued.awaiter();
             co_return result;
         }
     }
@@ -138,31 +139,81 @@ public:
     }
 
 private:
-    template<typename R, typename F> QFuture<R> submit(F job)
-    {
-        auto promise = std::make_shared<QPromise<R>>();
-        QFuture<R> future = promise->future();
-        promise->start();
-        auto shared = std::make_shared<F>(std::move(job));
-        m_worker.start([this, promise, shared] {
+    // Awaits one job: queues it when the caller suspends, keeps its outcome, and resumes the
+    // caller with one queued call to an object of the caller's thread. (A QFuture and its
+    // watcher cost up to three cross-thread events, each of which may wake the caller.)
+    template<typename R, typename F> class Job final {
+    public:
+        Job(Database &database, F job)
+            : m_database(database)
+            , m_job(std::move(job))
+        {
+        }
+        Job(const Job &) = delete;
+        Job &operator=(const Job &) = delete;
+
+        struct Awaiter {
+            Job *job;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> caller) { job->start(caller); }
+            R await_resume() { return job->outcome(); }
+        };
+        Awaiter awaiter() { return Awaiter { this }; }
+
+    private:
+        void start(std::coroutine_handle<> caller)
+        {
+            // Made on the caller's thread, so the queued call runs there; it goes once used.
+            auto *context = new QObject;
+            m_database.post([this, caller, context] {
+                run();
+                QMetaObject::invokeMethod(
+                    context,
+                    [caller, context] {
+                        context->deleteLater();
+                        caller.resume();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+
+        R outcome()
+        {
+            if (m_error)
+                std::rethrow_exception(m_error);
+            if constexpr (!std::is_void_v<R>)
+                return std::move(*m_value);
+        }
+
+        // Worker thread; the caller stays suspended, and this awaiter alive, until it returns.
+        void run()
+        {
             // Statements kept by this job stay with the connection for the next one.
-            Sql::Internal::currentCache() = &m_statements;
+            Sql::Internal::currentCache() = &m_database.m_statements;
             try {
-                SQLite::Database &connection = this->connection();
+                SQLite::Database &connection = m_database.connection();
                 if constexpr (std::is_void_v<R>)
-                    (*shared)(connection);
+                    m_job(connection);
                 else
-                    promise->addResult((*shared)(connection));
+                    m_value.emplace(m_job(connection));
             } catch (const SQLite::Exception &error) {
-                promise->setException(std::make_exception_ptr(translate(error)));
+                m_error = std::make_exception_ptr(m_database.translate(error));
             } catch (...) {
-                promise->setException(std::current_exception());
+                m_error = std::current_exception();
             }
             Sql::Internal::currentCache() = nullptr;
-            promise->finish();
-        });
-        return future;
-    }
+        }
+
+        Database &m_database;
+        F m_job;
+        std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> m_value {};
+        std::exception_ptr m_error;
+    };
+
+    // The one thread that holds the connection; defined in the source.
+    class Worker;
+    // Queues a job for the worker thread.
+    void post(std::function<void()> job);
 
     // Worker thread only.
     SQLite::Database &connection();
@@ -173,7 +224,8 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
     // Worker thread only, and finalised before the connection closes.
     Sql::Internal::StatementCache m_statements;
-    QThreadPool m_worker;
+    // Last, so it is gone (its jobs run) before the members the jobs use.
+    std::unique_ptr<Worker> m_worker;
 };
 
 // Parameterised statements. The statement is a string literal; the values are bound in order to

@@ -2,7 +2,9 @@
 
 #include "Base/Uuid.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -180,6 +182,40 @@ TEST_F(HistoryStoreFile, OpensInWalWithItsSchemaVersion)
     EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), HistoryStore::schemaVersion);
     SyncHistoryStore reopened(path);
     EXPECT_EQ(reopened.count(), 1);
+}
+
+// A file of the first schema (its capture-time index descending) keeps every row and its search
+// entry when opened, and its pages come out in (captured_at, rowid) order.
+TEST_F(HistoryStoreFile, AFirstSchemaFileIsMigratedWithItsRows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QList<Dictation> rows;
+    {
+        Database first(path);
+        ASSERT_EQ(runTask(first.migrate({ HistoryStore::migrations().front() })), 1);
+        for (int i = 0; i < 5; ++i)
+            rows.append(make(u"walrus %1"_s.arg(i), noon.addSecs(i < 3 ? 0 : 60)));
+        runTask(first.write([&rows](SQLite::Database &db) {
+            for (const Dictation &row : rows) {
+                Sql::run(db,
+                         "INSERT INTO dictation (id, text, raw_text, captured_at, app_name, "
+                         "app_bundle_id, was_rescued) VALUES (?, ?, ?, ?, ?, ?, 0)",
+                         uuidText(row.id), row.text, row.rawText, row.capturedAt.toSecsSinceEpoch(),
+                         row.appName, row.appBundleID);
+            }
+            db.exec("INSERT INTO dictation_fts(dictation_fts) VALUES('rebuild')");
+        }));
+    }
+    SyncHistoryStore store(path);
+    // Newest second first; within a second, the later row first.
+    const QList<Dictation> expected { rows[4], rows[3], rows[2], rows[1], rows[0] };
+    EXPECT_EQ(store.recent(10).rows, expected);
+    EXPECT_EQ(store.search(u"walrus"_s, 10).rows, expected);
+    const HistoryPage firstPage = store.recent(2);
+    EXPECT_EQ(store.recent(10, firstPage.end).rows, expected.mid(2));
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), HistoryStore::schemaVersion);
+    expectIndexInStep(path);
 }
 
 // A file the store cannot use gives a clear error and is never overwritten.

@@ -7,6 +7,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -225,4 +227,50 @@ TEST(DatabaseTest, KeptStatementsAreRebornForEachJob)
     // Outside a job there is no connection to keep it for.
     SQLite::Database bare(":memory:", SQLite::OPEN_READWRITE);
     EXPECT_THROW(Sql::prepareCached(bare, "SELECT 1"), DatabaseError);
+}
+
+// Every caller is resumed on its own thread, also one that is neither the main thread nor the
+// worker; and jobs still queued when the database goes are run, their callers resumed.
+TEST(DatabaseTest, CallersResumeOnTheirOwnThreadAndQueuedJobsOutliveTheDatabase)
+{
+    auto database = std::make_unique<Database>(Database::inMemory());
+    Tests::runTask(database->migrate({ Migration::sql(u"log"_s, "CREATE TABLE log (n INTEGER)") }));
+
+    QThread caller;
+    QObject onCaller;
+    onCaller.moveToThread(&caller);
+    caller.start();
+    QThread *ranOn = nullptr;
+    QThread *resumedOn = nullptr;
+    std::atomic<bool> done = false;
+    QMetaObject::invokeMethod(
+        &onCaller,
+        [&] {
+            [](Database &db, QThread *&ran, QThread *&resumed,
+               std::atomic<bool> &finished) -> QCoro::Task<> {
+                auto job = [&ran](SQLite::Database &c) {
+                    ran = QThread::currentThread();
+                    return Sql::run(c, "INSERT INTO log (n) VALUES (?)", 1);
+                };
+                co_await db.write(job);
+                resumed = QThread::currentThread();
+                finished = true;
+            }(*database, ranOn, resumedOn, done);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return done.load(); }));
+    caller.quit();
+    caller.wait();
+    EXPECT_EQ(resumedOn, &caller);
+    EXPECT_NE(ranOn, &caller);
+    EXPECT_NE(ranOn, QThread::currentThread());
+
+    std::vector<Tests::Started<int>> writes;
+    for (int n = 2; n <= 4; ++n) {
+        writes.emplace_back(database->write(
+            [n](SQLite::Database &c) { return Sql::run(c, "INSERT INTO log (n) VALUES (?)", n); }));
+    }
+    database.reset();
+    for (auto &write : writes)
+        EXPECT_EQ(write.result(), 1);
 }
