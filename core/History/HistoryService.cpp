@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 
 HistoryService::HistoryService(std::optional<QString> path)
-    : m_store(std::make_unique<HistoryStore>(path))
+    : m_store(std::make_shared<HistoryStore>(path))
 {
 }
 
@@ -19,24 +19,32 @@ QCoro::Task<HistoryStore *> HistoryService::store()
         co_return m_store.get();
     if (m_failed)
         co_return nullptr;
+    const Lifetime::Watch alive = m_lifetime.watch();
     // named: co_await temporaries
     std::function<QCoro::Task<HistoryStore *>()> start = [this] { return open(); };
     QCoro::Task<HistoryStore *> opening = m_opening.run(std::move(start));
     HistoryStore *store = co_await std::move(opening);
-    co_return store;
+    // A service that went away meanwhile took its store with it.
+    co_return alive ? store : nullptr;
 }
 
 QCoro::Task<HistoryStore *> HistoryService::open()
 {
+    const Lifetime::Watch alive = m_lifetime.watch();
+    const std::shared_ptr<HistoryStore> store = m_store;
     try {
-        QCoro::Task<> opening = m_store->open();
+        QCoro::Task<> opening = store->open();
         co_await std::move(opening);
     } catch (const Error &error) {
+        if (!alive)
+            co_return nullptr;
         m_failed = true;
         m_openError = error.description();
         DiagnosticsLog::always(u"history could not be opened \u2014 "_s + m_openError);
         co_return nullptr;
     }
+    if (!alive)
+        co_return nullptr;
     m_opened = true;
     co_return m_store.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Coroutines.h"
 #include "Base/SharedTask.h"
 #include "History/HistoryStore.h"
 
@@ -34,11 +35,14 @@ public:
 private:
     QCoro::Task<HistoryStore *> open();
 
-    std::unique_ptr<HistoryStore> m_store;
+    // Shared with an opening in flight, which keeps the store until it ends even when the
+    // service goes away first.
+    std::shared_ptr<HistoryStore> m_store;
     bool m_opened = false;
     bool m_failed = false;
     QString m_openError;
     SharedTask<HistoryStore *> m_opening;
+    Lifetime m_lifetime;
 };
 
 } // namespace Quillora

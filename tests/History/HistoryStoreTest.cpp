@@ -1,6 +1,8 @@
 #include "SyncHistoryStore.h"
 
 #include "Base/Uuid.h"
+#include "History/HistoryService.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -332,4 +334,18 @@ TEST_F(HistoryStoreFile, SurvivesAWriterKilledMidWay)
         EXPECT_TRUE(stored.contains(QString::fromLatin1(id))) << id.constData();
     EXPECT_EQ(store.search(u"crash"_s, 2000).rows.size(), stored.size());
     expectIndexInStep(path);
+}
+
+// The application may end while the history is still being opened (a dictation saved just before
+// quitting): the opening finishes without touching the service or store that went away, and
+// whoever was waiting hears that there is no store.
+TEST_F(HistoryStoreFile, AServiceGoneWhileOpeningLeavesItsCallersWithoutAStore)
+{
+    auto service = std::make_unique<HistoryService>(path);
+    auto first = Tests::start(service->store());
+    auto second = Tests::start(service->store());
+    service.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return first.isDone() && second.isDone(); }));
+    EXPECT_EQ(first.result(), nullptr);
+    EXPECT_EQ(second.result(), nullptr);
 }
