@@ -5,6 +5,7 @@
 #include "TrayMenu.h"
 
 #include "Base/DataFolder.h"
+#include "Base/Heap.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Onboarding/ReadinessStore.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    Quillora::configureHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillora"));
     QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));

@@ -1,6 +1,7 @@
 // Reading and writing back a 1 MB note (about 10,000 blocks), and writing it after one block was
 // edited, each compared with cmark-gfm's own parse of the same bytes.
 
+#include "Base/Heap.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
@@ -159,6 +160,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

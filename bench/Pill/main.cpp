@@ -3,6 +3,7 @@
 // preview's tokens for dictations of growing length, fitted to a complexity so a quadratic step
 // shows up.
 
+#include "Base/Heap.h"
 #include "Dictation/PolishPreview.h"
 #include "Pill/PillGeometry.h"
 #include "Pill/PillPainter.h"
@@ -16,8 +17,6 @@
 #include <QtWidgets/QApplication>
 
 #include <cmath>
-
-#include <malloc.h>
 
 using namespace Quillora;
 
@@ -102,11 +101,10 @@ BENCHMARK(previewTokens)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Past a few hundred kilobytes freed per iteration the C library hands the heap's top back to
-    // the system and faults it in again on the next one, which reads as a quadratic step in the
-    // preview; the running application keeps its heap, so the benchmark does too.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    // Past a few hundred kilobytes freed per iteration the C library would hand the heap's top
+    // back to the system and fault it in again on the next one, which reads as a quadratic step
+    // in the preview; the application keeps its heap, and so does the benchmark.
+    Quillora::configureHeap();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
