@@ -247,12 +247,15 @@ AppContext::AppContext(Options options)
     }
     DiagnosticsLog::diag(launchLine(providers, m_environment, m_session->baseURL()));
     // A context that neither transcribes nor polishes through the service needs no account.
+    // "none" asks for the raw words only: no polisher at all, as the launch line says.
+    const bool polishesWithService
+        = options.polishWithService && providers.polish != PolishProvider::none;
     const bool usesService
         = (!givenTranscriber && providers.transcription == TranscriptionProvider::quillora)
-        || (!options.polisherFactory && options.polishWithService);
+        || (!options.polisherFactory && polishesWithService);
     std::optional<DictationController::PolisherFactory> polisherFactory
         = std::move(options.polisherFactory);
-    if (!polisherFactory && options.polishWithService) {
+    if (!polisherFactory && polishesWithService) {
         polisherFactory = [this]() -> std::shared_ptr<PolishService> {
             // The register "off" asks for no model at all, only the raw clean-up.
             if (m_coordinator && !runsModel(m_coordinator->sessionStyle().style))

@@ -53,6 +53,9 @@ public:
     // read, so nothing it holds outlives the controller.
     ~DictationController() override;
 
+    // Whether dictations are polished at all (a polisher factory was given).
+    bool polishes() const { return m_polisherFactory.has_value(); }
+
     // beginDictation begins a session (or parks behind a draining one), endDictation ends the
     // running one; the edit triggers are not the dictation session's and change nothing.
     QCoro::Task<> handle(DictationTrigger trigger);

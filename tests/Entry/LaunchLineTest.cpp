@@ -74,3 +74,21 @@ TEST_F(LaunchLine, ThePermissionsLineFollowsCompletedOnboarding)
               QStringList { u"permissions · mic DENIED · speech authorized · accessibility NO (no "
                             u"text will be inserted) · input-monitoring yes"_s });
 }
+
+// "none" is what the launch line says it is: the dictation is inserted as heard, with no
+// polisher asked; every other choice polishes.
+TEST_F(LaunchLine, PolishNoneMeansNoPolisher)
+{
+    const struct {
+        QString value;
+        bool polishes;
+    } cases[] = { { u"none"_s, false }, { u"quillora"_s, true }, { u"ollama"_s, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        environment = Environment({ { u"QUILLORA_POLISH"_s, c.value } });
+        build([](AppContext::Options &options) { options.polishWithService = true; });
+        EXPECT_EQ(context->dictation().polishes(), c.polishes);
+        context.reset();
+        processPendingEvents();
+    }
+}
