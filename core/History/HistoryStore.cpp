@@ -204,6 +204,19 @@ auto HistoryStore::run(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::D
     }
 }
 
+template<typename F>
+auto HistoryStore::runRead(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+{
+    using R = std::invoke_result_t<F &, SQLite::Database &>;
+    QCoro::Task<R> task = m_database->readCommitted(std::move(job));
+    try {
+        R result = co_await std::move(task);
+        co_return result;
+    } catch (const DatabaseError &error) {
+        throw HistoryError::from(error);
+    }
+}
+
 QCoro::Task<> HistoryStore::open()
 {
     try {
@@ -246,7 +259,7 @@ QCoro::Task<> HistoryStore::insert(Dictation dictation)
 
 QCoro::Task<HistoryPage> HistoryStore::recent(int limit, std::optional<HistoryCursor> after)
 {
-    QCoro::Task<HistoryPage> read = run([limit, after](SQLite::Database &db) {
+    QCoro::Task<HistoryPage> read = runRead([limit, after](SQLite::Database &db) {
         PageBuilder page(limit);
         HistoryPlan::recent(db, limit, after,
                             [&page](const HistoryPlan::Row &row) { page.add(row); });
@@ -262,21 +275,22 @@ QCoro::Task<HistoryPage> HistoryStore::search(QString text, int limit,
     const auto pattern = HistoryQuery::pattern(text);
     if (!pattern)
         co_return HistoryPage {};
-    QCoro::Task<HistoryPage> read = run([pattern = *pattern, limit, after](SQLite::Database &db) {
-        PageBuilder page(limit);
-        HistoryPlan::search(db, pattern, limit, after,
-                            [&page](const HistoryPlan::Row &row) { page.add(row); });
-        return page.take();
-    });
+    QCoro::Task<HistoryPage> read
+        = runRead([pattern = *pattern, limit, after](SQLite::Database &db) {
+              PageBuilder page(limit);
+              HistoryPlan::search(db, pattern, limit, after,
+                                  [&page](const HistoryPlan::Row &row) { page.add(row); });
+              return page.take();
+          });
     HistoryPage page = co_await std::move(read);
     co_return page;
 }
 
 QCoro::Task<qint64> HistoryStore::count()
 {
-    QCoro::Task<qint64> read = run([](SQLite::Database &db) -> qint64 {
-        SQLite::Statement query(db, "SELECT COUNT(*) FROM dictation");
-        return query.executeStep() ? qint64(query.getColumn(0).getInt64()) : qint64(0);
+    QCoro::Task<qint64> read = runRead([](SQLite::Database &db) -> qint64 {
+        const Sql::Cached query = Sql::prepareCached(db, "SELECT COUNT(*) FROM dictation");
+        return query->executeStep() ? qint64(query->getColumn(0).getInt64()) : qint64(0);
     });
     const qint64 rows = co_await std::move(read);
     co_return rows;
@@ -285,11 +299,12 @@ QCoro::Task<qint64> HistoryStore::count()
 QCoro::Task<std::optional<QDateTime>> HistoryStore::earliest()
 {
     QCoro::Task<std::optional<QDateTime>> read
-        = run([](SQLite::Database &db) -> std::optional<QDateTime> {
-              SQLite::Statement query(db, "SELECT MIN(captured_at) FROM dictation");
-              if (!query.executeStep() || query.getColumn(0).isNull())
+        = runRead([](SQLite::Database &db) -> std::optional<QDateTime> {
+              const Sql::Cached query
+                  = Sql::prepareCached(db, "SELECT MIN(captured_at) FROM dictation");
+              if (!query->executeStep() || query->getColumn(0).isNull())
                   return std::nullopt;
-              return QDateTime::fromSecsSinceEpoch(query.getColumn(0).getInt64(), Qt::UTC);
+              return QDateTime::fromSecsSinceEpoch(query->getColumn(0).getInt64(), Qt::UTC);
           });
     std::optional<QDateTime> first = co_await std::move(read);
     co_return first;

@@ -333,3 +333,36 @@ TEST_F(HistoryStoreFile, SurvivesAWriterKilledMidWay)
     EXPECT_EQ(store.search(u"crash"_s, 2000).rows.size(), stored.size());
     expectIndexInStep(path);
 }
+
+// On a file the reads run on the caller's own connection beside the writer: each sees every write
+// completed before it, and gives back the rows exactly as written.
+TEST_F(HistoryStoreFile, ReadsSeeEveryCompletedWrite)
+{
+    SyncHistoryStore store(path);
+    Dictation first = make(u"Rescued zebra note."_s, noon, u"Slack"_s);
+    first.rawText = u"um rescued zebra note"_s;
+    first.appBundleID = std::nullopt;
+    first.wasRescued = true;
+    const Dictation second = make(u"Second zebra."_s, noon.addSecs(60));
+    const Dictation third = make(u"Third words."_s, noon.addSecs(120));
+
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.earliest(), std::nullopt);
+    store.insert(first);
+    EXPECT_EQ(store.recent(10).rows, (QList<Dictation> { first }));
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { first }));
+    store.insert(second);
+    store.insert(third);
+    EXPECT_EQ(store.count(), 3);
+    EXPECT_EQ(texts(store.recent(10).rows),
+              (QList<QString> { third.text, second.text, first.text }));
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { second, first }));
+
+    EXPECT_EQ(store.deleteRow(second.id), 1);
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { first }));
+    EXPECT_EQ(store.sweep(RetentionPolicy::days30, noon.addDays(30).addSecs(30)), 1);
+    EXPECT_EQ(store.earliest(), third.capturedAt);
+    EXPECT_EQ(store.clearAll(), 1);
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_TRUE(store.recent(10).rows.isEmpty());
+}
