@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -94,13 +95,6 @@ std::optional<QUuid> storedId(const SQLite::Column &column)
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-QString utf8Text(const SQLite::Column &column)
-{
-    // getText before getBytes: SQLite converts the value once and measures that.
-    const char *text = column.getText();
-    return QString::fromUtf8(text, column.getBytes());
-}
-
 // Builds a page from rows in the order read. A row whose id does not parse is skipped but still
 // counted and still moves the cursor, so the next page starts after it.
 class PageBuilder {
@@ -118,8 +112,18 @@ public:
             return;
         Dictation &dictation = m_page.rows.emplace_back();
         dictation.id = *id;
-        dictation.text = utf8Text(row[textColumn]);
-        dictation.rawText = utf8Text(row[rawTextColumn]);
+        // getText before getBytes: SQLite converts the value once and measures that.
+        const char *text = row[textColumn].getText();
+        const int textBytes = row[textColumn].getBytes();
+        dictation.text = QString::fromUtf8(text, textBytes);
+        // A transcript typed as heard (no polish, or the polish refused) is the text itself:
+        // one string shared by both saves a copy and its decoding.
+        const char *rawText = row[rawTextColumn].getText();
+        const int rawTextBytes = row[rawTextColumn].getBytes();
+        if (rawTextBytes == textBytes && std::memcmp(rawText, text, std::size_t(textBytes)) == 0)
+            dictation.rawText = dictation.text;
+        else
+            dictation.rawText = QString::fromUtf8(rawText, rawTextBytes);
         dictation.capturedAt = QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC);
         dictation.appName = name(row[appNameColumn]);
         if (!row[appBundleIDColumn].isNull())

@@ -211,9 +211,12 @@ Database::ReaderUse::ReaderUse(Database &database)
     if (!reader) {
         auto made = std::make_unique<Reader>();
         // Read-only: a reader can never be the connection that changes the file. The file and
-        // its WAL exist already, made by the migration this waits for.
-        made->connection = std::make_unique<SQLite::Database>(
-            QFile::encodeName(database.m_path).toStdString(), SQLite::OPEN_READONLY);
+        // its WAL exist already, made by the migration this waits for. Without SQLite's own
+        // mutex: only this thread uses the connection, and a page of rows locked and unlocked it
+        // for every column read, a fifth of the page's time.
+        made->connection
+            = std::make_unique<SQLite::Database>(QFile::encodeName(database.m_path).toStdString(),
+                                                 SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
         made->connection->setBusyTimeout(database.m_busyTimeoutMs);
         reader = database.m_readers->add(std::move(made));
         if (!reader)

@@ -344,7 +344,8 @@ TEST_F(HistoryStoreFile, ReadsSeeEveryCompletedWrite)
     first.appBundleID = std::nullopt;
     first.wasRescued = true;
     const Dictation second = make(u"Second zebra."_s, noon.addSecs(60));
-    const Dictation third = make(u"Third words."_s, noon.addSecs(120));
+    Dictation third = make(u"Third words."_s, noon.addSecs(120));
+    third.rawText = u"third words."_s; // as long as the text, and not the same
 
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(store.earliest(), std::nullopt);
@@ -354,8 +355,7 @@ TEST_F(HistoryStoreFile, ReadsSeeEveryCompletedWrite)
     store.insert(second);
     store.insert(third);
     EXPECT_EQ(store.count(), 3);
-    EXPECT_EQ(texts(store.recent(10).rows),
-              (QList<QString> { third.text, second.text, first.text }));
+    EXPECT_EQ(store.recent(10).rows, (QList<Dictation> { third, second, first }));
     EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { second, first }));
 
     EXPECT_EQ(store.deleteRow(second.id), 1);
