@@ -63,35 +63,45 @@ constexpr const char forgetById[]
       "SELECT 'delete', rowid, text, raw_text, app_name\n"
       "FROM dictation WHERE id = ?";
 
+// The value of each hex digit, and `notHex` for every other byte.
+constexpr unsigned char notHex = 0x10;
+constexpr std::array<unsigned char, 256> hexValues = [] {
+    std::array<unsigned char, 256> values {};
+    values.fill(notHex);
+    for (int c = 0; c < 10; ++c)
+        values[std::size_t('0' + c)] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c) {
+        values[std::size_t('a' + c)] = static_cast<unsigned char>(10 + c);
+        values[std::size_t('A' + c)] = static_cast<unsigned char>(10 + c);
+    }
+    return values;
+}();
+
+// Where the 32 digits of the 8-4-4-4-12 form are.
+constexpr std::array<int, 32> hexDigitPositions { 0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11,
+                                                  12, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25,
+                                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35 };
+
 // The stored id from its 36 bytes, as strictly as parseUuid reads text (8-4-4-4-12 hex digits,
-// any case), without a detour through QString: a page reads two hundred of them.
+// any case), without a detour through QString: a page reads two hundred of them. A table and no
+// branch per digit: this ran longer than the rest of the row's building together.
 std::optional<QUuid> storedId(const SQLite::Column &column)
 {
     const auto *text = static_cast<const unsigned char *>(column.getBlob());
     if (column.getBytes() != 36)
         return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
     std::array<char, 16> bytes {};
-    int nibble = 0;
-    for (int i = 0; i < 36; ++i) {
-        const unsigned char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return std::nullopt;
-            continue;
-        }
-        int value = 0;
-        if (c >= '0' && c <= '9')
-            value = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            value = c - 'A' + 10;
-        else
-            return std::nullopt;
-        bytes[std::size_t(nibble / 2)]
-            = char(bytes[std::size_t(nibble / 2)] | (value << (nibble % 2 == 0 ? 4 : 0)));
-        ++nibble;
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char high = hexValues[text[hexDigitPositions[2 * i]]];
+        const unsigned char low = hexValues[text[hexDigitPositions[2 * i + 1]]];
+        seen |= high | low;
+        bytes[i] = static_cast<char>((high << 4) | low);
     }
+    if (seen & notHex)
+        return std::nullopt;
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
