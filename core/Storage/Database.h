@@ -2,11 +2,11 @@
 
 // A small layer over SQLiteCpp for the databases of the per-user folder (history, notes index).
 //
-// - One connection, used by one worker thread only. Every statement runs there, writes and reads
-//   alike, one job at a time in the order they were submitted: writes are serialised off the
-//   caller's thread, and a read sees every write submitted before it. (A search waits behind a
-//   write in progress; the jobs here are short, and one connection keeps the in-memory databases
-//   of the tests identical to the file ones.)
+// - One writer connection, used by one worker thread only. `write` and `read` jobs run there one
+//   at a time in the order they were submitted: writes are serialised off the caller's thread,
+//   and such a read sees every write submitted before it. (The jobs here are short, and one
+//   connection keeps the in-memory databases of the tests identical to the file ones.)
+//   `readCommitted`, below, reads a file beside the writer instead.
 // - `write` / `read` take a callable `R(SQLite::Database &)`, run it on the worker and resume the
 //   awaiting coroutine on its own thread (which must run an event loop: the main thread, or a
 //   QThread's). Exceptions cross back: SQLite's become DatabaseError, others arrive unchanged.
