@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -62,43 +63,46 @@ constexpr const char forgetById[]
       "SELECT 'delete', rowid, text, raw_text, app_name\n"
       "FROM dictation WHERE id = ?";
 
+// The value of each hex digit, and `notHex` for every other byte.
+constexpr unsigned char notHex = 0x10;
+constexpr std::array<unsigned char, 256> hexValues = [] {
+    std::array<unsigned char, 256> values {};
+    values.fill(notHex);
+    for (int c = 0; c < 10; ++c)
+        values[std::size_t('0' + c)] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c) {
+        values[std::size_t('a' + c)] = static_cast<unsigned char>(10 + c);
+        values[std::size_t('A' + c)] = static_cast<unsigned char>(10 + c);
+    }
+    return values;
+}();
+
+// Where the 32 digits of the 8-4-4-4-12 form are.
+constexpr std::array<int, 32> hexDigitPositions { 0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11,
+                                                  12, 14, 15, 16, 17, 19, 20, 21, 22, 24, 25,
+                                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 35 };
+
 // The stored id from its 36 bytes, as strictly as parseUuid reads text (8-4-4-4-12 hex digits,
-// any case), without a detour through QString: a page reads two hundred of them.
+// any case), without a detour through QString: a page reads two hundred of them. A table and no
+// branch per digit: this ran longer than the rest of the row's building together.
 std::optional<QUuid> storedId(const SQLite::Column &column)
 {
     const auto *text = static_cast<const unsigned char *>(column.getBlob());
     if (column.getBytes() != 36)
         return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
     std::array<char, 16> bytes {};
-    int nibble = 0;
-    for (int i = 0; i < 36; ++i) {
-        const unsigned char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-')
-                return std::nullopt;
-            continue;
-        }
-        int value = 0;
-        if (c >= '0' && c <= '9')
-            value = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            value = c - 'A' + 10;
-        else
-            return std::nullopt;
-        bytes[std::size_t(nibble / 2)]
-            = char(bytes[std::size_t(nibble / 2)] | (value << (nibble % 2 == 0 ? 4 : 0)));
-        ++nibble;
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char high = hexValues[text[hexDigitPositions[2 * i]]];
+        const unsigned char low = hexValues[text[hexDigitPositions[2 * i + 1]]];
+        seen |= high | low;
+        bytes[i] = static_cast<char>((high << 4) | low);
     }
+    if (seen & notHex)
+        return std::nullopt;
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-}
-
-QString utf8Text(const SQLite::Column &column)
-{
-    // getText before getBytes: SQLite converts the value once and measures that.
-    const char *text = column.getText();
-    return QString::fromUtf8(text, column.getBytes());
 }
 
 // Builds a page from rows in the order read. A row whose id does not parse is skipped but still
@@ -118,8 +122,18 @@ public:
             return;
         Dictation &dictation = m_page.rows.emplace_back();
         dictation.id = *id;
-        dictation.text = utf8Text(row[textColumn]);
-        dictation.rawText = utf8Text(row[rawTextColumn]);
+        // getText before getBytes: SQLite converts the value once and measures that.
+        const char *text = row[textColumn].getText();
+        const int textBytes = row[textColumn].getBytes();
+        dictation.text = QString::fromUtf8(text, textBytes);
+        // A transcript typed as heard (no polish, or the polish refused) is the text itself:
+        // one string shared by both saves a copy and its decoding.
+        const char *rawText = row[rawTextColumn].getText();
+        const int rawTextBytes = row[rawTextColumn].getBytes();
+        if (rawTextBytes == textBytes && std::memcmp(rawText, text, std::size_t(textBytes)) == 0)
+            dictation.rawText = dictation.text;
+        else
+            dictation.rawText = QString::fromUtf8(rawText, rawTextBytes);
         dictation.capturedAt = QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC);
         dictation.appName = name(row[appNameColumn]);
         if (!row[appBundleIDColumn].isNull())
@@ -204,6 +218,19 @@ auto HistoryStore::run(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::D
     }
 }
 
+template<typename F>
+auto HistoryStore::runRead(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+{
+    using R = std::invoke_result_t<F &, SQLite::Database &>;
+    QCoro::Task<R> task = m_database->readCommitted(std::move(job));
+    try {
+        R result = co_await std::move(task);
+        co_return result;
+    } catch (const DatabaseError &error) {
+        throw HistoryError::from(error);
+    }
+}
+
 QCoro::Task<> HistoryStore::open()
 {
     try {
@@ -246,7 +273,7 @@ QCoro::Task<> HistoryStore::insert(Dictation dictation)
 
 QCoro::Task<HistoryPage> HistoryStore::recent(int limit, std::optional<HistoryCursor> after)
 {
-    QCoro::Task<HistoryPage> read = run([limit, after](SQLite::Database &db) {
+    QCoro::Task<HistoryPage> read = runRead([limit, after](SQLite::Database &db) {
         PageBuilder page(limit);
         HistoryPlan::recent(db, limit, after,
                             [&page](const HistoryPlan::Row &row) { page.add(row); });
@@ -262,21 +289,22 @@ QCoro::Task<HistoryPage> HistoryStore::search(QString text, int limit,
     const auto pattern = HistoryQuery::pattern(text);
     if (!pattern)
         co_return HistoryPage {};
-    QCoro::Task<HistoryPage> read = run([pattern = *pattern, limit, after](SQLite::Database &db) {
-        PageBuilder page(limit);
-        HistoryPlan::search(db, pattern, limit, after,
-                            [&page](const HistoryPlan::Row &row) { page.add(row); });
-        return page.take();
-    });
+    QCoro::Task<HistoryPage> read
+        = runRead([pattern = *pattern, limit, after](SQLite::Database &db) {
+              PageBuilder page(limit);
+              HistoryPlan::search(db, pattern, limit, after,
+                                  [&page](const HistoryPlan::Row &row) { page.add(row); });
+              return page.take();
+          });
     HistoryPage page = co_await std::move(read);
     co_return page;
 }
 
 QCoro::Task<qint64> HistoryStore::count()
 {
-    QCoro::Task<qint64> read = run([](SQLite::Database &db) -> qint64 {
-        SQLite::Statement query(db, "SELECT COUNT(*) FROM dictation");
-        return query.executeStep() ? qint64(query.getColumn(0).getInt64()) : qint64(0);
+    QCoro::Task<qint64> read = runRead([](SQLite::Database &db) -> qint64 {
+        const Sql::Cached query = Sql::prepareCached(db, "SELECT COUNT(*) FROM dictation");
+        return query->executeStep() ? qint64(query->getColumn(0).getInt64()) : qint64(0);
     });
     const qint64 rows = co_await std::move(read);
     co_return rows;
@@ -285,11 +313,12 @@ QCoro::Task<qint64> HistoryStore::count()
 QCoro::Task<std::optional<QDateTime>> HistoryStore::earliest()
 {
     QCoro::Task<std::optional<QDateTime>> read
-        = run([](SQLite::Database &db) -> std::optional<QDateTime> {
-              SQLite::Statement query(db, "SELECT MIN(captured_at) FROM dictation");
-              if (!query.executeStep() || query.getColumn(0).isNull())
+        = runRead([](SQLite::Database &db) -> std::optional<QDateTime> {
+              const Sql::Cached query
+                  = Sql::prepareCached(db, "SELECT MIN(captured_at) FROM dictation");
+              if (!query->executeStep() || query->getColumn(0).isNull())
                   return std::nullopt;
-              return QDateTime::fromSecsSinceEpoch(query.getColumn(0).getInt64(), Qt::UTC);
+              return QDateTime::fromSecsSinceEpoch(query->getColumn(0).getInt64(), Qt::UTC);
           });
     std::optional<QDateTime> first = co_await std::move(read);
     co_return first;

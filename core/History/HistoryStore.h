@@ -61,10 +61,11 @@ struct HistoryPage {
 // text, the raw transcript and the application name, kept in step by the store in the same
 // transaction as every write. WAL, schema versioned by user_version.
 //
-// Built on the storage layer's Database: one connection on its own worker thread, so a search or
-// a sweep never blocks the caller's event loop. Operations run in the order they were asked for;
-// each resumes on the caller's thread. Every failure arrives as HistoryError, and a failed write
-// leaves table and index as they were.
+// Built on the storage layer's Database: writes run on its worker thread, in the order they were
+// asked for, so a sweep never blocks the caller's event loop. Page reads, counts and the earliest
+// capture read the file at once on the caller's own reader connection (WAL: beside the writer),
+// and see every operation whose task has completed; in memory they queue behind the writes. Every
+// failure arrives as HistoryError, and a failed write leaves table and index as they were.
 class HistoryStore final {
 public:
     static constexpr int pageSize = 200;
@@ -106,6 +107,10 @@ private:
     // Runs `job` on the worker; a failure of the database arrives as HistoryError.
     template<typename F>
     auto run(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>;
+    // Runs a read at once on this thread's reader connection (the worker for a database in
+    // memory): it sees every operation already completed.
+    template<typename F>
+    auto runRead(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>;
     QCoro::Task<int> deleteWhere(std::string clause, QList<qint64> arguments);
 
     std::unique_ptr<Database> m_database;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace Quillora {
 
@@ -78,15 +79,106 @@ private:
     std::thread m_thread; // last: it starts once the rest is built
 };
 
+namespace Sql::Internal {
+
+// One thread's read-only connection and the statements it keeps.
+struct Reader {
+    std::unique_ptr<SQLite::Database> connection;
+    // After the connection, so the statements are finalised before it closes.
+    StatementCache statements;
+};
+
+class ReaderSet final {
+public:
+    // The calling thread's reader, or null.
+    Reader *find()
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_byThread.find(std::this_thread::get_id());
+        return found == m_byThread.end() ? nullptr : found->second.get();
+    }
+    Reader *add(std::unique_ptr<Reader> reader)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return nullptr;
+        auto &slot = m_byThread[std::this_thread::get_id()];
+        slot = std::move(reader);
+        return slot.get();
+    }
+    // The calling thread's reader closes (outside the lock: closing may touch the disk).
+    void dropOwn()
+    {
+        std::unique_ptr<Reader> gone;
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_byThread.find(std::this_thread::get_id());
+        if (found == m_byThread.end())
+            return;
+        gone = std::move(found->second);
+        m_byThread.erase(found);
+    }
+    // Every reader closes and no new one opens: the Database is going.
+    void closeAll()
+    {
+        std::unordered_map<std::thread::id, std::unique_ptr<Reader>> gone;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+            gone.swap(m_byThread);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::thread::id, std::unique_ptr<Reader>> m_byThread;
+    bool m_closed = false;
+};
+
+namespace {
+
+// The sets this thread holds a reader in: when the thread ends its readers close with it, so a
+// connection never outlives the thread that used it.
+struct ThreadReaders {
+    std::vector<std::weak_ptr<ReaderSet>> sets;
+    ThreadReaders() = default;
+    ThreadReaders(const ThreadReaders &) = delete;
+    ThreadReaders &operator=(const ThreadReaders &) = delete;
+    ~ThreadReaders()
+    {
+        for (const auto &set : sets) {
+            if (const auto alive = set.lock())
+                alive->dropOwn();
+        }
+    }
+    void remember(const std::shared_ptr<ReaderSet> &set)
+    {
+        std::erase_if(sets, [](const std::weak_ptr<ReaderSet> &known) { return known.expired(); });
+        sets.push_back(set);
+    }
+};
+
+ThreadReaders &threadReaders()
+{
+    thread_local ThreadReaders readers;
+    return readers;
+}
+
+} // namespace
+
+} // namespace Sql::Internal
+
 Database::Database(QString path, int busyTimeoutMs)
     : m_path(std::move(path))
     , m_busyTimeoutMs(busyTimeoutMs)
+    , m_readers(std::make_shared<Sql::Internal::ReaderSet>())
     , m_worker(std::make_unique<Worker>())
 {
 }
 
 Database::~Database()
 {
+    m_readersReady.store(false, std::memory_order_release);
+    m_readers->closeAll();
     m_worker.reset();
     // Every statement is finalised before the connection closes.
     m_statements.clear();
@@ -110,6 +202,43 @@ SQLite::Database &Database::connection()
     connection->exec("PRAGMA foreign_keys = ON");
     m_connection = std::move(connection);
     return *m_connection;
+}
+
+Database::ReaderUse::ReaderUse(Database &database)
+{
+    using Sql::Internal::Reader;
+    Reader *reader = database.m_readers->find();
+    if (!reader) {
+        auto made = std::make_unique<Reader>();
+        // Read-only: a reader can never be the connection that changes the file. The file and
+        // its WAL exist already, made by the migration this waits for. Without SQLite's own
+        // mutex: only this thread uses the connection, and a page of rows locked and unlocked it
+        // for every column read, a fifth of the page's time.
+        made->connection
+            = std::make_unique<SQLite::Database>(QFile::encodeName(database.m_path).toStdString(),
+                                                 SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        made->connection->setBusyTimeout(database.m_busyTimeoutMs);
+        reader = database.m_readers->add(std::move(made));
+        if (!reader)
+            throw DatabaseError(QStringLiteral("The database “%1” is closing.")
+                                    .arg(QFileInfo(database.m_path).fileName()));
+        Sql::Internal::threadReaders().remember(database.m_readers);
+    }
+    m_connection = reader->connection.get();
+    m_previous = std::exchange(Sql::Internal::currentCache(), &reader->statements);
+}
+
+Database::ReaderUse::~ReaderUse()
+{
+    Sql::Internal::currentCache() = m_previous;
+    // A statement left stepping would hold its snapshot open, and every later read on this
+    // connection would miss the writes made since.
+    sqlite3 *handle = m_connection->getHandle();
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            sqlite3_reset(statement);
+    }
 }
 
 void Database::post(std::function<void()> job)
@@ -176,6 +305,9 @@ QCoro::Task<int> Database::migrate(std::vector<Migration> steps)
     };
     QCoro::Task<int> task = write(std::move(job));
     const int version = co_await std::move(task);
+    // The schema is this version's and the file in WAL: readers may open beside the writer.
+    if (!memory)
+        m_readersReady.store(true, std::memory_order_release);
     co_return version;
 }
 

@@ -2,11 +2,11 @@
 
 // A small layer over SQLiteCpp for the databases of the per-user folder (history, notes index).
 //
-// - One connection, used by one worker thread only. Every statement runs there, writes and reads
-//   alike, one job at a time in the order they were submitted: writes are serialised off the
-//   caller's thread, and a read sees every write submitted before it. (A search waits behind a
-//   write in progress; the jobs here are short, and one connection keeps the in-memory databases
-//   of the tests identical to the file ones.)
+// - One writer connection, used by one worker thread only. `write` and `read` jobs run there one
+//   at a time in the order they were submitted: writes are serialised off the caller's thread,
+//   and such a read sees every write submitted before it. (The jobs here are short, and one
+//   connection keeps the in-memory databases of the tests identical to the file ones.)
+//   `readCommitted`, below, reads a file beside the writer instead.
 // - `write` / `read` take a callable `R(SQLite::Database &)`, run it on the worker and resume the
 //   awaiting coroutine on its own thread (which must run an event loop: the main thread, or a
 //   QThread's). Exceptions cross back: SQLite's become DatabaseError, others arrive unchanged.
@@ -20,6 +20,11 @@
 // - A file database runs in WAL mode with foreign keys on; the switch to WAL happens in migrate,
 //   once the schema is known, so a newer version's file is never rewritten. inMemory() is for
 //   tests.
+// - `readCommitted` runs a short read at once on the calling thread, on a read-only connection
+//   of that thread's own (opened on first use, closed when the thread ends or the Database
+//   goes). WAL lets it read beside the writer, and it sees every write whose task has
+//   completed, not the ones still queued. An in-memory database has no file to share, and a
+//   database not migrated yet has no schema to trust: both run the read on the worker instead.
 //
 // Usage:
 //     Database db(folder + u"/history.sqlite"_s);
@@ -40,6 +45,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
 #include <coroutine>
 #include <cstddef>
 #include <exception>
@@ -90,6 +96,8 @@ namespace Sql::Internal {
 using StatementCache = std::unordered_map<const char *, std::unique_ptr<SQLite::Statement>>;
 // The cache of the connection whose job runs on this thread; null outside a job.
 StatementCache *&currentCache();
+// The reader connections of one Database, by thread; defined in the source.
+class ReaderSet;
 } // namespace Sql::Internal
 
 class Database final {
@@ -138,7 +146,60 @@ public:
         return write(std::move(job));
     }
 
+    // Runs `job` at once on this thread's reader connection and completes without leaving the
+    // thread: for reads a caller waits on, which a trip to the worker and back would double. The
+    // job sees every write whose task has completed; a write still queued may be missed. Falls
+    // back to read() for an in-memory or not yet migrated database. The job must not write.
+    template<typename F>
+    auto readCommitted(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+    {
+        using R = std::invoke_result_t<F &, SQLite::Database &>;
+        if (!m_readersReady.load(std::memory_order_acquire)) {
+            QCoro::Task<R> queued = write(std::move(job));
+            if constexpr (std::is_void_v<R>) {
+                co_await std::move(queued);
+                co_return;
+            } else {
+                R result = co_await std::move(queued);
+                co_return result;
+            }
+        }
+        if constexpr (std::is_void_v<R>) {
+            runOnReader(job);
+        } else {
+            R result = runOnReader(job);
+            co_return result;
+        }
+    }
+
 private:
+    // This thread's reader connection, held for one job: points the kept statements at the
+    // reader's own, and on leaving ends any read the job left open, so the next job reads a
+    // fresh snapshot.
+    class ReaderUse final {
+    public:
+        // Throws DatabaseError when the reader cannot be opened.
+        explicit ReaderUse(Database &database);
+        ~ReaderUse();
+        ReaderUse(const ReaderUse &) = delete;
+        ReaderUse &operator=(const ReaderUse &) = delete;
+        SQLite::Database &connection() const { return *m_connection; }
+
+    private:
+        SQLite::Database *m_connection = nullptr;
+        Sql::Internal::StatementCache *m_previous = nullptr;
+    };
+
+    template<typename F> auto runOnReader(F &job) -> std::invoke_result_t<F &, SQLite::Database &>
+    {
+        try {
+            const ReaderUse use(*this);
+            return job(use.connection());
+        } catch (const SQLite::Exception &error) {
+            throw translate(error);
+        }
+    }
+
     // Awaits one job: queues it when the caller suspends, keeps its outcome, and resumes the
     // caller with one queued call to an object of the caller's thread. (A QFuture and its
     // watcher cost up to three cross-thread events, each of which may wake the caller.)
@@ -224,6 +285,10 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
     // Worker thread only, and finalised before the connection closes.
     Sql::Internal::StatementCache m_statements;
+    // Set once the schema is known to be this version's: reader connections may be used.
+    std::atomic<bool> m_readersReady = false;
+    // Shared with the threads that hold a reader, so one that ends first can close its own.
+    std::shared_ptr<Sql::Internal::ReaderSet> m_readers;
     // Last, so it is gone (its jobs run) before the members the jobs use.
     std::unique_ptr<Worker> m_worker;
 };

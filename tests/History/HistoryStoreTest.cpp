@@ -349,3 +349,84 @@ TEST_F(HistoryStoreFile, AServiceGoneWhileOpeningLeavesItsCallersWithoutAStore)
     EXPECT_EQ(first.result(), nullptr);
     EXPECT_EQ(second.result(), nullptr);
 }
+
+// On a file the reads run on the caller's own connection beside the writer: each sees every write
+// completed before it, and gives back the rows exactly as written.
+TEST_F(HistoryStoreFile, ReadsSeeEveryCompletedWrite)
+{
+    SyncHistoryStore store(path);
+    Dictation first = make(u"Rescued zebra note."_s, noon, u"Slack"_s);
+    first.rawText = u"um rescued zebra note"_s;
+    first.appBundleID = std::nullopt;
+    first.wasRescued = true;
+    const Dictation second = make(u"Second zebra."_s, noon.addSecs(60));
+    Dictation third = make(u"Third words."_s, noon.addSecs(120));
+    third.rawText = u"third words."_s; // as long as the text, and not the same
+
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(store.earliest(), std::nullopt);
+    store.insert(first);
+    EXPECT_EQ(store.recent(10).rows, (QList<Dictation> { first }));
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { first }));
+    store.insert(second);
+    store.insert(third);
+    EXPECT_EQ(store.count(), 3);
+    EXPECT_EQ(store.recent(10).rows, (QList<Dictation> { third, second, first }));
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { second, first }));
+
+    EXPECT_EQ(store.deleteRow(second.id), 1);
+    EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { first }));
+    EXPECT_EQ(store.sweep(RetentionPolicy::days30, noon.addDays(30).addSecs(30)), 1);
+    EXPECT_EQ(store.earliest(), third.capturedAt);
+    EXPECT_EQ(store.clearAll(), 1);
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_TRUE(store.recent(10).rows.isEmpty());
+}
+
+// Ids are read from their stored bytes exactly as strictly as parseUuid reads text: a row whose
+// id it refuses is skipped, yet counted and passed by the cursor.
+TEST_F(HistoryStoreFile, StoredIdsAreReadAsStrictlyAsParsedText)
+{
+    const QString ids[] = {
+        u"0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4a5b"_s, // lower case
+        u"0F8A2C4E-1B3D-4E5F-8A9B-0C1D2E3F4A5B"_s, // upper case
+        u"0f8A2c4E-1b3D-4e5F-8a9B-0c1D2e3F4a5B"_s, // mixed
+        u"ffffffff-ffff-ffff-ffff-ffffffffffff"_s,  u"00000000-0000-0000-0000-000000000000"_s,
+        u"0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4a5g"_s, // a letter past f
+        u"0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4a5:"_s, // the byte after 9
+        u"0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4a5@"_s, // the byte before A
+        u"0f8a2c4e1-b3d-4e5f-8a9b-0c1d2e3f4a5b"_s, // a dash moved
+        u"0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4a5"_s, // one digit short
+        u"{0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4a5}"_s, // braces
+        u"0f8a2c4e 1b3d-4e5f-8a9b-0c1d2e3f4a5b"_s, // a space for a dash
+        u"0f8a2c4e-1b3d-4e5f-8a9b-0c1d2e3f4aé"_s, // 36 bytes, not all ASCII
+    };
+    {
+        SyncHistoryStore store(path);
+    }
+    {
+        SQLite::Database fill(path.toStdString(), SQLite::OPEN_READWRITE);
+        qint64 second = noon.toSecsSinceEpoch();
+        for (const QString &id : ids) {
+            SQLite::Statement insert(fill,
+                                     "INSERT INTO dictation (id, text, raw_text, captured_at, "
+                                     "app_name) VALUES (?, 'words', 'words', ?, 'Mail')");
+            insert.bind(1, id.toStdString());
+            insert.bind(2, int64_t(second--));
+            insert.exec();
+        }
+    }
+    SyncHistoryStore store(path);
+    const HistoryPage page = store.recent(100);
+    EXPECT_EQ(page.read, int(std::size(ids)));
+    QList<QUuid> expected;
+    for (const QString &id : ids) {
+        if (const auto parsed = parseUuid(id))
+            expected.append(*parsed);
+    }
+    QList<QUuid> read;
+    for (const Dictation &row : page.rows)
+        read.append(row.id);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(expected.size(), 5);
+}

@@ -8,6 +8,9 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -273,4 +276,176 @@ TEST(DatabaseTest, CallersResumeOnTheirOwnThreadAndQueuedJobsOutliveTheDatabase)
     database.reset();
     for (auto &write : writes)
         EXPECT_EQ(write.result(), 1);
+}
+
+namespace {
+
+std::vector<Migration> logSchema()
+{
+    return { Migration::sql(u"log"_s, "CREATE TABLE log (n INTEGER)") };
+}
+
+// The connection a job ran on, to tell connections apart.
+quintptr connectionOf(SQLite::Database &c)
+{
+    return reinterpret_cast<quintptr>(c.getHandle());
+}
+
+} // namespace
+
+// A read right after a completed write sees it, whichever connection reads: a file is read at once
+// on the caller's thread; a database in memory, or one whose schema is still being brought up,
+// is read on the worker behind the writes.
+TEST(DatabaseTest, ReadsSeeEveryCompletedWriteWhereverTheyRun)
+{
+    struct Case {
+        const char *name;
+        bool file;
+        bool awaitMigration;
+        bool readsOnCaller;
+    };
+    const Case cases[] = {
+        { "file", true, true, true },
+        { "file, migration still running", true, false, false },
+        { "memory", false, true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Database database(c.file ? folder.filePath(u"log.sqlite"_s) : Database::inMemory());
+        std::optional<Tests::Started<int>> migrating;
+        if (c.awaitMigration)
+            Tests::runTask(database.migrate(logSchema()));
+        else
+            migrating.emplace(database.migrate(logSchema()));
+
+        QThread *ranOn = nullptr;
+        auto count = [&ranOn](SQLite::Database &db) {
+            ranOn = QThread::currentThread();
+            // Kept, so the reader's own statement cache serves it from the second read on.
+            const Sql::Cached query = Sql::prepareCached(db, "SELECT COUNT(*) FROM log");
+            return query->executeStep() ? query->getColumn(0).getInt() : -1;
+        };
+        // Before any write: the table made by the migration is there.
+        EXPECT_EQ(Tests::runTask(database.readCommitted(count)), 0);
+        EXPECT_EQ(ranOn == QThread::currentThread(), c.readsOnCaller);
+        for (int n = 1; n <= 3; ++n) {
+            Tests::runTask(database.write([n](SQLite::Database &db) {
+                return Sql::run(db, "INSERT INTO log VALUES (?)", n);
+            }));
+            EXPECT_EQ(Tests::runTask(database.readCommitted(count)), n);
+        }
+        if (migrating) {
+            EXPECT_EQ(migrating->result(), 1);
+        }
+        // Once migrated, a file is read on the caller's thread from then on.
+        EXPECT_EQ(Tests::runTask(database.readCommitted(count)), 3);
+        EXPECT_EQ(ranOn == QThread::currentThread(), c.file);
+    }
+}
+
+// Each thread reads on a connection of its own, kept for its next reads and apart from the
+// writer's; a thread may end before the database or after it.
+TEST(DatabaseTest, EachThreadReadsOnItsOwnConnection)
+{
+    QTemporaryDir folder;
+    auto database = std::make_unique<Database>(folder.filePath(u"log.sqlite"_s));
+    Tests::runTask(database->migrate(logSchema()));
+    Tests::runTask(database->write(
+        [](SQLite::Database &db) { return Sql::run(db, "INSERT INTO log VALUES (?)", 5); }));
+    const auto read = [](Database &db) {
+        return Tests::runTask(db.readCommitted([](SQLite::Database &c) {
+            return std::pair(connectionOf(c), c.execAndGet("SELECT SUM(n) FROM log").getInt());
+        }));
+    };
+    const quintptr writer = Tests::runTask(database->write(connectionOf));
+    const auto [mine, sum] = read(*database);
+    EXPECT_EQ(sum, 5);
+    EXPECT_NE(mine, writer);
+    EXPECT_EQ(read(*database).first, mine);
+
+    // One thread ends before the database: its reader goes with it.
+    std::pair<quintptr, int> fromThread {};
+    std::thread([&] { fromThread = read(*database); }).join();
+    EXPECT_EQ(fromThread.second, 5);
+    EXPECT_NE(fromThread.first, mine);
+    EXPECT_NE(fromThread.first, writer);
+
+    // Another outlives it: the database closes that thread's reader, and the thread's end
+    // finds nothing left to close.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool readDone = false;
+    bool databaseGone = false;
+    std::thread lingering([&] {
+        const int seen = read(*database).second;
+        std::unique_lock lock(mutex);
+        readDone = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return databaseGone; });
+        EXPECT_EQ(seen, 5);
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return readDone; });
+    }
+    database.reset();
+    {
+        const std::lock_guard lock(mutex);
+        databaseGone = true;
+    }
+    changed.notify_all();
+    lingering.join();
+}
+
+// A reader's failures arrive as the same kinds of DatabaseError as the worker's.
+TEST(DatabaseTest, ReaderFailuresArriveAsDatabaseErrors)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"log.sqlite"_s);
+    {
+        // A fault of the job's statement arrives as DatabaseError; the job's own exception as it
+        // was thrown. Neither leaves the reader unusable.
+        Database database(path);
+        Tests::runTask(database.migrate(logSchema()));
+        auto missing = [](SQLite::Database &c) {
+            return c.execAndGet("SELECT COUNT(*) FROM nowhere").getInt();
+        };
+        try {
+            Tests::runTask(database.readCommitted(missing));
+            ADD_FAILURE() << "a missing table was read";
+        } catch (const DatabaseError &error) {
+            EXPECT_EQ(error.kind(), DatabaseError::Kind::other);
+            EXPECT_TRUE(error.description().contains(u"nowhere"_s));
+        }
+        auto own = [](SQLite::Database &) -> int { throw std::logic_error("own failure"); };
+        EXPECT_THROW(Tests::runTask(database.readCommitted(own)), std::logic_error);
+        EXPECT_EQ(Tests::runTask(database.readCommitted([](SQLite::Database &c) {
+                      return c.execAndGet("SELECT COUNT(*) FROM log").getInt();
+                  })),
+                  0);
+    }
+    {
+        // The file is overwritten under a running database: a reader opened now finds no
+        // database in it.
+        Database database(path);
+        Tests::runTask(database.migrate(logSchema()));
+        Tests::runTask(
+            database.write([](SQLite::Database &c) { c.exec("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, 'x'));
+        file.close();
+        std::optional<DatabaseError::Kind> kind;
+        std::thread([&] {
+            try {
+                Tests::runTask(database.readCommitted([](SQLite::Database &c) {
+                    return c.execAndGet("SELECT COUNT(*) FROM log").getInt();
+                }));
+            } catch (const DatabaseError &error) {
+                kind = error.kind();
+            }
+        }).join();
+        EXPECT_EQ(kind, DatabaseError::Kind::unreadable);
+    }
 }
