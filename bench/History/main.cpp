@@ -87,7 +87,10 @@ struct Fixture {
             fill.exec("INSERT INTO dictation_fts(dictation_fts) VALUES('rebuild')");
             transaction.commit();
         }
-        raw = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+        // Opened as the store opens its readers: a connection used by one thread needs no lock
+        // of its own, and neither side should pay for one the other skips.
+        raw = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                 SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
     }
 };
 
