@@ -1,8 +1,12 @@
 #include "TargetApplication.h"
 
+#include "DesktopSession.h"
+
 #include "support/RunTask.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -10,6 +14,30 @@
 using namespace Qt::StringLiterals;
 
 namespace Quillora::Tests {
+
+TargetApplication *TargetApplication::launch(DesktopSession &session, QString *why)
+{
+    for (const QString &reason : { session.startDisplay(), session.startAccessibilityBus() }) {
+        if (!reason.isEmpty()) {
+            *why = reason;
+            return nullptr;
+        }
+    }
+    const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
+    if (!QFile::exists(program)) {
+        *why = u"the target application was not built"_s;
+        return nullptr;
+    }
+    QProcessEnvironment xcb;
+    xcb.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QProcess *process = session.spawn(program, {}, xcb);
+    if (!process) {
+        *why = u"the target application did not start"_s;
+        return nullptr;
+    }
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    return new TargetApplication(process);
+}
 
 QString TargetApplication::ask(const QString &command)
 {

@@ -7,6 +7,8 @@
 
 namespace Quillora::Tests {
 
+class DesktopSession;
+
 // The target application, steered line by line over its standard input. While it waits for an
 // answer, this process keeps handling its own events: the target may be asking it for the
 // clipboard's data before it can answer.
@@ -16,6 +18,10 @@ public:
         : m_process(process)
     {
     }
+    // Starts the display and the accessibility bus of `session`, then the test target on them as
+    // a real X11 window (so the toolkit's accessibility bridge is loaded). Null, with `why` set,
+    // when any of it cannot run here. The caller owns the result.
+    static TargetApplication *launch(DesktopSession &session, QString *why);
     QString ask(const QString &command);
     // The text of a field, unquoted.
     QString text(const QString &field);

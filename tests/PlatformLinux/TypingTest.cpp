@@ -25,27 +25,9 @@ protected:
     static void SetUpTestSuite()
     {
         session = new Tests::DesktopSession;
-        for (const QString &why : { session->startDisplay(), session->startAccessibilityBus() }) {
-            if (!why.isEmpty()) {
-                skipReason = why;
-                return;
-            }
-        }
-        const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
-        if (!QFile::exists(program)) {
-            skipReason = u"the target application was not built"_s;
+        target = Tests::TargetApplication::launch(*session, &skipReason);
+        if (!target)
             return;
-        }
-        // A real X11 window, so the toolkit's accessibility bridge is loaded.
-        QProcessEnvironment xcb;
-        xcb.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        QProcess *process = session->spawn(program, {}, xcb);
-        if (!process) {
-            skipReason = u"the target application did not start"_s;
-            return;
-        }
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        target = new Tests::TargetApplication(process);
         element = new AtspiFocusedElement;
     }
 
