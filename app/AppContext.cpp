@@ -125,21 +125,6 @@ QString launchLine(const ResolvedProviders &providers, const Environment &enviro
     return line;
 }
 
-RequirementStatus permissionStatus(PermissionState state)
-{
-    switch (state) {
-    case PermissionState::notDetermined:
-        return RequirementStatus::notDetermined();
-    case PermissionState::restricted:
-        return RequirementStatus::restricted();
-    case PermissionState::denied:
-        return RequirementStatus::denied();
-    case PermissionState::authorized:
-        break;
-    }
-    return RequirementStatus::granted();
-}
-
 // The reason of a language choice as the diagnostics line writes it.
 QString reasonName(const LanguageReason &reason)
 {
@@ -441,9 +426,9 @@ void AppContext::wire()
     if (m_readiness->progress().hasCompletedOnboarding) {
         const Permissions &permissions = *m_platform.permissions;
         PermissionPreflightStatus status;
-        status.mic = PermissionReport::preflightWord(permissionStatus(permissions.microphone()));
+        status.mic = PermissionReport::preflightWord(requirementStatus(permissions.microphone()));
         status.speech
-            = PermissionReport::preflightWord(permissionStatus(permissions.speechRecognition()));
+            = PermissionReport::preflightWord(requirementStatus(permissions.speechRecognition()));
         status.accessibility = permissions.isAccessibilityTrusted();
         status.inputMonitoring = permissions.isInputMonitoringAllowed();
         DiagnosticsLog::diag(status.reportLine());

@@ -8,9 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
-namespace {
-
-RequirementStatus fromPermission(PermissionState state)
+RequirementStatus requirementStatus(PermissionState state)
 {
     switch (state) {
     case PermissionState::notDetermined:
@@ -24,8 +22,6 @@ RequirementStatus fromPermission(PermissionState state)
     }
     return RequirementStatus::denied();
 }
-
-} // namespace
 
 SystemReadinessProbe::SystemReadinessProbe(Dependencies dependencies, QString polishModel,
                                            QUrl polishBaseURL)
@@ -47,7 +43,7 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
         co_return status;
     }
     case Requirement::speechRecognition:
-        co_return fromPermission(permissions->speechRecognition());
+        co_return requirementStatus(permissions->speechRecognition());
     case Requirement::speechModel: {
         QCoro::Task<RequirementStatus> checking = speechModelStatus();
         const RequirementStatus status = co_await std::move(checking);
@@ -79,7 +75,7 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::microphoneStatus()
 {
     const PermissionState state = m_dependencies.permissions->microphone();
     if (state != PermissionState::authorized)
-        co_return fromPermission(state);
+        co_return requirementStatus(state);
     // The live-audio check is asked only of a microphone the desktop allows.
     const std::function<QCoro::Task<bool>()> hasLiveAudio = m_checks.hasLiveAudio;
     if (!hasLiveAudio)

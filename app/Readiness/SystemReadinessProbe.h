@@ -19,6 +19,9 @@
 
 namespace Quillora {
 
+// A permission's answer as the readiness of the requirement behind it.
+RequirementStatus requirementStatus(PermissionState state);
+
 class SystemReadinessProbe final : public ReadinessProbe {
 public:
     // The speech model is always checked for English (US), whatever the user dictates in.
