@@ -3,6 +3,7 @@
 #include "Coordinator/Coordinator.h"
 #include "Insertion/TextInserter.h"
 #include "fake/FakePlatform.h"
+#include "support/ManualTime.h"
 #include "support/RunTask.h"
 
 #include "Base/AsyncStream.h"
@@ -150,20 +151,8 @@ public:
         fake.workspace->setFrontApplication(front);
     }
 
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            clock->advance(0);
-            processPendingEvents();
-        }
-    }
-    void advance(double seconds)
-    {
-        for (int step = 0; step < 10; ++step) {
-            clock->advance(seconds / 10);
-            processPendingEvents();
-        }
-    }
+    void settle() { settleClock(*clock); }
+    void advance(double seconds) { advanceClock(*clock, seconds); }
 
     // Holds the key, says `words` in one settled segment, and lets go.
     void dictate(const QString &words)

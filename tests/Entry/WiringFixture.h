@@ -7,6 +7,7 @@
 #include "AppContext.h"
 #include "Coordinator/Coordinator.h"
 #include "fake/FakePlatform.h"
+#include "support/ManualTime.h"
 #include "support/RunTask.h"
 
 #include "Base/AsyncStream.h"
@@ -89,20 +90,8 @@ public:
         settle();
     }
 
-    void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            clock->advance(0);
-            processPendingEvents();
-        }
-    }
-    void advance(double seconds)
-    {
-        for (int step = 0; step < 10; ++step) {
-            clock->advance(seconds / 10);
-            processPendingEvents();
-        }
-    }
+    void settle() { settleClock(*clock); }
+    void advance(double seconds) { advanceClock(*clock, seconds); }
 
     // One whole dictation through the coordinator: begin, a little audio, end, delivery.
     void dictate()
