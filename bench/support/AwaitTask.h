@@ -13,18 +13,25 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace Quillora::Bench {
 
 template<typename T> T await(QCoro::Task<T> task)
 {
-    std::optional<T> result;
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
     std::exception_ptr failure;
     bool done = false;
     QEventLoop loop;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            result = co_await std::move(task);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -36,28 +43,13 @@ template<typename T> T await(QCoro::Task<T> task)
         loop.exec();
     if (failure)
         std::rethrow_exception(failure);
-    return std::move(*result);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 inline void awaitVoid(QCoro::Task<> task)
 {
-    std::exception_ptr failure;
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto started = run();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
+    await(std::move(task));
 }
 
 } // namespace Quillora::Bench
