@@ -1,4 +1,5 @@
 #include "Language/LanguageSettings.h"
+#include "LanguageTestSupport.h"
 
 #include "Base/Json.h"
 
@@ -9,22 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-SpokenLanguage lang(const QString &tag)
-{
-    return SpokenLanguage(tag);
-}
-
-QList<SpokenLanguage> langs(const QStringList &tags)
-{
-    QList<SpokenLanguage> result;
-    for (const QString &tag : tags)
-        result.append(SpokenLanguage(tag));
-    return result;
-}
 
 LanguageMemory::AppUse use(const QString &bundleID, const QString &tag)
 {

@@ -1,4 +1,5 @@
 #include "Language/LanguagesModel.h"
+#include "LanguageTestSupport.h"
 
 #include "support/RunTask.h"
 
@@ -12,22 +13,10 @@
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-SpokenLanguage lang(const QString &tag)
-{
-    return SpokenLanguage(tag);
-}
-
-QList<SpokenLanguage> langs(const QStringList &tags)
-{
-    QList<SpokenLanguage> result;
-    for (const QString &tag : tags)
-        result.append(SpokenLanguage(tag));
-    return result;
-}
 
 // A recogniser backend whose languages the test sets; read from the probe's worker thread. Like
 // a real one it takes a tag in any spelling.
