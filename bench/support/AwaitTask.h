@@ -36,7 +36,10 @@ template<typename T> T await(QCoro::Task<T> task)
             failure = std::current_exception();
         }
         done = true;
-        loop.quit();
+        // A task that finished before the loop started must not knock on the event dispatcher:
+        // quitting a loop that is not running still wakes it, a system call per read.
+        if (loop.isRunning())
+            loop.quit();
     };
     auto started = run();
     if (!done)
