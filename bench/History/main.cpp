@@ -4,6 +4,7 @@
 // of a year. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms.
 
 #include "support/AwaitTask.h"
+#include "Base/Heap.h"
 #include "History/HistoryPlan.h"
 #include "History/HistoryQuery.h"
 #include "History/HistoryStore.h"
@@ -192,7 +193,9 @@ void BM_RecentRaw(benchmark::State &state)
 void BM_Insert(benchmark::State &state)
 {
     std::mt19937 random(11);
-    int i = rows;
+    // Every run carries on after the newest row: a repetition that began again at the same
+    // minutes would leave rowids out of capture order and change what the searches measure.
+    static int i = rows;
     for (auto _ : state) {
         const QString text = sentence(random, 1);
         awaitVoid(fixture().store->insert(Dictation { QUuid::createUuid(), text, text,
@@ -229,6 +232,7 @@ BENCHMARK(BM_UsageYear)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    configureHeap();
     QCoreApplication app(argc, argv);
     // Built before any timing starts, so no benchmark pays for the 100,000 rows.
     fixture();
