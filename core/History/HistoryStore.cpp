@@ -135,11 +135,12 @@ public:
         else
             dictation.rawText = QString::fromUtf8(rawText, rawTextBytes);
         dictation.capturedAt = QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC);
-        dictation.appName = name(row[appNameColumn]);
-        if (!row[appBundleIDColumn].isNull())
-            dictation.appBundleID = name(row[appBundleIDColumn]);
-        dictation.wasRescued
-            = !row[wasRescuedColumn].isNull() && row[wasRescuedColumn].getInt64() != 0;
+        dictation.appName = name(row[appNameColumn].getText(), row[appNameColumn]);
+        // No text means NULL: one call to SQLite instead of asking for the type first.
+        if (const char *bundleID = row[appBundleIDColumn].getText(nullptr))
+            dictation.appBundleID = name(bundleID, row[appBundleIDColumn]);
+        // NULL reads as 0.
+        dictation.wasRescued = row[wasRescuedColumn].getInt64() != 0;
     }
 
     HistoryPage take() { return std::move(m_page); }
@@ -147,9 +148,9 @@ public:
 private:
     // A page comes from a handful of applications: their names and bundle ids are made once
     // and shared by the rows.
-    QString name(const SQLite::Column &column)
+    // `text` is the column's getText(), taken before its length.
+    QString name(const char *text, const SQLite::Column &column)
     {
-        const char *text = column.getText();
         const std::string_view bytes(text, std::size_t(column.getBytes()));
         for (const auto &[known, shared] : m_names) {
             if (known == bytes)

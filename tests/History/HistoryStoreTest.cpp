@@ -83,6 +83,33 @@ TEST(HistoryStore, InsertReadAndSearchAllThreeColumns)
     EXPECT_EQ(store.earliest(), noon);
 }
 
+// A missing bundle id and an empty one are told apart, and so are rows rescued or not, on a file
+// (read beside the writer) as in memory.
+TEST_F(HistoryStoreFile, BundleIDAndRescueReadBackAsWritten)
+{
+    struct Case {
+        std::optional<QString> bundleID;
+        bool wasRescued;
+    };
+    const Case cases[] = {
+        { std::nullopt, false },
+        { u""_s, true },
+        { u"org.kde.kate"_s, false },
+    };
+    for (const std::optional<QString> &where : { std::optional<QString>(), std::optional(path) }) {
+        SyncHistoryStore store(where);
+        QList<Dictation> expected;
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            Dictation row = make(u"row %1"_s.arg(i), noon.addSecs(-i));
+            row.appBundleID = cases[i].bundleID;
+            row.wasRescued = cases[i].wasRescued;
+            store.insert(row);
+            expected.append(row);
+        }
+        EXPECT_EQ(store.recent(10).rows, expected);
+    }
+}
+
 // Rows that share a capture second are paged by (captured_at, rowid): none skipped, none repeated.
 TEST(HistoryStore, KeysetPagingKeepsRowsOfOneSecond)
 {
