@@ -61,6 +61,21 @@ protected:
 
     static StylePreviewSlot slot(StyleRegister style) { return { style, specimen, english }; }
 
+    // An engine generating the formal preview on a chat stream the model keeps open and silent;
+    // none when the stream never opens.
+    std::unique_ptr<StylePreviewEngine> startFormalOnOpenStream()
+    {
+        serveModel();
+        ScriptedReply open;
+        open.open = true;
+        server.replace("POST", u"/api/chat"_s, open);
+        auto engine = makeEngine();
+        engine->prepare(specimen, english, StyleRegister::formal);
+        if (!processEventsUntil([&] { return server.hasOpenStream(); }))
+            return nullptr;
+        return engine;
+    }
+
     static bool settled(const StylePreviewEngine &engine)
     {
         if (engine.isProbing())
@@ -196,13 +211,8 @@ TEST_F(StylePreviewEngineTest, GeneratesInRegisterOrderVetsAndCaches)
 // The watchdog measures silence on the monotonic clock: steady deltas run on, a stall is cut.
 TEST_F(StylePreviewEngineTest, StalledGenerationTakesTooLong)
 {
-    serveModel();
-    ScriptedReply open;
-    open.open = true;
-    server.replace("POST", u"/api/chat"_s, open);
-    auto engine = makeEngine();
-    engine->prepare(specimen, english, StyleRegister::formal);
-    ASSERT_TRUE(processEventsUntil([&] { return server.hasOpenStream(); }));
+    auto engine = startFormalOnOpenStream();
+    ASSERT_TRUE(engine);
     const auto formal = slot(StyleRegister::formal);
     for (int i = 0; i < 3; ++i) {
         clock->advance(3.0);
@@ -227,13 +237,8 @@ TEST_F(StylePreviewEngineTest, StalledGenerationTakesTooLong)
 // closed, its watchdog stops waiting on the clock, and nothing queued behind it starts.
 TEST_F(StylePreviewEngineTest, GoingAwayEndsTheGenerationInFlight)
 {
-    serveModel();
-    ScriptedReply open;
-    open.open = true;
-    server.replace("POST", u"/api/chat"_s, open);
-    auto engine = makeEngine();
-    engine->prepare(specimen, english, StyleRegister::formal);
-    ASSERT_TRUE(processEventsUntil([&] { return server.hasOpenStream(); }));
+    auto engine = startFormalOnOpenStream();
+    ASSERT_TRUE(engine);
     int changes = 0;
     QObject::connect(engine.get(), &StylePreviewEngine::cellsChanged, [&] { ++changes; });
     const qsizetype requestsBefore = server.requests().size();
