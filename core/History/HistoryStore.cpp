@@ -3,6 +3,7 @@
 #include "Base/Uuid.h"
 #include "History/HistoryPlan.h"
 #include "History/HistoryQuery.h"
+#include "History/PageTexts.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -10,8 +11,10 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -105,6 +108,28 @@ std::optional<QUuid> storedId(const SQLite::Column &column)
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
+// Application names and bundle ids repeat across the whole history, and every page copies them
+// into its rows. Made once and kept for the life of the process, a copy is a plain pointer copy:
+// no reference count to raise per row and lower again when the page goes. Bounded, so a history of
+// endless distinct names costs no more than making each one per page.
+constexpr std::size_t keptNameLimit = 512;
+
+QString keptName(std::string_view bytes)
+{
+    static std::mutex lock;
+    // Never destroyed: the strings handed out point into it, and may outlive any static here.
+    static auto *const kept = new std::unordered_map<std::string, QString>();
+    const std::lock_guard guard(lock);
+    auto found = kept->find(std::string(bytes));
+    if (found == kept->end()) {
+        QString made = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (kept->size() >= keptNameLimit)
+            return made;
+        found = kept->emplace(std::string(bytes), std::move(made)).first;
+    }
+    return QString::fromRawData(found->second.constData(), found->second.size());
+}
+
 // Builds a page from rows in the order read. A row whose id does not parse is skipped but still
 // counted and still moves the cursor, so the next page starts after it.
 class PageBuilder {
@@ -120,34 +145,48 @@ public:
         const auto id = storedId(row[idColumn]);
         if (!id)
             return;
-        Dictation &dictation = m_page.rows.emplace_back();
-        dictation.id = *id;
         // getText before getBytes: SQLite converts the value once and measures that.
         const char *text = row[textColumn].getText();
-        const int textBytes = row[textColumn].getBytes();
-        dictation.text = QString::fromUtf8(text, textBytes);
+        const std::string_view textBytes(text, std::size_t(row[textColumn].getBytes()));
+        QString polished = decoded(textBytes);
         // A transcript typed as heard (no polish, or the polish refused) is the text itself:
         // one string shared by both saves a copy and its decoding.
         const char *rawText = row[rawTextColumn].getText();
-        const int rawTextBytes = row[rawTextColumn].getBytes();
-        if (rawTextBytes == textBytes && std::memcmp(rawText, text, std::size_t(textBytes)) == 0)
-            dictation.rawText = dictation.text;
-        else
-            dictation.rawText = QString::fromUtf8(rawText, rawTextBytes);
-        dictation.capturedAt = QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC);
-        dictation.appName = name(row[appNameColumn].getText(), row[appNameColumn]);
+        const std::string_view rawTextBytes(rawText, std::size_t(row[rawTextColumn].getBytes()));
+        QString heard = rawTextBytes == textBytes ? m_texts.again(polished) : decoded(rawTextBytes);
+        QString appName = name(row[appNameColumn].getText(), row[appNameColumn]);
         // No text means NULL: one call to SQLite instead of asking for the type first.
-        if (const char *bundleID = row[appBundleIDColumn].getText(nullptr))
-            dictation.appBundleID = name(bundleID, row[appBundleIDColumn]);
+        std::optional<QString> bundleID;
+        if (const char *bundle = row[appBundleIDColumn].getText(nullptr))
+            bundleID = name(bundle, row[appBundleIDColumn]);
         // NULL reads as 0.
-        dictation.wasRescued = row[wasRescuedColumn].getInt64() != 0;
+        const bool wasRescued = row[wasRescuedColumn].getInt64() != 0;
+        // Made in place, every field at once.
+        m_page.rows.emplace_back(*id, std::move(polished), std::move(heard),
+                                 QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC),
+                                 std::move(appName), std::move(bundleID), wasRescued);
     }
 
-    HistoryPage take() { return std::move(m_page); }
+    HistoryPage take()
+    {
+        m_texts.seal();
+        return std::move(m_page);
+    }
+
+    ~PageBuilder() { m_texts.seal(); }
+    PageBuilder(const PageBuilder &) = delete;
+    PageBuilder &operator=(const PageBuilder &) = delete;
 
 private:
-    // A page comes from a handful of applications: their names and bundle ids are made once
-    // and shared by the rows.
+    QString decoded(std::string_view bytes)
+    {
+        if (std::optional<QString> shared = m_texts.make(bytes))
+            return *std::move(shared);
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
+
+    // A page comes from a handful of applications: each name is looked up among the kept ones
+    // once per page, without the lock.
     // `text` is the column's getText(), taken before its length.
     QString name(const char *text, const SQLite::Column &column)
     {
@@ -156,13 +195,15 @@ private:
             if (known == bytes)
                 return shared;
         }
-        QString made = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        QString made = keptName(bytes);
         if (m_names.size() < 16)
             m_names.emplace_back(std::string(bytes), made);
         return made;
     }
 
     HistoryPage m_page;
+    // After the page: the rows' strings are handed their blocks before they go.
+    PageTexts m_texts;
     std::vector<std::pair<std::string, QString>> m_names;
 };
 

@@ -110,6 +110,39 @@ TEST_F(HistoryStoreFile, BundleIDAndRescueReadBackAsWritten)
     }
 }
 
+// Texts plain or accented, short or longer than a page shares, with the transcript the same or
+// not, and more applications than are kept by name: each row reads back as written, and a row
+// kept after its page and its store are gone still holds its texts.
+TEST_F(HistoryStoreFile, TextsAndNamesReadBackAsWritten)
+{
+    const QString texts[] = {
+        u"plain words"_s,    u"Grüße aus Köln"_s,        u"x"_s,
+        QString(9000, u'a'), u"ends with an accent é"_s,
+    };
+    QList<Dictation> expected;
+    Dictation kept;
+    {
+        SyncHistoryStore store(path);
+        for (int i = 0; i < 600; ++i) {
+            const QString text = texts[i % std::size(texts)] + u" %1"_s.arg(i);
+            Dictation row = make(text, noon.addSecs(-i), u"App %1"_s.arg(i % 300));
+            if (i % 4 == 0)
+                row.rawText = u"um "_s + text;
+            row.appBundleID = u"org.example.app%1"_s.arg(i);
+            store.insert(row);
+            expected.append(row);
+        }
+        const HistoryPage page = store.recent(1000);
+        ASSERT_EQ(page.rows.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(page.rows[i], expected[i]) << i;
+        kept = page.rows[5];
+    }
+    EXPECT_EQ(kept, expected[5]);
+    kept.text.append(u" and more"_s);
+    EXPECT_EQ(kept.text, expected[5].text + u" and more"_s);
+}
+
 // Rows that share a capture second are paged by (captured_at, rowid): none skipped, none repeated.
 TEST(HistoryStore, KeysetPagingKeepsRowsOfOneSecond)
 {
