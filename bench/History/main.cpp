@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
@@ -57,7 +58,11 @@ QString sentence(std::mt19937 &random, int index)
 struct Fixture {
     QTemporaryDir dir;
     QString path = dir.filePath(u"history.sqlite"_s);
+    // A copy of the same rows that the inserts grow, so that the reads measure the same file
+    // whichever benchmarks ran before them.
+    QString insertPath = dir.filePath(u"inserts.sqlite"_s);
     std::unique_ptr<HistoryStore> store;
+    std::unique_ptr<HistoryStore> insertStore;
     std::unique_ptr<SQLite::Database> raw;
 
     Fixture()
@@ -87,7 +92,13 @@ struct Fixture {
             }
             fill.exec("INSERT INTO dictation_fts(dictation_fts) VALUES('rebuild')");
             transaction.commit();
+            // Everything into the main file, so that copying it copies every row.
+            fill.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         }
+        if (!QFile::copy(path, insertPath))
+            qFatal("The history could not be copied for the inserts.");
+        insertStore = std::make_unique<HistoryStore>(insertPath);
+        awaitVoid(insertStore->open());
         // Opened as the store opens its readers: a connection used by one thread needs no lock
         // of its own, and neither side should pay for one the other skips.
         raw = std::make_unique<SQLite::Database>(path.toStdString(),
@@ -193,14 +204,13 @@ void BM_RecentRaw(benchmark::State &state)
 void BM_Insert(benchmark::State &state)
 {
     std::mt19937 random(11);
-    // Every run carries on after the newest row: a repetition that began again at the same
-    // minutes would leave rowids out of capture order and change what the searches measure.
+    // Every run carries on after the newest row, as dictations arrive.
     static int i = rows;
     for (auto _ : state) {
         const QString text = sentence(random, 1);
-        awaitVoid(fixture().store->insert(Dictation { QUuid::createUuid(), text, text,
-                                                      start.addSecs(qint64(i++) * 60), u"Mail"_s,
-                                                      u"com.apple.mail"_s, false }));
+        awaitVoid(fixture().insertStore->insert(
+            Dictation { QUuid::createUuid(), text, text, start.addSecs(qint64(i++) * 60), u"Mail"_s,
+                        u"com.apple.mail"_s, false }));
     }
 }
 
