@@ -29,16 +29,18 @@ std::string ascii(int length, int seed = 0)
     return text;
 }
 
+struct TextCase {
+    const char *name;
+    std::string bytes;
+};
+
 } // namespace
 
 // The characters come out exactly as QString::fromUtf8 makes them, at every length around the
 // sixteen bytes widened at once, and each string ends in a null without being copied.
 TEST(PageTexts, AsciiReadsAsFromUtf8)
 {
-    const struct {
-        const char *name;
-        std::string bytes;
-    } cases[] = {
+    const TextCase cases[] = {
         { "one byte", "a" },
         { "fifteen", ascii(15) },
         { "sixteen", ascii(16) },
@@ -54,9 +56,10 @@ TEST(PageTexts, AsciiReadsAsFromUtf8)
         const auto made = texts.make(row.bytes);
         ASSERT_TRUE(made);
         EXPECT_EQ(*made, QString::fromUtf8(row.bytes.data(), qsizetype(row.bytes.size())));
-        const ushort *before = made->utf16();
-        EXPECT_EQ(before[made->size()], 0);
-        EXPECT_EQ(made->utf16(), before);
+        // utf16() copies a string whose characters do not end in a null.
+        const QChar *characters = made->constData();
+        EXPECT_EQ(made->utf16(), reinterpret_cast<const ushort *>(characters));
+        EXPECT_EQ(characters[made->size()], QChar(u'\0'));
     }
 }
 
@@ -64,10 +67,7 @@ TEST(PageTexts, AsciiReadsAsFromUtf8)
 // the bytes the failed attempt wrote are taken by the next text.
 TEST(PageTexts, RefusesWhatItDoesNotShare)
 {
-    const struct {
-        const char *name;
-        std::string bytes;
-    } cases[] = {
+    const TextCase cases[] = {
         { "empty", "" },
         { "accent first", "\xc3\xa9" + ascii(30) },
         { "accent among the first sixteen", ascii(3) + "\xc3\xa9" + ascii(20) },
