@@ -241,20 +241,23 @@ missed=0
 judge() { # $1: whether the goal holds (0 or 1); sets mark
   if [ "$1" = 1 ]; then mark="ok"; else missed=1; mark="MISSED"; fi
 }
-# The process's time is its threads' (a thread that ended within the window is left out).
-ticks=0
-for key in "${!thread_ticks[@]}"; do
-  case "$key" in
-    b*) id=${key#b}; ticks=$((ticks + thread_ticks[$key] - ${thread_ticks[a$id]:-0})) ;;
-  esac
-done
+# How far a per-thread counter moved over the window, summed over the threads alive at its end
+# (a thread that ended within the window is left out). $1: the name of the counter's readings,
+# keyed a<thread> before and b<thread> after.
+moved() {
+  local -n readings=$1
+  local sum=0 key id
+  for key in "${!readings[@]}"; do
+    case "$key" in
+      b*) id=${key#b}; sum=$((sum + readings[$key] - ${readings[a$id]:-0})) ;;
+    esac
+  done
+  echo "$sum"
+}
+# The process's time is its threads'.
+ticks=$(moved thread_ticks)
 cpu=$(awk -v t=$ticks -v hz="$per_second" -v ns=$sample_ns 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }')
-total_switches=0
-for key in "${!thread_switches[@]}"; do
-  case "$key" in
-    b*) id=${key#b}; total_switches=$((total_switches + thread_switches[$key] - ${thread_switches[a$id]:-0})) ;;
-  esac
-done
+total_switches=$(moved thread_switches)
 wakeups=$(awk -v n=$total_switches -v ns=$sample_ns 'BEGIN { printf "%.1f", n / (ns / 1e9) }')
 
 echo "Quillora at rest: $binary"
