@@ -43,9 +43,11 @@ struct Leaf {
 
 QString joinedLines(QString text)
 {
-    // Text without a line break keeps sharing its string.
-    if (text.contains(u'\r'))
+    // Text without a line break keeps sharing its string. A lone CR ends a line too.
+    if (text.contains(u'\r')) {
         text.replace(u"\r\n"_s, QString(QChar(lineSeparator)));
+        text.replace(QLatin1Char('\r'), QChar(lineSeparator));
+    }
     text.replace(QLatin1Char('\n'), QChar(lineSeparator));
     return text;
 }
@@ -498,6 +500,17 @@ qsizetype frontMatterLength(const QByteArray &bytes, qsizetype a)
     return 0;
 }
 
+// The bytes with every CR that no LF follows replaced by an LF; the same array when there is none.
+QByteArray withLoneCarriageReturnsAsLineFeeds(const QByteArray &bytes)
+{
+    QByteArray result = bytes;
+    for (qsizetype cr = bytes.indexOf('\r'); cr >= 0; cr = bytes.indexOf('\r', cr + 1)) {
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+            result[cr] = '\n';
+    }
+    return result;
+}
+
 // Moves an offset forward to the next UTF-8 sequence start, so that every cut decodes cleanly.
 qsizetype snapped(const QByteArray &bytes, qsizetype offset)
 {
@@ -589,8 +602,15 @@ NoteDocument read(const QString &text)
     }
 
     // QString::toUtf8 already replaced unpaired surrogates, so the body is valid UTF-8.
-    const QByteArray body = raw.mid(start);
+    const QByteArray original = raw.mid(start);
     raw.clear();
+    // The parser ends a line at a lone CR (old Mac line ends) as at an LF. Everything below finds
+    // lines by their LF, so it works on a copy where each lone CR is an LF: one byte for one, so
+    // every offset is the same in both. What the blocks record is cut from the original bytes.
+    const QByteArray body = withLoneCarriageReturnsAsLineFeeds(original);
+    const auto originalOf = [&](QByteArrayView view) {
+        return QByteArrayView(original.constData() + (view.data() - body.constData()), view.size());
+    };
     const qsizetype total = body.size();
 
     std::vector<qsizetype> lineStarts;
@@ -689,12 +709,12 @@ NoteDocument read(const QString &text)
             qsizetype contentEnd = groupEnd;
             while (contentEnd > contentStart && isTrailingTrim(body[contentEnd - 1]))
                 --contentEnd;
-            const QString source = decode(body, contentStart, contentEnd);
+            const QString source = decode(original, contentStart, contentEnd);
             document.blocks.append(
                 Block(BlockKind::verbatim(source.startsWith(u'<') ? VerbatimKind::html
                                                                   : VerbatimKind::other),
                       { InlineRun(joinedLines(source)) }, gapPath, gapDepth, std::nullopt,
-                      SourceSpelling { decode(body, cursor, contentStart), source, {} }));
+                      SourceSpelling { decode(original, cursor, contentStart), source, {} }));
             cursor = contentEnd;
             line = groupEnd + 1;
         }
@@ -787,12 +807,12 @@ NoteDocument read(const QString &text)
                     --defsEnd;
                 const qsizetype defsStart = snapped(body, std::max(cursor, from));
                 if (defsStart < defsEnd) {
-                    const QString source = decode(body, defsStart, defsEnd);
+                    const QString source = decode(original, defsStart, defsEnd);
                     document.blocks.append(
                         Block(BlockKind::verbatim(VerbatimKind::other),
                               { InlineRun(joinedLines(source)) }, leaf.listPath, leaf.quoteDepth,
                               std::nullopt,
-                              SourceSpelling { decode(body, cursor, defsStart), source, {} }));
+                              SourceSpelling { decode(original, cursor, defsStart), source, {} }));
                     cursor = defsEnd;
                 }
                 from = textFrom;
@@ -823,7 +843,7 @@ NoteDocument read(const QString &text)
         // starts the slice: one contiguous stretch of the bytes.
         auto prefixThrough = [&](QByteArrayView opening) {
             return shortTexts(
-                QByteArrayView(body).sliced(cursor, startCut - cursor + opening.size()));
+                QByteArrayView(original).sliced(cursor, startCut - cursor + opening.size()));
         };
         // The text of a simple paragraph or heading is its source: the run and the recorded body
         // share one string.
@@ -837,7 +857,7 @@ NoteDocument read(const QString &text)
 
         switch (leaf.kind) {
         case Leaf::Kind::paragraph: {
-            SourceSpelling spelling { prefixThrough({}), sharedBody(slice), {} };
+            SourceSpelling spelling { prefixThrough({}), sharedBody(originalOf(slice)), {} };
             document.blocks.append(Block(BlockKind::paragraph(), std::move(leaf.content),
                                          std::move(leaf.listPath), leaf.quoteDepth, leaf.checkbox,
                                          std::move(spelling)));
@@ -846,10 +866,11 @@ NoteDocument read(const QString &text)
         case Leaf::Kind::thematicBreak:
             document.blocks.append(
                 Block(BlockKind::thematicBreak(), {}, std::move(leaf.listPath), leaf.quoteDepth,
-                      std::nullopt, SourceSpelling { prefixThrough({}), shortTexts(slice), {} }));
+                      std::nullopt,
+                      SourceSpelling { prefixThrough({}), shortTexts(originalOf(slice)), {} }));
             break;
         case Leaf::Kind::verbatim: {
-            const QString source = Markdown::decodeUtf8(slice);
+            const QString source = Markdown::decodeUtf8(originalOf(slice));
             document.blocks.append(Block(BlockKind::verbatim(leaf.verbatimKind),
                                          { InlineRun(joinedLines(source)) },
                                          std::move(leaf.listPath), leaf.quoteDepth, std::nullopt,
@@ -858,8 +879,8 @@ NoteDocument read(const QString &text)
         }
         case Leaf::Kind::heading: {
             const Cut cut = headingCut(slice);
-            SourceSpelling spelling { prefixThrough(cut.opening), sharedBody(cut.body),
-                                      shortTexts(cut.closing) };
+            SourceSpelling spelling { prefixThrough(cut.opening), sharedBody(originalOf(cut.body)),
+                                      shortTexts(originalOf(cut.closing)) };
             document.blocks.append(Block(BlockKind::heading(leaf.headingLevel),
                                          std::move(leaf.content), std::move(leaf.listPath),
                                          leaf.quoteDepth, std::nullopt, std::move(spelling)));
@@ -870,8 +891,9 @@ NoteDocument read(const QString &text)
             document.blocks.append(
                 Block(BlockKind::codeBlock(std::move(leaf.language)), std::move(leaf.content),
                       std::move(leaf.listPath), leaf.quoteDepth, std::nullopt,
-                      SourceSpelling { prefixThrough(cut.opening), Markdown::decodeUtf8(cut.body),
-                                       shortTexts(cut.closing) },
+                      SourceSpelling { prefixThrough(cut.opening),
+                                       Markdown::decodeUtf8(originalOf(cut.body)),
+                                       shortTexts(originalOf(cut.closing)) },
                       false, !cut.opening.isEmpty()));
             break;
         }
@@ -880,11 +902,13 @@ NoteDocument read(const QString &text)
     }
 
     takeGap(total);
-    document.epilogue = decode(body, cursor, total);
+    document.epilogue = decode(original, cursor, total);
     if (document.blocks.isEmpty()) {
         document.blocks.append(Block());
-        document.epilogue = Markdown::decodeUtf8(body);
+        document.epilogue = Markdown::decodeUtf8(original);
     }
+    for (qsizetype i = 1; i < document.blocks.size(); ++i)
+        document.blocks[i].setReadAfter(document.blocks[i - 1].id());
     return document;
 }
 

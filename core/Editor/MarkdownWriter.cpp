@@ -939,7 +939,12 @@ QString write(const NoteDocument &document)
         const auto started = qScopeGuard([&] { previousStart = blockStart; });
         if (!block.isEdited() && block.spelling()) {
             const SourceSpelling &spelling = *block.spelling();
-            if (i == 0 || spelling.prefix.isEmpty()) {
+            // Next to the block it was read after, both untouched, a block's recorded prefix is
+            // exactly what separated the two: the reader made both blocks of these very bytes.
+            const bool besideItsNeighbour = i > 0 && block.readAfter()
+                && *block.readAfter() == document.blocks[i - 1].id()
+                && !document.blocks[i - 1].isEdited() && document.blocks[i - 1].spelling();
+            if (i == 0 || spelling.prefix.isEmpty() || besideItsNeighbour) {
                 out += spelling.prefix;
                 out += spelling.body;
                 out += spelling.suffix;

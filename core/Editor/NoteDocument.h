@@ -169,6 +169,11 @@ public:
     const std::optional<SourceSpelling> &spelling() const { return m_spelling; }
     bool isEdited() const { return m_isEdited; }
     bool structureIsOriginal() const { return m_structureIsOriginal; }
+    // The block that stood right before this one when both were read from one text; none for a
+    // text's first block and for blocks made in the editor. While two such neighbours are both
+    // untouched, the bytes between them are still the ones read.
+    std::optional<BlockID> readAfter() const { return m_readAfter; }
+    void setReadAfter(std::optional<BlockID> previous) { m_readAfter = previous; }
 
     // Value operations: each returns a block with the same identifier.
     Block settingContent(InlineRuns runs) const;
@@ -211,6 +216,7 @@ private:
     std::optional<SourceSpelling> m_spelling;
     bool m_isEdited = false;
     bool m_structureIsOriginal = true;
+    std::optional<BlockID> m_readAfter;
 };
 
 struct NoteDocument final {

@@ -244,6 +244,29 @@ private:
     bool m_plainWords = false;
 };
 
+// Short notes thrown together from pieces of Markdown syntax, white space and every kind of line
+// end (LF, CR LF and old Mac CR, also mixed): shapes no hand-written note would try, which is
+// where the reader and the writer have disagreed. The same seed always gives the same notes.
+inline QList<Sample> syntaxSoup(unsigned seed, int count)
+{
+    static const char16_t *pieces[] = {
+        u"a",    u"b",  u"x y",  u"-",     u" ",      u"  ",  u"\n",         u"\n", u"\r",
+        u"\r\n", u"=",  u"*",    u"<div>", u"```",    u"[ ]", u">",          u"1.", u"2)",
+        u"#",    u"\t", u"    ", u"~~~",   u"- ",     u"* ",  u"<!-- x -->", u"|",  u"[r]: /u",
+        u"é",    u"`",  u"_",    u"\\",    u"</div>", u"---", u"+ ",
+    };
+    std::mt19937 random(seed);
+    QList<Sample> samples;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        const int n = 2 + int(random() % 12);
+        for (int k = 0; k < n; ++k)
+            text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        samples.append({ u"soup #"_s + QString::number(i), text });
+    }
+    return samples;
+}
+
 inline QList<Sample> generatedDocuments(int count, bool plainWords = false)
 {
     QList<Sample> samples;

@@ -33,6 +33,76 @@ TEST(RoundTrip, UntouchedDocumentsAreWrittenBackByteForByte)
     }
 }
 
+// Untouched notes of shapes that once came back with bytes added or lost: each is written back
+// exactly, and what is written reads and writes back to itself.
+TEST(RoundTrip, ShapesThatOnceChangedComeBackByteForByte)
+{
+    const Sample cases[] = {
+        { u"a paragraph line, then an empty task item"_s, u"Shopping:\n- [ ] \n"_s },
+        { u"a line, then an item holding only an empty nested item"_s, u"x\n - -"_s },
+        { u"old Mac line ends"_s, u"# Plan\r\rline one\rline two\r\r- milk\r- [ ] eggs\r"_s },
+        { u"old Mac line ends around a code block"_s, u"a\r```\rcode\r\r```\r\rb\r"_s },
+        { u"old Mac line ends mixed with others"_s, u"><div>\r<!-- x -->\r\n* *\n|"_s },
+        { u"a line like a spaced underline, then a break of spaced hyphens"_s,
+          u"Title\n= =\n- - -\n"_s },
+        { u"a line, then a break of hyphens in two groups"_s, u"a\n-- --\n"_s },
+        { u"a setext heading, then a break of spaced hyphens"_s, u"a\n---\n- - -\n"_s },
+        { u"a list item that starts with an HTML block, then another item"_s, u"- <div>\n- b\n"_s },
+        { u"an item's HTML block of two lines, then another item"_s, u"- <div>\n  x\n- b\n"_s },
+        { u"two items that are HTML blocks"_s, u"* <div>\n* <p>\n"_s },
+        { u"a list item holding a fenced code block with blank lines, then another item"_s,
+          u"- ```\n  a\n\n  b\n  ```\n- c\n"_s },
+        { u"the same with the fence left open"_s, u"- ```\n  a\n\n  b\n- c\n"_s },
+        { u"the same inside a quote"_s, u"> - ```\n>   a\n>\n>   b\n> - c\n"_s },
+    };
+    for (const Sample &sample : cases) {
+        SCOPED_TRACE(sample.name.toStdString());
+        const QString written = MarkdownWriter::write(MarkdownReader::read(sample.text));
+        EXPECT_EQ(written.toStdString(), sample.text.toStdString());
+        EXPECT_EQ(MarkdownWriter::write(MarkdownReader::read(written)).toStdString(),
+                  written.toStdString());
+    }
+}
+
+// Property: however syntax is thrown together, an untouched note comes back byte for byte and
+// writing is stable.
+TEST(RoundTrip, ThrownTogetherSyntaxComesBackByteForByte)
+{
+    int failures = 0;
+    for (const Sample &sample : syntaxSoup(26, 40000)) {
+        const QString written = MarkdownWriter::write(MarkdownReader::read(sample.text));
+        const QString again = MarkdownWriter::write(MarkdownReader::read(written));
+        if (written == sample.text && again == written)
+            continue;
+        ADD_FAILURE() << sample.name.toStdString() << ": " << sample.text.toStdString()
+                      << "\nwritten: " << written.toStdString();
+        if (++failures == 5)
+            break;
+    }
+}
+
+// A note with old Mac line ends (a CR alone) has its blocks like any other: editing one of them
+// keeps every other line of the note.
+TEST(RoundTrip, OldMacLineEndsSeparateBlocks)
+{
+    const QString text = u"# Plan\r\rline one\rline two\r\r- milk\r- [ ] eggs\r"_s;
+    NoteDocument document = MarkdownReader::read(text);
+    ASSERT_EQ(document.blocks.size(), 4);
+    EXPECT_EQ(document.blocks[0].text(), u"Plan"_s);
+    EXPECT_EQ(document.blocks[1].text(), u"line one line two"_s);
+    EXPECT_EQ(document.blocks[2].text(), u"milk"_s);
+    EXPECT_EQ(document.blocks[3].checkbox(), false);
+    document.blocks[0] = document.blocks[0].settingContent({ InlineRun(u"Plans"_s) });
+    EXPECT_EQ(MarkdownWriter::write(document).toStdString(),
+              "# Plans\r\rline one\rline two\r\r- milk\r- [ ] eggs\r");
+
+    // Code and verbatim blocks hold their lines as line separators, not as CRs.
+    const NoteDocument code = MarkdownReader::read(u"```\ra\rb\r```\r\r<div>\rx\r"_s);
+    ASSERT_EQ(code.blocks.size(), 2);
+    EXPECT_EQ(code.blocks[0].text(), u"a\u2028b"_s);
+    EXPECT_EQ(code.blocks[1].text(), u"<div>\u2028x"_s);
+}
+
 TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
 {
     int checked = 0;

@@ -1,0 +1,96 @@
+#pragma once
+
+// Reads arbitrary bytes as a note and writes them back: valid UTF-8 must come back byte for byte,
+// writing must be stable, nothing may crash, and the editing rules must cope with whatever the
+// reader made. Shared by the fuzz target and by the test that replays its corpus.
+
+#include "Editor/DocumentCapture.h"
+#include "Editor/DocumentTextMap.h"
+#include "Editor/EditorCommands.h"
+#include "Editor/InputRules.h"
+#include "Editor/ListReturn.h"
+#include "Editor/MarkdownReader.h"
+#include "Editor/MarkdownWriter.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QStringDecoder>
+
+#include <cstdint>
+#include <optional>
+
+namespace Quillora::MarkdownRoundTripCheck {
+
+struct Fault {
+    const char *what;
+    QString text;
+};
+
+inline std::optional<Fault> check(QByteArrayView bytes)
+{
+    // Keep a leading U+FEFF: the byte-order mark is part of what must come back.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    const bool valid = text.toUtf8() == bytes;
+
+    const NoteDocument document = MarkdownReader::read(text);
+    if (document.blocks.isEmpty())
+        return Fault { "a read document has no blocks", text };
+    const QString written = MarkdownWriter::write(document);
+    if (valid && written != text)
+        return Fault { "untouched document not written back byte for byte", text };
+
+    // Writing is stable: what was written reads and writes back to itself.
+    if (MarkdownWriter::write(MarkdownReader::read(written)) != written)
+        return Fault { "writing is not stable", written };
+
+    // Regenerating every block's text must not crash, and must keep the block count.
+    NoteDocument edited = document;
+    for (Block &block : edited.blocks) {
+        if (block.isEditable())
+            block = block.settingContent(block.content());
+    }
+    const QString regenerated = MarkdownWriter::write(edited);
+    (void)MarkdownReader::read(regenerated);
+
+    // The editing rules must cope with whatever the reader made, at any place in the page.
+    const DocumentTextMap map(document);
+    const std::int64_t length = map.length();
+    const std::int64_t caret
+        = length > 0 ? std::int64_t(std::size_t(bytes.size()) % std::size_t(length + 1)) : 0;
+    const auto anchor = SelectionAnchor::fromCharacters({ caret / 2, caret }, map);
+    const auto range = map.documentRange({ caret / 2, caret });
+    if (anchor && range) {
+        NoteDocument changed = document;
+        for (const EditorCommand &command :
+             { EditorCommand::make(EditorCommand::Case::toggleBold),
+               EditorCommand::make(EditorCommand::Case::toggleNumberedList),
+               EditorCommand::make(EditorCommand::Case::toggleQuote),
+               EditorCommand::setLevelTo(BlockLevel::section),
+               EditorCommand::make(EditorCommand::Case::toggleCodeBlock),
+               EditorCommand::setLinkTo(QStringLiteral("a b")) }) {
+            (void)EditorCommands::state(changed, *range);
+            changed = EditorCommands::apply(command, changed, *range).document;
+        }
+        const DocumentPosition at = range->upperBound;
+        if (const Block *block = changed.block(at.block)) {
+            if (auto result
+                = ListReturn::apply(ListReturn::onReturn(*block, at.offset), changed, at))
+                changed = result->document;
+            for (const QString &typed :
+                 { QStringLiteral(" "), QStringLiteral("*"), QStringLiteral("~") }) {
+                if (const Block *current = changed.block(at.block))
+                    (void)InputRules::consume(typed, *current, at.offset, true);
+            }
+        }
+        if (const auto site = DocumentCapture::site(changed, at, *range, true,
+                                                    QStringLiteral("dictated *words*"))) {
+            (void)DocumentCapture::edit(*site, changed);
+            changed = DocumentCapture::apply(*site, changed);
+        }
+        (void)anchor->resolve(DocumentTextMap(changed));
+        (void)MarkdownReader::read(MarkdownWriter::write(changed));
+    }
+    return std::nullopt;
+}
+
+} // namespace Quillora::MarkdownRoundTripCheck
