@@ -123,6 +123,14 @@ TEST(HistoryQuery, PatternsAreQuotedPhrases)
         { u"don't panic"_s, u"(\"don t\") AND (\"panic\" OR \"#panic\")"_s },
         { u"NOT a*"_s, u"(\"not\" OR \"#not\") AND (\"a\" OR \"#a\")"_s },
         { u"!!! ??"_s, u"\"\""_s },
+        // A letter that joins the next character (U+0D4E) makes one character with a quote or a
+        // space after it: every scalar is still judged, so the quote is left out and the space
+        // still ends the word.
+        { u"\u0D4E\"x"_s, u"\"\u0D4E x\""_s },
+        { u"\u0D4E\""_s, u"\"\u0D4E\" OR \"#\u0D4E\""_s },
+        { u"a\u0D4E b"_s, u"(\"a\u0D4E\" OR \"#a\u0D4E\") AND (\"b\" OR \"#b\")"_s },
+        // A mark stays with the letter before it.
+        { u"Cafe\u0301"_s, u"\"cafe\u0301\" OR \"#cafe\u0301\""_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -97,6 +97,10 @@ TEST(FTSQuery, Patterns)
         { QStringLiteral("!!! ??"), QStringLiteral("\"\"") },
         { QStringLiteral("\"quoted\""), QStringLiteral("\"quoted\" OR \"#quoted\"") },
         { QStringLiteral("#"), QStringLiteral("\"#\"") },
+        // U+0D4E joins the character after it; the quote after it still never reaches a phrase.
+        { QString::fromUtf16(u"\u0D4E\"x"), QString::fromUtf16(u"\"\u0D4E x\"") },
+        { QString::fromUtf16(u"\u0D4E x"),
+          QString::fromUtf16(u"(\"\u0D4E\" OR \"#\u0D4E\") AND (\"x\" OR \"#x\")") },
     };
     for (const auto &[text, pattern] : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -160,6 +164,8 @@ TEST(NoteIndex, SearchFindsTagsRanksAndLimits)
     EXPECT_EQ(hit.body, QStringLiteral("Code\nsnake_case names"));
     // Operators typed by the user are searched for, never obeyed.
     EXPECT_NO_THROW(index.search(QStringLiteral("NEAR( \"a\" OR * ^ : - +"), 200));
+    // A letter that joins the next character (U+0D4E) does not carry a quote into a phrase.
+    EXPECT_NO_THROW(index.search(QString::fromUtf16(u"\u0D4E\"x \u0D4E\""), 200));
 }
 
 TEST(NoteIndex, StalenessAndOrphansAgainstTheFilesOnDisk)
