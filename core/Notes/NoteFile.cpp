@@ -103,20 +103,22 @@ std::optional<QString> title(const QString &body)
     while (from <= body.size()) {
         qsizetype end = lineEnd(body, from);
         qsizetype next = end + 1;
-        // CR LF ends a line too: a Windows-written note's first line is its title.
-        const qsizetype crlf = body.indexOf(QLatin1String("\r\n"), from);
-        if (crlf >= 0 && crlf < end) {
-            end = crlf;
-            next = crlf + 2;
+        // CR LF ends a line too (a Windows-written note's first line is its title), and so does
+        // a CR alone (old Mac line ends), as it does for the editor.
+        const qsizetype cr = body.indexOf(QLatin1Char('\r'), from);
+        if (cr >= 0 && cr < end) {
+            end = cr;
+            next = cr + 1 < body.size() && body[cr + 1] == u'\n' ? cr + 2 : cr + 1;
         }
-        QString line = Text::trimHorizontalWhitespace(QStringView(body).sliced(from, end - from));
+        // A line of nothing the user can see (other line breaks, white space) is no title.
+        QString line = Text::trimWhitespaceAndNewlines(QStringView(body).sliced(from, end - from));
         if (!line.isEmpty()) {
             if (!line.startsWith(QLatin1Char('#')))
                 return line;
             qsizetype hashes = 0;
             while (hashes < line.size() && line.at(hashes) == QLatin1Char('#'))
                 ++hashes;
-            QString rest = Text::trimHorizontalWhitespace(QStringView(line).sliced(hashes));
+            QString rest = Text::trimWhitespaceAndNewlines(QStringView(line).sliced(hashes));
             if (!rest.isEmpty())
                 return rest;
         }

@@ -29,7 +29,9 @@ inline constexpr QLatin1StringView fileExtension { "md" };
 
 // The safe base name for a typed name (its ".md" dropped, "/", ":", "\", NUL and line breaks
 // turned into "-", leading dots and trailing dots and spaces removed, at most 252 bytes of
-// UTF-8 in whole characters), or nothing when no usable name remains.
+// UTF-8 in whole characters), or nothing when no usable name remains. Idempotent: a base name
+// it gives sanitises to itself (so "plan.md.md" gives "plan", not "plan.md", which would
+// sanitise to "plan" the next time).
 std::optional<QString> sanitised(const QString &name);
 
 // The first free relative path for `base` in `folder` ("" for the root): "base.md", then

@@ -3,10 +3,13 @@
 #include "Notes/NoteFileName.h"
 
 #include "Base/Dates.h"
+#include "Base/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QSet>
+
+#include <random>
 
 using namespace Quillora;
 
@@ -113,6 +116,11 @@ TEST(NoteFileCodec, Titles)
         // A note written with CR LF line ends takes its first line, not the whole body.
         { QStringLiteral("Groceries \r\nMilk\r\nEggs"), QStringLiteral("Groceries") },
         { QStringLiteral("\r\n# Plan\r\nsteps"), QStringLiteral("Plan") },
+        // Old Mac line ends: a CR alone ends a line, and a body of line ends alone has no title.
+        { QStringLiteral("\r"), std::nullopt },
+        { QStringLiteral("\r\r# Plan\rsteps\r"), QStringLiteral("Plan") },
+        { QStringLiteral("Groceries\rMilk"), QStringLiteral("Groceries") },
+        { QString::fromUtf16(u"\v\f\u2028\u0085\n# \u2029\nText"), QStringLiteral("Text") },
     };
     for (const auto &[body, title] : cases) {
         SCOPED_TRACE(body.toStdString());
@@ -139,7 +147,19 @@ TEST(NoteFileName, Sanitised)
         { QStringLiteral("one\r\ntwo"), QStringLiteral("one-two") },
         { QStringLiteral("plan.md"), QStringLiteral("plan") },
         { QStringLiteral("plan.MD"), QStringLiteral("plan") },
-        { QStringLiteral("plan.md.md"), QStringLiteral("plan.md") },
+        // What comes out sanitises to itself: "plan.md" would lose its ".md" the next time.
+        { QStringLiteral("plan.md.md"), QStringLiteral("plan") },
+        // A Prepend letter (U+0D4E) joins the "/" after it into one character; the "/" goes.
+        { QString::fromUtf16(u"a\u0D4E/b"), QString::fromUtf16(u"a\u0D4E-b") },
+        { QString::fromUtf16(u"\u0D4E:\u0D4E\\"), QString::fromUtf16(u"\u0D4E-\u0D4E-") },
+        // Trailing dots behind a tab, and an extension behind trailing dots.
+        { QStringLiteral("plan.\t"), QStringLiteral("plan") },
+        { QStringLiteral("x..md."), QStringLiteral("x") },
+        { QStringLiteral(" .md. "), QStringLiteral("md") },
+        { QStringLiteral(".md"), std::nullopt },
+        // A mark on a slash goes with it; a space with a mark is trimmed whole.
+        { QString::fromUtf16(u"a/\u0301b"), QStringLiteral("a-b") },
+        { QString::fromUtf16(u"plan \u0301"), QStringLiteral("plan") },
         { QStringLiteral("“Quoted” 🙂 Name"), QStringLiteral("“Quoted” 🙂 Name") },
         { longAscii, QString(252, QLatin1Char('a')) },
         { threeByte, threeByte.first(84) },
@@ -147,6 +167,39 @@ TEST(NoteFileName, Sanitised)
     for (const auto &[name, expected] : cases) {
         SCOPED_TRACE(name.left(40).toStdString());
         EXPECT_EQ(NoteFileName::sanitised(name), expected);
+    }
+}
+
+// Property: over names thrown together from awkward pieces, what sanitising gives sanitises to
+// itself, and holds no character that a file name cannot or should not carry.
+TEST(NoteFileName, SanitisedNamesSanitiseToThemselves)
+{
+    static const char16_t *pieces[] = {
+        u"a",      u"Plan",   u".",      u"..",     u" ",      u"\t",         u"\r",     u"\n",
+        u"\r\n",   u"/",      u":",      u"\\",     u".md",    u".MD",        u"-",      u"\u0D4E",
+        u"\u0301", u"\u00A0", u"\u2028", u"\u0085", u"\u0000", u"\U0001F44D", u"\u200D", u"\u3000",
+    };
+    std::mt19937 random(26);
+    for (int i = 0; i < 20000; ++i) {
+        QString name;
+        const int n = 1 + int(random() % 8);
+        for (int k = 0; k < n; ++k)
+            name += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        if (random() % 50 == 0)
+            name = QString(250 + int(random() % 10), QLatin1Char('x')) + name;
+        const std::optional<QString> once = NoteFileName::sanitised(name);
+        if (!once)
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(NoteFileName::sanitised(*once), once);
+        EXPECT_LE(once->toUtf8().size(), 252);
+        for (const char32_t c : Text::scalars(*once)) {
+            EXPECT_FALSE(c == U'/' || c == U':' || c == U'\\' || c == 0 || Text::isNewline(c))
+                << once->toStdString();
+        }
+        EXPECT_FALSE(once->startsWith(QLatin1Char('.')) || once->endsWith(QLatin1Char('.'))
+                     || once->endsWith(QLatin1Char(' ')))
+            << once->toStdString();
     }
 }
 
