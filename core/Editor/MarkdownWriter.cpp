@@ -791,6 +791,9 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     if (block.quoteDepth() > previous.quoteDepth())
         return false;
     MarkerScan scan = scanContainerLine(lastLine);
+    // An empty item whose line opens another item before it ("- -"): that outer item holds the
+    // inner list, so it is not empty.
+    const bool insideItemOfItsLine = scan.hasMarker && hasNoText(block);
     if (!scan.hasMarker && hasNoText(block))
         scan = scanContainerLine(block.spelling()->body);
     // Only paragraph text continues lazily across containers; a break or an empty item turns
@@ -820,7 +823,8 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
     // when it has text and is a bullet or starts at 1.
     if (!previous.listPath().isEmpty() || !oneLine)
         return false;
-    if (hasNoText(block))
+    // A task item's box is text to the parser ("- [ ] " is not an empty item).
+    if (hasNoText(block) && !block.checkbox() && !insideItemOfItsLine)
         return sameContainers;
     if (scan.last != u'.' && scan.last != u')')
         return false;

@@ -53,6 +53,19 @@ TEST(MarkdownWriter, EmptyItemThatGetsTextKeepsItsListMarker)
     }
 }
 
+// When the paragraph before them is edited, a list that interrupted it still does, so nothing
+// is added between them: the writer judges interruption as the reader does.
+TEST(MarkdownWriter, ListAfterAnEditedParagraphStillInterruptsIt)
+{
+    for (const QString &text : { u"Shopping:\n- [ ] \n"_s, u"Shopping:\n- [x]\n"_s, u"x\n - -"_s,
+                                 u"x\n- - y\n"_s, u"x\n-\n\n- y\n"_s }) {
+        SCOPED_TRACE(text.toStdString());
+        NoteDocument document = MarkdownReader::read(text);
+        document.blocks[0] = document.blocks[0].settingContent(document.blocks[0].content());
+        EXPECT_EQ(MarkdownWriter::write(document).toStdString(), text.toStdString());
+    }
+}
+
 TEST(MarkdownWriter, SeparatorsOfNewBlocks)
 {
     const Block item(BlockKind::paragraph(), { InlineRun(u"a"_s) }, { ListLevel() });
