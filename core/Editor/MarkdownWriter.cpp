@@ -95,9 +95,29 @@ std::optional<RecordedFence> recordedFence(const QString &prefix)
         QStringView line = QStringView(prefix).mid(lf + 1, end - lf - 1);
         if (line.endsWith(u'\r'))
             line.chop(1);
+        // The fence of a code block that opens a list item stands after the item's marker.
         qsizetype i = 0;
-        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'>'))
-            ++i;
+        for (;;) {
+            while (i < line.size() && (line[i] == u' ' || line[i] == u'\t' || line[i] == u'>'))
+                ++i;
+            const auto spaceAt = [&](qsizetype at) {
+                return at < line.size() && (line[at] == u' ' || line[at] == u'\t');
+            };
+            if (i < line.size() && (line[i] == u'-' || line[i] == u'+' || line[i] == u'*')
+                && spaceAt(i + 1)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < line.size() && j - i < 9 && line[j] >= u'0' && line[j] <= u'9')
+                ++j;
+            if (j > i && j < line.size() && (line[j] == u'.' || line[j] == u')')
+                && spaceAt(j + 1)) {
+                i = j + 1;
+                continue;
+            }
+            break;
+        }
         line = line.mid(i);
         if (!line.isEmpty()) {
             if (line[0] != u'`' && line[0] != u'~')

@@ -148,6 +148,30 @@ TEST(MarkdownWriter, CodeFencesAreReusedWhenSafe)
 
 // Only a tilde fence can carry a language with a backtick in it; with backticks the opening
 // line would read as a paragraph and the code would spill into the blocks after it.
+// A code block that opens a list item has its fence after the item's marker: edited, it keeps
+// that one fence line and stays in its item.
+TEST(MarkdownWriter, EditedCodeBlockOpeningAListItemKeepsItsFence)
+{
+    for (const QString &text :
+         { u"- ```\n  a\n\n  b\n  ```\n- c\n"_s, u"1. ~~~js\n   a\n   ~~~\n2. c\n"_s,
+           u"> - ```\n>   a\n> - c\n"_s }) {
+        SCOPED_TRACE(text.toStdString());
+        NoteDocument document = MarkdownReader::read(text);
+        ASSERT_EQ(document.blocks.size(), 2);
+        const QString code = document.blocks[0].text() + u"\u2028z"_s;
+        document.blocks[0] = document.blocks[0].settingContent({ InlineRun(code) });
+        const QString written = MarkdownWriter::write(document);
+        const NoteDocument back = MarkdownReader::read(written);
+        ASSERT_EQ(back.blocks.size(), 2) << written.toStdString();
+        EXPECT_TRUE(back.blocks[0].kind().is(BlockKind::Case::codeBlock)) << written.toStdString();
+        EXPECT_EQ(back.blocks[0].text(), code) << written.toStdString();
+        EXPECT_FALSE(back.blocks[0].listPath().isEmpty());
+        EXPECT_EQ(back.blocks[1].text(), u"c"_s);
+        // The recorded fence line is kept as it was.
+        EXPECT_EQ(written.count(u"```"_s) + written.count(u"~~~"_s), 2) << written.toStdString();
+    }
+}
+
 TEST(MarkdownWriter, NewCodeBlockWithBacktickInItsLanguageIsFencedWithTildes)
 {
     const Block code(BlockKind::codeBlock(u"a`b"_s), { InlineRun(u"x"_s + ls + u"~~~"_s) });
