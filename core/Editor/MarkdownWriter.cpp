@@ -15,10 +15,57 @@ namespace Quillora::MarkdownWriter {
 
 namespace {
 
+// A line break is an LF with the CR before it, if any, or a CR alone (old Mac line ends). The
+// recorded syntax is looked at through `lineFeeds`: the same text with every lone CR made an LF,
+// one unit for one, so that offsets found in it hold in the recorded text.
+QString lineFeeds(const QString &text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] == u'\r' && (i + 1 == out.size() || out[i + 1] != u'\n'))
+            out[i] = u'\n';
+    }
+    return out;
+}
+
+// The line end written between generated lines: the document's, except in a note with old Mac
+// line ends only, where an LF after a recorded CR would make the two one CR LF line end.
+QString lineEndingOf(const NoteDocument &document)
+{
+    bool lone = false;
+    const auto look = [&](const QString &text) {
+        if (!text.contains(u'\r'))
+            return true;
+        if (text.contains(u'\n'))
+            return false;
+        lone = true;
+        return true;
+    };
+    bool onlyLone = look(document.prologue) && look(document.epilogue);
+    for (qsizetype i = 0; onlyLone && i < document.blocks.size(); ++i) {
+        if (const auto &spelling = document.blocks[i].spelling())
+            onlyLone = look(spelling->prefix) && look(spelling->body) && look(spelling->suffix);
+    }
+    return onlyLone && lone ? u"\r"_s : rawValue(document.lineEnding);
+}
+
+bool endsWithLineBreak(QStringView text)
+{
+    return text.endsWith(u'\n') || text.endsWith(u'\r');
+}
+
 // Index where the last line break of `text` begins (the CR of a CR LF), or -1.
 qsizetype lastLineBreak(QStringView text, qsizetype *breakEnd = nullptr)
 {
     const qsizetype lf = text.lastIndexOf(u'\n');
+    const qsizetype cr = text.lastIndexOf(u'\r');
+    if (cr > lf) {
+        if (breakEnd)
+            *breakEnd = cr + 1;
+        return cr;
+    }
     if (lf < 0)
         return -1;
     if (breakEnd)
@@ -29,6 +76,7 @@ qsizetype lastLineBreak(QStringView text, qsizetype *breakEnd = nullptr)
 QString joinedLines(QString text)
 {
     text.replace(u"\r\n"_s, QString(QChar(lineSeparator)));
+    text.replace(QLatin1Char('\r'), QChar(lineSeparator));
     text.replace(QLatin1Char('\n'), QChar(lineSeparator));
     return text;
 }
@@ -86,8 +134,9 @@ struct RecordedFence {
     qsizetype length = 0;
 };
 
-std::optional<RecordedFence> recordedFence(const QString &prefix)
+std::optional<RecordedFence> recordedFence(const QString &recorded)
 {
+    const QString prefix = lineFeeds(recorded);
     // The lines from the last one backwards, without splitting the prefix into copies.
     qsizetype end = prefix.size();
     for (;;) {
@@ -218,7 +267,8 @@ QString recordedMarkerLine(const Block &block)
 {
     if (!block.spelling())
         return {};
-    QStringView prefix(block.spelling()->prefix);
+    const QString lines = lineFeeds(block.spelling()->prefix);
+    QStringView prefix(lines);
     if (block.kind().is(BlockKind::Case::codeBlock) && prefix.endsWith(u'\n')) {
         prefix.chop(1);
         if (prefix.endsWith(u'\r'))
@@ -241,7 +291,7 @@ bool continuesListItem(const Block &block)
     if (scan.hasMarker || scan.quotes != block.quoteDepth())
         return false;
     // An item may hold its marker alone on a line above its first block.
-    const QString &prefix = block.spelling()->prefix;
+    const QString prefix = lineFeeds(block.spelling()->prefix);
     const qsizetype firstBreak = prefix.indexOf(u'\n');
     if (firstBreak >= 0) {
         for (QStringView line : QStringView(prefix).mid(firstBreak + 1).split(u'\n')) {
@@ -280,7 +330,7 @@ std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index)
         MarkerScan scan = scanContainerLine(line);
         if (!scan.hasMarker) {
             // A marker alone on the line above, or the bare marker of an item read empty.
-            const QString &prefix = b.spelling()->prefix;
+            const QString prefix = lineFeeds(b.spelling()->prefix);
             for (QStringView l : QStringView(prefix).split(u'\n')) {
                 const MarkerScan s = scanContainerLine(l);
                 if (s.hasMarker)
@@ -412,12 +462,13 @@ struct Definitions {
 
 class BlockWriter {
 public:
-    BlockWriter(const NoteDocument &document, qsizetype index, const Definitions &definitions)
+    BlockWriter(const NoteDocument &document, qsizetype index, const Definitions &definitions,
+                const QString &le)
         : m_document(document)
         , m_definitions(definitions)
         , m_block(document.blocks[index])
         , m_index(index)
-        , m_le(rawValue(document.lineEnding))
+        , m_le(le)
     {
         m_reusesStructure
             = m_block.structureIsOriginal() && m_block.spelling() && !wasReadAsEmptyItem(m_block);
@@ -492,7 +543,7 @@ private:
                     return recorded.left(breakEnd);
                 if (m_index == 0)
                     return {};
-            } else if (isCode() && recorded.endsWith(u'\n') && recordedFence(recorded)) {
+            } else if (isCode() && endsWithLineBreak(recorded) && recordedFence(recorded)) {
                 // The recorded opening fence is the last line; what stands before it separates.
                 const qsizetype cut = lastLineBreak(recorded);
                 const QString kept = cut >= 0 ? recorded.left(cut) : QString();
@@ -507,7 +558,7 @@ private:
         const Block &previous = m_document.blocks[m_index - 1];
         // Front matter ends with its line break and takes one blank line after it as its own.
         if (previous.kind() == BlockKind::verbatim(VerbatimKind::frontMatter) && previous.spelling()
-            && previous.spelling()->source().endsWith(u'\n'))
+            && endsWithLineBreak(previous.spelling()->source()))
             return {};
         if (!m_block.listPath().isEmpty() && !previous.listPath().isEmpty())
             return m_le;
@@ -520,7 +571,7 @@ private:
             const QString &recorded = m_block.spelling()->prefix;
             // A fence line that ended the file, or its container, has no line break of its own;
             // the code written after it needs one.
-            if (m_reusesFence && !recorded.endsWith(u'\n'))
+            if (m_reusesFence && !endsWithLineBreak(recorded))
                 return recorded + m_le;
             // An empty ATX heading read as bare hashes needs a space before its new text.
             if (m_block.kind().is(BlockKind::Case::heading) && recorded.endsWith(u'#')
@@ -677,7 +728,7 @@ bool absorbsFollowingLines(const Block &block)
     if (!block.kind().is(BlockKind::Case::verbatim)
         || block.kind().verbatimKind != VerbatimKind::unsupportedInline || !block.spelling())
         return false;
-    const QString body = block.spelling()->body.trimmed();
+    const QString body = lineFeeds(block.spelling()->body).trimmed();
     if (body.startsWith(u'#'))
         return false;
     const QString last = body.mid(body.lastIndexOf(u'\n') + 1).trimmed();
@@ -735,7 +786,7 @@ bool cannotInterruptParagraph(const Block &block)
         return false;
     const SourceSpelling &spelling = *block.spelling();
     if (block.kind().is(BlockKind::Case::heading))
-        return spelling.suffix.contains(u'\n');
+        return lineFeeds(spelling.suffix).contains(u'\n');
     // Nor can a link reference definition: it reads as more of the paragraph's text.
     if (block.kind() == BlockKind::verbatim(VerbatimKind::other))
         return spelling.body.startsWith(u'[');
@@ -771,8 +822,9 @@ bool isTable(const Block &block)
     return block.kind() == BlockKind::verbatim(VerbatimKind::table);
 }
 
-bool wouldContinueParagraph(const Block &previous, const Block &block, const QString &prefix)
+bool wouldContinueParagraph(const Block &previous, const Block &block, const QString &recorded)
 {
+    const QString prefix = lineFeeds(recorded);
     const qsizetype firstBreak = prefix.indexOf(u'\n');
     if (firstBreak < 0)
         return false;
@@ -855,7 +907,7 @@ bool wouldContinueParagraph(const Block &previous, const Block &block, const QSt
 QString separated(const QString &prefix, const Block &previous, const Block &block,
                   const QString &le)
 {
-    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    const qsizetype firstBreak = lineFeeds(prefix).indexOf(u'\n');
     const int depth = std::min(previous.quoteDepth(), block.quoteDepth());
     QString blank = QString(u">"_s).repeated(depth);
     return prefix.left(firstBreak + 1) + blank + le + prefix.mid(firstBreak + 1);
@@ -905,13 +957,15 @@ bool isTextAfterDefinitions(const Block &block)
         || block.kind() == BlockKind::verbatim(VerbatimKind::unsupportedInline))
         return true;
     return block.kind().is(BlockKind::Case::heading) && block.spelling()
-        && block.spelling()->suffix.contains(u'\n');
+        && lineFeeds(block.spelling()->suffix).contains(u'\n');
 }
 
 // Whether a recorded prefix holds a line with nothing but white space and quote signs after its
 // first line break.
-bool hasBlankLine(QStringView prefix)
+bool hasBlankLine(const QString &recorded)
 {
+    const QString text = lineFeeds(recorded);
+    const QStringView prefix(text);
     const qsizetype firstBreak = prefix.indexOf(u'\n');
     if (firstBreak < 0)
         return false;
@@ -930,7 +984,7 @@ bool hasBlankLine(QStringView prefix)
 // own, so the code after it keeps its recorded bytes and stays a block by itself.
 QString separatedByEmptyQuote(const QString &prefix, int quoteDepth, const QString &le)
 {
-    const qsizetype firstBreak = prefix.indexOf(u'\n');
+    const qsizetype firstBreak = lineFeeds(prefix).indexOf(u'\n');
     if (firstBreak < 0)
         return prefix;
     return prefix.left(firstBreak + 1) + QString(u">"_s).repeated(quoteDepth + 1) + le
@@ -950,6 +1004,7 @@ QString write(const NoteDocument &document)
     out.reserve(size + size / 16);
     out += document.prologue;
     std::optional<Definitions> definitions;
+    const QString le = lineEndingOf(document);
     // Where the current run of list blocks and the previous block begin in the written text.
     qsizetype listStart = 0;
     qsizetype previousStart = 0;
@@ -988,24 +1043,23 @@ QString write(const NoteDocument &document)
                 if ((absorbsFollowingLines(previous) || isTable(previous)
                      || runsToBlankLine(previous))
                     && wouldContinueParagraph(previous, block, prefix))
-                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                    prefix = separated(prefix, previous, block, le);
                 // Two groups of link definitions, or two tables, read as one once the block
                 // between them is gone; a blank line keeps them two.
                 if (((isDefinitions(previous) && isDefinitions(block))
                      || (isTable(previous) && isTable(block)))
-                    && !hasBlankLine(QStringView(prefix)))
-                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                    && !hasBlankLine(prefix))
+                    prefix = separated(prefix, previous, block, le);
                 // Definitions are read as the start of a paragraph: text after them stays text
                 // after them, but a block that cannot interrupt a paragraph would become its text.
                 else if (isDefinitions(previous) && !isTextAfterDefinitions(block)
                          && wouldContinueParagraph(previous, block, prefix))
-                    prefix = separated(prefix, previous, block, rawValue(document.lineEnding));
+                    prefix = separated(prefix, previous, block, le);
                 if (const auto from = joinCheckStart(document, i, listStart, previousStart);
                     from
                     && !readsAsItsOwnBlock(
                         out.mid(*from) + prefix + spelling.body + spelling.suffix, block))
-                    prefix = separatedByEmptyQuote(prefix, block.quoteDepth(),
-                                                   rawValue(document.lineEnding));
+                    prefix = separatedByEmptyQuote(prefix, block.quoteDepth(), le);
             }
             out += prefix;
             out += spelling.body;
@@ -1014,7 +1068,7 @@ QString write(const NoteDocument &document)
         }
         if (!definitions)
             definitions = Definitions::of(document);
-        out += BlockWriter(document, i, *definitions).write();
+        out += BlockWriter(document, i, *definitions, le).write();
     }
     // Spaces that ended the line of a last block deleted since would become code.
     QStringView epilogue(document.epilogue);

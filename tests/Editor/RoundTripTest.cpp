@@ -103,6 +103,43 @@ TEST(RoundTrip, OldMacLineEndsSeparateBlocks)
     EXPECT_EQ(code.blocks[1].text(), u"<div>\u2028x"_s);
 }
 
+// Property: a note with old Mac line ends is edited as the same note with LF line ends is, line
+// ends aside. (An LF written after a recorded CR would join them into one CR LF line end and
+// take a blank line out of the note.)
+TEST(RoundTrip, OldMacLineEndsAreEditedLikeLineFeeds)
+{
+    const auto lineFeeds = [](QString text) {
+        text.replace(u"\r\n"_s, u"\n"_s);
+        text.replace(u'\r', u'\n');
+        return text;
+    };
+    int failures = 0;
+    for (const Sample &sample : syntaxSoup(7, 6000)) {
+        const QString lf = lineFeeds(sample.text);
+        QString cr = lf;
+        cr.replace(u'\n', u'\r');
+        const NoteDocument withLf = MarkdownReader::read(lf);
+        const NoteDocument withCr = MarkdownReader::read(cr);
+        ASSERT_EQ(withCr.blocks.size(), withLf.blocks.size()) << cr.toStdString();
+        for (qsizetype k = 0; k < withLf.blocks.size() && failures < 5; ++k) {
+            if (!withLf.blocks[k].isEditable())
+                continue;
+            NoteDocument a = withLf;
+            NoteDocument b = withCr;
+            a.blocks[k] = a.blocks[k].settingContent(a.blocks[k].content());
+            b.blocks[k] = b.blocks[k].settingContent(b.blocks[k].content());
+            const QString writtenLf = MarkdownWriter::write(a);
+            const QString writtenCr = MarkdownWriter::write(b);
+            if (lineFeeds(writtenCr) == writtenLf)
+                continue;
+            ++failures;
+            ADD_FAILURE() << "block " << k << " of " << cr.toStdString()
+                          << "\nwith LF: " << writtenLf.toStdString()
+                          << "\nwith CR: " << writtenCr.toStdString();
+        }
+    }
+}
+
 TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
 {
     int checked = 0;
