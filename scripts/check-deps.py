@@ -141,6 +141,10 @@ def check_app(core_names, problems):
                 if not owners:
                     continue
                 owner = owners.pop()
+                if include == "Shell/AppModels.h" and app_layer(folder.name) == ROOM_LAYER:
+                    problems.append(f"{relative}: includes {include}; a room is given the "
+                                    f"models it lists, never the whole set")
+                    continue
                 if owner == folder.name:
                     continue
                 if owner == "app":

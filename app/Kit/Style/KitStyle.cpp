@@ -292,6 +292,8 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         return;
     }
     case PE_FrameLineEdit:
+    case PE_PanelScrollAreaCorner:
+        // The corner between two scroll bars shows the ground behind them.
         return;
     case PE_IndicatorArrowDown:
     case PE_IndicatorArrowUp:
