@@ -53,6 +53,31 @@ function(quillora_core_module name)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_CORE_MODULES core-${name})
 endfunction()
 
+# quillora_app_module(<Folder> [DEPS <Folder>|core-<Folder>...] [LIBS <targets>...])
+# Builds every .cpp below app/<Folder> into the static library app-<Folder>. DEPS names the other
+# app folders and the core modules (core-<Folder>) the code includes; scripts/check-deps.py holds
+# the list to what the includes use and to the layering of the application (Kit, Shell, rooms,
+# Registry). quillora-app links every module.
+function(quillora_app_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/pch\\.h$")
+  add_library(app-${name} STATIC ${sources})
+  # "Kit/…", "Shell/…" includes resolve from app/.
+  target_include_directories(app-${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+  target_link_libraries(app-${name} PUBLIC quillora_options ${QUILLORA_APP_QT} ${ARG_LIBS})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^core-")
+      target_link_libraries(app-${name} PUBLIC ${dep})
+    else()
+      target_link_libraries(app-${name} PUBLIC app-${dep})
+    endif()
+  endforeach()
+  set_target_properties(app-${name} PROPERTIES AUTOMOC ON)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_APP_MODULES app-${name})
+endfunction()
+
 # quillora_test(<Name> [X11] [E2E] [LIBS <targets>...] [LABELS <labels>...] [TIMEOUT <seconds>])
 # Every .cpp below the calling folder becomes the test executable tst_<Name>. The executables are
 # created later by tests/CMakeLists.txt, all in one folder, so they share one precompiled header

@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""Checks that every core module declares exactly the modules it includes.
+"""Checks that every core and app module declares exactly the modules it includes.
 
 Each folder under core/ is one static library made by quillora_core_module(<Name> DEPS ...).
 A module may include headers only from itself and from the modules listed in its DEPS, and
 every listed module must be included somewhere, so the list says what the code really uses.
 Nothing under core/ may include platform/ or app/ headers.
+
+Each folder under app/ with a CMakeLists.txt is one static library made by
+quillora_app_module(<Folder> DEPS ...), whose DEPS name app folders and core modules
+(core-<Folder>). The same two rules hold, and the application is layered:
+Kit < Shell < rooms < Registry. A module depends only on lower layers, so a room never
+includes another room or the registry, and the shell knows no room. No module includes
+the files of app/ itself (the composition root AppContext.h, the engines) or platform/.
 Exits non-zero and prints one line per problem.
 """
 
@@ -32,6 +39,129 @@ def declared_deps(cmake_file):
         elif collecting:
             deps.add(word)
     return match.group(1), deps
+
+
+APP = ROOT / "app"
+PLATFORM = ROOT / "platform"
+APP_MODULE_CALL = re.compile(r"quillora_app_module\(\s*(\w+)([^)]*)\)", re.S)
+# The layers of the application, lowest first. A folder not named here is a room (a view of
+# the window: a room, the pill, onboarding, updates).
+APP_LAYERS = {"Kit": 0, "Shell": 1, "Registry": 3}
+ROOM_LAYER = 2
+
+
+def app_layer(name):
+    return APP_LAYERS.get(name, ROOM_LAYER)
+
+
+def declared_app_deps(cmake_file):
+    text = re.sub(r"#.*", "", cmake_file.read_text())
+    match = APP_MODULE_CALL.search(text)
+    if not match:
+        return None, set()
+    words = match.group(2).split()
+    deps, collecting = set(), False
+    for word in words:
+        if word in ("DEPS", "LIBS"):
+            collecting = word == "DEPS"
+        elif collecting:
+            deps.add(word)
+    return match.group(1), deps
+
+
+def owner_of(path, app_modules, core_names):
+    """The module a header belongs to: an app module, core-<Name>, "app" (the root) or
+    "platform"; None for a header outside the project."""
+    try:
+        relative = path.relative_to(APP)
+        top = relative.parts[0] if len(relative.parts) > 1 else None
+        return top if top in app_modules else "app"
+    except ValueError:
+        pass
+    try:
+        relative = path.relative_to(CORE)
+        if len(relative.parts) > 1 and relative.parts[0] in core_names:
+            return "core-" + relative.parts[0]
+    except ValueError:
+        pass
+    try:
+        path.relative_to(PLATFORM)
+        return "platform"
+    except ValueError:
+        return None
+
+
+def resolve(include, source, app_modules, core_names):
+    """Where a quoted include lands, the way the compiler finds it: beside the including file,
+    then from app/, core/ and platform/. Two candidates in different places are ambiguous."""
+    beside = source.parent / include
+    if beside.is_file():
+        return [owner_of(beside.resolve(), app_modules, core_names)]
+    found = []
+    for base in (APP, CORE, PLATFORM):
+        candidate = base / include
+        if candidate.is_file():
+            found.append(owner_of(candidate.resolve(), app_modules, core_names))
+    return found
+
+
+def check_app(core_names, problems):
+    modules = sorted(p for p in APP.iterdir() if (p / "CMakeLists.txt").is_file())
+    names = {p.name for p in modules}
+    for folder in modules:
+        name, deps = declared_app_deps(folder / "CMakeLists.txt")
+        if name is None:
+            problems.append(f"app/{folder.name}: no quillora_app_module() call")
+            continue
+        if name != folder.name:
+            problems.append(f"app/{folder.name}: module is named {name}")
+        for dep in sorted(deps):
+            if dep.startswith("core-"):
+                if dep[len("core-"):] not in core_names:
+                    problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS names unknown "
+                                    f"module {dep}")
+            elif dep not in names:
+                problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS names unknown "
+                                f"module {dep}")
+            elif app_layer(dep) >= app_layer(folder.name):
+                problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS lists {dep}, which is "
+                                f"not below {folder.name} (Kit < Shell < rooms < Registry)")
+        used = set()
+        for source in sorted(folder.rglob("*")):
+            if source.suffix not in (".h", ".cpp"):
+                continue
+            relative = source.relative_to(ROOT)
+            for include in INCLUDE.findall(source.read_text(errors="replace")):
+                owners = set(resolve(include, source, names, core_names))
+                owners.discard(None)
+                if len(owners) > 1:
+                    problems.append(f"{relative}: {include} is ambiguous "
+                                    f"({', '.join(sorted(owners))})")
+                    continue
+                if not owners:
+                    continue
+                owner = owners.pop()
+                if include == "Shell/AppModels.h" and app_layer(folder.name) == ROOM_LAYER:
+                    problems.append(f"{relative}: includes {include}; a room is given the "
+                                    f"models it lists, never the whole set")
+                    continue
+                if owner == folder.name:
+                    continue
+                if owner == "app":
+                    problems.append(f"{relative}: includes {include}, a file of the "
+                                    f"application root (composition root, engines, wiring)")
+                    continue
+                if owner == "platform":
+                    problems.append(f"{relative}: includes {include}, a platform header")
+                    continue
+                used.add(owner)
+                if owner not in deps:
+                    problems.append(f"{relative}: includes {include} but {folder.name} "
+                                    f"does not list {owner} in DEPS")
+        for dep in sorted(deps - used):
+            if dep != "core-Base" and (dep in names or dep[len("core-"):] in core_names):
+                problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS lists {dep}, "
+                                f"which no file of {folder.name} includes")
 
 
 def main():
@@ -68,6 +198,7 @@ def main():
             elif dep != "Base":
                 problems.append(f"core/{folder.name}/CMakeLists.txt: DEPS lists {dep}, "
                                 f"which no file of {folder.name} includes")
+    check_app(names, problems)
     for line in problems:
         print(line)
     return 1 if problems else 0

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shell/Room.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -32,8 +34,6 @@ struct RailItem {
     Progress progress = Progress::Available;
     friend bool operator==(const RailItem &, const RailItem &) = default;
 };
-
-enum class RoomContentMode { Column, Surface };
 
 namespace style {
 struct RailMetrics {

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "Base/Assert.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+namespace Quillora {
+
+// A list model over rows that each carry a stable key (`row.key()`, hashable with qHash) and
+// compare with ==. setRows() diffs the new rows against the old by key and tells the views in
+// the smallest steps: rows gone are removed, survivors that changed order are moved in one
+// layout change, new rows are inserted where they belong, and survivors whose value changed are
+// reported as changed. A view's selection, current row, scroll position and hover follow their
+// rows through a refresh instead of being reset.
+//
+// A concrete list model derives from it, answers data() from row(), and keeps the making of its
+// rows a pure static function (`rows(…)`) so the rows can be tested without a view.
+template<typename Row> class KeyedListModel : public QAbstractListModel {
+public:
+    using Key = std::decay_t<decltype(std::declval<const Row &>().key())>;
+
+    explicit KeyedListModel(QObject *parent = nullptr)
+        : QAbstractListModel(parent)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        return rowData(m_rows.at(index.row()), role);
+    }
+
+    const QList<Row> &allRows() const { return m_rows; }
+    const Row &row(int index) const { return m_rows.at(index); }
+    // The position of the row with `key`; -1 when there is none.
+    int indexOf(const Key &key) const
+    {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows.at(i).key() == key)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // Replaces the rows. Keys must be unique: a repeated key is a programming error, logged,
+    // and only its first row is kept.
+    void setRows(QList<Row> rows)
+    {
+        QList<Row> fresh = unique(std::move(rows));
+        QHash<Key, qsizetype> freshIndex;
+        freshIndex.reserve(fresh.size());
+        for (qsizetype i = 0; i < fresh.size(); ++i)
+            freshIndex.insert(fresh.at(i).key(), i);
+
+        removeRowsNotIn(freshIndex);
+        reorderSurvivors(freshIndex);
+        insertNewRows(fresh);
+        replaceChangedRows(fresh);
+    }
+
+protected:
+    // The value of `role` for `row`; nothing by default.
+    virtual QVariant rowData(const Row &row, int role) const
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(role)
+        return {};
+    }
+
+private:
+    static QList<Row> unique(QList<Row> rows)
+    {
+        QSet<Key> seen;
+        QList<Row> kept;
+        kept.reserve(rows.size());
+        for (Row &row : rows) {
+            const Key key = row.key();
+            if (seen.contains(key)) {
+                QUILLORA_ASSERT(!"two rows of a list share a key", {});
+                continue;
+            }
+            seen.insert(key);
+            kept.append(std::move(row));
+        }
+        return kept;
+    }
+
+    // Removes, from the end, every run of rows whose key is not among the fresh rows.
+    void removeRowsNotIn(const QHash<Key, qsizetype> &freshIndex)
+    {
+        qsizetype end = m_rows.size();
+        while (end > 0) {
+            if (freshIndex.contains(m_rows.at(end - 1).key())) {
+                --end;
+                continue;
+            }
+            qsizetype first = end - 1;
+            while (first > 0 && !freshIndex.contains(m_rows.at(first - 1).key()))
+                --first;
+            beginRemoveRows(QModelIndex(), int(first), int(end - 1));
+            m_rows.remove(first, end - first);
+            endRemoveRows();
+            end = first;
+        }
+    }
+
+    // Puts the surviving rows in their fresh relative order, in one layout change that carries
+    // the views' persistent indexes (selection, current row) along.
+    void reorderSurvivors(const QHash<Key, qsizetype> &freshIndex)
+    {
+        bool ordered = true;
+        for (qsizetype i = 1; i < m_rows.size() && ordered; ++i)
+            ordered
+                = freshIndex.value(m_rows.at(i - 1).key()) < freshIndex.value(m_rows.at(i).key());
+        if (ordered)
+            return;
+
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<qsizetype> order(m_rows.size());
+        for (qsizetype i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return freshIndex.value(m_rows.at(a).key()) < freshIndex.value(m_rows.at(b).key());
+        });
+        // order[newPosition] = oldPosition.
+        QList<qsizetype> newPosition(order.size());
+        QList<Row> sorted;
+        sorted.reserve(m_rows.size());
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            newPosition[order.at(i)] = i;
+            sorted.append(std::move(m_rows[order.at(i)]));
+        }
+        m_rows = std::move(sorted);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &index : before)
+            after.append(this->index(int(newPosition.at(index.row())), index.column()));
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // With the survivors in fresh order, inserting each run of new rows at its fresh position,
+    // front to back, gives the fresh list.
+    void insertNewRows(const QList<Row> &fresh)
+    {
+        if (m_rows.size() == fresh.size())
+            return;
+        QSet<Key> present;
+        present.reserve(m_rows.size());
+        for (const Row &row : std::as_const(m_rows))
+            present.insert(row.key());
+        qsizetype i = 0;
+        while (i < fresh.size()) {
+            if (present.contains(fresh.at(i).key())) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < fresh.size() && !present.contains(fresh.at(end).key()))
+                ++end;
+            beginInsertRows(QModelIndex(), int(i), int(end - 1));
+            for (qsizetype k = i; k < end; ++k)
+                m_rows.insert(k, fresh.at(k));
+            endInsertRows();
+            i = end;
+        }
+    }
+
+    // Every row now sits where it belongs; the survivors that differ take their fresh value,
+    // reported in runs.
+    void replaceChangedRows(const QList<Row> &fresh)
+    {
+        qsizetype i = 0;
+        while (i < fresh.size()) {
+            if (m_rows.at(i) == fresh.at(i)) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < fresh.size() && !(m_rows.at(end) == fresh.at(end))) {
+                m_rows[end] = fresh.at(end);
+                ++end;
+            }
+            Q_EMIT dataChanged(index(int(i)), index(int(end - 1)));
+            i = end;
+        }
+    }
+
+    QList<Row> m_rows;
+};
+
+} // namespace Quillora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Shell/Room.h"
+
+class QWidget;
+
+namespace Quillora {
+
+class RoomView;
+class WindowModels;
+struct AppModels;
+
+namespace RoomRegistry {
+// Makes the view of `room` with the models it lists. Never none: a room not built yet is its
+// placeholder.
+RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent);
+} // namespace RoomRegistry
+
+} // namespace Quillora

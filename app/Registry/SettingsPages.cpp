@@ -1,0 +1,153 @@
+#include "Registry/SettingsPages.h"
+
+#include "Commands/CommandPreferences.h"
+#include "Interface/ThemeStore.h"
+#include "Language/LanguagesModel.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Settings/SettingsPageView.h"
+#include "Shell/AppModels.h"
+
+#include <array>
+
+namespace Quillora {
+
+namespace {
+
+template<SettingsPage page> SettingsPageView *placeholder(const AppModels &, QWidget *parent)
+{
+    return new SettingsPagePlaceholder(page, parent);
+}
+
+// The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
+std::optional<SettingsValue> keysValue(const AppModels &)
+{
+    return std::nullopt;
+}
+
+std::optional<SettingsValue> languageValue(const AppModels &models)
+{
+    if (!models.languages)
+        return std::nullopt;
+    const std::optional<SpokenLanguage> &pinned = models.languages->settings().selection().pinned();
+    if (!pinned)
+        return SettingsValues::language(std::nullopt);
+    const QString name = pinned->displayName();
+    return SettingsValues::language(SettingsValues::PinnedLanguage {
+        pinned->identifier(),
+        name == pinned->identifier() ? std::nullopt : std::optional<QString>(name) });
+}
+
+std::optional<SettingsValue> soundValue(const AppModels &models)
+{
+    if (!models.notesPreferences || !models.readiness)
+        return std::nullopt;
+    const NotesSettings &settings = models.notesPreferences->settings();
+    return SettingsValues::sound(settings.playsDictationCues, settings.cueLoudness,
+                                 models.readiness->progress().showsDock);
+}
+
+std::optional<SettingsValue> voiceCommandsValue(const AppModels &models)
+{
+    if (!models.commands)
+        return std::nullopt;
+    return SettingsValues::voiceCommands(models.commands->settings().isEnabled);
+}
+
+std::optional<SettingsValue> notesValue(const AppModels &models)
+{
+    if (!models.notesPreferences)
+        return std::nullopt;
+    return SettingsValues::notes(models.notesPreferences->settings().rootPath);
+}
+
+std::optional<SettingsValue> historyValue(const AppModels &models)
+{
+    if (!models.notesPreferences)
+        return std::nullopt;
+    const NotesSettings &settings = models.notesPreferences->settings();
+    return SettingsValues::history(settings.capturesEveryDictation, settings.retention);
+}
+
+// What leaves this computer follows the providers of the launch environment, which the privacy
+// page works out when it is built.
+std::optional<SettingsValue> privacyValue(const AppModels &)
+{
+    return std::nullopt;
+}
+
+std::optional<SettingsValue> permissionsValue(const AppModels &models)
+{
+    if (!models.readiness)
+        return std::nullopt;
+    return SettingsValues::permissions(int(models.readiness->readiness().problems().size()));
+}
+
+std::optional<SettingsValue> connectorsValue(const AppModels &)
+{
+    return SettingsValues::connectors();
+}
+
+std::optional<SettingsValue> aboutValue(const AppModels &models)
+{
+    if (!models.themes)
+        return std::nullopt;
+    return SettingsValues::about(models.themes->theme());
+}
+
+std::optional<SettingsValue> accountValue(const AppModels &)
+{
+    return SettingsValues::account();
+}
+
+std::optional<SettingsValue> dataAndPrivacyValue(const AppModels &)
+{
+    return SettingsValues::dataAndPrivacy();
+}
+
+constexpr std::array<SettingsPageEntry, 12> kEntries { {
+    { SettingsPage::connectors, placeholder<SettingsPage::connectors>, connectorsValue },
+    { SettingsPage::sound, placeholder<SettingsPage::sound>, soundValue },
+    { SettingsPage::keys, placeholder<SettingsPage::keys>, keysValue },
+    { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
+    { SettingsPage::voiceCommands, placeholder<SettingsPage::voiceCommands>, voiceCommandsValue },
+    { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
+    { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
+    { SettingsPage::privacy, placeholder<SettingsPage::privacy>, privacyValue },
+    { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
+    { SettingsPage::about, placeholder<SettingsPage::about>, aboutValue },
+    { SettingsPage::account, placeholder<SettingsPage::account>, accountValue },
+    { SettingsPage::dataAndPrivacy, placeholder<SettingsPage::dataAndPrivacy>,
+      dataAndPrivacyValue },
+} };
+
+} // namespace
+
+namespace SettingsPages {
+
+std::span<const SettingsPageEntry> all()
+{
+    return kEntries;
+}
+
+std::optional<SettingsPageEntry> entry(SettingsPage page)
+{
+    for (const SettingsPageEntry &entry : kEntries) {
+        if (entry.page == page)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
+{
+    const std::optional<SettingsPageEntry> found = entry(page);
+    if (!found)
+        return std::nullopt;
+    const bool urgent = models.readiness && models.readiness->readiness().mostUrgent().has_value();
+    return SettingsValues::forIndex(page, found->value(models), urgent);
+}
+
+} // namespace SettingsPages
+
+} // namespace Quillora

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace Quillora {
+
+class AccountStore;
+class CommandPreferences;
+class HistoryService;
+class LanguagesModel;
+class NotesPreferences;
+class ReadinessStore;
+class ThemeStore;
+class WordsModel;
+
+// The process-wide models, owned by the composition root and handed to the window controller
+// and the registries. Only the registries read it: they give each room and page exactly the
+// models its constructor lists, so no view sees this whole set (or the root behind it).
+// A model the root does not make yet is none; a page whose value needs it then shows no value.
+struct AppModels {
+    ReadinessStore *readiness = nullptr;
+    NotesPreferences *notesPreferences = nullptr;
+    LanguagesModel *languages = nullptr;
+    CommandPreferences *commands = nullptr;
+    ThemeStore *themes = nullptr;
+    WordsModel *words = nullptr;
+    HistoryService *history = nullptr;
+    AccountStore *account = nullptr;
+};
+
+} // namespace Quillora

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Shell/Room.h"
+
+#include <QtWidgets/QWidget>
+
+namespace Quillora {
+
+// The one interface through which the shell knows a room. A room is made on its first visit and
+// kept while the window lives; it is activated each time it becomes current and deactivated when
+// another room takes its place. Its title, icon and content mode are core data (Rooms::…), so
+// the rail never needs the widget. A room asks for another room with roomRequested(); it never
+// includes another room.
+class RoomView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomView(Room room, QWidget *parent = nullptr);
+
+    Room room() const { return m_room; }
+    bool isActive() const { return m_active; }
+    // How many times the room became current; the first activation is where it starts loading.
+    int activations() const { return m_activations; }
+
+    // Called by the host; a repeated call changes nothing.
+    void activate();
+    void deactivate();
+
+    // What takes the keyboard focus when the room becomes current; none leaves it to the window.
+    virtual QWidget *initialFocus() const { return nullptr; }
+    // The window's title while the room is current.
+    virtual QString titleForWindow() const { return Rooms::title(m_room); }
+    // Whether the window may close now (a room with work in flight may say no).
+    virtual bool allowsClose() const { return true; }
+
+Q_SIGNALS:
+    void titleForWindowChanged();
+    void roomRequested(Quillora::Room room);
+
+protected:
+    // `first` is true on the first activation only.
+    virtual void didActivate(bool first) { Q_UNUSED(first) }
+    virtual void didDeactivate() { }
+
+private:
+    Room m_room;
+    bool m_active = false;
+    int m_activations = 0;
+};
+
+// The stand-in for a room whose view is not built yet: its title and one line, so the shell,
+// the rail and the gallery have every room from the first day.
+class PlaceholderRoom final : public RoomView {
+    Q_OBJECT
+public:
+    explicit PlaceholderRoom(Room room, QWidget *parent = nullptr);
+};
+
+} // namespace Quillora

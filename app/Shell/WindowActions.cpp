@@ -1,0 +1,110 @@
+#include "Shell/WindowActions.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+
+namespace Quillora {
+
+WindowActions::WindowActions(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WindowActions::addWindowAction(const QString &action, Handler handler)
+{
+    m_window.insert(action, std::move(handler));
+    Q_EMIT changed();
+}
+
+void WindowActions::addRoomAction(Room room, const QString &action, Handler handler)
+{
+    m_rooms[room].insert(action, std::move(handler));
+    Q_EMIT changed();
+}
+
+void WindowActions::removeRoomActions(Room room)
+{
+    if (m_rooms.remove(room) > 0)
+        Q_EMIT changed();
+}
+
+void WindowActions::setCurrentRoom(Room room)
+{
+    if (m_room == room)
+        return;
+    m_room = room;
+    Q_EMIT changed();
+}
+
+const WindowActions::Handler *WindowActions::handler(const QString &action) const
+{
+    if (m_room) {
+        const auto room = m_rooms.constFind(*m_room);
+        if (room != m_rooms.constEnd()) {
+            const auto found = room->constFind(action);
+            if (found != room->constEnd())
+                return &*found;
+        }
+    }
+    const auto found = m_window.constFind(action);
+    return found == m_window.constEnd() ? nullptr : &*found;
+}
+
+std::optional<QString> WindowActions::restingTitle(const QString &action) const
+{
+    for (const Room room : allRooms) {
+        const auto handlers = m_rooms.constFind(room);
+        if (handlers == m_rooms.constEnd())
+            continue;
+        const auto found = handlers->constFind(action);
+        if (found != handlers->constEnd())
+            return found->title ? std::optional<QString>(found->title()) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+WindowActions::State WindowActions::state(const QString &action) const
+{
+    if (const Handler *h = handler(action)) {
+        State state;
+        state.isHandled = true;
+        state.isEnabled = !h->isEnabled || h->isEnabled();
+        if (h->title)
+            state.title = h->title();
+        return state;
+    }
+    for (const auto &handlers : m_rooms) {
+        if (handlers.contains(action))
+            return { false, restingTitle(action), false };
+    }
+    return {};
+}
+
+bool WindowActions::trigger(const QString &action)
+{
+    const Handler *h = handler(action);
+    if (!h || !h->run || (h->isEnabled && !h->isEnabled()))
+        return false;
+    // Copied: the handler may register or remove actions while it runs.
+    const std::function<void()> run = h->run;
+    run();
+    return true;
+}
+
+void WindowActions::updateMenu(QMenu &menu) const
+{
+    for (QAction *entry : menu.actions()) {
+        if (QMenu *submenu = entry->menu()) {
+            updateMenu(*submenu);
+            continue;
+        }
+        if (entry->isSeparator() || entry->objectName().isEmpty())
+            continue;
+        const State s = state(entry->objectName());
+        entry->setEnabled(s.isEnabled);
+        if (s.title)
+            entry->setText(*s.title);
+    }
+}
+
+} // namespace Quillora

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Shell/Room.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace Quillora {
+
+// What the window's menu actions do in the current context. The menu table stays in core; each
+// entry names its action ("newNote:"). The window registers the actions it answers everywhere;
+// a room registers those it answers while it is current, with an enabled state (and a title,
+// for entries that are retitled) read each time a menu opens. So the menu bar follows the
+// current room and focus without knowing any room.
+class WindowActions final : public QObject {
+    Q_OBJECT
+public:
+    struct Handler {
+        std::function<void()> run;
+        // Enabled when empty.
+        std::function<bool()> isEnabled;
+        // The entry keeps its table title when empty.
+        std::function<QString()> title;
+    };
+
+    // An entry's state in the current context.
+    struct State {
+        bool isEnabled = true;
+        std::optional<QString> title;
+        // Some handler answers it now.
+        bool isHandled = false;
+        friend bool operator==(const State &, const State &) = default;
+    };
+
+    explicit WindowActions(QObject *parent = nullptr);
+
+    // Answered in every room, unless the current room answers it itself.
+    void addWindowAction(const QString &action, Handler handler);
+    // Answered while `room` is current.
+    void addRoomAction(Room room, const QString &action, Handler handler);
+    void removeRoomActions(Room room);
+
+    std::optional<Room> currentRoom() const { return m_room; }
+    void setCurrentRoom(Room room);
+
+    // The current room's handler, else the window's. An action that only rooms answer is
+    // disabled in every other room (with the title of its first registration, so a retitled
+    // entry reads the same everywhere); an action nobody answers is enabled and does nothing.
+    State state(const QString &action) const;
+    // Runs the action when it is answered and enabled; says whether it ran.
+    bool trigger(const QString &action);
+
+    // Sets the enabled state and title of every entry of `menu` (and its submenus) whose
+    // QAction is named after its action, as the menu builder names them.
+    void updateMenu(QMenu &menu) const;
+
+Q_SIGNALS:
+    // The current room or the registrations changed; enabled states may differ.
+    void changed();
+
+private:
+    const Handler *handler(const QString &action) const;
+    // The title of an entry disabled outside the room that answers it.
+    std::optional<QString> restingTitle(const QString &action) const;
+
+    std::optional<Room> m_room;
+    QHash<QString, Handler> m_window;
+    QHash<Room, QHash<QString, Handler>> m_rooms;
+};
+
+} // namespace Quillora

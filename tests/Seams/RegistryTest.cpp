@@ -1,0 +1,150 @@
+#include "Base/Clock.h"
+#include "Commands/CommandPreferences.h"
+#include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Registry/RoomRegistry.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/SettingsPageView.h"
+#include "Shell/AppModels.h"
+#include "Shell/RoomView.h"
+#include "Shell/WindowModels.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+TEST(Registry, EveryRoomHasAViewOfItsOwn)
+{
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    const AppModels app;
+    QWidget parent;
+    for (const Room room : allRooms) {
+        SCOPED_TRACE(Rooms::rawValue(room).toStdString());
+        RoomView *view = RoomRegistry::makeRoom(room, app, window, &parent);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->room(), room);
+        EXPECT_EQ(view->parent(), &parent);
+        EXPECT_FALSE(view->titleForWindow().isEmpty());
+    }
+}
+
+TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)
+{
+    const AppModels app;
+    QWidget parent;
+    EXPECT_EQ(SettingsPages::all().size(), allSettingsPages.size());
+    for (const SettingsPage page : allSettingsPages) {
+        SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+        int entries = 0;
+        for (const SettingsPageEntry &entry : SettingsPages::all())
+            entries += entry.page == page ? 1 : 0;
+        EXPECT_EQ(entries, 1);
+        const std::optional<SettingsPageEntry> entry = SettingsPages::entry(page);
+        ASSERT_TRUE(entry);
+        SettingsPageView *view = entry->make(app, &parent);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->page(), page);
+    }
+}
+
+// The index values read from the models the pages edit, through the same table the index uses.
+class RegistryValues : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        notes
+            = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
+        commands = std::make_unique<CommandPreferences>(CommandSettingsStore(folder.path()));
+        themes = std::make_unique<ThemeStore>(preferences);
+        probe = std::make_shared<FakeReadinessProbe>();
+        for (const Requirement requirement : allRequirements)
+            probe->set(requirement, RequirementStatus::granted());
+        readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
+                                                     true, Clock::system());
+        Tests::runTask(readiness->refreshAll());
+        models.notesPreferences = notes.get();
+        models.commands = commands.get();
+        models.themes = themes.get();
+        models.readiness = readiness.get();
+    }
+
+    QString value(SettingsPage page) const
+    {
+        const std::optional<SettingsValue> v = SettingsPages::value(page, models);
+        if (!v)
+            return u"(none)"_s;
+        return v->isFault ? v->text + u" !"_s : v->text;
+    }
+
+    QTemporaryDir folder;
+    MemoryPreferenceStore preferences;
+    std::unique_ptr<NotesPreferences> notes;
+    std::unique_ptr<CommandPreferences> commands;
+    std::unique_ptr<ThemeStore> themes;
+    std::shared_ptr<FakeReadinessProbe> probe;
+    std::unique_ptr<ReadinessStore> readiness;
+    AppModels models;
+};
+
+TEST_F(RegistryValues, FollowTheModelsThePagesEdit)
+{
+    EXPECT_EQ(value(SettingsPage::sound), u"Normal cue"_s);
+    EXPECT_EQ(value(SettingsPage::voiceCommands), u"Off"_s);
+    EXPECT_EQ(value(SettingsPage::notes), u"Quillora Notes"_s);
+    EXPECT_EQ(value(SettingsPage::history), u"Keep forever"_s);
+    EXPECT_EQ(value(SettingsPage::permissions), u"All granted"_s);
+    EXPECT_EQ(value(SettingsPage::about), u"Light"_s);
+    EXPECT_EQ(value(SettingsPage::connectors), u"Not live yet"_s);
+    EXPECT_EQ(value(SettingsPage::account), u"Required"_s);
+    EXPECT_EQ(value(SettingsPage::dataAndPrivacy), u"Your account and usage"_s);
+
+    NotesSettings settings = notes->settings();
+    settings.cueLoudness = CueLoudness::faint;
+    settings.retention = RetentionPolicy::days90;
+    settings.rootPath = u"/home/ada/Writing/"_s;
+    notes->setSettings(settings);
+    readiness->progress().showsDock = false;
+    CommandSettings commandSettings = commands->settings();
+    commandSettings.isEnabled = true;
+    commands->setSettings(commandSettings);
+    themes->setTheme(AppTheme::Dark);
+
+    EXPECT_EQ(value(SettingsPage::sound), u"Faint cue, no pill"_s);
+    EXPECT_EQ(value(SettingsPage::voiceCommands), u"On"_s);
+    EXPECT_EQ(value(SettingsPage::notes), u"Writing"_s);
+    EXPECT_EQ(value(SettingsPage::history), u"Keep for 90 days"_s);
+    EXPECT_EQ(value(SettingsPage::about), u"Dark"_s);
+}
+
+TEST_F(RegistryValues, PermissionsRowCountsProblemsAsAFault)
+{
+    probe->set(Requirement::microphone, RequirementStatus::denied());
+    probe->set(Requirement::accessibility, RequirementStatus::notDetermined());
+    Tests::runTask(readiness->refreshAll());
+    EXPECT_EQ(value(SettingsPage::permissions), u"2 need you !"_s);
+    probe->set(Requirement::accessibility, RequirementStatus::granted());
+    Tests::runTask(readiness->refreshAll());
+    EXPECT_EQ(value(SettingsPage::permissions), u"1 needs you !"_s);
+}
+
+TEST_F(RegistryValues, PagesWhoseModelIsMissingShowNoValue)
+{
+    const AppModels none;
+    for (const SettingsPage page :
+         { SettingsPage::sound, SettingsPage::voiceCommands, SettingsPage::notes,
+           SettingsPage::history, SettingsPage::permissions, SettingsPage::about,
+           SettingsPage::language }) {
+        EXPECT_EQ(SettingsPages::value(page, none), std::nullopt)
+            << SettingsPages::rawValue(page).toStdString();
+    }
+}
