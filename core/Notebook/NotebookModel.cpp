@@ -1,4 +1,5 @@
 #include "NotebookModel.h"
+#include "Base/ChangeSetter.h"
 #include "Base/Text.h"
 #include "Base/Worker.h"
 
@@ -8,12 +9,15 @@
 #include "Notes/NotesFolderWatcher.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtCore/QPromise>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 
 #include <QCoro/QCoroFuture>
+
+#include <cmath>
 
 namespace Quillora {
 
@@ -67,14 +71,29 @@ NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     , m_env(std::move(environment))
     , m_clock(m_env.clock ? m_env.clock : Clock::system())
     , m_store(std::make_unique<NoteStore>(m_env.root, m_env.fileSystem))
-    , m_index(std::make_unique<NoteIndex>(m_env.indexPath))
+    , m_search(std::make_unique<NoteSearch>(m_env.indexPath))
+    , m_quickOpen(std::make_unique<QuickOpenModel>(*m_search, m_notes, m_clock))
 {
+    connect(m_quickOpen.get(), &QuickOpenModel::openRequested, this,
+            [this](const QUuid &id) { setSelection(id); });
     if (m_env.defaults) {
-        m_pins = NotePins(m_env.defaults->value(pinnedNotesKey).toStringList());
-        bool ok = false;
-        const int step = m_env.defaults->value(documentStepKey).toInt(&ok);
-        if (ok)
-            m_stepIndex = step;
+        // The pins are an array of strings; anything else in it is not a pin.
+        if (const auto stored = m_env.defaults->value(pinnedNotesKey);
+            stored && stored->isArray()) {
+            QStringList ids;
+            for (const QJsonValue &id : stored->toArray()) {
+                if (id.isString())
+                    ids.append(id.toString());
+            }
+            m_pins = NotePins(ids);
+        }
+        // The step is a whole number; a fraction or a text is no step.
+        if (const auto stored = m_env.defaults->value(documentStepKey);
+            stored && stored->isDouble()) {
+            const double step = stored->toDouble();
+            if (step == std::floor(step) && std::abs(step) <= 1e6)
+                m_stepIndex = int(step);
+        }
     }
 }
 
@@ -118,52 +137,36 @@ QString NotebookModel::folderName() const
 
 void NotebookModel::setNotes(QList<NoteRecord> notes)
 {
-    if (notes == m_notes)
-        return;
-    m_notes = std::move(notes);
-    Q_EMIT notesChanged();
+    assignIfChanged(m_notes, std::move(notes), this, &NotebookModel::notesChanged);
 }
 
 void NotebookModel::setGroups(QList<NoteGroup> groups)
 {
-    if (groups == m_groups)
-        return;
-    m_groups = std::move(groups);
-    Q_EMIT groupsChanged();
+    assignIfChanged(m_groups, std::move(groups), this, &NotebookModel::groupsChanged);
 }
 
 void NotebookModel::setDraft(const QString &draft)
 {
-    if (draft == m_draft)
-        return;
-    m_draft = draft;
-    Q_EMIT draftChanged();
+    assignIfChanged(m_draft, draft, this, &NotebookModel::draftChanged);
 }
 
 void NotebookModel::setDirty(bool dirty)
 {
-    if (dirty == m_isDraftDirty)
-        return;
-    m_isDraftDirty = dirty;
-    Q_EMIT isDraftDirtyChanged();
+    assignIfChanged(m_isDraftDirty, dirty, this, &NotebookModel::isDraftDirtyChanged);
 }
 
 void NotebookModel::setNotice(std::optional<NoticeKind> notice)
 {
-    if (notice == m_notice)
-        return;
-    m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    assignIfChanged(m_notice, std::move(notice), this, &NotebookModel::noticeChanged);
 }
 
 void NotebookModel::setSaveFailureReason(std::optional<QString> reason)
 {
-    if (reason == m_saveFailureReason)
-        return;
-    m_saveFailureReason = std::move(reason);
-    Q_EMIT saveFailureReasonChanged();
+    assignIfChanged(m_saveFailureReason, std::move(reason), this,
+                    &NotebookModel::saveFailureReasonChanged);
 }
 
+// Announced at every step of indexing, equal or not.
 void NotebookModel::setIndexing(std::optional<IndexingProgress> indexing)
 {
     m_indexing = indexing;
@@ -172,70 +175,7 @@ void NotebookModel::setIndexing(std::optional<IndexingProgress> indexing)
 
 void NotebookModel::setPageFocusNote(std::optional<QUuid> id)
 {
-    if (id == m_pageFocusNote)
-        return;
-    m_pageFocusNote = id;
-    Q_EMIT pageFocusNoteChanged();
-}
-
-// The index: opened once; when its file cannot be opened, one in memory serves this run.
-
-QCoro::Task<> NotebookModel::openIndex()
-{
-    bool opened = false;
-    try {
-        QCoro::Task<> opening = m_index->open();
-        co_await std::move(opening);
-        opened = true;
-    } catch (...) {
-    }
-    if (!opened) {
-        m_index = std::make_unique<NoteIndex>();
-        try {
-            QCoro::Task<> opening = m_index->open();
-            co_await std::move(opening);
-        } catch (...) {
-            // Without any index search finds nothing; everything else keeps working.
-        }
-    }
-    m_indexOpen = true;
-}
-
-QCoro::Task<> NotebookModel::ready()
-{
-    if (m_indexOpen)
-        co_return;
-    QCoro::Task<> opening = m_opening.run([this] { return openIndex(); });
-    co_await std::move(opening);
-}
-
-QCoro::Task<> NotebookModel::upsert(NoteRecord record)
-{
-    QCoro::Task<> task = changeIndex(
-        [record = std::move(record)](NoteIndex &index) mutable { return index.upsert(record); });
-    co_await std::move(task);
-}
-
-QCoro::Task<> NotebookModel::removeFromIndex(QString path)
-{
-    QCoro::Task<> task
-        = changeIndex([path = std::move(path)](NoteIndex &index) { return index.remove(path); });
-    co_await std::move(task);
-}
-
-QCoro::Task<> NotebookModel::changeIndex(std::function<QCoro::Task<>(NoteIndex &)> change)
-{
-    Pending pending(this);
-    try {
-        QCoro::Task<> readying = ready();
-        co_await std::move(readying);
-        if (!pending)
-            co_return;
-        QCoro::Task<> task = change(*m_index);
-        co_await std::move(task);
-    } catch (...) {
-        // The note file is the reference; re-indexing repairs the index later.
-    }
+    assignIfChanged(m_pageFocusNote, id, this, &NotebookModel::pageFocusNoteChanged);
 }
 
 // Loading.
@@ -265,7 +205,7 @@ void NotebookModel::load()
 QCoro::Task<> NotebookModel::loadTask()
 {
     Pending pending(this);
-    QCoro::Task<> readying = ready();
+    QCoro::Task<> readying = m_search->ready();
     co_await std::move(readying);
     if (!pending)
         co_return;
@@ -276,7 +216,7 @@ QCoro::Task<> NotebookModel::loadTask()
     QSet<QString> keepingPaths;
     if (!m_pins.ids().isEmpty()) {
         try {
-            QCoro::Task<QHash<QUuid, QString>> task = m_index->paths(m_pins.ids());
+            QCoro::Task<QHash<QUuid, QString>> task = m_search->index().paths(m_pins.ids());
             const QHash<QUuid, QString> known = co_await std::move(task);
             for (const QString &path : known)
                 keepingPaths.insert(path);
@@ -384,7 +324,7 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
         co_return;
     QStringList stale;
     try {
-        QCoro::Task<QStringList> task = m_index->staleness(files, folder);
+        QCoro::Task<QStringList> task = m_search->index().staleness(files, folder);
         stale = co_await std::move(task);
     } catch (...) {
     }
@@ -421,7 +361,7 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
         else if (read.contains(path))
             record = read.value(path);
         if (record) {
-            QCoro::Task<> task = upsert(*record);
+            QCoro::Task<> task = m_search->upsert(*record);
             co_await std::move(task);
             if (!pending)
                 co_return;
@@ -429,10 +369,10 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
         setIndexing(IndexingProgress { ++done, total });
     }
     try {
-        QCoro::Task<QStringList> task = m_index->orphans(files, folder);
+        QCoro::Task<QStringList> task = m_search->index().orphans(files, folder);
         const QStringList orphans = co_await std::move(task);
         for (const QString &path : orphans) {
-            QCoro::Task<> removing = removeFromIndex(path);
+            QCoro::Task<> removing = m_search->remove(path);
             co_await std::move(removing);
         }
     } catch (...) {
@@ -451,7 +391,7 @@ void NotebookModel::regroup()
         return;
     }
     ++m_searchGeneration;
-    setGroups(NoteListModel::groups(m_notes, m_pins, m_clock->now(), m_calendar));
+    setGroups(NoteGrouping::groups(m_notes, m_pins, m_clock->now(), m_calendar));
 }
 
 QCoro::Task<> NotebookModel::refilter()
@@ -463,21 +403,12 @@ QCoro::Task<> NotebookModel::refilter()
         co_return;
     }
     const quint64 generation = ++m_searchGeneration;
-    QList<SearchHit> hits;
-    try {
-        QCoro::Task<> readying = ready();
-        co_await std::move(readying);
-        if (!pending)
-            co_return;
-        QCoro::Task<QList<SearchHit>> task = m_index->search(text, searchLimit);
-        hits = co_await std::move(task);
-    } catch (...) {
-        hits = {};
-    }
+    QCoro::Task<QList<SearchHit>> searching = m_search->search(text);
+    const QList<SearchHit> hits = co_await std::move(searching);
     // A later keystroke, load or regrouping has taken over meanwhile.
     if (!pending || generation != m_searchGeneration)
         co_return;
-    setGroups({ NoteListModel::results(hits, m_notes, text) });
+    setGroups({ NoteGrouping::results(hits, m_notes, text) });
 }
 
 void NotebookModel::setSelection(std::optional<QUuid> id)
@@ -524,7 +455,7 @@ void NotebookModel::step(int by)
 {
     QList<QUuid> ids;
     for (const NoteGroup &group : m_groups) {
-        for (const NoteRowModel &row : group.rows)
+        for (const NoteRow &row : group.rows)
             ids.append(row.id);
     }
     if (ids.isEmpty())
@@ -546,99 +477,12 @@ void NotebookModel::setQuery(const QString &query)
     refilter();
 }
 
-// Quick open: the palette's rows follow its text; a blank text lists the newest notes at once,
-// any other text waits for the index. An answer that arrives after the text changed again or the
-// palette closed is dropped.
-
-void NotebookModel::showQuickOpen()
-{
-    setQuickOpenQuery(QString());
-    requeryQuickOpen();
-    if (!m_isQuickOpenShown) {
-        m_isQuickOpenShown = true;
-        Q_EMIT isQuickOpenShownChanged();
-    }
-}
-
-void NotebookModel::hideQuickOpen()
-{
-    if (m_isQuickOpenShown) {
-        m_isQuickOpenShown = false;
-        Q_EMIT isQuickOpenShownChanged();
-    }
-    setQuickOpenQuery(QString());
-}
-
-void NotebookModel::openQuickOpenSelection()
-{
-    // A row can outlive its note (trashed or moved away while the palette was up): opening it
-    // would leave the page on a note that is not there, so only a loaded note is opened.
-    if (m_quickOpenSelection && note(m_quickOpenSelection))
-        setSelection(m_quickOpenSelection);
-    hideQuickOpen();
-}
-
-void NotebookModel::setQuickOpenQuery(const QString &query)
-{
-    if (query == m_quickOpenQuery)
-        return;
-    m_quickOpenQuery = query;
-    Q_EMIT quickOpenQueryChanged();
-    requeryQuickOpen();
-}
-
-void NotebookModel::setQuickOpenSelection(std::optional<QUuid> id)
-{
-    if (id == m_quickOpenSelection)
-        return;
-    m_quickOpenSelection = id;
-    Q_EMIT quickOpenSelectionChanged();
-}
-
-void NotebookModel::setQuickOpenRows(const QList<SearchHit> &hits)
-{
-    QList<NoteRowModel> rows
-        = QuickOpen::rows(m_quickOpenQuery, hits, m_notes, m_clock->now(), m_calendar);
-    if (rows != m_quickOpenRows) {
-        m_quickOpenRows = std::move(rows);
-        Q_EMIT quickOpenRowsChanged();
-    }
-    setQuickOpenSelection(m_quickOpenRows.isEmpty()
-                              ? std::nullopt
-                              : std::optional<QUuid>(m_quickOpenRows.first().id));
-}
-
-QCoro::Task<> NotebookModel::requeryQuickOpen()
-{
-    Pending pending(this);
-    const quint64 generation = ++m_quickOpenGeneration;
-    const QString text = Text::trimWhitespaceAndNewlines(m_quickOpenQuery);
-    if (text.isEmpty()) {
-        setQuickOpenRows({});
-        co_return;
-    }
-    QList<SearchHit> hits;
-    try {
-        QCoro::Task<> readying = ready();
-        co_await std::move(readying);
-        if (!pending)
-            co_return;
-        QCoro::Task<QList<SearchHit>> task = m_index->search(text, searchLimit);
-        hits = co_await std::move(task);
-    } catch (...) {
-        hits = {};
-    }
-    if (!pending || generation != m_quickOpenGeneration)
-        co_return;
-    setQuickOpenRows(hits);
-}
-
 void NotebookModel::togglePin(const QUuid &id)
 {
     m_pins.toggle(id);
     Q_EMIT pinsChanged();
     if (m_env.defaults)
-        m_env.defaults->setValue(pinnedNotesKey, m_pins.stored());
+        m_env.defaults->setValue(pinnedNotesKey, QJsonArray::fromStringList(m_pins.stored()));
     if (m_query.trimmed().isEmpty())
         regroup();
 }
@@ -772,7 +616,7 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 
         setSaveFailureReason(std::nullopt);
         if (!m_isDraftDirty)
             stopTicking();
-        QCoro::Task<> indexing = upsert(saved);
+        QCoro::Task<> indexing = m_search->upsert(saved);
         co_await std::move(indexing);
     } catch (...) {
         if (!pending)
@@ -857,8 +701,8 @@ void NotebookModel::discardDeletedNote()
     stopTicking();
     setDraft(QString());
     if (open) {
-        removeFromIndex(open->relativePath);
-        setSelection(NoteListModel::selection(open->id, m_groups));
+        m_search->remove(open->relativePath);
+        setSelection(NoteGrouping::selection(open->id, m_groups));
     }
     load();
 }
@@ -917,7 +761,7 @@ QCoro::Task<> NotebookModel::newNoteTask(QString body)
     setSelection(created.id);
     setPageFocusNote(created.id);
     load();
-    upsert(created);
+    m_search->upsert(created);
 }
 
 void NotebookModel::duplicate(const QUuid &id)
@@ -946,7 +790,7 @@ QCoro::Task<> NotebookModel::duplicateTask(NoteRecord source, std::optional<QStr
         load();
         setSelection(copy.id);
         setPageFocusNote(copy.id);
-        upsert(copy);
+        m_search->upsert(copy);
     } catch (...) {
         if (pending)
             fail(describeCurrent());
@@ -977,8 +821,8 @@ QCoro::Task<> NotebookModel::renameTask(NoteRecord note, QString name,
         if (!pending)
             co_return;
         if (renamed.relativePath != note.relativePath) {
-            removeFromIndex(note.relativePath);
-            upsert(renamed);
+            m_search->remove(note.relativePath);
+            m_search->upsert(renamed);
             // The draft may have moved on while the file moved: keep it with the note.
             const QString draft = m_draft;
             const bool dirty = m_isDraftDirty;
@@ -1008,7 +852,7 @@ void NotebookModel::trash(const QUuid &id)
     const std::optional<NoteRecord> target = note(id);
     if (!target)
         return;
-    const std::optional<QUuid> next = NoteListModel::selection(id, m_groups);
+    const std::optional<QUuid> next = NoteGrouping::selection(id, m_groups);
     std::optional<QString> keptDraft;
     if (m_selection == id) {
         flushPage();
@@ -1051,7 +895,7 @@ QCoro::Task<> NotebookModel::trashTask(NoteRecord note, std::optional<QUuid> nex
             co_return;
         if (!draftSaved)
             receipt.record.body = *keptDraft; // nowhere else now; an undo puts it back
-        removeFromIndex(note.relativePath);
+        m_search->remove(note.relativePath);
         if (m_selection == note.id)
             selectFrom(next, std::nullopt);
         // Off the list at once, so the page cannot open it again before the reload arrives; from
@@ -1126,7 +970,7 @@ QCoro::Task<> NotebookModel::restoreTask(NoteTrashReceipt receipt)
             } catch (...) {
             }
         }
-        upsert(record);
+        m_search->upsert(record);
         putLoaded(record);
         load();
         setSelection(record.id);
@@ -1167,7 +1011,7 @@ QCoro::Task<> NotebookModel::dictationTask(QString body)
         if (!pending)
             co_return;
         afterWrite(created);
-        upsert(created);
+        m_search->upsert(created);
         putLoaded(created);
         setSelection(created.id);
         load();
@@ -1222,7 +1066,7 @@ void NotebookModel::folderChanged(const QStringList &paths)
     else if (dirty)
         setNotice(NoticeBarKind::DeletedWithEdits {});
     else {
-        const std::optional<QUuid> next = NoteListModel::selection(open->id, m_groups);
+        const std::optional<QUuid> next = NoteGrouping::selection(open->id, m_groups);
         load();
         setSelection(next);
     }
@@ -1253,11 +1097,11 @@ QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool mo
             QFileInfo(NotesFolder::standardPath(previous)).fileName() });
     }
     try {
-        QCoro::Task<> readying = ready();
+        QCoro::Task<> readying = m_search->ready();
         co_await std::move(readying);
         if (!pending)
             co_return;
-        QCoro::Task<> emptying = m_index->rebuild({}, {});
+        QCoro::Task<> emptying = m_search->index().rebuild({}, {});
         co_await std::move(emptying);
     } catch (...) {
     }

@@ -12,19 +12,19 @@
 // Main thread only. Store and index work runs on their worker threads; results are applied here.
 
 #include "History/CaptureRouter.h" // NoteTarget
-#include "QuickOpen.h"
+#include "NoteSearch.h"
+#include "QuickOpenModel.h"
 #include "SaveScheduler.h"
 
 #include "Notes/NoteDeletion.h"
-#include "Notes/NoteListModel.h"
+#include "Notes/NoteGrouping.h"
 #include "Notes/NoteStore.h"
 #include "Notes/WriteFence.h"
 
 #include "Base/Clock.h"
-#include "Base/SharedTask.h"
+#include "Interface/PreferenceStore.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QSettings>
 
 #include <functional>
 #include <memory>
@@ -57,8 +57,9 @@ struct NotebookEnvironment final {
     std::shared_ptr<NoteFileSystem> fileSystem;
     std::optional<QString> indexPath; // nothing: in memory
     std::shared_ptr<Clock> clock;
-    // Where the pinned ids and the page step are kept; the model does not own it.
-    QSettings *defaults = nullptr;
+    // Where the pinned ids and the page step are kept (the small user preferences); the model
+    // does not own it. None keeps them for this run only.
+    PreferenceStore *defaults = nullptr;
     bool watchFolder = true;
     // Receives a dictation that could not be written into a note, so it is never dropped (the
     // app hands it to the history). Called on the main thread.
@@ -74,7 +75,7 @@ public:
     static inline const QString documentStepKey
         = QStringLiteral("dev.brackwater.quillora.documentStep");
     static constexpr qsizetype pageSize = 200;
-    static constexpr int searchLimit = 200;
+    static constexpr int searchLimit = NoteSearch::limit;
     static constexpr double tickSeconds = 0.5;
     static constexpr double typingSeconds = 2.0;
     static constexpr double caretSeconds = 0.2;
@@ -105,21 +106,18 @@ public:
     const std::optional<NoteTrashReceipt> &lastTrashed() const { return m_lastTrashed; }
     bool isTickerRunning() const { return m_ticker.isActive(); }
     // Whether nothing started by the model is still waiting for the store or the index.
-    bool isIdle() const { return m_pending == 0; }
+    bool isIdle() const { return m_pending == 0 && m_search->isIdle() && m_quickOpen->isIdle(); }
     QString root() const;
 
-    // The quick-open palette.
-    bool isQuickOpenShown() const { return m_isQuickOpenShown; }
-    const QString &quickOpenQuery() const { return m_quickOpenQuery; }
-    const QList<NoteRowModel> &quickOpenRows() const { return m_quickOpenRows; }
-    std::optional<QUuid> quickOpenSelection() const { return m_quickOpenSelection; }
+    // The quick-open palette over the loaded notes.
+    QuickOpenModel &quickOpen() { return *m_quickOpen; }
 
     std::optional<NoteRecord> selectedNote() const { return note(m_selection); }
     std::optional<NoteRecord> note(std::optional<QUuid> id) const;
     std::optional<QString> url(const QUuid &id) const;
 
     NoteStore &store() { return *m_store; }
-    NoteIndex &index() { return *m_index; }
+    NoteIndex &index() { return m_search->index(); }
     WriteFence &fence() { return m_fence; }
 
     // Loading.
@@ -133,13 +131,6 @@ public:
     void togglePin(const QUuid &id);
     void setStepIndex(int step);
     void setPageFocusNote(std::optional<QUuid> id);
-
-    // Quick open.
-    void showQuickOpen();
-    void hideQuickOpen();
-    void openQuickOpenSelection();
-    void setQuickOpenQuery(const QString &query);
-    void setQuickOpenSelection(std::optional<QUuid> id);
 
     // The open page.
     void setPage(NotebookPage *page) { m_page = page; }
@@ -184,23 +175,15 @@ Q_SIGNALS:
     void saveFailureReasonChanged();
     void loadingChanged();
     void lastTrashedChanged();
-    void isQuickOpenShownChanged();
-    void quickOpenQueryChanged();
-    void quickOpenRowsChanged();
-    void quickOpenSelectionChanged();
     // A trash that the window's undo manager should offer to undo ("Delete Note").
     void trashUndoable(const Quillora::NoteTrashReceipt &receipt);
 
 private:
     class Pending;
-    QCoro::Task<> openIndex();
-    QCoro::Task<> ready();
     QCoro::Task<> loadTask();
     QCoro::Task<> loadMoreTask(NotePageCursor before);
     QCoro::Task<> reindex(QList<NoteRecord> loaded);
     QCoro::Task<> refilter();
-    QCoro::Task<> requeryQuickOpen();
-    void setQuickOpenRows(const QList<SearchHit> &hits);
     QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
     QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart);
     QCoro::Task<> newNoteTask(QString body);
@@ -225,11 +208,6 @@ private:
     void putLoaded(const NoteRecord &record, const std::optional<QString> &replacingPath = {});
     void fail(const QString &reason);
     void dismissTrashNoticeLater();
-    QCoro::Task<> upsert(NoteRecord record);
-    QCoro::Task<> removeFromIndex(QString path);
-    // Applies one change to the index once it is open; a failure is dropped (the files stay the
-    // reference and a re-index repairs the index).
-    QCoro::Task<> changeIndex(std::function<QCoro::Task<>(NoteIndex &)> change);
     QString folderName() const;
     double now() const { return m_clock->uptime(); }
 
@@ -244,9 +222,7 @@ private:
     NotebookEnvironment m_env;
     std::shared_ptr<Clock> m_clock;
     std::unique_ptr<NoteStore> m_store;
-    std::unique_ptr<NoteIndex> m_index;
-    SharedTask<void> m_opening;
-    bool m_indexOpen = false;
+    std::unique_ptr<NoteSearch> m_search;
     WriteFence m_fence;
     SaveScheduler m_scheduler;
     std::unique_ptr<NotesFolderWatcher> m_watcher;
@@ -284,12 +260,9 @@ private:
     ClockTimer m_caretJob;
     ClockTimer m_trashNoticeJob;
     quint64 m_searchGeneration = 0;
-    bool m_isQuickOpenShown = false;
-    QString m_quickOpenQuery;
-    QList<NoteRowModel> m_quickOpenRows;
-    std::optional<QUuid> m_quickOpenSelection;
-    quint64 m_quickOpenGeneration = 0;
     int m_pending = 0;
+    // Made last: it reads the loaded notes.
+    std::unique_ptr<QuickOpenModel> m_quickOpen;
 };
 
 } // namespace Quillora

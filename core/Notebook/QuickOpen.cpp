@@ -9,13 +9,13 @@
 
 namespace Quillora::QuickOpen {
 
-QList<NoteRowModel> rows(const QString &query, const QList<SearchHit> &hits,
-                         const QList<NoteRecord> &notes, const QDateTime &now,
-                         const NoteCalendar::Calendar &calendar)
+QList<NoteRow> rows(const QString &query, const QList<SearchHit> &hits,
+                    const QList<NoteRecord> &notes, const QDateTime &now,
+                    const NoteCalendar::Calendar &calendar)
 {
     const QString trimmed = Text::trimWhitespaceAndNewlines(query);
     if (!trimmed.isEmpty())
-        return NoteListModel::results(hits, notes, trimmed).rows;
+        return NoteGrouping::results(hits, notes, trimmed).rows;
 
     // Only the newest twelve are needed: a partial sort keeps this cheap with thousands of notes.
     // Ties keep the order of `notes` (the position breaks them), as a stable sort would.
@@ -35,14 +35,14 @@ QList<NoteRowModel> rows(const QString &query, const QList<SearchHit> &hits,
     for (size_t i = 0; i < kept; ++i)
         recent.append(notes.at(order[i]));
 
-    QList<NoteRowModel> result;
-    for (const NoteGroup &group : NoteListModel::groups(recent, NotePins(), now, calendar))
+    QList<NoteRow> result;
+    for (const NoteGroup &group : NoteGrouping::groups(recent, NotePins(), now, calendar))
         result.append(group.rows);
     return result;
 }
 
 std::optional<QUuid> move(const std::optional<QUuid> &selection, int delta,
-                          const QList<NoteRowModel> &rows)
+                          const QList<NoteRow> &rows)
 {
     if (rows.isEmpty())
         return std::nullopt;

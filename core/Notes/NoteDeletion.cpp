@@ -1,6 +1,6 @@
 #include "NoteDeletion.h"
 
-#include "NoteListModel.h"
+#include "NoteGrouping.h"
 
 #include "Base/Text.h"
 
@@ -49,7 +49,7 @@ std::optional<QString> confirmation(int count)
 
 std::optional<QUuid> selection(const QUuid &removed, const QList<NoteGroup> &groups)
 {
-    return NoteListModel::selection(removed, groups);
+    return NoteGrouping::selection(removed, groups);
 }
 
 } // namespace Quillora::NoteDeletion

@@ -1,5 +1,7 @@
 #include "NotebookTestSupport.h"
 
+#include <QtCore/QJsonArray>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 
@@ -138,16 +140,16 @@ TEST_F(NotebookListTest, ReloadingTheOpenNoteKeepsPinsSearchAndPaging)
     settle();
     const NoteRecord pinned = *byPath(QStringLiteral("n0100.md"));
     model->togglePin(pinned.id);
-    EXPECT_EQ(defaults.value(NotebookModel::pinnedNotesKey).toStringList(),
-              QStringList { pinned.id.toString(QUuid::WithoutBraces).toUpper() });
-    ASSERT_EQ(model->groups().first().header, NoteListModel::pinnedHeader);
+    EXPECT_EQ(defaults.value(NotebookModel::pinnedNotesKey),
+              QJsonValue(QJsonArray { pinned.id.toString(QUuid::WithoutBraces).toUpper() }));
+    ASSERT_EQ(model->groups().first().header, NoteGrouping::pinnedHeader);
 
     // The open note changes on disk with no unsaved edits: the page takes the new text.
     const NoteRecord open = *model->selectedNote();
     outsideWrite(open.relativePath, "# Note 209\nfrom elsewhere\n", base + 60 * 209 + 5);
     EXPECT_EQ(model->draft(), QStringLiteral("# Note 209\nfrom elsewhere\n"));
     EXPECT_FALSE(model->isDraftDirty());
-    EXPECT_EQ(model->groups().first().header, NoteListModel::pinnedHeader);
+    EXPECT_EQ(model->groups().first().header, NoteGrouping::pinnedHeader);
     EXPECT_FALSE(hasDuplicateRows());
     model->loadMoreNotes();
     settle();
@@ -208,7 +210,7 @@ TEST_F(NotebookListTest, SearchSteppingAndPageSize)
 
     model->setStepIndex(3);
     model->setStepIndex(3);
-    EXPECT_EQ(defaults.value(NotebookModel::documentStepKey).toInt(), 3);
+    EXPECT_EQ(defaults.value(NotebookModel::documentStepKey), QJsonValue(3));
 }
 
 TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
@@ -279,4 +281,36 @@ TEST_F(NotebookListTest, ARoutedDictationIsOneWriteOrIsRescued)
     EXPECT_EQ(rescued, QStringList { QStringLiteral("Call Ana.\n") });
     EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::SaveFailed { QStringLiteral("Notes") }));
     EXPECT_EQ(folder.disk->enumerate(folder.root).size(), 2); // no empty note left behind
+}
+
+TEST_F(NotebookListTest, StoredPreferencesOfTheWrongTypeAreIgnored)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    struct Case {
+        const char *name;
+        QJsonValue pins;
+        QJsonValue step;
+        QSet<QUuid> expectedPins;
+        int expectedStep;
+    };
+    const int defaultStep = 2;
+    const Case cases[] = {
+        { "as written", QJsonArray { id }, 1, { QUuid::fromString(id) }, 1 },
+        { "entries that are no ids",
+          QJsonArray { 4, QStringLiteral("not an id"), id },
+          0,
+          { QUuid::fromString(id) },
+          0 },
+        { "a text where a list belongs", id, QStringLiteral("3"), {}, defaultStep },
+        { "a fraction", QJsonArray {}, 2.5, {}, defaultStep },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setValue(NotebookModel::pinnedNotesKey, c.pins);
+        defaults.setValue(NotebookModel::documentStepKey, c.step);
+        makeModel();
+        EXPECT_EQ(model->pins().ids(), c.expectedPins);
+        EXPECT_EQ(model->stepIndex(), c.expectedStep);
+        model.reset();
+    }
 }

@@ -5,12 +5,11 @@
 
 #include "Notes/NoteTestFolder.h"
 
+#include "Interface/PreferenceStore.h"
 #include "Notebook/NotebookModel.h"
 #include "Notes/Index/NoteIndex.h"
 
 #include "support/RunTask.h"
-
-#include <QtCore/QSettings>
 
 #include <atomic>
 #include <condition_variable>
@@ -85,8 +84,7 @@ protected:
     NoteTestFolder folder;
     std::shared_ptr<SwitchableFileSystem> fs = std::make_shared<SwitchableFileSystem>(folder.disk);
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    QSettings defaults { folder.dir.filePath(QStringLiteral("defaults.ini")),
-                         QSettings::IniFormat };
+    MemoryPreferenceStore defaults;
     QStringList rescued;
     std::unique_ptr<NotebookModel> model;
 
@@ -140,7 +138,7 @@ protected:
     {
         QStringList ids;
         for (const NoteGroup &group : model->groups()) {
-            for (const NoteRowModel &row : group.rows)
+            for (const NoteRow &row : group.rows)
                 ids.append(row.id.toString());
         }
         return ids;

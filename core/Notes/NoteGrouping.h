@@ -41,7 +41,7 @@ QString dayAndMonth(const QDateTime &date, const Calendar &calendar);
 
 } // namespace NoteCalendar
 
-struct NoteRowModel final {
+struct NoteRow final {
     QUuid id;
     QString path; // relative
     QString title;
@@ -49,13 +49,13 @@ struct NoteRowModel final {
     QString preview;
     QList<CharacterRange> highlights; // character ranges of preview
 
-    friend bool operator==(const NoteRowModel &, const NoteRowModel &) = default;
+    friend bool operator==(const NoteRow &, const NoteRow &) = default;
 };
 
 struct NoteGroup final {
     QString id; // "Pinned", "results", or the header of a date section
     QString header;
-    QList<NoteRowModel> rows;
+    QList<NoteRow> rows;
 
     friend bool operator==(const NoteGroup &, const NoteGroup &) = default;
 };
@@ -78,7 +78,7 @@ private:
     QSet<QUuid> m_ids;
 };
 
-namespace NoteListModel {
+namespace NoteGrouping {
 
 inline const QString pinnedHeader = QStringLiteral("Pinned");
 inline constexpr int previewWidth = 64;
@@ -93,6 +93,6 @@ NoteGroup results(const QList<SearchHit> &hits, const QList<NoteRecord> &notes,
 // not listed.
 std::optional<QUuid> selection(const QUuid &removed, const QList<NoteGroup> &groups);
 
-} // namespace NoteListModel
+} // namespace NoteGrouping
 
 } // namespace Quillora

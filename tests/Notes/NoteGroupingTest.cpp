@@ -1,7 +1,7 @@
 #include "Notes/ExcerptPicker.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDeletion.h"
-#include "Notes/NoteListModel.h"
+#include "Notes/NoteGrouping.h"
 
 #include "Base/Uuid.h"
 
@@ -73,7 +73,7 @@ TEST(NoteCalendar, BucketsAndTitles)
     EXPECT_EQ(NoteCalendar::monthName(13, calendar), QString());
 }
 
-TEST(NoteListModel, GroupsPinsAndResults)
+TEST(NoteGrouping, GroupsPinsAndResults)
 {
     const QDateTime now = at("2025-12-10T12:00:00Z");
     const QList<NoteRecord> notes = {
@@ -84,7 +84,7 @@ TEST(NoteListModel, GroupsPinsAndResults)
     };
     NotePins pins;
     pins.toggle(NoteStore::stableID(QStringLiteral("pinned.md")));
-    const QList<NoteGroup> groups = NoteListModel::groups(notes, pins, now, calendar);
+    const QList<NoteGroup> groups = NoteGrouping::groups(notes, pins, now, calendar);
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups.at(0).header, QStringLiteral("Pinned"));
     EXPECT_EQ(groups.at(0).rows.size(), 1);
@@ -93,28 +93,28 @@ TEST(NoteListModel, GroupsPinsAndResults)
     EXPECT_EQ(groups.at(1).rows.at(0).time, QStringLiteral("08:05"));
     EXPECT_EQ(groups.at(1).rows.at(0).preview, QStringLiteral("line"));
     EXPECT_EQ(groups.at(2).header, QStringLiteral("May 2024"));
-    EXPECT_TRUE(NoteListModel::groups({}, NotePins(), now, calendar).isEmpty());
+    EXPECT_TRUE(NoteGrouping::groups({}, NotePins(), now, calendar).isEmpty());
 
     QList<SearchHit> hits;
     hits.append(SearchHit { {}, QStringLiteral("unknown.md"), 0, {}, {} });
     hits.append(SearchHit { {}, QStringLiteral("old.md"), 0, {}, {} });
-    const NoteGroup results = NoteListModel::results(hits, notes, QStringLiteral("LINE"));
+    const NoteGroup results = NoteGrouping::results(hits, notes, QStringLiteral("LINE"));
     EXPECT_EQ(results.id, QStringLiteral("results"));
     EXPECT_EQ(results.header, QStringLiteral("1 result"));
     EXPECT_EQ(results.rows.at(0).time, std::nullopt);
     EXPECT_EQ(results.rows.at(0).highlights, QList<CharacterRange> { range(0, 4) });
-    EXPECT_EQ(NoteListModel::results({}, notes, QStringLiteral("x")).header,
+    EXPECT_EQ(NoteGrouping::results({}, notes, QStringLiteral("x")).header,
               QStringLiteral("0 results"));
 
     const QUuid a = NoteStore::stableID(QStringLiteral("today a.md"));
     const QUuid b = NoteStore::stableID(QStringLiteral("today b.md"));
     const QUuid old = NoteStore::stableID(QStringLiteral("old.md"));
-    EXPECT_EQ(NoteListModel::selection(a, groups), b);
-    EXPECT_EQ(NoteListModel::selection(old, groups), b);
+    EXPECT_EQ(NoteGrouping::selection(a, groups), b);
+    EXPECT_EQ(NoteGrouping::selection(old, groups), b);
     EXPECT_EQ(NoteDeletion::selection(QUuid::createUuid(), groups),
               NoteStore::stableID(QStringLiteral("pinned.md")));
     EXPECT_EQ(
-        NoteListModel::selection(
+        NoteGrouping::selection(
             old, { NoteGroup { QStringLiteral("x"), QStringLiteral("x"), { groups.at(2).rows } } }),
         std::nullopt);
 }

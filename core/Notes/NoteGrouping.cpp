@@ -1,4 +1,4 @@
-#include "NoteListModel.h"
+#include "NoteGrouping.h"
 
 #include "ExcerptPicker.h"
 #include "Index/NoteIndex.h"
@@ -103,7 +103,7 @@ void NotePins::toggle(const QUuid &id)
         m_ids.insert(id);
 }
 
-namespace NoteListModel {
+namespace NoteGrouping {
 
 QList<NoteGroup> groups(const QList<NoteRecord> &notes, const NotePins &pinned,
                         const QDateTime &now, const NoteCalendar::Calendar &calendar)
@@ -121,14 +121,14 @@ QList<NoteGroup> groups(const QList<NoteRecord> &notes, const NotePins &pinned,
     QHash<QString, qsizetype> sectionOf;
     for (const NoteRecord *note : sorted) {
         const QTime time = note->modified.toTimeZone(calendar.timeZone).time();
-        NoteRowModel row { note->id,
-                           note->relativePath,
-                           note->title,
-                           QStringLiteral("%1:%2")
-                               .arg(time.hour(), 2, 10, QLatin1Char('0'))
-                               .arg(time.minute(), 2, 10, QLatin1Char('0')),
-                           ExcerptPicker::preview(note->body, previewWidth),
-                           {} };
+        NoteRow row { note->id,
+                      note->relativePath,
+                      note->title,
+                      QStringLiteral("%1:%2")
+                          .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                          .arg(time.minute(), 2, 10, QLatin1Char('0')),
+                      ExcerptPicker::preview(note->body, previewWidth),
+                      {} };
         if (pinned.contains(note->id)) {
             pins.rows.append(row);
             continue;
@@ -162,8 +162,8 @@ NoteGroup results(const QList<SearchHit> &hits, const QList<NoteRecord> &notes,
         if (!note)
             continue;
         const Excerpt excerpt = ExcerptPicker::excerpt(query, note->body, previewWidth);
-        group.rows.append(NoteRowModel { note->id, note->relativePath, note->title, std::nullopt,
-                                         excerpt.text, excerpt.highlights });
+        group.rows.append(NoteRow { note->id, note->relativePath, note->title, std::nullopt,
+                                    excerpt.text, excerpt.highlights });
     }
     group.header = group.rows.size() == 1
         ? QStringLiteral("1 result")
@@ -175,7 +175,7 @@ std::optional<QUuid> selection(const QUuid &removed, const QList<NoteGroup> &gro
 {
     QList<QUuid> ids;
     for (const NoteGroup &group : groups) {
-        for (const NoteRowModel &row : group.rows)
+        for (const NoteRow &row : group.rows)
             ids.append(row.id);
     }
     const qsizetype at = ids.indexOf(removed);
@@ -188,6 +188,6 @@ std::optional<QUuid> selection(const QUuid &removed, const QList<NoteGroup> &gro
     return std::nullopt;
 }
 
-} // namespace NoteListModel
+} // namespace NoteGrouping
 
 } // namespace Quillora

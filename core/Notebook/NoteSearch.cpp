@@ -1,0 +1,111 @@
+#include "NoteSearch.h"
+
+#include <QtCore/QPointer>
+
+namespace Quillora {
+
+// Counts a task while it runs; tells after each wait whether the search still exists.
+class NoteSearch::Pending final {
+public:
+    explicit Pending(NoteSearch *search)
+        : m_search(search)
+    {
+        ++search->m_pending;
+    }
+    ~Pending()
+    {
+        if (m_search)
+            --m_search->m_pending;
+    }
+    Pending(const Pending &) = delete;
+    Pending &operator=(const Pending &) = delete;
+    explicit operator bool() const { return !m_search.isNull(); }
+
+private:
+    QPointer<NoteSearch> m_search;
+};
+
+NoteSearch::NoteSearch(std::optional<QString> path, QObject *parent)
+    : QObject(parent)
+    , m_index(std::make_unique<NoteIndex>(path))
+{
+}
+
+NoteSearch::~NoteSearch() = default;
+
+QCoro::Task<> NoteSearch::open()
+{
+    bool opened = false;
+    try {
+        QCoro::Task<> opening = m_index->open();
+        co_await std::move(opening);
+        opened = true;
+    } catch (...) {
+    }
+    if (!opened) {
+        m_index = std::make_unique<NoteIndex>();
+        try {
+            QCoro::Task<> opening = m_index->open();
+            co_await std::move(opening);
+        } catch (...) {
+            // Without any index search finds nothing; everything else keeps working.
+        }
+    }
+    m_isOpen = true;
+}
+
+QCoro::Task<> NoteSearch::ready()
+{
+    if (m_isOpen)
+        co_return;
+    QCoro::Task<> opening = m_opening.run([this] { return open(); });
+    co_await std::move(opening);
+}
+
+QCoro::Task<QList<SearchHit>> NoteSearch::search(QString text)
+{
+    Pending pending(this);
+    QList<SearchHit> hits;
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return hits;
+        QCoro::Task<QList<SearchHit>> task = m_index->search(text, limit);
+        hits = co_await std::move(task);
+    } catch (...) {
+        hits = {};
+    }
+    co_return hits;
+}
+
+QCoro::Task<> NoteSearch::upsert(NoteRecord record)
+{
+    QCoro::Task<> task = change(
+        [record = std::move(record)](NoteIndex &index) mutable { return index.upsert(record); });
+    co_await std::move(task);
+}
+
+QCoro::Task<> NoteSearch::remove(QString path)
+{
+    QCoro::Task<> task
+        = change([path = std::move(path)](NoteIndex &index) { return index.remove(path); });
+    co_await std::move(task);
+}
+
+QCoro::Task<> NoteSearch::change(std::function<QCoro::Task<>(NoteIndex &)> change)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending)
+            co_return;
+        QCoro::Task<> task = change(*m_index);
+        co_await std::move(task);
+    } catch (...) {
+        // The note file is the reference; re-indexing repairs the index later.
+    }
+}
+
+} // namespace Quillora
