@@ -207,7 +207,7 @@ void outsideChange(benchmark::State &state)
         const QString body = QStringLiteral("# Outside\n\nround %1\n").arg(++round);
         f.disk->write(body, path);
         state.ResumeTiming();
-        onMain([&] { model.folderChanged({ path }); });
+        onMain([&] { model.folderSync().pathsChanged({ path }); });
         driveUntil([&] {
             for (const NoteRecord &note : model.notes()) {
                 if (note.relativePath == QStringLiteral("outside.md"))
