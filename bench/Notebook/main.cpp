@@ -207,7 +207,7 @@ void outsideChange(benchmark::State &state)
         const QString body = QStringLiteral("# Outside\n\nround %1\n").arg(++round);
         f.disk->write(body, path);
         state.ResumeTiming();
-        onMain([&] { model.folderChanged({ path }); });
+        onMain([&] { model.folderSync().pathsChanged({ path }); });
         driveUntil([&] {
             for (const NoteRecord &note : model.notes()) {
                 if (note.relativePath == QStringLiteral("outside.md"))
@@ -230,9 +230,9 @@ void quickOpenBlank(benchmark::State &state)
     longestStretch = 0;
     stretchesOverAFrame = 0;
     for (auto _ : state) {
-        onMain([&] { model.showQuickOpen(); });
-        benchmark::DoNotOptimize(model.quickOpenRows());
-        onMain([&] { model.hideQuickOpen(); });
+        onMain([&] { model.quickOpen().show(); });
+        benchmark::DoNotOptimize(model.quickOpen().rows());
+        onMain([&] { model.quickOpen().hide(); });
     }
     reportStretch(state);
 }
@@ -241,20 +241,20 @@ void quickOpenQuery(benchmark::State &state)
 {
     Fixture &f = fixture();
     NotebookModel &model = *f.model;
-    model.showQuickOpen();
+    model.quickOpen().show();
     longestStretch = 0;
     stretchesOverAFrame = 0;
     int round = 0;
     for (auto _ : state) {
         const QString text = ++round % 2 ? QStringLiteral("travel") : QStringLiteral("review");
         bool answered = false;
-        auto connection = QObject::connect(&model, &NotebookModel::quickOpenRowsChanged,
+        auto connection = QObject::connect(&model.quickOpen(), &QuickOpenModel::rowsChanged,
                                            [&] { answered = true; });
-        onMain([&] { model.setQuickOpenQuery(text); });
+        onMain([&] { model.quickOpen().setQuery(text); });
         driveUntil([&] { return answered && model.isIdle(); });
         QObject::disconnect(connection);
     }
-    model.hideQuickOpen();
+    model.quickOpen().hide();
     reportStretch(state);
 }
 

@@ -6,7 +6,6 @@
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
 #include "Notes/NotesFolder.h"
-#include "Notes/NotesFolderWatcher.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -72,8 +71,11 @@ NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     , m_clock(m_env.clock ? m_env.clock : Clock::system())
     , m_store(std::make_unique<NoteStore>(m_env.root, m_env.fileSystem))
     , m_search(std::make_unique<NoteSearch>(m_env.indexPath))
+    , m_folderSync(std::make_unique<NotesFolderSync>(*m_store, m_env.watchFolder))
     , m_quickOpen(std::make_unique<QuickOpenModel>(*m_search, m_notes, m_clock))
 {
+    connect(m_folderSync.get(), &NotesFolderSync::notesChangedElsewhere, this,
+            &NotebookModel::notesChangedElsewhere);
     connect(m_quickOpen.get(), &QuickOpenModel::openRequested, this,
             [this](const QUuid &id) { setSelection(id); });
     if (m_env.defaults) {
@@ -186,19 +188,7 @@ void NotebookModel::load()
         m_hasLoaded = true;
         Q_EMIT loadingChanged();
     }
-    if (m_env.watchFolder && (!m_watcher || m_watcher->root() != root())) {
-        QPointer<NotebookModel> self(this);
-        m_watcher = std::make_unique<NotesFolderWatcher>([self](const QStringList &paths) {
-            QMetaObject::invokeMethod(
-                self.get(),
-                [self, paths] {
-                    if (self)
-                        self->folderChanged(paths);
-                },
-                Qt::QueuedConnection);
-        });
-        m_watcher->start(root());
-    }
+    m_folderSync->follow();
     loadTask();
 }
 
@@ -641,7 +631,7 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 
 void NotebookModel::afterWrite(const NoteRecord &)
 {
     if (auto write = m_store->lastWrite())
-        m_fence.expect(write->path, write->size, write->modified);
+        m_folderSync->fence().expect(write->path, write->size, write->modified);
 }
 
 void NotebookModel::fail(const QString &reason)
@@ -1026,32 +1016,10 @@ QCoro::Task<> NotebookModel::dictationTask(QString body)
 
 // Folder changes.
 
-void NotebookModel::folderChanged(const QStringList &paths)
+void NotebookModel::notesChangedElsewhere(const QStringList &relativePaths)
 {
-    if (paths.isEmpty())
-        return;
-    const QString folder = root();
-    const QStringList spellings = NotesFolder::spellings(folder);
     const std::optional<NoteRecord> open = selectedNote();
-    bool foreign = false;
-    bool touchesOpen = false;
-    for (const QString &path : paths) {
-        const std::optional<QString> relative = NotesFolder::relativePath(path, spellings);
-        if (!relative || !relative->endsWith(QStringLiteral(".md")))
-            continue;
-        const QFileInfo info(path);
-        const qint64 size = info.exists() ? info.size() : 0;
-        const QDateTime modified = info.exists()
-            ? info.lastModified().toUTC()
-            : QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
-        if (m_fence.isOurOwn(*relative, size, modified))
-            continue;
-        foreign = true;
-        if (open && open->relativePath == *relative)
-            touchesOpen = true;
-    }
-    if (!foreign)
-        return;
+    const bool touchesOpen = open && relativePaths.contains(open->relativePath);
     if (!touchesOpen) {
         load();
         return;
@@ -1109,7 +1077,7 @@ QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool mo
         co_return;
     setSelection(std::nullopt);
     setDraft(QString());
-    m_watcher.reset();
+    m_folderSync->stop();
     load();
 }
 

@@ -13,6 +13,7 @@
 
 #include "History/CaptureRouter.h" // NoteTarget
 #include "NoteSearch.h"
+#include "NotesFolderSync.h"
 #include "QuickOpenModel.h"
 #include "SaveScheduler.h"
 
@@ -34,7 +35,6 @@
 namespace Quillora {
 
 class NoteIndex;
-class NotesFolderWatcher;
 
 // The page editor as the model sees it: the app's text view implements it.
 class NotebookPage {
@@ -118,7 +118,9 @@ public:
 
     NoteStore &store() { return *m_store; }
     NoteIndex &index() { return m_search->index(); }
-    WriteFence &fence() { return m_fence; }
+    WriteFence &fence() { return m_folderSync->fence(); }
+    // Changes of the notes folder made by other programs.
+    NotesFolderSync &folderSync() { return *m_folderSync; }
 
     // Loading.
     void load();
@@ -154,8 +156,7 @@ public:
     // Dictation routed to a note.
     void writeDictation(const QString &text, NoteTarget target);
 
-    // Folder changes: absolute paths as the watcher reports them.
-    void folderChanged(const QStringList &paths);
+    // Folder changes.
     void adoptFolder(const QString &folder, const QString &previous, bool movingExistingNotes);
 
 Q_SIGNALS:
@@ -196,6 +197,8 @@ private:
     QCoro::Task<> dictationTask(QString body);
     QCoro::Task<> adoptTask(QString folder, QString previous, bool moving);
 
+    // What a change by another program means for the list and the open page.
+    void notesChangedElsewhere(const QStringList &relativePaths);
     void selectFrom(std::optional<QUuid> id, const std::optional<NoteRecord> &previous);
     void switchDraft(const std::optional<NoteRecord> &previous);
     void flushPage();
@@ -223,9 +226,8 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<NoteSearch> m_search;
-    WriteFence m_fence;
+    std::unique_ptr<NotesFolderSync> m_folderSync;
     SaveScheduler m_scheduler;
-    std::unique_ptr<NotesFolderWatcher> m_watcher;
     NotebookPage *m_page = nullptr;
     NoteCalendar::Calendar m_calendar;
 

@@ -138,7 +138,7 @@ TEST_F(NotebookActionsTest, InterleavedScriptsNeverLoseAWord)
                 && !(model->selectedNote() && model->selectedNote()->relativePath == name)) {
                 folder.put(name, QStringLiteral("# Outside %1\n").arg(i).toUtf8(),
                            base + 60 * 300 + step);
-                model->folderChanged({ folder.at(name) });
+                model->folderSync().pathsChanged({ folder.at(name) });
             }
             break;
         }

@@ -25,7 +25,7 @@ protected:
     void outsideWrite(const QString &relative, const QByteArray &bytes, qint64 modified)
     {
         folder.put(relative, bytes, modified);
-        model->folderChanged({ folder.at(relative) });
+        model->folderSync().pathsChanged({ folder.at(relative) });
         settle();
     }
 };
@@ -227,19 +227,19 @@ TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
     settle();
     const QString ownPath = folder.at(open.relativePath);
     model->edit(QStringLiteral("# Note 2\nmine, more"));
-    model->folderChanged({ ownPath });
+    model->folderSync().pathsChanged({ ownPath });
     settle();
     EXPECT_FALSE(model->notice());
     EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
     // The same report again is foreign: with unsaved edits the page asks.
-    model->folderChanged({ ownPath });
+    model->folderSync().pathsChanged({ ownPath });
     settle();
     EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::ChangedOnDisk {}));
     EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
 
     // Deleted elsewhere with unsaved edits: the page keeps them.
     QFile::remove(ownPath);
-    model->folderChanged({ ownPath });
+    model->folderSync().pathsChanged({ ownPath });
     settle();
     EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::DeletedWithEdits {}));
     EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
@@ -251,7 +251,8 @@ TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
     // Files that are not notes are ignored.
     folder.put(QStringLiteral("x.MD"), "x");
     folder.put(QStringLiteral("x.txt"), "x");
-    model->folderChanged({ folder.at(QStringLiteral("x.MD")), folder.at(QStringLiteral("x.txt")) });
+    model->folderSync().pathsChanged(
+        { folder.at(QStringLiteral("x.MD")), folder.at(QStringLiteral("x.txt")) });
     settle();
     EXPECT_EQ(model->notes().size(), 3);
 }

@@ -25,10 +25,10 @@ public:
     using KeyedListModel::KeyedListModel;
 
     // "a b c" → rows a, b, c; "b=x" gives b the text x (else the text is the key).
-    static QList<Item> rows(const QString &spec)
+    static QList<Item> rows(const QString &listed)
     {
         QList<Item> rows;
-        for (const QString &word : spec.split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString &word : listed.split(u' ', Qt::SkipEmptyParts)) {
             const qsizetype eq = word.indexOf(u'=');
             rows.append(eq < 0 ? Item { word, word } : Item { word.left(eq), word.mid(eq + 1) });
         }
@@ -149,10 +149,10 @@ TEST(KeyedListModel, KeepsTheFirstOfRowsThatShareAKey)
 TEST(KeyedListModel, ListViewKeepsItsScrollAndSelectionThroughARefresh)
 {
     ItemModel model;
-    QStringList spec;
+    QStringList listed;
     for (int i = 0; i < 300; ++i)
-        spec.append(u"r%1"_s.arg(i));
-    model.setRows(ItemModel::rows(spec.join(u' ')));
+        listed.append(u"r%1"_s.arg(i));
+    model.setRows(ItemModel::rows(listed.join(u' ')));
 
     QListView view;
     RowDelegate::install(view, RowDensity::Dense);
@@ -165,11 +165,11 @@ TEST(KeyedListModel, ListViewKeepsItsScrollAndSelectionThroughARefresh)
     ASSERT_GT(scrolled, 0);
 
     // A refresh that changes one row's text, adds rows below and drops one far below.
-    spec[150] = u"r150=renamed"_s;
-    spec.removeAt(280);
-    spec.append(u"new1"_s);
-    spec.append(u"new2"_s);
-    model.setRows(ItemModel::rows(spec.join(u' ')));
+    listed[150] = u"r150=renamed"_s;
+    listed.removeAt(280);
+    listed.append(u"new1"_s);
+    listed.append(u"new2"_s);
+    model.setRows(ItemModel::rows(listed.join(u' ')));
 
     EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(view.currentIndex().row(), 150);
