@@ -504,7 +504,15 @@ public:
         qsizetype breakEnd = 0;
         const QString marker
             = lastLineBreak(prefix, &breakEnd) >= 0 ? prefix.mid(breakEnd) : prefix;
-        return prefix + body(marker, suffix) + suffix;
+        QString out = prefix + body(marker, suffix) + suffix;
+        // An item without text ends with its marker. A space after it is not read back as part
+        // of the item, so it would stay behind in the file and another be added at every save.
+        if (!m_block.listPath().isEmpty() && !m_block.checkbox() && hasNoText(m_block)
+            && m_block.kind().is(BlockKind::Case::paragraph) && suffix.isEmpty()) {
+            while (out.endsWith(u' '))
+                out.chop(1);
+        }
+        return out;
     }
 
 private:

@@ -66,6 +66,29 @@ TEST(MarkdownWriter, ListAfterAnEditedParagraphStillInterruptsIt)
     }
 }
 
+// Saving again and again with an empty item touched (the caret in it) writes the same note.
+TEST(MarkdownWriter, EmptyItemDoesNotGrowAtEverySave)
+{
+    for (const QString &text :
+         { u"-\n"_s, u"- \n"_s, u"1.\n"_s, u"- a\n-\n"_s, u"* \r"_s, u"> - a\n> -\n"_s }) {
+        SCOPED_TRACE(text.toStdString());
+        QString saved = text;
+        QStringList saves;
+        for (int save = 0; save < 3; ++save) {
+            NoteDocument document = MarkdownReader::read(saved);
+            Block &last = document.blocks.last();
+            ASSERT_TRUE(last.content().isEmpty());
+            last = last.settingContent({});
+            saved = MarkdownWriter::write(document);
+            saves.append(saved);
+        }
+        EXPECT_EQ(saves[1].toStdString(), saves[0].toStdString());
+        EXPECT_EQ(saves[2].toStdString(), saves[0].toStdString());
+        EXPECT_EQ(MarkdownReader::read(saves[0]).blocks.size(),
+                  MarkdownReader::read(text).blocks.size());
+    }
+}
+
 TEST(MarkdownWriter, SeparatorsOfNewBlocks)
 {
     const Block item(BlockKind::paragraph(), { InlineRun(u"a"_s) }, { ListLevel() });

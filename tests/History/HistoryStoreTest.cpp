@@ -79,6 +79,9 @@ TEST(HistoryStore, InsertReadAndSearchAllThreeColumns)
     EXPECT_TRUE(store.search(u"giraffe"_s, 10).rows.isEmpty());
     EXPECT_EQ(store.search(u"   "_s, 10).read, 0);
     EXPECT_EQ(store.search(u"!!!"_s, 10).read, 0);
+    // A letter that joins the next character (U+0D4E) before a quote is searched, not refused.
+    EXPECT_TRUE(store.search(u"\u0D4E\"zebra"_s, 10).rows.isEmpty());
+    EXPECT_EQ(store.search(u"zebra \u0D4E\""_s, 10).read, 0);
     EXPECT_EQ(store.count(), 1);
     EXPECT_EQ(store.earliest(), noon);
 }

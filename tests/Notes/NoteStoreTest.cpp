@@ -257,6 +257,21 @@ TEST_F(NoteStoreTest, Renames)
 
     const NoteRecord front = load(QStringLiteral("front.md"));
     EXPECT_EQ(runTask(store.rename(front, QStringLiteral("Renamed"))).id, front.id);
+
+    // A "/" joined to the letter before it (U+0D4E) does not move the note into a folder, and
+    // dots that hid an extension do not make a name ending in ".md.md".
+    const NoteRecord joined = runTask(store.rename(clash, QString::fromUtf16(u"a\u0D4E/b")));
+    EXPECT_EQ(joined.relativePath, QString::fromUtf16(u"Ideas/a\u0D4E-b.md"));
+    const NoteRecord dotted = runTask(store.rename(joined, QStringLiteral("x..md.")));
+    EXPECT_EQ(dotted.relativePath, QStringLiteral("Ideas/x.md"));
+}
+
+TEST_F(NoteStoreTest, BodyOfLineEndsAloneIsUntitled)
+{
+    folder.put(QStringLiteral("cr.md"), "\r");
+    folder.put(QStringLiteral("mac.md"), "\r\r# Plan\rsteps\r");
+    EXPECT_EQ(load(QStringLiteral("cr.md")).title, QStringLiteral("Untitled"));
+    EXPECT_EQ(load(QStringLiteral("mac.md")).title, QStringLiteral("Plan"));
 }
 
 TEST_F(NoteStoreTest, Duplicates)
