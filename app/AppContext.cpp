@@ -324,7 +324,7 @@ AppContext::AppContext(Options options)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Dependencies::system(m_clock, m_dataFolder));
+            HUDPanelController::Dependencies::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
         pill->setLanguageSource(m_pillLanguages.get());

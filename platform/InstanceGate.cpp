@@ -1,8 +1,12 @@
 #include "InstanceGate.h"
 
+#include "Base/LocalPeer.h"
+#include "Diagnostics/DiagnosticsLog.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -15,7 +19,6 @@ namespace {
 
 // A message is its length as four bytes, big-endian, then the bytes; the answer is one byte.
 constexpr char taken = 'k';
-constexpr qsizetype maxMessage = 1024 * 1024;
 
 QByteArray framed(const QByteArray &message)
 {
@@ -42,15 +45,21 @@ QString InstanceGate::nameFor(const QString &dataFolder)
         + QLatin1Char('.') + QString::fromLatin1(digest.left(16));
 }
 
-bool InstanceGate::connectToRunning(int timeoutMilliseconds)
+InstanceGate::Found InstanceGate::connectToRunning(int timeoutMilliseconds)
 {
     auto socket = std::make_unique<QLocalSocket>();
     socket->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket->connectToServer(m_name);
     if (!socket->waitForConnected(timeoutMilliseconds))
-        return false;
+        return Found::none;
+    // Whoever listens under our name must be us: a callback handed to another user's process
+    // would give it the sign-in.
+    if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
+        socket->abort();
+        return Found::foreign;
+    }
     m_socket = std::move(socket);
-    return true;
+    return Found::ours;
 }
 
 InstanceGate::Role InstanceGate::claim()
@@ -58,9 +67,17 @@ InstanceGate::Role InstanceGate::claim()
     // Listening and connecting can race with a copy starting at the same moment: whoever loses
     // the listen finds the winner on the next round.
     for (int round = 0; round < 5; ++round) {
-        if (connectToRunning(500)) {
+        switch (connectToRunning(500)) {
+        case Found::ours:
             m_role = Role::yielding;
             return m_role;
+        case Found::foreign:
+            DiagnosticsLog::always(QStringLiteral(
+                "another user holds the single-instance socket; running without it"));
+            m_role = Role::running;
+            return m_role;
+        case Found::none:
+            break;
         }
         auto server = std::make_unique<QLocalServer>();
         server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
@@ -78,7 +95,7 @@ InstanceGate::Role InstanceGate::claim()
 
 bool InstanceGate::handOver(const QByteArray &message, int timeoutMilliseconds)
 {
-    if (!m_socket && !connectToRunning(timeoutMilliseconds))
+    if (!m_socket && connectToRunning(timeoutMilliseconds) != Found::ours)
         return false;
     QDeadlineTimer deadline(timeoutMilliseconds);
     m_socket->write(framed(message));
@@ -99,8 +116,16 @@ bool InstanceGate::handOver(const QByteArray &message, int timeoutMilliseconds)
 void InstanceGate::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // Only our own user may hand anything over.
+        if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // A message that does not arrive whole in time is dropped with its connection.
+        QTimer::singleShot(m_messageTimeoutMilliseconds, socket, [socket] { socket->abort(); });
         readFrom(socket);
     }
 }
@@ -112,7 +137,7 @@ void InstanceGate::readFrom(QLocalSocket *socket)
     char head[4];
     socket->peek(head, 4);
     const quint32 length = qFromBigEndian<quint32>(head);
-    if (length > maxMessage) {
+    if (length > quint32(maximumMessageBytes)) {
         socket->abort();
         return;
     }
@@ -121,7 +146,8 @@ void InstanceGate::readFrom(QLocalSocket *socket)
     socket->skip(4);
     const QByteArray message = socket->read(length);
     socket->putChar(taken);
-    socket->flush();
+    // One message per connection: the answer goes out and the connection ends.
+    socket->disconnectFromServer();
     Q_EMIT messageReceived(message);
 }
 

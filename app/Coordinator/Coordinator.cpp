@@ -28,6 +28,7 @@
 #include "Words/WordList.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
 
@@ -38,8 +39,10 @@ namespace Quillora {
 namespace {
 
 // The history write runs on the database's own thread; the dictation has been delivered already,
-// so a failure costs only the history row and is logged.
-QCoro::Task<> logDictation(HistoryService *history, Dictation dictation)
+// so a failure costs only the history row and is logged. Then `written` runs, only when the row
+// really is in the history.
+QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
+                           std::function<void()> written = {})
 {
     try {
         HistoryStore *store = co_await history->store();
@@ -51,7 +54,10 @@ QCoro::Task<> logDictation(HistoryService *history, Dictation dictation)
     } catch (const std::exception &error) {
         DiagnosticsLog::always(u"a dictation could not be logged — "_s
                                + QString::fromUtf8(error.what()));
+        co_return;
     }
+    if (written)
+        written();
 }
 
 } // namespace
@@ -763,10 +769,18 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         dictation.appName = aim.appName.value_or(u"Quillora"_s);
         dictation.appBundleID = aim.frontmostBundleID;
         dictation.wasRescued = rescued;
-        logDictation(m_parts.history, std::move(dictation));
+        // The notice says the words are in the history: it waits until they are. Words that
+        // could not be kept there are still on the clipboard, and the log says why.
+        std::function<void()> written;
+        if (rescued) {
+            written = [self = QPointer<Coordinator>(this)] {
+                if (self)
+                    self->notice(u"captureRedirected"_s,
+                                 Strings::get(Strings::Key::noticeCaptureRedirected));
+            };
+        }
+        logDictation(m_parts.history, std::move(dictation), std::move(written));
     }
-    if (rescued)
-        notice(u"captureRedirected"_s, Strings::get(Strings::Key::noticeCaptureRedirected));
 }
 
 // A session that failed after words were heard: the words go to the clipboard and, where the

@@ -33,12 +33,14 @@ double primaryHeight()
 } // namespace
 
 HUDPanelController::Dependencies
-HUDPanelController::Dependencies::system(std::shared_ptr<Clock> clock, QString dataFolder)
+HUDPanelController::Dependencies::system(std::shared_ptr<Clock> clock, QString dataFolder,
+                                         NoticeBudgetStore *noticeBudgets)
 {
     Dependencies d;
     d.clock = std::move(clock);
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
+    d.noticeBudgets = noticeBudgets;
     d.pointer = []() -> std::optional<QPointF> {
         const QPoint p = QCursor::pos();
         return QPointF(p.x(), primaryHeight() - p.y());
@@ -62,7 +64,6 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
     , m_deps(std::move(dependencies))
     , m_model(new PillViewModel(this))
     , m_panel(std::make_unique<PillPanel>(m_model))
-    , m_budgets(m_deps.dataFolder)
     , m_status([this] { return referenceNow(); }, m_model->ribbon)
 {
     m_lastPointerNear = m_deps.clock->uptime();
@@ -286,7 +287,7 @@ void HUDPanelController::showNotice(const QString &text)
 
 bool HUDPanelController::showRationedNotice(const QString &key, const QString &text)
 {
-    if (!m_budgets.shouldShow(key))
+    if (!m_deps.noticeBudgets || !m_deps.noticeBudgets->shouldShow(key))
         return false;
     showNotice(text);
     return true;

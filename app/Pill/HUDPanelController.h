@@ -56,15 +56,19 @@ public:
     struct Dependencies {
         std::shared_ptr<Clock> clock;
         DockDesktop desktop;
-        // The folder of "dock.json" and "notice-budgets.json".
+        // The folder of "dock.json".
         QString dataFolder;
+        // The application's one store of "notice-budgets.json", which outlives the controller;
+        // without one a rationed notice is never shown.
+        NoticeBudgetStore *noticeBudgets = nullptr;
         // The pointer in docking coordinates (y up), when it can be read.
         std::function<std::optional<QPointF>()> pointer;
         // Whether the pointer lies over another visible window of the application.
         std::function<bool(QPointF)> pointerOverOurWindows;
 
         // The real desktop: Qt's screens and cursor, the application's own windows.
-        static Dependencies system(std::shared_ptr<Clock> clock, QString dataFolder);
+        static Dependencies system(std::shared_ptr<Clock> clock, QString dataFolder,
+                                   NoticeBudgetStore *noticeBudgets);
     };
 
     explicit HUDPanelController(Dependencies dependencies, QObject *parent = nullptr);
@@ -149,7 +153,6 @@ private:
     std::unique_ptr<PillPanel> m_panel;
     std::unique_ptr<PillDragController> m_drag;
     std::unique_ptr<NoticeSlab> m_slab;
-    NoticeBudgetStore m_budgets;
     PillStatus m_status;
     QPointer<QMenu> m_contextMenu;
     PillLanguageSource *m_languages = nullptr;

@@ -147,7 +147,8 @@ void setKeepAsideHook(std::function<void(const QString &)> hook)
 
 void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options)
 {
-    const QFileInfo info(path);
+    // Through a link: replacing the link itself would cut the user's file loose from it.
+    const QFileInfo info(resolveLinks(path));
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     if (name.isEmpty())
@@ -161,14 +162,16 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
     const bool targetExists = ::stat(targetName.constData(), &existing) == 0;
 
     TemporaryFile temporary;
-    // A secret is never readable by anyone else, not even while it is being written.
-    temporary.open(folder, name, options.secret ? 0600 : 0666);
-    if (options.secret) {
+    // Nothing is readable by anyone else while it is being written; a secret never is, and a new
+    // file stays the owner's (set exactly: the umask may have taken more or less away).
+    temporary.open(folder, name, 0600);
+    if (options.secret || !targetExists) {
         if (::fchmod(temporary.fd(), 0600) != 0)
             fail(QStringLiteral("restrict the permissions of"), target, errno);
-    } else if (targetExists) {
-        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-            fail(QStringLiteral("keep the permissions of"), target, errno);
+    } else if (::fchmod(temporary.fd(), (existing.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+        // The owner's reading and writing are kept too: a file written here is one it can read
+        // back and write again.
+        fail(QStringLiteral("keep the permissions of"), target, errno);
     }
 
     const char *bytes = data.constData();
@@ -217,36 +220,109 @@ std::optional<QByteArray> readIfExists(const QString &path)
     return data;
 }
 
-QString keepAsideUnreadable(const QString &path)
+QString keepAsideUnreadable(const QString &path, WriteOptions options)
 {
-    const QByteArray source = QFile::encodeName(path);
+    // The file the next write goes to: behind a link, that is the linked file.
+    const QString file = resolveLinks(path);
+    const QByteArray source = QFile::encodeName(file);
     struct stat st { };
     if (::lstat(source.constData(), &st) != 0)
         return {};
     if (const auto &hook = keepAsideHook())
-        hook(path);
+        hook(file);
     // Each incident gets its own name: a later one never destroys the copy an earlier one kept.
     constexpr int maximumCopies = 1000;
     for (int number = 1; number <= maximumCopies; ++number) {
-        QString aside = path + QStringLiteral(".unreadable");
+        QString aside = file + QStringLiteral(".unreadable");
         if (number > 1)
             aside += QLatin1Char('.') + QString::number(number);
-        if (moveWithoutReplacing(source, QFile::encodeName(aside)))
+        const QByteArray asideName = QFile::encodeName(aside);
+        if (moveWithoutReplacing(source, asideName)) {
+            // Whatever mode the damaged secret had, its copy is kept as the secret would be.
+            if (options.secret && S_ISREG(st.st_mode))
+                ::chmod(asideName.constData(), 0600);
             return aside;
+        }
         if (errno != EEXIST)
-            fail(QStringLiteral("keep aside"), path, errno);
+            fail(QStringLiteral("keep aside"), file, errno);
     }
-    fail(QStringLiteral("keep aside"), path, EEXIST);
+    fail(QStringLiteral("keep aside"), file, EEXIST);
 }
 
 void ensureFolder(const QString &path)
 {
-    if (QFileInfo(path).isDir())
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(folder).isDir())
         return;
-    if (!QDir().mkpath(path)) {
+    // The missing folders, outermost first; each is made the owner's alone.
+    QStringList missing;
+    for (QString current = folder; !QFileInfo::exists(current) && !QFileInfo(current).isSymLink();
+         current = QFileInfo(current).absolutePath()) {
+        missing.prepend(current);
+        if (QFileInfo(current).isRoot())
+            break;
+    }
+    for (const QString &each : std::as_const(missing)) {
+        const QByteArray name = QFile::encodeName(each);
+        if (::mkdir(name.constData(), 0700) == 0) {
+            ::chmod(name.constData(), 0700);
+            continue;
+        }
+        // Made meanwhile by someone else: fine when it is a folder.
+        if (errno == EEXIST && QFileInfo(each).isDir())
+            continue;
+        throw FileError(QStringLiteral("Could not create the folder “%1”: %2.")
+                            .arg(QDir::toNativeSeparators(each), systemMessage(errno)));
+    }
+    if (!QFileInfo(folder).isDir()) {
         throw FileError(QStringLiteral("Could not create the folder “%1”.")
                             .arg(QDir::toNativeSeparators(path)));
     }
+}
+
+QString resolveLinks(const QString &path)
+{
+    QString current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st { };
+        if (::lstat(QFile::encodeName(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        const QString target = QFileInfo(current).symLinkTarget();
+        if (target.isEmpty())
+            return current;
+        current = target;
+    }
+    return current;
+}
+
+int removeLeftoverTemporaries(const QString &folder, const QString &fileName)
+{
+    // writeAtomically names them "." + the file's name + ".tmp-" + a base-36 number.
+    const QString prefix = QLatin1Char('.') + fileName + QStringLiteral(".tmp-");
+    const auto isTemporaryName = [&prefix](const QString &name) {
+        if (!name.startsWith(prefix) || name.size() == prefix.size())
+            return false;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const QChar c = name.at(i);
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+                return false;
+        }
+        return true;
+    };
+    int removed = 0;
+    const QStringList names
+        = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!isTemporaryName(name))
+            continue;
+        const QByteArray file = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat st { };
+        if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlink(file.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace Quillora::Files

@@ -21,8 +21,11 @@ struct WriteOptions {
 };
 
 // Writes through a temporary file in the same folder, flushed and renamed over the target. The
-// target's permission bits are kept; the parent folder is created when missing.
-// Throws FileError.
+// target's permission bits are kept (with the owner's reading and writing); a new file is the
+// owner's alone (0600, whatever the umask), since every file of the per-user folder holds something
+// of the user's. A target that is a symbolic link is written through the link: the linked file
+// changes and the link stays (a dangling link's target is created). The parent folder is created
+// when missing (ensureFolder). Throws FileError.
 void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options = {});
 
 // nullopt when the file does not exist; throws FileError when it exists but cannot be read.
@@ -30,11 +33,24 @@ std::optional<QByteArray> readIfExists(const QString &path);
 
 // Keeps an unreadable file beside itself so the next save does not destroy it: as
 // "<name>.unreadable", or when that is taken "<name>.unreadable.2", ".3" … An earlier kept copy
-// is never replaced. Returns the new path; an empty string when the file does not exist. Throws
-// FileError when the file cannot be moved, so a caller does not go on to overwrite it.
-QString keepAsideUnreadable(const QString &path);
+// is never replaced. A symbolic link is followed: the linked file is kept aside beside itself, as
+// writeAtomically would write through the link. The copy of a secret is the owner's alone (0600),
+// as the secret itself would be. Returns the new path; an empty string when the file does not
+// exist. Throws FileError when the file cannot be moved, so a caller does not go on to overwrite
+// it.
+QString keepAsideUnreadable(const QString &path, WriteOptions options = {});
 
-// Creates the folder and its parents; throws FileError on failure.
+// Creates the folder and its missing parents, each the owner's alone (0700, whatever the umask);
+// folders that exist keep their mode. Throws FileError on failure.
 void ensureFolder(const QString &path);
+
+// The file a path finally names: symbolic links are followed, also a dangling one (its target is
+// what a write would create). A path that is no link is returned as it is.
+QString resolveLinks(const QString &path);
+
+// Removes the temporary files that writes of `fileName` in `folder` left behind when the process
+// was killed between creating and renaming them (they may hold a secret's bytes). Only regular
+// files named as writeAtomically names its temporaries are touched. Returns how many went.
+int removeLeftoverTemporaries(const QString &folder, const QString &fileName);
 
 } // namespace Quillora::Files

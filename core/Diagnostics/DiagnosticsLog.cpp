@@ -3,6 +3,7 @@
 #include "Base/Clock.h"
 #include "Base/Dates.h"
 #include "Base/Environment.h"
+#include "Base/Files.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -101,11 +102,16 @@ void appendLocked(const DiagnosticsLog::Configuration &configuration, const QStr
     const QByteArray line = DiagnosticsLog::formatLine(now, message);
     if (configuration.filePath.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(configuration.filePath).absolutePath());
+    try {
+        Files::ensureFolder(QFileInfo(configuration.filePath).absolutePath());
+    } catch (const Files::FileError &) {
+        return;
+    }
     // Append mode: every write lands at the end of the file, even when another process appends
-    // to it too, so a line is never written over an earlier one.
+    // to it too, so a line is never written over an earlier one. A new log is the owner's alone.
     QFile file(configuration.filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(line);
     file.close();

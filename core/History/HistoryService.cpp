@@ -17,8 +17,6 @@ QCoro::Task<HistoryStore *> HistoryService::store()
 {
     if (m_opened)
         co_return m_store.get();
-    if (m_failed)
-        co_return nullptr;
     const Lifetime::Watch alive = m_lifetime.watch();
     // named: co_await temporaries
     std::function<QCoro::Task<HistoryStore *>()> start = [this] { return open(); };
@@ -38,7 +36,6 @@ QCoro::Task<HistoryStore *> HistoryService::open()
     } catch (const Error &error) {
         if (!alive)
             co_return nullptr;
-        m_failed = true;
         m_openError = error.description();
         DiagnosticsLog::always(u"history could not be opened \u2014 "_s + m_openError);
         co_return nullptr;
@@ -46,6 +43,7 @@ QCoro::Task<HistoryStore *> HistoryService::open()
     if (!alive)
         co_return nullptr;
     m_opened = true;
+    m_openError.clear();
     co_return m_store.get();
 }
 

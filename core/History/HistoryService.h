@@ -13,8 +13,10 @@
 
 namespace Quillora {
 
-// The one history database of the process, or none when it could not be opened: then the whole
-// application runs without history and says so once in the system log. Main thread only.
+// The one history database of the process, or none while it cannot be opened: then the
+// application runs without history and says so in the system log. A failed opening is not final
+// (the file may only have been locked for a moment by another program): the next use tries
+// again. Main thread only.
 class HistoryService final {
 public:
     // Nothing is opened yet; nullopt keeps the database in memory.
@@ -24,12 +26,11 @@ public:
     HistoryService &operator=(const HistoryService &) = delete;
 
     // The open store: the first call opens it, callers arriving meanwhile share that opening, and
-    // later calls answer at once. Null when opening failed; it is not tried again, so a database
-    // that could not be opened stays unavailable until the next start.
+    // later calls answer at once. Null when this opening failed; the next call tries again.
     QCoro::Task<HistoryStore *> store();
-    // The store once store() has opened it; null before that and after a failure.
+    // The store once store() has opened it; null before that and while opening fails.
     HistoryStore *openedStore() const { return m_opened ? m_store.get() : nullptr; }
-    // Why the database could not be opened; empty when it is open or not tried yet.
+    // Why the last opening failed; empty when it is open or not tried yet.
     const QString &openError() const { return m_openError; }
 
 private:
@@ -39,7 +40,6 @@ private:
     // service goes away first.
     std::shared_ptr<HistoryStore> m_store;
     bool m_opened = false;
-    bool m_failed = false;
     QString m_openError;
     SharedTask<HistoryStore *> m_opening;
     Lifetime m_lifetime;

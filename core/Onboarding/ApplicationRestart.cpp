@@ -1,6 +1,7 @@
 #include "Onboarding/ApplicationRestart.h"
 
 #include "Base/Coroutines.h"
+#include "Base/LocalPeer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFuture>
@@ -115,13 +116,23 @@ QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
     }
 
     auto race = std::make_shared<Race>();
-    QByteArray heard;
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race, &heard] {
+    // The socket is reachable by every user of the machine: only our own user's word counts,
+    // each connection is heard on its own, and one that says more than the line is dropped.
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race] {
         while (QLocalSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, &heard] {
-                heard += socket->readAll();
-                if (heard.contains(handshakeLine))
+            if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            auto heard = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, heard] {
+                *heard += socket->read(handshakeLine.size() + 1 - heard->size());
+                if (*heard == handshakeLine) {
                     race->settle(Outcome::confirmed);
+                } else if (!handshakeLine.startsWith(*heard)) {
+                    socket->abort();
+                }
             });
         }
     });

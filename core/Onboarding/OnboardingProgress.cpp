@@ -173,7 +173,10 @@ bool OnboardingProgress::observe(const Readiness &readiness)
 }
 
 OnboardingProgressFile::OnboardingProgressFile(QString folder)
-    : m_file(std::move(folder), OnboardingProgress::fileName)
+    : m_file(std::move(folder), OnboardingProgress::fileName, {}, [](const QByteArray &bytes) {
+        if (!OnboardingProgress::decodedStrictly(bytes))
+            throw Json::DecodeError(QStringLiteral("not onboarding progress"));
+    })
 {
 }
 

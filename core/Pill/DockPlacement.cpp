@@ -1,6 +1,5 @@
 #include "Pill/DockPlacement.h"
 
-#include "Base/Files.h"
 #include "Base/Json.h"
 
 #include <QtCore/QJsonDocument>
@@ -189,73 +188,58 @@ DockLayout::resolved(const QList<DockScreen> &screens) const
 }
 
 DockPlacementStore::DockPlacementStore(QString directory)
-    : m_directory(std::move(directory))
+    : m_file(std::move(directory), fileName)
 {
 }
 
-QString DockPlacementStore::filePath() const
+std::optional<DockLayout> DockPlacementStore::decode(const QByteArray &bytes)
 {
-    return m_directory + QLatin1Char('/') + fileName;
+    const QJsonObject root = Json::parseObject(bytes);
+    const QJsonValue version = root.value(QStringLiteral("version"));
+    if (!version.isUndefined() && !version.isNull() && Json::toInt64(version) >= 2)
+        return std::nullopt;
+    QMap<QString, DockPlacement> placements;
+    const QJsonValue list = root.value(QStringLiteral("placements"));
+    if (!list.isUndefined() && !list.isNull()) {
+        const QJsonObject members = Json::toObject(list);
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            const QJsonObject item = Json::toObject(it.value());
+            PillEdge edge = PillEdge::bottom;
+            const QJsonValue edgeValue = item.value(QStringLiteral("edge"));
+            if (!edgeValue.isUndefined() && !edgeValue.isNull())
+                edge = pillEdgeFromName(Json::toString(edgeValue)).value_or(PillEdge::bottom);
+            double fraction = 0.5;
+            const QJsonValue fractionValue = item.value(QStringLiteral("fraction"));
+            if (!fractionValue.isUndefined() && !fractionValue.isNull())
+                fraction = Json::toDouble(fractionValue);
+            const QString screenID = Json::requireString(item, QStringLiteral("screenID"));
+            placements.insert(it.key(), DockPlacement(edge, fraction, screenID));
+        }
+    }
+    QString active;
+    const QJsonValue activeValue = root.value(QStringLiteral("activeScreenID"));
+    if (!activeValue.isUndefined() && !activeValue.isNull())
+        active = Json::toString(activeValue);
+    return DockLayout(std::move(placements), std::move(active));
 }
 
 DockLayout DockPlacementStore::load()
 {
-    m_fileIsNewer = false;
-    m_fileIsUnreadable = false;
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = Files::readIfExists(filePath());
-    } catch (const Error &) {
-        m_fileIsUnreadable = true;
-        return {};
-    }
-    if (!bytes)
-        return {};
-    try {
-        const QJsonObject root = Json::parseObject(*bytes);
-        const QJsonValue version = root.value(QStringLiteral("version"));
-        if (!version.isUndefined() && !version.isNull() && Json::toInt64(version) >= 2) {
-            m_fileIsNewer = true;
-            return {};
-        }
-        QMap<QString, DockPlacement> placements;
-        const QJsonValue list = root.value(QStringLiteral("placements"));
-        if (!list.isUndefined() && !list.isNull()) {
-            const QJsonObject members = Json::toObject(list);
-            for (auto it = members.begin(); it != members.end(); ++it) {
-                const QJsonObject item = Json::toObject(it.value());
-                PillEdge edge = PillEdge::bottom;
-                const QJsonValue edgeValue = item.value(QStringLiteral("edge"));
-                if (!edgeValue.isUndefined() && !edgeValue.isNull())
-                    edge = pillEdgeFromName(Json::toString(edgeValue)).value_or(PillEdge::bottom);
-                double fraction = 0.5;
-                const QJsonValue fractionValue = item.value(QStringLiteral("fraction"));
-                if (!fractionValue.isUndefined() && !fractionValue.isNull())
-                    fraction = Json::toDouble(fractionValue);
-                const QString screenID = Json::requireString(item, QStringLiteral("screenID"));
-                placements.insert(it.key(), DockPlacement(edge, fraction, screenID));
-            }
-        }
-        QString active;
-        const QJsonValue activeValue = root.value(QStringLiteral("activeScreenID"));
-        if (!activeValue.isUndefined() && !activeValue.isNull())
-            active = Json::toString(activeValue);
-        return DockLayout(std::move(placements), std::move(active));
-    } catch (const Json::DecodeError &) {
-        m_fileIsUnreadable = true;
-        return {};
-    }
+    // A newer application wrote the file: run on the empty layout and keep what it wrote.
+    const Loaded<std::optional<DockLayout>> loaded
+        = m_file.load(&DockPlacementStore::decode, std::optional<DockLayout>(DockLayout()));
+    m_fileIsNewer = loaded.state == LoadState::ok && !loaded.value;
+    return loaded.value.value_or(DockLayout());
 }
 
 bool DockPlacementStore::save(const DockLayout &layout)
 {
+    // What is on disk decides whether it may be written over, also before any load.
+    if (!m_file.hasRead())
+        load();
     // A newer application wrote this file: run on defaults, and keep what it wrote.
     if (m_fileIsNewer)
         return false;
-    if (m_fileIsUnreadable) {
-        Files::keepAsideUnreadable(filePath());
-        m_fileIsUnreadable = false;
-    }
     QJsonObject placements;
     for (const DockPlacement &placement : layout.placements()) {
         placements.insert(placement.screenID,
@@ -267,8 +251,7 @@ bool DockPlacementStore::save(const DockLayout &layout)
                        { QStringLiteral("version"), DockLayout::schemaVersion } };
     if (!layout.activeScreenID().isEmpty())
         root.insert(QStringLiteral("activeScreenID"), layout.activeScreenID());
-    Files::ensureFolder(m_directory);
-    Files::writeAtomically(filePath(), Json::serialize(root));
+    m_file.save(Json::serialize(root));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pill/PillGeometry.h"
+#include "Storage/JsonFileStore.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QPointF>
@@ -96,18 +97,21 @@ public:
     static inline const QString fileName = QStringLiteral("dock.json");
 
     explicit DockPlacementStore(QString directory);
-    QString filePath() const;
+    QString filePath() const { return m_file.path(); }
 
     // Never fails: a missing, unreadable or newer file gives the empty layout.
     DockLayout load();
-    // Throws Error when the folder or file cannot be written. A file of a newer version seen by
-    // load() is left alone (returns false), and an unreadable one is kept beside it first.
+    // Throws Error when the folder or file cannot be written. A file of a newer version is left
+    // alone (returns false), and an unusable one is kept aside first (and the log says so); a
+    // save before any load reads the file first to know which it is.
     bool save(const DockLayout &layout);
 
+    // The layout in the file, none for a newer version's file; throws Error when unusable.
+    static std::optional<DockLayout> decode(const QByteArray &bytes);
+
 private:
-    QString m_directory;
+    JsonFileStore m_file;
     bool m_fileIsNewer = false;
-    bool m_fileIsUnreadable = false;
 };
 
 } // namespace Quillora

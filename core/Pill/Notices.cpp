@@ -1,6 +1,5 @@
 #include "Pill/Notices.h"
 
-#include "Base/Files.h"
 #include "Base/Json.h"
 #include "Interface/Strings.h"
 
@@ -19,31 +18,24 @@ bool NoticeBudget::shouldShow()
     return true;
 }
 
-NoticeBudgetStore::NoticeBudgetStore(QString directory)
-    : m_directory(std::move(directory))
+QHash<QString, NoticeBudget> NoticeBudgetStore::decode(const QByteArray &bytes)
 {
-    try {
-        const auto bytes = Files::readIfExists(filePath());
-        if (!bytes)
-            return;
-        const QJsonObject root = Json::parseObject(*bytes);
-        QHash<QString, NoticeBudget> budgets;
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            const QJsonObject member = Json::toObject(it.value());
-            const QJsonValue shown = member.value(QStringLiteral("shown"));
-            const int count = shown.isUndefined() || shown.isNull() ? 0 : Json::toInt(shown);
-            budgets.insert(it.key(), NoticeBudget(NoticeBudget::defaultLimit, count));
-        }
-        m_budgets = std::move(budgets);
-    } catch (const Error &) {
-        // A file that cannot be read or decoded counts as empty.
-        m_budgets.clear();
+    const QJsonObject root = Json::parseObject(bytes);
+    QHash<QString, NoticeBudget> budgets;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const QJsonObject member = Json::toObject(it.value());
+        const QJsonValue shown = member.value(QStringLiteral("shown"));
+        const int count = shown.isUndefined() || shown.isNull() ? 0 : Json::toInt(shown);
+        budgets.insert(it.key(), NoticeBudget(NoticeBudget::defaultLimit, count));
     }
+    return budgets;
 }
 
-QString NoticeBudgetStore::filePath() const
+NoticeBudgetStore::NoticeBudgetStore(QString directory)
+    : m_file(std::move(directory), fileName, {},
+             [](const QByteArray &bytes) { (void)decode(bytes); })
 {
-    return m_directory + QLatin1Char('/') + fileName;
+    m_budgets = m_file.load(&NoticeBudgetStore::decode, QHash<QString, NoticeBudget>()).value;
 }
 
 int NoticeBudgetStore::shown(const QString &key) const
@@ -63,10 +55,9 @@ bool NoticeBudgetStore::shouldShow(const QString &key)
     for (auto b = m_budgets.cbegin(); b != m_budgets.cend(); ++b)
         root.insert(b.key(), QJsonObject { { QStringLiteral("shown"), b->shown() } });
     try {
-        Files::ensureFolder(m_directory);
-        Files::writeAtomically(filePath(), Json::serializeCompact(root));
+        m_file.save(Json::serializeCompact(root));
     } catch (const Error &) {
-        // Ignored: the counts in memory still limit this run.
+        // Logged by the file store; the counts in memory still limit this run.
     }
     return true;
 }

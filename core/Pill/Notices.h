@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pill/PillGeometry.h"
+#include "Storage/JsonFileStore.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRectF>
@@ -32,23 +33,30 @@ private:
     int m_limit;
 };
 
-// The budgets of the rationed notice kinds, kept in "notice-budgets.json" across launches.
+// The budgets of the rationed notice kinds, kept in "notice-budgets.json" across launches. The
+// application makes one for the life of the process and hands it to every part that shows a
+// rationed notice: two stores over the file would each count from what they read at start and
+// write over each other.
 class NoticeBudgetStore final {
 public:
     static inline const QString fileName = QStringLiteral("notice-budgets.json");
 
-    // Reads the file once; a missing or malformed file starts every budget at 0.
+    // Reads the file once; a missing or unusable file starts every budget at 0, and an unusable
+    // one is kept aside before the first count is written.
     explicit NoticeBudgetStore(QString directory);
 
-    // Counts and saves a showing when the key's budget allows one. A failed write is ignored:
-    // the counts in memory still hold for this run.
+    // Counts and saves a showing when the key's budget allows one. A failed write is logged by
+    // the file store and otherwise ignored: the counts in memory still hold for this run.
     bool shouldShow(const QString &key);
 
     int shown(const QString &key) const;
-    QString filePath() const;
+    QString filePath() const { return m_file.path(); }
+
+    // The budgets in the file's form; throws Error when the document as a whole is unusable.
+    static QHash<QString, NoticeBudget> decode(const QByteArray &bytes);
 
 private:
-    QString m_directory;
+    JsonFileStore m_file;
     QHash<QString, NoticeBudget> m_budgets;
 };
 

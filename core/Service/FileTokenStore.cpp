@@ -5,7 +5,11 @@
 namespace Quillora {
 
 FileTokenStore::FileTokenStore(QString folder, LegacyTokenItem legacy)
-    : m_file(std::move(folder), QStringLiteral("session.json"), { .secret = true })
+    : m_file(std::move(folder), QStringLiteral("session.json"), { .secret = true },
+             [](const QByteArray &bytes) {
+                 if (!QuilloraTokens::fromStoredJson(bytes))
+                     throw Json::DecodeError(QStringLiteral("no usable tokens"));
+             })
     , m_legacy(std::move(legacy))
 {
 }

@@ -1,5 +1,6 @@
 #include "SignInHandoff.h"
 
+#include "Base/Files.h"
 #include "Base/Text.h"
 
 #include <QtCore/QDir>
@@ -103,7 +104,12 @@ bool stash(const QUrl &url, const QString &filePath)
     if (!isCallbackScheme(url))
         return false;
     const QByteArray entry = url.toString(QUrl::FullyEncoded).toUtf8() + '\n';
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    try {
+        // The data folder, made the owner's alone when this is the first file in it.
+        Files::ensureFolder(QFileInfo(filePath).absolutePath());
+    } catch (const Files::FileError &) {
+        return false;
+    }
 
     const QByteArray path = QFile::encodeName(filePath);
     // A few tries: each one that finds the file moved away by a drain opens the new one.

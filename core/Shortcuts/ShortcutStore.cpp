@@ -186,8 +186,17 @@ ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &en
 } // namespace ShortcutStore
 
 ShortcutFileStore::ShortcutFileStore(QString folder)
-    : m_bindings(folder, ShortcutStore::filename)
-    , m_seenKeys(folder, SeenKeyRegistry::fileName)
+    : m_bindings(folder, ShortcutStore::filename, {},
+                 [](const QByteArray &bytes) {
+                     if (ShortcutStore::load(bytes, std::nullopt, SeenKeyRegistry()).keepFileAside)
+                         throw Json::DecodeError(
+                             QStringLiteral("malformed, or written by a newer version"));
+                 })
+    , m_seenKeys(folder, SeenKeyRegistry::fileName, {},
+                 [](const QByteArray &bytes) {
+                     if (!SeenKeyRegistry::decodedStrictly(bytes))
+                         throw Json::DecodeError(QStringLiteral("not a registry of key codes"));
+                 })
     // Only read, for two key names; an empty file still counts as present (it decodes to the
     // default progress, which is migrated).
     , m_legacy(folder, OnboardingProgress::fileName, { .emptyIsMissing = false })

@@ -9,11 +9,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quillora {
 
@@ -185,6 +190,32 @@ Database::~Database()
     m_connection.reset();
 }
 
+namespace {
+
+// The databases hold what the user dictated and wrote: they are the owner's alone. SQLite makes a
+// new file 0644 less the umask, and gives its journal and shared-memory files the database's
+// mode, so the file is made owner-only before SQLite first opens it; a file (or journal) that an
+// earlier version left readable by others is restricted too.
+void makeOwnerOnly(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+        return;
+    }
+    for (const char *suffix : { "", "-wal", "-shm", "-journal" }) {
+        const QByteArray file = name + suffix;
+        struct stat st { };
+        if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & 077) != 0)
+            ::chmod(file.constData(), st.st_mode & 0700);
+    }
+}
+
+} // namespace
+
 SQLite::Database &Database::connection()
 {
     if (m_connection)
@@ -196,6 +227,8 @@ SQLite::Database &Database::connection()
     } catch (const Files::FileError &error) {
         throw DatabaseError(error.description());
     }
+    if (!memory)
+        makeOwnerOnly(m_path);
     auto connection = std::make_unique<SQLite::Database>(
         QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     connection->setBusyTimeout(m_busyTimeoutMs);

@@ -21,11 +21,25 @@ void logIncident(const QString &message)
 
 } // namespace
 
-JsonFileStore::JsonFileStore(QString folder, QString fileName, Options options)
+JsonFileStore::JsonFileStore(QString folder, QString fileName, Options options, Check check)
     : m_folder(std::move(folder))
     , m_fileName(std::move(fileName))
     , m_options(options)
+    , m_check(std::move(check))
 {
+}
+
+void JsonFileStore::removeLeftovers()
+{
+    // The temporaries lie beside the file the writes went to, behind a link its target.
+    const QFileInfo written(Files::resolveLinks(path()));
+    const int removed
+        = Files::removeLeftoverTemporaries(written.absolutePath(), written.fileName());
+    if (removed > 0) {
+        DiagnosticsLog::diag(QStringLiteral("storage · removed %1 unfinished write%2 of %3")
+                                 .arg(QString::number(removed),
+                                      removed == 1 ? QString() : QStringLiteral("s"), m_fileName));
+    }
 }
 
 QString JsonFileStore::path() const
@@ -35,6 +49,8 @@ QString JsonFileStore::path() const
 
 std::optional<QByteArray> JsonFileStore::read()
 {
+    if (!m_hasRead)
+        removeLeftovers();
     m_hasRead = true;
     std::optional<QByteArray> bytes;
     try {
@@ -66,10 +82,21 @@ void JsonFileStore::markUnusable(const QString &reason)
 
 void JsonFileStore::save(const QByteArray &bytes)
 {
+    // Saving before loading: the file on disk is judged by the store's own rule first.
+    if (!m_hasRead) {
+        if (const std::optional<QByteArray> existing = read(); existing && m_check) {
+            try {
+                m_check(*existing);
+            } catch (const Error &error) {
+                markUnusable(error.description());
+            }
+        }
+    }
     try {
         if (m_state == LoadState::unusable) {
             // Throws when the file cannot be moved: then nothing is written over it.
-            const QString aside = Files::keepAsideUnreadable(path());
+            const QString aside = Files::keepAsideUnreadable(
+                path(), Files::WriteOptions { .secret = m_options.secret });
             if (!aside.isEmpty()) {
                 logIncident(QStringLiteral("storage · kept the unusable %1 aside as %2")
                                 .arg(m_fileName, QFileInfo(aside).fileName()));
@@ -88,7 +115,8 @@ void JsonFileStore::save(const QByteArray &bytes)
 
 bool JsonFileStore::remove()
 {
-    QFile file(path());
+    // Behind a link the linked file goes, as writes go there: forgetting must really forget.
+    QFile file(Files::resolveLinks(path()));
     if (!file.exists() || file.remove()) {
         m_state = LoadState::missing;
         return true;

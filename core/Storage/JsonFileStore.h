@@ -10,6 +10,12 @@
 //   destroyed). When the keep-aside fails nothing is written.
 // - Saves are atomic and keep the file's permission bits; a secret file is owner-only (0600)
 //   before its first byte is written.
+// - A store may save before it ever loaded (a setter called first): the file is then judged by
+//   the store's own rule (its `check`) before the first save, so an unusable one is still kept
+//   aside rather than overwritten.
+// - The first read also removes what a killed write of this file left behind (its temporary
+//   files may hold a secret's bytes).
+// - A file that is a symbolic link is read and written through the link.
 // - Every fallback from an unusable file, every keep-aside and every failed write goes to the
 //   diagnostics logger (file names and error descriptions only, never the content).
 //
@@ -21,6 +27,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,8 +51,12 @@ struct JsonFileOptions {
 class JsonFileStore {
 public:
     using Options = JsonFileOptions;
+    // The store's rule for the document as a whole: throws (an exception derived from Error) when
+    // the bytes are unusable. Usually the store's decoder with its result dropped.
+    using Check = std::function<void(const QByteArray &)>;
 
-    JsonFileStore(QString folder, QString fileName, Options options = {});
+    // Without a check, a save before any load keeps aside only a file that cannot be read at all.
+    JsonFileStore(QString folder, QString fileName, Options options = {}, Check check = {});
 
     const QString &folder() const { return m_folder; }
     const QString &fileName() const { return m_fileName; }
@@ -84,17 +95,21 @@ public:
     // The store's own rule found the file unusable: it is kept aside before the next save.
     void markUnusable(const QString &reason);
 
-    // Writes `bytes` over the file, keeping an unusable file aside first. Throws Files::FileError
-    // (the file on disk is then unchanged); a failure is also logged.
+    // Writes `bytes` over the file, keeping an unusable file aside first (judged by the check
+    // when nothing was read yet). Throws Files::FileError (the file on disk is then unchanged); a
+    // failure is also logged.
     void save(const QByteArray &bytes);
 
     // Removes the file (a store that forgets, like signing out). False when it stays.
     bool remove();
 
 private:
+    void removeLeftovers();
+
     QString m_folder;
     QString m_fileName;
     Options m_options;
+    Check m_check;
     LoadState m_state = LoadState::missing;
     bool m_hasRead = false;
 };

@@ -7,7 +7,10 @@ namespace Quillora {
 
 StyleSettingsStore::StyleSettingsStore(QString directory)
     : m_directory(std::move(directory))
-    , m_file(m_directory, StyleSettings::filename())
+    , m_file(m_directory, StyleSettings::filename(), {}, [](const QByteArray &bytes) {
+        if (!StyleSettingsCodec::decode(bytes))
+            throw Json::DecodeError(QStringLiteral("style.json is not a JSON object"));
+    })
 {
 }
 
@@ -33,9 +36,7 @@ StyleSettings StyleSettingsStore::load()
 void StyleSettingsStore::save(const StyleSettings &settings)
 {
     Files::ensureFolder(m_directory);
-    // An unusable file is kept aside before the first save over it.
-    if (!m_file.hasRead())
-        m_file.read();
+    // An unusable file is kept aside before the first save over it (the file store judges it).
     m_file.save(StyleSettingsCodec::encode(settings));
 }
 

@@ -7,7 +7,11 @@ namespace Quillora {
 
 StylePreviewCacheStore::StylePreviewCacheStore(QString directory)
     : m_directory(std::move(directory))
-    , m_file(m_directory, StylePreviewCache::filename())
+    , m_file(m_directory, StylePreviewCache::filename(), {}, [](const QByteArray &bytes) {
+        if (!StylePreviewCacheCodec::decode(bytes, QDateTime::currentDateTimeUtc()))
+            throw Json::DecodeError(
+                QStringLiteral("style-previews.json holds no object of results"));
+    })
 {
 }
 
@@ -35,8 +39,7 @@ StylePreviewCache StylePreviewCacheStore::load(const QDateTime &now)
 void StylePreviewCacheStore::save(const StylePreviewCache &cache)
 {
     Files::ensureFolder(m_directory);
-    if (!m_file.hasRead())
-        m_file.read();
+    // An unusable file is kept aside before the first save over it (the file store judges it).
     m_file.save(StylePreviewCacheCodec::encode(cache));
 }
 

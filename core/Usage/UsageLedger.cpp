@@ -68,8 +68,12 @@ std::optional<UsageDay> decodeDay(const QJsonValue &value)
     const auto wordCount = integral(words.toDouble());
     if (!dictationCount || !wordCount)
         return std::nullopt;
-    return UsageDay { Dates::fromReferenceSeconds(day.toDouble()), *dictationCount, *wordCount,
-                      seconds.toDouble() };
+    // A day beyond the dates this system can hold is no day: kept as an invalid date it would be
+    // written back as 1970 at the next save, so the bucket is refused (and the file kept aside).
+    const QDateTime start = Dates::fromReferenceSeconds(day.toDouble());
+    if (!start.isValid())
+        return std::nullopt;
+    return UsageDay { start, *dictationCount, *wordCount, seconds.toDouble() };
 }
 
 } // namespace

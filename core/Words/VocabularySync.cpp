@@ -49,7 +49,9 @@ VocabularyWire changesOf(const WordsModel &model, const Rows &lastSynced)
 } // namespace
 
 VocabularySyncStateStore::VocabularySyncStateStore(QString directory)
-    : m_file(std::move(directory), filename)
+    : m_file(std::move(directory), filename, {}, [](const QByteArray &bytes) {
+        (void)VocabularyWire::fromJson(Json::parseObject(bytes));
+    })
 {
 }
 

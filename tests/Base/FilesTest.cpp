@@ -3,6 +3,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,14 +76,122 @@ TEST_F(FilesTest, WritesCreatesFoldersAndReadsBack)
 
 TEST_F(FilesTest, KeepsTheTargetsPermissionBits)
 {
-    for (mode_t mode : { mode_t(0640), mode_t(0604), mode_t(0755) }) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    // The owner's reading and writing stay, so a file written is one that can be read back.
+    const Case cases[]
+        = { { 0640, 0640 }, { 0604, 0604 }, { 0755, 0755 }, { 0000, 0600 }, { 0044, 0644 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
         const QString target = path(QStringLiteral("kept"));
-        writePlain(target, "old", mode);
+        writePlain(target, "old", c.before);
         Files::writeAtomically(target, "new");
-        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(modeOf(target), c.after);
         EXPECT_EQ(Files::readIfExists(target), QByteArray("new"));
     }
+}
+
+TEST_F(FilesTest, NewFilesAndFoldersAreTheOwnersAloneWhateverTheUmask)
+{
+    for (const mode_t mask : { mode_t(0000), mode_t(0022), mode_t(0077), mode_t(0277) }) {
+        SCOPED_TRACE(mask);
+        const QString top = path(QStringLiteral("mask-%1").arg(mask, 0, 8));
+        ::umask(mask);
+        Files::writeAtomically(top + QStringLiteral("/inner/settings.json"), "{}");
+        Files::ensureFolder(top + QStringLiteral("/other/deeper"));
+        ::umask(0);
+        EXPECT_EQ(modeOf(top), mode_t(0700));
+        EXPECT_EQ(modeOf(top + QStringLiteral("/inner")), mode_t(0700));
+        EXPECT_EQ(modeOf(top + QStringLiteral("/inner/settings.json")), mode_t(0600));
+        EXPECT_EQ(modeOf(top + QStringLiteral("/other")), mode_t(0700));
+        EXPECT_EQ(modeOf(top + QStringLiteral("/other/deeper")), mode_t(0700));
+    }
+    // A folder that exists keeps its mode.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    Files::writeAtomically(path(QStringLiteral("top.json")), "{}");
+    EXPECT_EQ(modeOf(m_dir.path()), mode_t(0755));
+}
+
+TEST_F(FilesTest, ALinkedFileIsWrittenAndKeptAsideThroughTheLink)
+{
+    // The user keeps the real file elsewhere and links it into the folder.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString real = path(QStringLiteral("elsewhere/real.json"));
+    const QString link = path(QStringLiteral("settings.json"));
+    writePlain(real, "old", 0640);
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/real.json"), link));
+
+    Files::writeAtomically(link, "new");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Files::readIfExists(real), QByteArray("new"));
+    EXPECT_EQ(modeOf(real), mode_t(0640));
+    EXPECT_EQ(QDir(path(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList { QStringLiteral("real.json") });
+
+    // An unusable linked file is kept beside itself; the link stays and the next write makes
+    // the linked file anew.
+    EXPECT_EQ(Files::keepAsideUnreadable(link), real + QStringLiteral(".unreadable"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    Files::writeAtomically(link, "fresh");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Files::readIfExists(real), QByteArray("fresh"));
+    EXPECT_EQ(Files::readIfExists(real + QStringLiteral(".unreadable")), QByteArray("new"));
+
+    // A dangling link: its target is created.
+    const QString dangling = path(QStringLiteral("dangling.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere/made.json"), dangling));
+    Files::writeAtomically(dangling, "made");
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(Files::readIfExists(path(QStringLiteral("elsewhere/made.json"))), QByteArray("made"));
+}
+
+TEST_F(FilesTest, TheKeptCopyOfASecretIsTheOwnersAlone)
+{
+    struct Case {
+        const char *name;
+        bool secret;
+        mode_t before;
+        mode_t kept;
+    };
+    const Case cases[] = {
+        { "secret readable by all", true, 0644, 0600 },
+        { "secret nobody may read", true, 0000, 0600 },
+        { "plain file keeps its mode", false, 0644, 0644 },
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QStringLiteral("session-%1.json").arg(++index));
+        writePlain(target, "damaged", c.before);
+        const QString aside = Files::keepAsideUnreadable(target, { .secret = c.secret });
+        EXPECT_EQ(modeOf(aside), c.kept);
+    }
+}
+
+TEST_F(FilesTest, LeftoversOfKilledWritesAreRemovedAndNothingElse)
+{
+    const QString folder = m_dir.path();
+    writePlain(path(QStringLiteral("session.json")), "tokens", 0600);
+    writePlain(path(QStringLiteral(".session.json.tmp-3k9x1z")), "half the tokens", 0600);
+    writePlain(path(QStringLiteral(".session.json.tmp-0")), "", 0600);
+    // Not ours to remove: another file's, another name's, a folder and a link.
+    writePlain(path(QStringLiteral(".usage.json.tmp-3k9x1z")), "other", 0600);
+    writePlain(path(QStringLiteral(".session.json.tmp-NOTOURS")), "user", 0600);
+    writePlain(path(QStringLiteral(".session.json.tmp-")), "user", 0600);
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral(".session.json.tmp-dir")));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("session.json")),
+                            path(QStringLiteral(".session.json.tmp-link"))));
+
+    EXPECT_EQ(Files::removeLeftoverTemporaries(folder, QStringLiteral("session.json")), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                         | QDir::NoDotAndDotDot,
+                                     QDir::Name),
+              (QStringList {
+                  QStringLiteral(".session.json.tmp-"), QStringLiteral(".session.json.tmp-NOTOURS"),
+                  QStringLiteral(".session.json.tmp-dir"), QStringLiteral(".session.json.tmp-link"),
+                  QStringLiteral(".usage.json.tmp-3k9x1z"), QStringLiteral("session.json") }));
 }
 
 TEST_F(FilesTest, SecretsAreNeverReadableByOthers)

@@ -126,7 +126,7 @@ public:
         parts.words = &words;
         parts.snippets = &snippets;
         parts.commands = &commands;
-        parts.history = &history;
+        parts.history = historyInUse ? historyInUse : &history;
         parts.noticeBudgets = &budgets;
         parts.presentNotice = [this](const QString &text) { notices.append(text); };
         parts.hasAccount = [this] { return signedIn; };
@@ -184,6 +184,8 @@ public:
     SnippetStore snippets { folder.path(), clock };
     CommandPreferences commands { CommandSettingsStore(folder.path()) };
     HistoryService history { std::nullopt };
+    // The history the coordinator writes to, when not the in-memory one above.
+    HistoryService *historyInUse = nullptr;
     NoticeBudgetStore budgets { folder.path() };
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).

@@ -9,6 +9,7 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 using namespace Quillora;
@@ -187,6 +188,30 @@ TEST_F(CoordinatorTest, ACancelledDictationIsNeitherTypedNorKept)
     EXPECT_TRUE(historyRows().isEmpty());
     EXPECT_EQ(clipboard(), QString());
     EXPECT_FALSE(fake.audioInput->isRunning());
+}
+
+// The notice says the rescued words are in the history: when the history cannot take them, it
+// is not shown (the words are still on the clipboard).
+TEST_F(CoordinatorTest, ARescueTheHistoryCouldNotKeepIsNotSaidToBeInIt)
+{
+    TearDown();
+    // A folder where the database file should be: the history cannot be opened.
+    const QString blocked = folder.filePath(u"history.sqlite"_s);
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    HistoryService unopenable(blocked);
+    historyInUse = &unopenable;
+    SetUp();
+    fake.focusedElement->setAcceptsText(false);
+    fake.keystrokes->setAvailability(Availability::no(u"no display"_s));
+
+    dictate(u"keep these words"_s);
+    advance(1);
+    settle();
+    EXPECT_EQ(clipboard(), u"keep these words"_s);
+    EXPECT_EQ(notices, QStringList());
+    TearDown();
+    historyInUse = nullptr;
+    SetUp();
 }
 
 // Every way a dictation can fail once words were heard ends with the words typed, or kept on the

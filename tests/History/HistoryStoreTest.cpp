@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,6 +412,56 @@ TEST_F(HistoryStoreFile, AServiceGoneWhileOpeningLeavesItsCallersWithoutAStore)
     ASSERT_TRUE(processEventsUntil([&] { return first.isDone() && second.isDone(); }));
     EXPECT_EQ(first.result(), nullptr);
     EXPECT_EQ(second.result(), nullptr);
+}
+
+// Another program holds the database locked when the history is first used: that use goes
+// without it, and a later one opens it once the lock is gone, rather than the history staying off
+// for the rest of the run.
+TEST_F(HistoryStoreFile, AnOpeningThatFoundTheFileLockedIsTriedAgain)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    HistoryService service(path);
+    {
+        SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("BEGIN EXCLUSIVE");
+        EXPECT_EQ(runTask(service.store()), nullptr);
+        EXPECT_FALSE(service.openError().isEmpty());
+        other.exec("ROLLBACK");
+    }
+    HistoryStore *store = runTask(service.store());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(service.openError(), QString());
+    EXPECT_EQ(runTask(store->count()), 0);
+}
+
+// What the user dictated is theirs alone, whatever the umask: the database and its journal files.
+TEST_F(HistoryStoreFile, TheDatabaseIsTheOwnersAlone)
+{
+    const mode_t previous = ::umask(0);
+    {
+        SyncHistoryStore store(path);
+        store.insert(make(u"Private words."_s, noon));
+        for (const QString &name : QStringList { path, path + u"-wal"_s, path + u"-shm"_s }) {
+            SCOPED_TRACE(name.toStdString());
+            struct stat st { };
+            ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+        }
+        struct stat folder { };
+        ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder),
+                  0);
+        EXPECT_EQ(folder.st_mode & 07777, mode_t(0700));
+    }
+    // A file an earlier version left readable by others is restricted when opened.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    {
+        SyncHistoryStore again(path);
+        EXPECT_EQ(again.count(), 1);
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    }
+    ::umask(previous);
 }
 
 // On a file the reads run on the caller's own connection beside the writer: each sees every write

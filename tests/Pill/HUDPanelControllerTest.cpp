@@ -42,6 +42,7 @@ protected:
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
+        d.noticeBudgets = &budgets;
         d.pointer = [this] {
             ++pointerReads;
             return pointer;
@@ -61,6 +62,7 @@ protected:
     // Each is a round trip to the display server in the application.
     int pointerReads = 0;
     bool overOurWindow = false;
+    NoticeBudgetStore budgets { folder.path() };
     std::unique_ptr<HUDPanelController> hud;
     QList<PillClickAction> clicks;
 };
@@ -388,6 +390,8 @@ TEST_F(HUDTest, NoticesStandBesideThePillAndRationedOnesObeyTheirBudget)
     EXPECT_TRUE(hud->showRationedNotice(QStringLiteral("voiceCommand"), QStringLiteral("b")));
     EXPECT_FALSE(hud->showRationedNotice(QStringLiteral("voiceCommand"), QStringLiteral("c")));
     EXPECT_EQ(slab.text(), QStringLiteral("b"));
+    // The budget is the one store the application hands out, not a copy of the pill's own.
+    EXPECT_EQ(budgets.shown(QStringLiteral("voiceCommand")), 2);
 }
 
 TEST_F(HUDTest, ThePillStaysOffScreenWhileTheUserSaysSo)

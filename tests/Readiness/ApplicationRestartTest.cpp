@@ -1,5 +1,6 @@
 #include "Onboarding/ApplicationRestart.h"
 
+#include "support/LocalPeers.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -66,4 +67,41 @@ TEST_F(RestartFixture, StaysAndSaysWhyWhenTheNewCopyFails)
     clock->advance(ApplicationRestart::confirmationTimeout);
     EXPECT_EQ(silent.result(), ApplicationRestart::neverConfirmed());
     EXPECT_EQ(quits, 0);
+}
+
+// The confirmation socket is reachable by every user of the machine: a "running" line from
+// another user, or a connection that says more than the line, does not make this copy quit.
+TEST_F(RestartFixture, OnlyTheUsersOwnNewCopyCanConfirm)
+{
+    auto silent = start(restart.restart({ u"/bin/sleep"_s, { u"30"_s } }));
+    processPendingEvents();
+    ASSERT_FALSE(silent.isDone());
+    const std::optional<LocalAddress> address = listeningAddress("quillora-restart-");
+    ASSERT_TRUE(address);
+
+    if (canBeAnotherUser()) {
+        const pid_t other
+            = startClientAsOtherUser(*address, ApplicationRestart::handshakeLine, 5000);
+        std::optional<OtherClientOutcome> outcome;
+        ASSERT_TRUE(processEventsUntil([&] { return bool(outcome = endedClient(other)); }));
+        EXPECT_EQ(*outcome, OtherClientOutcome::closedWithoutAnswer);
+        processPendingEvents();
+        EXPECT_FALSE(silent.isDone()) << "another user's line was believed";
+    }
+
+    // Our own user, but more than the line: dropped, and nothing grows with it.
+    RawClient flood(*address);
+    ASSERT_TRUE(flood.send(QByteArray(4096, 'x') + ApplicationRestart::handshakeLine));
+    EXPECT_TRUE(processEventsUntil([&] { return flood.closedByPeer(); }));
+    processPendingEvents();
+    EXPECT_FALSE(silent.isDone());
+
+    // The line on a connection of its own confirms, also when it comes in pieces.
+    RawClient own(*address);
+    ASSERT_TRUE(own.send("runn"));
+    processPendingEvents();
+    ASSERT_TRUE(own.send("ing\n"));
+    EXPECT_EQ(silent.result(), std::nullopt);
+    EXPECT_EQ(quits, 1);
+    ::kill(pid_t(restart.lastStartedProcess()), SIGTERM);
 }

@@ -239,3 +239,81 @@ TEST_F(JsonFileStoreTest, SavingCreatesTheFolder)
     s.save(R"({"count":1})");
     EXPECT_EQ(s.load(decodeCount, 0).value, 1);
 }
+
+TEST_F(JsonFileStoreTest, ASaveBeforeAnyLoadStillKeepsAnUnusableFileAside)
+{
+    // A setter called before anything was loaded: the store's own rule judges the file first.
+    struct Case {
+        const char *name;
+        QByteArray content;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        { "not JSON", "{\"count\":", true },
+        { "wrong shape", "[1,2]", true },
+        { "wrong type", R"({"count":"3"})", true },
+        { "good document", R"({"count":3})", false },
+        { "empty file", "", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file(u"counter.json.unreadable"_s));
+        put(u"counter.json"_s, c.content);
+        JsonFileStore s(folder(), u"counter.json"_s, {},
+                        [](const QByteArray &bytes) { (void)decodeCount(bytes); });
+        s.save(R"({"count":1})");
+        EXPECT_EQ(bytesOf(u"counter.json"_s), QByteArray(R"({"count":1})"));
+        EXPECT_EQ(bytesOf(u"counter.json.unreadable"_s),
+                  c.keptAside ? c.content : QByteArray("<none>"));
+    }
+}
+
+TEST_F(JsonFileStoreTest, TheFirstReadRemovesWhatAKilledWriteLeftBehind)
+{
+    put(u".counter.json.tmp-5xk2"_s, R"({"count":)");
+    put(u".other.json.tmp-5xk2"_s, "another file's");
+    put(u"counter.json"_s, R"({"count":4})");
+    JsonFileStore s = store({ .secret = true });
+    EXPECT_EQ(s.load(decodeCount, 0).value, 4);
+    EXPECT_FALSE(QFileInfo::exists(file(u".counter.json.tmp-5xk2"_s)));
+    EXPECT_TRUE(QFileInfo::exists(file(u".other.json.tmp-5xk2"_s)));
+}
+
+TEST_F(JsonFileStoreTest, AStoreThatIsALinkIsReadAndWrittenThroughIt)
+{
+    ASSERT_TRUE(QDir(folder()).mkdir(u"synced"_s));
+    put(u"synced/counter.json"_s, R"({"count":2})");
+    ASSERT_TRUE(QFile::link(u"synced/counter.json"_s, file(u"counter.json"_s)));
+    JsonFileStore s = store();
+    EXPECT_EQ(s.load(decodeCount, 0).value, 2);
+    s.save(R"({"count":3})");
+    EXPECT_TRUE(QFileInfo(file(u"counter.json"_s)).isSymLink());
+    EXPECT_EQ(bytesOf(u"synced/counter.json"_s), QByteArray(R"({"count":3})"));
+
+    // Unusable behind the link: kept aside beside the linked file, which is then made anew.
+    put(u"synced/counter.json"_s, "damaged");
+    JsonFileStore again = store();
+    EXPECT_EQ(again.load(decodeCount, 0).state, LoadState::unusable);
+    again.save(R"({"count":1})");
+    EXPECT_TRUE(QFileInfo(file(u"counter.json"_s)).isSymLink());
+    EXPECT_EQ(bytesOf(u"synced/counter.json.unreadable"_s), QByteArray("damaged"));
+    EXPECT_EQ(bytesOf(u"synced/counter.json"_s), QByteArray(R"({"count":1})"));
+
+    // Forgetting forgets the linked file's content too.
+    EXPECT_TRUE(again.remove());
+    EXPECT_FALSE(QFileInfo::exists(file(u"synced/counter.json"_s)));
+}
+
+TEST_F(JsonFileStoreTest, AnUnusableSecretIsKeptAsideAsTheOwnersAlone)
+{
+    put(u"counter.json"_s, "not tokens");
+    ASSERT_EQ(::chmod(QFile::encodeName(file(u"counter.json"_s)).constData(), 0644), 0);
+    JsonFileStore s = store({ .secret = true });
+    EXPECT_EQ(s.load(decodeCount, 0).state, LoadState::unusable);
+    s.save(R"({"count":1})");
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(file(u"counter.json.unreadable"_s)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    ASSERT_EQ(::stat(QFile::encodeName(file(u"counter.json"_s)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+}

@@ -151,6 +151,11 @@ TEST_F(UsageLedgerTest, UnreadableFileIsKeptAsideAndBadBucketsCostOnlyThemselves
               + R"(,{"day":60000,"dictations":1.5,"words":2,)"
                 R"("spokenSeconds":1}])",
           1 },
+        // Beyond the dates the system holds: never written back as a day of 1970.
+        { "a day far in the future",
+          "[" + good + R"(,{"day":2e14,"dictations":1,"words":2,"spokenSeconds":1}])", 1 },
+        { "a day far in the past",
+          "[" + good + R"(,{"day":-1.5e14,"dictations":1,"words":2,"spokenSeconds":1}])", 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,5 +167,7 @@ TEST_F(UsageLedgerTest, UnreadableFileIsKeptAsideAndBadBucketsCostOnlyThemselves
         const auto after = ledger.load();
         EXPECT_EQ(after.size(), c.loaded + 1);
         EXPECT_EQ(after.constLast().words, 5);
+        for (const UsageDay &day : after)
+            EXPECT_GE(day.day.date().year(), 2001) << "no bucket turned into an early date";
     }
 }
