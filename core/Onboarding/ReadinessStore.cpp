@@ -75,9 +75,13 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
         return;
     const Readiness candidate = m_progress.adjusted(m_readiness.merging(Readiness(kept)));
     const bool changed = !(candidate == m_readiness);
+    const bool wasBlocked = !m_readiness.blocking().empty();
     m_readiness = candidate;
     if (m_progress.observe(candidate))
         save();
+    // Polling starts or stops with the blocking problems.
+    if (m_pollsWhileBlocked && wasBlocked != !m_readiness.blocking().empty())
+        restartTimer();
     if (changed)
         Q_EMIT readinessChanged();
 }
@@ -85,7 +89,8 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
 PollContext ReadinessStore::pollContext() const
 {
     PollContext context;
-    context.isWindowVisible = m_isWindowVisible;
+    context.isWindowVisible
+        = m_isWindowVisible || (m_pollsWhileBlocked && !m_readiness.blocking().empty());
     context.isHot = m_hotUntil && m_clock->uptime() < *m_hotUntil;
     context.hotRequirement = m_hotRequirement;
     context.visibleRequirements = m_visibleRequirements;
@@ -139,6 +144,20 @@ void ReadinessStore::windowDidAppear()
     m_isWindowVisible = true;
     refreshAll();
     restartTimer();
+}
+
+void ReadinessStore::setPollsWhileBlocked(bool polls)
+{
+    if (m_pollsWhileBlocked == polls)
+        return;
+    m_pollsWhileBlocked = polls;
+    restartTimer();
+}
+
+void ReadinessStore::recheck(Requirement requirement)
+{
+    startHotPeriod(requirement);
+    refresh({ requirement });
 }
 
 void ReadinessStore::attachFunctionalChecks(FunctionalChecks checks)
