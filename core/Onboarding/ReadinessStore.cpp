@@ -89,11 +89,17 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
 PollContext ReadinessStore::pollContext() const
 {
     PollContext context;
-    context.isWindowVisible
-        = m_isWindowVisible || (m_pollsWhileBlocked && !m_readiness.blocking().empty());
+    context.isWindowVisible = m_isWindowVisible;
     context.isHot = m_hotUntil && m_clock->uptime() < *m_hotUntil;
     context.hotRequirement = m_hotRequirement;
     context.visibleRequirements = m_visibleRequirements;
+    if (m_pollsWhileBlocked) {
+        // The pill shows what blocks dictation, as a window's rows would.
+        for (Requirement requirement : m_readiness.blocking()) {
+            context.isWindowVisible = true;
+            context.visibleRequirements.insert(requirement);
+        }
+    }
     return context;
 }
 

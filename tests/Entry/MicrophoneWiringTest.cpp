@@ -51,6 +51,16 @@ TEST_F(MicrophoneWiring, PluggingAMicrophoneInTurnsTheBlockedPillReadyWithinAPol
     EXPECT_EQ(microphoneProbes(), probes);
 }
 
+TEST_F(MicrophoneWiring, ASpeechModelInstalledWhileBlockedIsSeenAtItsOwnPoll)
+{
+    probe->set(Requirement::speechModel, RequirementStatus::unavailable(u"Not downloaded"_s));
+    buildWithPill();
+    ASSERT_EQ(pillState(), PillState::Kind::blocked);
+    probe->set(Requirement::speechModel, RequirementStatus::granted());
+    advance(2.1);
+    EXPECT_EQ(pillState(), PillState::Kind::idle);
+}
+
 TEST_F(MicrophoneWiring, ADictationThatFindsNoMicrophoneHasItLookedAtAgainAndFast)
 {
     buildWithPill();
