@@ -314,6 +314,9 @@ AppContext::AppContext(Options options)
     parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
     parts.formatsStructure
         = [readiness = m_readiness.get()] { return readiness->progress().formatsStructure; };
+    parts.requirementFailed = [readiness = m_readiness.get()](Requirement requirement) {
+        readiness->recheck(requirement);
+    };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);
@@ -490,6 +493,9 @@ void AppContext::wirePill()
             coordinator->endDictation();
             break;
         case PillClickAction::openPermissionRepair:
+            // The user sets about mending it: look at it often while they do.
+            if (const auto urgent = readiness->readiness().mostUrgent())
+                readiness->startHotPeriod(*urgent);
             showSettings(readiness->readiness().mostUrgent());
             break;
         }
@@ -525,6 +531,8 @@ void AppContext::wireReadiness()
     });
     trackBlocked();
     trackPillVisibility();
+    // There is no main window to poll for: what blocks dictation is polled while it does.
+    readiness->setPollsWhileBlocked(true);
     readiness->attachFunctionalChecks(
         { [tapIsLive = m_tapIsLive] { return tapIsLive->load(); }, {} });
 }

@@ -1,23 +1,19 @@
 #include "Platform.h"
 
-#include "linux/AudioInput/QtAudioInput.h"
+#include "linux/AudioInput/PulseAudioInput.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/LoginItem/XdgLoginItem.h"
 #include "linux/Pasteboard/QtPasteboard.h"
-#include "linux/SoundPlayer/QtSoundPlayer.h"
+#include "linux/SoundPlayer/PulseSoundPlayer.h"
 #include "linux/SpeechRecognizer/SphinxRecognizer.h"
 #include "linux/Workspace/X11Workspace.h"
 #include "linux/Permissions/LinuxPermissions.h"
-#include "unavailable/UnavailableAudioInput.h"
-#include "unavailable/UnavailableFocusedElement.h"
 #include "unavailable/UnavailableKeyEventSource.h"
 #include "unavailable/UnavailableKeystrokePoster.h"
 #include "unavailable/UnavailableLegacySecretStore.h"
 #include "unavailable/UnavailableLoginItem.h"
 #include "unavailable/UnavailablePasteboard.h"
-#include "unavailable/UnavailableSoundPlayer.h"
-#include "unavailable/UnavailableSpeechRecognizer.h"
 #include "unavailable/UnavailablePermissions.h"
 #include "unavailable/UnavailableSystemHotkeysSource.h"
 #include "unavailable/UnavailableWorkspace.h"
@@ -51,16 +47,15 @@ Platform createPlatform()
     platform.keystrokes = backendOrStandIn<UnavailableKeystrokePoster, KeystrokePoster>(
         std::make_shared<X11KeystrokePoster>(),
         u"Keys cannot be posted in this desktop session."_s);
-    platform.focusedElement = backendOrStandIn<UnavailableFocusedElement, FocusedElement>(
-        std::make_shared<AtspiFocusedElement>(), u"The accessibility bus cannot be reached."_s);
-    platform.audioInput = backendOrStandIn<UnavailableAudioInput, AudioInput>(
-        std::make_shared<QtAudioInput>(), u"No audio input device is available."_s);
+    // What may come while the application runs (the accessibility bus started, the sound server
+    // started or a microphone plugged in, the speech model installed) keeps its backend whatever
+    // it says now; each answers for its availability every time it is asked.
+    platform.focusedElement = std::make_shared<AtspiFocusedElement>();
+    platform.audioInput = std::make_shared<PulseAudioInput>();
     platform.loginItem = backendOrStandIn<UnavailableLoginItem, LoginItem>(
         std::make_shared<XdgLoginItem>(), u"There is no autostart folder."_s);
-    platform.sounds = backendOrStandIn<UnavailableSoundPlayer, SoundPlayer>(
-        std::make_shared<QtSoundPlayer>(), u"No audio output device is available."_s);
-    platform.speech = backendOrStandIn<UnavailableSpeechRecognizer, SpeechRecognizer>(
-        std::make_shared<SphinxRecognizer>(), u"No speech model is installed."_s);
+    platform.sounds = std::make_shared<PulseSoundPlayer>();
+    platform.speech = std::make_shared<SphinxRecognizer>();
     platform.legacySecrets = backendOrStandIn<UnavailableLegacySecretStore, LegacySecretStore>(
         nullptr, u"Earlier versions never ran on Linux, so there is no legacy item to find."_s);
     platform.systemHotkeys = backendOrStandIn<UnavailableSystemHotkeysSource, SystemHotkeysSource>(

@@ -253,6 +253,7 @@ void Coordinator::start()
                 m_parts.pill.pushLevel(rms, time);
         });
         connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
+        connect(audio, &AudioInput::failed, this, &Coordinator::microphoneFailed);
     }
     if (KeyPath *keys = m_parts.keyPath) {
         connect(keys, &KeyPath::triggered, this, [this](DictationTrigger trigger) {
@@ -357,6 +358,8 @@ void Coordinator::beginDictation(bool handsFree)
         if (m_parts.keyPath)
             m_parts.keyPath->dictationFinished();
         setPillState(DictationState::error(description));
+        if (m_parts.requirementFailed)
+            m_parts.requirementFailed(Requirement::microphone);
         return;
     }
     if (m_parts.controller)
@@ -413,6 +416,23 @@ void Coordinator::cancelDictation()
     session.start.reset();
     if (m_parts.controller)
         m_parts.controller->cancel();
+}
+
+// The microphone went away while it recorded: the dictation ends there, in the error state, and
+// the words heard so far are kept as a failed dictation's are, instead of listening on to nothing
+// until the key is let go.
+void Coordinator::microphoneFailed(const AudioCaptureError &error)
+{
+    if (!isDictating())
+        return;
+    const QString description = error.description();
+    DiagnosticsLog::always(u"microphone failed — "_s + description);
+    diag(u"capture · MIC LOST — "_s + description);
+    stopMicrophone(*m_current);
+    if (m_parts.controller)
+        m_parts.controller->interrupt(description);
+    if (m_parts.requirementFailed)
+        m_parts.requirementFailed(Requirement::microphone);
 }
 
 // The microphone and the key belong to the newest dictation only: an earlier one that ends late

@@ -8,6 +8,7 @@
 #include "Dictation/PolishPreview.h"
 #include "Language/SpeechAssets.h"
 #include "Language/SpokenLanguage.h"
+#include "Onboarding/Requirement.h"
 #include "Polish/PolishContext.h"
 #include "Shortcuts/DictationTrigger.h"
 #include "Style/StyleResolver.h"
@@ -63,7 +64,8 @@ public:
         std::function<void(const DictationState &)> setDictation;
         std::function<bool()> isHandsFree;
         std::function<void(bool)> setHandsFree;
-        // One microphone level reading for the ribbon (seconds of a monotonic clock).
+        // One microphone level reading for the ribbon (seconds since 2001-01-01 UTC, the clock
+        // the pill draws by).
         std::function<void(float, double)> pushLevel;
         // Places the pill and brings it forward without taking the focus.
         std::function<void()> show;
@@ -111,6 +113,9 @@ public:
         std::function<std::optional<SpokenLanguage>()> outputLanguage;
         // Whether spoken series may be laid out as lists (the user's onboarding choice).
         std::function<bool()> formatsStructure;
+        // A dictation failed for want of this requirement (no microphone to start with, or one
+        // that went away): readiness looks at it again.
+        std::function<void(Requirement)> requirementFailed;
         Page page;
         Pill pill;
     };
@@ -167,6 +172,7 @@ private:
     void rescue(Session &session, const QString &text);
     void sessionEnded(const std::shared_ptr<Session> &session);
     void stopMicrophone(Session &session);
+    void microphoneFailed(const AudioCaptureError &error);
     void endStreaming(Session &session, const std::optional<QString> &text);
     void setPillState(const DictationState &state);
     void setPillHandsFree(bool handsFree);

@@ -75,9 +75,13 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
         return;
     const Readiness candidate = m_progress.adjusted(m_readiness.merging(Readiness(kept)));
     const bool changed = !(candidate == m_readiness);
+    const bool wasBlocked = !m_readiness.blocking().empty();
     m_readiness = candidate;
     if (m_progress.observe(candidate))
         save();
+    // Polling starts or stops with the blocking problems.
+    if (m_pollsWhileBlocked && wasBlocked != !m_readiness.blocking().empty())
+        restartTimer();
     if (changed)
         Q_EMIT readinessChanged();
 }
@@ -89,6 +93,13 @@ PollContext ReadinessStore::pollContext() const
     context.isHot = m_hotUntil && m_clock->uptime() < *m_hotUntil;
     context.hotRequirement = m_hotRequirement;
     context.visibleRequirements = m_visibleRequirements;
+    if (m_pollsWhileBlocked) {
+        // The pill shows what blocks dictation, as a window's rows would.
+        for (Requirement requirement : m_readiness.blocking()) {
+            context.isWindowVisible = true;
+            context.visibleRequirements.insert(requirement);
+        }
+    }
     return context;
 }
 
@@ -139,6 +150,20 @@ void ReadinessStore::windowDidAppear()
     m_isWindowVisible = true;
     refreshAll();
     restartTimer();
+}
+
+void ReadinessStore::setPollsWhileBlocked(bool polls)
+{
+    if (m_pollsWhileBlocked == polls)
+        return;
+    m_pollsWhileBlocked = polls;
+    restartTimer();
+}
+
+void ReadinessStore::recheck(Requirement requirement)
+{
+    startHotPeriod(requirement);
+    refresh({ requirement });
 }
 
 void ReadinessStore::attachFunctionalChecks(FunctionalChecks checks)

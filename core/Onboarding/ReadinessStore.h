@@ -67,6 +67,14 @@ public:
     void windowDidAppear();
     // Hands the probe its working checks and probes again.
     void attachFunctionalChecks(FunctionalChecks checks);
+    // Without a main window the pill is where readiness shows: while something blocks dictation,
+    // the store then polls as it would for a visible window, so a fix (a microphone plugged in)
+    // is seen within a poll rather than at the next launch.
+    void setPollsWhileBlocked(bool polls);
+    bool pollsWhileBlocked() const { return m_pollsWhileBlocked; }
+    // A dictation just failed for want of `requirement`: it is probed now, and fast for a while
+    // whenever the store polls, since the user is likely putting it right.
+    void recheck(Requirement requirement);
 
 Q_SIGNALS:
     void readinessChanged();
@@ -90,6 +98,7 @@ private:
     ClockTimer m_timer;
     double m_elapsed = 0;
     bool m_isWindowVisible = false;
+    bool m_pollsWhileBlocked = false;
     std::set<Requirement> m_visibleRequirements;
     // The end of the hot period, in the clock's uptime, and what it polls fast.
     std::optional<double> m_hotUntil;

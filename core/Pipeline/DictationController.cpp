@@ -89,6 +89,8 @@ struct DictationController::Session {
     std::shared_ptr<Completion> receiveTask;
     bool finishing = false;
     bool discarding = false;
+    // Why the session was ended before the user ended it; nothing is inserted then.
+    std::optional<QString> interruption;
     // The parked begin that started this session has not yet handed over its audio.
     bool handingOver = false;
 
@@ -300,6 +302,23 @@ QCoro::Task<> DictationController::cancel()
     co_await std::move(abandoning);
 }
 
+QCoro::Task<> DictationController::interrupt(QString message)
+{
+    if (m_beginIsParked) {
+        // The parked session has not started: it ends as the gesture would have ended it.
+        m_parkedGestureEnd = ParkedGestureEnd::end;
+        co_return;
+    }
+    auto session = m_session;
+    if (!session || session->finishing)
+        co_return;
+    session->finishing = true;
+    session->interruption = std::move(message);
+    Q_EMIT stateChanged(DictationState::finishing());
+    auto ending = session->endSession();
+    co_await std::move(ending);
+}
+
 QCoro::Task<> DictationController::feed(QByteArray audio)
 {
     if (m_beginIsParked) {
@@ -364,6 +383,16 @@ QCoro::Task<> DictationController::sessionDrained(std::shared_ptr<Session> sessi
         }
     }
 
+    if (endedNormally && session->finishing && session->interruption) {
+        // The words heard up to the interruption are the user's: reported, never inserted.
+        const QString heard = Text::trimWhitespaceAndNewlines(session->accumulator.fullText());
+        Q_EMIT diagnostic(u"session · interrupted — "_s + *session->interruption);
+        if (!heard.isEmpty())
+            Q_EMIT failedWithTranscript(heard);
+        if (alive)
+            fail(session, *session->interruption, nullptr);
+        co_return;
+    }
     if (endedNormally && session->finishing) {
         if (session->discarding) {
             // Let the polishes in flight complete before the session counts as drained.

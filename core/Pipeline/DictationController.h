@@ -61,6 +61,10 @@ public:
     QCoro::Task<> handle(DictationTrigger trigger);
     // Ends the running session without inserting anything.
     QCoro::Task<> cancel();
+    // Ends the running session because its audio stopped for good (the microphone went away).
+    // What was already fed is still transcribed, but nothing is inserted: the words heard are
+    // reported with failedWithTranscript, and the session ends in the error state with `message`.
+    QCoro::Task<> interrupt(QString message);
     // One chunk of 16 kHz mono s16 audio; never looked inside.
     QCoro::Task<> feed(QByteArray audio);
 

@@ -166,5 +166,36 @@ TEST_F(Failures, PolishFailureKeepsTheRawWords)
     EXPECT_EQ(events.back(), "state idle");
 }
 
+// The microphone went away mid-dictation: what was sent is still transcribed, and those words are
+// handed out before the error; nothing is inserted, and later gestures find no session.
+TEST_F(Failures, InterruptedSessionHandsOutItsWordsAndEndsInTheError)
+{
+    scripts.push_back({ .tail = { final(u"and the rest"_s) }, .endDelay = 0.5 });
+    make();
+    std::vector<std::string> heard;
+    QObject::connect(controller.get(), &DictationController::failedWithTranscript,
+                     [&](const QString &raw) { heard.push_back(raw.toStdString()); });
+    begin();
+    transcriber(1).push(final(u"words so far"_s));
+    take();
+    fire(controller->interrupt(u"The microphone was disconnected."_s));
+    end();
+    cancel();
+    EXPECT_THAT(take(), ElementsAre("state finishing", "T1 end"));
+    advance(0.5);
+    const auto events = take();
+    std::vector<std::string> own;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(own),
+                 [](const std::string &e) { return !e.starts_with("polish "); });
+    EXPECT_THAT(own,
+                ElementsAre("diag session · interrupted — The microphone was disconnected.",
+                            "state error(The microphone was disconnected.)"));
+    EXPECT_THAT(heard, ElementsAre("words so far and the rest"));
+
+    // The next dictation is an ordinary one.
+    begin();
+    EXPECT_THAT(take(), testing::Contains("state listening"));
+}
+
 } // namespace
 } // namespace Quillora::Tests

@@ -219,9 +219,15 @@ DesktopSession &DesktopSession::sharedSound(QString *whyNot)
     return *soundSession;
 }
 
+void DesktopSession::pointAtSoundServer()
+{
+    m_environment.insert(u"PULSE_SERVER"_s, u"unix:"_s + m_runtime.path() + u"/pulse-native"_s);
+    applyToProcess();
+}
+
 QString DesktopSession::startSoundServer()
 {
-    if (m_environment.contains(u"PULSE_SERVER"_s))
+    if (m_soundServer && m_soundServer->state() != QProcess::NotRunning)
         return {};
     if (QStandardPaths::findExecutable(u"pulseaudio"_s).isEmpty())
         return u"pulseaudio is not installed"_s;
@@ -236,14 +242,28 @@ QString DesktopSession::startSoundServer()
                  "source_name=quillora_test_mic\n"
                  "set-default-sink quillora_test_sink\nset-default-source quillora_test_mic\n");
     file.close();
-    if (!spawn(u"pulseaudio"_s,
-               { u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disallow-exit"_s,
-                 u"--use-pid-file=no"_s, u"--system=false"_s, u"-F"_s, script }))
+    // A server of an earlier start leaves its state in the runtime folder; each start is fresh.
+    QFile::remove(socket);
+    m_soundServer
+        = spawn(u"pulseaudio"_s,
+                { u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--disallow-exit"_s,
+                  u"--use-pid-file=no"_s, u"--system=false"_s, u"-F"_s, script });
+    if (!m_soundServer)
         return u"pulseaudio did not start"_s;
-    m_environment.insert(u"PULSE_SERVER"_s, u"unix:"_s + socket);
-    applyToProcess();
+    pointAtSoundServer();
     const bool up = waitUntil([this] { return run(u"pactl"_s, { u"info"_s }, 3000) == 0; }, 10000);
     return up ? QString() : u"pulseaudio never answered"_s;
+}
+
+void DesktopSession::stopSoundServer()
+{
+    if (!m_soundServer || m_soundServer->state() == QProcess::NotRunning)
+        return;
+    m_soundServer->terminate();
+    if (!m_soundServer->waitForFinished(5000)) {
+        m_soundServer->kill();
+        m_soundServer->waitForFinished(2000);
+    }
 }
 
 } // namespace Quillora::Tests

@@ -25,6 +25,12 @@ public:
     QString startSessionBus();
     QString startAccessibilityBus();
     QString startSoundServer();
+    // Children of the session look for the sound server at its address from now on, whether it
+    // runs or not (a server that starts after the application).
+    void pointAtSoundServer();
+    // Ends the sound server; its address stays, so clients find nobody there until it starts
+    // again with startSoundServer().
+    void stopSoundServer();
 
     QByteArray display() const { return m_display; }
     QString home() const { return m_home.path(); }
@@ -50,6 +56,7 @@ private:
     QTemporaryDir m_runtime;
     QTemporaryDir m_home;
     QByteArray m_display;
+    QProcess *m_soundServer = nullptr;
     QProcessEnvironment m_environment;
     std::vector<std::unique_ptr<QProcess>> m_children;
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;

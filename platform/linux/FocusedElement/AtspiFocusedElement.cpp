@@ -143,17 +143,23 @@ bool accessibilityBusIsUp()
 
 AtspiFocusedElement::AtspiFocusedElement()
 {
-    if (!accessibilityBusIsUp())
-        return;
+    initialise();
+}
+
+bool AtspiFocusedElement::initialise() const
+{
+    if (m_initialised || !accessibilityBusIsUp())
+        return m_initialised;
     // Returns 1 when already initialised by someone else in this process; both are fine.
     m_initialised = atspi_init() >= 0;
+    return m_initialised;
 }
 
 AtspiFocusedElement::~AtspiFocusedElement() = default;
 
 Availability AtspiFocusedElement::availability() const
 {
-    if (!m_initialised)
+    if (!initialise())
         return Availability::no(u"The accessibility bus cannot be reached."_s);
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     GError *error = nullptr;

@@ -16,7 +16,10 @@ public:
     ActionResult insertAtCaret(const QString &text) override;
 
 private:
-    bool m_initialised = false;
+    // Joins the accessibility bus once it is there: it may start after the application.
+    bool initialise() const;
+
+    mutable bool m_initialised = false;
 };
 
 } // namespace Quillora

@@ -1,0 +1,183 @@
+// The application's sound on a real sound server: the chimes of a dictation are really played on
+// the output (recorded from the null sink's monitor with parec), and the pill's meter reads the
+// microphone's levels on its own clock, so it calibrates on the quiet before the voice.
+
+#include "AppContext.h"
+#include "Coordinator/Coordinator.h"
+#include "DesktopSession.h"
+#include "Pill/HUDPanelController.h"
+#include "Pill/PillViewModel.h"
+#include "fake/FakePlatform.h"
+#include "linux/AudioInput/PulseAudioInput.h"
+#include "linux/SoundPlayer/PulseSoundPlayer.h"
+
+#include "support/RunTask.h"
+
+#include "Base/AsyncStream.h"
+#include "Base/Clock.h"
+#include "History/HistoryService.h"
+#include "Transcription/TranscriptionService.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Hears nothing: these dictations are about their sound.
+class DeafTranscriber final : public TranscriptionService {
+public:
+    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
+    {
+        co_return AsyncStream<TranscriptUpdate>(m_stream);
+    }
+    QCoro::Task<> send(QByteArray) override { co_return; }
+    QCoro::Task<> endSession() override
+    {
+        m_stream.finish();
+        co_return;
+    }
+
+private:
+    AsyncStream<TranscriptUpdate> m_stream;
+};
+
+struct Burst {
+    qsizetype first = 0;
+    qsizetype last = 0;
+    double peak = 0;
+    double milliseconds() const { return double(last - first + 1) * 1000.0 / 44100; }
+};
+
+// Stretches above 1 % of full scale, split by 50 ms of quiet (44.1 kHz, 16-bit mono).
+QList<Burst> burstsIn(const QByteArray &pcm)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+    QList<Burst> bursts;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i) {
+        const double value = std::abs(samples[i] / 32768.0);
+        if (value < 0.01)
+            continue;
+        if (bursts.isEmpty() || i - bursts.last().last > 44100 / 20)
+            bursts.append(Burst { i, i, 0 });
+        bursts.last().last = i;
+        bursts.last().peak = std::max(bursts.last().peak, value);
+    }
+    return bursts;
+}
+
+double referenceNow()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+}
+
+} // namespace
+
+TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
+{
+    Tests::DesktopSession session;
+    if (QString why = session.startSoundServer(); !why.isEmpty())
+        GTEST_SKIP() << "no sound server: " << why.toStdString();
+    for (const QString &program : { u"parec"_s, u"paplay"_s, u"sox"_s }) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            GTEST_SKIP() << program.toStdString() << " is not installed";
+    }
+    // 0.8 s of quiet, then 0.7 s of a steady voice.
+    const QString voice = session.home() + u"/voice.wav"_s;
+    ASSERT_EQ(session.run(u"sox"_s,
+                          { u"-D"_s, u"-n"_s, u"-r"_s, u"44100"_s, u"-c"_s, u"1"_s, u"-b"_s,
+                            u"16"_s, voice, u"synth"_s, u"0.7"_s, u"sine"_s, u"300"_s, u"vol"_s,
+                            u"0.3"_s, u"pad"_s, u"0.8"_s, u"0"_s }),
+              0);
+
+    QTemporaryDir folder;
+    FakePlatform fake;
+    AppContext::Options options;
+    options.clock = Clock::system();
+    options.dataFolder = folder.path();
+    options.platform = fake.platform();
+    options.platform.audioInput = std::make_shared<PulseAudioInput>();
+    options.platform.sounds = std::make_shared<PulseSoundPlayer>();
+    options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
+    options.transcriberFactory = [] { return std::make_shared<DeafTranscriber>(); };
+    options.polishWithService = false;
+    options.showsPill = true;
+    auto context = std::make_unique<AppContext>(std::move(options));
+    ASSERT_NE(Tests::runTask(context->history()->store()), nullptr);
+
+    QProcess *recorder
+        = session.spawn(u"parec"_s,
+                        { u"-d"_s, u"quillora_test_sink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
+                          u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec=20"_s });
+    ASSERT_TRUE(recorder);
+    QByteArray recorded;
+    const auto listen = [&](const std::function<bool()> &until) {
+        Tests::processEventsUntil(
+            [&] {
+                recorder->waitForReadyRead(5);
+                recorded += recorder->readAllStandardOutput();
+                return until();
+            },
+            std::chrono::seconds(15));
+    };
+    const auto listenFor = [&](int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        listen([&] { return deadline.hasExpired(); });
+    };
+    listenFor(300);
+
+    // The readings as the microphone gives them, to find the quiet and the voice by.
+    QList<std::pair<float, double>> readings;
+    QObject::connect(context->platform().audioInput.get(), &AudioInput::level,
+                     [&](float rms, double time) {
+                         readings.append({ rms, time });
+                     });
+    context->coordinator().beginDictation(false);
+    listenFor(300);
+    ASSERT_TRUE(context->coordinator().isDictating());
+    QProcess *player = session.spawn(u"paplay"_s, { voice });
+    ASSERT_TRUE(player);
+    listen([&] { return player->state() == QProcess::NotRunning; });
+    listenFor(100);
+    const double now = referenceNow();
+
+    std::optional<double> quiet;
+    std::optional<double> loud;
+    for (const auto &[rms, time] : readings) {
+        if (rms < 0.001F && !loud)
+            quiet = time;
+        if (rms > 0.15F)
+            loud = time;
+    }
+    ASSERT_TRUE(quiet && loud) << readings.size() << " readings";
+    // Timed on the pill's clock: the voice was just now.
+    EXPECT_LT(now - *loud, 3.0);
+    const RibbonModel &ribbon = context->pill()->model()->ribbon;
+    EXPECT_TRUE(ribbon.isCalibrated());
+    // The quiet reads low and the voice high: each bar shows its own moment.
+    EXPECT_LT(ribbon.energy(*quiet), 0.1);
+    EXPECT_GT(ribbon.energy(*loud - 0.05), 0.5);
+
+    context->coordinator().endDictation();
+    listenFor(700);
+
+    // The rising chime, the voice and the falling chime.
+    const QList<Burst> bursts = burstsIn(recorded);
+    ASSERT_EQ(bursts.size(), 3) << "recorded " << recorded.size() / 2 << " samples";
+    for (const Burst &chime : { bursts.first(), bursts.last() }) {
+        EXPECT_GT(chime.milliseconds(), 45);
+        EXPECT_LT(chime.milliseconds(), 80);
+        EXPECT_NEAR(chime.peak, 0.069, 0.015);
+    }
+    EXPECT_GT(bursts[1].milliseconds(), 600);
+    context.reset();
+}
