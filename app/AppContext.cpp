@@ -25,6 +25,7 @@
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "Speech/BackEndLanguages.h"
 #include "Speech/OnDeviceTranscriber.h"
 #include "Speech/RecognizerModels.h"
 #include "Style/StyleProfile.h"
@@ -180,7 +181,15 @@ AppContext::AppContext(Options options)
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
 {
-    // The spoken languages: the settings in "language.json" and what the recogniser offers.
+    // The speech-to-text back end is chosen once, at start; a context given its own transcriber
+    // uses that one.
+    const ResolvedProviders providers = ProviderSelection::resolve(m_environment);
+    DictationController::TranscriberFactory transcriberFactory
+        = std::move(options.transcriberFactory);
+    const bool givenTranscriber = bool(transcriberFactory);
+
+    // The spoken languages: the settings in "language.json" and what the back end hears, which
+    // for the on-device recogniser is what its models offer.
     const SpokenLanguage system = SpokenLanguage::system(QLocale());
     m_speechModels = std::make_shared<RecognizerModels>(m_platform.speech);
     m_speechAssets = std::make_shared<SpeechAssetCatalog>(m_speechModels, m_clock);
@@ -189,18 +198,17 @@ AppContext::AppContext(Options options)
     languages.system = system;
     languages.speech = m_speechModels;
     languages.supportedTags = [models = m_speechModels] { return models->supportedTags(); };
+    if (!givenTranscriber && providers.transcription != TranscriptionProvider::onDevice) {
+        auto heard = std::make_shared<BackEndLanguages>(
+            BackEndLanguages::heardBy(providers.transcription));
+        languages.speech = heard;
+        languages.supportedTags = [heard] { return heard->supportedTags(); };
+    }
     languages.clock = m_clock;
     m_languages = std::make_unique<LanguagesModel>(std::move(languages));
-
-    // The speech-to-text back end is chosen once, at start; a context given its own transcriber
-    // uses that one.
-    const ResolvedProviders providers = ProviderSelection::resolve(m_environment);
-    DictationController::TranscriberFactory transcriberFactory
-        = std::move(options.transcriberFactory);
-    const bool givenTranscriber = bool(transcriberFactory);
     if (!transcriberFactory) {
         switch (providers.transcription) {
-        case TranscriptionProvider::appleOnDevice:
+        case TranscriptionProvider::onDevice:
             m_usesOnDeviceSpeech = true;
             transcriberFactory = [this] { return makeOnDeviceTranscriber(); };
             break;
@@ -276,6 +284,7 @@ AppContext::AppContext(Options options)
         SystemReadinessProbe::Dependencies probing;
         probing.permissions = m_platform.permissions;
         probing.recognizer = m_platform.speech;
+        probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
         probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
         probing.serviceBaseURL = m_session->baseURL();
         probing.network = m_network.get();

@@ -7,8 +7,10 @@
 #include "linux/Pasteboard/QtPasteboard.h"
 #include "linux/SoundPlayer/PulseSoundPlayer.h"
 #include "linux/SpeechRecognizer/SphinxRecognizer.h"
+#include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "linux/Workspace/X11Workspace.h"
 #include "linux/Permissions/LinuxPermissions.h"
+#include "unavailable/UnavailableApplicationCatalog.h"
 #include "unavailable/UnavailableKeyEventSource.h"
 #include "unavailable/UnavailableKeystrokePoster.h"
 #include "unavailable/UnavailableLegacySecretStore.h"
@@ -67,8 +69,12 @@ Platform createPlatform()
     platform.pasteboard = backendOrStandIn<UnavailablePasteboard, Pasteboard>(
         std::make_shared<QtPasteboard>(),
         u"The clipboard cannot be reached in this desktop session."_s);
+    // One catalog answers both which application is in front and which are installed, so the
+    // identifiers the two report are the same.
+    auto catalog = std::make_shared<DesktopApplicationCatalog>();
+    platform.applications = catalog;
     platform.workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
-        std::make_shared<X11Workspace>(),
+        std::make_shared<X11Workspace>(QByteArray(), catalog),
         u"The active window cannot be read in this desktop session."_s);
     return platform;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationCatalog.h"
 #include "AudioInput.h"
 #include "FocusedElement.h"
 #include "KeyEventSource.h"
@@ -34,6 +35,8 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<Pasteboard> pasteboard;
     std::shared_ptr<Workspace> workspace;
+    // The installed applications, by the identifiers `workspace` reports.
+    std::shared_ptr<ApplicationCatalog> applications;
 };
 
 // The capabilities of this machine: for each one the Linux backend when it is built and

@@ -78,6 +78,8 @@ QString styleReasonText(const StyleReason &reason)
         return u"shipped("_s + reason.bundleID() + u")"_s;
     case StyleReason::Kind::developerTools:
         return u"developerTools("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::declared:
+        return u"declared("_s + reason.bundleID() + u")"_s;
     case StyleReason::Kind::fallback:
         return u"fallback"_s;
     case StyleReason::Kind::note:
@@ -292,7 +294,7 @@ void Coordinator::beginDictation(bool handsFree)
         return;
     }
     if (m_parts.hasAccount && !m_parts.hasAccount()) {
-        diag(u"begin · refused, no account on this Mac"_s);
+        diag(u"begin · refused, no account on this computer"_s);
         if (m_parts.presentNotice)
             m_parts.presentNotice(u"Sign in to use Quillora."_s);
         if (m_parts.showOnboarding)
@@ -459,6 +461,7 @@ CaptureAim Coordinator::takeAim() const
         aim.frontmostBundleID = front->bundleID;
         if (!front->name.isEmpty())
             aim.appName = front->name;
+        aim.applicationCategoryType = front->categoryType;
     }
     aim.quilloraIsFrontmost = aim.frontmostBundleID == CommandPolicy::ownBundleID;
 

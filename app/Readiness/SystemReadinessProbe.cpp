@@ -43,8 +43,12 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
         co_return status;
     }
     case Requirement::speechRecognition:
+        if (!m_dependencies.usesOnDeviceSpeech)
+            co_return RequirementStatus::granted();
         co_return requirementStatus(permissions->speechRecognition());
     case Requirement::speechModel: {
+        if (!m_dependencies.usesOnDeviceSpeech)
+            co_return RequirementStatus::granted();
         QCoro::Task<RequirementStatus> checking = speechModelStatus();
         const RequirementStatus status = co_await std::move(checking);
         co_return status;

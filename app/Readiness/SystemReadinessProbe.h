@@ -39,6 +39,9 @@ public:
         QUrl serviceBaseURL;
         QNetworkAccessManager *network = nullptr;
         std::shared_ptr<Clock> clock;
+        // Whether dictation listens through this computer's recogniser. With a back end over the
+        // network, its model and its permission are nothing the user needs: both read granted.
+        bool usesOnDeviceSpeech = true;
     };
 
     // `polishModel` and `polishBaseURL` are carried for the creator; no status reads them.

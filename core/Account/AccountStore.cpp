@@ -131,7 +131,7 @@ void AccountStore::beginSignIn()
     setProblem(std::nullopt);
     setWorking(true);
 
-    const QString device = m_deviceName.isEmpty() ? QStringLiteral("Mac") : m_deviceName;
+    const QString device = m_deviceName.isEmpty() ? QStringLiteral("Linux computer") : m_deviceName;
     const QUrl accountBase = QuilloraSession::defaultAccountURL(m_environment);
     const QUrl url = m_pending->authorizationURL(accountBase, device, m_suggestedName);
     const bool opened = m_hooks.openBrowser && m_hooks.openBrowser(url);

@@ -13,10 +13,34 @@ using namespace Qt::StringLiterals;
 const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
 {
     static const QSet<QString> set {
-        u"com.apple.Terminal"_s,       u"com.googlecode.iterm2"_s,
-        u"dev.warp.Warp-Stable"_s,     u"co.zeit.hyper"_s,
-        u"net.kovidgoyal.kitty"_s,     u"com.github.wez.wezterm"_s,
-        u"com.apple.keychainaccess"_s, u"com.1password.1password"_s,
+        u"com.apple.Terminal"_s,
+        u"com.googlecode.iterm2"_s,
+        u"dev.warp.Warp-Stable"_s,
+        u"co.zeit.hyper"_s,
+        u"net.kovidgoyal.kitty"_s,
+        u"com.github.wez.wezterm"_s,
+        u"com.apple.keychainaccess"_s,
+        u"com.1password.1password"_s,
+        // The terminals of Linux desktops, by the identifiers their windows are known by here.
+        u"org.alacritty"_s,
+        u"org.gnome.Terminal"_s,
+        u"org.gnome.Console"_s,
+        u"org.gnome.Ptyxis"_s,
+        u"org.kde.konsole"_s,
+        u"org.kde.yakuake"_s,
+        u"xterm"_s,
+        u"rxvt-unicode"_s,
+        u"xfce4-terminal"_s,
+        u"mate-terminal"_s,
+        u"lxterminal"_s,
+        u"qterminal"_s,
+        u"terminator"_s,
+        u"com.gexperts.Tilix"_s,
+        u"st"_s,
+        u"foot"_s,
+        u"guake"_s,
+        u"terminology"_s,
+        u"sakura"_s,
     };
     return set;
 }
@@ -30,6 +54,8 @@ const QSet<QString> &CommandPolicy::defaultChatBundleIDs()
         u"net.whatsapp.WhatsApp"_s,
         u"ru.keepcoder.Telegram"_s,
         u"org.telegram.desktop"_s,
+        // Telegram Desktop, as its window is known on Linux as well.
+        u"com.tdesktop.Telegram"_s,
         u"org.whispersystems.signal-desktop"_s,
         u"com.microsoft.teams2"_s,
     };

@@ -62,7 +62,7 @@ QString footer(RetentionPolicy retention)
         phrase = u"Kept for a year"_s;
         break;
     }
-    return phrase + u" \u00B7 on this Mac \u00B7 the service keeps none of it"_s;
+    return phrase + u" \u00B7 on this computer \u00B7 the service keeps none of it"_s;
 }
 
 } // namespace Quillora::HistoryCopy

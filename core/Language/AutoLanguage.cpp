@@ -14,7 +14,7 @@ std::optional<QString> LanguageReason::explanation(const std::optional<QString> 
     case Kind::usedLast:
         return u"The language you used last."_s;
     case Kind::systemDefault:
-        return u"Your Mac's language."_s;
+        return u"This computer's language."_s;
     case Kind::firstCandidate:
         return u"First in your list of languages."_s;
     case Kind::usedHere:

@@ -10,23 +10,24 @@ namespace SpeechAssetTexts {
 
 QString headline(SpeechAssetState state, const SpokenLanguage &language)
 {
+    // The on-device recogniser's models come as packages of the system; nothing downloads them
+    // on its own, so the texts say what to install.
     const QString name = language.displayName();
     switch (state) {
     case SpeechAssetState::installed:
         return name + u" is ready."_s;
     case SpeechAssetState::unsupported:
-        return u"macOS can't dictate in "_s + name + u" on this Mac. "_s
+        return u"The recogniser on this computer can't dictate in "_s + name + u". "_s
             + u"Pick another language in Settings."_s;
     case SpeechAssetState::notInstalled:
     case SpeechAssetState::installing:
-        return name + u" isn't on this Mac yet. It's downloading now \u2014 "_s
-            + u"try again in about a minute."_s;
+        return name + u" isn't on this computer yet. Try again once its speech model is "_s
+            + u"installed."_s;
     case SpeechAssetState::stalled:
         break;
     }
-    return name + u" needs a one-time download that hasn't arrived. "_s
-        + u"Check your connection, or add it under "_s
-        + u"System Settings \u203A Keyboard \u203A Dictation."_s;
+    return name + u" needs a speech model that isn't installed. Install its package "_s
+        + u"(pocketsphinx-en-us for English) and try again."_s;
 }
 
 QString notice(SpeechAssetState state, const SpokenLanguage &language)
@@ -39,11 +40,11 @@ QString notice(SpeechAssetState state, const SpokenLanguage &language)
         return name + u" isn't available."_s;
     case SpeechAssetState::notInstalled:
     case SpeechAssetState::installing:
-        return u"Downloading "_s + name + u"\u2026"_s;
+        return u"Waiting for "_s + name + u"\u2026"_s;
     case SpeechAssetState::stalled:
         break;
     }
-    return name + u" hasn't downloaded."_s;
+    return name + u" isn't installed."_s;
 }
 
 } // namespace SpeechAssetTexts

@@ -2,6 +2,8 @@
 
 #include "Base/Text.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Quillora {
 
 namespace MenuModifiers {
@@ -41,15 +43,16 @@ std::optional<MenuModifier> fromRawValue(const QString &rawValue)
 
 QString MenuKey::display() const
 {
+    // As the menus show it here: the rules' command key is Ctrl, their control key Super.
     QString text;
-    if (has(MenuModifier::control))
-        text += u'⌃';
-    if (has(MenuModifier::option))
-        text += u'⌥';
-    if (has(MenuModifier::shift))
-        text += u'⇧';
     if (has(MenuModifier::command))
-        text += u'⌘';
+        text += u"Ctrl+"_s;
+    if (has(MenuModifier::control))
+        text += u"Super+"_s;
+    if (has(MenuModifier::option))
+        text += u"Alt+"_s;
+    if (has(MenuModifier::shift))
+        text += u"Shift+"_s;
     return text + Text::uppercased(character);
 }
 
@@ -168,7 +171,7 @@ QList<MenuItemSpec> buildMenus()
                    entry(u"Close", u"performClose:", key(u"w", { M::command })),
                    entry(u"Delete Note", u"moveNoteToTrash:", key(u"\u0008", { M::command })),
                    sep,
-                   entry(u"Reveal in Finder", u"revealNoteInFinder:",
+                   entry(u"Show in File Manager", u"revealNoteInFinder:",
                          key(u"r", { M::command, M::shift })),
                    entry(u"Export…", u"exportNote:", key(u"e", { M::command, M::shift })),
                    entry(u"Show Notes Folder", u"showNotesFolder:"),

@@ -35,8 +35,8 @@ struct MenuKey {
     bool operator==(const MenuKey &) const = default;
     bool has(MenuModifier modifier) const { return modifiers.count(modifier) > 0; }
 
-    // How the key is shown: ⌃ ⌥ ⇧ ⌘ for the modifiers present, always in that order, then the
-    // character upper-cased.
+    // How the key is shown: Ctrl, Super, Alt, Shift for the modifiers present, always in that
+    // order and each followed by "+", then the character upper-cased.
     QString display() const;
 };
 

@@ -79,8 +79,9 @@ QString detail(NotesFolderState state)
         return QStringLiteral(
             "Grant access to it in Settings, or choose a folder Quillora can open.");
     case NotesFolderState::readOnly:
-        return QStringLiteral("Nothing can be written there. Change its permissions in Finder, "
-                              "or choose another folder in Settings.");
+        return QStringLiteral(
+            "Nothing can be written there. Change its permissions in the file manager, "
+            "or choose another folder in Settings.");
     }
     return QString();
 }

@@ -84,7 +84,7 @@ std::optional<QString> requirementDegradedModeDescription(Requirement requiremen
     case Requirement::accessibility:
         return u"Text will land on your clipboard — turn on Accessibility any time in Settings."_s;
     case Requirement::inputMonitoring:
-        return u"The key is off — press and hold the Dock's mic to dictate."_s;
+        return u"The key is off — click the pill to dictate."_s;
     case Requirement::polishEngine:
         return u"Polish is off — your words are inserted exactly as spoken."_s;
     default:

@@ -32,8 +32,17 @@ using Kind = RequirementStatus::Kind;
 QString headline(Requirement requirement, const RequirementStatus &status)
 {
     const QString title = requirementTitle(requirement);
-    if (status.kind() == Kind::grantedButBroken)
-        return title + u" needs repair after the last update"_s;
+    if (status.kind() == Kind::grantedButBroken) {
+        // Allowed, yet not working: say what is missing now.
+        switch (requirement) {
+        case Requirement::microphone:
+            return u"The microphone is on, but no sound comes through"_s;
+        case Requirement::inputMonitoring:
+            return u"The key is allowed, but its presses don't reach Quillora"_s;
+        default:
+            return title + u" is on, but isn't working now"_s;
+        }
+    }
     if (status.kind() == Kind::restricted)
         return title + u" is blocked by your organization"_s;
     switch (requirement) {

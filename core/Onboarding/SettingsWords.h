@@ -25,7 +25,7 @@ struct SettingsWords {
     // The name under which a grant can be reset, where the desktop can reset one.
     std::map<Requirement, QString> resetNames;
     // Notes of the status rows: a refusal the desktop will not ask about again, a switch that an
-    // administrator controls, and a grant that applies to an older copy of the application.
+    // administrator controls, and a switch that is on while the capability does not work.
     QString deniedNote;
     QString restrictedNote;
     QString staleGrantNote;

@@ -10,7 +10,7 @@ namespace Quillora {
 namespace {
 
 constexpr auto kTranscriptionProviderNames = enumNames<TranscriptionProvider>({
-    { TranscriptionProvider::appleOnDevice, u"appleOnDevice" },
+    { TranscriptionProvider::onDevice, u"onDevice" },
     { TranscriptionProvider::assemblyAI, u"assemblyAI" },
     { TranscriptionProvider::quillora, u"quillora" },
 });
@@ -52,7 +52,7 @@ std::optional<PolishProvider> polishProviderFromString(const QString &raw)
 
 bool isLocal(TranscriptionProvider value)
 {
-    return value == TranscriptionProvider::appleOnDevice;
+    return value == TranscriptionProvider::onDevice;
 }
 
 bool isLocal(PolishProvider value)
@@ -80,7 +80,8 @@ namespace {
 // abbreviation is accepted.
 template<typename Provider, size_t N>
 std::optional<Provider> readProvider(const Environment &environment, const QString &variable,
-                                     const std::array<Provider, N> &cases)
+                                     const std::array<Provider, N> &cases,
+                                     std::initializer_list<std::pair<QStringView, Provider>> others)
 {
     const std::optional<QString> value = environment.value(variable);
     if (!value)
@@ -92,7 +93,24 @@ std::optional<Provider> readProvider(const Environment &environment, const QStri
         if (Text::lowercased(toString(provider)) == wanted)
             return provider;
     }
+    for (const auto &[name, provider] : others) {
+        if (Text::lowercased(name.toString()) == wanted)
+            return provider;
+    }
     return std::nullopt;
+}
+
+std::optional<TranscriptionProvider> readTranscription(const Environment &environment)
+{
+    return readProvider(environment, ProviderSelection::transcriptionVariable,
+                        TranscriptionProviders::allCases,
+                        { { u"appleOnDevice", TranscriptionProvider::onDevice } });
+}
+
+std::optional<PolishProvider> readPolish(const Environment &environment)
+{
+    return readProvider(environment, ProviderSelection::polishVariable, PolishProviders::allCases,
+                        { { u"onDevice", PolishProvider::ollama } });
 }
 
 } // namespace
@@ -102,16 +120,14 @@ namespace ProviderSelection {
 ResolvedProviders resolve(const Environment &environment)
 {
     return ResolvedProviders {
-        readProvider(environment, transcriptionVariable, TranscriptionProviders::allCases)
-            .value_or(defaultTranscription),
-        readProvider(environment, polishVariable, PolishProviders::allCases)
-            .value_or(defaultPolish),
+        readTranscription(environment).value_or(defaultTranscription),
+        readPolish(environment).value_or(defaultPolish),
     };
 }
 
 std::optional<PolishProvider> resolvePolish(const Environment &environment)
 {
-    return readProvider(environment, polishVariable, PolishProviders::allCases);
+    return readPolish(environment);
 }
 
 } // namespace ProviderSelection

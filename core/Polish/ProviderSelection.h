@@ -9,16 +9,15 @@
 
 namespace Quillora {
 
-// Where speech is turned into text.
-enum class TranscriptionProvider { appleOnDevice, assemblyAI, quillora };
+// Where speech is turned into text: this computer's own recogniser, AssemblyAI or the service.
+enum class TranscriptionProvider { onDevice, assemblyAI, quillora };
 // Who polishes the transcript; `none` turns polishing off.
 enum class PolishProvider { ollama, anthropic, quillora, none };
 
 namespace TranscriptionProviders {
-inline constexpr std::array<TranscriptionProvider, 3> allCases {
-    TranscriptionProvider::appleOnDevice, TranscriptionProvider::assemblyAI,
-    TranscriptionProvider::quillora
-};
+inline constexpr std::array<TranscriptionProvider, 3> allCases { TranscriptionProvider::onDevice,
+                                                                 TranscriptionProvider::assemblyAI,
+                                                                 TranscriptionProvider::quillora };
 }
 namespace PolishProviders {
 inline constexpr std::array<PolishProvider, 4> allCases { PolishProvider::ollama,
@@ -54,7 +53,9 @@ inline constexpr TranscriptionProvider defaultTranscription = TranscriptionProvi
 inline constexpr PolishProvider defaultPolish = PolishProvider::quillora;
 
 // Both providers; a missing or unrecognised value gives the default. Values are matched whole,
-// ignoring case and surrounding white space.
+// ignoring case and surrounding white space. Besides the raw values, "appleOnDevice" (the name
+// earlier versions documented) still chooses the on-device recogniser, and "onDevice" as the
+// polisher chooses the model running on this computer (Ollama).
 ResolvedProviders resolve(const Environment &environment);
 // The polish provider, or nullopt when the variable is missing or not recognised.
 std::optional<PolishProvider> resolvePolish(const Environment &environment);

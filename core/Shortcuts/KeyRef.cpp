@@ -27,10 +27,12 @@ struct ModifierRow {
 const ModifierRow &row(Modifier modifier)
 {
     static const std::array<ModifierRow, 4> rows = { {
-        { Modifier::control, u"control"_s, u"⌃"_s, 0x40000, 59, 62, 0x1, 0x2000 },
-        { Modifier::option, u"option"_s, u"⌥"_s, 0x80000, 58, 61, 0x20, 0x40 },
-        { Modifier::shift, u"shift"_s, u"⇧"_s, 0x20000, 56, 60, 0x2, 0x4 },
-        { Modifier::command, u"command"_s, u"⌘"_s, 0x100000, 55, 54, 0x8, 0x10 },
+        // The caps as a Linux keyboard labels them: the rules' option key is Alt, their command
+        // key the Super (logo) key.
+        { Modifier::control, u"control"_s, u"Ctrl"_s, 0x40000, 59, 62, 0x1, 0x2000 },
+        { Modifier::option, u"option"_s, u"Alt"_s, 0x80000, 58, 61, 0x20, 0x40 },
+        { Modifier::shift, u"shift"_s, u"Shift"_s, 0x20000, 56, 60, 0x2, 0x4 },
+        { Modifier::command, u"command"_s, u"Super"_s, 0x100000, 55, 54, 0x8, 0x10 },
     } };
     return rows[static_cast<size_t>(modifier)];
 }
@@ -60,14 +62,22 @@ QString trimSpaceSeparators(const QString &text)
 QString prettyKeyName(const QString &token)
 {
     static const QHash<QString, QString> named = {
-        { u"space"_s, u"Space"_s },     { u"return"_s, u"Return"_s },
-        { u"tab"_s, u"Tab"_s },         { u"escape"_s, u"Esc"_s },
-        { u"delete"_s, u"⌫"_s },        { u"forward-delete"_s, u"⌦"_s },
-        { u"fn"_s, u"fn"_s },           { u"caps-lock"_s, u"Caps Lock"_s },
-        { u"left-arrow"_s, u"←"_s },    { u"right-arrow"_s, u"→"_s },
-        { u"down-arrow"_s, u"↓"_s },    { u"up-arrow"_s, u"↑"_s },
-        { u"home"_s, u"Home"_s },       { u"end"_s, u"End"_s },
-        { u"page-up"_s, u"Page Up"_s }, { u"page-down"_s, u"Page Down"_s },
+        { u"space"_s, u"Space"_s },
+        { u"return"_s, u"Enter"_s },
+        { u"tab"_s, u"Tab"_s },
+        { u"escape"_s, u"Esc"_s },
+        { u"delete"_s, u"Backspace"_s },
+        { u"forward-delete"_s, u"Delete"_s },
+        { u"fn"_s, u"fn"_s },
+        { u"caps-lock"_s, u"Caps Lock"_s },
+        { u"left-arrow"_s, u"←"_s },
+        { u"right-arrow"_s, u"→"_s },
+        { u"down-arrow"_s, u"↓"_s },
+        { u"up-arrow"_s, u"↑"_s },
+        { u"home"_s, u"Home"_s },
+        { u"end"_s, u"End"_s },
+        { u"page-up"_s, u"Page Up"_s },
+        { u"page-down"_s, u"Page Down"_s },
     };
     if (const auto it = named.constFind(token); it != named.constEnd())
         return *it;
@@ -220,7 +230,7 @@ std::optional<Modifier> modifierNamed(const QString &name)
         { u"opt"_s, Modifier::option },      { u"alt"_s, Modifier::option },
         { u"control"_s, Modifier::control }, { u"ctrl"_s, Modifier::control },
         { u"ctl"_s, Modifier::control },     { u"shift"_s, Modifier::shift },
-        { u"shft"_s, Modifier::shift },
+        { u"shft"_s, Modifier::shift },      { u"super"_s, Modifier::command },
     };
     if (const auto it = names.constFind(name); it != names.constEnd())
         return *it;
@@ -261,6 +271,9 @@ std::optional<KeyRef> KeyRef::fromToken(const QString &raw)
     const QString text = Text::lowercased(trimSpaceSeparators(raw));
     if (text.isEmpty())
         return std::nullopt;
+    // The name Linux keyboards print on the right Alt key.
+    if (text == u"altgr"_s)
+        return modifier(Modifier::option, KeySide::right);
     if (const auto it = KeyNameTable::byToken().constFind(text);
         it != KeyNameTable::byToken().constEnd())
         return key(*it);
@@ -309,6 +322,9 @@ QString KeyRef::token() const
 QString KeyRef::glyph() const
 {
     if (m_isModifier) {
+        // The right Alt key is AltGr on most layouts, and labelled so.
+        if (m_modifier == Modifier::option && m_side == KeySide::right)
+            return u"AltGr"_s;
         const QString word = keySideWord(m_side);
         return word.isEmpty() ? modifierGlyph(m_modifier) : word + u' ' + modifierGlyph(m_modifier);
     }

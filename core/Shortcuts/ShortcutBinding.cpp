@@ -119,13 +119,11 @@ QString ShortcutBinding::glyph() const
 {
     if (m_keys.empty())
         return u"Not set"_s;
+    // Key caps are words ("Ctrl", "Super"), so they are always joined with a plus.
     QStringList glyphs;
-    bool spaced = false;
-    for (const KeyRef &key : m_keys) {
+    for (const KeyRef &key : m_keys)
         glyphs.append(key.glyph());
-        spaced = spaced || glyphs.last().contains(u' ');
-    }
-    return glyphs.join(spaced ? u" + "_s : QString());
+    return glyphs.join(u" + "_s);
 }
 
 KeyCodeSet ShortcutBinding::allKeycodes() const

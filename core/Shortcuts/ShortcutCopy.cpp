@@ -34,7 +34,8 @@ const QString waitingForRelease = u"Let go first."_s;
 const QString releasedTooSoon = u"Keep holding — it needs to survive a short hold."_s;
 const QString releasedTooSoonTwice
     = u"Keep holding — it needs to survive a short hold. If the key never registers, this keyboard may not send it."_s;
-const QString fnRefused = u"This Mac keeps fn for itself. Nothing we can do — pick another key."_s;
+const QString fnRefused
+    = u"This computer keeps fn for itself. Nothing we can do — pick another key."_s;
 const QString blocked = u"Quillora can't feel keys yet."_s;
 const QString blockedRepair = u"Fix this"_s;
 const QString notUsedYet = u"Live. Not used yet"_s;
@@ -72,10 +73,10 @@ QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, Shor
     case Kind::illegalTyping:
         return u"A letter can't be held down — it would type. Try F13, or add a modifier."_s;
     case Kind::illegalFunctionLow:
-        return u"macOS takes "_s + glyph + u" for itself before Quillora can see it. "_s
+        return u"The desktop takes "_s + glyph + u" for itself before Quillora can see it. "_s
             + u"Try F13, or add a modifier."_s;
     case Kind::illegalForbidden:
-        return u"macOS keeps "_s + glyph + u" for itself."_s;
+        return u"The desktop keeps "_s + glyph + u" for itself."_s;
     case Kind::illegalEmpty:
         return u"Push to talk needs a key — it is how Quillora starts."_s;
     case Kind::illegalUnseen:
@@ -103,9 +104,9 @@ QString sentence(const BindingWarning &warning)
     case Kind::eitherSideModifier:
         return u"This also fires when you use that key for accented characters."_s;
     case Kind::fnMayNeverArrive:
-        return u"Some Macs never send fn to apps. Hold it now — if the ring doesn't fill, this is one of them."_s;
+        return u"Some keyboards never send fn to apps. Hold it now — if the ring doesn't fill, this is one of them."_s;
     case Kind::systemDictation:
-        return u"macOS may also start its own dictation on this."_s;
+        return u"The desktop may also start its own dictation on this."_s;
     case Kind::bothHoldsAreBareModifiers:
         return u"Both hold keys would be single modifiers, which is easy to hit together."_s;
     }

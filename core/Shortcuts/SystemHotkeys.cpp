@@ -97,7 +97,7 @@ namespace SystemHotkeyCatalog {
 const std::map<std::int64_t, QString> &names()
 {
     static const std::map<std::int64_t, QString> table = {
-        { 7, u"Move focus to the menu bar"_s },
+        { 7, u"Move focus to the panel"_s },
         { 27, u"Move focus to the window drawer"_s },
         { 28, u"Screenshot to file"_s },
         { 29, u"Screenshot to clipboard"_s },
@@ -110,7 +110,7 @@ const std::map<std::int64_t, QString> &names()
         { 60, u"Select the previous input source"_s },
         { 61, u"Select the next input source"_s },
         { 64, u"Spotlight"_s },
-        { 65, u"Finder search"_s },
+        { 65, u"File manager search"_s },
         { 79, u"Move one space left"_s },
         { 81, u"Move one space right"_s },
         { 118, u"Switch to Desktop 1"_s },

@@ -13,7 +13,9 @@ std::optional<QString> StyleReason::explanation(const std::optional<QString> &ap
     case Kind::shipped:
         return name + u" is one of the apps Quillora places here."_s;
     case Kind::developerTools:
-        return name + u" tells macOS it is a developer tool."_s;
+        return name + u" says it is a developer tool."_s;
+    case Kind::declared:
+        return name + u" says what kind of app it is."_s;
     case Kind::fallback:
         return u"Quillora hasn't seen this app before."_s;
     case Kind::note:
@@ -36,6 +38,35 @@ bool isDeveloperTool(const std::optional<QString> &applicationCategoryType)
     return applicationCategoryType && *applicationCategoryType == developerToolsCategoryType;
 }
 
+std::optional<StyleCategory> declaredCategory(const std::optional<QString> &applicationCategoryType)
+{
+    if (!applicationCategoryType)
+        return std::nullopt;
+    if (isDeveloperTool(applicationCategoryType))
+        return StyleCategory::code;
+    // Desktop entry categories are case-sensitive words separated by semicolons.
+    const QStringList declared = applicationCategoryType->split(u';', Qt::SkipEmptyParts);
+    const auto any = [&declared](std::initializer_list<QStringView> words) {
+        for (const QStringView word : words) {
+            for (const QString &category : declared) {
+                if (category.trimmed() == word)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // A mail client that also chats is read later; an editor that also mails still writes code.
+    if (any({ u"Development", u"IDE", u"TextEditor", u"TerminalEmulator", u"Debugger",
+              u"RevisionControl" })) {
+        return StyleCategory::code;
+    }
+    if (any({ u"Email", u"WordProcessor" }))
+        return StyleCategory::emailAndDocs;
+    if (any({ u"Chat", u"InstantMessaging", u"IRCClient" }))
+        return StyleCategory::messages;
+    return std::nullopt;
+}
+
 CategoryPlacement category(const std::optional<QString> &bundleID, const StyleSettings &settings,
                            const std::optional<QString> &applicationCategoryType)
 {
@@ -45,8 +76,11 @@ CategoryPlacement category(const std::optional<QString> &bundleID, const StyleSe
         return { *placed, StyleReason::pinned(*bundleID) };
     if (const auto shipped = StyleCategories::shipped(*bundleID))
         return { *shipped, StyleReason::shipped(*bundleID) };
-    if (isDeveloperTool(applicationCategoryType))
-        return { StyleCategory::code, StyleReason::developerTools(*bundleID) };
+    if (const auto declared = declaredCategory(applicationCategoryType)) {
+        if (*declared == StyleCategory::code)
+            return { StyleCategory::code, StyleReason::developerTools(*bundleID) };
+        return { *declared, StyleReason::declared(*bundleID) };
+    }
     return { StyleCategory::everythingElse, StyleReason::fallback() };
 }
 

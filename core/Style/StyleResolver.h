@@ -14,7 +14,7 @@ namespace Quillora {
 // Why an application sits in its category.
 class StyleReason final {
 public:
-    enum class Kind { pinned, shipped, developerTools, fallback, note };
+    enum class Kind { pinned, shipped, developerTools, declared, fallback, note };
 
     static StyleReason pinned(QString bundleID) { return { Kind::pinned, std::move(bundleID) }; }
     static StyleReason shipped(QString bundleID) { return { Kind::shipped, std::move(bundleID) }; }
@@ -22,11 +22,16 @@ public:
     {
         return { Kind::developerTools, std::move(bundleID) };
     }
+    // The application's own declaration of its kind placed it (in another category than code).
+    static StyleReason declared(QString bundleID)
+    {
+        return { Kind::declared, std::move(bundleID) };
+    }
     static StyleReason fallback() { return { Kind::fallback, {} }; }
     static StyleReason note() { return { Kind::note, {} }; }
 
     Kind kind() const { return m_kind; }
-    // The identifier of pinned, shipped and developerTools; empty otherwise.
+    // The identifier of pinned, shipped, developerTools and declared; empty otherwise.
     const QString &bundleID() const { return m_bundleID; }
 
     // Only an application nothing is known about is named to the model.
@@ -71,6 +76,12 @@ inline const QString developerToolsCategoryType
     = QStringLiteral("public.app-category.developer-tools");
 
 bool isDeveloperTool(const std::optional<QString> &applicationCategoryType);
+// The category an application's declaration of its kind puts it in: the developer-tools category
+// type, or a desktop entry's Categories ("Utility;TextEditor;"): development tools, editors and
+// terminals write code, mail and word processors are read later, chat is people you know. None
+// for anything else.
+std::optional<StyleCategory>
+declaredCategory(const std::optional<QString> &applicationCategoryType);
 // A user placement beats the shipped table, both beat the application's own declaration, and an
 // unknown application lands in `everythingElse`.
 CategoryPlacement category(const std::optional<QString> &bundleID, const StyleSettings &settings,

@@ -28,14 +28,16 @@ QString StyleOutage::message() const
     switch (m_kind) {
     case Kind::notLocal:
         return u"Rewriting a sentence four times every time you open a tab is only honest when it "
-               "costs nothing. Quillora is set to polish somewhere other than this Mac, so these "
+               "costs nothing. Quillora is set to polish somewhere other than this computer, so "
+               "these "
                "cards show your words as spoken instead."_s;
     case Kind::serverNotRunning:
-        return u"Quillora polishes on your Mac. These cards show your words as spoken \u2014 start "
+        return u"Quillora polishes on your computer. These cards show your words as spoken \u2014 "
+               u"start "
                "the local engine to watch each style rewrite them."_s;
     case Kind::modelNotPulled:
         return u"Ollama is running but `"_s + m_model
-            + u"` is not on this Mac yet. Pull it and the cards fill themselves in."_s;
+            + u"` is not on this computer yet. Pull it and the cards fill themselves in."_s;
     }
     return {};
 }

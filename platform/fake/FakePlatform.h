@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "fake/FakeApplicationCatalog.h"
 #include "fake/FakeAudioInput.h"
 #include "fake/FakeFocusedElement.h"
 #include "fake/FakeKeyEventSource.h"
@@ -35,11 +36,14 @@ struct FakePlatform {
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeApplicationCatalog> applications
+        = std::make_shared<FakeApplicationCatalog>();
 
     Platform platform() const
     {
-        return { keyEvents, keystrokes,    focusedElement, audioInput,  loginItem,  sounds,
-                 speech,    legacySecrets, systemHotkeys,  permissions, pasteboard, workspace };
+        return { keyEvents,  keystrokes, focusedElement, audioInput,    loginItem,
+                 sounds,     speech,     legacySecrets,  systemHotkeys, permissions,
+                 pasteboard, workspace,  applications };
     }
 };
 

@@ -70,6 +70,34 @@ TEST_F(ExpansionTest, ASpokenCommandIsPressedOneSettleDelayAfterTheTextAndAnnoun
     EXPECT_FALSE(historyRows()[0].text.contains(u"send"_s, Qt::CaseInsensitive));
 }
 
+// A plain editor known by its desktop entry (no alias, its id is not its class): the command
+// runs there, and the kind its entry declares places it among the editors.
+TEST_F(ExpansionTest, AnEditorKnownByItsDesktopEntryRunsCommandsAndWritesCode)
+{
+    FrontApplication front;
+    front.bundleID = u"org.xfce.mousepad"_s;
+    front.name = u"Mousepad"_s;
+    front.windowClass = u"Mousepad"_s;
+    front.categoryType = u"Utility;TextEditor;GTK;"_s;
+    fake.workspace->setFrontApplication(front);
+    dictate(u"please call me tomorrow press enter"_s);
+    EXPECT_EQ(coordinator->sessionStyle(),
+              (ResolvedStyle { StyleCategory::code, StyleRegister::off,
+                               StyleReason::developerTools(u"org.xfce.mousepad"_s) }));
+    advance(1);
+    EXPECT_EQ(fake.keystrokes->posted(), (std::vector<FakeKeystrokePoster::Posted> { { 36, {} } }));
+    EXPECT_FALSE(fake.focusedElement->text().contains(u"press enter"_s, Qt::CaseInsensitive));
+}
+
+// A terminal under its Linux identifier is blocked by default: Return would run a command line.
+TEST_F(ExpansionTest, ATerminalUnderItsLinuxIdentifierPressesNothing)
+{
+    setFront(u"org.gnome.Terminal"_s, u"Terminal"_s);
+    dictate(u"list the files press enter"_s);
+    advance(1);
+    EXPECT_TRUE(fake.keystrokes->posted().empty());
+}
+
 TEST_F(ExpansionTest, ScratchThatThrowsTheWholeUtteranceAway)
 {
     dictate(u"this is all wrong scratch that"_s);

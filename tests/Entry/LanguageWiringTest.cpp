@@ -7,6 +7,7 @@
 #include "PillLanguagesAdapter.h"
 
 #include "Language/LanguagesModel.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillViewModel.h"
 
@@ -149,4 +150,42 @@ TEST(PillLanguagesAdapter, ReadsAndWritesTheModelsSettings)
     EXPECT_EQ(model.settings().output(), std::nullopt);
     EXPECT_TRUE(model.settings().selection().isAuto());
     EXPECT_EQ(LanguageStore(folder.path()).load(SpokenLanguage::fallback()), model.settings());
+}
+
+// The languages a back end over the network hears are ready: with the service transcribing, a
+// German user ticks and pins German although this computer's recogniser hears English only, and
+// a missing recogniser model stops nobody.
+TEST_F(LanguageWiring, WithTheServiceTranscribingItsLanguagesAreReady)
+{
+    fake.speech->setLocales({ u"en-US"_s });
+    fake.speech->setAvailability(Availability::no(u"No speech model is installed."_s));
+    build([](AppContext::Options &options) {
+        options.transcriberFactory = {};
+        options.hasAccount = [] { return true; };
+    });
+    LanguagesModel &languages = context->languages();
+    ASSERT_FALSE(languages.isChecking());
+    EXPECT_FALSE(context->usesOnDeviceSpeech());
+    EXPECT_EQ(languages.availability(german), LanguageAvailability::ready);
+    languages.setChosen(german, true);
+    EXPECT_TRUE(languages.settings().candidates().contains(german));
+    pin(languages, german);
+    EXPECT_TRUE(languages.pinnable().contains(german));
+
+    runTask(
+        context->readiness().refresh({ Requirement::speechModel, Requirement::speechRecognition }));
+    EXPECT_TRUE(context->readiness().readiness()[Requirement::speechModel].isGranted());
+    EXPECT_TRUE(context->readiness().readiness()[Requirement::speechRecognition].isGranted());
+}
+
+TEST_F(LanguageWiring, WithTheOnDeviceRecogniserOnlyItsLanguagesAreReady)
+{
+    environment = Environment({ { u"QUILLORA_STT"_s, u"onDevice"_s } });
+    build([](AppContext::Options &options) { options.transcriberFactory = {}; });
+    LanguagesModel &languages = context->languages();
+    ASSERT_FALSE(languages.isChecking());
+    EXPECT_EQ(languages.availability(SpokenLanguage(u"en-US"_s)), LanguageAvailability::ready);
+    EXPECT_EQ(languages.availability(german), LanguageAvailability::unsupported);
+    languages.setChosen(german, true);
+    EXPECT_FALSE(languages.settings().candidates().contains(german));
 }

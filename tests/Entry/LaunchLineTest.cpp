@@ -32,11 +32,15 @@ TEST_F(LaunchLine, NamesTheBackEndsAndTheirKeys)
           u"launch · STT assemblyAI · polish quillora · AssemblyAI key MISSING · Anthropic key "
           u"present (unused) · Quillora http://127.0.0.1:9"_s },
         { "on-device, polishing off",
-          { { u"QUILLORA_STT"_s, u"appleOnDevice"_s },
+          { { u"QUILLORA_STT"_s, u"onDevice"_s },
             { u"QUILLORA_POLISH"_s, u"none"_s },
             { u"ASSEMBLYAI_API_KEY"_s, u"k"_s } },
-          u"launch · STT appleOnDevice · polish none (raw insert only) · AssemblyAI key present "
+          u"launch · STT onDevice · polish none (raw insert only) · AssemblyAI key present "
           u"(unused) · Anthropic key absent (unused)"_s },
+        { "on-device by its earlier name",
+          { { u"QUILLORA_STT"_s, u"appleOnDevice"_s } },
+          u"launch · STT onDevice · polish quillora · AssemblyAI key absent (unused) · Anthropic "
+          u"key absent (unused) · Quillora http://127.0.0.1:9"_s },
         { "Anthropic with its key",
           { { u"QUILLORA_POLISH"_s, u"anthropic"_s }, { u"ANTHROPIC_API_KEY"_s, u"k"_s } },
           u"launch · STT quillora · polish anthropic · AssemblyAI key absent (unused) · Anthropic "

@@ -18,7 +18,7 @@ class OnDeviceWiring : public WiringFixture {
 protected:
     void buildOnDevice(bool showsPill = false)
     {
-        environment = Environment({ { u"QUILLORA_STT"_s, u"appleOnDevice"_s } });
+        environment = Environment({ { u"QUILLORA_STT"_s, u"onDevice"_s } });
         build([showsPill](AppContext::Options &options) {
             options.showsPill = showsPill;
             options.transcriberFactory = {};

@@ -283,7 +283,7 @@ TEST_F(GalleryTest, KeyCapsSinkAndGlyphsDraw)
         setPaper(paper);
         for (const bool pressed : { false, true }) {
             for (const bool emphasised : { false, true }) {
-                auto *chip = new KeyChip(QStringLiteral("⌥ Space"), emphasised, pressed);
+                auto *chip = new KeyChip(QStringLiteral("Alt + Space"), emphasised, pressed);
                 Stage stage(chip, 8);
                 stage.show();
                 const QImage image = render(&stage);

@@ -103,7 +103,7 @@ TEST(HistoryCopy, NumbersAndPrompts)
     EXPECT_EQ(HistoryCopy::clearAllPrompt(1204, berlinTime(2026, 3, 3, 0, 30), berlin()),
               u"Delete all 1,204 entries, going back to 3 March?"_s);
     EXPECT_EQ(HistoryCopy::footer(RetentionPolicy::days90),
-              u"Kept for 90 days · on this Mac · the service keeps none of it"_s);
+              u"Kept for 90 days · on this computer · the service keeps none of it"_s);
 }
 
 TEST(HistoryQuery, PatternsAreQuotedPhrases)

@@ -74,11 +74,11 @@ TEST(RecorderMachine, ListeningTimesOut)
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     EXPECT_EQ(m.beginRecording(100, {}), listeningEffects(100));
     EXPECT_EQ(m.tick(105.99), Effects {});
-    EXPECT_EQ(m.tick(106.0),
-              (Effects { E::resumeBindings(),
-                         E::announce(u"Nothing recorded. right ⌥ is still set."_s) }));
+    EXPECT_EQ(
+        m.tick(106.0),
+        (Effects { E::resumeBindings(), E::announce(u"Nothing recorded. AltGr is still set."_s) }));
     EXPECT_EQ(m.state().kind, K::timedOut);
-    EXPECT_EQ(m.wellText(), u"right ⌥"_s);
+    EXPECT_EQ(m.wellText(), u"AltGr"_s);
 }
 
 TEST(RecorderMachine, TheLargestSetHeldTogetherIsJudgedAtTheFirstRelease)
@@ -87,7 +87,7 @@ TEST(RecorderMachine, TheLargestSetHeldTogetherIsJudgedAtTheFirstRelease)
     m.beginRecording(0, {});
     m.keyDown(leftControl, 1);
     m.keyDown(leftCommand, 1.1);
-    EXPECT_EQ(m.wellText(), u"left ⌃ + left ⌘"_s);
+    EXPECT_EQ(m.wellText(), u"left Ctrl + left Super"_s);
     EXPECT_EQ(m.keyUp(leftCommand, 1.2), (Effects { E::announce(u"Good. Hold it to confirm."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
     EXPECT_EQ(m.state().binding, hold({ leftControl, leftCommand }));

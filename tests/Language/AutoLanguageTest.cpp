@@ -111,7 +111,7 @@ TEST(AutoLanguage, Explanations)
 {
     EXPECT_EQ(LanguageReason::picked().explanation(u"Mail"_s), std::nullopt);
     EXPECT_EQ(LanguageReason::usedLast().explanation({}), u"The language you used last."_s);
-    EXPECT_EQ(LanguageReason::systemDefault().explanation({}), u"Your Mac's language."_s);
+    EXPECT_EQ(LanguageReason::systemDefault().explanation({}), u"This computer's language."_s);
     EXPECT_EQ(LanguageReason::firstCandidate().explanation({}),
               u"First in your list of languages."_s);
     const LanguageReason here = LanguageReason::usedHere(u"com.example.mail"_s);

@@ -62,13 +62,15 @@ TEST_F(SpeechAssetsFixture, Texts)
 {
     const SpokenLanguage unnamed(u"xx-YY"_s);
     EXPECT_EQ(SpeechAssetTexts::notice(SpeechAssetState::stalled, unnamed),
-              unnamed.displayName() + u" hasn't downloaded."_s);
+              unnamed.displayName() + u" isn't installed."_s);
     EXPECT_EQ(SpeechAssetTexts::notice(SpeechAssetState::installing, unnamed),
-              u"Downloading "_s + unnamed.displayName() + u"\u2026"_s);
+              u"Waiting for "_s + unnamed.displayName() + u"\u2026"_s);
     EXPECT_EQ(
         SpeechAssetTexts::headline(SpeechAssetState::installing, unnamed),
         unnamed.displayName()
-            + u" isn't on this Mac yet. It's downloading now \u2014 try again in about a minute."_s);
-    EXPECT_TRUE(SpeechAssetTexts::headline(SpeechAssetState::stalled, unnamed)
-                    .endsWith(u"System Settings \u203A Keyboard \u203A Dictation."_s));
+            + u" isn't on this computer yet. Try again once its speech model is installed."_s);
+    // What a Linux user does: install the model's package.
+    EXPECT_TRUE(
+        SpeechAssetTexts::headline(SpeechAssetState::stalled, unnamed)
+            .endsWith(u"Install its package (pocketsphinx-en-us for English) and try again."_s));
 }

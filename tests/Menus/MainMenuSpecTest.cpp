@@ -95,10 +95,10 @@ TEST(MenuKey, DisplayOrdersModifiersAndUpperCasesTheCharacter)
         MenuKey key;
         const char16_t *display;
     } cases[] = {
-        { MenuKey(QStringLiteral("r"), { M::shift, M::command }), u"⇧⌘R" },
-        { MenuKey(QStringLiteral("v"), { M::shift, M::command, M::option }), u"⌥⇧⌘V" },
-        { MenuKey(QStringLiteral(","), { M::command }), u"⌘," },
-        { MenuKey(QStringLiteral("f"), { M::command, M::control, M::command }), u"⌃⌘F" },
+        { MenuKey(QStringLiteral("r"), { M::shift, M::command }), u"Ctrl+Shift+R" },
+        { MenuKey(QStringLiteral("v"), { M::shift, M::command, M::option }), u"Ctrl+Alt+Shift+V" },
+        { MenuKey(QStringLiteral(","), { M::command }), u"Ctrl+," },
+        { MenuKey(QStringLiteral("f"), { M::command, M::control, M::command }), u"Ctrl+Super+F" },
         { MenuKey(QStringLiteral("ß"), {}), u"SS" },
     };
     for (const auto &row : cases)

@@ -81,21 +81,21 @@ TEST_F(DesktopEntriesFixture, AWindowClassFindsItsApplicationAsTheDesktopLooksIt
         { "the user's entry hides the system's", u"pad"_s, u"PadWindow"_s, u"en_US"_s, u"pad"_s,
           u"Pad"_s, u"PadWindow"_s },
         { "a hidden user entry removes the system's", u"hidden-app"_s, u"Hidden-app"_s, u"en_US"_s,
-          std::nullopt, u"Hidden-app"_s, u"Hidden-app"_s },
+          u"hidden-app"_s, u"Hidden-app"_s, u"Hidden-app"_s },
         { "file name as the class, escapes, action groups ignored", u"editor"_s, u"Editor"_s,
           u"en_US"_s, u"editor"_s, u"Two Words Editor"_s, u"Editor"_s },
         { "a declared class wins over a file name", u"viewer"_s, u"Viewer"_s, u"en_US"_s,
           u"claimer"_s, u"Claimer"_s, u"Viewer"_s },
         { "an entry in a subfolder", u"kde-reader"_s, u"Kde-reader"_s, u"en_US"_s, u"kde-reader"_s,
           u"Reader"_s, u"Kde-reader"_s },
-        { "no application entry", u"link"_s, u"Link"_s, u"en_US"_s, std::nullopt, u"Link"_s,
-          u"Link"_s },
+        { "no application entry: the class itself", u"link"_s, u"Link"_s, u"en_US"_s, u"link"_s,
+          u"Link"_s, u"Link"_s },
         { "a known class takes the rules' identifier", u"slack"_s, u"Slack"_s, u"en_US"_s,
           u"com.tinyspeck.slackmacgap"_s, u"Slack"_s, u"Slack"_s },
         { "a known class without an entry", u"Navigator"_s, u"firefox"_s, u"en_US"_s,
           u"org.mozilla.firefox"_s, u"firefox"_s, u"firefox"_s },
-        { "the desktop's terminal is the rules' terminal", u"gnome-terminal-server"_s,
-          u"Gnome-terminal"_s, u"en_US"_s, u"com.apple.Terminal"_s, u"Gnome-terminal"_s,
+        { "the desktop's terminal keeps one identifier", u"gnome-terminal-server"_s,
+          u"Gnome-terminal"_s, u"en_US"_s, u"org.gnome.Terminal"_s, u"Gnome-terminal"_s,
           u"Gnome-terminal"_s },
         { "a terminal of both desktops keeps its own identifier", u"org.wezfurlong.wezterm"_s,
           u"org.wezfurlong.wezterm"_s, u"en_US"_s, u"com.github.wez.wezterm"_s,
@@ -108,7 +108,7 @@ TEST_F(DesktopEntriesFixture, AWindowClassFindsItsApplicationAsTheDesktopLooksIt
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         entries.refresh(folders, c.locale);
-        const FrontApplication front = identify(c.instance, c.windowClass, entries);
+        const FrontApplication front = identify({ c.instance, c.windowClass, {}, {} }, entries);
         EXPECT_EQ(front.bundleID, c.bundleID);
         EXPECT_EQ(front.name, c.appName);
         EXPECT_EQ(front.windowClass, c.reportedClass);

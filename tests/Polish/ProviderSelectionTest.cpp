@@ -26,8 +26,17 @@ TEST(ProviderSelection, ResolveFromEnvironment)
           { { u"QUILLORA_STT"_s, u"apple"_s } },
           { TranscriptionProvider::quillora, PolishProvider::quillora } },
         { "on-device",
+          { { u"QUILLORA_STT"_s, u"onDevice"_s } },
+          { TranscriptionProvider::onDevice, PolishProvider::quillora } },
+        { "on-device by its earlier name",
           { { u"QUILLORA_STT"_s, u"appleondevice"_s } },
-          { TranscriptionProvider::appleOnDevice, PolishProvider::quillora } },
+          { TranscriptionProvider::onDevice, PolishProvider::quillora } },
+        { "a polisher on this computer",
+          { { u"QUILLORA_POLISH"_s, u" ONDEVICE"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::ollama } },
+        { "on-device is no prefix either",
+          { { u"QUILLORA_STT"_s, u"device"_s } },
+          { TranscriptionProvider::quillora, PolishProvider::quillora } },
         { "polish none",
           { { u"QUILLORA_POLISH"_s, u"NONE"_s } },
           { TranscriptionProvider::quillora, PolishProvider::none } },
@@ -81,8 +90,9 @@ TEST(ProviderSelection, RawValuesAndProperties)
     // Decoding is exact, unlike the environment.
     EXPECT_EQ(transcriptionProviderFromString(u"AssemblyAI"_s), std::nullopt);
     EXPECT_EQ(polishProviderFromString(u"NONE"_s), std::nullopt);
+    EXPECT_EQ(toString(TranscriptionProvider::onDevice), u"onDevice"_s);
 
-    EXPECT_TRUE(isLocal(TranscriptionProvider::appleOnDevice));
+    EXPECT_TRUE(isLocal(TranscriptionProvider::onDevice));
     EXPECT_FALSE(isLocal(TranscriptionProvider::assemblyAI));
     EXPECT_TRUE(isLocal(PolishProvider::ollama));
     EXPECT_FALSE(isLocal(PolishProvider::none));

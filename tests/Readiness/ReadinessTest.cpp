@@ -127,7 +127,12 @@ TEST(RequirementCopy, HeadlinesAndRows)
 {
     const SettingsWords words = FakePermissions::originalWords();
     EXPECT_EQ(RequirementCopy::headline(R::speechModel, S::grantedButBroken()),
-              u"English (US) speech model needs repair after the last update"_s);
+              u"English (US) speech model is on, but isn't working now"_s);
+    // A capability that stopped working says what is missing now, never that an update broke it.
+    EXPECT_EQ(RequirementCopy::headline(R::microphone, S::grantedButBroken()),
+              u"The microphone is on, but no sound comes through"_s);
+    EXPECT_EQ(RequirementCopy::headline(R::inputMonitoring, S::grantedButBroken()),
+              u"The key is allowed, but its presses don't reach Quillora"_s);
     EXPECT_EQ(RequirementCopy::headline(R::polishEngine, S::restricted()),
               u"Local polish is blocked by your organization"_s);
     EXPECT_EQ(RequirementCopy::headline(R::microphone, S::unavailable(u"anything"_s)),

@@ -39,16 +39,16 @@ QString decodeError(const char *json)
 
 TEST(ShortcutBinding, GlyphsJoinInDisplayOrder)
 {
-    EXPECT_EQ(ShortcutBinding({ rightOption }, ShortcutGesture::hold).glyph(), u"right ⌥"_s);
+    EXPECT_EQ(ShortcutBinding({ rightOption }, ShortcutGesture::hold).glyph(), u"AltGr"_s);
     EXPECT_EQ(ShortcutBinding({ leftCommand, leftControl }, ShortcutGesture::hold).glyph(),
-              u"left ⌃ + left ⌘"_s);
+              u"left Ctrl + left Super"_s);
     EXPECT_EQ(ShortcutBinding({ KeyRef::key(40), command, mod(Modifier::option, KeySide::either),
                                 mod(Modifier::control, KeySide::either) },
                               ShortcutGesture::press)
                   .glyph(),
-              u"⌃⌥⌘K"_s);
+              u"Ctrl + Alt + Super + K"_s);
     EXPECT_EQ(ShortcutBinding({ command, KeyRef::key(116) }, ShortcutGesture::press).glyph(),
-              u"⌘ + Page Up"_s);
+              u"Super + Page Up"_s);
     EXPECT_EQ(ShortcutBinding::empty(ShortcutGesture::hold).glyph(), u"Not set"_s);
 
     const auto ordered = ShortcutBinding({ KeyRef::key(105), leftCommand,
@@ -89,9 +89,9 @@ TEST(ShortcutBinding, RelationsWorkOnKeyCodes)
 TEST(BindingSet, DefaultsAndDerivedViews)
 {
     const BindingSet &d = BindingSet::defaults();
-    EXPECT_EQ(d.glyph(ShortcutAction::pushToTalk), u"right ⌥"_s);
-    EXPECT_EQ(d.glyph(ShortcutAction::voiceEdit), u"left ⌃ + left ⌘"_s);
-    EXPECT_EQ(d.glyph(ShortcutAction::handsFree), u"Double-tap right ⌥"_s);
+    EXPECT_EQ(d.glyph(ShortcutAction::pushToTalk), u"AltGr"_s);
+    EXPECT_EQ(d.glyph(ShortcutAction::voiceEdit), u"left Ctrl + left Super"_s);
+    EXPECT_EQ(d.glyph(ShortcutAction::handsFree), u"Double-tap AltGr"_s);
     EXPECT_EQ(d.glyph(ShortcutAction::cancel), u"Esc"_s);
     EXPECT_TRUE(d.handsFreeFollowsPushToTalk());
     EXPECT_FALSE(d.holdBindingsAreBothBareModifiers());

@@ -63,7 +63,7 @@ TEST(KeyRef, TokensAndGlyphs)
     const Row rows[] = {
         { KeyRef::key(49), u"space"_s, u"Space"_s },
         { KeyRef::key(53), u"escape"_s, u"Esc"_s },
-        { KeyRef::key(117), u"forward-delete"_s, u"⌦"_s },
+        { KeyRef::key(117), u"forward-delete"_s, u"Delete"_s },
         { KeyRef::key(57), u"caps-lock"_s, u"Caps Lock"_s },
         { KeyRef::key(105), u"f13"_s, u"F13"_s },
         { KeyRef::key(122), u"f1"_s, u"F1"_s },
@@ -72,9 +72,9 @@ TEST(KeyRef, TokensAndGlyphs)
         { KeyRef::key(114), u"key-114"_s, u"key 114"_s },
         { KeyRef::key(65535), u"key-65535"_s, u"Mouse button"_s },
         { KeyRef::key(-5), u"key--5"_s, u"key -5"_s },
-        { mod(Modifier::control, KeySide::left), u"left-control"_s, u"left ⌃"_s },
-        { mod(Modifier::option, KeySide::right), u"right-option"_s, u"right ⌥"_s },
-        { mod(Modifier::option, KeySide::either), u"option"_s, u"⌥"_s },
+        { mod(Modifier::control, KeySide::left), u"left-control"_s, u"left Ctrl"_s },
+        { mod(Modifier::option, KeySide::right), u"right-option"_s, u"AltGr"_s },
+        { mod(Modifier::option, KeySide::either), u"option"_s, u"Alt"_s },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.token.toStdString());
@@ -122,6 +122,11 @@ TEST(KeyRef, ParsesTokensAndAliases)
         { u"right-arrow"_s, KeyRef::key(124) },
         { u"rightOption"_s, rightOption },
         { u"rightControl"_s, mod(Modifier::control, KeySide::right) },
+        // The names a Linux keyboard prints on its caps.
+        { u"AltGr"_s, rightOption },
+        { u"left-super"_s, mod(Modifier::command, KeySide::left) },
+        { u"right-alt"_s, rightOption },
+        { u"left-altgr"_s, std::nullopt },
         { u"either-command"_s, std::nullopt },
         { u"r-cmd"_s, std::nullopt },
         { u"left control"_s, std::nullopt },

@@ -172,7 +172,7 @@ TEST(BindingLegality, ControlAloneWarnsAboutSystemDictationUnlessAShortcutMatche
     LegalityContext c = context(ShortcutAction::pushToTalk);
     c.systemHotkeys = { SystemHotkeyRecord { 7, 62, 0, true } };
     EXPECT_EQ(BindingLegality::judge(hold({ rightControl }), c),
-              V::okWarned(W::systemHotkey(u"Move focus to the menu bar"_s)));
+              V::okWarned(W::systemHotkey(u"Move focus to the panel"_s)));
     EXPECT_EQ(BindingLegality::judge(hold({ control }), context(ShortcutAction::pushToTalk)),
               V::okWarned(W::simple(W::Kind::systemDictation)));
 }

@@ -30,12 +30,12 @@ TEST(ShortcutCopy, VerdictLines)
         { V::okWarned(W::systemHotkey(u"Spotlight"_s)), rightOption, ShortcutGesture::hold,
           u"This is also Spotlight. Hold it to confirm anyway."_s },
         { V::make(V::Kind::needsSuppression), rightOption, ShortcutGesture::hold,
-          u"right ⌥ would also reach the app you're typing in. Turn on Accessibility and Quillora can absorb it."_s },
+          u"AltGr would also reach the app you're typing in. Turn on Accessibility and Quillora can absorb it."_s },
         { V::make(V::Kind::illegalFunctionLow), f1, ShortcutGesture::hold,
-          u"macOS takes F1 for itself before Quillora can see it. Try F13, or add a modifier."_s },
+          u"The desktop takes F1 for itself before Quillora can see it. Try F13, or add a modifier."_s },
         { V::make(V::Kind::illegalForbidden),
           ShortcutBinding({ KeyRef::key(57) }, ShortcutGesture::hold), ShortcutGesture::hold,
-          u"macOS keeps Caps Lock for itself."_s },
+          u"The desktop keeps Caps Lock for itself."_s },
         { V::make(V::Kind::illegalUnseen), f1, ShortcutGesture::hold,
           u"We've never seen F1 on your keyboard. Set it anyway?"_s },
         { V::illegalSubset(ShortcutAction::voiceEdit), rightOption, ShortcutGesture::hold,
@@ -59,7 +59,7 @@ TEST(ShortcutCopy, Repairs)
     EXPECT_EQ(f13.label(), u"F13"_s);
     EXPECT_EQ(f13.binding(), ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::hold));
     EXPECT_EQ(ShortcutCopy::repair(V::illegalSubset(ShortcutAction::pushToTalk)).label(),
-              u"left ⌃ + left ⌘"_s);
+              u"left Ctrl + left Super"_s);
     EXPECT_EQ(ShortcutCopy::repair(V::illegalDuplicate(ShortcutAction::voiceEdit)),
               ShortcutRepair::swap(ShortcutAction::voiceEdit));
     EXPECT_EQ(ShortcutCopy::repair(V::make(V::Kind::illegalUnseen)).label(), u"Set it anyway"_s);
@@ -74,19 +74,19 @@ TEST(ShortcutCopy, SentencesWithVariableParts)
     EXPECT_EQ(ShortcutCopy::lastUsed(1), u"Live. Last used 1s ago"_s);
     EXPECT_EQ(ShortcutCopy::timedOut(ShortcutBinding::empty(ShortcutGesture::hold)),
               u"Nothing recorded. No key is set."_s);
-    EXPECT_EQ(ShortcutCopy::timedOut(rightOption), u"Nothing recorded. right ⌥ is still set."_s);
+    EXPECT_EQ(ShortcutCopy::timedOut(rightOption), u"Nothing recorded. AltGr is still set."_s);
     EXPECT_EQ(ShortcutCopy::collidedWith(ShortcutAction::cancel, ShortcutAction::pushToTalk,
                                          ShortcutBinding::empty(ShortcutGesture::press)),
               u"Cancel dictation shared a key with Push to talk, so it's now unset."_s);
     EXPECT_EQ(ShortcutCopy::sentence(W::adjacentTo(ShortcutAction::pushToTalk)),
               u"This sits right next to the key push to talk uses."_s);
-    EXPECT_EQ(ShortcutCopy::movedForMissingKey(ShortcutAction::voiceEdit, u"right ⌃"_s,
+    EXPECT_EQ(ShortcutCopy::movedForMissingKey(ShortcutAction::voiceEdit, u"right Ctrl"_s,
                                                BindingSet::defaults()[ShortcutAction::voiceEdit]),
-              u"Voice edit moved to left ⌃ + left ⌘ — this keyboard has no right ⌃."_s);
+              u"Voice edit moved to left Ctrl + left Super — this keyboard has no right Ctrl."_s);
     EXPECT_EQ(ShortcutCopy::pinned(u"QUILLORA_PTT_KEY"_s),
               u"Pinned by QUILLORA_PTT_KEY for this run."_s);
     EXPECT_EQ(ShortcutCopy::unseenSavedKey(ShortcutAction::pushToTalk, rightOption),
-              u"Push to talk is set to right ⌥, and this keyboard has never sent it."_s);
+              u"Push to talk is set to AltGr, and this keyboard has never sent it."_s);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(ShortcutStore, UndecodableBodyFallsBackAndIsKeptAside)
         EXPECT_TRUE(result.keepFileAside);
         ASSERT_EQ(result.announcements.size(), 4);
         EXPECT_EQ(result.announcements[0],
-                  u"Push to talk's saved key could not be read, so it's back to right ⌥."_s);
+                  u"Push to talk's saved key could not be read, so it's back to AltGr."_s);
         EXPECT_EQ(result.announcements[2],
                   u"Hands-free's saved key could not be read, so it's back to Not set."_s);
         EXPECT_TRUE(result.announcements[3].startsWith(u"Cancel dictation"_s));
@@ -66,7 +66,8 @@ TEST(ShortcutStore, MigrationMovesAKeyTheKeyboardLacks)
               BindingSet::defaults()[ShortcutAction::voiceEdit]);
     EXPECT_EQ(
         result.announcements,
-        QStringList { u"Voice edit moved to left ⌃ + left ⌘ — this keyboard has no right ⌃."_s });
+        QStringList {
+            u"Voice edit moved to left Ctrl + left Super — this keyboard has no right Ctrl."_s });
 
     OnboardingProgress odd;
     odd.dictateKeyName = u"hyper"_s;
@@ -99,7 +100,7 @@ TEST(ShortcutStore, ValidationRepairs)
           setOf({ { ShortcutAction::pushToTalk, ShortcutBinding::empty(ShortcutGesture::hold) } }),
           { { ShortcutAction::pushToTalk,
               ShortcutBinding({ rightOption }, ShortcutGesture::hold) } },
-          { u"Push to talk's saved key could not be read, so it's back to right ⌥."_s } },
+          { u"Push to talk's saved key could not be read, so it's back to AltGr."_s } },
         { "empty hands-free and cancel stay",
           setOf({ { ShortcutAction::pushToTalk,
                     ShortcutBinding({ rightOption }, ShortcutGesture::hold) },
@@ -127,7 +128,7 @@ TEST(ShortcutStore, ValidationRepairs)
                   { ShortcutAction::voiceEdit,
                     ShortcutBinding({ rightOption }, ShortcutGesture::hold) } }),
           { { ShortcutAction::voiceEdit, BindingSet::defaults()[ShortcutAction::voiceEdit] } },
-          { u"Voice edit shared a key with Push to talk, so it moved to left ⌃ + left ⌘."_s } },
+          { u"Voice edit shared a key with Push to talk, so it moved to left Ctrl + left Super."_s } },
         { "sides are compared as written",
           setOf({ { ShortcutAction::pushToTalk,
                     ShortcutBinding({ rightOption }, ShortcutGesture::hold) },

@@ -35,7 +35,7 @@ TEST(ShortcutSuggestions, OffersFollowThePoolAndTheLimit)
                                                     hold({ rightOption }), 3);
     ASSERT_EQ(offers.size(), 3u);
     EXPECT_EQ(offers[0].id(), u"left-control+left-command"_s);
-    EXPECT_EQ(offers[0].label(), u"left ⌃ + left ⌘"_s);
+    EXPECT_EQ(offers[0].label(), u"left Ctrl + left Super"_s);
     EXPECT_EQ(offers[1].binding, hold({ rightCommand, mod(Modifier::shift, KeySide::right) }));
     EXPECT_EQ(offers[2].binding, hold({ KeyRef::key(105) }));
     EXPECT_FALSE(offers[0].unseen);
@@ -88,7 +88,7 @@ TEST(ShortcutSuggestions, AdjacencyOfferMovesTheActionThatIsNotPushToTalk)
     EXPECT_EQ(
         offer->line(),
         u"Voice edit and Push to talk use keys next to each other, and you have hit both together 3 times."_s);
-    EXPECT_EQ(offer->buttonLabel(), u"Move voice edit to left ⌃ + left ⌘"_s);
+    EXPECT_EQ(offer->buttonLabel(), u"Move voice edit to left Ctrl + left Super"_s);
 
     BindingSet lonely = BindingSet::defaults();
     lonely.set(ShortcutAction::voiceEdit, ShortcutBinding::empty(ShortcutGesture::hold));

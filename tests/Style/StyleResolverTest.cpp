@@ -78,6 +78,59 @@ TEST(StyleResolver, ResolvesByPlacementShippedDeclarationAndFallback)
           devTools,
           { StyleCategory::messages, StyleRegister::verbatim,
             StyleReason::shipped(u"com.hnc.Discord"_s) } },
+        // A desktop entry's Categories declare the kind too.
+        { "an editor's desktop entry",
+          u"org.xfce.mousepad"_s,
+          false,
+          {},
+          u"Utility;TextEditor;GTK;"_s,
+          { StyleCategory::code, StyleRegister::off,
+            StyleReason::developerTools(u"org.xfce.mousepad"_s) } },
+        { "a terminal's desktop entry",
+          u"xterm"_s,
+          false,
+          {},
+          u"System;TerminalEmulator;"_s,
+          { StyleCategory::code, StyleRegister::off, StyleReason::developerTools(u"xterm"_s) } },
+        { "a chat application's desktop entry",
+          u"org.gnome.Fractal"_s,
+          false,
+          {},
+          u"GNOME;GTK;Network;Chat;InstantMessaging;"_s,
+          { StyleCategory::messages, StyleRegister::verbatim,
+            StyleReason::declared(u"org.gnome.Fractal"_s) } },
+        { "a mail client that also chats is read later",
+          u"org.example.Mail"_s,
+          false,
+          {},
+          u"Network;Chat;Email;"_s,
+          { StyleCategory::emailAndDocs, StyleRegister::formal,
+            StyleReason::declared(u"org.example.Mail"_s) } },
+        { "a word processor",
+          u"libreoffice-writer"_s,
+          false,
+          {},
+          u"Office;WordProcessor;"_s,
+          { StyleCategory::emailAndDocs, StyleRegister::formal,
+            StyleReason::declared(u"libreoffice-writer"_s) } },
+        { "desktop categories are case-sensitive",
+          u"org.example.Tool"_s,
+          false,
+          {},
+          u"development;"_s,
+          { StyleCategory::everythingElse, StyleRegister::clean, StyleReason::fallback() } },
+        { "a browser declares nothing the rules place",
+          u"org.example.Browser"_s,
+          false,
+          {},
+          u"Network;WebBrowser;"_s,
+          { StyleCategory::everythingElse, StyleRegister::clean, StyleReason::fallback() } },
+        { "the user's placement beats the declaration",
+          u"com.apple.mail"_s,
+          false,
+          mailInCode,
+          u"Network;Email;"_s,
+          { StyleCategory::code, StyleRegister::off, StyleReason::pinned(u"com.apple.mail"_s) } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +144,8 @@ TEST(StyleResolver, AppNameAndExplanations)
                                    StyleReason::fallback() };
     EXPECT_EQ(fallback.promptAppName(u"Foo"_s), u"Foo"_s);
     for (const StyleReason &reason : { StyleReason::shipped(u"a"_s), StyleReason::pinned(u"a"_s),
-                                       StyleReason::developerTools(u"a"_s), StyleReason::note() }) {
+                                       StyleReason::developerTools(u"a"_s),
+                                       StyleReason::declared(u"a"_s), StyleReason::note() }) {
         const ResolvedStyle resolved { StyleCategory::code, StyleRegister::off, reason };
         EXPECT_EQ(resolved.promptAppName(u"Foo"_s), std::nullopt);
         EXPECT_FALSE(reason.carriesAppName());
@@ -99,7 +153,9 @@ TEST(StyleResolver, AppNameAndExplanations)
     EXPECT_EQ(StyleReason::shipped(u"com.apple.mail"_s).explanation(std::nullopt),
               u"com.apple.mail is one of the apps Quillora places here."_s);
     EXPECT_EQ(StyleReason::developerTools(u"x"_s).explanation(u"Zed"_s),
-              u"Zed tells macOS it is a developer tool."_s);
+              u"Zed says it is a developer tool."_s);
+    EXPECT_EQ(StyleReason::declared(u"org.x"_s).explanation(std::nullopt),
+              u"org.x says what kind of app it is."_s);
     EXPECT_EQ(StyleReason::pinned(u"x"_s).explanation(u"Zed"_s), std::nullopt);
     EXPECT_EQ(fallback.profile(), StyleProfile::clean());
     EXPECT_NE(StyleReason::pinned(u"a"_s), StyleReason::pinned(u"b"_s));

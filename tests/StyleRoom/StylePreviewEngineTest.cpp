@@ -292,7 +292,8 @@ TEST(StylePreviewCell, TextReservationAndRawness)
     EXPECT_EQ(StylePreviewCell::running(u"abc"_s, u"xyz"_s).reservation(), u"abc"_s);
     EXPECT_FALSE(StylePreviewCell::deterministic(u"x"_s).isRaw());
     EXPECT_TRUE(StylePreviewCell::waiting(u"x"_s).isRaw());
-    EXPECT_EQ(StyleOutage::serverNotRunning().message(),
-              u"Quillora polishes on your Mac. These cards show your words as spoken — start the "
-              "local engine to watch each style rewrite them."_s);
+    EXPECT_EQ(
+        StyleOutage::serverNotRunning().message(),
+        u"Quillora polishes on your computer. These cards show your words as spoken — start the "
+        "local engine to watch each style rewrite them."_s);
 }

@@ -135,6 +135,23 @@ TEST_F(ProbeFixture, SpeechModelForEnglishUS)
     EXPECT_EQ(never.result(), S::unavailable(u"Not downloaded"_s));
 }
 
+// With a back end over the network the recogniser's model and permission are never asked for:
+// a missing model package blocks nobody who does not use it.
+TEST_F(ProbeFixture, AServiceUserNeedsNoOnDeviceModel)
+{
+    recognizer->setLocales({});
+    recognizer->setAvailability(Availability::no(u"No speech model is installed."_s));
+    permissions->setSpeechRecognition(PermissionState::denied);
+    EXPECT_EQ(ask(R::speechModel), S::unavailable(u"No offline model"_s));
+    EXPECT_EQ(ask(R::speechRecognition), S::denied());
+
+    SystemReadinessProbe service(
+        { permissions, recognizer, [] { return true; }, base, &network, clock, false }, QString(),
+        QUrl());
+    EXPECT_EQ(runTask(service.status(R::speechModel)), S::granted());
+    EXPECT_EQ(runTask(service.status(R::speechRecognition)), S::granted());
+}
+
 // The polish engine's status is the service's readiness endpoint, asked only for a signed-in
 // user, with a plain GET and no credentials.
 TEST_F(ProbeFixture, PolishEngineAsksTheServiceReadinessEndpoint)

@@ -40,7 +40,7 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"allerede" },
     { u"home.hero_body",
       u"Hold tasten i en hvilken som helst app – en besked, et commit, et dokument – og tal. "
-      u"Quillora hører dig på denne Mac, retter sætningen til og skriver den, hvor din markør "
+      u"Quillora hører dig på denne computer, retter sætningen til og skriver den, hvor din markør "
       u"allerede var." },
     { u"usage.section_title", u"Det, du har sagt" },
     { u"usage.empty", u"Intet talt endnu. Hold tasten og tal, så fyldes det her ud." },
@@ -65,7 +65,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Afvis" },
     { u"action.clear", u"Ryd" },
     { u"action.clear_search", u"Ryd søgning" },
-    { u"action.show_in_finder", u"Vis i Finder" },
+    { u"action.show_in_finder", u"Vis i filhåndtering" },
     { u"action.delete_everything", u"Slet alt …" },
     { u"action.delete_everything_confirm", u"Slet alt" },
     { u"action.new_note", u"Ny note" },

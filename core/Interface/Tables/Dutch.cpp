@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"al" },
     { u"home.hero_body",
       u"Houd de toets vast in elke app — een bericht, een commit, een document — en praat. "
-      u"Quillora hoort je op deze Mac, maakt de zin netjes en typt hem waar je cursor al stond." },
+      u"Quillora hoort je op deze computer, maakt de zin netjes en typt hem waar je cursor al "
+      u"stond." },
     { u"usage.section_title", u"Wat je hebt gezegd" },
     { u"usage.empty", u"Nog niets geteld. Houd de toets vast en praat, dan vult dit zich." },
     { u"usage.footnote",
@@ -64,7 +65,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Sluit" },
     { u"action.clear", u"Wis" },
     { u"action.clear_search", u"Wis zoekopdracht" },
-    { u"action.show_in_finder", u"Toon in Finder" },
+    { u"action.show_in_finder", u"Toon in bestandsbeheer" },
     { u"action.delete_everything", u"Verwijder alles…" },
     { u"action.delete_everything_confirm", u"Verwijder alles" },
     { u"action.new_note", u"Nieuwe notitie" },

@@ -40,7 +40,7 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"already" },
     { u"home.hero_body",
       u"Hold the key in any app — a message, a commit, a document — and talk. Quillora hears you "
-      u"on this Mac, tidies the sentence, and types it where your cursor already was." },
+      u"on this computer, tidies the sentence, and types it where your cursor already was." },
     { u"usage.section_title", u"What you've said" },
     { u"usage.empty", u"Nothing counted yet. Hold the key and talk, and this fills in." },
     { u"usage.footnote",
@@ -64,7 +64,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Dismiss" },
     { u"action.clear", u"Clear" },
     { u"action.clear_search", u"Clear search" },
-    { u"action.show_in_finder", u"Show in Finder" },
+    { u"action.show_in_finder", u"Show in File Manager" },
     { u"action.delete_everything", u"Delete everything…" },
     { u"action.delete_everything_confirm", u"Delete everything" },
     { u"action.new_note", u"New note" },

@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"déjà" },
     { u"home.hero_body",
       u"Maintenez la touche dans n’importe quelle app — un message, un commit, un document — et "
-      u"parlez. Quillora vous entend sur ce Mac, met la phrase au propre et la tape là où se "
+      u"parlez. Quillora vous entend sur cet ordinateur, met la phrase au propre et la tape là où "
+      u"se "
       u"trouvait déjà votre curseur." },
     { u"usage.section_title", u"Ce que vous avez dit" },
     { u"usage.empty",
@@ -66,7 +67,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Fermer" },
     { u"action.clear", u"Effacer" },
     { u"action.clear_search", u"Effacer la recherche" },
-    { u"action.show_in_finder", u"Afficher dans le Finder" },
+    { u"action.show_in_finder", u"Afficher dans le gestionnaire de fichiers" },
     { u"action.delete_everything", u"Tout supprimer…" },
     { u"action.delete_everything_confirm", u"Tout supprimer" },
     { u"action.new_note", u"Nouvelle note" },

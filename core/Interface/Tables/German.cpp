@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"schon" },
     { u"home.hero_body",
       u"Halte die Taste in einer beliebigen App – eine Nachricht, ein Commit, ein Dokument – und "
-      u"sprich. Quillora hört dich auf diesem Mac, glättet den Satz und tippt ihn dort ein, wo "
+      u"sprich. Quillora hört dich auf diesem Computer, glättet den Satz und tippt ihn dort ein, "
+      u"wo "
       u"dein Cursor schon war." },
     { u"usage.section_title", u"Was du gesagt hast" },
     { u"usage.empty",
@@ -66,7 +67,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Schließen" },
     { u"action.clear", u"Leeren" },
     { u"action.clear_search", u"Suche leeren" },
-    { u"action.show_in_finder", u"Im Finder zeigen" },
+    { u"action.show_in_finder", u"Im Dateimanager zeigen" },
     { u"action.delete_everything", u"Alles löschen …" },
     { u"action.delete_everything_confirm", u"Alles löschen" },
     { u"action.new_note", u"Neue Notiz" },

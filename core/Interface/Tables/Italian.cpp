@@ -40,7 +40,7 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"già" },
     { u"home.hero_body",
       u"Tieni premuto il tasto in qualsiasi app — un messaggio, un commit, un documento — e parla. "
-      u"Quillora ti sente su questo Mac, sistema la frase e la scrive dove si trovava già il "
+      u"Quillora ti sente su questo computer, sistema la frase e la scrive dove si trovava già il "
       u"cursore." },
     { u"usage.section_title", u"Quello che hai detto" },
     { u"usage.empty",
@@ -66,7 +66,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Chiudi" },
     { u"action.clear", u"Cancella" },
     { u"action.clear_search", u"Cancella ricerca" },
-    { u"action.show_in_finder", u"Mostra nel Finder" },
+    { u"action.show_in_finder", u"Mostra nel file manager" },
     { u"action.delete_everything", u"Elimina tutto…" },
     { u"action.delete_everything_confirm", u"Elimina tutto" },
     { u"action.new_note", u"Nuova nota" },

@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"allerede" },
     { u"home.hero_body",
       u"Hold tasten i hvilken som helst app – en melding, en commit, et dokument – og snakk. "
-      u"Quillora hører deg på denne Macen, rydder i setningen og skriver den der markøren allerede "
+      u"Quillora hører deg på denne datamaskinen, rydder i setningen og skriver den der markøren "
+      u"allerede "
       u"var." },
     { u"usage.section_title", u"Det du har sagt" },
     { u"usage.empty", u"Ingenting telt ennå. Hold tasten og snakk, så fylles dette ut." },
@@ -65,7 +66,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Lukk" },
     { u"action.clear", u"Tøm" },
     { u"action.clear_search", u"Tøm søket" },
-    { u"action.show_in_finder", u"Vis i Finder" },
+    { u"action.show_in_finder", u"Vis i filbehandleren" },
     { u"action.delete_everything", u"Slett alt …" },
     { u"action.delete_everything_confirm", u"Slett alt" },
     { u"action.new_note", u"Nytt notat" },

@@ -39,7 +39,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"już" },
     { u"home.hero_body",
       u"Przytrzymaj klawisz w dowolnej aplikacji — wiadomość, commit, dokument — i mów. Quillora "
-      u"słyszy cię na tym Macu, wygładza zdanie i wpisuje je tam, gdzie już był twój kursor." },
+      u"słyszy cię na tym komputerze, wygładza zdanie i wpisuje je tam, gdzie już był twój "
+      u"kursor." },
     { u"usage.section_title", u"Co powiedziałeś" },
     { u"usage.empty", u"Jeszcze nic nie policzono. Przytrzymaj klawisz i mów, a to się wypełni." },
     { u"usage.footnote",
@@ -63,7 +64,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Zamknij" },
     { u"action.clear", u"Wyczyść" },
     { u"action.clear_search", u"Wyczyść wyszukiwanie" },
-    { u"action.show_in_finder", u"Pokaż w Finderze" },
+    { u"action.show_in_finder", u"Pokaż w menedżerze plików" },
     { u"action.delete_everything", u"Usuń wszystko…" },
     { u"action.delete_everything_confirm", u"Usuń wszystko" },
     { u"action.new_note", u"Nowa notatka" },

@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"já" },
     { u"home.hero_body",
       u"Mantém a tecla em qualquer app — uma mensagem, um commit, um documento — e fala. O "
-      u"Quillora ouve-te neste Mac, arruma a frase e escreve-a onde o teu cursor já estava." },
+      u"Quillora ouve-te neste computador, arruma a frase e escreve-a onde o teu cursor já "
+      u"estava." },
     { u"usage.section_title", u"O que disseste" },
     { u"usage.empty", u"Ainda nada contado. Mantém a tecla e fala, e isto vai-se preenchendo." },
     { u"usage.footnote",
@@ -64,7 +65,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Fechar" },
     { u"action.clear", u"Limpar" },
     { u"action.clear_search", u"Limpar pesquisa" },
-    { u"action.show_in_finder", u"Mostrar no Finder" },
+    { u"action.show_in_finder", u"Mostrar no gestor de ficheiros" },
     { u"action.delete_everything", u"Apagar tudo…" },
     { u"action.delete_everything_confirm", u"Apagar tudo" },
     { u"action.new_note", u"Nova nota" },

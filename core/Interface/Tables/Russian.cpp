@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"уже" },
     { u"home.hero_body",
       u"Удерживайте клавишу в любом приложении — сообщение, коммит, документ — и говорите. "
-      u"Quillora слышит вас на этом Mac, приводит фразу в порядок и печатает её там, где уже стоял "
+      u"Quillora слышит вас на этом компьютере, приводит фразу в порядок и печатает её там, где "
+      u"уже стоял "
       u"курсор." },
     { u"usage.section_title", u"Что вы сказали" },
     { u"usage.empty",
@@ -66,7 +67,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Закрыть" },
     { u"action.clear", u"Очистить" },
     { u"action.clear_search", u"Очистить поиск" },
-    { u"action.show_in_finder", u"Показать в Finder" },
+    { u"action.show_in_finder", u"Показать в файловом менеджере" },
     { u"action.delete_everything", u"Удалить всё…" },
     { u"action.delete_everything_confirm", u"Удалить всё" },
     { u"action.new_note", u"Новая заметка" },

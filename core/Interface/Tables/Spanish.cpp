@@ -40,7 +40,7 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"ya" },
     { u"home.hero_body",
       u"Mantén la tecla en cualquier app —un mensaje, un commit, un documento— y habla. Quillora "
-      u"te oye en este Mac, pule la frase y la escribe donde ya estaba tu cursor." },
+      u"te oye en este ordenador, pule la frase y la escribe donde ya estaba tu cursor." },
     { u"usage.section_title", u"Lo que has dicho" },
     { u"usage.empty",
       u"Aún no hay nada contado. Mantén la tecla y habla, y esto se irá llenando." },
@@ -65,7 +65,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Descartar" },
     { u"action.clear", u"Borrar" },
     { u"action.clear_search", u"Borrar búsqueda" },
-    { u"action.show_in_finder", u"Mostrar en el Finder" },
+    { u"action.show_in_finder", u"Mostrar en el gestor de archivos" },
     { u"action.delete_everything", u"Eliminar todo…" },
     { u"action.delete_everything_confirm", u"Eliminar todo" },
     { u"action.new_note", u"Nota nueva" },

@@ -40,7 +40,7 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"redan" },
     { u"home.hero_body",
       u"Håll ned tangenten i valfri app – ett meddelande, en commit, ett dokument – och prata. "
-      u"Quillora hör dig på den här Macen, putsar meningen och skriver den där markören redan "
+      u"Quillora hör dig på den här datorn, putsar meningen och skriver den där markören redan "
       u"var." },
     { u"usage.section_title", u"Det du har sagt" },
     { u"usage.empty", u"Inget räknat än. Håll ned tangenten och prata, så fylls det här i." },
@@ -65,7 +65,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Stäng" },
     { u"action.clear", u"Rensa" },
     { u"action.clear_search", u"Rensa sökningen" },
-    { u"action.show_in_finder", u"Visa i Finder" },
+    { u"action.show_in_finder", u"Visa i filhanteraren" },
     { u"action.delete_everything", u"Radera allt …" },
     { u"action.delete_everything_confirm", u"Radera allt" },
     { u"action.new_note", u"Ny anteckning" },

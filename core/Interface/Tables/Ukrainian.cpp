@@ -40,7 +40,8 @@ constexpr StringRow rows[] = {
     { u"home.hero_headline_italic", u"вже" },
     { u"home.hero_body",
       u"Утримуйте клавішу в будь-якій програмі — повідомлення, коміт, документ — і говоріть. "
-      u"Quillora чує вас на цьому Mac, упорядковує речення й друкує його там, де вже був курсор." },
+      u"Quillora чує вас на цьому компʼютері, упорядковує речення й друкує його там, де вже був "
+      u"курсор." },
     { u"usage.section_title", u"Що ви сказали" },
     { u"usage.empty",
       u"Ще нічого не пораховано. Утримуйте клавішу й говоріть — і тут з’являться цифри." },
@@ -65,7 +66,7 @@ constexpr StringRow rows[] = {
     { u"action.dismiss", u"Закрити" },
     { u"action.clear", u"Очистити" },
     { u"action.clear_search", u"Очистити пошук" },
-    { u"action.show_in_finder", u"Показати у Finder" },
+    { u"action.show_in_finder", u"Показати у файловому менеджері" },
     { u"action.delete_everything", u"Видалити все…" },
     { u"action.delete_everything_confirm", u"Видалити все" },
     { u"action.new_note", u"Нова нотатка" },

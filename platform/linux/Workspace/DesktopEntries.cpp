@@ -68,6 +68,68 @@ QStringList DesktopEntries::searchFolders()
     return folders;
 }
 
+namespace {
+
+// The program an Exec line starts: its first word after any "env NAME=value" prefix, unquoted,
+// without its folder. Launchers that run something else (flatpak, snap, a shell) give none: the
+// window is known by the application they start, which its id or class names instead.
+QString programOf(const QString &exec)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false, inWord = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == u'\\' && quoted && i + 1 < exec.size()) {
+            word += exec[++i];
+        } else if (c.isSpace() && !quoted) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+    qsizetype first = 0;
+    if (first < words.size() && QFileInfo(words[first]).fileName() == u"env"_s) {
+        ++first;
+        while (first < words.size() && words[first].contains(u'=')
+               && !words[first].startsWith(u'='))
+            ++first;
+    }
+    if (first >= words.size())
+        return {};
+    const QString program = QFileInfo(words[first]).fileName();
+    static const QStringList launchers { u"flatpak"_s, u"snap"_s,    u"sh"_s,     u"bash"_s,
+                                         u"env"_s,     u"python3"_s, u"python"_s, u"java"_s };
+    if (program.isEmpty() || launchers.contains(program))
+        return {};
+    return program;
+}
+
+QString lastDottedPart(const QString &id)
+{
+    return id.section(u'.', -1);
+}
+
+QString normalisedDesktopID(QString id)
+{
+    // A hint may be a file name or a path; the id is the name without ".desktop".
+    id = QFileInfo(id).fileName();
+    if (id.endsWith(u".desktop"_s, Qt::CaseInsensitive))
+        id.chop(8);
+    return id;
+}
+
+} // namespace
+
 std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, const QString &id,
                                                   const QString &localeName)
 {
@@ -100,8 +162,16 @@ std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, co
             type = value;
         else if (key == u"Hidden"_s)
             hidden = value == u"true"_s;
+        else if (key == u"NoDisplay"_s)
+            entry.listed = value != u"true"_s;
         else if (key == u"StartupWMClass"_s)
             entry.startupWMClass = value;
+        else if (key == u"Exec"_s)
+            entry.program = programOf(value);
+        else if (key == u"Categories"_s && !value.isEmpty())
+            entry.categories = value;
+        else if (key == u"Icon"_s)
+            entry.iconName = value;
         for (int i = 0; i < 3; ++i) {
             if (key == nameKeys[i])
                 names[i] = value;
@@ -116,6 +186,18 @@ std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, co
         }
     }
     return entry;
+}
+
+QString DesktopEntries::identifierOf(const DesktopEntry &entry)
+{
+    for (const QString &key :
+         { entry.id, entry.startupWMClass, lastDottedPart(entry.id), entry.program }) {
+        if (key.isEmpty())
+            continue;
+        if (const auto alias = aliasFor(key))
+            return alias->identifier;
+    }
+    return entry.id;
 }
 
 DesktopEntries::Stamp DesktopEntries::stampOf(const QStringList &folders)
@@ -135,11 +217,11 @@ DesktopEntries::Stamp DesktopEntries::stampOf(const QStringList &folders)
     return stamp;
 }
 
-void DesktopEntries::refresh(const QStringList &folders, const QString &localeName)
+bool DesktopEntries::refresh(const QStringList &folders, const QString &localeName)
 {
     Stamp stamp = stampOf(folders);
     if (m_read && stamp == m_stamp && localeName == m_localeName)
-        return;
+        return false;
     m_read = true;
     m_stamp = std::move(stamp);
     m_localeName = localeName;
@@ -163,43 +245,110 @@ void DesktopEntries::refresh(const QStringList &folders, const QString &localeNa
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            if (auto entry = parse(file.readAll(), id, localeName))
+            if (auto entry = parse(file.readAll(), id, localeName)) {
+                entry->identifier = identifierOf(*entry);
                 m_entries.push_back(std::move(*entry));
+            }
         }
     }
+    index();
+    return true;
+}
+
+void DesktopEntries::index()
+{
+    m_byClass.clear();
+    m_byID.clear();
+    m_byLastPart.clear();
+    m_byProgram.clear();
+    m_byIdentifier.clear();
+    // The first entry in lookup order keeps a key.
+    auto add = [](QHash<QString, qsizetype> &index, const QString &key, qsizetype i) {
+        if (!key.isEmpty() && !index.contains(key))
+            index.insert(key, i);
+    };
+    for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i) {
+        const DesktopEntry &entry = m_entries[size_t(i)];
+        add(m_byClass, entry.startupWMClass.toLower(), i);
+        add(m_byID, entry.id.toLower(), i);
+        add(m_byLastPart, lastDottedPart(entry.id).toLower(), i);
+        add(m_byProgram, entry.program.toLower(), i);
+        add(m_byIdentifier, entry.identifier, i);
+    }
+}
+
+const DesktopEntry *DesktopEntries::at(const QHash<QString, qsizetype> &index,
+                                       const QString &key) const
+{
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : &m_entries[size_t(*found)];
+}
+
+const DesktopEntry *DesktopEntries::forDesktopID(const QString &id) const
+{
+    const QString wanted = normalisedDesktopID(id).toLower();
+    return wanted.isEmpty() ? nullptr : at(m_byID, wanted);
 }
 
 const DesktopEntry *DesktopEntries::forWindowClass(const QString &windowClass) const
 {
     if (windowClass.isEmpty())
         return nullptr;
-    for (const DesktopEntry &entry : m_entries) {
-        if (entry.startupWMClass.compare(windowClass, Qt::CaseInsensitive) == 0)
-            return &entry;
-    }
-    for (const DesktopEntry &entry : m_entries) {
-        if (entry.id.compare(windowClass, Qt::CaseInsensitive) == 0)
-            return &entry;
+    const QString key = windowClass.toLower();
+    for (const auto *index : { &m_byClass, &m_byID, &m_byLastPart, &m_byProgram }) {
+        if (const DesktopEntry *entry = at(*index, key))
+            return entry;
     }
     return nullptr;
 }
 
-FrontApplication identify(const QString &instance, const QString &windowClass,
-                          const DesktopEntries &entries)
+const DesktopEntry *DesktopEntries::forIdentifier(const QString &identifier) const
+{
+    return at(m_byIdentifier, identifier);
+}
+
+FrontApplication identify(const WindowFacts &window, const DesktopEntries &entries)
 {
     FrontApplication front;
-    front.windowClass = windowClass.isEmpty() ? instance : windowClass;
-    const DesktopEntry *entry = entries.forWindowClass(windowClass);
+    front.windowClass = window.windowClass.isEmpty() ? window.instance : window.windowClass;
+
+    // The toolkit's own word on the desktop file beats a guess from the class.
+    std::optional<QString> hinted;
+    const DesktopEntry *entry = nullptr;
+    for (const QString &hint : { window.gtkApplicationID, window.kdeDesktopFile }) {
+        const QString id = normalisedDesktopID(hint.trimmed());
+        if (id.isEmpty())
+            continue;
+        hinted = id;
+        entry = entries.forDesktopID(id);
+        break;
+    }
+    const bool entryFromHint = entry != nullptr;
     if (!entry)
-        entry = entries.forWindowClass(instance);
-    std::optional<QString> alias = aliasedIdentifier(windowClass);
+        entry = entries.forWindowClass(window.windowClass);
+    if (!entry)
+        entry = entries.forWindowClass(window.instance);
+
+    std::optional<ApplicationAlias> alias = aliasFor(window.windowClass);
     if (!alias)
-        alias = aliasedIdentifier(instance);
-    if (alias)
-        front.bundleID = alias;
-    else if (entry)
-        front.bundleID = entry->id;
+        alias = aliasFor(window.instance);
+    if (alias) {
+        front.bundleID = alias->identifier;
+    } else if (hinted && !entryFromHint) {
+        // A hint naming no installed entry is still the application's own word on its id.
+        const auto hintAlias = aliasFor(*hinted);
+        front.bundleID = hintAlias ? hintAlias->identifier : *hinted;
+    } else if (entry) {
+        front.bundleID = entry->identifier;
+    } else if (!front.windowClass.isEmpty()) {
+        front.bundleID = front.windowClass.toLower();
+    }
+
     front.name = entry && !entry->name.isEmpty() ? entry->name : front.windowClass;
+    if (entry && entry->categories)
+        front.categoryType = entry->categories;
+    else if (alias)
+        front.categoryType = alias->categories;
     return front;
 }
 

@@ -3,6 +3,7 @@
 #include "Workspace.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -14,31 +15,64 @@ namespace Quillora::Internal {
 
 // What identifies an installed application: its desktop entry's id (the file's path below an
 // "applications" folder, slashes as dashes, without ".desktop"), its name in the user's language,
-// and the window class it declares.
+// the window class it declares, the program its Exec line starts, and what it says of itself
+// (Categories, Icon, whether menus list it).
 struct DesktopEntry {
     QString id;
     QString name;
     QString startupWMClass;
+    // The program's file name without its folder ("mousepad" for "/usr/bin/mousepad %F"); empty
+    // when the line starts a launcher (flatpak, a shell) that says nothing about the window.
+    QString program;
+    std::optional<QString> categories;
+    QString iconName;
+    // False for NoDisplay entries: they name windows but are not offered to the user.
+    bool listed = true;
+    // What the front-window detection reports for this application's windows.
+    QString identifier;
 };
+
+// The identifier the per-application rules know an application by, and what it is, for the
+// window classes and desktop ids of applications the rules name: browsers, chat and mail
+// clients, terminals, password managers, editors.
+struct ApplicationAlias {
+    QString identifier;
+    // Used when the application has no desktop entry to say it.
+    std::optional<QString> categories;
+};
+
+// The alias of a window class, instance name, desktop id or program name, compared without
+// regard to case; none for an unknown one.
+std::optional<ApplicationAlias> aliasFor(const QString &key);
 
 // The installed applications' desktop entries, in the order the desktop looks them up: the
 // user's own folder first ($XDG_DATA_HOME/applications), then each of $XDG_DATA_DIRS. An id found
 // earlier hides the same id later, also when the earlier entry is hidden (that is how a user
-// removes a system entry). Read again whenever one of the folders changed.
+// removes a system entry).
 class DesktopEntries final {
 public:
     // The "applications" folders of the current environment, in lookup order.
     static QStringList searchFolders();
-    // Parses one entry; none for a file that is no application or is hidden.
+    // Parses one entry; none for a file that is no application or is hidden. The identifier is
+    // left empty: it is given when the entry joins a set.
     static std::optional<DesktopEntry> parse(const QByteArray &contents, const QString &id,
                                              const QString &localeName);
+    // The identifier of an entry: the alias of its id, declared class, the id's last dotted
+    // part or its program, in that order; else its id.
+    static QString identifierOf(const DesktopEntry &entry);
 
-    // Reads the folders unless they are unchanged since the last call.
-    void refresh(const QStringList &folders, const QString &localeName);
+    // Reads the folders unless they, and every entry file in them, are unchanged since the last
+    // call with the same locale. Answers whether anything was read.
+    bool refresh(const QStringList &folders, const QString &localeName);
 
-    // The entry that declares `windowClass` as its StartupWMClass, else the one whose id is the
-    // class, both compared without regard to case.
+    // Entries compared without regard to case: the one whose id is `id` (a ".desktop" suffix and
+    // a folder are ignored).
+    const DesktopEntry *forDesktopID(const QString &id) const;
+    // The entry that declares `windowClass` as its StartupWMClass, else the one whose id, the
+    // id's last dotted part or program is the class.
     const DesktopEntry *forWindowClass(const QString &windowClass) const;
+    // The first entry with this identifier (exact).
+    const DesktopEntry *forIdentifier(const QString &identifier) const;
 
     const std::vector<DesktopEntry> &entries() const { return m_entries; }
 
@@ -51,21 +85,29 @@ private:
     };
     using Stamp = std::vector<FileStamp>;
     static Stamp stampOf(const QStringList &folders);
+    void index();
+    const DesktopEntry *at(const QHash<QString, qsizetype> &index, const QString &key) const;
 
     Stamp m_stamp;
     QString m_localeName;
     bool m_read = false;
     std::vector<DesktopEntry> m_entries;
+    QHash<QString, qsizetype> m_byClass, m_byID, m_byLastPart, m_byProgram, m_byIdentifier;
 };
 
-// The identifier a known application's window class stands for in the per-application rules,
-// compared without regard to case; none for an unknown class.
-std::optional<QString> aliasedIdentifier(const QString &windowClass);
+// What a top-level window says about its application: WM_CLASS (instance and class) and the
+// desktop-file names toolkits set (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE).
+struct WindowFacts {
+    QString instance;
+    QString windowClass;
+    QString gtkApplicationID;
+    QString kdeDesktopFile;
+};
 
-// The front application for a window with WM_CLASS `instance` and `windowClass`: the alias
-// table's identifier when it knows the class (else the instance), otherwise the id of the
-// desktop entry found for the class (else the instance); the entry's name, else the class.
-FrontApplication identify(const QString &instance, const QString &windowClass,
-                          const DesktopEntries &entries);
+// The front application of a window. Its identifier, first that applies: the alias of the class
+// (else of the instance); the window's own desktop-file hints; the desktop entry found for the
+// class (else the instance); the class itself in lower case. A window with neither class nor
+// instance has none. The name and categories come from the entry, else the class and the alias.
+FrontApplication identify(const WindowFacts &window, const DesktopEntries &entries);
 
 } // namespace Quillora::Internal

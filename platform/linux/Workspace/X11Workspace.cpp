@@ -1,7 +1,5 @@
 #include "X11Workspace.h"
 
-#include <QtCore/QLocale>
-
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -57,7 +55,9 @@ bool windowExists(xcb_connection_t *c, xcb_window_t window)
 
 } // namespace
 
-X11Workspace::X11Workspace(QByteArray displayName)
+X11Workspace::X11Workspace(QByteArray displayName,
+                           std::shared_ptr<DesktopApplicationCatalog> catalog)
+    : m_catalog(std::move(catalog))
 {
     int screenNumber = 0;
     xcb_connection_t *c
@@ -77,6 +77,11 @@ X11Workspace::X11Workspace(QByteArray displayName)
     m_root = screens.data->root;
     m_activeWindowAtom = atom("_NET_ACTIVE_WINDOW");
     m_pidAtom = atom("_NET_WM_PID");
+    m_utf8StringAtom = atom("UTF8_STRING");
+    m_gtkApplicationIDAtom = atom("_GTK_APPLICATION_ID");
+    m_kdeDesktopFileAtom = atom("_KDE_NET_WM_DESKTOP_FILE");
+    if (!m_catalog)
+        m_catalog = std::make_shared<DesktopApplicationCatalog>();
 }
 
 X11Workspace::~X11Workspace()
@@ -152,11 +157,18 @@ std::optional<FrontApplication> X11Workspace::frontApplication()
 
     // Two strings, each ended by a NUL: the instance name, then the class.
     const QList<QByteArray> names = wmClass ? wmClass->split('\0') : QList<QByteArray>();
-    const QString instance = names.size() > 0 ? QString::fromUtf8(names[0]) : QString();
-    const QString windowClass = names.size() > 1 ? QString::fromUtf8(names[1]) : QString();
+    Internal::WindowFacts facts;
+    facts.instance = names.size() > 0 ? QString::fromUtf8(names[0]) : QString();
+    facts.windowClass = names.size() > 1 ? QString::fromUtf8(names[1]) : QString();
+    // The toolkit's names for the window's desktop file, where it sets them.
+    auto text = [&](std::uint32_t property) {
+        const auto bytes = readProperty(m_connection, window, property, m_utf8StringAtom);
+        return bytes ? QString::fromUtf8(*bytes).section(QChar(0), 0, 0) : QString();
+    };
+    facts.gtkApplicationID = text(m_gtkApplicationIDAtom);
+    facts.kdeDesktopFile = text(m_kdeDesktopFileAtom);
 
-    m_entries.refresh(Internal::DesktopEntries::searchFolders(), QLocale::system().name());
-    FrontApplication front = Internal::identify(instance, windowClass, m_entries);
+    FrontApplication front = Internal::identify(facts, *m_catalog->entries());
     front.processID = readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL).value_or(0);
     return front;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "DesktopEntries.h"
+#include "DesktopApplicationCatalog.h"
 #include "Workspace.h"
 
 #include <QtCore/QByteArray>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 struct xcb_connection_t;
@@ -14,12 +15,14 @@ namespace Quillora {
 
 // The application of the active X11 window: the window manager's _NET_ACTIVE_WINDOW (or, with no
 // window manager that keeps one, the window holding the input focus), its WM_CLASS and
-// _NET_WM_PID, and the installed desktop entry for that class. On a connection of its own, so
-// it can be asked from any thread.
+// _NET_WM_PID, the desktop-file names the toolkit set on it, and the installed application they
+// lead to in the catalog. On a connection of its own, so it can be asked from any thread.
 class X11Workspace final : public Workspace {
 public:
-    // An empty display name means $DISPLAY.
-    explicit X11Workspace(QByteArray displayName = {});
+    // An empty display name means $DISPLAY; without a catalog the workspace reads the desktop's
+    // entries into one of its own.
+    explicit X11Workspace(QByteArray displayName = {},
+                          std::shared_ptr<DesktopApplicationCatalog> catalog = {});
     ~X11Workspace() override;
     X11Workspace(const X11Workspace &) = delete;
     X11Workspace &operator=(const X11Workspace &) = delete;
@@ -36,8 +39,11 @@ private:
     std::uint32_t m_root = 0;
     std::uint32_t m_activeWindowAtom = 0;
     std::uint32_t m_pidAtom = 0;
+    std::uint32_t m_utf8StringAtom = 0;
+    std::uint32_t m_gtkApplicationIDAtom = 0;
+    std::uint32_t m_kdeDesktopFileAtom = 0;
     std::mutex m_lock;
-    Internal::DesktopEntries m_entries;
+    std::shared_ptr<DesktopApplicationCatalog> m_catalog;
 };
 
 } // namespace Quillora
