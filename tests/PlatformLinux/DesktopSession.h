@@ -43,8 +43,9 @@ public:
     QProcess *spawn(const QString &program, const QStringList &arguments,
                     const QProcessEnvironment &extra = {});
 
-    // One session with a sound server for the whole test program: the toolkit's audio engine
-    // binds to the first server it meets and never lets go. Ended before the application object.
+    // One session with a sound server for the whole test program, for tests that need no server
+    // of their own (the sound backends reach whichever server PULSE_SERVER names at each use).
+    // Ended before the application object.
     static DesktopSession &sharedSound(QString *whyNot);
 
     // The source name of the null sink's monitor, as a recording device.
