@@ -104,7 +104,8 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::speechModelStatus()
     }
     if (recognizer->availability().available)
         co_return RequirementStatus::granted();
-    co_return RequirementStatus::unavailable(u"Not downloaded"_s);
+    // The model is a package of the system: nothing downloads it, so it is not installed.
+    co_return RequirementStatus::unavailable(u"Not installed"_s);
 }
 
 QCoro::Task<RequirementStatus> SystemReadinessProbe::serviceStatus()

@@ -16,7 +16,7 @@ QString requirementActionLabel(RequirementAction action, const SettingsWords &wo
     case RequirementAction::fixStaleGrant:
         return u"Fix this"_s;
     case RequirementAction::openDictationSettings:
-        return u"Open Dictation settings"_s;
+        return u"How to install it"_s;
     case RequirementAction::copyDetails:
         return u"Copy details"_s;
     case RequirementAction::setUpPolish:
@@ -50,7 +50,7 @@ QString headline(Requirement requirement, const RequirementStatus &status)
     case Requirement::speechRecognition:
         return u"Turn on "_s + title + u" so Quillora can hear you"_s;
     case Requirement::speechModel:
-        return u"Download the English speech model to dictate"_s;
+        return u"Install the English speech model to dictate"_s;
     case Requirement::accessibility:
         return u"Turn on Accessibility so text lands at your cursor"_s;
     case Requirement::inputMonitoring:
@@ -105,7 +105,7 @@ QString repairMenuTitle(Requirement requirement, const RequirementStatus &status
     if (requirement == Requirement::polishEngine)
         return u"Set up local polish…"_s;
     if (requirement == Requirement::speechModel)
-        return u"Download the speech model…"_s;
+        return u"Install the speech model…"_s;
     return u"Turn on "_s + title + u"…"_s;
 }
 

@@ -4,6 +4,7 @@
 #include "linux/Workspace/X11Workspace.h"
 
 #include "Commands/CommandSettings.h"
+#include "Notes/NotesSettings.h"
 #include "Style/StyleResolver.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -91,6 +92,9 @@ const struct {
     { "org.gnome.Calculator.desktop",
       "[Desktop Entry]\nName=Calculator\nExec=gnome-calculator\nIcon=org.gnome.Calculator\n"
       "Type=Application\nCategories=GNOME;GTK;Utility;Calculator;\n" },
+    { "bitwarden.desktop",
+      "[Desktop Entry]\nName=Bitwarden\nExec=/opt/Bitwarden/bitwarden %U\nIcon=bitwarden\n"
+      "Type=Application\nStartupWMClass=Bitwarden\nCategories=Utility;\n" },
     { "gnome-terminal-helper.desktop",
       "[Desktop Entry]\nName=Terminal Helper\nExec=gnome-terminal-helper\nType=Application\n"
       "NoDisplay=true\n" },
@@ -302,6 +306,12 @@ TEST_F(ApplicationIdentity, TheCatalogListsApplicationsByTheIdentifiersWindowsRe
         EXPECT_TRUE(identifiers.contains(expected)) << expected.toStdString();
     }
     EXPECT_EQ(identifiers.count(u"com.apple.mail"_s), 1) << "one row per identifier";
+    // A password manager chosen from the list is excluded under the identifier its window
+    // reports, so its dictations are never kept.
+    EXPECT_TRUE(identifiers.contains(u"com.bitwarden.desktop"_s));
+    EXPECT_EQ(identify({ u"bitwarden"_s, u"Bitwarden"_s, {}, {} }, *catalog.entries()).bundleID,
+              std::optional(u"com.bitwarden.desktop"_s));
+    EXPECT_TRUE(CapturePolicy::defaultExclusions().contains(u"com.bitwarden.desktop"_s));
     EXPECT_FALSE(identifiers.contains(u"gnome-terminal-helper"_s)) << "menus do not list it";
     EXPECT_TRUE(
         std::is_sorted(installed.begin(), installed.end(), [](const auto &a, const auto &b) {

@@ -71,7 +71,7 @@ TEST(Readiness, ProblemsAreOrderedBySeverityThenPosition)
                             { R::speechModel, S::unavailable(u"Not downloaded"_s) } });
     EXPECT_FALSE(model.canDictateAtAll());
     EXPECT_EQ(model.blocking(), std::vector<R> { R::speechModel });
-    EXPECT_EQ(model.headline(), u"Download the English speech model to dictate"_s);
+    EXPECT_EQ(model.headline(), u"Install the English speech model to dictate"_s);
 
     const Readiness restricted({ { R::accessibility, S::restricted() } });
     EXPECT_EQ(restricted.headline(), u"Accessibility is blocked by your organization"_s);
@@ -175,7 +175,7 @@ TEST(RequirementCopy, HeadlinesAndRows)
               RequirementCopy::presentation(R::microphone, S::unavailable(u"b"_s), words));
 
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::denied()),
-              u"Download the speech model…"_s);
+              u"Install the speech model…"_s);
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::speechModel, S::grantedButBroken()),
               u"Fix English (US) speech model…"_s);
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::microphone, S::restricted()),

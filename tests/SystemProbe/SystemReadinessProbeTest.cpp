@@ -132,7 +132,7 @@ TEST_F(ProbeFixture, SpeechModelForEnglishUS)
     ASSERT_FALSE(never.isDone());
     advance(0.2);
     ASSERT_TRUE(never.isDone());
-    EXPECT_EQ(never.result(), S::unavailable(u"Not downloaded"_s));
+    EXPECT_EQ(never.result(), S::unavailable(u"Not installed"_s));
 }
 
 // With a back end over the network the recogniser's model and permission are never asked for:

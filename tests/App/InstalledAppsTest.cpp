@@ -1,0 +1,30 @@
+#include "InstalledApps.h"
+
+#include "fake/FakeApplicationCatalog.h"
+
+#include "Style/StyleResolver.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+// The style room finds an installed application under the identifier its window reports, with
+// the kind its desktop entry declares, which places it as the resolver would at dictation time.
+TEST(InstalledApps, TheStyleRoomFindsApplicationsInTheCatalog)
+{
+    auto catalog = std::make_shared<FakeApplicationCatalog>();
+    catalog->setInstalled({ { u"org.xfce.mousepad"_s, u"Mousepad"_s, u"Utility;TextEditor;GTK;"_s,
+                              u"org.xfce.mousepad"_s },
+                            { u"org.gnome.Calculator"_s, u"Calculator"_s, std::nullopt, {} } });
+    const auto find = installedAppFinder(catalog);
+    const auto pad = find(u"org.xfce.mousepad"_s);
+    ASSERT_TRUE(pad.has_value());
+    EXPECT_EQ(pad->name, u"Mousepad"_s);
+    EXPECT_EQ(StyleResolver::category(u"org.xfce.mousepad"_s, StyleSettings(), pad->categoryType)
+                  .category,
+              StyleCategory::code);
+    EXPECT_EQ(find(u"org.gnome.Calculator"_s).value_or(InstalledApp {}).categoryType, std::nullopt);
+    EXPECT_EQ(find(u"mousepad"_s), std::nullopt) << "only the identifier the window reports";
+    EXPECT_EQ(installedAppFinder(nullptr)(u"org.xfce.mousepad"_s), std::nullopt);
+}
