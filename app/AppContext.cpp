@@ -469,6 +469,11 @@ void AppContext::wire()
     bool live = false;
     if (keys->availability().available)
         live = keys->start() == ActionResult::ok;
+    if (live)
+        path->tapStarted(u"X11 record"_s, keys->canSuppress());
+    else
+        path->tapFailed(keys->availability().reason,
+                        m_platform.permissions->isAccessibilityTrusted());
     m_tapIsLive->store(live);
     QObject::connect(keys, &KeyEventSource::livenessChanged, keys,
                      [tapIsLive = m_tapIsLive](bool isLive) { tapIsLive->store(isLive); });

@@ -19,10 +19,12 @@ public:
 
     // Whether the focused element is a password field; unreadable when nothing could be read.
     virtual Secure secureAnswer() = 0;
-    // Inserts `text` at the caret of the focused element and leaves the caret after it. ok only
-    // when the element took the text and its caret moved; failed for a password field (its
-    // contents are never written through here), for no focused or no editable element, and for
-    // an element that ignored the text; retry when the accessibility bus was busy.
+    // Types `text` into the focused element: in place of its selection when text is selected,
+    // else at the caret, and leaves the caret after it. ok only when the element reports the
+    // text where it went; failed for a password field (its contents are never written through
+    // here), for no focused or no editable element, and for an element that ignored the text
+    // (left as it was, selection included); retry only when nothing was changed yet and the
+    // accessibility bus was busy, so a retry never types the text twice.
     virtual ActionResult insertAtCaret(const QString &text) = 0;
 };
 

@@ -24,6 +24,9 @@ CORE = ROOT / "core"
 MODULE_CALL = re.compile(r"quillora_core_module\(\s*(\w+)([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 FORBIDDEN_ROOTS = ("platform/", "app/")
+# App modules that are controllers rather than views and so may read a platform interface (a
+# header at the top of platform/, never a backend): the pill follows the pointer's motion.
+PLATFORM_INTERFACE_USERS = {"Pill"}
 
 
 def declared_deps(cmake_file):
@@ -150,6 +153,9 @@ def check_app(core_names, problems):
                 if owner == "app":
                     problems.append(f"{relative}: includes {include}, a file of the "
                                     f"application root (composition root, engines, wiring)")
+                    continue
+                if owner == "platform" and "/" not in include and \
+                        folder.name in PLATFORM_INTERFACE_USERS:
                     continue
                 if owner == "platform":
                     problems.append(f"{relative}: includes {include}, a platform header")

@@ -14,6 +14,7 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-xkb-utils xdotool openbox dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
   xdg-utils trayer
+  mousepad
 )
 
 missing=()

@@ -8,12 +8,15 @@
 #include "Pill/PillView.h"
 #include "Pill/PillViewModel.h"
 #include "Pill/PreviewTokens.h"
+#include "PointerMotion.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+
+#include <algorithm>
 
 namespace Quillora {
 
@@ -41,6 +44,7 @@ HUDPanelController::Dependencies::system(std::shared_ptr<Clock> clock, QString d
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
     d.noticeBudgets = noticeBudgets;
+    d.motion = createPointerMotion();
     d.pointer = []() -> std::optional<QPointF> {
         const QPoint p = QCursor::pos();
         return QPointF(p.x(), primaryHeight() - p.y());
@@ -124,6 +128,7 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
             reveal();
         } else {
             scheduleRetract();
+            armDimming();
         }
     };
 
@@ -217,6 +222,8 @@ void HUDPanelController::refreshState()
     m_drag->pillState = m_status.state();
     if (m_status.state().kind() != PillState::Kind::idle)
         undim();
+    else
+        armDimming();
     changed();
     refreshClickThrough();
 }
@@ -382,8 +389,10 @@ void HUDPanelController::setDragging(bool dragging)
         undim();
     m_model->isDragging = dragging;
     changed();
-    if (!dragging)
+    if (!dragging) {
         refreshClickThrough();
+        armDimming();
+    }
 }
 
 bool HUDPanelController::eventFilter(QObject *watched, QEvent *event)
@@ -402,6 +411,13 @@ void HUDPanelController::startProximityWatch()
     if (m_watching)
         return;
     m_watching = true;
+    if (m_deps.motion && m_deps.motion->start()) {
+        m_followsMotion = true;
+        connect(m_deps.motion.get(), &PointerMotion::moved, this, [this] {
+            if (m_panel->isVisible())
+                followPointer();
+        });
+    }
     setSampling(m_panel->isVisible());
 }
 
@@ -412,6 +428,11 @@ void HUDPanelController::setSampling(bool panelVisible)
     // sample counts as a movement and brings the click-through and the cluster up to date.
     if (!m_watching || !panelVisible) {
         m_proximity.cancel();
+        return;
+    }
+    if (m_followsMotion) {
+        m_lastPointer.reset();
+        followPointer();
         return;
     }
     if (m_proximity.isActive())
@@ -435,6 +456,41 @@ void HUDPanelController::samplePointer()
         considerDimming(point);
     }
     m_proximity = m_deps.clock->schedule(pointerSampleInterval, this, [this] { samplePointer(); });
+}
+
+void HUDPanelController::followPointer()
+{
+    const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
+    if (point && point != m_lastPointer) {
+        m_lastPointer = point;
+        pointerMoved(*point);
+    }
+    armDimming();
+}
+
+void HUDPanelController::armDimming()
+{
+    // At rest nothing wakes: the one timer runs only until the pill dims, and is set again by
+    // whatever could let it dim later (the pointer, the end of a dictation, a hover or a drag).
+    if (!m_followsMotion)
+        return;
+    m_proximity.cancel();
+    if (!m_watching || !m_panel->isVisible() || m_model->isDimmed)
+        return;
+    const double due = m_lastPointerNear + PillGeometry::proximityDelay - m_deps.clock->uptime();
+    // Just past the delay, which must have been exceeded.
+    constexpr double margin = 0.01;
+    m_proximity = m_deps.clock->schedule(std::max(0.0, due) + margin, this, [this] {
+        if (m_deps.clock->uptime() - m_lastPointerNear <= PillGeometry::proximityDelay) {
+            armDimming(); // woken early, or the pointer came near meanwhile
+            return;
+        }
+        const double nearBefore = m_lastPointerNear;
+        considerDimming(m_deps.pointer ? m_deps.pointer() : std::nullopt);
+        // Over another window of ours counts as near: look again once that has run out.
+        if (m_lastPointerNear != nearBefore)
+            armDimming();
+    });
 }
 
 void HUDPanelController::pointerMoved(QPointF point)
@@ -470,10 +526,11 @@ void HUDPanelController::considerDimming(const std::optional<QPointF> &point)
 void HUDPanelController::undim()
 {
     m_lastPointerNear = m_deps.clock->uptime();
-    if (!m_model->isDimmed)
-        return;
-    m_model->isDimmed = false;
-    changed();
+    if (m_model->isDimmed) {
+        m_model->isDimmed = false;
+        changed();
+    }
+    armDimming();
 }
 
 void HUDPanelController::refreshClickThrough()

@@ -20,6 +20,7 @@ namespace Quillora {
 
 class NoticeSlab;
 class PillPanel;
+class PointerMotion;
 class PillViewModel;
 
 // The spoken-language settings as the pill's chip and menu see them, and where a pick goes.
@@ -50,7 +51,7 @@ public:
     static constexpr double flashSeconds = 1.2;
     static constexpr double retractDelay = 0.9;
     static constexpr double dimmingCheckInterval = 1.0;
-    // There is no global pointer-motion event on X11 without grabbing: the pointer is sampled.
+    // Without the desktop's pointer-motion events the pointer is sampled this often.
     static constexpr double pointerSampleInterval = 0.25;
 
     struct Dependencies {
@@ -65,8 +66,12 @@ public:
         std::function<std::optional<QPointF>()> pointer;
         // Whether the pointer lies over another visible window of the application.
         std::function<bool(QPointF)> pointerOverOurWindows;
+        // Reports the pointer's movements as they happen; without it, or when it cannot start,
+        // the pointer is sampled four times a second while the pill is on screen.
+        std::shared_ptr<PointerMotion> motion;
 
-        // The real desktop: Qt's screens and cursor, the application's own windows.
+        // The real desktop: Qt's screens and cursor, the application's own windows, the
+        // desktop's pointer movements.
         static Dependencies system(std::shared_ptr<Clock> clock, QString dataFolder,
                                    NoticeBudgetStore *noticeBudgets);
     };
@@ -141,6 +146,10 @@ private:
     void startProximityWatch();
     void setSampling(bool panelVisible);
     void samplePointer();
+    // With motion events: the pointer read once after it moved (or the pill came on screen).
+    void followPointer();
+    // With motion events: one check when the pointer will have stayed away long enough to dim.
+    void armDimming();
     void pointerMoved(QPointF point);
     void considerDimming(const std::optional<QPointF> &point);
     void refreshClickThrough();
@@ -160,6 +169,7 @@ private:
     bool m_isPersistent = true;
     bool m_isAllowedOnScreen = true;
     bool m_watching = false;
+    bool m_followsMotion = false;
     std::optional<QPointF> m_lastPointer;
     double m_lastPointerNear = 0;
     int m_samplesSinceCheck = 0;

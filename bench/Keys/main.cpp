@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QHash>
+
 using namespace Quillora;
+using namespace Qt::StringLiterals;
 
 static void classifyKeyCodes(benchmark::State &state)
 {
@@ -24,6 +27,21 @@ static void tokenRoundTrip(benchmark::State &state)
         benchmark::DoNotOptimize(KeyRef::fromToken(key.token()));
 }
 BENCHMARK(tokenRoundTrip);
+
+// The reference for the round trip, in the same run: the least any token table does, the same
+// text made from its parts and looked up in a hash of every token.
+static void tokenRoundTripReference(benchmark::State &state)
+{
+    QHash<QString, int> table;
+    for (int code = 0; code < 128; ++code)
+        table.insert(u"key-"_s + QString::number(code), code);
+    table.insert(u"right-option"_s, 61);
+    const QString side = u"right"_s;
+    const QString name = u"option"_s;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table.value(side + u'-' + name));
+}
+BENCHMARK(tokenRoundTripReference);
 
 static void arbitrateTypingWhileAChordIsBound(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 using namespace Quillora;
@@ -38,6 +39,24 @@ void guardCheck(benchmark::State &state)
 }
 BENCHMARK(guardCheck)->Arg(1)->Arg(10)->Arg(100);
 
+// The reference for the guard, in the same run: the least any comparison of the two texts does,
+// both split into lower-cased words and the words of one looked up among the other's.
+void guardCheckReference(benchmark::State &state)
+{
+    const QString transcript = sentences(int(state.range(0)));
+    const QString polished = u"“"_s + transcript + u".”"_s;
+    for (auto _ : state) {
+        QSet<QString> heard;
+        for (QStringView word : QStringView(transcript).split(u' ', Qt::SkipEmptyParts))
+            heard.insert(word.toString().toLower());
+        int added = 0;
+        for (QStringView word : QStringView(polished).split(u' ', Qt::SkipEmptyParts))
+            added += heard.contains(word.toString().toLower()) ? 0 : 1;
+        benchmark::DoNotOptimize(added);
+    }
+}
+BENCHMARK(guardCheckReference)->Arg(1)->Arg(10)->Arg(100);
+
 void structureTidy(benchmark::State &state)
 {
     QStringList lines;
@@ -52,6 +71,30 @@ void structureTidy(benchmark::State &state)
         benchmark::DoNotOptimize(SpokenStructure::tidy(text));
 }
 BENCHMARK(structureTidy)->Arg(1)->Arg(50);
+
+// The reference for the tidy-up, in the same run: the least it does, every line cut out, trimmed
+// and looked at for a colon and a leading number.
+void structureTidyReference(benchmark::State &state)
+{
+    QStringList lines;
+    for (int i = 0; i < state.range(0); ++i) {
+        lines.append(u"Groceries: milk, eggs, and bread."_s);
+        lines.append(u"3) buy milk"_s);
+        lines.append(u"7. call home"_s);
+        lines.append(u"Some ordinary prose that stays as it is."_s);
+    }
+    const QString text = lines.join(u'\n');
+    for (auto _ : state) {
+        QStringList out;
+        for (QStringView line : QStringView(text).split(u'\n')) {
+            const QStringView trimmed = line.trimmed();
+            const bool numbered = !trimmed.isEmpty() && trimmed.front().isDigit();
+            out.append((numbered || trimmed.contains(u':') ? trimmed.toString() : line.toString()));
+        }
+        benchmark::DoNotOptimize(out.join(u'\n'));
+    }
+}
+BENCHMARK(structureTidyReference)->Arg(1)->Arg(50);
 
 } // namespace
 

@@ -1,10 +1,22 @@
 #include "Hotkeys/KeyPath.h"
 
 #include "Base/Assert.h"
+#include "Diagnostics/DiagnosticsLog.h"
 
 #include <QtCore/QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace Quillora {
+
+namespace {
+
+QString suppressionWord(bool canSuppress)
+{
+    return canSuppress ? u"can suppress"_s : u"listen only"_s;
+}
+
+} // namespace
 
 KeyPath::KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject *parent)
     : QObject(parent)
@@ -36,7 +48,43 @@ void KeyPath::install(const BindingSet &stored, bool persist)
     scheduleArbitration();
     if (persist)
         Q_EMIT storedBindingsChanged(m_stored);
+    QStringList keys;
+    for (ShortcutAction action : allShortcutActions)
+        keys.append(shortcutActionName(action) + u' ' + m_bindings.glyph(action));
+    DiagnosticsLog::diag(u"keys · "_s + keys.join(u" · "_s));
     Q_EMIT bindingsChanged(m_bindings);
+}
+
+void KeyPath::tapStarted(const QString &where, bool canSuppress)
+{
+    m_tapWhere = where;
+    m_canSuppress = canSuppress;
+    DiagnosticsLog::diag(u"event tap · "_s + where + u" · "_s + suppressionWord(canSuppress));
+}
+
+void KeyPath::tapFailed(const QString &why, bool accessibilityTrusted)
+{
+    m_tapWhere.clear();
+    m_canSuppress = false;
+    QString line = u"NO HOTKEY — the event tap could not be created, so no key will ever reach "
+                   u"the app."_s;
+    if (!why.isEmpty())
+        line += u' ' + why;
+    line += u" Start Quillora in an X11 desktop session, then relaunch. (Trusted for "
+            u"Accessibility: "_s
+        + (accessibilityTrusted ? u"true"_s : u"false"_s) + u".)"_s;
+    DiagnosticsLog::always(line);
+}
+
+void KeyPath::setCanSuppress(bool canSuppress)
+{
+    if (canSuppress == m_canSuppress)
+        return;
+    m_canSuppress = canSuppress;
+    // The running source lost or regained its power to keep keys from the front application.
+    if (!m_tapWhere.isEmpty())
+        DiagnosticsLog::diag(u"event tap · "_s + m_tapWhere + u" · "_s
+                             + suppressionWord(canSuppress));
 }
 
 void KeyPath::commit(ShortcutAction action, const ShortcutBinding &binding)
@@ -122,9 +170,15 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     }
 
     const bool consumes = m_canSuppress && !isRepeat && m_arbiter.consumes(keycode);
+    const bool swallow = settleSwallow(keycode, phase, isRepeat, consumes);
+    if (DiagnosticsLog::isEnabled() && isBound(keycode)) {
+        DiagnosticsLog::diag(u"key · "_s + QString::number(keycode) + u' '
+                             + (phase == RawKeyEvent::Phase::down ? u"DOWN"_s : u"up"_s)
+                             + (swallow ? u" · absorbed"_s : QString()));
+    }
     deliver(m_arbiter.handle(RawKeyEvent { keycode, phase, now, isRepeat }));
     scheduleArbitration();
-    return settleSwallow(keycode, phase, isRepeat, consumes);
+    return swallow;
 }
 
 // A key whose press was swallowed stays swallowed until it is released: its automatic repeats
@@ -156,8 +210,18 @@ void KeyPath::deliver(const std::vector<ArbiterEvent> &events)
         emitTrigger(trigger(event));
 }
 
+bool KeyPath::isBound(KeyCode keycode) const
+{
+    for (ShortcutAction action : allShortcutActions) {
+        if (m_bindings[action].allKeycodes().count(keycode))
+            return true;
+    }
+    return false;
+}
+
 std::optional<DictationTrigger> KeyPath::trigger(const ArbiterEvent &event)
 {
+    m_lastFired[event.action] = m_clock->now();
     const bool down = event.phase == ArbiterEvent::Phase::down;
     switch (event.action) {
     case ShortcutAction::pushToTalk: {

@@ -10,6 +10,7 @@
 #include "Shortcuts/ShortcutStore.h"
 #include "Shortcuts/ShortcutSuggestions.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 
 #include <functional>
@@ -58,7 +59,14 @@ public:
     // The coordinator ended or cancelled the dictation itself (or it ended on its own).
     void dictationFinished();
 
-    void setCanSuppress(bool canSuppress) { m_canSuppress = canSuppress; }
+    // The key source started, observing keys from `where`; the log says so and whether bound keys
+    // can be kept from the front application.
+    void tapStarted(const QString &where, bool canSuppress);
+    // The key source could not start (`why`): no key will ever arrive. Written to the system log
+    // whether or not diagnostics are on.
+    void tapFailed(const QString &why, bool accessibilityTrusted);
+
+    void setCanSuppress(bool canSuppress);
     bool canSuppress() const { return m_canSuppress; }
     void setTapIsLive(bool live) { m_tapIsLive = live; }
     void setSystemHotkeys(QList<SystemHotkeyRecord> records)
@@ -73,6 +81,9 @@ public:
     const SeenKeyRegistry &seenKeys() const { return m_seenKeys; }
     bool isDictating() const { return m_isDictating; }
     bool handsFreeIsLive() const { return m_handsFreeIsLive; }
+    // When each action last fired (its last press or release reached the gesture machine), on the
+    // wall clock; nothing before the first, never kept across launches.
+    const std::map<ShortcutAction, QDateTime> &lastFired() const { return m_lastFired; }
     ChordArbiter &arbiter() { return m_arbiter; }
     FnKeyStateMachine &machine() { return m_machine; }
 
@@ -100,6 +111,7 @@ private:
     void scheduleTimeout();
     void recordSeen(KeyCode keycode);
     bool settleSwallow(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat, bool swallow);
+    bool isBound(KeyCode keycode) const;
 
     std::shared_ptr<Clock> m_clock;
     Environment m_environment;
@@ -118,6 +130,9 @@ private:
     bool m_isDictating = false;
     bool m_handsFreeIsLive = false;
     std::set<KeyCode> m_swallowedHeld;
+    std::map<ShortcutAction, QDateTime> m_lastFired;
+    // Where the running key source observes keys; empty while none runs.
+    QString m_tapWhere;
 };
 
 } // namespace Quillora

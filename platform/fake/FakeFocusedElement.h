@@ -4,8 +4,8 @@
 
 namespace Quillora {
 
-// A scriptable focused field: its text and caret, whether it takes text, moves its caret, is a
-// password field, or cannot be read.
+// A scriptable focused field: its text, caret and selection, whether it takes text, moves its
+// caret, is a password field, or cannot be read.
 class FakeFocusedElement final : public FocusedElement {
 public:
     Availability availability() const override { return m_availability; }
@@ -16,6 +16,10 @@ public:
             return ActionResult::failed;
         if (!m_movesCaret)
             return ActionResult::failed;
+        if (m_selectionLength > 0) {
+            m_text.remove(m_caret, m_selectionLength);
+            m_selectionLength = 0;
+        }
         m_text.insert(m_caret, text);
         m_caret += text.size();
         return ActionResult::ok;
@@ -30,6 +34,13 @@ public:
     {
         m_text = std::move(text);
         m_caret = caret;
+        m_selectionLength = 0;
+    }
+    // Selects `length` characters from `start`; typed text replaces them.
+    void select(qsizetype start, qsizetype length)
+    {
+        m_caret = start;
+        m_selectionLength = length;
     }
     const QString &text() const { return m_text; }
     qsizetype caret() const { return m_caret; }
@@ -41,6 +52,7 @@ private:
     bool m_movesCaret = true;
     QString m_text;
     qsizetype m_caret = 0;
+    qsizetype m_selectionLength = 0;
 };
 
 } // namespace Quillora

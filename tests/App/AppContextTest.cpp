@@ -8,6 +8,7 @@
 #include "Shortcuts/ShortcutStore.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
@@ -112,6 +113,24 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
     advance(1.0);
     ASSERT_GE(states.count(), 3);
     EXPECT_EQ(states.last().at(0).value<DictationState>(), DictationState::idle());
+}
+
+// The log says that the key source started and what it can do, and every press of a bound key.
+TEST_F(AppContextTest, TheKeySourceAndTheBoundKeysAreInTheLog)
+{
+    const KeyCode pushToTalk
+        = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
+    advance(0.5);
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
+    advance(0.5);
+    QFile file(folder.filePath(u"diag.log"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains(u" event tap · X11 record · can suppress\n"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u" key · "_s + QString::number(pushToTalk) + u" DOWN"_s));
+    EXPECT_TRUE(log.contains(u" key · "_s + QString::number(pushToTalk) + u" up"_s));
+    EXPECT_TRUE(context->keyPath().lastFired().count(ShortcutAction::pushToTalk));
 }
 
 TEST_F(AppContextTest, TheDiagnosticsLogGoesWithTheContext)

@@ -2,6 +2,7 @@
 #include "Coordinator/Coordinator.h"
 #include "DesktopSession.h"
 #include "TargetApplication.h"
+#include "Insertion/TextInserter.h"
 #include "Pill/NoticeSlab.h"
 #include "fake/FakePlatform.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
@@ -88,6 +89,34 @@ ScriptedReply polishing(const QString &text)
         200, { Tests::sseEvent("delta", delta), Tests::sseEvent("done", "{}") },
         "text/event-stream");
 }
+
+// The target application's own clipboard: what is written to it the target copies, so its paste
+// reads the text back from itself on the private display.
+class TargetClipboard final : public Pasteboard {
+public:
+    explicit TargetClipboard(Tests::TargetApplication *target)
+        : m_target(target)
+    {
+    }
+    Availability availability() const override { return Availability::yes(); }
+    QList<ClipboardItem> items() override { return {}; }
+    ActionResult writeText(const QString &text) override
+    {
+        ++m_changes;
+        return m_target->ask(u"copy "_s + text) == u"ok"_s ? ActionResult::ok
+                                                           : ActionResult::failed;
+    }
+    ActionResult writeItems(const QList<ClipboardItem> &) override
+    {
+        ++m_changes;
+        return ActionResult::ok;
+    }
+    qint64 changeCount() const override { return m_changes; }
+
+private:
+    Tests::TargetApplication *m_target;
+    qint64 m_changes = 0;
+};
 
 // A whole dictation on a private desktop: the target application with its fields, the service
 // (uploads and polish over HTTP, the transcription socket over a web socket) on 127.0.0.1, and
@@ -293,6 +322,82 @@ TEST_F(DictationOnADesktop, HoldingTheKeyAndSpeakingTypesThePolishedTextIntoTheF
     EXPECT_EQ(history[0].text, u"Hello from the desktop."_s);
     EXPECT_EQ(history[0].rawText, u"hello from the desktop"_s);
     EXPECT_FALSE(history[0].wasRescued);
+}
+
+// The cancel key during a dictation is the application's alone: it ends the dictation and the
+// front window never sees it. Outside a dictation it is the front window's again.
+TEST_F(DictationOnADesktop, TheCancelKeyDuringADictationNeverReachesTheFrontWindow)
+{
+    heard = u"never typed"_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Never typed."_s));
+    ASSERT_TRUE(focus(u"line"_s));
+    const QString keysBefore = target->ask(u"keys"_s);
+
+    dictate([&] {
+        ASSERT_TRUE(fingers->press(Keycode::escape, true));
+        ASSERT_TRUE(fingers->press(Keycode::escape, false));
+        ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 5000))
+            << "the cancel key did not cancel the dictation";
+    });
+    pump(300);
+    EXPECT_FALSE(target->ask(u"keys"_s).split(u' ').contains(u"Esc"_s))
+        << "the front window received: " << target->ask(u"keys"_s).toStdString();
+    EXPECT_EQ(target->text(u"line"_s), QString());
+    EXPECT_FALSE(fakes.audioInput->isRunning());
+
+    // Not dictating, the key is an ordinary key of the front window.
+    ASSERT_TRUE(fingers->press(Keycode::escape, true));
+    ASSERT_TRUE(fingers->press(Keycode::escape, false));
+    EXPECT_TRUE(
+        pumpUntil([&] { return target->ask(u"keys"_s).split(u' ').contains(u"Esc"_s); }, 5000))
+        << "keys seen by the front window: " << target->ask(u"keys"_s).toStdString()
+        << " (before: " << keysBefore.toStdString() << ")";
+}
+
+TEST_F(DictationOnADesktop, DictatingOverASelectionReplacesTheSelection)
+{
+    heard = u"there"_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"there"_s));
+    ASSERT_TRUE(focus(u"line"_s));
+    ASSERT_EQ(target->ask(u"set line 11 Hello world"_s), u"ok"_s);
+    ASSERT_EQ(target->ask(u"select line 6 5"_s), u"ok"_s);
+
+    dictate();
+
+    ASSERT_TRUE(pumpUntil([&] { return target->text(u"line"_s) != u"Hello world"_s; }, 15000))
+        << "nothing was typed";
+    EXPECT_EQ(target->text(u"line"_s), u"Hello there"_s);
+    EXPECT_EQ(target->ask(u"caret line"_s), u"11"_s);
+}
+
+// Both ways of typing put the words in place of the selection. A field that takes text through
+// the accessibility interface but throws it away gets the words by paste, once: the first attempt
+// leaves its selection as it was, and is never mistaken for a success.
+TEST_F(DictationOnADesktop, TheInserterReplacesASelectionThroughEitherPath)
+{
+    struct Case {
+        const char *field;
+        InsertionMethod method;
+    };
+    auto clipboard = std::make_shared<TargetClipboard>(target);
+    auto keys = std::make_shared<X11KeystrokePoster>(desktop->display());
+    TextInserter inserter(TextInserter::Parts { element, clipboard, keys, nullptr, nullptr });
+    for (const Case &row : { Case { "line", InsertionMethod::accessibility },
+                             Case { "stubborn", InsertionMethod::paste } }) {
+        const QString field = QString::fromLatin1(row.field);
+        SCOPED_TRACE(row.field);
+        ASSERT_TRUE(focus(field));
+        ASSERT_EQ(target->ask(u"set "_s + field + u" 11 Hello world"_s), u"ok"_s);
+        ASSERT_EQ(target->ask(u"select "_s + field + u" 6 5"_s), u"ok"_s);
+        pump(100);
+
+        const std::optional<InsertionRecord> record = inserter.insert(u"there"_s);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->method, row.method);
+        pumpUntil([&] { return target->text(field) != u"Hello world"_s; }, 5000);
+        pump(200);
+        EXPECT_EQ(target->text(field), u"Hello there"_s);
+    }
 }
 
 TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands)

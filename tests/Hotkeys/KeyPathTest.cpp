@@ -2,6 +2,7 @@
 
 #include "Base/Files.h"
 #include "Base/FilesTestHooks.h"
+#include "Diagnostics/DiagnosticsLog.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55,
-                  escape = 53, letterA = 0;
+                  escape = 53, letterA = 0, letterB = 11;
 constexpr double base = 1000.0;
 
 // A private data folder per test, so the shortcut files of one test never leak into another.
@@ -427,3 +428,78 @@ TEST_F(KeyPathFixture, AcceptingTheAdjacencyOfferMovesTheKeysAndClearsSlips)
 }
 
 } // namespace
+
+// The key path's own lines in the diagnostics log: the bindings installed, the source started and
+// its power to swallow, and each press and release of a bound key (others stay out of the log).
+TEST_F(KeyPathFixture, WritesItsDiagnosticLinesAndRemembersWhenEachActionLastFired)
+{
+    const QString logFile = folder.filePath(u"diag.log"_s);
+    DiagnosticsLog diagnostics(DiagnosticsLog::Configuration { true, logFile, clock });
+    auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
+    load(*path);
+    EXPECT_TRUE(path->lastFired().empty());
+    path->tapStarted(u"X11 record"_s, true);
+
+    const QDateTime pressedAt = clock->now();
+    path->handle(rightOption, RawKeyEvent::Phase::down, false);
+    advanceTo(1.0);
+    const QDateTime releasedAt = clock->now();
+    path->handle(rightOption, RawKeyEvent::Phase::up, false);
+    advanceTo(2.0);
+    path->handle(leftControl, RawKeyEvent::Phase::down, false);
+    path->handle(letterA, RawKeyEvent::Phase::down, false);
+    advanceTo(3.0);
+    const QDateTime chordAt = clock->now();
+    path->handle(letterA, RawKeyEvent::Phase::up, false);
+    path->handle(leftControl, RawKeyEvent::Phase::up, false);
+    path->handle(letterB, RawKeyEvent::Phase::down, false);
+    path->setCanSuppress(false);
+    advanceTo(4.0);
+
+    const BindingSet &bound = path->bindings();
+    const QString keysLine = u"keys · pushToTalk "_s + bound.glyph(ShortcutAction::pushToTalk)
+        + u" · voiceEdit "_s + bound.glyph(ShortcutAction::voiceEdit) + u" · handsFree "_s
+        + bound.glyph(ShortcutAction::handsFree) + u" · cancel "_s
+        + bound.glyph(ShortcutAction::cancel);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(fileBytes(u"diag.log"_s)).split(u'\n')) {
+        const QString message = line.section(u' ', 1);
+        if (message.startsWith(u"key"_s) || message.startsWith(u"event tap"_s))
+            lines.append(message);
+    }
+    EXPECT_EQ(lines,
+              (QStringList { keysLine, u"event tap · X11 record · can suppress"_s,
+                             u"key · 61 DOWN"_s, u"key · 61 up"_s, u"key · 59 DOWN"_s,
+                             u"key · 0 DOWN · absorbed"_s, u"key · 0 up · absorbed"_s,
+                             u"key · 59 up"_s, u"event tap · X11 record · listen only"_s }));
+
+    // Each action's last press or release, on the wall clock; hands-free never fired.
+    ASSERT_TRUE(path->lastFired().count(ShortcutAction::pushToTalk));
+    EXPECT_EQ(path->lastFired().at(ShortcutAction::pushToTalk), releasedAt);
+    EXPECT_NE(releasedAt, pressedAt);
+    ASSERT_TRUE(path->lastFired().count(ShortcutAction::voiceEdit));
+    EXPECT_EQ(path->lastFired().at(ShortcutAction::voiceEdit), chordAt);
+    EXPECT_FALSE(path->lastFired().count(ShortcutAction::handsFree));
+}
+
+// With no key source, a line goes to the system log even with diagnostics off: nothing else
+// would ever explain why no key works.
+TEST_F(KeyPathFixture, ASourceThatCannotStartSaysNoHotkeyWhateverTheSwitch)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+              if (type == QtWarningMsg)
+                  warnings.append(m);
+          });
+    auto path = makePath();
+    load(*path);
+    path->tapFailed(u"No X display is reachable."_s, false);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(u"Quillora: NO HOTKEY — "_s)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(u"No X display is reachable."_s));
+    EXPECT_TRUE(warnings[0].endsWith(u"(Trusted for Accessibility: false.)"_s));
+    EXPECT_FALSE(path->canSuppress());
+}

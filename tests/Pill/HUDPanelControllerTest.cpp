@@ -5,6 +5,7 @@
 #include "Pill/PillHostingView.h"
 #include "Pill/PillPanel.h"
 #include "Pill/PillViewModel.h"
+#include "fake/FakePointerMotion.h"
 
 #include <QtWidgets/QMenu>
 
@@ -303,6 +304,96 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
     const int before = pointerReads;
     clock->advance(1.0);
     EXPECT_EQ(pointerReads - before, 4) << "four samples a second, nothing more";
+}
+
+// With the desktop's pointer-motion events, the pill asks where the pointer is only after it
+// moved, and once it has dimmed no timer of the pill is left to wake the application.
+TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
+{
+    auto motion = std::make_shared<FakePointerMotion>();
+    HUDPanelController::Dependencies d;
+    d.clock = clock;
+    d.desktop = desktop();
+    d.dataFolder = folder.path();
+    d.pointer = [this] {
+        ++pointerReads;
+        return pointer;
+    };
+    d.pointerOverOurWindows = [this](QPointF) { return overOurWindow; };
+    d.motion = motion;
+    hud = std::make_unique<HUDPanelController>(std::move(d));
+    hud->place();
+    hud->start();
+    ASSERT_TRUE(motion->isRunning());
+    ASSERT_TRUE(hud->panel()->isVisible());
+
+    // Dims 6 s after the pointer was last near, then rests: no reads, no timers.
+    clock->advance(5.9);
+    EXPECT_FALSE(model().isDimmed);
+    clock->advance(0.2);
+    EXPECT_TRUE(model().isDimmed);
+    const int readsAtRest = pointerReads;
+    clock->advance(60);
+    EXPECT_EQ(pointerReads, readsAtRest) << "nobody asks where a resting pointer is";
+    EXPECT_EQ(clock->pendingCount(), 0) << "a timer still wakes the application at rest";
+
+    // A movement near the pill undims it at once; moving away, it dims again and rests.
+    pointer = nearPill();
+    motion->move();
+    EXPECT_FALSE(model().isDimmed);
+    pointer = far();
+    motion->move();
+    clock->advance(6.1);
+    EXPECT_TRUE(model().isDimmed);
+    EXPECT_EQ(clock->pendingCount(), 0);
+
+    // Each way the pill lights up without the pointer, it dims again once that is over.
+    const std::vector<std::pair<const char *, std::function<void(bool)>>> lighters {
+        { "a dictation",
+          [this](bool on) {
+              hud->update(on ? DictationState::listening() : DictationState::idle());
+          } },
+        { "a hover", [this](bool on) { hosting().onHoverChanged(on); } },
+        { "a drag",
+          [this](bool on) {
+              if (on)
+                  hosting().onDragBegan();
+              else
+                  hosting().onDragEnded();
+          } },
+    };
+    for (const auto &[name, light] : lighters) {
+        SCOPED_TRACE(name);
+        light(true);
+        model().isHovered = std::string_view(name) == "a hover";
+        EXPECT_FALSE(model().isDimmed);
+        clock->advance(20);
+        EXPECT_FALSE(model().isDimmed);
+        model().isHovered = false;
+        light(false);
+        clock->advance(6.1);
+        EXPECT_TRUE(model().isDimmed);
+        clock->advance(1.0);
+        EXPECT_EQ(clock->pendingCount(), 0);
+    }
+
+    // Over another window of the application counts as near, looked at once per delay.
+    overOurWindow = true;
+    pointer = nearPill();
+    motion->move();
+    pointer = far();
+    motion->move();
+    clock->advance(20);
+    EXPECT_FALSE(model().isDimmed);
+    overOurWindow = false;
+    clock->advance(6.1);
+    EXPECT_TRUE(model().isDimmed);
+
+    // Off screen, movements are not even read.
+    hud->panel()->hide();
+    const int readsHidden = pointerReads;
+    motion->move();
+    EXPECT_EQ(pointerReads, readsHidden);
 }
 
 TEST_F(HUDTest, TheLanguageMenuPicksAndSkipsWhatIsAlreadyChosen)

@@ -3,11 +3,16 @@
 //   set <field> <caret> <text...>  replace the text, put the caret   -> "ok"
 //   text <field>           the field's text, JSON-quoted              -> "\"...\""
 //   caret <field>          the caret position                         -> "<n>"
+//   select <field> <start> <length>  select part of the text           -> "ok"
+//   keys                   the keys pressed in the window so far, by name, space-separated
+//                                                                     -> "Esc A ..."
 //   clipboard              the clipboard's plain text, JSON-quoted    -> "\"...\""
 //   clipboard-formats      every format of the clipboard              -> {"<format>": "<base64>"}
 //   copy <text...>         copy <text> as plain text, as HTML and as bytes of a format of our
 //                          own (with a NUL in them)                   -> "ok"
-// Fields: line, multi, password.
+// Fields: line, multi, password, stubborn (a line that keeps only what was typed or pasted into
+// it, as editors that redraw from a model of their own do: text set through the accessibility
+// interface is put back at once).
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -16,6 +21,8 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QSocketNotifier>
 #include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -37,11 +44,64 @@ QString quoted(const QString &text)
         .chopped(1);
 }
 
+// Notes every key press that reaches the application, whichever of its widgets has the focus.
+class KeyLog final : public QObject {
+public:
+    QStringList pressed;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A press reaches the toolkit's window first and is then passed on to the focused widget;
+        // the window's copy is the one counted.
+        if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            pressed.append(QKeySequence(key->key()).toString());
+        }
+        return false;
+    }
+};
+
+class StubbornLine final : public QLineEdit {
+public:
+    StubbornLine()
+    {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (m_typing || m_setting)
+                m_model = text;
+            else if (text != m_model)
+                setText(m_model);
+        });
+    }
+    // The test's own setting of the text counts as the model's.
+    void setModelText(const QString &text)
+    {
+        m_setting = true;
+        setText(text);
+        m_setting = false;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        m_typing = true;
+        QLineEdit::keyPressEvent(event);
+        m_typing = false;
+    }
+
+private:
+    QString m_model;
+    bool m_typing = false;
+    bool m_setting = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    KeyLog keyLog;
+    app.installEventFilter(&keyLog);
     QWidget window;
     window.setWindowTitle(u"Quillora test target"_s);
     auto *layout = new QVBoxLayout(&window);
@@ -54,7 +114,10 @@ int main(int argc, char **argv)
     password->setAccessibleName(u"password"_s);
     layout->addWidget(line);
     layout->addWidget(multi);
+    auto *stubborn = new StubbornLine;
+    stubborn->setAccessibleName(u"stubborn"_s);
     layout->addWidget(password);
+    layout->addWidget(stubborn);
     window.resize(400, 300);
     window.show();
     window.activateWindow();
@@ -66,6 +129,8 @@ int main(int argc, char **argv)
             return multi;
         if (name == u"password"_s)
             return password;
+        if (name == u"stubborn"_s)
+            return stubborn;
         return nullptr;
     };
     auto reply = [](const QString &text) { std::cout << text.toStdString() << std::endl; };
@@ -89,7 +154,10 @@ int main(int argc, char **argv)
         } else if (parts[0] == u"set"_s && target && parts.size() > 2) {
             const int caret = parts[2].toInt();
             const QString text = parts.mid(3).join(u' ');
-            if (edit) {
+            if (target == stubborn) {
+                stubborn->setModelText(text);
+                stubborn->setCursorPosition(caret);
+            } else if (edit) {
                 edit->setText(text);
                 edit->setCursorPosition(caret);
             } else if (plain) {
@@ -103,6 +171,20 @@ int main(int argc, char **argv)
             reply(quoted(edit ? edit->text() : plain->toPlainText()));
         } else if (parts[0] == u"caret"_s && target) {
             reply(QString::number(edit ? edit->cursorPosition() : plain->textCursor().position()));
+        } else if (parts[0] == u"select"_s && target && parts.size() == 4) {
+            const int start = parts[2].toInt();
+            const int length = parts[3].toInt();
+            if (edit) {
+                edit->setSelection(start, length);
+            } else if (plain) {
+                QTextCursor cursor = plain->textCursor();
+                cursor.setPosition(start);
+                cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+                plain->setTextCursor(cursor);
+            }
+            reply(u"ok"_s);
+        } else if (parts[0] == u"keys"_s) {
+            reply(keyLog.pressed.join(u' '));
         } else if (parts[0] == u"clipboard"_s) {
             reply(quoted(QGuiApplication::clipboard()->text()));
         } else if (parts[0] == u"clipboard-formats"_s) {

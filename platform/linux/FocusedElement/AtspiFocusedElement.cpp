@@ -3,6 +3,10 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -65,7 +69,8 @@ Ref<AtspiAccessible> findFocused(AtspiAccessible *node, int depth, int &budget)
     return {};
 }
 
-Ref<AtspiAccessible> focusedAccessible()
+// The whole walk: every application's windows, thousands of bus messages in a large editor.
+Ref<AtspiAccessible> searchFocusedAccessible()
 {
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop)
@@ -141,6 +146,74 @@ bool accessibilityBusIsUp()
 
 } // namespace
 
+// Follows the keyboard focus from the accessibility bus's focus events, so that finding the
+// focused element costs a question or two instead of a walk through every window. The events
+// arrive through the main loop; until the first one (or when the element it named lost the
+// focus) the tree is searched once and its answer followed from then on.
+struct AtspiFocusedElement::FocusTracker {
+    AtspiEventListener *listener = nullptr;
+    AtspiAccessible *focused = nullptr;
+
+    FocusTracker()
+    {
+        listener = atspi_event_listener_new(&FocusTracker::onFocusEvent, this, nullptr);
+        if (!listener)
+            return;
+        GError *error = nullptr;
+        if (!atspi_event_listener_register(listener, "object:state-changed:focused", &error)) {
+            if (error)
+                g_error_free(error);
+            g_object_unref(listener);
+            listener = nullptr;
+        }
+    }
+
+    ~FocusTracker()
+    {
+        if (listener) {
+            atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+            g_object_unref(listener);
+        }
+        follow(nullptr);
+    }
+
+    void follow(AtspiAccessible *accessible)
+    {
+        if (accessible)
+            g_object_ref(accessible);
+        if (focused)
+            g_object_unref(focused);
+        focused = accessible;
+    }
+
+    static void onFocusEvent(AtspiEvent *event, void *data)
+    {
+        auto *tracker = static_cast<FocusTracker *>(data);
+        if (event->source) {
+            if (event->detail1 != 0)
+                tracker->follow(event->source);
+            else if (event->source == tracker->focused)
+                tracker->follow(nullptr);
+        }
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    // The element that has the focus now: the one the events named while it still says so,
+    // else the answer of a search.
+    Ref<AtspiAccessible> current()
+    {
+        if (focused) {
+            // Its states as they are now, not as they were first read.
+            atspi_accessible_clear_cache(focused);
+            if (hasState(focused, ATSPI_STATE_FOCUSED))
+                return Ref<AtspiAccessible>(static_cast<AtspiAccessible *>(g_object_ref(focused)));
+        }
+        Ref<AtspiAccessible> found = searchFocusedAccessible();
+        follow(found.object);
+        return found;
+    }
+};
+
 AtspiFocusedElement::AtspiFocusedElement()
 {
     initialise();
@@ -152,6 +225,8 @@ bool AtspiFocusedElement::initialise() const
         return m_initialised;
     // Returns 1 when already initialised by someone else in this process; both are fine.
     m_initialised = atspi_init() >= 0;
+    if (m_initialised)
+        m_focus = std::make_unique<FocusTracker>();
     return m_initialised;
 }
 
@@ -175,9 +250,9 @@ Availability AtspiFocusedElement::availability() const
 
 FocusedElement::Secure AtspiFocusedElement::secureAnswer()
 {
-    if (!m_initialised)
+    if (!initialise())
         return Secure::unreadable;
-    Ref<AtspiAccessible> focused = focusedAccessible();
+    Ref<AtspiAccessible> focused = m_focus->current();
     if (!focused)
         return Secure::unreadable;
     GError *error = nullptr;
@@ -189,11 +264,54 @@ FocusedElement::Secure AtspiFocusedElement::secureAnswer()
     return role == ATSPI_ROLE_PASSWORD_TEXT ? Secure::secure : Secure::ordinary;
 }
 
+namespace {
+
+// The text of [start, end) as the element reports it now; none when it cannot be read.
+std::optional<QString> textBetween(AtspiText *text, gint start, gint end)
+{
+    GError *error = nullptr;
+    gchar *raw = atspi_text_get_text(text, start, end, &error);
+    if (error) {
+        g_error_free(error);
+        g_free(raw);
+        return std::nullopt;
+    }
+    const QString result = QString::fromUtf8(raw);
+    g_free(raw);
+    return result;
+}
+
+// The first selection as [start, end), empty when nothing is selected; none when it cannot be read.
+std::optional<std::pair<gint, gint>> selectionOf(AtspiText *text)
+{
+    GError *error = nullptr;
+    const gint count = atspi_text_get_n_selections(text, &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (count <= 0)
+        return std::pair<gint, gint> { 0, 0 };
+    AtspiRange *range = atspi_text_get_selection(text, 0, &error);
+    if (error || !range) {
+        if (error)
+            g_error_free(error);
+        g_free(range);
+        return std::nullopt;
+    }
+    const std::pair<gint, gint> result { std::min(range->start_offset, range->end_offset),
+                                         std::max(range->start_offset, range->end_offset) };
+    g_free(range);
+    return result;
+}
+
+} // namespace
+
 ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
 {
-    if (!m_initialised)
+    if (!initialise())
         return ActionResult::failed;
-    Ref<AtspiAccessible> focused = focusedAccessible();
+    Ref<AtspiAccessible> focused = m_focus->current();
     if (!focused || isPassword(focused.object))
         return ActionResult::failed;
     Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(focused.object));
@@ -201,34 +319,72 @@ ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
     if (!editable || !textIface)
         return ActionResult::failed;
 
+    // Until the text is handed over nothing has changed, so a busy bus is worth another try.
     GError *error = nullptr;
-    const gint before = atspi_text_get_caret_offset(textIface.object, &error);
+    const gint caret = atspi_text_get_caret_offset(textIface.object, &error);
     if (error) {
         g_error_free(error);
         return ActionResult::retry;
     }
+    const auto selection = selectionOf(textIface.object);
+    if (!selection)
+        return ActionResult::retry;
+    const bool replaces = selection->second > selection->first;
+    const gint start = replaces ? selection->first : caret;
+    std::optional<QString> selected;
+    if (replaces) {
+        selected = textBetween(textIface.object, selection->first, selection->second);
+        if (!selected)
+            return ActionResult::retry;
+    }
+
     const QByteArray utf8 = text.toUtf8();
     const bool utf16 = countsUtf16(focused.object);
     const auto length = static_cast<gint>(utf16 ? text.size() : utf8.size());
     const auto characters = static_cast<gint>(utf16 ? text.size() : text.toUcs4().size());
-    const gboolean inserted = atspi_editable_text_insert_text(editable.object, before,
-                                                              utf8.constData(), length, &error);
+    // From here on the text may have landed: whatever happens, it is never handed over twice.
+    // Whether it landed is what the element itself reports afterwards (its text where the words
+    // went, else its caret), never a caret this code moved.
+    const gboolean accepted
+        = atspi_editable_text_insert_text(editable.object, start, utf8.constData(), length, &error);
     if (error) {
         g_error_free(error);
-        return ActionResult::retry;
+        error = nullptr;
     }
-    if (!inserted)
+    bool landed = false;
+    if (const auto written = textBetween(textIface.object, start, start + characters)) {
+        landed = *written == text;
+    } else {
+        const gint after = atspi_text_get_caret_offset(textIface.object, &error);
+        if (error) {
+            // Nothing can be read back: trusted when the element said it took the text.
+            g_error_free(error);
+            error = nullptr;
+            landed = accepted;
+        } else {
+            landed = accepted && after > caret;
+        }
+    }
+    if (!landed) {
+        // Left as it was found, selection included, so a paste can still replace it.
+        if (replaces)
+            atspi_text_set_selection(textIface.object, 0, selection->first, selection->second,
+                                     nullptr);
+        else
+            atspi_text_set_caret_offset(textIface.object, caret, nullptr);
         return ActionResult::failed;
+    }
+    // The words went in front of the selection; the selected text is what they replace.
+    if (replaces) {
+        const gint from = start + characters;
+        const gint to = from + (selection->second - selection->first);
+        if (textBetween(textIface.object, from, to) == selected)
+            atspi_editable_text_delete_text(editable.object, from, to, nullptr);
+    }
     // Some toolkits leave the caret at the end of the whole text after an insert; the caret
     // belongs right after what was typed.
-    atspi_text_set_caret_offset(textIface.object, before + characters, nullptr);
-    const gint after = atspi_text_get_caret_offset(textIface.object, &error);
-    if (error) {
-        // Trusted after a successful insert when the caret cannot be read back.
-        g_error_free(error);
-        return ActionResult::ok;
-    }
-    return after > before ? ActionResult::ok : ActionResult::failed;
+    atspi_text_set_caret_offset(textIface.object, start + characters, nullptr);
+    return ActionResult::ok;
 }
 
 } // namespace Quillora

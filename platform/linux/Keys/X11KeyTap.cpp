@@ -106,6 +106,8 @@ ActionResult X11KeyTap::start()
         return ActionResult::retry;
     }
     m_keyMap.load(m_control);
+    // Keys announced before the start could not be turned into the display's codes yet.
+    translateSwallowableKeys();
 
     XRecordRange *range = XRecordAllocRange();
     range->device_events.first = KeyPress;
@@ -170,8 +172,14 @@ void X11KeyTap::stop()
 
 void X11KeyTap::setSwallowableKeys(const KeyCodeSet &keycodes)
 {
+    m_swallowable = keycodes;
+    translateSwallowableKeys();
+}
+
+void X11KeyTap::translateSwallowableKeys()
+{
     std::set<unsigned> wanted;
-    for (KeyCode code : keycodes) {
+    for (KeyCode code : m_swallowable) {
         for (unsigned x : m_keyMap.toXKeycodes(code))
             wanted.insert(x);
     }

@@ -49,6 +49,8 @@ private:
     void applyGrabs();
     // Interrupts the grab thread's wait, so it applies new grabs or sees that it must stop.
     void wakeGrabLoop();
+    // The grabs the swallowable keys need on this display's key map.
+    void translateSwallowableKeys();
     void decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime);
     std::optional<bool> awaitDecision(unsigned xKeycode);
 
@@ -67,6 +69,9 @@ private:
     // An eventfd the grab thread waits on beside the X connection.
     int m_wake = -1;
 
+    // The owner's thread only: the keys as the rules name them, kept so they can be grabbed once
+    // the display's key map is known.
+    KeyCodeSet m_swallowable;
     // Recording thread only.
     std::set<unsigned> m_held;
     // The owner's thread only: keys whose current press was swallowed.
