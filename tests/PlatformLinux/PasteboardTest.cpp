@@ -29,8 +29,9 @@ class PasteboardFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "the test program does not run on an X11 display";
+        // Registered to run on a display of its own: anywhere else it would test nothing.
+        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s)
+            << "the test program does not run on an X11 display";
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         ASSERT_NE(x11, nullptr);
         display = QByteArray(DisplayString(x11->display()));
