@@ -497,7 +497,6 @@ void AppContext::wireTray(TrayMenu &tray)
     // handler.
     QObject::connect(&tray, &TrayMenu::openAppRequested, &tray, [this] { showSettings(); });
     QObject::connect(&tray, &TrayMenu::settingsRequested, &tray, [this] { showSettings(); });
-    QObject::connect(&tray, &TrayMenu::signInRequested, &tray, [this] { showSettings(); });
     QObject::connect(&tray, &TrayMenu::repairRequested, &tray,
                      [this] { showSettings(m_readiness->readiness().mostUrgent()); });
     ReadinessStore *readiness = m_readiness.get();
@@ -505,11 +504,9 @@ void AppContext::wireTray(TrayMenu &tray)
         tray.showReadiness(readiness->readiness());
         tray.setOnboardingComplete(readiness->progress().hasCompletedOnboarding);
     };
+    // The readiness is probed again whenever the signed-in state changes (wireAccount()).
     QObject::connect(readiness, &ReadinessStore::readinessChanged, &tray, followReadiness);
     followReadiness();
-    QObject::connect(m_account.get(), &AccountStore::isSignedInChanged, &tray,
-                     [&tray](bool signedIn) { tray.setSignedIn(signedIn); });
-    tray.setSignedIn(m_account->isSignedIn());
 }
 
 void AppContext::presentNotice(const QString &text) const

@@ -140,8 +140,8 @@ public:
     // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
     // which is the first thing the settings would ask for.
     void showSettings(std::optional<Requirement> focusing = std::nullopt);
-    // The tray follows readiness, onboarding and the account, and its entries lead where the
-    // pill's do.
+    // The tray follows readiness and onboarding, and its entries lead where the pill's do: while
+    // signed out to the sign-in, once signed in no longer.
     void wireTray(TrayMenu &tray);
     // The user started the application again while it runs: the pill comes forward and says so,
     // and a user who is signed out is led to the sign-in, as "Open Quillora" does.

@@ -20,9 +20,6 @@ TrayMenu::TrayMenu()
     connect(m_repair, &QAction::triggered, this, &TrayMenu::repairRequested);
     m_repairSeparator = m_menu.addSeparator();
     setRepairTitle(std::nullopt);
-    m_signIn = m_menu.addAction(QStringLiteral("Sign In…"));
-    connect(m_signIn, &QAction::triggered, this, &TrayMenu::signInRequested);
-    setSignedIn(false);
     m_settings = m_menu.addAction(QString());
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(m_settings, &QAction::triggered, this,
@@ -56,11 +53,6 @@ void TrayMenu::setOnboardingComplete(bool complete)
     m_onboardingComplete = complete;
     m_settings->setText(complete ? QStringLiteral("Settings…")
                                  : QStringLiteral("Set up Quillora…"));
-}
-
-void TrayMenu::setSignedIn(bool signedIn)
-{
-    m_signIn->setVisible(!signedIn);
 }
 
 void TrayMenu::showReadiness(const Readiness &readiness)

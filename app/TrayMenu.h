@@ -22,9 +22,6 @@ public:
 
     // "Settings…" once onboarding is complete, else "Set up Quillora…".
     void setOnboardingComplete(bool complete);
-    // Signed out, the menu offers "Sign In…" above the settings; signed in, it does not.
-    void setSignedIn(bool signedIn);
-    bool offersSignIn() const { return m_signIn->isVisible(); }
     // The repair entry under "New Note" for the most urgent unmet requirement; none hides it.
     void setRepairTitle(const std::optional<QString> &title);
     // The glyph (filled when dictation is fully ready, outlined otherwise) and the repair entry
@@ -39,14 +36,12 @@ Q_SIGNALS:
     void repairRequested();
     // `onboardingComplete` tells settings from onboarding.
     void settingsRequested(bool onboardingComplete);
-    void signInRequested();
 
 private:
     QMenu m_menu;
     QSystemTrayIcon m_tray;
     QAction *m_repair = nullptr;
     QAction *m_repairSeparator = nullptr;
-    QAction *m_signIn = nullptr;
     QAction *m_settings = nullptr;
     bool m_onboardingComplete = false;
     bool m_fullyReady = false;

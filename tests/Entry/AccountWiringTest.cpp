@@ -111,7 +111,6 @@ TEST_F(AccountWiring, AStoredSessionIsSignedInEverywhereFromTheStart)
     launch();
 
     EXPECT_TRUE(context->account().isSignedIn());
-    EXPECT_FALSE(tray.offersSignIn());
     context->pill()->onSettingsClicked();
     context->pill()->onPillClicked(PillClickAction::openPermissionRepair);
     Q_EMIT tray.settingsRequested(true);
@@ -145,8 +144,11 @@ TEST_F(AccountWiring, ARefusedSessionEndsAtLaunchWithTheSignInNotice)
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
     EXPECT_EQ(service.count(u"/v1/me"_s), 1);
     EXPECT_EQ(notices, QStringList { AppContext::signInNotice.toString() });
-    EXPECT_TRUE(tray.offersSignIn());
     EXPECT_FALSE(context->session().isSignedIn());
+    // Signed out, the tray leads to the sign-in again.
+    Q_EMIT tray.openAppRequested();
+    settle();
+    EXPECT_EQ(opened.size(), 1);
 
     // A refresh that is accepted reads the account again and stays signed in.
     service.replace("POST", u"/v1/auth/refresh"_s, ScriptedReply::json(200, tokenReply));
@@ -176,10 +178,9 @@ TEST_F(AccountWiring, TheSignInSaysHowItWentAndTheTrayFollows)
     TrayMenu tray;
     context->wireTray(tray);
     launch();
-    EXPECT_TRUE(tray.offersSignIn());
 
     browserOpens = false;
-    Q_EMIT tray.signInRequested();
+    Q_EMIT tray.openAppRequested();
     ASSERT_TRUE(waitFor([&] { return !context->account().isWorking(); }));
     EXPECT_EQ(notices,
               QStringList { u"Could not open your browser. Visit accounts.example to sign in."_s });
@@ -195,7 +196,11 @@ TEST_F(AccountWiring, TheSignInSaysHowItWentAndTheTrayFollows)
     ASSERT_TRUE(waitFor([&] { return context->account().isSignedIn(); }));
     ASSERT_TRUE(waitFor([&] { return notices.size() == 2; }));
     EXPECT_EQ(notices.last(), AppContext::signedInNotice.toString());
-    EXPECT_FALSE(tray.offersSignIn());
+    // Signed in, the tray's entries no longer lead to the browser.
+    Q_EMIT tray.settingsRequested(false);
+    Q_EMIT tray.repairRequested();
+    settle();
+    EXPECT_EQ(opened.size(), 2);
 }
 
 // Starting the application again while it runs brings it forward: signed out it leads to the
