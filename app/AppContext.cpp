@@ -2,6 +2,7 @@
 
 #include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
+#include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
 #include "Diagnostics/DiagnosticsLog.h"
@@ -26,6 +27,7 @@
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "Speech/BackEndLanguages.h"
+#include "TrayMenu.h"
 #include "Speech/OnDeviceTranscriber.h"
 #include "Speech/RecognizerModels.h"
 #include "Style/StyleProfile.h"
@@ -40,7 +42,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
-#include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QMenu>
 
@@ -296,6 +297,7 @@ AppContext::AppContext(Options options)
     m_quit = std::move(options.quit);
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
+    m_presentNotice = std::move(options.presentNotice);
 
     Coordinator::Parts parts;
     parts.clock = m_clock;
@@ -352,11 +354,12 @@ AppContext::AppContext(Options options)
         parts.pill.isAllowedOnScreen = [pill] { return pill->isAllowedOnScreen(); };
         parts.pill.isPersistent = [pill] { return pill->isPersistent(); };
         parts.pill.setNoteTarget = [pill](bool isNote) { pill->setNoteTarget(isNote); };
-        if (!parts.presentNotice)
-            parts.presentNotice = [pill](const QString &text) { pill->showNotice(text); };
+        if (!m_presentNotice)
+            m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
         if (!parts.hideNotice)
             parts.hideNotice = [pill] { pill->hideNotice(); };
     }
+    parts.presentNotice = [this](const QString &text) { presentNotice(text); };
     m_coordinator = std::make_unique<Coordinator>(std::move(parts));
     wire();
 }
@@ -405,7 +408,9 @@ std::unique_ptr<AccountStore> AppContext::makeAccountStore(const Options &option
     AccountStore::Hooks hooks;
     hooks.openBrowser = options.openBrowser;
     if (!hooks.openBrowser)
-        hooks.openBrowser = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+        hooks.openBrowser = [this](const QUrl &url, std::function<void(bool)> answer) {
+            Browser::open(url, {}, m_account.get(), std::move(answer));
+        };
     // Sign-out empties the words and forgets the last-synced vocabulary; a reply of the leaving
     // account still on its way is dropped, and rows that could not be cleared hold every later
     // sync back (the sync service says so in the log).
@@ -479,6 +484,66 @@ void AppContext::wire()
                      [tapIsLive = m_tapIsLive](bool isLive) { tapIsLive->store(isLive); });
 
     wireReadiness();
+    wireAccount();
+}
+
+void AppContext::wireAccount()
+{
+    AccountStore *account = m_account.get();
+    // A sign-in that cannot go on says why, whatever started it (the browser would not open,
+    // the service turned the code down).
+    QObject::connect(account, &AccountStore::problemChanged, account, [this] {
+        if (const std::optional<QString> &problem = m_account->problem())
+            presentNotice(*problem);
+    });
+    QObject::connect(account, &AccountStore::signInCompleted, account, [this] {
+        if (m_account->isSignedIn())
+            presentNotice(signedInNotice.toString());
+    });
+    QObject::connect(account, &AccountStore::sessionEnded, account,
+                     [this] { presentNotice(signInNotice.toString()); });
+    // Signing in or out changes what dictation can use (the polish engine needs the account).
+    QObject::connect(account, &AccountStore::isSignedInChanged, account,
+                     [readiness = m_readiness.get()] { readiness->refreshAll(); });
+}
+
+void AppContext::wireTray(TrayMenu &tray)
+{
+    // Until the main window exists, the tray's entries lead where the pill's "Settings…" does:
+    // signed out, they start the browser sign-in, whose callback comes back through the scheme
+    // handler.
+    QObject::connect(&tray, &TrayMenu::openAppRequested, &tray, [this] { showSettings(); });
+    QObject::connect(&tray, &TrayMenu::settingsRequested, &tray, [this] { showSettings(); });
+    QObject::connect(&tray, &TrayMenu::repairRequested, &tray,
+                     [this] { showSettings(m_readiness->readiness().mostUrgent()); });
+    ReadinessStore *readiness = m_readiness.get();
+    const auto followReadiness = [&tray, readiness] {
+        tray.showReadiness(readiness->readiness());
+        tray.setOnboardingComplete(readiness->progress().hasCompletedOnboarding);
+    };
+    // The readiness is probed again whenever the signed-in state changes (wireAccount()).
+    QObject::connect(readiness, &ReadinessStore::readinessChanged, &tray, followReadiness);
+    followReadiness();
+}
+
+void AppContext::presentNotice(const QString &text) const
+{
+    if (m_presentNotice)
+        m_presentNotice(text);
+}
+
+void AppContext::bringForward()
+{
+    DiagnosticsLog::diag(u"launch · a second start brings this copy forward"_s);
+    if (m_pill && m_pill->isAllowedOnScreen()) {
+        m_pill->place();
+        m_pill->orderFront();
+    }
+    if (!m_account->isSignedIn()) {
+        showSettings();
+        return;
+    }
+    presentNotice(runningNotice.toString());
 }
 
 void AppContext::showSettings(std::optional<Requirement> focusing)

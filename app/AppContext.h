@@ -42,6 +42,7 @@ class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
 class SnippetStore;
+class TrayMenu;
 class VocabularySyncService;
 class WordStore;
 class WordsModel;
@@ -74,8 +75,9 @@ public:
         bool polishWithService = true;
         // The user's full name, offered to the account page at sign-in.
         std::optional<QString> fullName;
-        // Opens a web page in the browser; the desktop's default browser when empty.
-        std::function<bool(const QUrl &)> openBrowser;
+        // Opens a web page in the browser and reports whether it opened; the desktop's default
+        // browser through xdg-open when empty.
+        std::function<void(const QUrl &, std::function<void(bool opened)>)> openBrowser;
         // Whether an account is signed in, asked at every begin. When empty: the session's
         // sign-in, for a context that talks to the service; a context given its own transcriber
         // and no service polisher needs no account.
@@ -87,7 +89,16 @@ public:
         // Ends the application (the pill menu's "Quit Quillora"); the event loop's quit when
         // empty.
         std::function<void()> quit;
+        // Shows a notice to the user; beside the pill when empty (and nowhere without one).
+        std::function<void(const QString &)> presentNotice;
     };
+
+    // The notice of a browser sign-in that went through.
+    static constexpr QStringView signedInNotice = u"Signed in to Quillora.";
+    // The notice of a sign-in that ended without the user: the begin refusal's own words.
+    static constexpr QStringView signInNotice = u"Sign in to use Quillora.";
+    // The answer to starting the application again while it runs.
+    static constexpr QStringView runningNotice = u"Quillora is already running.";
 
     // The options of the running application: the system clock, the per-user folder, the
     // process environment and this machine's platform.
@@ -129,12 +140,22 @@ public:
     // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
     // which is the first thing the settings would ask for.
     void showSettings(std::optional<Requirement> focusing = std::nullopt);
+    // The tray follows readiness and onboarding, and its entries lead where the pill's do: while
+    // signed out to the sign-in, once signed in no longer.
+    void wireTray(TrayMenu &tray);
+    // The user started the application again while it runs: the pill comes forward and says so,
+    // and a user who is signed out is led to the sign-in, as "Open Quillora" does.
+    void bringForward();
     // Whoever changes the readiness store's onboarding progress calls this: the store has no
     // signal of its own for it, and the pill follows the user's choice to show it.
     void onboardingProgressChanged();
+    // Shows a notice where the user sees it (see Options::presentNotice).
+    void presentNotice(const QString &text) const;
 
 private:
     void wire();
+    // What the user is told of the account, and what follows its signed-in state.
+    void wireAccount();
     void wirePill();
     std::unique_ptr<QMenu> makePillMenu();
     void wireReadiness();
@@ -177,6 +198,7 @@ private:
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
     std::function<void()> m_quit;
+    std::function<void(const QString &)> m_presentNotice;
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<QMenu> m_pillMenu;

@@ -128,9 +128,12 @@ QCoro::Task<> AppDelegate::launchTask(Environment environment)
     if (!session)
         co_return;
     const std::optional<QuilloraAccountSummary> summary = co_await session->readAccountAtLaunch();
-    Q_UNUSED(summary)
     if (!self)
         co_return;
+    // The account store learns what the launch read found: signed in, with the account, or
+    // signed out because the service no longer takes the stored session.
+    if (m_account)
+        m_account->takeLaunchSummary(summary);
     if (m_hooks.syncVocabularyNow)
         m_hooks.syncVocabularyNow();
 }

@@ -2,13 +2,13 @@
 #include "AppDelegate.h"
 #include "InstanceGate.h"
 #include "SchemeHandler.h"
+#include "TerminationSignals.h"
 #include "TrayMenu.h"
 
 #include "Base/DataFolder.h"
 #include "Base/Heap.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
-#include "Onboarding/ReadinessStore.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Words/VocabularySync.h"
 
@@ -22,6 +22,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillora"));
     QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Ended by the session or a kill: taken down as by "Quit", leaving no temporary files.
+    Quillora::TerminationSignals::quitEventLoopOnSignals(&app);
 
     // One running copy: a later one hands its arguments (a sign-in callback, say) to it and ends
     // before building anything that would compete with it for keys or files.
@@ -43,28 +45,14 @@ int main(int argc, char *argv[])
     Quillora::TrayMenu tray;
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
     Quillora::AppDelegate::Hooks hooks;
+    // There is no main window yet: a second start brings the pill forward instead.
+    hooks.presentMainWindow = [&context] { context.bringForward(); };
     Quillora::VocabularySyncService &sync = context.vocabularySync();
     hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
     hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };
     delegate.start(context.account(), context.session(), environment, std::move(hooks));
 
-    // Until the main window exists, the tray's entries lead where the pill's "Settings…" does:
-    // signed out, they start the browser sign-in, whose callback comes back through the scheme
-    // handler.
-    const auto showSettings = [&context] { context.showSettings(); };
-    QObject::connect(&tray, &Quillora::TrayMenu::openAppRequested, &app, showSettings);
-    QObject::connect(&tray, &Quillora::TrayMenu::settingsRequested, &app, showSettings);
-    Quillora::ReadinessStore &readiness = context.readiness();
-    QObject::connect(&tray, &Quillora::TrayMenu::repairRequested, &app, [&context, &readiness] {
-        context.showSettings(readiness.readiness().mostUrgent());
-    });
-    const auto followReadiness = [&tray, &readiness] {
-        tray.showReadiness(readiness.readiness());
-        tray.setOnboardingComplete(readiness.progress().hasCompletedOnboarding);
-    };
-    QObject::connect(&readiness, &Quillora::ReadinessStore::readinessChanged, &tray,
-                     followReadiness);
-    followReadiness();
+    context.wireTray(tray);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

@@ -12,10 +12,25 @@ namespace Quillora::SchemeHandler {
 
 namespace {
 
-// An argument of an Exec line: inside double quotes, with the four reserved characters escaped
-// by a backslash, and "%" doubled because a single one starts a field code.
-QString quotedArgument(const QString &argument)
+// Whether an argument of an Exec line must be quoted: it holds a character the format reserves.
+bool needsQuoting(const QString &argument)
 {
+    constexpr QStringView reserved = u" \t\n\"'\\><~|&;$*?#()`";
+    for (const QChar c : argument) {
+        if (reserved.contains(c))
+            return true;
+    }
+    return argument.isEmpty();
+}
+
+// An argument of an Exec line. A plain path goes in bare: xdg-open on a desktop without a desktop
+// environment takes the Exec line's first word as the program, quotes and all, and fails to run
+// it. Any other goes inside double quotes, with the four reserved characters escaped by a
+// backslash. "%" is doubled in both, because a single one starts a field code.
+QString execArgument(const QString &argument)
+{
+    if (!needsQuoting(argument))
+        return QString(argument).replace(QStringLiteral("%"), QStringLiteral("%%"));
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
@@ -48,7 +63,7 @@ QByteArray desktopEntry(const QString &executable)
                                         "Name=Quillora\n"
                                         "Comment=Dictation at the text cursor\n"
                                         "Exec=")
-        + quotedArgument(executable)
+        + execArgument(executable)
         + QStringLiteral(" %u\n"
                          "Terminal=false\n"
                          "NoDisplay=true\n"
@@ -69,6 +84,12 @@ bool install(const Options &options)
     } catch (const Files::FileError &) {
         return false;
     }
+    // Whoever may write the entry decides what the desktop runs for every link: only its owner,
+    // whatever the umask made of it (a write keeps the permissions of the file it replaces).
+    if (!QFile::setPermissions(path,
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                   | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther))
+        return false;
     const QString program = options.xdgMime.isEmpty()
         ? QStandardPaths::findExecutable(QStringLiteral("xdg-mime"))
         : options.xdgMime;

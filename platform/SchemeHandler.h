@@ -25,10 +25,12 @@ struct Options {
 // The options of this process: its own executable and the desktop's data home.
 Options systemOptions();
 
-// The desktop entry for `executable`, with the path quoted as desktop entries require.
+// The desktop entry for `executable`: a plain path bare, any other quoted as desktop entries
+// require.
 QByteArray desktopEntry(const QString &executable);
 
-// Writes the entry when it is missing or different, then asks xdg-mime (without waiting) to make
+// Writes the entry when it is missing or different (readable by all, writable by its owner
+// only), then asks xdg-mime (without waiting) to make
 // it the default handler. False only when the entry could not be written.
 bool install(const Options &options);
 

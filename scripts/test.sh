@@ -8,6 +8,5 @@ scripts/check-deps.py
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-# A test program that fails is run once more: two network tests fail now and then under a
-# fully loaded machine (a truncated stream seen as a different failure); a real fault fails twice.
-ctest --preset dev -j "$(nproc)" --repeat until-pass:2
+# Once: a test that fails now and then is a fault to mend, never one to run again until it passes.
+ctest --preset dev -j "$(nproc)"

@@ -203,6 +203,12 @@ struct Coordinator::Session {
     bool producedText = false;
     // The controller has sent this session's text (or the session was rescued).
     bool delivered = false;
+    // The service refused something of this session (its code); none when nothing was refused.
+    std::optional<QString> refusal;
+    // A polish of this session failed without a refusal: its words go in as they were heard.
+    bool polishFailed = false;
+    // The session ended with an error (its words, if any, were rescued).
+    bool failed = false;
 };
 
 Coordinator::Coordinator(Parts parts, QObject *parent)
@@ -536,7 +542,12 @@ std::shared_ptr<const NotesSettings> Coordinator::notesSettings() const
 void Coordinator::onState(const DictationState &state)
 {
     diag(u"state · "_s + stateLine(state));
-    setPillState(state);
+    const bool failed = state.kind() == DictationState::Kind::error;
+    // The idle that follows a failure leaves the pill (and its hiding) to the failure.
+    const bool afterFailure = state.kind() == DictationState::Kind::idle && m_pillShowsError;
+    if (!afterFailure)
+        setPillState(state);
+    m_pillShowsError = failed;
     switch (state.kind()) {
     case DictationState::Kind::listening:
         // The controller starts a session for the newest begin only; earlier begins that it
@@ -554,28 +565,29 @@ void Coordinator::onState(const DictationState &state)
     }
 
     if (auto session = std::exchange(m_reporting, nullptr)) {
-        if (state.kind() == DictationState::Kind::error && !session->delivered) {
-            // Words were heard but the session failed before its text came: keep them.
+        if (failed && !session->delivered && session->start.has_value()) {
+            // Words were heard but the session failed before its text came: keep them. (A
+            // cancelled session has no start: it is thrown away on purpose.)
             QString words = Text::trimWhitespaceAndNewlines(session->transcript);
             if (words.isEmpty()) {
                 const QString shown
                     = session->preview.polished + u" "_s + session->preview.pendingRaw;
                 words = Text::trimWhitespaceAndNewlines(shown);
             }
-            if (!words.isEmpty() && !session->start.has_value()) {
-                // A cancelled session is thrown away on purpose.
-            } else if (!words.isEmpty()) {
+            if (!words.isEmpty()) {
                 session->delivered = true;
                 rescue(*session, words);
             }
+            announceFailure(*session, !words.isEmpty());
         }
         sessionEnded(session);
     }
 
-    // Hide the pill a moment later, unless another dictation started meanwhile.
-    if (m_parts.clock && m_parts.pill.hide) {
+    // Hide the pill a moment later (once a failure could be read), unless another dictation
+    // started meanwhile.
+    if (m_parts.clock && m_parts.pill.hide && !afterFailure) {
         const quint64 begins = m_beginCount;
-        m_parts.clock->schedule(pillHideDelay, this, [this, begins] {
+        m_parts.clock->schedule(failed ? errorHideDelay : pillHideDelay, this, [this, begins] {
             if (m_beginCount != begins || isDictating())
                 return;
             if (m_parts.pill.isPersistent && m_parts.pill.isPersistent())
@@ -602,8 +614,36 @@ void Coordinator::onPreview(const PolishPreview &preview)
 
 void Coordinator::onRefusal(const std::optional<QString> &code)
 {
+    if (m_reporting) {
+        if (!code) {
+            // A polish that failed without the service's word: the words still go in as they
+            // were heard, and the delivery says so. Nothing "went wrong" for the user.
+            m_reporting->polishFailed = true;
+            return;
+        }
+        m_reporting->refusal = code;
+    }
     if (m_parts.presentNotice)
         m_parts.presentNotice(RefusalNotice::forRefusal(code).text);
+}
+
+void Coordinator::announceFailure(const Session &session, bool rescued)
+{
+    const Microphone microphone = Quillora::microphone(*notesSettings());
+    if (m_parts.platform.sounds)
+        m_parts.platform.sounds->play(CueSound::failed(), microphone.cueVolume);
+    if (!m_parts.presentNotice)
+        return;
+    QString why;
+    if (m_parts.hasAccount && !m_parts.hasAccount())
+        why = u"Sign in to use Quillora."_s;
+    else if (session.refusal)
+        why = RefusalNotice::forRefusal(session.refusal).text;
+    else
+        why = unreachableNotice.toString();
+    const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
+                                  : nothingTypedNotice.toString();
+    m_parts.presentNotice(why + u" "_s + where);
 }
 
 void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
@@ -678,6 +718,9 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     routeCapture(*session, corrected, insertionSucceeded);
     if (quality == InsertionQuality::rawFallback)
         DiagnosticsLog::always(u"inserted RAW fallback"_s);
+    if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback
+        && m_parts.presentNotice)
+        m_parts.presentNotice(unpolishedNotice.toString());
     session->producedText = !corrected.isEmpty();
 }
 
@@ -794,8 +837,9 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         dictation.wasRescued = rescued;
         // The notice says the words are in the history: it waits until they are. Words that
         // could not be kept there are still on the clipboard, and the log says why.
+        // A failed session says where its words went in its own notice.
         std::function<void()> written;
-        if (rescued) {
+        if (rescued && !session.failed) {
             written = [self = QPointer<Coordinator>(this)] {
                 if (self)
                     self->notice(u"captureRedirected"_s,
@@ -810,6 +854,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
 // capture rules allow, to the history, and the user is told where to find them.
 void Coordinator::rescue(Session &session, const QString &text)
 {
+    session.failed = true;
     diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
     if (m_parts.platform.pasteboard)
         m_parts.platform.pasteboard->writeText(text);

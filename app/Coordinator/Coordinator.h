@@ -122,6 +122,16 @@ public:
 
     // How long after a session ends the pill goes away, unless another dictation began.
     static constexpr double pillHideDelay = 0.6;
+    // After a failed session the pill stays as long as it shows the error (the pill's own time).
+    static constexpr double errorHideDelay = 2.2;
+    // The first sentence of a failure without a refusal of the service: it could not be reached,
+    // or its answer broke off.
+    static constexpr QStringView unreachableNotice = u"Could not reach Quillora.";
+    // Nothing of a failed session could be kept.
+    static constexpr QStringView nothingTypedNotice = u"Nothing was typed.";
+    // The polisher could not be reached, and the words were typed as they were heard.
+    static constexpr QStringView unpolishedNotice
+        = u"Could not reach Quillora to polish that, so your words went in as you said them.";
     // When the pill stops showing the notebook as the target after a session ended.
     static constexpr double noteTargetResetDelay = 2.0;
     // At most this many entries go into the polish dictionary.
@@ -177,6 +187,8 @@ private:
     void setPillState(const DictationState &state);
     void setPillHandsFree(bool handsFree);
     void notice(const QString &key, const QString &text);
+    // A session failed: the user hears it and is told why and where its words are.
+    void announceFailure(const Session &session, bool rescued);
 
     CommandPlan pageCommandPlan(const QString &polished, const CaptureAim &aim,
                                 const QString &spoken) const;
@@ -196,6 +208,9 @@ private:
     std::shared_ptr<Session> m_reporting;
     // Counts begins, so a delayed pill hide can tell a dictation started since.
     quint64 m_beginCount = 0;
+    // The pill shows a failure: the controller's `idle` right after it must not wipe it out
+    // before the user could read it (the pill returns to idle on its own).
+    bool m_pillShowsError = false;
 
     PolishContext m_sessionContext;
     ResolvedStyle m_sessionStyle;

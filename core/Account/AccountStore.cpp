@@ -3,6 +3,8 @@
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Service/QuilloraSession.h"
 
+#include <QtCore/QPointer>
+
 namespace Quillora {
 
 namespace {
@@ -28,7 +30,26 @@ AccountStore::AccountStore(QuilloraSession &session, Environment environment, QS
     , m_deviceName(std::move(deviceName))
     , m_suggestedName(std::move(suggestedName))
     , m_hooks(std::move(hooks))
+    // A session kept from the last run is signed in from the first moment: nothing may offer a
+    // sign-in while the launch read of the account is still out.
+    , m_isSignedIn(m_session.isSignedIn())
 {
+    // The store says what the session holds, at once: a session that ends under it (the service
+    // refused its refresh) is no longer signed in anywhere, and every later entry offers the
+    // sign-in again.
+    connect(&m_session, &QuilloraSession::signedInChanged, this, [this](bool signedIn) {
+        if (signedIn) {
+            setSignedIn(true);
+            return;
+        }
+        if (m_isSigningOut)
+            return;
+        const bool wasSignedIn = m_isSignedIn;
+        setSummary(std::nullopt);
+        setSignedIn(false);
+        if (wasSignedIn)
+            Q_EMIT sessionEnded();
+    });
 }
 
 AccountStore::~AccountStore()
@@ -52,12 +73,20 @@ QCoro::Task<> AccountStore::refresh()
     setSummary(m_isSignedIn ? summary : std::nullopt);
 }
 
+void AccountStore::takeLaunchSummary(std::optional<QuilloraAccountSummary> summary)
+{
+    setSignedIn(m_session.isSignedIn());
+    setSummary(m_isSignedIn ? std::move(summary) : std::nullopt);
+}
+
 QCoro::Task<> AccountStore::signOut()
 {
     const Lifetime::Watch alive = m_lifetime.watch();
+    m_isSigningOut = true;
     co_await m_session.signOut();
     if (!alive)
         co_return;
+    m_isSigningOut = false;
     if (m_hooks.forgetLocalData)
         m_hooks.forgetLocalData();
     setSummary(std::nullopt);
@@ -134,14 +163,29 @@ void AccountStore::beginSignIn()
     const QString device = m_deviceName.isEmpty() ? QStringLiteral("Linux computer") : m_deviceName;
     const QUrl accountBase = QuilloraSession::defaultAccountURL(m_environment);
     const QUrl url = m_pending->authorizationURL(accountBase, device, m_suggestedName);
-    const bool opened = m_hooks.openBrowser && m_hooks.openBrowser(url);
+    const quint64 attempt = ++m_browserAttempts;
+    if (!m_hooks.openBrowser) {
+        browserAnswered(attempt, url, reused, false);
+        return;
+    }
+    const QPointer<AccountStore> self(this);
+    m_hooks.openBrowser(url, [self, attempt, url, reused](bool opened) {
+        if (self)
+            self->browserAnswered(attempt, url, reused, opened);
+    });
+}
+
+void AccountStore::browserAnswered(quint64 attempt, const QUrl &url, bool reused, bool opened)
+{
     signInLog(QStringLiteral("beginSignIn host=") + hostOf(url) + QStringLiteral(" reusedPending=")
               + yesNo(reused) + QStringLiteral(" opened=") + yesNo(opened));
-    if (opened)
+    // A later attempt, a cancel or a callback that already came decide the state instead.
+    if (opened || attempt != m_browserAttempts || !m_isWorking || !m_pending)
         return;
     setWorking(false);
     m_pending.reset();
-    setProblem(QStringLiteral("Could not open your browser. Visit ") + accountBase.host()
+    setProblem(QStringLiteral("Could not open your browser. Visit ")
+               + QuilloraSession::defaultAccountURL(m_environment).host()
                + QStringLiteral(" to sign in."));
 }
 

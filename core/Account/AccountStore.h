@@ -33,8 +33,9 @@ class AccountStore final : public QObject {
 public:
     // What the store asks of the rest of the application.
     struct Hooks {
-        // Opens the URL in the default browser; whether that worked. Without one nothing opens.
-        std::function<bool(const QUrl &)> openBrowser;
+        // Opens the URL in the default browser and reports, once, whether that worked; the
+        // report may come later. Without one nothing opens.
+        std::function<void(const QUrl &, std::function<void(bool opened)>)> openBrowser;
         // Empties the user's words, corrections and snippets and forgets the last-synced
         // vocabulary, so nothing of this account survives into the next one.
         std::function<void()> forgetLocalData;
@@ -59,12 +60,17 @@ public:
     const std::optional<DesktopLink> &pendingLink() const { return m_pending; }
 
     QCoro::Task<> refresh();
+    // What the launch read of the account found (none when it found nothing): the store then
+    // says what the stored session says, without asking the service again.
+    void takeLaunchSummary(std::optional<QuilloraAccountSummary> summary);
     QCoro::Task<> signOut();
     QCoro::Task<> setLocale(InterfaceLocale locale);
     // True when the service took the name.
     QCoro::Task<bool> setDisplayName(QString name);
 
-    // Opens the account page in the browser; a sign-in already under way keeps its link.
+    // Opens the account page in the browser; a sign-in already under way keeps its link. When
+    // the browser cannot be opened, the sign-in ends with the could-not-open sentence in
+    // `problem` and may be begun again.
     void beginSignIn();
     void cancelSignIn();
     // Takes a callback URL; true when it belongs to the pending sign-in and the code exchange
@@ -88,9 +94,13 @@ Q_SIGNALS:
     void isSavingProfileChanged(bool saving);
     // A completed browser sign-in (tokens stored and the store refreshed).
     void signInCompleted();
+    // The service refused the session for good (a refresh it turned down): the user is signed
+    // out without having asked for it.
+    void sessionEnded();
 
 private:
     QCoro::Task<> exchange(QString code, QString verifier);
+    void browserAnswered(quint64 attempt, const QUrl &url, bool reused, bool opened);
 
     void setSignedIn(bool value);
     void setSummary(std::optional<QuilloraAccountSummary> value);
@@ -110,6 +120,9 @@ private:
     std::optional<QString> m_problem;
     bool m_isSavingProfile = false;
     std::optional<DesktopLink> m_pending;
+    bool m_isSigningOut = false;
+    // Counts the browser openings, so a late answer about an earlier one changes nothing.
+    quint64 m_browserAttempts = 0;
     Lifetime m_lifetime;
 };
 

@@ -43,6 +43,11 @@ QByteArray falling()
     return wav(880, 620);
 }
 
+QByteArray failed()
+{
+    return wav(440, 330);
+}
+
 float volume(CueLoudness loudness)
 {
     switch (loudness) {

@@ -17,6 +17,7 @@ inline constexpr float defaultVolume = 0.5F;
 QByteArray wav(double fromHz, double toHz);
 QByteArray rising(); // 620 Hz up to 880 Hz: the microphone opened
 QByteArray falling(); // 880 Hz down to 620 Hz: the microphone closed
+QByteArray failed(); // 440 Hz down to 330 Hz: the dictation failed
 
 // The player volume for a loudness: half the loudness's gain.
 float volume(CueLoudness loudness);

@@ -145,6 +145,11 @@ void DiagnosticsLog::always(const QString &message)
 
 void DiagnosticsLog::signpost(const QString &name)
 {
+    // Marks for a latency trace, not for the user's terminal: only while diagnostics are on.
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (!currentLocked(s).enabled)
+        return;
     qCDebug(lcLatency).noquote() << QStringLiteral("signpost ") + name;
 }
 

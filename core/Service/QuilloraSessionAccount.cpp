@@ -56,8 +56,34 @@ QCoro::Task<std::optional<QuilloraAccountSummary>> QuilloraSession::accountSumma
 
 QCoro::Task<std::optional<QuilloraAccountSummary>> QuilloraSession::readAccountAtLaunch()
 {
-    const std::optional<QuilloraAccountSummary> summary = co_await accountSummary();
-    if (!summary)
+    if (!m_tokens)
+        co_return std::nullopt;
+    const Lifetime::Watch alive = m_lifetime.watch();
+    std::optional<QuilloraAccountSummary> summary;
+    bool rejected = false;
+    try {
+        const QString path = QStringLiteral("v1/me");
+        const QByteArray data = co_await exchange("GET", path, nullptr, true);
+        summary = QuilloraAccountSummary::fromJson(data);
+    } catch (const QuilloraAPIError &error) {
+        rejected = error.statusCode() == 401;
+    } catch (const std::exception &) {
+        // Offline or unreadable: the stored session stays as it is.
+    }
+    if (rejected && alive) {
+        bool renewed = false;
+        try {
+            co_await refreshAfterRejection();
+            renewed = true;
+        } catch (const std::exception &) {
+            // A refusal has signed the session out; anything else leaves it for later.
+        }
+        if (!alive)
+            co_return std::nullopt;
+        if (renewed)
+            summary = co_await accountSummary();
+    }
+    if (!summary || !alive)
         co_return std::nullopt;
     if (const auto locale = InterfaceLocales::fromCode(summary->account.locale))
         Strings::use(*locale);

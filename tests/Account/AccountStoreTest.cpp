@@ -69,9 +69,9 @@ protected:
         environment.set(QStringLiteral("QUILLORA_ACCOUNT_URL"),
                         QStringLiteral("https://accounts.example/account"));
         AccountStore::Hooks hooks;
-        hooks.openBrowser = [this, browserOpens](const QUrl &url) {
+        hooks.openBrowser = [this, browserOpens](const QUrl &url, auto answer) {
             opened.append(url);
-            return browserOpens;
+            answer(browserOpens);
         };
         hooks.forgetLocalData = [this] { ++forgets; };
         hooks.reevaluateAccountGate = [this] { ++gateChecks; };
@@ -209,6 +209,69 @@ TEST_F(AccountStoreTest, BrowserThatDoesNotOpenEndsTheAttempt)
               u"Could not open your browser. Visit accounts.example to sign in.");
     EXPECT_EQ(logLines().last(),
               u"beginSignIn host=accounts.example reusedPending=false opened=false");
+}
+
+// xdg-open answers after a moment: a browser that turns out not to open ends the attempt then,
+// with the sentence, and the next attempt opens the page again. A late answer about an attempt
+// that was cancelled or already completed changes nothing.
+TEST_F(AccountStoreTest, ABrowserThatLaterFailsToOpenEndsTheAttemptWhichCanBeginAgain)
+{
+    make(false);
+    std::vector<std::function<void(bool)>> answers;
+    AccountStore::Hooks hooks;
+    hooks.openBrowser = [&](const QUrl &url, std::function<void(bool)> answer) {
+        opened.append(url);
+        answers.push_back(std::move(answer));
+    };
+    account = std::make_unique<AccountStore>(*session, Environment(), QStringLiteral("Test Box"),
+                                             std::nullopt, hooks);
+    const QString sentence = QStringLiteral("Could not open your browser. Visit ")
+        + QuilloraSession::defaultAccountURL(Environment()).host() + QStringLiteral(" to sign in.");
+
+    account->beginSignIn();
+    EXPECT_TRUE(account->isWorking());
+    answers.back()(false);
+    EXPECT_FALSE(account->isWorking());
+    EXPECT_FALSE(account->pendingLink());
+    EXPECT_EQ(account->problem(), sentence);
+
+    account->beginSignIn();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(account->isWorking());
+    EXPECT_FALSE(account->problem());
+    EXPECT_NE(opened[0], opened[1]) << "a new attempt gets a new link";
+
+    // Cancelled, then the answer comes: nothing is said.
+    account->cancelSignIn();
+    answers.back()(false);
+    EXPECT_FALSE(account->problem());
+    EXPECT_EQ(logLines().last(),
+              QStringLiteral("beginSignIn host=")
+                  + QuilloraSession::defaultAccountURL(Environment()).host()
+                  + QStringLiteral(" reusedPending=false opened=false"));
+}
+
+// A session the service refuses for good ends in the store at once, and the store says so once;
+// a sign-out the user asked for is no such ending.
+TEST_F(AccountStoreTest, ASessionTheServiceEndsSignsTheStoreOut)
+{
+    make(true);
+    EXPECT_TRUE(account->isSignedIn()) << "a stored session is signed in from the start";
+    int endings = 0;
+    QObject::connect(account.get(), &AccountStore::sessionEnded, [&endings] { ++endings; });
+    server.replace("POST", QStringLiteral("/v1/auth/refresh"),
+                   ScriptedReply::json(401, envelope("token_reused")));
+    EXPECT_THROW(Tests::runTask(session->refreshAfterRejection()), QuilloraAPIError);
+    EXPECT_FALSE(account->isSignedIn());
+    EXPECT_FALSE(account->summary());
+    EXPECT_EQ(endings, 1);
+
+    make(true);
+    QObject::connect(account.get(), &AccountStore::sessionEnded, [&endings] { ++endings; });
+    server.replace("POST", QStringLiteral("/v1/auth/logout"), ScriptedReply::json(204, ""));
+    Tests::runTask(account->signOut());
+    EXPECT_FALSE(account->isSignedIn());
+    EXPECT_EQ(endings, 1);
 }
 
 TEST_F(AccountStoreTest, CancelledSignInIgnoresItsCallback)

@@ -131,6 +131,7 @@ public:
         parts.presentNotice = [this](const QString &text) { notices.append(text); };
         parts.hasAccount = [this] { return signedIn; };
         parts.pill.hide = [this] { ++pillHides; };
+        parts.pill.setDictation = [this](const DictationState &state) { pillStates.append(state); };
         coordinator = std::make_unique<Coordinator>(std::move(parts));
         coordinator->start();
     }
@@ -196,6 +197,8 @@ public:
     QStringList notices;
     bool signedIn = true;
     int pillHides = 0;
+    // Every state the pill was given, in order.
+    QList<DictationState> pillStates;
 };
 
 } // namespace Quillora::Tests

@@ -1,5 +1,7 @@
 #include "CoordinatorFixture.h"
 
+#include "Audio/CueSound.h"
+
 #include "support/FakeHttpServer.h"
 
 #include "Interface/Strings.h"
@@ -240,7 +242,8 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
           said,
           QString(),
           false,
-          { RefusalNotice::forRefusal(std::nullopt).text } },
+          // The words landed: nothing "went wrong" for the user, only the polish is missing.
+          { Coordinator::unpolishedNotice.toString() } },
         { "the service refuses the polish",
           [&](CoordinatorFixture &f) {
               f.polisher->replies[said] = { {},
@@ -266,7 +269,8 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
           QString(),
           said,
           true,
-          { redirected } },
+          // A failure is always told, with where the words went (not only within the budget).
+          { Coordinator::unreachableNotice.toString() + u" "_s + redirected } },
         { "the field refuses the text",
           [](CoordinatorFixture &f) {
               f.fake.focusedElement->setAcceptsText(false);
@@ -358,6 +362,57 @@ TEST_F(CoordinatorTest, AServiceThatRefusesThePolishStillGetsTheWordsTyped)
     ASSERT_EQ(historyRows().size(), 1);
     EXPECT_FALSE(historyRows()[0].wasRescued);
     servicePolisher.reset();
+}
+
+// A dictation that fails is never silent: the pill holds the error for its full time (the
+// controller's idle right after it does not wipe it out), a sound marks it, and a notice says
+// what happened and where the words are. Repeated failures are told every time.
+TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
+{
+    struct Case {
+        const char *name;
+        QString said; // before the service goes away; nothing when empty
+        QString notice;
+    };
+    const Case cases[] = {
+        { "words were heard", u"keep these words"_s,
+          Coordinator::unreachableNotice.toString() + u" "_s
+              + Strings::get(Strings::Key::noticeCaptureRedirected) },
+        { "nothing was heard", QString(),
+          Coordinator::unreachableNotice.toString() + u" "_s
+              + Coordinator::nothingTypedNotice.toString() },
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            notices.clear();
+            pillStates.clear();
+            pillHides = 0;
+            const size_t sounds = fake.sounds->plays().size();
+            coordinator->beginDictation(false);
+            settle();
+            if (!c.said.isEmpty())
+                transcribers.back()->say(c.said);
+            settle();
+            transcribers.back()->drop();
+            settle();
+            coordinator->endDictation();
+            settle();
+
+            ASSERT_FALSE(pillStates.isEmpty());
+            EXPECT_EQ(pillStates.last().kind(), DictationState::Kind::error);
+            EXPECT_EQ(notices, QStringList { c.notice });
+            bool failureSounded = false;
+            for (size_t i = sounds; i < fake.sounds->plays().size(); ++i)
+                failureSounded |= fake.sounds->plays()[i].wav == CueSound::failed();
+            EXPECT_TRUE(failureSounded);
+            advance(Coordinator::pillHideDelay + 0.1);
+            EXPECT_EQ(pillHides, 0) << "the pill went before the error could be read";
+            EXPECT_EQ(pillStates.last().kind(), DictationState::Kind::error);
+            advance(Coordinator::errorHideDelay);
+            EXPECT_EQ(pillHides, 1);
+        }
+    }
 }
 
 TEST_F(CoordinatorTest, APasswordFieldGetsTheTextButNeverTheHistory)

@@ -3,7 +3,9 @@
 #include "DesktopSession.h"
 #include "TargetApplication.h"
 #include "Insertion/TextInserter.h"
+#include "Pill/HUDPanelController.h"
 #include "Pill/NoticeSlab.h"
+#include "Pill/PillViewModel.h"
 #include "fake/FakePlatform.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
@@ -12,6 +14,7 @@
 #include "support/FakeWebSocketServer.h"
 #include "support/RunTask.h"
 
+#include "Account/AccountStore.h"
 #include "Audio/CueSound.h"
 #include "Commands/CommandPreferences.h"
 #include "History/HistoryService.h"
@@ -186,17 +189,24 @@ protected:
         options.deviceName = u"Desktop test"_s;
         // The pill and its notices are on: what the user is told is part of what is checked.
         options.showsPill = true;
+        options.presentNotice = [this](const QString &text) {
+            notices.append(text);
+            app->pill()->showNotice(text);
+        };
         options.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
             QuilloraTranscriber::SocketFactory sockets;
             if (streaming) {
                 QuilloraSession *session = &app->session();
-                const QUrl address = socketServer.baseURL();
+                // Nothing listens on the discard port: a service that is down.
+                const QUrl address
+                    = socketDown ? QUrl(u"ws://127.0.0.1:9"_s) : socketServer.baseURL();
                 sockets = [session, address]() -> std::shared_ptr<TranscriptionSocket> {
                     return std::make_shared<WebTranscriptionSocket>(session, address, std::nullopt);
                 };
             }
-            return std::make_shared<QuilloraTranscriber>(&app->session(), service.baseURL(),
-                                                         std::nullopt, &app->network(), sockets);
+            return std::make_shared<QuilloraTranscriber>(
+                &app->session(), socketDown ? QUrl(u"http://127.0.0.1:9"_s) : service.baseURL(),
+                std::nullopt, &app->network(), sockets);
         };
         app = std::make_unique<AppContext>(std::move(options));
         app->session().adoptTokens(QuilloraTokens {
@@ -293,6 +303,10 @@ protected:
     bool streaming = true;
     // The socket's answer to the end of the next dictation, instead of the transcript.
     std::optional<QString> refusal;
+    // The service is down: the socket and the upload reach nothing.
+    bool socketDown = false;
+    // Every notice shown, in order.
+    QStringList notices;
     FakePlatform fakes;
     QTemporaryDir folder;
     std::unique_ptr<AppContext> app;
@@ -433,92 +447,153 @@ TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands
               Strings::format(Strings::Key::noticeSnippetReplaced, { snippet.trigger }));
 }
 
-// The service fails while the user speaks. Whatever was heard reaches the user: typed as it was
-// heard when only the polish failed, else on the clipboard and in the history as rescued.
-TEST_F(DictationOnADesktop, WordsHeardBeforeTheServiceFailsAreNotLost)
+// The service fails before or while the user speaks. The failure is never silent: the pill holds
+// its error for its full time, a sound marks it and a notice says what happened. Whatever was
+// heard reaches the user: typed as it was heard when only the polish failed, else on the
+// clipboard and in the history as rescued.
+TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
 {
     struct Case {
         const char *name;
+        bool serviceDown; // the socket and the upload find nothing from the start
         bool socketDrops; // after its first partial transcript, the key still held
         std::optional<QString> refusal; // the socket's answer to the end
+        ScriptedReply upload;
+        std::optional<ScriptedReply> refresh;
         ScriptedReply polish;
         QString typed;
-        QString clipboard;
-        bool rescued;
-        bool uploads; // the recording was offered to the upload, which finds no service
-        // The notice shown last; not looked at when none is given.
-        std::optional<QString> notice;
+        QString clipboard; // and the history, as rescued, when not empty
+        bool fails; // the pill shows an error and the failure sound plays
+        bool signsOut;
+        QString notice;
     };
     ScriptedReply brokenPolish = ScriptedReply::chunked(
         200, { Tests::sseEvent("delta", R"({"text":"Thanks for"})") }, "text/event-stream");
     brokenPolish.truncate = true;
     const ScriptedReply polished = polishing(u"Thanks for the help."_s);
+    ScriptedReply gone;
+    gone.drop = true;
+    const ScriptedReply rejected
+        = ScriptedReply::json(401, R"({"error":{"code":"unauthenticated","message":"No."}})");
+    const ScriptedReply refused
+        = ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"No."}})");
     const QString words = u"thanks for the help"_s;
+    const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
+    const QString unreachable = Coordinator::unreachableNotice.toString() + u" "_s;
     const Case cases[] = {
-        { "the polish stream breaks after its first words",
+        { "the service is down before the dictation",
+          true,
           false,
+          std::nullopt,
+          gone,
+          std::nullopt,
+          polished,
+          {},
+          {},
+          true,
+          false,
+          unreachable + Coordinator::nothingTypedNotice.toString() },
+        { "the transcription socket drops and the upload finds no service",
+          false,
+          true,
+          std::nullopt,
+          gone,
+          std::nullopt,
+          polished,
+          {},
+          words,
+          true,
+          false,
+          unreachable + redirected },
+        { "the socket drops and the service refuses the session and its refresh",
+          false,
+          true,
+          std::nullopt,
+          rejected,
+          refused,
+          polished,
+          {},
+          words,
+          true,
+          true,
+          AppContext::signInNotice.toString() + u" "_s + redirected },
+        // A refusal is the service's answer: the recording is not sent again.
+        { "the service refuses the dictation after hearing some of it",
+          false,
+          false,
+          u"provider_unavailable"_s,
+          gone,
+          std::nullopt,
+          polished,
+          {},
+          words,
+          true,
+          false,
+          RefusalNotice::forRefusal(u"provider_unavailable"_s).text + u" "_s + redirected },
+        // The words landed as they were heard: nothing "went wrong" for the user.
+        { "the polish breaks off after its first words",
+          false,
+          false,
+          std::nullopt,
+          gone,
           std::nullopt,
           brokenPolish,
           words,
           {},
           false,
           false,
-          RefusalNotice::forRefusal(std::nullopt).text },
-        { "the transcription socket drops and the upload finds no service",
-          true,
-          std::nullopt,
-          polished,
-          {},
-          words,
-          true,
-          true,
-          Strings::get(Strings::Key::noticeCaptureRedirected) },
-        // A refusal is the service's answer: the recording is not sent again.
-        { "the service refuses the dictation after hearing some of it",
-          false,
-          u"provider_unavailable"_s,
-          polished,
-          {},
-          words,
-          true,
-          false,
-          std::nullopt },
+          Coordinator::unpolishedNotice.toString() },
     };
-    ScriptedReply gone;
-    gone.drop = true;
-    service.replace("POST", u"/v1/transcribe"_s, gone);
     heard = words;
-    int dictations = 0;
+    int rows = 0;
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
+        app->session().adoptTokens(QuilloraTokens {
+            u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
         ASSERT_TRUE(focus(u"line"_s));
         fakes.pasteboard->writeText(QString());
+        service.replace("POST", u"/v1/transcribe"_s, row.upload);
+        if (row.refresh)
+            service.replace("POST", u"/v1/auth/refresh"_s, *row.refresh);
         service.replace("POST", u"/v1/polish"_s, row.polish);
         refusal = row.refusal;
-        const int peers = int(socketServer.peers().size());
-        const int uploads = service.count(u"/v1/transcribe"_s);
+        socketDown = row.serviceDown;
+        notices.clear();
+        const size_t sounds = fakes.sounds->plays().size();
 
         dictate([&] {
             if (!row.socketDrops)
                 return;
             ASSERT_TRUE(pumpUntil([&] { return shown.pendingRaw == words; }, 10000))
                 << "the partial transcript never arrived";
-            ASSERT_EQ(socketServer.peers().size(), peers + 1);
             socketServer.lastPeer()->abort();
         });
 
-        const QList<Dictation> history = waitForHistory(++dictations);
-        ASSERT_EQ(history.size(), dictations) << "the dictation left no history row";
-        EXPECT_EQ(history[0].text, words);
-        EXPECT_EQ(history[0].wasRescued, row.rescued);
-        EXPECT_EQ(history[0].appBundleID, targetBundleID);
+        ASSERT_TRUE(
+            pumpUntil([&] { return !notices.isEmpty() && notices.last() == row.notice; }, 20000))
+            << "told: " << notices.join(u" | "_s).toStdString();
+        bool failureSounded = false;
+        for (size_t i = sounds; i < fakes.sounds->plays().size(); ++i)
+            failureSounded |= fakes.sounds->plays()[i].wav == CueSound::failed();
+        EXPECT_EQ(failureSounded, row.fails);
+        if (row.fails) {
+            // Read a moment later, the pill still shows what happened.
+            pump(1000);
+            EXPECT_EQ(app->pill()->model()->state.kind(), PillState::Kind::error);
+        }
+        if (!row.clipboard.isEmpty() || !row.typed.isEmpty()) {
+            const QList<Dictation> history = waitForHistory(++rows);
+            ASSERT_EQ(history.size(), rows) << "the dictation left no history row";
+            EXPECT_EQ(history[0].text, words);
+            EXPECT_EQ(history[0].wasRescued, !row.clipboard.isEmpty());
+            EXPECT_EQ(history[0].appBundleID, targetBundleID);
+        }
         EXPECT_EQ(target->text(u"line"_s), row.typed);
         EXPECT_EQ(fakes.pasteboard->plainText(), row.clipboard);
-        if (row.notice) {
-            EXPECT_EQ(lastNotice(), *row.notice);
-        }
+        EXPECT_EQ(app->account().isSignedIn(), !row.signsOut);
         EXPECT_FALSE(fakes.audioInput->isRunning());
-        EXPECT_EQ(service.count(u"/v1/transcribe"_s) > uploads, row.uploads);
+        // The pill has returned to rest before the next row.
+        pump(2500);
     }
 }
 

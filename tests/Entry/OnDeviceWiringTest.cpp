@@ -6,7 +6,9 @@
 
 #include "Language/LanguagesModel.h"
 #include "Language/SpeechAssets.h"
+#include "Interface/Strings.h"
 #include "Pill/HUDPanelController.h"
+#include "Service/QuilloraSession.h"
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -75,4 +77,42 @@ TEST_F(OnDeviceWiring, ALanguageWithoutItsModelIsRefusedBeforeTheMicrophoneOpens
     EXPECT_TRUE(fake.audioInput->isRunning());
     context->coordinator().cancelDictation();
     settle();
+}
+
+// The recogniser on this machine heard the words, but the polisher (the service) cannot be
+// reached: the raw words are typed, and the notice says so without claiming a failure.
+TEST_F(OnDeviceWiring, AnUnreachablePolisherStillTypesTheWordsAndSaysSo)
+{
+    environment = Environment({ { u"QUILLORA_STT"_s, u"appleOnDevice"_s } });
+    QStringList notices;
+    build([&notices](AppContext::Options &options) {
+        options.transcriberFactory = {};
+        options.hasAccount = [] { return true; };
+        options.polishWithService = true;
+        // Nothing listens on the discard port.
+        options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
+        options.presentNotice = [&notices](const QString &text) { notices.append(text); };
+    });
+    context->session().adoptTokens(
+        QuilloraTokens { u"a1"_s, u"r1"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
+    pin(SpokenLanguage(u"en-US"_s));
+    context->coordinator().beginDictation(false);
+    advance(0.5);
+    fake.audioInput->feed(QByteArray(640, '\1'), 0.1F, 1.0);
+    settle();
+    context->coordinator().endDictation();
+    settle();
+    fake.speech->finish(u"hello from here"_s);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            advance(0.1);
+            return !typed().isEmpty();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(typed(), u"hello from here"_s);
+    EXPECT_FALSE(notices.contains(Strings::get(Strings::Key::errorGeneric)))
+        << notices.join(u" | "_s).toStdString();
+    for (const QString &notice : std::as_const(notices))
+        EXPECT_FALSE(notice.contains(u"Something went wrong"_s)) << notice.toStdString();
+    EXPECT_EQ(notices, QStringList { Coordinator::unpolishedNotice.toString() });
 }

@@ -28,9 +28,9 @@ protected:
         build([this](AppContext::Options &options) {
             options.showsPill = true;
             options.readinessProbe = probe;
-            options.openBrowser = [this](const QUrl &url) {
+            options.openBrowser = [this](const QUrl &url, auto answer) {
                 opened.append(url);
-                return true;
+                answer(true);
             };
             options.quit = [this] { ++quits; };
         });

@@ -78,9 +78,9 @@ protected:
                                                     std::make_shared<InMemoryTokenStore>(),
                                                     QStringLiteral("box"), &network);
         AccountStore::Hooks hooks;
-        hooks.openBrowser = [this](const QUrl &url) {
+        hooks.openBrowser = [this](const QUrl &url, auto answer) {
             opened = url;
-            return true;
+            answer(true);
         };
         account = std::make_unique<AccountStore>(*session, Environment(), QStringLiteral("box"),
                                                  std::nullopt, hooks);

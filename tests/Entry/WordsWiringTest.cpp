@@ -54,7 +54,7 @@ protected:
     {
         build([this](AppContext::Options &options) {
             options.serviceURL = server.baseURL();
-            options.openBrowser = [](const QUrl &) { return true; };
+            options.openBrowser = [](const QUrl &, auto answer) { answer(true); };
         });
         context->session().adoptTokens(
             QuilloraTokens { u"a1"_s, u"r1"_s, clock->now().addDays(1) });

@@ -55,8 +55,25 @@ TEST(Tokens, ElevationAndTypeScale)
     EXPECT_EQ(caption.pixelSize(), 11);
     EXPECT_EQ(caption.weight(), QFont::Medium);
     EXPECT_NEAR(caption.letterSpacing(), 0.6, 1.0 / 64); // stored in 64ths
-    EXPECT_TRUE(QFontInfo(style::font(style::TypeStyle::Numeral)).fixedPitch());
-    EXPECT_TRUE(QFontInfo(style::font(style::TypeStyle::Mono)).fixedPitch());
+    // Figures in a column and the letters on key caps line up when every one of them advances
+    // by the same width; fontconfig does not mark every such face as fixed pitch (Noto Sans Mono
+    // is not), so the widths are what is checked.
+    const auto sameAdvance = [](style::TypeStyle type, const QString &glyphs) {
+        const QFontMetricsF metrics(style::font(type));
+        const qreal first = metrics.horizontalAdvance(glyphs.front());
+        for (const QChar glyph : glyphs) {
+            if (metrics.horizontalAdvance(glyph) != first)
+                return testing::AssertionFailure()
+                    << "'" << QString(glyph).toStdString() << "' differs from '"
+                    << QString(glyphs.front()).toStdString() << "'";
+        }
+        return testing::AssertionSuccess();
+    };
+    const QString digits = QStringLiteral("0123456789");
+    EXPECT_TRUE(sameAdvance(style::TypeStyle::Numeral, digits));
+    EXPECT_TRUE(sameAdvance(style::TypeStyle::Mono, digits));
+    EXPECT_TRUE(
+        sameAdvance(style::TypeStyle::Mono, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + digits));
 
     EXPECT_EQ(style::Motion::hoverMs(true, false), 120);
     EXPECT_EQ(style::Motion::hoverMs(false, false), 180);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 
 using namespace Quillora;
@@ -29,8 +31,9 @@ class PasteboardFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "the test program does not run on an X11 display";
+        // Registered to run on a display of its own: anywhere else it would test nothing.
+        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s)
+            << "the test program does not run on an X11 display";
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         ASSERT_NE(x11, nullptr);
         display = QByteArray(DisplayString(x11->display()));
@@ -107,7 +110,18 @@ TEST_F(PasteboardFixture, AnotherApplicationsCopyIsReadInEveryFormatAndPutBackWh
     // Put back, the other application reads every format byte for byte.
     ASSERT_EQ(pasteboard.writeItems(copied), ActionResult::ok);
     EXPECT_GT(pasteboard.changeCount(), afterWriting);
-    const std::map<QString, QByteArray> seen = target->clipboardFormats();
+    // The other application learns of the new owner when its display server tells it; until
+    // then it may still answer with what it last knew (the dictated words).
+    std::map<QString, QByteArray> seen;
+    QDeadlineTimer deadline(5000);
+    do {
+        seen = target->clipboardFormats();
+        if (std::all_of(flavours.cbegin(), flavours.cend(),
+                        [&seen](const auto &flavour) { return seen.count(flavour.first) > 0; }))
+            break;
+        Tests::processPendingEvents(1);
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
     for (const auto &[format, bytes] : flavours) {
         SCOPED_TRACE(format.toStdString());
         ASSERT_TRUE(seen.count(format));
