@@ -118,13 +118,15 @@ QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
     auto race = std::make_shared<Race>();
     // The socket is reachable by every user of the machine: only our own user's word counts,
     // each connection is heard on its own, and one that says more than the line is dropped.
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race] {
+    const std::shared_ptr<Clock> clock = m_clock;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race, clock] {
         while (QLocalSocket *socket = server.nextPendingConnection()) {
             if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
+            clock->schedule(lineTimeout, socket, [socket] { socket->abort(); });
             auto heard = std::make_shared<QByteArray>();
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, heard] {
                 *heard += socket->read(handshakeLine.size() + 1 - heard->size());

@@ -29,6 +29,8 @@ class ApplicationRestart final : public QObject {
 
 public:
     static constexpr double confirmationTimeout = 10.0;
+    // A connection to the confirmation socket that has not said its line by then is dropped.
+    static constexpr double lineTimeout = 2.0;
     static inline const QString handshakeVariable = QStringLiteral("QUILLORA_RESTART_HANDSHAKE");
     static inline const QByteArray handshakeLine = QByteArrayLiteral("running\n");
 

@@ -96,6 +96,15 @@ TEST_F(RestartFixture, OnlyTheUsersOwnNewCopyCanConfirm)
     processPendingEvents();
     EXPECT_FALSE(silent.isDone());
 
+    // Our own user, but silent after a start: dropped once its time is up.
+    RawClient slow(*address);
+    ASSERT_TRUE(slow.send("run"));
+    processPendingEvents();
+    EXPECT_FALSE(slow.closedByPeer());
+    clock->advance(ApplicationRestart::lineTimeout);
+    EXPECT_TRUE(processEventsUntil([&] { return slow.closedByPeer(); }));
+    EXPECT_FALSE(silent.isDone());
+
     // The line on a connection of its own confirms, also when it comes in pieces.
     RawClient own(*address);
     ASSERT_TRUE(own.send("runn"));
