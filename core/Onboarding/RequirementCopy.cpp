@@ -109,8 +109,10 @@ QString repairMenuTitle(Requirement requirement, const RequirementStatus &status
     return u"Turn on "_s + title + u"…"_s;
 }
 
-QStringList guideSteps(Requirement, bool repairing, const SettingsWords &words)
+QStringList guideSteps(Requirement requirement, bool repairing, const SettingsWords &words)
 {
+    if (const auto own = words.stepsFor.find(requirement); own != words.stepsFor.end())
+        return own->second;
     return repairing ? words.repairSteps : words.guideSteps;
 }
 

@@ -29,9 +29,12 @@ struct SettingsWords {
     QString deniedNote;
     QString restrictedNote;
     QString staleGrantNote;
-    // The steps of turning a switch on, and of repairing a stale one.
+    // The steps of turning a switch on, and of repairing one that is on but does not work.
     QStringList guideSteps;
     QStringList repairSteps;
+    // Steps of their own for a requirement that is not a switch on this desktop (a package to
+    // install, a session to log in to); they take the place of both lists above.
+    std::map<Requirement, QStringList> stepsFor;
 
     QString location(Requirement requirement) const { return lookup(locations, requirement); }
     std::optional<QString> link(Requirement requirement) const

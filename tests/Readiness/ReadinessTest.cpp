@@ -186,6 +186,16 @@ TEST(RequirementCopy, HeadlinesAndRows)
               RequirementCopy::guideSteps(R::inputMonitoring, true, words));
     EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true, words).at(1),
               u"Select it and press −"_s);
+
+    // A requirement that is a package to install has steps of its own, whether turning on or
+    // repairing.
+    SettingsWords desktop = words;
+    desktop.stepsFor[R::speechModel] = { u"Install the pocketsphinx-en-us package"_s };
+    EXPECT_EQ(RequirementCopy::guideSteps(R::speechModel, false, desktop),
+              QStringList { u"Install the pocketsphinx-en-us package"_s });
+    EXPECT_EQ(RequirementCopy::guideSteps(R::speechModel, true, desktop),
+              QStringList { u"Install the pocketsphinx-en-us package"_s });
+    EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, false, desktop), words.guideSteps);
 }
 
 } // namespace

@@ -69,6 +69,19 @@ SettingsWords LinuxPermissions::words() const
         = { u"Open your desktop's settings"_s, u"Find the setting named above"_s, u"Turn it on"_s };
     words.repairSteps = { u"Open your desktop's settings"_s, u"Turn the setting off and on"_s,
                           u"Start Quillora again"_s };
+    // What a Linux user really does where there is no switch to turn on.
+    words.stepsFor = {
+        { Requirement::speechModel,
+          { u"Install the pocketsphinx-en-us package"_s, u"Start Quillora again"_s } },
+        { Requirement::speechRecognition,
+          { u"Install the pocketsphinx-en-us package"_s, u"Start Quillora again"_s } },
+        { Requirement::accessibility,
+          { u"Install the at-spi2-core package"_s, u"Log out and log in again"_s,
+            u"Start Quillora again"_s } },
+        { Requirement::inputMonitoring,
+          { u"Log out"_s, u"Choose an X11 (Xorg) session on the login screen"_s,
+            u"Start Quillora again"_s } },
+    };
     return words;
 }
 
