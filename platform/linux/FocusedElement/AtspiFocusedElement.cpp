@@ -1,5 +1,7 @@
 #include "AtspiFocusedElement.h"
 
+#include <QtCore/QFileInfo>
+
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
@@ -130,9 +132,25 @@ bool accessibilityBusIsUp()
         return true;
     DBusError error;
     dbus_error_init(&error);
-    DBusConnection *bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    // Opened from the address as it is now: libdbus remembers the session bus's address from its
+    // first use in the process, and a session bus that started since would never be asked.
+    QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        // Without the variable, the bus a systemd user session keeps in the runtime folder.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty() || !QFileInfo::exists(QString::fromLocal8Bit(runtime + "/bus")))
+            return false;
+        address = "unix:path=" + runtime + "/bus";
+    }
+    DBusConnection *bus = dbus_connection_open_private(address.constData(), &error);
     if (!bus) {
         dbus_error_free(&error);
+        return false;
+    }
+    if (!dbus_bus_register(bus, &error)) {
+        dbus_error_free(&error);
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
         return false;
     }
     dbus_connection_set_exit_on_disconnect(bus, FALSE);
