@@ -25,8 +25,7 @@ template<typename Enum> struct EnumName {
 //     });
 //     static_assert(kSideNames.isOneToOne());
 //
-// Names compare exactly (case and spaces matter): they are keys in files and on the wire. The
-// names must be string literals (or other text that outlives the table).
+// Names compare exactly (case and spaces matter): they are keys in files and on the wire.
 template<typename Enum, std::size_t N> class EnumNames final {
 public:
     constexpr explicit EnumNames(const std::array<EnumName<Enum>, N> &entries)
@@ -39,11 +38,8 @@ public:
     QString name(Enum value) const
     {
         for (const EnumName<Enum> &entry : m_entries) {
-            // The names are literals that live as long as the program: the text refers to them
-            // rather than copying them, as a string literal would (names are built on hot paths
-            // such as every key's token).
             if (entry.value == value)
-                return QString::fromRawData(entry.name.data(), entry.name.size());
+                return entry.name.toString();
         }
         QUILLORA_ASSERT(!"enumerator missing from its name table", return {});
         return {};

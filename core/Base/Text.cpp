@@ -255,39 +255,10 @@ int collate(QStringView a, QStringView b, bool caseInsensitive)
 
 // --- Grapheme clusters -------------------------------------------------------------------------
 
-namespace {
-
-// Below U+0300 no character joins its neighbour into one cluster (no marks, joiners, prepended
-// signs, surrogates, regional indicators or Hangul) except CR before LF, so such text, which is
-// most dictated text, needs no break iterator.
-constexpr char16_t firstJoiningUnit = 0x300;
-
-bool hasNoJoiningCharacters(QStringView text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= firstJoiningUnit)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QList<qsizetype> graphemeBoundaries(QStringView text)
 {
     if (text.isEmpty())
         return { 0 };
-    if (hasNoJoiningCharacters(text)) {
-        QList<qsizetype> result;
-        result.reserve(text.size() + 1);
-        result.append(0);
-        for (qsizetype i = 1; i < text.size(); ++i) {
-            if (text[i - 1] != u'\r' || text[i] != u'\n')
-                result.append(i);
-        }
-        result.append(text.size());
-        return result;
-    }
     UBreakIterator *bi = graphemeIterator();
     if (!bi)
         return scalarBoundaries(text);
@@ -377,10 +348,6 @@ bool containsCharacter(QStringView text, QStringView character)
 {
     if (!text.contains(character))
         return false;
-    // Each of its occurrences is a whole character by itself.
-    if (character.size() == 1 && character[0] != u'\r' && character[0] != u'\n'
-        && hasNoJoiningCharacters(text))
-        return true;
     const QList<qsizetype> bounds = graphemeBoundaries(text);
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
         if (text.sliced(bounds[i], bounds[i + 1] - bounds[i]) == character)

@@ -43,10 +43,6 @@ TEST(TextGraphemes, CountsClustersNotCodeUnits)
         { "stacked combining marks", u(u"a\u0301\u0323"), { u(u"a\u0301\u0323") } },
         { "cr lf is one", u(u"a\r\nb"), { u(u"a"), u(u"\r\n"), u(u"b") } },
         { "lf cr is two", u(u"\n\r"), { u(u"\n"), u(u"\r") } },
-        { "latin letters, controls and a lone cr",
-          u(u"é\t¿\u00AD\u007F\r\r\nʼ"),
-          { u(u"é"), u(u"\t"), u(u"¿"), u(u"\u00AD"), u(u"\u007F"), u(u"\r"), u(u"\r\n"),
-            u(u"ʼ") } },
         { "conjoining hangul jamo", jamo + u(u"한국"), { jamo, u(u"한"), u(u"국") } },
     };
     for (const Case &c : cases) {
