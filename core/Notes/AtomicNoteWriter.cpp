@@ -1,5 +1,6 @@
 #include "AtomicNoteWriter.h"
 
+#include "Base/Files.h"
 #include "Base/Uuid.h"
 
 #include <QtCore/QDir>
@@ -53,23 +54,6 @@ QString describe(WriteError::Kind kind, const QString &path)
     return QString();
 }
 
-// The file a path finally names: symbolic links are followed (also a dangling one, whose target
-// the write then creates), so writing a linked note changes the linked file, not the link.
-QString resolveLinks(const QString &path)
-{
-    QString current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st { };
-        if (::lstat(QFile::encodeName(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        const QString target = QFileInfo(current).symLinkTarget();
-        if (target.isEmpty())
-            return current;
-        current = target;
-    }
-    return current;
-}
-
 // Carries the replaced file's extended attributes over to the new one. Best effort: a volume
 // without attributes, or one the process may not set (security.*), is not a failed save.
 void copyExtendedAttributes(const QByteArray &source, int destination)
@@ -116,7 +100,9 @@ QString temporaryPath(const QString &targetPath)
 
 void write(const QString &text, const QString &targetPath)
 {
-    const QString target = resolveLinks(targetPath);
+    // Symbolic links are followed (also a dangling one, whose target the write then creates), so
+    // writing a linked note changes the linked file, not the link.
+    const QString target = Files::resolveLinks(targetPath);
     const QByteArray targetName = QFile::encodeName(target);
     const QString temporary = temporaryPath(target);
     const QByteArray temporaryName = QFile::encodeName(temporary);
