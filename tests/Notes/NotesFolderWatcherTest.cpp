@@ -119,7 +119,11 @@ TEST(NotesFolderWatcher, RestartingSwitchesFoldersAndDestroyingStopsReports)
     auto watcher = std::make_unique<NotesFolderWatcher>(seen.callback());
     watcher->start(first.root);
     watcher->start(first.root);
-    first.put(QStringLiteral("once.md"), "x");
+    // The note appears whole, by a rename from beside the folder: a file written in place may be
+    // reported at its creation and again when its writing ends, which is no double watch.
+    writeBytes(first.dir.filePath(QStringLiteral("once.md")), "x");
+    ASSERT_TRUE(QFile::rename(first.dir.filePath(QStringLiteral("once.md")),
+                              first.at(QStringLiteral("once.md"))));
     ASSERT_TRUE(
         seen.waitFor([&] { return seen.all().contains(first.at(QStringLiteral("once.md"))); }));
     settle();
