@@ -29,9 +29,10 @@ FORBIDDEN_ROOTS = ("platform/", "app/")
 PLATFORM_INTERFACE_USERS = {"Pill"}
 
 
-def declared_deps(cmake_file):
+def declared_deps(cmake_file, call=None):
+    """The module a CMakeLists.txt declares (core's call, or the one given) and its DEPS."""
     text = re.sub(r"#.*", "", cmake_file.read_text())
-    match = MODULE_CALL.search(text)
+    match = (call or MODULE_CALL).search(text)
     if not match:
         return None, set()
     words = match.group(2).split()
@@ -58,18 +59,7 @@ def app_layer(name):
 
 
 def declared_app_deps(cmake_file):
-    text = re.sub(r"#.*", "", cmake_file.read_text())
-    match = APP_MODULE_CALL.search(text)
-    if not match:
-        return None, set()
-    words = match.group(2).split()
-    deps, collecting = set(), False
-    for word in words:
-        if word in ("DEPS", "LIBS"):
-            collecting = word == "DEPS"
-        elif collecting:
-            deps.add(word)
-    return match.group(1), deps
+    return declared_deps(cmake_file, APP_MODULE_CALL)
 
 
 def owner_of(path, app_modules, core_names):

@@ -171,7 +171,7 @@ QList<MenuItemSpec> buildMenus()
                    entry(u"Close", u"performClose:", key(u"w", { M::command })),
                    entry(u"Delete Note", u"moveNoteToTrash:", key(u"\u0008", { M::command })),
                    sep,
-                   entry(u"Show in File Manager", u"revealNoteInFinder:",
+                   entry(u"Show in File Manager", u"revealNoteInFileManager:",
                          key(u"r", { M::command, M::shift })),
                    entry(u"Export…", u"exportNote:", key(u"e", { M::command, M::shift })),
                    entry(u"Show Notes Folder", u"showNotesFolder:"),
