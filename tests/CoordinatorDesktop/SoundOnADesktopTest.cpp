@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "Coordinator/Coordinator.h"
 #include "DesktopSession.h"
+#include "SinkRecording.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillViewModel.h"
 #include "fake/FakePlatform.h"
@@ -51,30 +52,6 @@ private:
     AsyncStream<TranscriptUpdate> m_stream;
 };
 
-struct Burst {
-    qsizetype first = 0;
-    qsizetype last = 0;
-    double peak = 0;
-    double milliseconds() const { return double(last - first + 1) * 1000.0 / 44100; }
-};
-
-// Stretches above 1 % of full scale, split by 50 ms of quiet (44.1 kHz, 16-bit mono).
-QList<Burst> burstsIn(const QByteArray &pcm)
-{
-    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
-    QList<Burst> bursts;
-    for (qsizetype i = 0; i < pcm.size() / 2; ++i) {
-        const double value = std::abs(samples[i] / 32768.0);
-        if (value < 0.01)
-            continue;
-        if (bursts.isEmpty() || i - bursts.last().last > 44100 / 20)
-            bursts.append(Burst { i, i, 0 });
-        bursts.last().last = i;
-        bursts.last().peak = std::max(bursts.last().peak, value);
-    }
-    return bursts;
-}
-
 double referenceNow()
 {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
@@ -114,25 +91,12 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
     auto context = std::make_unique<AppContext>(std::move(options));
     ASSERT_NE(Tests::runTask(context->history()->store()), nullptr);
 
-    QProcess *recorder
-        = session.spawn(u"parec"_s,
-                        { u"-d"_s, u"quillora_test_sink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
-                          u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec=20"_s });
-    ASSERT_TRUE(recorder);
-    QByteArray recorded;
+    Tests::SinkRecording recording(session);
+    ASSERT_TRUE(recording.started());
     const auto listen = [&](const std::function<bool()> &until) {
-        Tests::processEventsUntil(
-            [&] {
-                recorder->waitForReadyRead(5);
-                recorded += recorder->readAllStandardOutput();
-                return until();
-            },
-            std::chrono::seconds(15));
+        recording.listenUntil(until, std::chrono::seconds(15));
     };
-    const auto listenFor = [&](int milliseconds) {
-        QDeadlineTimer deadline(milliseconds);
-        listen([&] { return deadline.hasExpired(); });
-    };
+    const auto listenFor = [&](int milliseconds) { recording.listenFor(milliseconds); };
     listenFor(300);
 
     // The readings as the microphone gives them, to find the quiet and the voice by.
@@ -171,9 +135,9 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
     listenFor(700);
 
     // The rising chime, the voice and the falling chime.
-    const QList<Burst> bursts = burstsIn(recorded);
-    ASSERT_EQ(bursts.size(), 3) << "recorded " << recorded.size() / 2 << " samples";
-    for (const Burst &chime : { bursts.first(), bursts.last() }) {
+    const QList<Tests::Burst> bursts = Tests::burstsIn(recording.samples());
+    ASSERT_EQ(bursts.size(), 3) << "recorded " << recording.samples().size() / 2 << " samples";
+    for (const Tests::Burst &chime : { bursts.first(), bursts.last() }) {
         EXPECT_GT(chime.milliseconds(), 45);
         EXPECT_LT(chime.milliseconds(), 80);
         EXPECT_NEAR(chime.peak, 0.069, 0.015);
