@@ -1,5 +1,8 @@
 #include "Registry/RoomRegistry.h"
 
+#include "Registry/SettingsPages.h"
+#include "Settings/SettingsRoomView.h"
+
 #include "Shell/AppModels.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
@@ -8,7 +11,6 @@ namespace Quillora::RoomRegistry {
 
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {
-    Q_UNUSED(app)
     Q_UNUSED(window)
     // One case per room and no default, so a new room without a view is a compiler warning.
     switch (room) {
@@ -18,8 +20,9 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
     case Room::dictionary:
     case Room::snippets:
     case Room::style:
-    case Room::settings:
         return new PlaceholderRoom(room, parent);
+    case Room::settings:
+        return SettingsPages::makeRoom(app, parent);
     }
     return new PlaceholderRoom(room, parent);
 }

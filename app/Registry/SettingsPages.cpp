@@ -6,7 +6,9 @@
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Settings/SettingsPageView.h"
+#include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
+#include "Updates/Version.h"
 
 #include <array>
 
@@ -146,6 +148,33 @@ std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
         return std::nullopt;
     const bool urgent = models.readiness && models.readiness->readiness().mostUrgent().has_value();
     return SettingsValues::forIndex(page, found->value(models), urgent);
+}
+
+SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
+{
+    SettingsRoomView::Sources sources;
+    sources.readiness = models.readiness;
+    sources.value = [models](SettingsPage page) { return value(page, models); };
+    sources.makePage = [models](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
+        const std::optional<SettingsPageEntry> found = entry(page);
+        return found ? found->make(models, pageParent) : nullptr;
+    };
+    sources.version = BuildIdentity::version();
+    auto *room = new SettingsRoomView(std::move(sources), parent);
+    // The index's values follow the settings they show while it is open.
+    const auto refresh = [room] { room->refreshValues(); };
+    if (models.readiness)
+        QObject::connect(models.readiness, &ReadinessStore::readinessChanged, room, refresh);
+    if (models.notesPreferences)
+        QObject::connect(models.notesPreferences, &NotesPreferences::settingsChanged, room,
+                         refresh);
+    if (models.languages)
+        QObject::connect(models.languages, &LanguagesModel::settingsChanged, room, refresh);
+    if (models.commands)
+        QObject::connect(models.commands, &CommandPreferences::settingsChanged, room, refresh);
+    if (models.themes)
+        QObject::connect(models.themes, &ThemeStore::themeChanged, room, refresh);
+    return room;
 }
 
 } // namespace SettingsPages

@@ -11,6 +11,7 @@ class QWidget;
 namespace Quillora {
 
 class SettingsPageView;
+class SettingsRoomView;
 struct AppModels;
 
 // One page's registry entry: the page, how its view is made, and its index row's value. Both
@@ -29,6 +30,9 @@ std::optional<SettingsPageEntry> entry(SettingsPage page);
 // What the page's index row shows: the entry's value, with the permissions row a fault while
 // readiness has an urgent problem. None without an entry or a value.
 std::optional<SettingsValue> value(SettingsPage page, const AppModels &models);
+// The settings room over the table: the index asks value() for every row, again whenever a
+// model a value reads announces a change, and each page is made by its entry.
+SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent);
 } // namespace SettingsPages
 
 } // namespace Quillora

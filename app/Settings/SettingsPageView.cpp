@@ -1,7 +1,6 @@
 #include "Settings/SettingsPageView.h"
 
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "Kit/Cards.h"
 
 #include <QtWidgets/QBoxLayout>
 
@@ -17,21 +16,17 @@ SettingsPageView::SettingsPageView(SettingsPage page, QWidget *parent)
 SettingsPagePlaceholder::SettingsPagePlaceholder(SettingsPage page, QWidget *parent)
     : SettingsPageView(page, parent)
 {
-    const auto &s = style::surface();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(
-        new TokenLabel(SettingsPages::title(page), style::TypeStyle::Title, s.textPrimary));
-    auto *masthead
-        = new TokenLabel(SettingsPages::masthead(page), style::TypeStyle::Body, s.textBody);
-    masthead->setWordWrap(true);
-    layout->addWidget(masthead);
-    auto *line = new TokenLabel(QStringLiteral("This page is on its way."),
-                                style::TypeStyle::Secondary, s.textQuiet);
-    line->setWordWrap(true);
-    layout->addWidget(line);
+    m_notice = new NoticeCard(title(page), message().toString());
+    m_notice->setMaximumWidth(520);
+    layout->addWidget(m_notice, 0, Qt::AlignLeading);
     layout->addStretch(1);
+}
+
+QString SettingsPagePlaceholder::title(SettingsPage page)
+{
+    return SettingsPages::title(page) + QStringLiteral(" isn't here yet.");
 }
 
 } // namespace Quillora

@@ -1,5 +1,5 @@
 #include "Interface/PreferenceStore.h"
-#include "Settings/SettingsRoute.h"
+#include "SettingsRoom/SettingsRoute.h"
 #include "Shell/RoomHost.h"
 #include "Shell/RoomView.h"
 #include "Shell/ShellModel.h"

@@ -35,4 +35,15 @@ private:
     std::optional<SettingsPage> m_page;
 };
 
+// The change between the index and a page: a fade with an 8-point drop, on the curve
+// (0.32, 0) (0.16, 1); without the drop, and shorter, under reduce motion.
+namespace SettingsMotion {
+inline constexpr double pageSeconds = 0.22;
+inline constexpr double reducedPageSeconds = 0.132;
+inline constexpr double pageDrop = 8;
+// Read when the change starts, so a switch of the desktop's setting applies to the next one.
+double pageDuration(bool reduceMotion);
+double pageOffset(bool reduceMotion);
+} // namespace SettingsMotion
+
 } // namespace Quillora

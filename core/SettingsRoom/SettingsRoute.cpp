@@ -1,4 +1,4 @@
-#include "Settings/SettingsRoute.h"
+#include "SettingsRoom/SettingsRoute.h"
 
 namespace Quillora {
 
@@ -26,3 +26,17 @@ void SettingsRoute::move(std::optional<SettingsPage> page, bool animated)
 }
 
 } // namespace Quillora
+
+namespace Quillora::SettingsMotion {
+
+double pageDuration(bool reduceMotion)
+{
+    return reduceMotion ? reducedPageSeconds : pageSeconds;
+}
+
+double pageOffset(bool reduceMotion)
+{
+    return reduceMotion ? 0 : pageDrop;
+}
+
+} // namespace Quillora::SettingsMotion

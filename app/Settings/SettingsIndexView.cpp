@@ -1,0 +1,352 @@
+#include "Settings/SettingsIndexView.h"
+
+#include "Kit/Accessibility.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Kit/Fade.h"
+#include "Kit/Icons.h"
+#include "Kit/Paint.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace Quillora {
+
+namespace M = style::SettingsIndex;
+
+QLabel *makeSectionHeading(const QString &text, QWidget *parent)
+{
+    auto *label = new TokenLabel(text.toUpper(), style::TypeStyle::Caption,
+                                 style::surface().textQuiet, parent);
+    label->setAccessibleName(text);
+    Accessibility::markHeading(label);
+    return label;
+}
+
+// Row ------------------------------------------------------------------------------------------
+
+SettingsRouteRow::SettingsRouteRow(SettingsPage page, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_page(page)
+    , m_highlight(new Fade(this))
+{
+    setObjectName(SettingsPages::rawValue(page));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    syncAccessibility();
+}
+
+void SettingsRouteRow::setValue(const std::optional<SettingsValue> &value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    syncAccessibility();
+    update();
+}
+
+void SettingsRouteRow::setEnds(bool first, bool last)
+{
+    m_first = first;
+    m_last = last;
+    update();
+}
+
+double SettingsRouteRow::markWidth() const
+{
+    return Look::isPaper() ? 1.5 : 2.0;
+}
+
+QColor SettingsRouteRow::markColor() const
+{
+    const auto &s = style::surface();
+    if (m_value && m_value->isFault)
+        return Look::color(s.fault);
+    QColor c = Look::color(s.markInk);
+    c.setAlphaF(float(0.35 * m_highlight->value()));
+    return c;
+}
+
+QColor SettingsRouteRow::valueColor() const
+{
+    const auto &s = style::surface();
+    return Look::color(m_value && m_value->isFault ? s.fault : s.textBody);
+}
+
+QColor SettingsRouteRow::chevronColor() const
+{
+    const auto &s = style::surface();
+    return mix(Look::color(s.textDisabled), Look::color(s.textQuiet), m_highlight->value());
+}
+
+QRectF SettingsRouteRow::markRect() const
+{
+    const double w = markWidth();
+    return QRectF(M::rowSide, (height() - M::markHeight) / 2.0, w, M::markHeight);
+}
+
+int SettingsRouteRow::valueWidth() const
+{
+    if (!m_value || m_value->text.isEmpty())
+        return 0;
+    return QFontMetrics(style::font(style::TypeStyle::Secondary)).horizontalAdvance(m_value->text);
+}
+
+QRect SettingsRouteRow::valueRect() const
+{
+    const int w = valueWidth();
+    const int right = width() - M::rowSide - M::chevronWidth - M::rowSpacing;
+    return QRect(right - w, 0, w, height());
+}
+
+QRect SettingsRouteRow::textRect() const
+{
+    const int left = M::rowSide + int(std::ceil(markWidth())) + M::rowSpacing;
+    int right = width() - M::rowSide - M::chevronWidth - M::rowSpacing;
+    if (const int w = valueWidth(); w > 0)
+        right -= w + M::rowSpacing;
+    return QRect(left, 0, std::max(0, right - left), height());
+}
+
+QString SettingsRouteRow::shownSummary() const
+{
+    return QFontMetrics(style::font(style::TypeStyle::Secondary))
+        .elidedText(SettingsPages::summary(m_page), Qt::ElideRight, textRect().width());
+}
+
+int SettingsRouteRow::lastHighlightMs() const
+{
+    return m_highlight->lastDurationMs();
+}
+
+QSize SettingsRouteRow::sizeHint() const
+{
+    const QFontMetrics body(style::font(style::TypeStyle::Body));
+    const QFontMetrics secondary(style::font(style::TypeStyle::Secondary));
+    const int text = body.height() + 1 + secondary.height();
+    const int h = std::max(M::rowMinHeight, text + M::rowTop + M::rowBottom);
+    const int w = M::rowSide * 2 + 2 + M::rowSpacing * 3 + M::chevronWidth
+        + std::max(body.horizontalAdvance(SettingsPages::title(m_page)),
+                   secondary.horizontalAdvance(SettingsPages::summary(m_page)))
+        + valueWidth();
+    return QSize(w, h);
+}
+
+QSize SettingsRouteRow::minimumSizeHint() const
+{
+    return QSize(M::rowSide * 2 + M::chevronWidth + 120, sizeHint().height());
+}
+
+void SettingsRouteRow::paintEvent(QPaintEvent *)
+{
+    const auto &s = style::surface();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The highlight fills the row; at the card's ends it follows the card's rounded corners.
+    if (const double t = m_highlight->value(); t > 0) {
+        QColor fill = Look::color(s.fillQuiet);
+        fill.setAlphaF(float(fill.alphaF() * t));
+        const double r = M::cardRadius;
+        QPainterPath path;
+        const QRectF box = rect();
+        path.addRoundedRect(box, r, r);
+        if (!m_first)
+            path.addRect(QRectF(box.left(), box.top(), box.width(), r));
+        if (!m_last)
+            path.addRect(QRectF(box.left(), box.bottom() - r, box.width(), r));
+        path.setFillRule(Qt::WindingFill);
+        p.fillPath(path.simplified(), fill);
+    }
+
+    const QRectF mark = markRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(markColor());
+    p.drawRoundedRect(mark, 1, 1);
+
+    const QRect text = textRect();
+    const QFont titleFont = style::font(style::TypeStyle::Body);
+    const QFont summaryFont = style::font(style::TypeStyle::Secondary);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics summaryMetrics(summaryFont);
+    const int block = titleMetrics.height() + 1 + summaryMetrics.height();
+    const int top = M::rowTop + (height() - M::rowTop - M::rowBottom - block) / 2;
+    p.setFont(titleFont);
+    p.setPen(Look::color(s.textPrimary));
+    p.drawText(QRect(text.left(), top, text.width(), titleMetrics.height()),
+               Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+               titleMetrics.elidedText(SettingsPages::title(m_page), Qt::ElideRight, text.width()));
+    p.setFont(summaryFont);
+    p.setPen(Look::color(s.textQuiet));
+    p.drawText(
+        QRect(text.left(), top + titleMetrics.height() + 1, text.width(), summaryMetrics.height()),
+        Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shownSummary());
+
+    if (m_value && !m_value->text.isEmpty()) {
+        p.setPen(valueColor());
+        p.drawText(valueRect(), Qt::AlignTrailing | Qt::AlignVCenter | Qt::TextSingleLine,
+                   m_value->text);
+    }
+
+    const QRectF chevron(width() - M::rowSide - M::chevronWidth, 0, M::chevronWidth, height());
+    Icons::draw(p, QRectF(chevron.right() - 11, chevron.center().y() - 5.5, 11, 11),
+                QStringLiteral("chevron.right"), 11, chevronColor());
+}
+
+void SettingsRouteRow::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    syncHighlight();
+    QAbstractButton::enterEvent(event);
+}
+
+void SettingsRouteRow::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    syncHighlight();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SettingsRouteRow::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    syncHighlight();
+}
+
+void SettingsRouteRow::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    syncHighlight();
+}
+
+void SettingsRouteRow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+void SettingsRouteRow::syncHighlight()
+{
+    const bool on = isHighlighted();
+    if (on == (m_highlight->target() > 0.5))
+        return;
+    // Hover and focus show the same highlight, in 0.12 s and out in 0.18 s.
+    m_highlight->hover(on);
+}
+
+void SettingsRouteRow::syncAccessibility()
+{
+    QStringList parts { SettingsPages::title(m_page), SettingsPages::summary(m_page) };
+    if (m_value && !m_value->text.isEmpty())
+        parts << m_value->text;
+    setAccessibleName(parts.join(QStringLiteral(", ")));
+    setAccessibleDescription(m_value && m_value->isFault ? QStringLiteral("Needs attention")
+                                                         : QString());
+}
+
+// Card -----------------------------------------------------------------------------------------
+
+SettingsGroupCard::SettingsGroupCard(SettingsGroup group, std::function<void(SettingsPage)> open,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_group(group)
+    , m_card(new Ground(Ground::Kind::Card, M::cardRadius))
+{
+    setObjectName(SettingsGroups::rawValue(group));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(M::headingSpacing);
+    // The heading stands in line with the card itself, not with the room kept for its shadow.
+    auto *heading = makeSectionHeading(SettingsGroups::title(group));
+    heading->setContentsMargins(m_card->shadowRoom().left(), 0, 0, 0);
+    column->addWidget(heading);
+    column->addSpacing(-m_card->shadowRoom().top());
+    column->addWidget(m_card);
+    m_card->setAccessibleName(SettingsGroups::title(group));
+
+    auto *rows = new QVBoxLayout(m_card);
+    rows->setContentsMargins(m_card->shadowRoom());
+    rows->setSpacing(0);
+    const QList<SettingsPage> pages = SettingsGroups::pages(group);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            auto *rule = new QHBoxLayout;
+            rule->setContentsMargins(M::hairlineInset, 0, 0, 0);
+            rule->addWidget(new Hairline(Qt::Horizontal, m_card));
+            rows->addLayout(rule);
+        }
+        auto *row = new SettingsRouteRow(pages[i], m_card);
+        row->setEnds(i == 0, i == pages.size() - 1);
+        const SettingsPage page = pages[i];
+        connect(row, &QAbstractButton::clicked, this, [open, page] { open(page); });
+        rows->addWidget(row);
+        m_rows << row;
+    }
+}
+
+// Index ----------------------------------------------------------------------------------------
+
+SettingsIndexView::SettingsIndexView(ValueSource value, const QString &version,
+                                     std::function<void(SettingsPage)> open, QWidget *parent)
+    : QWidget(parent)
+    , m_value(std::move(value))
+{
+    setObjectName(QStringLiteral("settingsIndex"));
+    const auto &s = style::surface();
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(new PageHeader(QStringLiteral("Settings"),
+                                    QStringLiteral("What Quillora does, and how it does it."),
+                                    QString()));
+    stack->addWidget(new SignatureRule(M::signatureSeed, false));
+
+    auto *cards = new QVBoxLayout;
+    const QMargins shadow = Ground(Ground::Kind::Card, M::cardRadius).shadowRoom();
+    cards->setContentsMargins(M::sidePadding - shadow.left(), 24, M::sidePadding - shadow.right(),
+                              0);
+    cards->setSpacing(M::cardSpacing - shadow.bottom());
+    auto *column = new QWidget;
+    column->setLayout(cards);
+    column->setMaximumWidth(M::columnWidth);
+    for (const SettingsGroup group : allSettingsGroups) {
+        auto *card = new SettingsGroupCard(group, open);
+        cards->addWidget(card);
+        m_cards << card;
+        for (SettingsRouteRow *row : card->rows())
+            m_rows[row->page()] = row;
+    }
+    stack->addWidget(column, 0, Qt::AlignLeading);
+
+    m_footer = new TokenLabel(version, style::TypeStyle::Numeral, s.textDisabled);
+    m_footer->setObjectName(QStringLiteral("version"));
+    m_footer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_footer->setAccessibleName(QStringLiteral("Version ") + version);
+    m_footer->setContentsMargins(M::sidePadding, M::sidePadding, M::sidePadding, 24);
+    stack->addWidget(m_footer);
+    stack->addStretch(1);
+    refreshValues();
+}
+
+void SettingsIndexView::refreshValues()
+{
+    for (const auto &[page, row] : m_rows)
+        row->setValue(m_value ? m_value(page) : std::nullopt);
+}
+
+SettingsRouteRow *SettingsIndexView::row(SettingsPage page) const
+{
+    const auto found = m_rows.find(page);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+} // namespace Quillora

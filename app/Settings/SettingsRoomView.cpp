@@ -1,0 +1,140 @@
+#include "Settings/SettingsRoomView.h"
+
+#include "Kit/Appearance.h"
+#include "Kit/Rules.h"
+#include "Settings/SettingsPageFrame.h"
+#include "Settings/SettingsPageView.h"
+#include "SettingsRoom/SettingsNavigator.h"
+
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QScrollArea>
+
+namespace Quillora {
+
+SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
+    : RoomView(Room::settings, parent)
+    , m_sources(std::move(sources))
+    , m_navigator(new SettingsNavigator(m_sources.readiness, m_sources.focus, this))
+    , m_scroll(new QScrollArea(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    layout->addWidget(m_scroll);
+    connect(&m_navigator->route(), &SettingsRoute::pageChanged, this,
+            [this](std::optional<SettingsPage> page, bool animated) { show(page, animated); });
+    show(std::nullopt, false);
+}
+
+SettingsRoomView::~SettingsRoomView() = default;
+
+SettingsRoute &SettingsRoomView::route()
+{
+    return m_navigator->route();
+}
+
+void SettingsRoomView::refreshValues()
+{
+    if (m_index)
+        m_index->refreshValues();
+}
+
+QWidget *SettingsRoomView::initialFocus() const
+{
+    if (m_frame && m_frame->header()->backLink())
+        return m_frame->header()->backLink();
+    if (m_index) {
+        const QList<SettingsGroupCard *> cards = m_index->cards();
+        if (!cards.isEmpty() && !cards.first()->rows().isEmpty())
+            return cards.first()->rows().first();
+    }
+    return nullptr;
+}
+
+void SettingsRoomView::didActivate(bool)
+{
+    m_navigator->appear();
+}
+
+void SettingsRoomView::show(std::optional<SettingsPage> page, bool animated)
+{
+    const std::optional<SettingsPage> leaving
+        = m_frame ? std::optional(m_frame->page()) : std::nullopt;
+    QWidget *content = nullptr;
+    if (!page) {
+        auto *index = new SettingsIndexView(
+            m_sources.value, m_sources.version,
+            [this](SettingsPage target) { m_navigator->route().open(target); });
+        m_index = index;
+        m_frame = nullptr;
+        m_page = nullptr;
+        content = index;
+    } else {
+        SettingsPageView *view = m_sources.makePage ? m_sources.makePage(*page, nullptr) : nullptr;
+        // A page the registry cannot make, or makes for another page, is not shown half-built.
+        if (!view || view->page() != *page) {
+            delete view;
+            view = new SettingsPagePlaceholder(*page);
+        }
+        connect(view, &SettingsPageView::openRequested, this,
+                [this](SettingsPage target) { m_navigator->route().open(target); });
+        auto *frame = new SettingsPageFrame(*page, view, [this] { m_navigator->route().back(); });
+        m_index = nullptr;
+        m_frame = frame;
+        m_page = view;
+        content = frame;
+    }
+    content->setAutoFillBackground(false);
+    // The old view goes at once: a page keeps nothing between visits.
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+
+    // Keyboard users stay where they were: on the back link of a page, or on the row of the page
+    // they just left.
+    if (isVisible()) {
+        if (m_index && leaving) {
+            if (SettingsRouteRow *row = m_index->row(*leaving))
+                row->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget *focus = initialFocus()) {
+            focus->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    if (!animated || !Look::animationsEnabled())
+        return;
+    const bool reduce = Look::options().reduceMotion;
+    auto *fade = new QGraphicsOpacityEffect(content);
+    fade->setOpacity(0);
+    content->setGraphicsEffect(fade);
+    const double drop = SettingsMotion::pageOffset(reduce);
+    if (m_transition)
+        m_transition->stop();
+    m_transition = new QVariantAnimation(content);
+    m_transition->setDuration(int(SettingsMotion::pageDuration(reduce) * 1000));
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.32, 0), QPointF(0.16, 1), QPointF(1, 1));
+    m_transition->setEasingCurve(curve);
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    QPointer<QWidget> target(content);
+    connect(m_transition, &QVariantAnimation::valueChanged, content,
+            [target, fade, drop](const QVariant &value) {
+                const double t = value.toDouble();
+                fade->setOpacity(t);
+                target->setContentsMargins(0, int(std::lround(drop * (1 - t))), 0, 0);
+            });
+    connect(m_transition, &QVariantAnimation::finished, content, [target] {
+        target->setGraphicsEffect(nullptr);
+        target->setContentsMargins(0, 0, 0, 0);
+    });
+    m_transition->start();
+}
+
+} // namespace Quillora

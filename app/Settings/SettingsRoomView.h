@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Settings/SettingsIndexView.h"
+#include "Settings/SettingsPageFrame.h"
+#include "Settings/SettingsPageView.h"
+#include "Shell/RoomView.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QVariantAnimation>
+
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace Quillora {
+
+class ReadinessStore;
+class RequirementFocus;
+class SettingsNavigator;
+class SettingsRoute;
+
+// The settings room: the index, or one page in the page frame. Every change of page makes the
+// new view afresh (a page keeps no state between visits) and fades it in with a small drop.
+// Each time the room becomes current it lands anew: on the index, or on the permissions page
+// while a requirement is focused.
+class SettingsRoomView final : public RoomView {
+    Q_OBJECT
+public:
+    struct Sources {
+        // Polled for what the shown page displays; none polls nothing.
+        ReadinessStore *readiness = nullptr;
+        // The requirement to repair first; none never lands on permissions by itself.
+        RequirementFocus *focus = nullptr;
+        SettingsIndexView::ValueSource value;
+        // Makes a page's view; none for a page without one, which then shows its placeholder.
+        std::function<SettingsPageView *(SettingsPage, QWidget *parent)> makePage;
+        QString version;
+    };
+
+    explicit SettingsRoomView(Sources sources, QWidget *parent = nullptr);
+    ~SettingsRoomView() override;
+
+    SettingsRoute &route();
+    SettingsNavigator &navigator() { return *m_navigator; }
+    // Asks every index row for its value again (a model a value reads has changed).
+    void refreshValues();
+
+    // The shown index, or none while a page is shown.
+    SettingsIndexView *index() const { return m_index; }
+    // The shown page's frame, or none at the index.
+    SettingsPageFrame *frame() const { return m_frame; }
+    SettingsPageView *pageView() const { return m_page; }
+    // The running or last change of page (none before the first animated one).
+    QVariantAnimation *transition() const { return m_transition; }
+
+    QWidget *initialFocus() const override;
+
+protected:
+    void didActivate(bool first) override;
+
+private:
+    void show(std::optional<SettingsPage> page, bool animated);
+
+    Sources m_sources;
+    SettingsNavigator *m_navigator;
+    QScrollArea *m_scroll;
+    QPointer<SettingsIndexView> m_index;
+    QPointer<SettingsPageFrame> m_frame;
+    QPointer<SettingsPageView> m_page;
+    QPointer<QVariantAnimation> m_transition;
+};
+
+} // namespace Quillora
