@@ -82,7 +82,7 @@ SettingsFactCard::SettingsFactCard(const QList<SettingsFactRow> &rows, QWidget *
 {
     setObjectName(QStringLiteral("factCard"));
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(shadowRoom());
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0) {

@@ -274,7 +274,8 @@ SettingsGroupCard::SettingsGroupCard(SettingsGroup group, std::function<void(Set
     m_card->setAccessibleName(SettingsGroups::title(group));
 
     auto *rows = new QVBoxLayout(m_card);
-    rows->setContentsMargins(m_card->shadowRoom());
+    // The card keeps room for its shadow as its own contents margins.
+    rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     const QList<SettingsPage> pages = SettingsGroups::pages(group);
     for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -325,7 +326,9 @@ SettingsIndexView::SettingsIndexView(ValueSource value, const QString &version,
         for (SettingsRouteRow *row : card->rows())
             m_rows[row->page()] = row;
     }
-    stack->addWidget(column, 0, Qt::AlignLeading);
+    // Without an alignment the column takes the width it is given, up to its limit, from the
+    // leading edge.
+    stack->addWidget(column);
 
     m_footer = new TokenLabel(version, style::TypeStyle::Numeral, s.textDisabled);
     m_footer->setObjectName(QStringLiteral("version"));

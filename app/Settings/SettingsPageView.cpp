@@ -20,7 +20,12 @@ SettingsPagePlaceholder::SettingsPagePlaceholder(SettingsPage page, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     m_notice = new NoticeCard(title(page), message().toString());
     m_notice->setMaximumWidth(520);
-    layout->addWidget(m_notice, 0, Qt::AlignLeading);
+    // In a row with a stretch, so the notice's wrapped height is measured at the width it gets,
+    // not at the page's.
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_notice, 1);
+    row->addStretch(0);
+    layout->addLayout(row);
     layout->addStretch(1);
 }
 

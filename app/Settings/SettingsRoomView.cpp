@@ -23,14 +23,15 @@ SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAccessibleName(QStringLiteral("Settings"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
     connect(&m_navigator->route(), &SettingsRoute::pageChanged, this,
-            [this](std::optional<SettingsPage> page, bool animated) { show(page, animated); });
-    show(std::nullopt, false);
+            [this](std::optional<SettingsPage> page, bool animated) { showPlace(page, animated); });
+    showPlace(std::nullopt, false);
 }
 
 SettingsRoomView::~SettingsRoomView() = default;
@@ -63,7 +64,7 @@ void SettingsRoomView::didActivate(bool)
     m_navigator->appear();
 }
 
-void SettingsRoomView::show(std::optional<SettingsPage> page, bool animated)
+void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated)
 {
     const std::optional<SettingsPage> leaving
         = m_frame ? std::optional(m_frame->page()) : std::nullopt;

@@ -3,6 +3,7 @@
 #include "Settings/SettingsIndexView.h"
 #include "Settings/SettingsPageFrame.h"
 #include "Settings/SettingsPageView.h"
+#include "SettingsRoom/SettingsRoute.h"
 #include "Shell/RoomView.h"
 
 #include <QtCore/QPointer>
@@ -18,7 +19,6 @@ namespace Quillora {
 class ReadinessStore;
 class RequirementFocus;
 class SettingsNavigator;
-class SettingsRoute;
 
 // The settings room: the index, or one page in the page frame. Every change of page makes the
 // new view afresh (a page keeps no state between visits) and fades it in with a small drop.
@@ -60,7 +60,7 @@ protected:
     void didActivate(bool first) override;
 
 private:
-    void show(std::optional<SettingsPage> page, bool animated);
+    void showPlace(std::optional<SettingsPage> page, bool animated);
 
     Sources m_sources;
     SettingsNavigator *m_navigator;

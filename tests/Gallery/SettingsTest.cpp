@@ -1,0 +1,312 @@
+#include "GalleryFixture.h"
+#include "ViewChecks.h"
+
+#include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Kit/Rules.h"
+#include "Settings/SettingsFactCard.h"
+#include "Settings/SettingsIndexView.h"
+#include "Settings/SettingsPageFrame.h"
+#include "Settings/SettingsPageView.h"
+#include "Settings/SettingsRoomView.h"
+#include "Settings/SettingsSegment.h"
+#include "Shell/Room.h"
+
+#include <QtWidgets/QLabel>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr InterfaceLocale settingsLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
+
+void expectNone(const QStringList &faults)
+{
+    for (const QString &fault : faults)
+        ADD_FAILURE() << fault.toStdString();
+}
+
+QSize roomSize()
+{
+    return QSize(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
+                 int(WindowGeometry::defaultSize.height()));
+}
+
+// Values as a user with one problem and a notes folder sees them; connectors has none.
+std::optional<SettingsValue> seededValue(SettingsPage page)
+{
+    switch (page) {
+    case SettingsPage::keys:
+        return SettingsValue { u"Right Alt hold"_s, false };
+    case SettingsPage::permissions:
+        return SettingsValue { u"1 needs you"_s, true };
+    case SettingsPage::connectors:
+        return std::nullopt;
+    case SettingsPage::notes:
+        return SettingsValue { u"Quillora Notes"_s, false };
+    default:
+        return SettingsValue { u"On"_s, false };
+    }
+}
+
+SettingsRoomView *seededRoom()
+{
+    SettingsRoomView::Sources sources;
+    sources.value = seededValue;
+    sources.version = u"1.0.0 (42)"_s;
+    return new SettingsRoomView(std::move(sources));
+}
+
+} // namespace
+
+// The settings index at the window's content size, light and dark, English and German.
+TEST_F(GalleryTest, SettingsIndex)
+{
+    const auto &s = style::surface();
+    for (const InterfaceLocale locale : settingsLocales) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            SCOPED_TRACE(std::string(lookName(paper)) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            SettingsRoomView *room = seededRoom();
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(roomSize());
+            stage.layout()->activate();
+            room->activate();
+            SettingsIndexView *index = room->index();
+            ASSERT_NE(index, nullptr);
+            // The third row of the first card under the pointer.
+            SettingsRouteRow *hovered = index->row(SettingsPage::sound);
+            hover(hovered, true);
+            QApplication::processEvents();
+            const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            save(image,
+                 u"settings-index-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                               InterfaceLocales::rawValue(locale)));
+            expectNone(viewFaults(&stage, image));
+            // The whole index, below the fold as well.
+            const QImage whole = index->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            save(whole,
+                 u"settings-index-whole-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                     InterfaceLocales::rawValue(locale)));
+
+            // Four cards in group order; every row at least 56 high; n − 1 hairlines, each
+            // starting 16 in from the card's leading edge.
+            const QList<SettingsGroupCard *> cards = index->cards();
+            ASSERT_EQ(cards.size(), 4);
+            for (qsizetype c = 0; c < cards.size(); ++c) {
+                SettingsGroupCard *card = cards[c];
+                EXPECT_EQ(card->group(), allSettingsGroups[size_t(c)]);
+                EXPECT_EQ(card->rows().size(), SettingsGroups::pages(card->group()).size());
+                const QList<Hairline *> rules = card->card()->findChildren<Hairline *>();
+                EXPECT_EQ(rules.size(), card->rows().size() - 1);
+                for (Hairline *rule : rules)
+                    EXPECT_EQ(rule->x() - card->card()->cardRect().left(), 16);
+                for (SettingsRouteRow *row : card->rows()) {
+                    EXPECT_GE(row->height(), 56);
+                    EXPECT_EQ(row->width(), int(card->card()->cardRect().width()));
+                }
+                EXPECT_LE(card->width() - card->card()->shadowRoom().left()
+                              - card->card()->shadowRoom().right(),
+                          680 - 96);
+            }
+            // The cards stand 48 in from the room's edge, in line with the header's text.
+            const QRectF firstCard = cards.first()->card()->cardRect().translated(
+                cards.first()->card()->mapTo(&stage, QPoint(0, 0)));
+            EXPECT_EQ(firstCard.left(), 48);
+            // 32 between one card and the next group's heading.
+            const int gap = cards[1]->mapTo(&stage, QPoint(0, 0)).y()
+                - int(cards[0]->card()->cardRect().bottom()
+                      + cards[0]->card()->mapTo(&stage, QPoint(0, 0)).y());
+            EXPECT_NEAR(gap, 32, 1);
+
+            // The fault row: its mark in the fault colour at full strength, its value too.
+            SettingsRouteRow *fault = index->row(SettingsPage::permissions);
+            EXPECT_EQ(fault->markWidth(), paper ? 1.5 : 2.0);
+            const QPoint markCentre = fault->mapTo(
+                index, QPoint(int(fault->markRect().left()), int(fault->markRect().center().y())));
+            EXPECT_TRUE(near(whole.pixelColor(markCentre), Look::color(s.fault), 40));
+            EXPECT_EQ(fault->valueColor(), Look::color(s.fault));
+            EXPECT_EQ(fault->accessibleDescription(), u"Needs attention"_s);
+            // A quiet row shows no mark; the hovered one its quiet fill and mark.
+            SettingsRouteRow *quiet = index->row(SettingsPage::keys);
+            EXPECT_EQ(quiet->markColor().alpha(), 0);
+            EXPECT_EQ(quiet->valueColor(), Look::color(s.textBody));
+            EXPECT_TRUE(hovered->isHighlighted());
+            EXPECT_NEAR(hovered->markColor().alphaF(), 0.35, 0.01);
+            EXPECT_EQ(hovered->chevronColor(), Look::color(s.textQuiet));
+            EXPECT_EQ(quiet->chevronColor(), Look::color(s.textDisabled));
+            // Connectors has no value: no value text, no mark, no hint.
+            SettingsRouteRow *none = index->row(SettingsPage::connectors);
+            EXPECT_EQ(none->valueRect().width(), 0);
+            EXPECT_TRUE(none->accessibleDescription().isEmpty());
+
+            // The footer reads "Version …" and can be selected.
+            EXPECT_EQ(index->footer()->accessibleName(), u"Version 1.0.0 (42)"_s);
+            EXPECT_TRUE(index->footer()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
+    }
+}
+
+// Rows keep one line: a summary that does not fit is cut at its end; the highlight comes and goes
+// in 0.12 s and 0.18 s, or 0.072 s and 0.108 s under reduce motion.
+TEST_F(GalleryTest, SettingsRowNarrowAndItsMotion)
+{
+    Look::setAnimationsEnabled(true);
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        DisplayOptions options;
+        options.reduceMotion = reduce;
+        desktop.setDisplayOptions(options);
+        SettingsRouteRow row(SettingsPage::sound);
+        row.setValue(SettingsValue { u"Normal cue, no pill"_s, false });
+        row.resize(360, 56);
+        row.show();
+        const QString full = SettingsPages::summary(SettingsPage::sound);
+        EXPECT_NE(row.shownSummary(), full);
+        EXPECT_TRUE(row.shownSummary().endsWith(u'…'));
+        hover(&row, true);
+        EXPECT_EQ(row.lastHighlightMs(), reduce ? 72 : 120);
+        hover(&row, false);
+        EXPECT_EQ(row.lastHighlightMs(), reduce ? 108 : 180);
+    }
+    Look::setAnimationsEnabled(false);
+    setPaper(true);
+    auto *narrow = new SettingsRouteRow(SettingsPage::sound);
+    narrow->setValue(SettingsValue { u"Normal cue, no pill"_s, false });
+    narrow->setEnds(true, true);
+    Stage stage(narrow);
+    stage.show();
+    save(render(&stage, 400), u"settings-row-narrow-light"_s);
+}
+
+// The page frame around a page not built yet, and around the About page's place.
+TEST_F(GalleryTest, SettingsPageFrameWithPlaceholder)
+{
+    for (const InterfaceLocale locale : settingsLocales) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            SCOPED_TRACE(std::string(lookName(paper)) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            SettingsRoomView *room = seededRoom();
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(roomSize());
+            room->activate();
+            room->route().open(SettingsPage::privacy);
+            for (int pass = 0; pass < 3; ++pass) {
+                stage.layout()->activate();
+                QApplication::processEvents();
+            }
+            ASSERT_NE(room->frame(), nullptr);
+            const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            save(image,
+                 u"settings-frame-placeholder-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                           InterfaceLocales::rawValue(locale)));
+            expectNone(viewFaults(&stage, image));
+            auto *placeholder = qobject_cast<SettingsPagePlaceholder *>(room->pageView());
+            ASSERT_NE(placeholder, nullptr);
+            // The notice stays within 520 and starts 48 in, 24 under the rule.
+            EXPECT_LE(placeholder->notice()->width(), 520);
+            QLabel *message = placeholder->notice()->messageLabel();
+            EXPECT_GE(message->height(), message->heightForWidth(message->width()))
+                << "the notice's message shows whole";
+            EXPECT_EQ(placeholder->mapTo(&stage, QPoint(0, 0)).x(), 48);
+            auto *rule = room->frame()->findChild<SignatureRule *>();
+            ASSERT_NE(rule, nullptr);
+            EXPECT_EQ(placeholder->mapTo(&stage, QPoint(0, 0)).y()
+                          - (rule->mapTo(&stage, QPoint(0, 0)).y() + rule->height()),
+                      24);
+            EXPECT_EQ(room->frame()->header()->backLink()->accessibleName().isEmpty(), false);
+        }
+    }
+}
+
+// The segmented control in its states: current, hovered, faulted (current and not).
+TEST_F(GalleryTest, SettingsSegmentTrack)
+{
+    const auto &s = style::surface();
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        SCOPED_TRACE(lookName(paper));
+        auto *system = new SettingsSegment(u"System"_s, true);
+        auto *light = new SettingsSegment(u"Light"_s, false);
+        auto *dark = new SettingsSegment(u"Dark"_s, false, true);
+        auto *track = new SettingsSegmentTrack(u"Appearance"_s, { system, light, dark });
+        Stage stage(track);
+        stage.show();
+        hover(light, true);
+        const QImage image = render(&stage);
+        save(image, u"settings-segments-%1"_s.arg(QLatin1String(lookName(paper))));
+        expectNone(viewFaults(&stage, image));
+
+        EXPECT_EQ(system->height(), 28);
+        EXPECT_EQ(track->height(), 32) << "2 around the 28-high segments";
+        EXPECT_EQ(track->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        EXPECT_EQ(system->backgroundColor(), Look::color(s.accentQuiet));
+        EXPECT_EQ(system->underlineColor(), Look::color(s.accent));
+        EXPECT_EQ(system->underlineOpacity(), 1.0);
+        EXPECT_EQ(light->underlineOpacity(), 0.0);
+        EXPECT_EQ(dark->underlineColor(), Look::color(s.fault));
+        EXPECT_EQ(dark->accessibleDescription(), u"Needs attention"_s);
+        EXPECT_EQ(light->backgroundColor(), Look::color(s.fillQuiet));
+        // A current segment with a fault keeps the accent underline.
+        SettingsSegment both(u"Both"_s, true, true);
+        EXPECT_EQ(both.underlineColor(), Look::color(s.accent));
+        EXPECT_TRUE(system->isChecked());
+    }
+}
+
+// Fact cards: rules only between rows, the 180-wide label column, a long value cut in its middle
+// while the detail under it wraps.
+TEST_F(GalleryTest, SettingsFactCards)
+{
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        SCOPED_TRACE(lookName(paper));
+        auto *one = new SettingsFactCard(
+            { { u"Version"_s, u"2.4.1"_s, std::nullopt, false, std::nullopt } });
+        auto *three = new SettingsFactCard({
+            { u"Version"_s, u"2.4.1"_s, u"Quillora 2.4.1 is the latest version."_s, true,
+              SettingsFactRow::Action { u"Check Now"_s, {} } },
+            { u"Path"_s,
+              u"~/.local/opt/quillora/releases/2026-12-01/very/deep/folder/bin/quillora"_s,
+              std::nullopt, true, std::nullopt },
+            { u"System"_s, u"Debian GNU/Linux 12 (bookworm)"_s, std::nullopt, true, std::nullopt },
+        });
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(one);
+        layout->addWidget(three);
+        Stage stage(column);
+        stage.show();
+        const QImage image = render(&stage, 600);
+        save(image, u"settings-facts-%1"_s.arg(QLatin1String(lookName(paper))));
+        expectNone(viewFaults(&stage, image));
+
+        EXPECT_TRUE(one->findChildren<Hairline *>().isEmpty());
+        const QList<Hairline *> rules = three->findChildren<Hairline *>();
+        ASSERT_EQ(rules.size(), 2);
+        for (Hairline *rule : rules) {
+            EXPECT_EQ(rule->x() - three->cardRect().left(), 16);
+            EXPECT_EQ(int(three->cardRect().right()) - (rule->x() + rule->width()), 0);
+        }
+        for (SettingsFactRowView *row : three->rows()) {
+            EXPECT_EQ(row->labelLabel()->width(), 180);
+            EXPECT_EQ(row->valueLabel()->x(), three->rows().first()->valueLabel()->x());
+        }
+        const QString path = three->rows()[1]->shownValue();
+        EXPECT_TRUE(path.startsWith(u"~/.local"_s)) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(u"bin/quillora"_s)) << path.toStdString();
+        EXPECT_TRUE(path.contains(u'…'));
+        EXPECT_EQ(three->rows()[0]->accessibleName(), u"Version, 2.4.1"_s);
+        EXPECT_TRUE(three->rows()[0]->detailLabel()->wordWrap());
+        EXPECT_NE(three->rows()[0]->actionButton(), nullptr);
+    }
+}

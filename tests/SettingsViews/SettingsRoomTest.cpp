@@ -1,0 +1,217 @@
+#include "Base/Clock.h"
+#include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
+#include "Kit/Cards.h"
+#include "Kit/Rules.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/SettingsPageFrame.h"
+#include "Settings/SettingsPageView.h"
+#include "Settings/SettingsRoomView.h"
+#include "SettingsRoom/RequirementFocus.h"
+#include "SettingsRoom/SettingsNavigator.h"
+#include "Shell/AppModels.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page the registry makes: one button that asks for another page.
+class MadePage final : public SettingsPageView {
+public:
+    explicit MadePage(SettingsPage page)
+        : SettingsPageView(page)
+    {
+        setAccessibleName(u"made"_s);
+    }
+};
+
+class SettingsRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        store = std::make_unique<ReadinessStore>(FakeReadinessProbe::allGranted(),
+                                                 OnboardingProgressFile(folder.path()), true,
+                                                 Clock::system());
+    }
+
+    SettingsRoomView *makeRoom()
+    {
+        SettingsRoomView::Sources sources;
+        sources.readiness = store.get();
+        sources.focus = &focus;
+        sources.value = [this](SettingsPage page) -> std::optional<SettingsValue> {
+            if (page == SettingsPage::permissions)
+                return permissions;
+            if (page == SettingsPage::connectors)
+                return std::nullopt;
+            return SettingsValue { SettingsPages::rawValue(page) + u" value"_s, false };
+        };
+        sources.makePage = [this](SettingsPage page, QWidget *) -> SettingsPageView * {
+            ++made;
+            return page == SettingsPage::about ? new MadePage(page) : nullptr;
+        };
+        sources.version = u"2.4.1 (118)"_s;
+        room = new SettingsRoomView(std::move(sources));
+        room->resize(1000, 760);
+        room->show();
+        QApplication::setActiveWindow(room);
+        room->activate();
+        return room;
+    }
+
+    void TearDown() override { delete room; }
+
+    QTemporaryDir folder;
+    RequirementFocus focus;
+    std::unique_ptr<ReadinessStore> store;
+    SettingsValue permissions { u"All granted"_s, false };
+    SettingsRoomView *room = nullptr;
+    int made = 0;
+};
+
+} // namespace
+
+TEST_F(SettingsRoom, ARowOpensItsPageInTheFrameAndTheBackLinkReturns)
+{
+    makeRoom();
+    ASSERT_NE(room->index(), nullptr) << "entering the room lands on the index";
+    SettingsRouteRow *about = room->index()->row(SettingsPage::about);
+    ASSERT_NE(about, nullptr);
+    QTest::mouseClick(about, Qt::LeftButton);
+    ASSERT_NE(room->frame(), nullptr);
+    EXPECT_EQ(room->index(), nullptr);
+    EXPECT_EQ(room->frame()->page(), SettingsPage::about);
+    EXPECT_EQ(room->frame()->header()->titleLabel()->accessibleName(), u"This copy of Quillora."_s);
+    EXPECT_EQ(room->pageView()->accessibleName(), u"made"_s);
+
+    ASSERT_NE(room->frame()->header()->backLink(), nullptr);
+    QTest::mouseClick(room->frame()->header()->backLink(), Qt::LeftButton);
+    ASSERT_NE(room->index(), nullptr);
+    EXPECT_EQ(room->route().page(), std::nullopt);
+}
+
+TEST_F(SettingsRoom, BackKeysReturnToTheIndexAndDoNothingThere)
+{
+    makeRoom();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    for (const QKeyCombination key : { QKeyCombination(Qt::CTRL, Qt::Key_BracketLeft),
+                                       QKeyCombination(Qt::ALT, Qt::Key_Left) }) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        room->route().open(SettingsPage::keys);
+        ASSERT_NE(room->frame(), nullptr);
+        QTest::keyClick(room->frame(), key.key(), key.keyboardModifiers());
+        EXPECT_EQ(room->route().page(), std::nullopt);
+        ASSERT_NE(room->index(), nullptr);
+        QTest::keyClick(room->index(), key.key(), key.keyboardModifiers());
+        EXPECT_EQ(room->route().page(), std::nullopt);
+    }
+}
+
+TEST_F(SettingsRoom, APageWithoutAViewShowsThePlaceholderInsideTheFrame)
+{
+    makeRoom();
+    room->route().open(SettingsPage::privacy);
+    ASSERT_NE(room->frame(), nullptr);
+    auto *placeholder = qobject_cast<SettingsPagePlaceholder *>(room->pageView());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->page(), SettingsPage::privacy);
+    EXPECT_EQ(SettingsPagePlaceholder::title(SettingsPage::privacy), u"Privacy isn't here yet."_s);
+    const QList<QLabel *> labels = placeholder->findChildren<QLabel *>();
+    QStringList texts;
+    for (QLabel *label : labels)
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u'\n').contains(u"Privacy isn't here yet."_s))
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(room->frame()->header()->titleLabel()->accessibleName(),
+              u"What stays on this computer, and what does not."_s);
+}
+
+TEST_F(SettingsRoom, EveryVisitMakesTheViewAfresh)
+{
+    makeRoom();
+    room->route().open(SettingsPage::about);
+    const QPointer<SettingsPageView> first = room->pageView();
+    room->route().back();
+    room->route().open(SettingsPage::about);
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(first.isNull()) << "the old page is gone, not hidden";
+    EXPECT_NE(room->pageView(), nullptr);
+}
+
+TEST_F(SettingsRoom, RowsShowValuesFaultsAndNothingWhereThereIsNoValue)
+{
+    permissions = { u"2 need you"_s, true };
+    makeRoom();
+    SettingsRouteRow *row = room->index()->row(SettingsPage::permissions);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(
+        row->accessibleName(),
+        u"Permissions, What the desktop has to allow, and how to give it back., 2 need you"_s);
+    EXPECT_EQ(row->accessibleDescription(), u"Needs attention"_s);
+    EXPECT_EQ(row->markColor().alphaF(), 1.0) << "a fault shows its mark without the pointer";
+
+    SettingsRouteRow *connectors = room->index()->row(SettingsPage::connectors);
+    EXPECT_EQ(connectors->value(), std::nullopt);
+    EXPECT_EQ(connectors->accessibleName(),
+              u"Other tools, Claude, ChatGPT and other MCP clients, and what they may read."_s);
+    EXPECT_TRUE(connectors->accessibleDescription().isEmpty());
+    EXPECT_EQ(connectors->markColor().alpha(), 0);
+
+    // A value that changes shows without reopening the room.
+    permissions = { u"All granted"_s, false };
+    room->refreshValues();
+    EXPECT_EQ(row->value(), (SettingsValue { u"All granted"_s, false }));
+    EXPECT_TRUE(row->accessibleDescription().isEmpty());
+    EXPECT_EQ(room->index()->footer()->accessibleName(), u"Version 2.4.1 (118)"_s);
+}
+
+TEST_F(SettingsRoom, AFocusedRequirementLandsOnPermissionsAndLeavingLetsItGo)
+{
+    focus.setRequirement(Requirement::accessibility);
+    makeRoom();
+    ASSERT_NE(room->frame(), nullptr);
+    EXPECT_EQ(room->frame()->page(), SettingsPage::permissions);
+    room->route().back();
+    EXPECT_EQ(focus.requirement(), std::nullopt);
+    room->deactivate();
+    room->activate();
+    EXPECT_NE(room->index(), nullptr);
+}
+
+// The room the registry makes follows the models the index reads, while it is open.
+TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
+{
+    QTemporaryDir folder;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes(preferences);
+    NotesPreferences notes { NotesSettingsStore(folder.path()), folder.path() };
+    AppModels models;
+    models.themes = &themes;
+    models.notesPreferences = &notes;
+    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models, nullptr));
+    room->activate();
+    SettingsRouteRow *about = room->index()->row(SettingsPage::about);
+    EXPECT_EQ(about->value()->text, u"Light"_s);
+    themes.setTheme(AppTheme::Dark);
+    EXPECT_EQ(about->value()->text, u"Dark"_s);
+
+    NotesSettings settings = notes.settings();
+    settings.rootPath = u"/home/ada/Writing/"_s;
+    notes.setSettings(settings);
+    EXPECT_EQ(room->index()->row(SettingsPage::notes)->value()->text, u"Writing"_s)
+        << "a trailing slash names the folder's last real component";
+}
