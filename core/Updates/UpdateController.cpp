@@ -1,0 +1,257 @@
+#include "Updates/UpdateController.h"
+
+#include "Base/Environment.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Interface/PreferenceStore.h"
+#include "Service/HttpExchange.h"
+#include "Service/NetworkError.h"
+
+#include <QtCore/QPointer>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
+
+namespace Quillora {
+
+using Failure = UpdateCheckFailure;
+using Kind = UpdateCheckFailure::Kind;
+
+UpdateConfiguration UpdateConfiguration::fromBuild()
+{
+    UpdateConfiguration configuration;
+    const QString feed = QStringLiteral(QUILLORA_UPDATE_FEED_URL);
+    if (!feed.isEmpty())
+        configuration.feed = QUrl(feed, QUrl::StrictMode);
+    configuration.publicKey = QByteArray::fromBase64(QByteArrayLiteral(QUILLORA_UPDATE_PUBLIC_KEY));
+    configuration.scheduledChecks = QUILLORA_UPDATE_SCHEDULED;
+    return configuration;
+}
+
+// Client ---------------------------------------------------------------------------------------
+
+UpdateFeedClient::UpdateFeedClient(QNetworkAccessManager &network, std::shared_ptr<Clock> clock,
+                                   UpdateConfiguration configuration)
+    : m_network(network)
+    , m_clock(std::move(clock))
+    , m_configuration(std::move(configuration))
+{
+}
+
+namespace {
+
+bool isLoopback(const QUrl &url)
+{
+    return QHostAddress(url.host()).isLoopback();
+}
+
+// A redirect is followed to https, or from a loopback feed to loopback; anything else would
+// fetch the feed over a less safe road than the build asked for.
+bool mayFollow(const QUrl &from, const QUrl &to)
+{
+    if (to.scheme() == u"https")
+        return true;
+    return to.scheme() == u"http" && isLoopback(from) && isLoopback(to);
+}
+
+} // namespace
+
+QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(QUrl url,
+                                                                                double deadline)
+{
+    for (int hop = 0; hop < 4; ++hop) {
+        QNetworkRequest request
+            = Http::makeRequest(url, std::chrono::milliseconds(qint64(deadline * 1000) + 1000));
+        Http::ReplyPtr reply(m_network.get(request));
+        const double left = deadline - m_clock->uptime();
+        if (left <= 0)
+            co_return Failure { Kind::deadline, {} };
+        Http::ReplyDeadline bound(reply.get(), *m_clock, std::chrono::duration<double>(left));
+        std::optional<int> status;
+        try {
+            status = co_await Http::waitForStatus(reply.get());
+        } catch (const NetworkError &error) {
+            co_return Failure { error.code() == QNetworkReply::TimeoutError ? Kind::deadline
+                                                                            : Kind::network,
+                                error.description() };
+        }
+        if (!status)
+            co_return Failure { Kind::network, QStringLiteral("no answer") };
+        if (*status >= 300 && *status < 400) {
+            const QUrl target = url.resolved(
+                QUrl(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode));
+            Http::stop(reply.get());
+            if (!target.isValid() || !mayFollow(url, target))
+                co_return Failure { Kind::insecureRedirect, target.scheme() };
+            url = target;
+            continue;
+        }
+        if (*status != 200) {
+            Http::stop(reply.get());
+            co_return Failure { Kind::httpStatus, QString::number(*status) };
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > UpdateFeeds::bodyCap) {
+            Http::stop(reply.get());
+            co_return Failure { Kind::tooLarge, {} };
+        }
+        QByteArray body;
+        QPointer<QNetworkReply> guard(reply.get());
+        try {
+            while (guard && !guard->isFinished()) {
+                body += guard->readAll();
+                if (body.size() > UpdateFeeds::bodyCap)
+                    break;
+                co_await Http::nextEvent(guard);
+            }
+            if (guard)
+                body += guard->readAll();
+            if (body.size() > UpdateFeeds::bodyCap) {
+                Http::stop(guard);
+                co_return Failure { Kind::tooLarge, {} };
+            }
+            if (!guard)
+                co_return Failure { Kind::network, QStringLiteral("cancelled") };
+            Http::throwIfTransportFailed(guard);
+        } catch (const NetworkError &error) {
+            co_return Failure { error.code() == QNetworkReply::TimeoutError ? Kind::deadline
+                                                                            : Kind::network,
+                                error.description() };
+        }
+        co_return body;
+    }
+    co_return Failure { Kind::insecureRedirect, QStringLiteral("too many redirects") };
+}
+
+QCoro::Task<std::variant<UpdateFeed, UpdateCheckFailure>> UpdateFeedClient::fetch()
+{
+    const double deadline = m_clock->uptime() + m_configuration.deadlineSeconds;
+    QUrl signatureURL = m_configuration.feed;
+    signatureURL.setPath(signatureURL.path() + QStringLiteral(".sig"));
+    std::variant<QByteArray, UpdateCheckFailure> body
+        = co_await get(m_configuration.feed, deadline);
+    if (auto *failure = std::get_if<UpdateCheckFailure>(&body))
+        co_return *failure;
+    std::variant<QByteArray, UpdateCheckFailure> signature = co_await get(signatureURL, deadline);
+    if (auto *failure = std::get_if<UpdateCheckFailure>(&signature))
+        co_return *failure;
+    co_return UpdateFeeds::read(std::get<QByteArray>(body), std::get<QByteArray>(signature),
+                                m_configuration.publicKey);
+}
+
+// Controller -----------------------------------------------------------------------------------
+
+UpdateController::UpdateController(PreferenceStore &preferences, QString runningVersion,
+                                   std::unique_ptr<UpdateFeedClient> client,
+                                   std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_running(std::move(runningVersion))
+    , m_client(std::move(client))
+    , m_clock(std::move(clock))
+    , m_memory(StoredVersion::standard(preferences, RememberedUpdate::key))
+    , m_policy(StoredVersion::standard(preferences, UpdateNoticePolicy::key))
+{
+}
+
+UpdateController::~UpdateController()
+{
+    m_schedule.cancel();
+}
+
+void UpdateController::setStatus(const UpdateStatus &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(m_status);
+}
+
+void UpdateController::start()
+{
+    setStatus(m_memory.status(m_running));
+    if (m_status.hasUpdate())
+        DiagnosticsLog::diag(QStringLiteral("update · ") + m_status.version()
+                             + QStringLiteral(" was already known at launch"));
+    schedule();
+}
+
+void UpdateController::schedule()
+{
+    if (!m_client || !m_client->configuration().scheduledChecks)
+        return;
+    m_schedule.cancel();
+    m_schedule = m_clock->schedule(m_client->configuration().scheduleSeconds, this, [this] {
+        check(false);
+        schedule();
+    });
+}
+
+void UpdateController::checkNowIfAsked(const Environment &environment)
+{
+    if (!m_client
+        || !updateCheckRequested(environment.value(QStringLiteral("QUILLORA_UPDATE_CHECK_NOW"))))
+        return;
+    DiagnosticsLog::diag(QStringLiteral("update · running the scheduled check now"));
+    check(false);
+}
+
+void UpdateController::checkForUpdates()
+{
+    if (!m_client) {
+        m_failure = Failure { Kind::unavailable, {} };
+        Q_EMIT userCheckFinished();
+        return;
+    }
+    setStatus(UpdateStatus::checking());
+    check(true);
+}
+
+QCoro::Task<> UpdateController::check(bool userInitiated)
+{
+    if (userInitiated)
+        m_userWaiting = true;
+    if (!m_client || m_inFlight)
+        co_return;
+    m_inFlight = true;
+    QPointer<UpdateController> self(this);
+    std::variant<UpdateFeed, UpdateCheckFailure> outcome = co_await m_client->fetch();
+    if (!self)
+        co_return;
+    m_inFlight = false;
+    if (const auto *feed = std::get_if<UpdateFeed>(&outcome)) {
+        m_failure.reset();
+        if (UpdateVersions::isNewer(feed->version, m_running)) {
+            found(*feed);
+        } else {
+            m_found.reset();
+            setStatus(UpdateStatus::current());
+            m_memory.forget();
+            DiagnosticsLog::diag(QStringLiteral("update · none available"));
+        }
+    } else {
+        m_failure = std::get<UpdateCheckFailure>(outcome);
+        setStatus(UpdateStatus::failed());
+        DiagnosticsLog::diag(QStringLiteral("update · check failed: ") + m_failure->reason());
+    }
+    if (m_userWaiting) {
+        m_userWaiting = false;
+        Q_EMIT userCheckFinished();
+    }
+}
+
+void UpdateController::found(const UpdateFeed &feed)
+{
+    const QString &version = feed.version;
+    m_found = feed;
+    setStatus(UpdateStatus::available(version));
+    m_memory.remember(version);
+    DiagnosticsLog::diag(QStringLiteral("update · found ") + version);
+    if (!m_policy.shouldAnnounce(version, m_running))
+        return;
+    // Recorded before anything is shown, so a version is never announced twice even when the
+    // desktop has no notification service.
+    m_policy.recordAnnounced(version);
+    DiagnosticsLog::diag(QStringLiteral("update · notifying about ") + version);
+    Q_EMIT announce(version, feed.page);
+}
+
+} // namespace Quillora
