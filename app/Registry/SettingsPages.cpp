@@ -5,10 +5,17 @@
 #include "Language/LanguagesModel.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Settings/Pages/AboutSettingsPage.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
+#include "SettingsRoom/AboutRules.h"
 #include "Updates/Version.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QSysInfo>
+#include <QtGui/QGuiApplication>
 
 #include <array>
 
@@ -19,6 +26,29 @@ namespace {
 template<SettingsPage page> SettingsPageView *placeholder(const AppModels &, QWidget *parent)
 {
     return new SettingsPagePlaceholder(page, parent);
+}
+
+SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
+{
+    AboutSettingsPage::Models about;
+    about.readiness = models.readiness;
+    about.themes = models.themes;
+    about.version = BuildIdentity::version();
+    about.executablePath = QCoreApplication::applicationFilePath();
+    about.homeFolder = QDir::homePath();
+    about.system = QSysInfo::prettyProductName();
+    if (const QString desktop = QGuiApplication::desktopFileName(); !desktop.isEmpty())
+        about.desktopIdentifier = desktop;
+    if (ReadinessStore *store = models.readiness) {
+        QPointer<ReadinessStore> guard(store);
+        about.resetOnboarding = [guard] {
+            if (!guard)
+                return;
+            guard->progress() = AboutRules::resetProgress(guard->progress());
+            guard->save();
+        };
+    }
+    return new AboutSettingsPage(std::move(about), parent);
 }
 
 // The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
@@ -117,7 +147,7 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
     { SettingsPage::privacy, placeholder<SettingsPage::privacy>, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
-    { SettingsPage::about, placeholder<SettingsPage::about>, aboutValue },
+    { SettingsPage::about, makeAbout, aboutValue },
     { SettingsPage::account, placeholder<SettingsPage::account>, accountValue },
     { SettingsPage::dataAndPrivacy, placeholder<SettingsPage::dataAndPrivacy>,
       dataAndPrivacyValue },

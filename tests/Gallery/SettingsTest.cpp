@@ -1,7 +1,11 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
+#include "Base/Clock.h"
+#include "Interface/PreferenceStore.h"
 #include "Kit/Buttons.h"
+#include "Kit/Style/KitStyle.h"
+#include "Settings/Pages/AboutSettingsPage.h"
 #include "Kit/Cards.h"
 #include "Kit/Rules.h"
 #include "Settings/SettingsFactCard.h"
@@ -11,6 +15,12 @@
 #include "Settings/SettingsRoomView.h"
 #include "Settings/SettingsSegment.h"
 #include "Shell/Room.h"
+#include "Updates/UpdateController.h"
+#include "Updates/UpdateCopy.h"
+#include "support/RunTask.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtWidgets/QCheckBox>
 
 #include <QtWidgets/QLabel>
 
@@ -308,5 +318,88 @@ TEST_F(GalleryTest, SettingsFactCards)
         EXPECT_EQ(three->rows()[0]->accessibleName(), u"Version, 2.4.1"_s);
         EXPECT_TRUE(three->rows()[0]->detailLabel()->wordWrap());
         EXPECT_NE(three->rows()[0]->actionButton(), nullptr);
+    }
+}
+
+// The About page in each update state, light and dark, English and German.
+TEST_F(GalleryTest, SettingsAboutPage)
+{
+    MemoryPreferenceStore aboutPreferences;
+    struct State {
+        const char *name;
+        UpdateStatus status;
+    };
+    const State states[] = {
+        { "current", UpdateStatus::current() },
+        { "checking", UpdateStatus::checking() },
+        { "failed", UpdateStatus::failed() },
+        { "available", UpdateStatus::available(u"1.4.0"_s) },
+    };
+    for (const InterfaceLocale locale : settingsLocales) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const State &state : states) {
+                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper) + " "
+                             + InterfaceLocales::rawValue(locale).toStdString());
+                // A controller whose memory gives the state at start (checking: a check
+                // refused by a build without a feed would not show it, so a seeded one).
+                MemoryPreferenceStore memory;
+                if (state.status.hasUpdate())
+                    memory.setValue(RememberedUpdate::key, state.status.version());
+                UpdateConfiguration configuration;
+                configuration.feed = QUrl(u"http://127.0.0.1:9/feed.json"_s);
+                QNetworkAccessManager network;
+                UpdateController updates(
+                    memory, u"1.0.0"_s,
+                    std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
+                    Clock::system());
+                updates.start();
+                AboutSettingsPage::Models models;
+                models.themes = themes.get();
+                models.updates = &updates;
+                models.loginItemEnabled = [] { return true; };
+                models.setLoginItem = [](bool) { return true; };
+                models.version = u"1.0.0 (42)"_s;
+                models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
+                models.homeFolder = u"/home/ada"_s;
+                models.system = u"Debian GNU/Linux 12 (bookworm)"_s;
+                auto *page = new AboutSettingsPage(std::move(models));
+                if (state.status.kind() == UpdateStatus::Kind::checking)
+                    updates.checkForUpdates();
+                if (state.status.kind() == UpdateStatus::Kind::failed) {
+                    updates.checkForUpdates();
+                    Tests::processEventsUntil(
+                        [&] { return updates.status() == UpdateStatus::failed(); });
+                }
+                KitStyle kitStyle;
+                Stage stage(page, 48);
+                stage.setStyle(&kitStyle);
+                for (QWidget *child : stage.findChildren<QWidget *>())
+                    child->setStyle(&kitStyle);
+                stage.show();
+                const QImage image = render(&stage, 696);
+                save(image,
+                     u"settings-about-%1-%2-%3"_s.arg(QLatin1String(state.name),
+                                                      QLatin1String(lookName(paper)),
+                                                      InterfaceLocales::rawValue(locale)));
+                expectNone(viewFaults(&stage, image));
+                EXPECT_EQ(updates.status(), state.status);
+                SettingsFactRowView *version = page->buildCard()->rows().first();
+                EXPECT_EQ(version->detailLabel()->text(),
+                          UpdateCopy::settingsSummary(state.status, u"1.0.0 (42)"_s));
+                const std::optional<QString> action = UpdateCopy::settingsAction(state.status);
+                EXPECT_EQ(version->actionButton() != nullptr, action.has_value());
+                // Four facts, 180-wide labels, blocks 32 apart, at most 600 wide.
+                EXPECT_EQ(page->buildCard()->rows().size(), 4);
+                EXPECT_EQ(version->labelLabel()->width(), 180);
+                EXPECT_LE(page->width(), 600);
+                EXPECT_EQ(page->buildCard()->rows()[1]->shownValue(),
+                          u"~/.local/opt/quillora/bin/quillora"_s);
+                EXPECT_TRUE(page->loginSwitch()->isChecked());
+                if (updates.status().kind() == UpdateStatus::Kind::checking)
+                    Tests::processEventsUntil([&] { return updates.canCheck(); });
+            }
+        }
     }
 }

@@ -1,0 +1,225 @@
+#include "Settings/Pages/AboutSettingsPage.h"
+
+#include "Interface/Strings.h"
+#include "Interface/ThemeStore.h"
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/KitStyle.h"
+#include "Onboarding/PermissionReport.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Settings/SettingsFactCard.h"
+#include "Settings/SettingsIndexView.h"
+#include "Settings/SettingsSegment.h"
+#include "SettingsRoom/AboutRules.h"
+#include "Updates/UpdateController.h"
+#include "Updates/UpdateCopy.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace Quillora {
+
+namespace {
+
+QVBoxLayout *block(QVBoxLayout *page, const QString &title)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(12);
+    column->addWidget(makeSectionHeading(title));
+    page->addLayout(column);
+    return column;
+}
+
+// A quiet note of at most 520 wide. In a row with a stretch, so its wrapped height is measured
+// at the width it gets rather than at the page's.
+QHBoxLayout *note(const QString &text)
+{
+    auto *label = new TokenLabel(text, style::TypeStyle::Secondary, style::surface().textQuiet);
+    label->setWordWrap(true);
+    label->setMaximumWidth(520);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label, 1);
+    row->addStretch(0);
+    return row;
+}
+
+} // namespace
+
+AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
+    : SettingsPageView(SettingsPage::about, parent)
+    , m_models(std::move(models))
+{
+    setMaximumWidth(600);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(32);
+
+    // This build.
+    QVBoxLayout *build = block(page, QStringLiteral("This build"));
+    m_build = new SettingsFactCard({ {}, {}, {}, {} });
+    build->addWidget(m_build);
+    refreshBuild();
+    if (m_models.updates)
+        connect(m_models.updates, &UpdateController::statusChanged, this,
+                [this] { refreshBuild(); });
+    if (m_models.readiness)
+        connect(m_models.readiness, &ReadinessStore::readinessChanged, this,
+                [this] { refreshBuild(); });
+
+    // Appearance.
+    QVBoxLayout *appearance = block(page, QStringLiteral("Appearance"));
+    QList<SettingsSegment *> segments;
+    for (const AppTheme theme : AboutRules::themes) {
+        auto *segment = new SettingsSegment(AboutRules::themeTitle(theme), false);
+        connect(segment, &QAbstractButton::clicked, this, [this, theme] {
+            if (m_models.themes)
+                m_models.themes->setTheme(theme);
+        });
+        segments << segment;
+    }
+    m_appearance = new SettingsSegmentTrack(QStringLiteral("Appearance"), segments,
+                                            [this](int delta) { stepTheme(delta); });
+    appearance->addWidget(m_appearance, 0, Qt::AlignLeading);
+    appearance->addLayout(note(QStringLiteral(
+        "System follows the desktop, including the switch it makes at sunset. Light is white; "
+        "Dark is near-black.")));
+    refreshAppearance();
+    if (m_models.themes)
+        connect(m_models.themes, &ThemeStore::themeChanged, this, [this] { refreshAppearance(); });
+
+    // At login.
+    QVBoxLayout *login = block(page, QStringLiteral("At login"));
+    m_login = new QCheckBox(QStringLiteral("Launch Quillora at login"));
+    KitStyle::makeSwitch(*m_login);
+    m_login->setAccessibleName(m_login->text());
+    m_login->setEnabled(bool(m_models.loginItemEnabled) && bool(m_models.setLoginItem));
+    m_login->setChecked(m_models.loginItemEnabled && m_models.loginItemEnabled());
+    connect(m_login, &QCheckBox::toggled, this, [this](bool on) { loginToggled(on); });
+    login->addWidget(m_login);
+
+    // Starting over.
+    QVBoxLayout *over = block(page, QStringLiteral("Starting over"));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_copy = new TextButton(QStringLiteral("Copy diagnostics"), TextButton::secondary());
+    m_copy->setAccessibleName(m_copy->text());
+    connect(m_copy, &QAbstractButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(diagnostics()); });
+    m_reset = new TextButton(QStringLiteral("Reset onboarding"),
+                             TextButton::quiet(style::TypeStyle::Secondary));
+    m_reset->setAccessibleName(m_reset->text());
+    connect(m_reset, &QAbstractButton::clicked, this, [this] { confirmResetOnboarding(); });
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_reset);
+    buttons->addStretch(1);
+    over->addLayout(buttons);
+    over->addLayout(note(QStringLiteral(
+        "Diagnostics go to the clipboard and nowhere else — the four lines above, plus whichever "
+        "permission is unhappy. Resetting runs the first-run flow again; no permission changes "
+        "and no note is deleted, ever.")));
+    page->addStretch(1);
+}
+
+void AboutSettingsPage::refreshBuild()
+{
+    const QString version = m_models.version;
+    SettingsFactRow versionRow { QStringLiteral("Version"), version, std::nullopt, true,
+                                 std::nullopt };
+    if (UpdateController *updates = m_models.updates) {
+        versionRow.detail = UpdateCopy::settingsSummary(updates->status(), version);
+        // While a check runs there is nothing to press, so a second check cannot start here.
+        if (const std::optional<QString> action = UpdateCopy::settingsAction(updates->status());
+            action && updates->isAvailable()) {
+            QPointer<UpdateController> target(updates);
+            versionRow.action = SettingsFactRow::Action { *action, [target] {
+                                                             if (target)
+                                                                 target->checkForUpdates();
+                                                         } };
+        }
+    }
+    const QList<SettingsFactRow> rows {
+        versionRow,
+        { QStringLiteral("Path"),
+          AboutRules::homeAbbreviated(m_models.executablePath, m_models.homeFolder), std::nullopt,
+          true, std::nullopt },
+        { QStringLiteral("System"), m_models.system, std::nullopt, true, std::nullopt },
+        { QStringLiteral("Stale grants repaired"),
+          QString::number(m_models.readiness ? m_models.readiness->progress().staleGrantCount : 0),
+          std::nullopt, true, std::nullopt },
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_build->setRow(i, rows[i]);
+}
+
+void AboutSettingsPage::refreshAppearance()
+{
+    const AppTheme current = m_models.themes ? m_models.themes->theme() : AppTheme::System;
+    const QList<SettingsSegment *> segments = m_appearance->segments();
+    for (qsizetype i = 0; i < segments.size(); ++i)
+        segments[i]->setCurrent(AboutRules::themes[size_t(i)] == current);
+}
+
+void AboutSettingsPage::stepTheme(int delta)
+{
+    if (!m_models.themes)
+        return;
+    m_models.themes->setTheme(AboutRules::stepTheme(m_models.themes->theme(), delta));
+}
+
+void AboutSettingsPage::loginToggled(bool on)
+{
+    if (!m_models.setLoginItem || !m_models.loginItemEnabled)
+        return;
+    const bool took = m_models.setLoginItem(on);
+    const bool live = m_models.loginItemEnabled();
+    if (m_models.readiness) {
+        m_models.readiness->progress().launchAtLogin
+            = AboutRules::launchAtLoginAfter(on, took, live);
+        m_models.readiness->save();
+    }
+    // The switch shows what the desktop has, not what was asked for.
+    if (live != m_login->isChecked()) {
+        const QSignalBlocker quiet(m_login);
+        m_login->setChecked(live);
+    }
+}
+
+QString AboutSettingsPage::diagnostics() const
+{
+    const Requirement requirement = m_models.readiness
+        ? AboutRules::diagnosticsRequirement(m_models.readiness->readiness())
+        : Requirement::microphone;
+    return PermissionReport::diagnostics(
+        requirement,
+        { m_models.version, m_models.desktopIdentifier, m_models.executablePath, m_models.system });
+}
+
+void AboutSettingsPage::confirmResetOnboarding()
+{
+    const bool confirmed = m_models.confirmReset ? m_models.confirmReset(this) : askToReset(this);
+    if (confirmed && m_models.resetOnboarding)
+        m_models.resetOnboarding();
+}
+
+bool AboutSettingsPage::askToReset(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setText(QStringLiteral("Reset onboarding?"));
+    box.setInformativeText(QStringLiteral("Quillora runs the first-run flow again. No permissions "
+                                          "change, and no notes are deleted, ever."));
+    QPushButton *reset = box.addButton(Strings::get(Strings::Key::reset), QMessageBox::AcceptRole);
+    QPushButton *cancel
+        = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(reset);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == reset;
+}
+
+} // namespace Quillora

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Settings/SettingsPageView.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+
+class QCheckBox;
+
+namespace Quillora {
+
+class ReadinessStore;
+class SettingsFactCard;
+class SettingsSegmentTrack;
+class TextButton;
+class ThemeStore;
+class UpdateController;
+
+// The About page: which build runs and where, whether a newer version waits, the appearance,
+// opening at login, diagnostics for support, and running onboarding again.
+class AboutSettingsPage final : public SettingsPageView {
+    Q_OBJECT
+public:
+    struct Models {
+        ReadinessStore *readiness = nullptr;
+        ThemeStore *themes = nullptr;
+        // None: this build has no updater; the version row then offers no check.
+        UpdateController *updates = nullptr;
+        // The desktop's login item, read live; none: the switch is off and disabled.
+        std::function<bool()> loginItemEnabled;
+        // Asks for on or off; true when the item is in that state afterwards.
+        std::function<bool(bool on)> setLoginItem;
+        // The facts of this copy.
+        QString version;
+        QString executablePath;
+        QString homeFolder;
+        QString system;
+        std::optional<QString> desktopIdentifier;
+        // Asks before onboarding is reset; a modal question with Reset as the default button
+        // and Cancel as the escape when empty.
+        std::function<bool(QWidget *parent)> confirmReset;
+        // Starts onboarding over once the user confirmed.
+        std::function<void()> resetOnboarding;
+    };
+
+    explicit AboutSettingsPage(Models models, QWidget *parent = nullptr);
+
+    SettingsFactCard *buildCard() const { return m_build; }
+    SettingsSegmentTrack *appearance() const { return m_appearance; }
+    QCheckBox *loginSwitch() const { return m_login; }
+    TextButton *copyDiagnosticsButton() const { return m_copy; }
+    TextButton *resetButton() const { return m_reset; }
+
+    // The five lines "Copy diagnostics" puts on the clipboard.
+    QString diagnostics() const;
+    void stepTheme(int delta);
+    void confirmResetOnboarding();
+
+    // Asks the user with the real dialog: Reset first and the default, Cancel the escape button.
+    static bool askToReset(QWidget *parent);
+
+private:
+    void refreshBuild();
+    void refreshAppearance();
+    void loginToggled(bool on);
+
+    Models m_models;
+    SettingsFactCard *m_build = nullptr;
+    SettingsSegmentTrack *m_appearance = nullptr;
+    QCheckBox *m_login = nullptr;
+    TextButton *m_copy = nullptr;
+    TextButton *m_reset = nullptr;
+};
+
+} // namespace Quillora
