@@ -39,6 +39,10 @@
 #include "Words/VocabularySync.h"
 #include "Words/WordList.h"
 #include "Words/WordsModel.h"
+#include "Updates/UpdateMemoryFile.h"
+#include "Updates/UpdateNotifier.h"
+#include "Updates/UpdateWindow.h"
+#include "Updates/Version.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
@@ -361,7 +365,45 @@ AppContext::AppContext(Options options)
     }
     parts.presentNotice = [this](const QString &text) { presentNotice(text); };
     m_coordinator = std::make_unique<Coordinator>(std::move(parts));
+    makeUpdates(options);
     wire();
+}
+
+void AppContext::makeUpdates(const Options &options)
+{
+    const UpdateConfiguration configuration
+        = options.updates.value_or(UpdateConfiguration::fromBuild());
+    std::unique_ptr<UpdateFeedClient> client;
+    if (configuration.isAvailable())
+        client = std::make_unique<UpdateFeedClient>(*m_network, m_clock, configuration);
+    m_updateMemory = std::make_unique<UpdateMemoryFile>(m_dataFolder);
+    m_updates = std::make_unique<UpdateController>(*m_updateMemory, Version::current(),
+                                                   std::move(client), m_clock);
+    m_updateNotifier = std::make_unique<UpdateNotifier>();
+    UpdateWindow::OpenPage openPage = options.openBrowser;
+    if (!openPage)
+        openPage = [notifier = m_updateNotifier.get()](const QUrl &url,
+                                                       std::function<void(bool)> answer) {
+            Browser::open(url, {}, notifier, std::move(answer));
+        };
+    // A found version is announced once; a click on its notification shows the update window
+    // with a fresh check, as the menu's "Check for Updates…" does.
+    QObject::connect(
+        m_updates.get(), &UpdateController::announce, m_updateNotifier.get(),
+        [notifier = m_updateNotifier.get()](const QString &version) { notifier->post(version); });
+    QObject::connect(m_updateNotifier.get(), &UpdateNotifier::activated, m_updates.get(),
+                     [updates = m_updates.get()] { updates->checkForUpdates(); });
+    QObject::connect(m_updates.get(), &UpdateController::userCheckFinished, m_updates.get(),
+                     [this, openPage] {
+                         if (!m_updateWindow)
+                             m_updateWindow = std::make_unique<UpdateWindow>(*m_updates, openPage);
+                         m_updateWindow->refresh();
+                         m_updateWindow->show();
+                         m_updateWindow->raise();
+                         m_updateWindow->activateWindow();
+                     });
+    m_updates->start();
+    m_updates->checkNowIfAsked(m_environment);
 }
 
 AppContext::~AppContext()

@@ -6,6 +6,7 @@
 #include "Base/Environment.h"
 #include "Onboarding/Requirement.h"
 #include "Pipeline/DictationController.h"
+#include "Updates/UpdateController.h"
 
 #include <QtCore/QString>
 
@@ -43,6 +44,9 @@ class ReadinessStore;
 class ShortcutFileStore;
 class SnippetStore;
 class TrayMenu;
+class UpdateMemoryFile;
+class UpdateNotifier;
+class UpdateWindow;
 class VocabularySyncService;
 class WordStore;
 class WordsModel;
@@ -91,6 +95,8 @@ public:
         std::function<void()> quit;
         // Shows a notice to the user; beside the pill when empty (and nowhere without one).
         std::function<void(const QString &)> presentNotice;
+        // The update feed; the build's configuration when none.
+        std::optional<UpdateConfiguration> updates;
     };
 
     // The notice of a browser sign-in that went through.
@@ -135,6 +141,12 @@ public:
     // The pill's context menu; none without a pill.
     QMenu *pillMenu() const { return m_pillMenu.get(); }
     ReadinessStore &readiness() const { return *m_readiness; }
+    // The update status the tray, the main menu, the badge and the About page read; its
+    // "Check for Updates…" is checkForUpdates().
+    UpdateController &updates() const { return *m_updates; }
+    UpdateNotifier &updateNotifier() const { return *m_updateNotifier; }
+    // The window with the result of a check the user asked for; none before the first.
+    UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
 
     // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
     // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
@@ -166,6 +178,7 @@ private:
     // The language code of the dictation that is starting, for the service.
     std::optional<QString> sessionLanguageCode() const;
     std::unique_ptr<AccountStore> makeAccountStore(const Options &options);
+    void makeUpdates(const Options &options);
 
     // Declared in construction order.
     std::shared_ptr<Clock> m_clock;
@@ -204,6 +217,10 @@ private:
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<Coordinator> m_coordinator;
+    std::unique_ptr<UpdateMemoryFile> m_updateMemory;
+    std::unique_ptr<UpdateController> m_updates;
+    std::unique_ptr<UpdateNotifier> m_updateNotifier;
+    std::unique_ptr<UpdateWindow> m_updateWindow;
 };
 
 } // namespace Quillora

@@ -4,12 +4,15 @@
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
 #include "Updates/UpdateFeed.h"
+#include "Updates/UpdateMemoryFile.h"
 #include "Updates/UpdateStatus.h"
 #include "Updates/Version.h"
 #include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonValue>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>
 
@@ -348,4 +351,32 @@ TEST(UpdateController, WithoutAFeedItRefusesAndNeverSticksAtChecking)
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(controller.lastFailure()->kind, UpdateCheckFailure::Kind::unavailable);
     EXPECT_FALSE(UpdateConfiguration {}.isAvailable());
+}
+
+TEST(UpdateMemoryFile, KeepsTheVersionsAcrossRunsAndForgetsByRemoving)
+{
+    QTemporaryDir folder;
+    {
+        UpdateMemoryFile memory(folder.path());
+        RememberedUpdate remembered(StoredVersion::standard(memory, RememberedUpdate::key));
+        remembered.remember(u"1.4.0"_s);
+    }
+    UpdateMemoryFile again(folder.path());
+    RememberedUpdate remembered(StoredVersion::standard(again, RememberedUpdate::key));
+    EXPECT_EQ(remembered.status(u"1.0.0"_s), UpdateStatus::available(u"1.4.0"_s));
+    remembered.forget();
+    QFile file(folder.filePath(UpdateMemoryFile::fileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("QuilloraKnownUpdateVersion"))
+        << "forgetting removes the key, it does not store null";
+
+    // A file that is not ours to read is kept aside, not overwritten.
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[not an object");
+    file.close();
+    UpdateMemoryFile damaged(folder.path());
+    EXPECT_EQ(damaged.value(RememberedUpdate::key), std::nullopt);
+    damaged.setValue(UpdateNoticePolicy::key, u"1.4.0"_s);
+    EXPECT_TRUE(QFile::exists(folder.filePath(UpdateMemoryFile::fileName + u".unreadable"_s)));
 }

@@ -1,0 +1,71 @@
+#include "Updates/UpdateNotifier.h"
+
+#include "Updates/UpdateCopy.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QVariantMap>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
+
+namespace Quillora {
+
+namespace {
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+const QString path = QStringLiteral("/org/freedesktop/Notifications");
+const QString interface = QStringLiteral("org.freedesktop.Notifications");
+} // namespace
+
+UpdateNotifier::UpdateNotifier(QDBusConnection bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+{
+    if (m_bus.isConnected())
+        m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                      SLOT(actionInvoked(uint, QString)));
+}
+
+void UpdateNotifier::post(const QString &version)
+{
+    // Asked without waiting: where no service answers, the call fails on its own and nothing is
+    // shown.
+    if (!m_bus.isConnected()) {
+        Q_EMIT posted(false);
+        return;
+    }
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quillora"));
+    call << QStringLiteral("Quillora") << uint(0) << QStringLiteral("quillora")
+         << UpdateCopy::notificationTitle(version) << UpdateCopy::notificationBody.toString()
+         << QStringList { QStringLiteral("default"), UpdateCopy::openDownloadPage.toString() }
+         << hints << int(-1);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    QPointer<UpdateNotifier> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [self, version](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<uint> reply = *finished;
+                if (!self)
+                    return;
+                if (reply.isError()) {
+                    Q_EMIT self->posted(false);
+                    return;
+                }
+                self->m_lastID = reply.value();
+                self->m_lastVersion = version;
+                Q_EMIT self->posted(true);
+            });
+}
+
+void UpdateNotifier::actionInvoked(uint id, const QString &action)
+{
+    // Only the default action of our latest notification; other applications' notifications
+    // and other actions are not ours.
+    if (!m_lastID || id != *m_lastID || action != u"default")
+        return;
+    Q_EMIT activated(m_lastVersion);
+}
+
+} // namespace Quillora

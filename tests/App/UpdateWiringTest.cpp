@@ -1,0 +1,132 @@
+#include "AppContext.h"
+#include "fake/FakePlatform.h"
+
+#include "Kit/Buttons.h"
+#include "Updates/UpdateController.h"
+#include "Updates/UpdateNotifier.h"
+#include "Updates/UpdateWindow.h"
+#include "support/FakeUpdateFeed.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The wired application with an update feed on 127.0.0.1 and a browser that records what it is
+// asked to open.
+class UpdateWiring : public testing::Test {
+protected:
+    std::unique_ptr<AppContext> makeContext(Environment environment = {}, bool withFeed = true)
+    {
+        AppContext::Options options;
+        options.dataFolder = folder.path();
+        options.environment = std::move(environment);
+        options.platform = fake.platform();
+        options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
+        options.transcriberFactory = [] { return std::shared_ptr<TranscriptionService>(); };
+        options.polishWithService = false;
+        options.hasAccount = [] { return true; };
+        UpdateConfiguration configuration;
+        if (withFeed) {
+            configuration.feed = feed.feedURL();
+            configuration.publicKey = feed.publicKey();
+        }
+        options.updates = configuration;
+        options.openBrowser = [this](const QUrl &url, std::function<void(bool)> answer) {
+            opened << url;
+            answer(browserWorks);
+        };
+        return std::make_unique<AppContext>(std::move(options));
+    }
+
+    UpdateWindow *waitForWindow(AppContext &context)
+    {
+        Tests::processEventsUntil(
+            [&] { return context.updateWindow() && context.updateWindow()->isVisible(); });
+        return context.updateWindow();
+    }
+
+    QTemporaryDir folder;
+    FakePlatform fake;
+    Tests::FakeUpdateFeed feed;
+    QList<QUrl> opened;
+    bool browserWorks = true;
+};
+
+} // namespace
+
+TEST_F(UpdateWiring, ACheckTheUserAskedForShowsTheFindAndOpensItsPage)
+{
+    const QUrl page = feed.server.url(u"/download"_s);
+    feed.serve(u"9.4.0"_s, page.toString());
+    auto context = makeContext();
+    context->updates().checkForUpdates();
+    UpdateWindow *window = waitForWindow(*context);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->heading(), u"Quillora 9.4.0 is ready"_s);
+    EXPECT_EQ(context->updates().status(), UpdateStatus::available(u"9.4.0"_s));
+    ASSERT_TRUE(window->openButton()->isVisible());
+    EXPECT_EQ(window->openButton()->text(), u"Open Download Page"_s);
+    QTest::mouseClick(window->openButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), page);
+    EXPECT_FALSE(window->isVisible()) << "the page opened: the window goes";
+
+    // Without a browser the window stays and shows the address to copy.
+    browserWorks = false;
+    context->updates().checkForUpdates();
+    window = waitForWindow(*context);
+    QTest::mouseClick(window->openButton(), Qt::LeftButton);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->addressLabel()->isVisible());
+    EXPECT_EQ(window->addressLabel()->text(), page.toString());
+    EXPECT_EQ(window->message(), u"The download page could not be opened. Its address is:"_s);
+}
+
+TEST_F(UpdateWiring, AFailedCheckSaysWhatFailed)
+{
+    const QByteArray body = Tests::FakeUpdateFeed::document(u"9.4.0"_s, u"https://q.example/"_s);
+    feed.serveSigned(body, Tests::FeedSigningKey().signatureFile(body));
+    auto context = makeContext();
+    context->updates().checkForUpdates();
+    UpdateWindow *window = waitForWindow(*context);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->heading(), u"Could not check for updates."_s);
+    const UpdateCheckFailure badSignature { UpdateCheckFailure::Kind::badSignature, {} };
+    EXPECT_EQ(window->message(), badSignature.sentence());
+    EXPECT_FALSE(window->openButton()->isVisible());
+}
+
+TEST_F(UpdateWiring, AFoundVersionSurvivesARestartAndNothingChecksUnasked)
+{
+    feed.serve(u"9.4.0"_s);
+    {
+        auto context = makeContext();
+        Tests::runTask(context->updates().check(false));
+        EXPECT_TRUE(context->updates().status().hasUpdate());
+    }
+    const int requests = feed.server.count(Tests::FakeUpdateFeed::feedPath);
+    auto restarted = makeContext(Environment({ { u"QUILLORA_UPDATE_CHECK_NOW"_s, u" 1"_s } }));
+    EXPECT_EQ(restarted->updates().status(), UpdateStatus::available(u"9.4.0"_s));
+    Tests::processPendingEvents();
+    EXPECT_EQ(feed.server.count(Tests::FakeUpdateFeed::feedPath), requests)
+        << "no check runs unless asked";
+}
+
+TEST_F(UpdateWiring, WithoutAFeedTheCheckSaysSoAndNeverSticksAtChecking)
+{
+    auto context = makeContext({}, false);
+    EXPECT_FALSE(context->updates().canCheck());
+    context->updates().checkForUpdates();
+    UpdateWindow *window = waitForWindow(*context);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(context->updates().status(), UpdateStatus::current());
+    EXPECT_EQ(window->heading(), u"Updates are not available."_s);
+}
