@@ -17,6 +17,8 @@
 #include "Shell/Room.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
+#include "Updates/UpdateWindow.h"
+#include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
 
 #include <QtNetwork/QNetworkAccessManager>
@@ -399,6 +401,63 @@ TEST_F(GalleryTest, SettingsAboutPage)
                 EXPECT_TRUE(page->loginSwitch()->isChecked());
                 if (updates.status().kind() == UpdateStatus::Kind::checking)
                     Tests::processEventsUntil([&] { return updates.canCheck(); });
+            }
+        }
+    }
+}
+
+// The update window in its results: up to date, a found version, a failure, and a page that no
+// browser opened.
+TEST_F(GalleryTest, UpdateWindowResults)
+{
+    Tests::FakeUpdateFeed feed;
+    struct Result {
+        const char *name;
+        std::function<void()> serve;
+        bool noBrowser;
+    };
+    const Result results[] = {
+        { "current", [&] { feed.serve(u"1.0.0"_s); }, false },
+        { "available", [&] { feed.serve(u"1.4.0"_s); }, false },
+        { "failed", [&] { feed.serveFeedReply(Tests::ScriptedReply::json(500, "{}")); }, false },
+        { "nobrowser", [&] { feed.serve(u"1.4.0"_s); }, true },
+    };
+    for (const InterfaceLocale locale : settingsLocales) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const Result &result : results) {
+                SCOPED_TRACE(std::string(result.name) + " " + lookName(paper) + " "
+                             + InterfaceLocales::rawValue(locale).toStdString());
+                result.serve();
+                MemoryPreferenceStore memory;
+                UpdateConfiguration configuration;
+                configuration.feed = feed.feedURL();
+                configuration.publicKey = feed.publicKey();
+                QNetworkAccessManager network;
+                UpdateController updates(
+                    memory, u"1.0.0"_s,
+                    std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
+                    Clock::system());
+                Tests::runTask(updates.check(true));
+                UpdateWindow window(updates, [](const QUrl &, std::function<void(bool)> done) {
+                    done(false);
+                });
+                window.setAttribute(Qt::WA_DontShowOnScreen);
+                window.show();
+                if (result.noBrowser)
+                    window.openButton()->click();
+                window.adjustSize();
+                const QImage image = window.grab().toImage().convertToFormat(
+                    QImage::Format_ARGB32);
+                save(image, u"update-window-%1-%2-%3"_s.arg(QLatin1String(result.name),
+                                                           QLatin1String(lookName(paper)),
+                                                           InterfaceLocales::rawValue(locale)));
+                expectNone(viewFaults(&window, image));
+                EXPECT_GE(window.width(), 420);
+                EXPECT_LE(window.width(), 520);
+                EXPECT_EQ(window.openButton()->isVisible(), updates.status().hasUpdate());
+                EXPECT_EQ(window.addressLabel()->isVisible(), result.noBrowser);
             }
         }
     }
