@@ -440,19 +440,18 @@ TEST_F(GalleryTest, UpdateWindowResults)
                     std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
                     Clock::system());
                 Tests::runTask(updates.check(true));
-                UpdateWindow window(updates, [](const QUrl &, std::function<void(bool)> done) {
-                    done(false);
-                });
+                UpdateWindow window(
+                    updates, [](const QUrl &, std::function<void(bool)> done) { done(false); });
                 window.setAttribute(Qt::WA_DontShowOnScreen);
                 window.show();
                 if (result.noBrowser)
                     window.openButton()->click();
                 window.adjustSize();
-                const QImage image = window.grab().toImage().convertToFormat(
-                    QImage::Format_ARGB32);
-                save(image, u"update-window-%1-%2-%3"_s.arg(QLatin1String(result.name),
-                                                           QLatin1String(lookName(paper)),
-                                                           InterfaceLocales::rawValue(locale)));
+                const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                save(image,
+                     u"update-window-%1-%2-%3"_s.arg(QLatin1String(result.name),
+                                                     QLatin1String(lookName(paper)),
+                                                     InterfaceLocales::rawValue(locale)));
                 expectNone(viewFaults(&window, image));
                 EXPECT_GE(window.width(), 420);
                 EXPECT_LE(window.width(), 520);

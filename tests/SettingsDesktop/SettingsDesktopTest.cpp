@@ -1,0 +1,194 @@
+#include "Base/Clock.h"
+#include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/KitStyle.h"
+#include "Kit/fake/FakeDesktopSettings.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/Pages/AboutSettingsPage.h"
+#include "Settings/SettingsPageFrame.h"
+#include "Settings/SettingsRoomView.h"
+#include "Settings/SettingsSegment.h"
+#include "Shell/AppModels.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs xdotool with `arguments` and waits for it.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(u"xdotool"_s, arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+QString shots()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class SettingsOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty());
+        ASSERT_TRUE(folder.isValid());
+        Look::setAnimationsEnabled(false);
+        appearance = std::make_unique<Appearance>(desktop, &themes);
+        auto probe = std::make_shared<FakeReadinessProbe>();
+        for (const Requirement requirement : allRequirements)
+            probe->set(requirement, RequirementStatus::granted());
+        probe->set(Requirement::accessibility, RequirementStatus::denied());
+        readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
+                                                     true, Clock::system());
+        Tests::runTask(readiness->refreshAll());
+        notes
+            = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
+        models.readiness = readiness.get();
+        models.themes = &themes;
+        models.notesPreferences = notes.get();
+
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(u"Quillora settings"_s);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        room = SettingsPages::makeRoom(models, window.get());
+        layout->addWidget(room);
+        window->resize(984, 760);
+        window->show();
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return window->isVisible(); }));
+        QCoreApplication::processEvents();
+        room->activate();
+        wid = QString::number(window->winId());
+        xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
+        Tests::processEventsUntil([&] { return window->isActiveWindow(); },
+                                  std::chrono::seconds(3));
+    }
+
+    // Moves the pointer onto `widget`'s centre and clicks, as a user would.
+    void click(QWidget *widget)
+    {
+        const QPoint centre = widget->mapTo(window.get(), widget->rect().center());
+        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
+                              QString::number(centre.y()), u"click"_s, u"1"_s }));
+    }
+    void key(const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, u"--window"_s, wid, keys })); }
+
+    void shoot(const QString &name)
+    {
+        Tests::processPendingEvents();
+        window->grab().save(shots() + u"/desktop-"_s + name + u".png"_s);
+    }
+
+    QTemporaryDir folder;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes { preferences };
+    FakeDesktopSettings desktop;
+    std::unique_ptr<Appearance> appearance;
+    std::unique_ptr<ReadinessStore> readiness;
+    std::unique_ptr<NotesPreferences> notes;
+    AppModels models;
+    std::unique_ptr<QWidget> window;
+    SettingsRoomView *room = nullptr;
+    QString wid;
+};
+
+} // namespace
+
+TEST_F(SettingsOnTheDesktop, AUserOpensPagesAndComesBackByLinkAndKeys)
+{
+    ASSERT_NE(room->index(), nullptr);
+    shoot(u"index"_s);
+    SettingsRouteRow *permissions = room->index()->row(SettingsPage::permissions);
+    EXPECT_EQ(permissions->value()->text, u"1 needs you"_s);
+    EXPECT_TRUE(permissions->value()->isFault);
+
+    // The About row sits below the fold of a 760-high window at first: scroll to it as a user
+    // would, with the wheel.
+    SettingsRouteRow *about = room->index()->row(SettingsPage::about);
+    for (int turn = 0;
+         turn < 10 && !about->visibleRegion().boundingRect().contains(about->rect().center());
+         ++turn) {
+        ASSERT_TRUE(xdotool(
+            { u"mousemove"_s, u"--window"_s, wid, u"300"_s, u"400"_s, u"click"_s, u"5"_s }));
+        Tests::processPendingEvents();
+    }
+    click(about);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->frame() != nullptr; },
+                                          std::chrono::seconds(3)));
+    EXPECT_EQ(room->frame()->page(), SettingsPage::about);
+    shoot(u"about"_s);
+
+    key(u"ctrl+bracketleft"_s);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
+                                          std::chrono::seconds(3)));
+
+    room->route().open(SettingsPage::privacy);
+    shoot(u"placeholder"_s);
+    key(u"alt+Left"_s);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
+                                          std::chrono::seconds(3)));
+
+    room->route().open(SettingsPage::keys);
+    ASSERT_NE(room->frame(), nullptr);
+    click(room->frame()->header()->backLink());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
+                                          std::chrono::seconds(3)));
+    key(u"ctrl+bracketleft"_s);
+    Tests::processPendingEvents();
+    EXPECT_NE(room->index(), nullptr) << "at the index the back key does nothing";
+}
+
+TEST_F(SettingsOnTheDesktop, AppearanceFollowsAtOnceAndDiagnosticsReachTheClipboard)
+{
+    room->route().open(SettingsPage::about);
+    auto *page = qobject_cast<AboutSettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    click(page->appearance()->segments()[2]);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return themes.theme() == AppTheme::Dark; },
+                                          std::chrono::seconds(3)));
+    EXPECT_FALSE(Look::isPaper()) << "the window follows at once";
+    EXPECT_EQ(room->index(), nullptr);
+    shoot(u"about-dark"_s);
+
+    // Arrow keys on the focused track step without wrapping.
+    page->appearance()->setFocus();
+    key(u"Right"_s);
+    Tests::processPendingEvents();
+    EXPECT_EQ(themes.theme(), AppTheme::Dark);
+    key(u"Left"_s);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return themes.theme() == AppTheme::Light; },
+                                          std::chrono::seconds(3)));
+
+    click(page->copyDiagnosticsButton());
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [] { return !QGuiApplication::clipboard()->text().isEmpty(); }, std::chrono::seconds(3)));
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].contains(u"(accessibility)"_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(u"Path: "_s));
+}
