@@ -1,0 +1,195 @@
+// The settings room's costs beside references doing the same work without it:
+// - entering the room (the index made, laid out and drawn) beside a column of twelve kit rows;
+// - recomputing every index value beside reading the same settings from their models;
+// - opening a page in its frame (a fresh view each visit) beside making the page alone;
+// - an update check against a signed feed on 127.0.0.1 beside two plain GETs of the same files.
+
+#include "Base/Clock.h"
+#include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
+#include "Kit/Appearance.h"
+#include "Kit/Rows.h"
+#include "Kit/Rules.h"
+#include "Kit/fake/FakeDesktopSettings.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/SettingsRoomView.h"
+#include "Shell/AppModels.h"
+#include "Updates/UpdateController.h"
+#include "support/AwaitTask.h"
+#include "support/FakeUpdateFeed.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <QCoro/QCoroNetworkReply>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+
+using namespace Quillora;
+
+namespace {
+
+struct Models {
+    Models()
+        : themes(preferences)
+        , notes(NotesSettingsStore(folder.path()), folder.path())
+        , readiness(FakeReadinessProbe::allGranted(), OnboardingProgressFile(folder.path()), true,
+                    Clock::system())
+        , appearance(desktop, &themes)
+    {
+        app.themes = &themes;
+        app.notesPreferences = &notes;
+        app.readiness = &readiness;
+    }
+    QTemporaryDir folder;
+    MemoryPreferenceStore preferences;
+    ThemeStore themes;
+    NotesPreferences notes;
+    ReadinessStore readiness;
+    FakeDesktopSettings desktop;
+    Appearance appearance;
+    AppModels app;
+};
+
+const QSize roomSize(984, 760);
+
+void enterRoom(benchmark::State &state)
+{
+    Models models;
+    QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models.app, nullptr));
+        room->resize(roomSize);
+        room->activate();
+        room->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(enterRoom)->Unit(benchmark::kMillisecond);
+
+void referenceTwelveRows(benchmark::State &state)
+{
+    Models models;
+    QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QWidget column;
+        auto *box = new QVBoxLayout(&column);
+        box->addWidget(new PageHeader(QStringLiteral("Settings"), QStringLiteral("Title"), {}));
+        for (int i = 0; i < 12; ++i) {
+            Row::Options options;
+            options.activate = [] {};
+            box->addWidget(new Row(options,
+                                   new TokenLabel(QStringLiteral("A page"), style::TypeStyle::Body,
+                                                  style::surface().textBody)));
+        }
+        column.resize(roomSize);
+        column.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(referenceTwelveRows)->Unit(benchmark::kMillisecond);
+
+void recomputeValues(benchmark::State &state)
+{
+    Models models;
+    for (auto _ : state) {
+        for (const SettingsPage page : allSettingsPages)
+            benchmark::DoNotOptimize(SettingsPages::value(page, models.app));
+    }
+}
+BENCHMARK(recomputeValues)->Unit(benchmark::kMicrosecond);
+
+void referenceReadSettings(benchmark::State &state)
+{
+    Models models;
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i) {
+            benchmark::DoNotOptimize(models.notes.settings().rootPath);
+            benchmark::DoNotOptimize(models.readiness.readiness().problems());
+        }
+    }
+}
+BENCHMARK(referenceReadSettings)->Unit(benchmark::kMicrosecond);
+
+void openPage(benchmark::State &state)
+{
+    Models models;
+    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models.app, nullptr));
+    room->resize(roomSize);
+    room->activate();
+    QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        room->route().open(SettingsPage::about);
+        room->render(&target);
+        state.PauseTiming();
+        room->route().back();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(openPage)->Unit(benchmark::kMillisecond);
+
+void referenceMakePageAlone(benchmark::State &state)
+{
+    Models models;
+    QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::unique_ptr<SettingsPageView> page(
+            SettingsPages::entry(SettingsPage::about)->make(models.app, nullptr));
+        page->resize(QSize(888, 700));
+        page->render(&target);
+    }
+}
+BENCHMARK(referenceMakePageAlone)->Unit(benchmark::kMillisecond);
+
+void updateCheck(benchmark::State &state)
+{
+    Tests::FakeUpdateFeed feed;
+    feed.serve(QStringLiteral("9.0.0"));
+    QNetworkAccessManager network;
+    UpdateConfiguration configuration;
+    configuration.feed = feed.feedURL();
+    configuration.publicKey = feed.publicKey();
+    UpdateFeedClient client(network, Clock::system(), configuration);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Bench::await(client.fetch()));
+}
+BENCHMARK(updateCheck)->Unit(benchmark::kMillisecond);
+
+QCoro::Task<QByteArray> plainGet(QNetworkAccessManager &network, QUrl url)
+{
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    QNetworkReply *r = reply.get();
+    co_await qCoro(r).waitForFinished();
+    co_return r->readAll();
+}
+
+void referenceTwoGets(benchmark::State &state)
+{
+    Tests::FakeUpdateFeed feed;
+    feed.serve(QStringLiteral("9.0.0"));
+    QNetworkAccessManager network;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Bench::await(plainGet(network, feed.feedURL())));
+        benchmark::DoNotOptimize(
+            Bench::await(plainGet(network, feed.server.url(Tests::FakeUpdateFeed::signaturePath))));
+    }
+}
+BENCHMARK(referenceTwoGets)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Look::setAnimationsEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
