@@ -5,7 +5,11 @@
 #include "Language/LanguagesModel.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Account/AccountStore.h"
+#include "Base/Environment.h"
+#include "Service/QuilloraSession.h"
 #include "Settings/Pages/AboutSettingsPage.h"
+#include "Settings/Pages/AccountSettingsPage.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
@@ -15,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QSysInfo>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 
 #include <array>
@@ -49,6 +54,15 @@ SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
         };
     }
     return new AboutSettingsPage(std::move(about), parent);
+}
+
+SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
+{
+    if (!models.account)
+        return new SettingsPagePlaceholder(SettingsPage::account, parent);
+    return new AccountSettingsPage(
+        *models.account, QuilloraSession::defaultAccountURL(Environment::system()),
+        [](const QUrl &url) { QDesktopServices::openUrl(url); }, parent);
 }
 
 // The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
@@ -148,7 +162,7 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::privacy, placeholder<SettingsPage::privacy>, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
     { SettingsPage::about, makeAbout, aboutValue },
-    { SettingsPage::account, placeholder<SettingsPage::account>, accountValue },
+    { SettingsPage::account, makeAccount, accountValue },
     { SettingsPage::dataAndPrivacy, placeholder<SettingsPage::dataAndPrivacy>,
       dataAndPrivacyValue },
 } };

@@ -23,6 +23,8 @@ SettingsFactRowView::SettingsFactRowView(const SettingsFactRow &row, QWidget *pa
 
     m_label = new TokenLabel(row.label, style::TypeStyle::Body, s.textQuiet, this);
     m_label->setFixedWidth(F::labelWidth);
+    // A label longer than its column wraps inside it, so the values keep their line.
+    m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     line->addWidget(m_label, 0, Qt::AlignTop);
     line->addSpacing(F::spacing);

@@ -1,5 +1,10 @@
+#include "../Service/InMemoryTokenStore.h"
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
+
+#include "Account/AccountStore.h"
+#include "Service/QuilloraSession.h"
+#include "Settings/Pages/AccountSettingsPage.h"
 
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
@@ -23,6 +28,7 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 
 #include <QtWidgets/QLabel>
 
@@ -457,6 +463,75 @@ TEST_F(GalleryTest, UpdateWindowResults)
                 EXPECT_LE(window.width(), 520);
                 EXPECT_EQ(window.openButton()->isVisible(), updates.status().hasUpdate());
                 EXPECT_EQ(window.addressLabel()->isVisible(), result.noBrowser);
+            }
+        }
+    }
+}
+
+// The account page signed out, waiting for the browser, with a problem, and signed in with a
+// summary, light and dark, English and German.
+TEST_F(GalleryTest, SettingsAccountPage)
+{
+    Tests::FakeHttpServer server;
+    server.replace(
+        "GET", u"/v1/me"_s,
+        Tests::ScriptedReply::json(200,
+                                   R"({"account":{"email":"sam@example.com","emailVerified":false,)"
+                                   R"("locale":"en","displayName":"Sam Doe"}})"));
+    QNetworkAccessManager network;
+    const char *states[] = { "signedout", "waiting", "problem", "signedin" };
+    for (const InterfaceLocale locale : settingsLocales) {
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const char *state : states) {
+                Strings::use(locale);
+                SCOPED_TRACE(std::string(state) + " " + lookName(paper) + " "
+                             + InterfaceLocales::rawValue(locale).toStdString());
+                const bool signedIn = std::string_view(state) == "signedin";
+                std::optional<QuilloraTokens> tokens;
+                if (signedIn)
+                    tokens = QuilloraTokens { u"a1"_s, u"r1"_s,
+                                              QDateTime::currentDateTimeUtc().addSecs(3600) };
+                auto store = std::make_shared<Tests::InMemoryTokenStore>(tokens);
+                QuilloraSession session(server.baseURL(), store, u"Test Box"_s, &network);
+                AccountStore::Hooks hooks;
+                const bool problem = std::string_view(state) == "problem";
+                hooks.openBrowser = [problem](const QUrl &, auto answer) {
+                    if (problem)
+                        answer(false);
+                };
+                AccountStore account(session, Environment(), u"Test Box"_s, std::nullopt, hooks);
+                if (signedIn)
+                    Tests::runTask(account.refresh());
+                auto *page = new AccountSettingsPage(
+                    account, QUrl(u"https://accounts.example/account"_s), [](const QUrl &) {});
+                if (!signedIn && std::string_view(state) != "signedout")
+                    account.beginSignIn();
+                Tests::processPendingEvents();
+                KitStyle kitStyle;
+                Stage stage(page, 48);
+                for (QWidget *child : stage.findChildren<QWidget *>())
+                    child->setStyle(&kitStyle);
+                stage.show();
+                const QImage image = render(&stage, 696);
+                save(image,
+                     u"settings-account-%1-%2-%3"_s.arg(QLatin1String(state),
+                                                        QLatin1String(lookName(paper)),
+                                                        InterfaceLocales::rawValue(locale)));
+                expectNone(viewFaults(&stage, image));
+                EXPECT_LE(page->width(), 600);
+                if (signedIn) {
+                    ASSERT_NE(page->card(), nullptr);
+                    EXPECT_EQ(page->card()->rows().size(), 4);
+                    EXPECT_LE(page->languagePicker()->width(), 280);
+                } else {
+                    ASSERT_NE(page->signInButton(), nullptr);
+                    EXPECT_EQ(page->cancelButton() != nullptr,
+                              std::string_view(state) == "waiting");
+                    EXPECT_EQ(page->problemLabel() != nullptr, problem);
+                }
+                delete stage.control();
+                Strings::use(InterfaceLocale::English);
             }
         }
     }
