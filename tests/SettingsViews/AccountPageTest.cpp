@@ -11,6 +11,7 @@
 #include "Service/QuilloraAccountSummary.h"
 #include "Service/QuilloraSession.h"
 #include "Settings/Pages/AccountSettingsPage.h"
+#include "Settings/Pages/DisplayNameField.h"
 #include "Settings/SettingsFactCard.h"
 
 #include <QtNetwork/QNetworkAccessManager>
@@ -18,6 +19,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +188,48 @@ TEST_F(AccountPage, SignedInShowsTheSummaryAndLeadsToPrivacy)
     EXPECT_EQ(requests.at(0).at(0).value<SettingsPage>(), SettingsPage::privacy);
     QTest::mouseClick(page->manageButton(), Qt::LeftButton);
     EXPECT_EQ(web, QList<QUrl> { QUrl(u"https://accounts.example/account"_s) });
+}
+
+TEST_F(AccountPage, TheDisplayNameSavesARealChangeOnlyAndSaysSaved)
+{
+    make(true);
+    server.replace("PATCH", u"/v1/me"_s, Tests::ScriptedReply::json(200, "{}"));
+    Tests::runTask(account->refresh());
+    DisplayNameField *name = page->nameField();
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisibleTo(page.get()));
+    EXPECT_EQ(name->field()->text(), u"Sam"_s);
+    EXPECT_FALSE(name->saveButton()->isVisibleTo(name));
+
+    // Blank, or the stored name with spaces around it: nothing to save, Return sends nothing.
+    for (const QString &draft : { u"   "_s, u"  Sam \n"_s, u""_s }) {
+        name->field()->setText(draft);
+        Q_EMIT name->field()->textEdited(draft);
+        EXPECT_FALSE(name->hasChanges()) << draft.toStdString();
+        EXPECT_FALSE(name->saveButton()->isVisibleTo(name));
+        QTest::keyClick(name->field(), Qt::Key_Return);
+    }
+    Tests::processPendingEvents();
+    EXPECT_EQ(server.requestsTo(u"/v1/me"_s).size(), 1) << "only the refresh's GET";
+
+    // A real change: Save, Saving… while it goes, then Saved; the service got the trimmed name.
+    server.replace(
+        "GET", u"/v1/me"_s,
+        Tests::ScriptedReply::json(200,
+                                   R"({"account":{"email":"sam@example.com","emailVerified":false,)"
+                                   R"("locale":"en","displayName":"Samantha"}})"));
+    name->field()->setText(u" Samantha "_s);
+    Q_EMIT name->field()->textEdited(name->field()->text());
+    ASSERT_TRUE(name->saveButton()->isVisibleTo(name));
+    QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return name->justSaved(); }));
+    // The page was drawn again meanwhile; the field is the same one, in the new content.
+    EXPECT_EQ(page->nameField(), name);
+    EXPECT_TRUE(name->savedLabel()->isVisibleTo(name));
+    EXPECT_FALSE(name->saveButton()->isVisibleTo(name));
+    const QList<Tests::RecordedRequest> requests = server.requestsTo(u"/v1/me"_s);
+    bool patched = false;
+    for (const Tests::RecordedRequest &request : requests)
+        patched = patched || (request.method == "PATCH" && request.body.contains("\"Samantha\""));
+    EXPECT_TRUE(patched);
 }

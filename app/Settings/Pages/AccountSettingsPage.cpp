@@ -7,6 +7,7 @@
 #include "Kit/Rules.h"
 #include "Kit/Style/Tokens.h"
 #include "Service/QuilloraAccountSummary.h"
+#include "Settings/Pages/DisplayNameField.h"
 #include "Settings/SettingsFactCard.h"
 #include "Settings/SettingsIndexView.h"
 
@@ -42,7 +43,9 @@ AccountSettingsPage::AccountSettingsPage(AccountStore &account, QUrl accountPage
     , m_account(account)
     , m_accountPage(std::move(accountPage))
     , m_openWeb(std::move(openWeb))
+    , m_nameField(new DisplayNameField(account, this))
 {
+    m_nameField->hide();
     setMaximumWidth(600);
     const auto &s = style::surface();
     m_column = new QVBoxLayout(this);
@@ -120,6 +123,8 @@ void AccountSettingsPage::rebuild()
     m_card = nullptr;
     m_picker = nullptr;
     m_problem = nullptr;
+    m_nameField->hide();
+    m_nameField->setParent(this);
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -235,6 +240,8 @@ QWidget *AccountSettingsPage::makeSignedIn()
     profile->addLayout(pickerRow);
     profile->addLayout(measured(text(Strings::get(Strings::Key::settingsInterfaceLanguageNote),
                                      style::TypeStyle::Secondary, s.textQuiet)));
+    profile->addWidget(m_nameField);
+    m_nameField->show();
     if (const std::optional<QString> &problem = m_account.problem()) {
         m_problem = text(*problem, style::TypeStyle::Caption, s.textQuiet);
         profile->addLayout(measured(m_problem));

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace Quillora {
 
 class AccountStore;
+class DisplayNameField;
 class SettingsFactCard;
 class TextButton;
 struct QuilloraAccountSummary;
@@ -44,6 +45,8 @@ public:
     SettingsFactCard *card() const { return m_card; }
     QComboBox *languagePicker() const { return m_picker; }
     QLabel *problemLabel() const { return m_problem; }
+    // Kept across redraws, so what the user types survives the store's changes.
+    DisplayNameField *nameField() const { return m_nameField; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,6 +69,7 @@ private:
     SettingsFactCard *m_card = nullptr;
     QComboBox *m_picker = nullptr;
     QLabel *m_problem = nullptr;
+    DisplayNameField *m_nameField;
 };
 
 } // namespace Quillora

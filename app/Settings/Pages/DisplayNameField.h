@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace Quillora {
+
+class AccountStore;
+class TextButton;
+
+// The editor of the account's display name: the stored name in a field, "Save" for a real change
+// (never a blank one), "Saving…" while it is sent, and "Saved" for two seconds after. What the
+// user is typing is never overwritten by a name arriving from the service.
+class DisplayNameField final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DisplayNameField(AccountStore &account, QWidget *parent = nullptr);
+
+    static constexpr int savedMilliseconds = 2000;
+
+    QLineEdit *field() const { return m_field; }
+    TextButton *saveButton() const { return m_save; }
+    QLabel *savedLabel() const { return m_saved; }
+    // The trimmed draft is not blank and differs from the stored name.
+    bool hasChanges() const;
+    bool justSaved() const { return m_justSaved; }
+    void save();
+
+private:
+    QString storedName() const;
+    void seed();
+    void sync();
+    QCoro::Task<> send(QString name);
+
+    AccountStore &m_account;
+    QLineEdit *m_field;
+    TextButton *m_save;
+    QLabel *m_saved;
+    QTimer *m_savedTimer;
+    std::optional<QString> m_seeded;
+    bool m_justSaved = false;
+};
+
+} // namespace Quillora
