@@ -10,6 +10,7 @@
 #include "Service/QuilloraSession.h"
 #include "Settings/Pages/AboutSettingsPage.h"
 #include "Settings/Pages/AccountSettingsPage.h"
+#include "Settings/Pages/DataAndPrivacySettingsPage.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
@@ -63,6 +64,11 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
     return new AccountSettingsPage(
         *models.account, QuilloraSession::defaultAccountURL(Environment::system()),
         [](const QUrl &url) { QDesktopServices::openUrl(url); }, parent);
+}
+
+SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
+{
+    return new DataAndPrivacySettingsPage(parent);
 }
 
 // The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
@@ -163,8 +169,7 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
     { SettingsPage::about, makeAbout, aboutValue },
     { SettingsPage::account, makeAccount, accountValue },
-    { SettingsPage::dataAndPrivacy, placeholder<SettingsPage::dataAndPrivacy>,
-      dataAndPrivacyValue },
+    { SettingsPage::dataAndPrivacy, makeDataAndPrivacy, dataAndPrivacyValue },
 } };
 
 } // namespace

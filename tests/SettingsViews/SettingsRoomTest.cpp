@@ -6,6 +6,8 @@
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/SettingsPages.h"
+#include "Kit/Buttons.h"
+#include "Settings/Pages/DataAndPrivacySettingsPage.h"
 #include "Settings/SettingsPageFrame.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
@@ -214,4 +216,17 @@ TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
     notes.setSettings(settings);
     EXPECT_EQ(room->index()->row(SettingsPage::notes)->value()->text, u"Writing"_s)
         << "a trailing slash names the folder's last real component";
+}
+
+// The data-and-privacy page from the registry leads to the Privacy page inside the room.
+TEST(RegistryRoom, DataAndPrivacyOpensPrivacy)
+{
+    const AppModels models;
+    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models, nullptr));
+    room->activate();
+    room->route().open(SettingsPage::dataAndPrivacy);
+    auto *page = qobject_cast<DataAndPrivacySettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->openPrivacyButton(), Qt::LeftButton);
+    EXPECT_EQ(room->route().page(), SettingsPage::privacy);
 }
