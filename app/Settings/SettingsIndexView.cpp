@@ -11,6 +11,7 @@
 #include "Kit/Style/Tokens.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -232,6 +233,17 @@ void SettingsRouteRow::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         update();
     QAbstractButton::changeEvent(event);
+}
+
+void SettingsRouteRow::keyPressEvent(QKeyEvent *event)
+{
+    // Return opens the page as Space does: a row is a link in a list.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SettingsRouteRow::syncHighlight()

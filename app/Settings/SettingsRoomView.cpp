@@ -93,8 +93,13 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
         content = frame;
     }
     content->setAutoFillBackground(false);
-    // The old view goes at once: a page keeps nothing between visits.
-    delete m_scroll->takeWidget();
+    // The old view goes: a page keeps nothing between visits. It is deleted once control is back
+    // in the event loop, since the click that asked for the change (a row, the back link) is
+    // still being delivered to one of its widgets.
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     m_scroll->setWidget(content);
 
     // Keyboard users stay where they were: on the back link of a page, or on the row of the page

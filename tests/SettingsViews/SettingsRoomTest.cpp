@@ -150,6 +150,7 @@ TEST_F(SettingsRoom, EveryVisitMakesTheViewAfresh)
     room->route().back();
     room->route().open(SettingsPage::about);
     EXPECT_EQ(made, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()) << "the old page is gone, not hidden";
     EXPECT_NE(room->pageView(), nullptr);
 }
@@ -229,4 +230,18 @@ TEST(RegistryRoom, DataAndPrivacyOpensPrivacy)
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(page->openPrivacyButton(), Qt::LeftButton);
     EXPECT_EQ(room->route().page(), SettingsPage::privacy);
+}
+
+TEST_F(SettingsRoom, TheKeyboardOpensARowAndComesBackToIt)
+{
+    makeRoom();
+    SettingsRouteRow *keys = room->index()->row(SettingsPage::keys);
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Return);
+    ASSERT_NE(room->frame(), nullptr);
+    EXPECT_EQ(room->frame()->page(), SettingsPage::keys);
+    room->route().back();
+    ASSERT_NE(room->index(), nullptr);
+    QTest::keyClick(room->index()->row(SettingsPage::sound), Qt::Key_Space);
+    EXPECT_EQ(room->route().page(), SettingsPage::sound);
 }
