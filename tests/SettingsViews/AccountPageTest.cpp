@@ -233,3 +233,44 @@ TEST_F(AccountPage, TheDisplayNameSavesARealChangeOnlyAndSaysSaved)
         patched = patched || (request.method == "PATCH" && request.body.contains("\"Samantha\""));
     EXPECT_TRUE(patched);
 }
+
+TEST_F(AccountPage, TheLanguagePickerSendsTheChoiceAndShowsTheLanguageInForce)
+{
+    make(true);
+    server.replace("PATCH", u"/v1/me"_s, Tests::ScriptedReply::json(200, "{}"));
+    Tests::runTask(account->refresh());
+    const int german = int(InterfaceLocales::allCases().indexOf(InterfaceLocale::German));
+    page->languagePicker()->setCurrentIndex(german);
+    Q_EMIT page->languagePicker()->activated(german);
+    ASSERT_TRUE(Tests::processEventsUntil([&] {
+        for (const Tests::RecordedRequest &request : server.requestsTo(u"/v1/me"_s))
+            if (request.method == "PATCH" && request.body.contains("\"de\""))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(Strings::current(), InterfaceLocale::German);
+    Tests::processPendingEvents();
+    EXPECT_EQ(page->languagePicker()->currentText(),
+              InterfaceLocales::nativeName(InterfaceLocale::German));
+    Strings::use(InterfaceLocale::English);
+}
+
+TEST_F(AccountPage, LeavingThePageWhileItsSaveRunsIsSafe)
+{
+    make(true);
+    Tests::runTask(account->refresh());
+    Tests::ScriptedReply held = Tests::ScriptedReply::json(200, "{}");
+    held.held = true;
+    server.replace("PATCH", u"/v1/me"_s, held);
+    DisplayNameField *name = page->nameField();
+    name->field()->setText(u"Samantha"_s);
+    Q_EMIT name->field()->textEdited(name->field()->text());
+    QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(name->saveButton()->text(), u"Saving…"_s);
+    EXPECT_FALSE(name->field()->isEnabled());
+    page.reset();
+    server.release();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !account->isSavingProfile(); }));
+    Tests::processPendingEvents();
+}
