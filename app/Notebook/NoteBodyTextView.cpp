@@ -1,30 +1,83 @@
 #include "NoteBodyTextView.h"
 
-#include "PageText.h"
+#include "PageEditor.h"
 
+#include "Base/Text.h"
+#include "Editor/DocumentRenderer.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 namespace Quillora {
 
 NoteTextViewDelegate::~NoteTextViewDelegate() = default;
 
+namespace {
+
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+// Keys whose stock handling would change the text behind the funnel's back.
+bool isStockEdit(const QKeyEvent *event)
+{
+    static const QKeySequence::StandardKey edits[] = {
+        QKeySequence::DeleteEndOfLine,     QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,     QKeySequence::DeleteCompleteLine,
+        QKeySequence::Backspace,           QKeySequence::Delete,
+        QKeySequence::InsertLineSeparator, QKeySequence::InsertParagraphSeparator,
+    };
+    for (const auto key : edits) {
+        if (event->matches(key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    setCursorWidth(2);
+    setFrameShape(QFrame::NoFrame);
+    // Every change is a document edit with its own undo; the text document keeps none.
+    document()->setUndoRedoEnabled(false);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (m_applying == 0 && (removed > 0 || added > 0))
+            ++m_strayChanges;
+    });
 }
+
+NoteBodyTextView::~NoteBodyTextView() = default;
 
 void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
     adoptDocument(document);
-    QTextDocument *page = this->document();
-    // Drawing a page is no edit of the user's: nothing of it can be undone.
-    page->setUndoRedoEnabled(false);
-    QTextCursor cursor(page);
-    PageText::render(cursor, m_document, m_documentStep);
-    page->setUndoRedoEnabled(true);
-    setTextCursor(QTextCursor(page));
+    Applying applying(*this);
+    PageText::render(this->document(), m_document, m_look);
+    setTextCursor(QTextCursor(this->document()));
 }
 
 void NoteBodyTextView::adoptDocument(const NoteDocument &document)
@@ -40,20 +93,275 @@ const DocumentTextMap &NoteBodyTextView::textMap()
     return *m_cachedTextMap;
 }
 
+void NoteBodyTextView::setLook(const PageText::Look &look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    const QColor ground = PageText::color(DocumentPalette::pageGround(look.mode));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, ground);
+    palette.setColor(QPalette::Text, PageText::ink(look.mode, DocumentPalette::caret));
+    QColor selection = PageText::ink(look.mode, DocumentPalette::selectionFocused);
+    palette.setColor(QPalette::Highlight, selection);
+    palette.setColor(QPalette::HighlightedText, PageText::ink(look.mode, DocumentPalette::heading));
+    setPalette(palette);
+    if (m_editor) {
+        m_editor->rerender();
+    } else {
+        const int position = textCursor().position();
+        showDocument(m_document);
+        QTextCursor cursor(document());
+        cursor.setPosition(std::min(position, document()->characterCount() - 1));
+        setTextCursor(cursor);
+    }
+}
+
 QString NoteBodyTextView::string() const
 {
-    return document()->toPlainText();
+    QString text = document()->toRawText();
+    text.replace(QChar(0x2029), u'\n');
+    return PageText::stored(text);
 }
 
-bool NoteBodyTextView::shouldChangeText(int from, int to, const QString &replacement)
+bool NoteBodyTextView::replaceText(int from, int to, const QString &text, EditOrigin origin)
 {
-    return !m_delegate || m_delegate->shouldChangeText(*this, from, to, replacement);
+    return m_delegate && m_delegate->replace(*this, from, to, text, origin);
 }
 
-void NoteBodyTextView::didChangeText()
+void NoteBodyTextView::setPendingCaptureRange(std::optional<CharacterRange> range)
 {
-    if (m_delegate)
-        m_delegate->textDidChange(*this);
+    if (range == pendingCaptureRange)
+        return;
+    pendingCaptureRange = range;
+    restylePending(range);
+}
+
+void NoteBodyTextView::restylePending(std::optional<CharacterRange> range)
+{
+    // An extra selection dims the raw tail; the document and its formats stay as they are.
+    QList<ExtraSelection> selections;
+    if (range && !range->isEmpty()) {
+        const QString text = string();
+        const qsizetype length = Text::graphemeCount(text);
+        if (range->upperBound <= length) {
+            ExtraSelection dim;
+            dim.cursor = QTextCursor(document());
+            dim.cursor.setPosition(int(Text::utf16Offset(text, qsizetype(range->lowerBound))));
+            dim.cursor.setPosition(int(Text::utf16Offset(text, qsizetype(range->upperBound))),
+                                   QTextCursor::KeepAnchor);
+            dim.format.setForeground(PageText::ink(m_look.mode, DocumentPalette::aside));
+            selections.append(dim);
+        }
+    }
+    setExtraSelections(selections);
+}
+
+bool NoteBodyTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Deleting a word must never reach the window's Delete Note.
+        if ((key->modifiers() & Qt::ControlModifier)
+            && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (isCaptureStreaming) {
+        event->accept();
+        return;
+    }
+    PageEditor *editor = m_editor;
+    if (!editor) {
+        if (!isTypedText(event) && !isStockEdit(event))
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const bool word = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Undo)) {
+        editor->undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        editor->redo();
+    } else if (event->matches(QKeySequence::Paste)) {
+        if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+            insertFromMimeData(data);
+    } else if (event->matches(QKeySequence::Cut)) {
+        if (textCursor().hasSelection()) {
+            copy();
+            const QTextCursor c = textCursor();
+            replaceText(c.selectionStart(), c.selectionEnd(), QString(), EditOrigin::typing);
+        }
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->modifiers() & Qt::ShiftModifier) {
+            const QTextCursor c = textCursor();
+            replaceText(c.selectionStart(), c.selectionEnd(), QString(QChar(lineSeparator)),
+                        EditOrigin::typing);
+        } else {
+            editor->returnKey();
+        }
+    } else if (event->key() == Qt::Key_Backspace) {
+        editor->backspace(word);
+    } else if (event->key() == Qt::Key_Delete) {
+        editor->deleteForward(word);
+    } else if (isTypedText(event)) {
+        const QTextCursor c = textCursor();
+        replaceText(c.selectionStart(), c.selectionEnd(), event->text(), EditOrigin::typing);
+    } else if (!isStockEdit(event)) {
+        editor->breakTyping();
+        QTextEdit::keyPressEvent(event);
+    }
+}
+
+void NoteBodyTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (isCaptureStreaming) {
+        event->accept();
+        return;
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        QTextCursor c = textCursor();
+        int from = c.selectionStart();
+        int to = c.selectionEnd();
+        if (event->replacementLength() > 0) {
+            from = c.position() + event->replacementStart();
+            to = from + event->replacementLength();
+        }
+        // The preedit is shown by the stock handling; the commit is an edit of the document.
+        QInputMethodEvent preedit(event->preeditString(), event->attributes());
+        QTextEdit::inputMethodEvent(&preedit);
+        replaceText(from, to, event->commitString(), EditOrigin::typing);
+        event->accept();
+        return;
+    }
+    QTextEdit::inputMethodEvent(event);
+}
+
+bool NoteBodyTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return !isCaptureStreaming && source && source->hasText();
+}
+
+void NoteBodyTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (isCaptureStreaming || !source || !m_editor || !source->hasText())
+        return; // images and files carry no text to insert
+    const QString text = source->text();
+    const bool rich = source->hasHtml() || source->hasFormat(QStringLiteral("text/rtf"))
+        || source->hasFormat(QStringLiteral("text/markdown"));
+    if (rich)
+        m_editor->insertMarkdown(text);
+    else
+        m_editor->insertPlain(text, EditOrigin::paste);
+}
+
+void NoteBodyTextView::dropEvent(QDropEvent *event)
+{
+    if (isCaptureStreaming || !m_editor) {
+        event->ignore();
+        return;
+    }
+    // A drop inserts a copy at the drop point; the stock move would delete the dragged text
+    // behind the funnel's back.
+    const QTextCursor at = cursorForPosition(event->position().toPoint());
+    setTextCursor(at);
+    insertFromMimeData(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void NoteBodyTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_editor)
+        m_editor->breakTyping();
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    PageEditor *editor = m_editor;
+    const bool selected = textCursor().hasSelection();
+    const bool editable = editor && !isCaptureStreaming;
+    menu.addAction(tr("Undo"), this, [editor] { editor->undo(); })
+        ->setEnabled(editable && editor->canUndo());
+    menu.addAction(tr("Redo"), this, [editor] { editor->redo(); })
+        ->setEnabled(editable && editor->canRedo());
+    menu.addSeparator();
+    menu.addAction(tr("Cut"), this,
+                   [this] {
+                       copy();
+                       const QTextCursor c = textCursor();
+                       replaceText(c.selectionStart(), c.selectionEnd(), QString(),
+                                   EditOrigin::typing);
+                   })
+        ->setEnabled(editable && selected);
+    menu.addAction(tr("Copy"), this, [this] { copy(); })->setEnabled(selected);
+    menu.addAction(tr("Paste"), this,
+                   [this] {
+                       if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+                           insertFromMimeData(data);
+                   })
+        ->setEnabled(editable);
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void NoteBodyTextView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    if (document()->isEmpty() && !placeholder.isEmpty()) {
+        const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+        const QTextCharFormat format = PageText::placeholderAttributes(m_look);
+        painter.setFont(format.font());
+        painter.setPen(format.foreground().color());
+        const QRectF rect(frame.leftMargin() - horizontalScrollBar()->value(),
+                          frame.topMargin() - verticalScrollBar()->value(), m_look.step.measure,
+                          m_look.step.leading * 2);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+    }
+    paintMarkers(painter, event->rect());
+}
+
+void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
+{
+    if (m_document.blocks.isEmpty())
+        return;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int dx = horizontalScrollBar()->value();
+    const int dy = verticalScrollBar()->value();
+    const double left = document()->rootFrame()->frameFormat().leftMargin();
+    QTextBlock block = cursorForPosition(QPoint(0, clip.top())).block();
+    const QTextCharFormat body = PageText::bodyAttributes(m_look);
+    QFont font = body.font();
+    painter.setFont(font);
+    painter.setPen(PageText::ink(m_look.mode, DocumentPalette::aside));
+    for (; block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block).translated(-dx, -dy);
+        if (rect.top() > clip.bottom())
+            break;
+        const qsizetype index = block.blockNumber();
+        if (index >= m_document.blocks.size())
+            break;
+        const Block &note = m_document.blocks.at(index);
+        const auto marker = DocumentRenderer::marker(note);
+        if (!marker || !block.layout() || block.layout()->lineCount() == 0)
+            continue;
+        const QTextLine line = block.layout()->lineAt(0);
+        const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, m_document, m_look.step);
+        const double width = std::max(spec.textIndent - 6, 0.0);
+        const QRectF box(left - dx, rect.top() + block.blockFormat().topMargin() + line.y(), width,
+                         line.height());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, *marker);
+    }
 }
 
 NoteEditorFocus &NoteEditorFocus::shared()

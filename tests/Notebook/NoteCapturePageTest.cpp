@@ -13,7 +13,7 @@ namespace {
 class NoteCapturePageTest : public NotebookFixture {
 protected:
     std::unique_ptr<NoteBodyTextView> view = std::make_unique<NoteBodyTextView>();
-    ReadingCoordinator coordinator;
+    ReadingCoordinator coordinator { *view };
     std::unique_ptr<NoteCapturePage> page;
 
     void SetUp() override
@@ -23,7 +23,6 @@ protected:
         model->load();
         settle();
         ASSERT_TRUE(model->selectedNote());
-        view->setDelegate(&coordinator);
         view->showDocument(MarkdownReader::read(model->draft()));
         QTextCursor end(view->document());
         end.movePosition(QTextCursor::End);

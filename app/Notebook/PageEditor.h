@@ -1,0 +1,125 @@
+#pragma once
+
+// The page editor's coordinator: every change to a note page is a change of the page's
+// NoteDocument, computed here and spliced into the text view by the common prefix and suffix of
+// the two block lists. Typing, paste, deletion, Return, Backspace, typing rules, formatting
+// commands, dictation, undo and redo all arrive as one of these document edits; verbatim blocks
+// and rules are refused, and while a live dictation streams every edit that is not the
+// dictation's is refused. Undo keeps document values (the blocks an edit replaced and the blocks
+// it put in their place), so undoing every step gives back the loaded blocks and the file's
+// bytes. The page's Markdown reaches the owner 0.4 s after the last change and at every flush;
+// the owner's echo of it never reloads the page.
+
+#include "NoteBodyTextView.h"
+
+#include "Editor/DocumentTextMap.h"
+#include "Editor/EditorCommands.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace Quillora {
+
+class PageEditor final : public QObject, public NoteTextViewDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int pushDelayMs = 400;
+
+    explicit PageEditor(NoteBodyTextView *view, QObject *parent = nullptr);
+    ~PageEditor() override;
+
+    NoteBodyTextView *view() const { return m_view; }
+
+    // Shows `markdown` unless it is the page's own last push; undo starts afresh on a load.
+    void load(const QString &markdown);
+    // The page's Markdown now; also sends it to the owner at once when a push is pending.
+    QString flush();
+    QString markdown() const;
+    bool formatsAsYouType = true;
+    // Receives the page's Markdown.
+    std::function<void(const QString &)> onPush;
+
+    // Document edits (UTF-16 offsets of the page). Each returns false and changes nothing when
+    // refused.
+    bool replace(NoteBodyTextView &view, int from, int to, const QString &text,
+                 EditOrigin origin) override;
+    bool splice(NoteBodyTextView &view, const NoteDocument &document,
+                const DocumentPosition &caret) override;
+    bool returnKey();
+    bool backspace(bool word);
+    bool deleteForward(bool word);
+    bool perform(const EditorCommand &command);
+    // Plain text with its line ends made LF; paragraphs become blocks.
+    bool insertPlain(const QString &text, EditOrigin origin);
+    // A Markdown document merged in as blocks at the selection.
+    bool insertMarkdown(const QString &text);
+
+    bool canUndo() const { return m_undoIndex > 0; }
+    bool canRedo() const { return m_undoIndex < m_undo.size(); }
+    bool undo();
+    bool redo();
+    // Starts a new undo step with the next edit.
+    void breakTyping() { m_coalescing = false; }
+
+    // The live dictation: one undo step from begin to settle; cancel restores the page as it was
+    // at begin without leaving a step.
+    void beginCapture();
+    void endCapture();
+    void cancelCapture();
+    bool isCapturing() const { return m_capture && m_capture->exclusive; }
+    // Edits between these two are one undo step (a one-shot dictation with its markup).
+    void beginGroup();
+    void endGroup() { endCapture(); }
+
+    std::optional<DocumentRange> selectedRange() const;
+    std::optional<DocumentPosition> position(int utf16) const;
+    std::optional<int> utf16(const DocumentPosition &position) const;
+    void select(const DocumentRange &range);
+
+    // Redraws the whole page at the view's look, keeping the selection.
+    void rerender();
+
+Q_SIGNALS:
+    void documentChanged();
+
+private:
+    struct Entry {
+        qsizetype first = 0;
+        QList<Block> before;
+        QList<Block> after;
+        DocumentRange selectionBefore;
+        DocumentRange selectionAfter;
+        bool typing = false;
+    };
+    struct Capture {
+        NoteDocument document;
+        DocumentRange selection;
+        qsizetype undoSize = 0;
+        bool exclusive = true;
+    };
+
+    bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
+    bool spliceDocument(const NoteDocument &next);
+    bool admits(const DocumentRange &range, EditOrigin origin) const;
+    std::optional<NoteDocument> replacing(const NoteDocument &document, const DocumentRange &range,
+                                          const QString &text) const;
+    void record(const NoteDocument &before, const NoteDocument &after,
+                const DocumentRange &selectionBefore, const DocumentRange &selectionAfter,
+                bool typing);
+    void schedulePush();
+    void push();
+
+    NoteBodyTextView *m_view;
+    PageTextGate m_gate;
+    QTimer m_pushTimer;
+    QList<Entry> m_undo;
+    qsizetype m_undoIndex = 0;
+    bool m_coalescing = false;
+    std::optional<Capture> m_capture;
+};
+
+} // namespace Quillora
