@@ -235,11 +235,16 @@ void NoteBodyTextView::inputMethodEvent(QInputMethodEvent *event)
         }
         // The preedit is shown by the stock handling; the commit is an edit of the document.
         QInputMethodEvent preedit(event->preeditString(), event->attributes());
-        QTextEdit::inputMethodEvent(&preedit);
+        {
+            // A preedit is drawn in the layout, but reported as a change of its paragraph.
+            Applying applying(*this);
+            QTextEdit::inputMethodEvent(&preedit);
+        }
         replaceText(from, to, event->commitString(), EditOrigin::typing);
         event->accept();
         return;
     }
+    Applying applying(*this);
     QTextEdit::inputMethodEvent(event);
 }
 

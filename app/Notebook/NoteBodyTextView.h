@@ -83,6 +83,9 @@ public:
     // A programmatic change goes through the delegate like typing does.
     bool replaceText(int from, int to, const QString &text, EditOrigin origin);
 
+    // Paste and drop enter here (tests call it for a paste without a clipboard).
+    void insertFromMimeDataForTest(const QMimeData *source) { insertFromMimeData(source); }
+
     // Changes that reached the document outside the funnel (should stay 0).
     int strayChanges() const { return m_strayChanges; }
     bool isApplyingEdit() const { return m_applying > 0; }

@@ -73,8 +73,12 @@ PageEditor::~PageEditor()
 
 void PageEditor::load(const QString &markdown)
 {
-    if (!m_gate.isExternal(markdown))
-        return;
+    if (m_gate.isExternal(markdown))
+        open(markdown);
+}
+
+void PageEditor::open(const QString &markdown)
+{
     m_pushTimer.stop();
     m_capture.reset();
     m_view->isCaptureStreaming = false;
@@ -161,7 +165,7 @@ void PageEditor::select(const DocumentRange &range)
     m_view->setTextCursor(cursor);
 }
 
-bool PageEditor::admits(const DocumentRange &range, EditOrigin origin) const
+bool PageEditor::admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const
 {
     if (isCapturing() && origin != EditOrigin::capture)
         return false;
@@ -175,8 +179,8 @@ bool PageEditor::admits(const DocumentRange &range, EditOrigin origin) const
             continue;
         // A new paragraph after a table or rule leaves that block as it is.
         const Block &block = document.blocks.at(i);
-        const bool afterIt
-            = *a == *b && range.isCollapsed() && range.lowerBound.offset >= block.characterCount();
+        const bool afterIt = opensParagraph && *a == *b && range.isCollapsed()
+            && range.lowerBound.offset >= block.characterCount();
         if (!afterIt)
             return false;
     }
@@ -208,6 +212,8 @@ std::optional<NoteDocument> PageEditor::replacing(const NoteDocument &document,
             return std::nullopt;
     } else {
         Block head = first.replacingCharacters(lower, first.characterCount(), lines.first());
+        if (head.content() == first.content())
+            head = first;
         if (lines.size() == 1) {
             InlineRuns runs = head.content();
             runs += tail;
@@ -241,9 +247,9 @@ bool PageEditor::replace(NoteBodyTextView &view, int from, int to, const QString
     if (!a || !b)
         return false;
     const DocumentRange range(*a, *b);
-    if (!admits(range, origin))
-        return false;
     const QString text = normalisedLineEnds(raw);
+    if (!admits(range, origin, text.startsWith(u'\n')))
+        return false;
     const NoteDocument &document = view.noteDocument();
     std::optional<NoteDocument> next = replacing(document, range, text);
     if (!next)
@@ -294,6 +300,8 @@ bool PageEditor::splice(NoteBodyTextView &view, const NoteDocument &document,
 bool PageEditor::commit(const NoteDocument &next, const DocumentRange &selection, bool typing)
 {
     const NoteDocument before = m_view->noteDocument();
+    if (next == before)
+        return false;
     const DocumentRange selectionBefore = selectedRange().value_or(selection);
     if (!spliceDocument(next))
         return false;
@@ -462,7 +470,7 @@ bool PageEditor::redo()
 bool PageEditor::returnKey()
 {
     const auto range = selectedRange();
-    if (!range || !admits(*range, EditOrigin::typing))
+    if (!range || !admits(*range, EditOrigin::typing, true))
         return false;
     NoteDocument document = m_view->noteDocument();
     DocumentPosition at = range->lowerBound;
@@ -553,7 +561,7 @@ bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
 bool PageEditor::insertMarkdown(const QString &text)
 {
     const auto range = selectedRange();
-    if (!range || !admits(*range, EditOrigin::paste))
+    if (!range || !admits(*range, EditOrigin::paste, true))
         return false;
     const NoteDocument pasted = MarkdownReader::read(normalisedLineEnds(text));
     QList<Block> blocks;
@@ -582,12 +590,20 @@ bool PageEditor::insertMarkdown(const QString &text)
     }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         Block block = blocks.at(i);
+        if (i == 0 && block.isEditable()) {
+            // Its recorded source holds no separator from what precedes it on the page: it is
+            // written afresh.
+            block = Block(block.kind(), block.content(), block.listPath(), block.quoteDepth(),
+                          block.checkbox(), std::nullopt, true, false);
+            blocks[0] = block;
+        }
         block.setReadAfter(i == 0 ? std::nullopt : std::optional(blocks.at(i - 1).id()));
         next.blocks.insert(at + i, block);
     }
+    // The empty rest of a paragraph split at its end is not kept.
     const qsizetype after = at + blocks.size();
     if (after < next.blocks.size() && next.blocks.at(after).isEmpty()
-        && next.blocks.size() > after + 1)
+        && !next.blocks.at(after).structureIsOriginal())
         next.blocks.remove(after);
     const Block &last = next.blocks.at(at + blocks.size() - 1);
     m_coalescing = false;

@@ -34,7 +34,9 @@ public:
 
     NoteBodyTextView *view() const { return m_view; }
 
-    // Shows `markdown` unless it is the page's own last push; undo starts afresh on a load.
+    // Opens a note's Markdown on the page; undo starts afresh.
+    void open(const QString &markdown);
+    // The owner's text for the open note: shown unless it is the echo of the page's last push.
     void load(const QString &markdown);
     // The page's Markdown now; also sends it to the owner at once when a push is pending.
     QString flush();
@@ -104,7 +106,7 @@ private:
 
     bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
     bool spliceDocument(const NoteDocument &next);
-    bool admits(const DocumentRange &range, EditOrigin origin) const;
+    bool admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const;
     std::optional<NoteDocument> replacing(const NoteDocument &document, const DocumentRange &range,
                                           const QString &text) const;
     void record(const NoteDocument &before, const NoteDocument &after,
