@@ -54,6 +54,12 @@ public:
     void showDocument(const NoteDocument &document);
     // Takes `document` as what the page now holds, without drawing it again.
     void adoptDocument(const NoteDocument &document);
+    // The document to change in place (the editor's splice); the text map is dropped.
+    NoteDocument &editableDocument()
+    {
+        m_cachedTextMap.reset();
+        return m_document;
+    }
 
     // The text map of the document, built once per document.
     const DocumentTextMap &textMap();

@@ -187,9 +187,23 @@ bool PageEditor::admits(const DocumentRange &range, EditOrigin origin, bool open
     return true;
 }
 
-std::optional<NoteDocument> PageEditor::replacing(const NoteDocument &document,
-                                                  const DocumentRange &range,
-                                                  const QString &text) const
+std::optional<NoteDocument> PageEditor::replacingDocument(const NoteDocument &document,
+                                                          const DocumentRange &range,
+                                                          const QString &text) const
+{
+    const auto replacement = replacing(document, range, text);
+    if (!replacement)
+        return std::nullopt;
+    NoteDocument next = document;
+    next.blocks.remove(replacement->span.first, replacement->span.oldCount);
+    for (qsizetype i = 0; i < replacement->made.size(); ++i)
+        next.blocks.insert(replacement->span.first + i, replacement->made.at(i));
+    return next;
+}
+
+std::optional<PageEditor::Replacement> PageEditor::replacing(const NoteDocument &document,
+                                                             const DocumentRange &range,
+                                                             const QString &text) const
 {
     const auto a = document.index(range.lowerBound.block);
     const auto b = document.index(range.upperBound.block);
@@ -200,7 +214,6 @@ std::optional<NoteDocument> PageEditor::replacing(const NoteDocument &document,
     const qsizetype lower = std::min<qsizetype>(range.lowerBound.offset, first.characterCount());
     const qsizetype upper = std::min<qsizetype>(range.upperBound.offset, last.characterCount());
     const QStringList lines = text.split(u'\n');
-    NoteDocument next = document;
     const InlineRuns tail = last.runs(upper, last.characterCount());
     QList<Block> made;
     if (closed(first)) {
@@ -231,10 +244,8 @@ std::optional<NoteDocument> PageEditor::replacing(const NoteDocument &document,
             }
         }
     }
-    next.blocks.remove(*a, *b - *a + 1);
-    for (qsizetype i = 0; i < made.size(); ++i)
-        next.blocks.insert(*a + i, made.at(i));
-    return next;
+    const qsizetype replaced = *b - *a + 1;
+    return Replacement { Span { *a, replaced, made.size() }, made };
 }
 
 bool PageEditor::replace(NoteBodyTextView &view, int from, int to, const QString &raw,
@@ -251,39 +262,38 @@ bool PageEditor::replace(NoteBodyTextView &view, int from, int to, const QString
     if (!admits(range, origin, text.startsWith(u'\n')))
         return false;
     const NoteDocument &document = view.noteDocument();
-    std::optional<NoteDocument> next = replacing(document, range, text);
-    if (!next)
+    std::optional<Replacement> replacement = replacing(document, range, text);
+    if (!replacement)
         return false;
-    const qsizetype index = *document.index(a->block);
-    const Block &edited = next->blocks.at(index);
+    QList<Block> &made = replacement->made;
+    const Block edited = made.first();
     const qsizetype lastLine = text.count(u'\n');
-    const Block &caretBlock = next->blocks.at(index + lastLine);
+    const BlockID caretBlock = made.at(std::min<qsizetype>(lastLine, made.size() - 1)).id();
     const QString lastText = text.section(u'\n', -1);
     std::int64_t caret = (lastLine == 0 ? a->offset : 0) + Text::graphemeCount(lastText);
     if (origin == EditOrigin::capture && lastLine == 0 && !text.isEmpty() && edited.isEditable()) {
         // Dictated words take the plain look of their block whatever the caret stood in.
         const std::int64_t start = a->offset;
-        next->blocks[index]
-            = edited.settingContent(edited.replacingRuns(start, caret, [](InlineRuns runs) {
-                  for (InlineRun &run : runs) {
-                      run.style = InlineStyle::none;
-                      run.link.reset();
-                  }
-                  return runs;
-              }));
+        made[0] = edited.settingContent(edited.replacingRuns(start, caret, [](InlineRuns runs) {
+            for (InlineRun &run : runs) {
+                run.style = InlineStyle::none;
+                run.link.reset();
+            }
+            return runs;
+        }));
     }
     bool typing = origin == EditOrigin::typing && lastLine == 0;
     if (origin == EditOrigin::typing && range.isCollapsed() && lastLine == 0
         && edited.isEditable()) {
-        if (const auto rule = InputRules::consumeAfterTyping(text, next->blocks.at(index), caret,
-                                                             formatsAsYouType)) {
-            next->blocks[index] = rule->block;
+        if (const auto rule
+            = InputRules::consumeAfterTyping(text, made.first(), caret, formatsAsYouType)) {
+            made[0] = rule->block;
             caret = rule->caret;
             typing = false;
         }
     }
-    const DocumentPosition at(caretBlock.id(), caret);
-    const bool done = commit(*next, DocumentRange::collapsedAt(at), typing);
+    const DocumentPosition at(caretBlock, caret);
+    const bool done = commitBlocks(replacement->span, made, DocumentRange::collapsedAt(at), typing);
     if (done && !typing)
         m_coalescing = false;
     return done;
@@ -299,33 +309,72 @@ bool PageEditor::splice(NoteBodyTextView &view, const NoteDocument &document,
 
 bool PageEditor::commit(const NoteDocument &next, const DocumentRange &selection, bool typing)
 {
-    const NoteDocument before = m_view->noteDocument();
-    if (next == before)
+    const Span span = difference(m_view->noteDocument(), next);
+    return commitBlocks(span, next.blocks.mid(span.first, span.newCount), selection, typing);
+}
+
+bool PageEditor::commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
+                              bool typing)
+{
+    const NoteDocument &current = m_view->noteDocument();
+    // Blocks the edit left as they were at either end are not replaced.
+    qsizetype head = 0;
+    while (head < span.oldCount && head < made.size()
+           && current.blocks.at(span.first + head) == made.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < span.oldCount - head && tail < made.size() - head
+           && current.blocks.at(span.first + span.oldCount - 1 - tail)
+               == made.at(made.size() - 1 - tail))
+        ++tail;
+    const Span narrowed { span.first + head, span.oldCount - head - tail,
+                          made.size() - head - tail };
+    if (narrowed.isEmpty())
         return false;
+    const QList<Block> blocks = made.mid(head, narrowed.newCount);
     const DocumentRange selectionBefore = selectedRange().value_or(selection);
-    if (!spliceDocument(next))
+    const QList<Block> before = current.blocks.mid(narrowed.first, narrowed.oldCount);
+    if (!spliceBlocks(narrowed, blocks))
         return false;
     select(selection);
-    record(before, next, selectionBefore, selection, typing);
+    record(narrowed, before, blocks, selectionBefore, selection, typing);
     schedulePush();
     Q_EMIT documentChanged();
     return true;
 }
 
-bool PageEditor::spliceDocument(const NoteDocument &next)
+PageEditor::Span PageEditor::difference(const NoteDocument &before, const NoteDocument &after,
+                                        std::optional<Span> hint)
 {
-    const NoteDocument &old = m_view->noteDocument();
-    const qsizetype nOld = old.blocks.size();
+    Span span = hint.value_or(Span { 0, before.blocks.size(), after.blocks.size() });
+    while (span.oldCount > 0 && span.newCount > 0
+           && before.blocks.at(span.first) == after.blocks.at(span.first)) {
+        ++span.first;
+        --span.oldCount;
+        --span.newCount;
+    }
+    while (span.oldCount > 0 && span.newCount > 0
+           && before.blocks.at(span.first + span.oldCount - 1)
+               == after.blocks.at(span.first + span.newCount - 1)) {
+        --span.oldCount;
+        --span.newCount;
+    }
+    return span;
+}
+
+bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
+{
+    // The document is changed in place: only the replaced blocks are copied, never the note.
+    NoteDocument &next = m_view->editableDocument();
+    const qsizetype common = std::min(span.oldCount, span.newCount);
+    for (qsizetype i = 0; i < common; ++i)
+        next.blocks[span.first + i] = made.at(i);
+    if (span.oldCount > common)
+        next.blocks.remove(span.first + common, span.oldCount - common);
+    for (qsizetype i = common; i < span.newCount; ++i)
+        next.blocks.insert(span.first + i, made.at(i));
     const qsizetype nNew = next.blocks.size();
-    if (nNew == 0)
-        return false;
-    qsizetype p = 0;
-    while (p < nOld && p < nNew && old.blocks.at(p) == next.blocks.at(p))
-        ++p;
-    qsizetype s = 0;
-    while (s < nOld - p && s < nNew - p
-           && old.blocks.at(nOld - 1 - s) == next.blocks.at(nNew - 1 - s))
-        ++s;
+    const qsizetype p = span.first;
     const PageText::Look &look = m_view->look();
     QTextDocument *page = m_view->document();
     NoteBodyTextView::Applying applying(*m_view);
@@ -338,8 +387,8 @@ bool PageEditor::spliceDocument(const NoteDocument &next)
         c.setCharFormat(plain);
         PageText::renderContent(c, next.blocks.at(k), look);
     };
-    const qsizetype oldEnd = nOld - s;
-    const qsizetype newEnd = nNew - s;
+    const qsizetype oldEnd = p + span.oldCount;
+    const qsizetype newEnd = p + span.newCount;
     if (oldEnd > p) {
         const QTextBlock first = page->findBlockByNumber(int(p));
         const QTextBlock last = page->findBlockByNumber(int(oldEnd - 1));
@@ -389,29 +438,14 @@ bool PageEditor::spliceDocument(const NoteDocument &next)
             fix.setBlockFormat(format);
     }
     c.endEditBlock();
-    m_view->adoptDocument(next);
     return page->blockCount() == nNew;
 }
 
-void PageEditor::record(const NoteDocument &before, const NoteDocument &after,
+void PageEditor::record(const Span &span, const QList<Block> &before, const QList<Block> &after,
                         const DocumentRange &selectionBefore, const DocumentRange &selectionAfter,
                         bool typing)
 {
-    const qsizetype nOld = before.blocks.size();
-    const qsizetype nNew = after.blocks.size();
-    qsizetype p = 0;
-    while (p < nOld && p < nNew && before.blocks.at(p) == after.blocks.at(p))
-        ++p;
-    qsizetype s = 0;
-    while (s < nOld - p && s < nNew - p
-           && before.blocks.at(nOld - 1 - s) == after.blocks.at(nNew - 1 - s))
-        ++s;
-    Entry entry { p,
-                  before.blocks.mid(p, nOld - s - p),
-                  after.blocks.mid(p, nNew - s - p),
-                  selectionBefore,
-                  selectionAfter,
-                  typing };
+    Entry entry { span.first, before, after, selectionBefore, selectionAfter, typing };
     if (m_capture) // the whole dictation becomes one step when it ends
         return;
     m_undo.resize(m_undoIndex);
@@ -433,12 +467,8 @@ bool PageEditor::undo()
 {
     if (isCapturing() || m_undoIndex == 0)
         return false;
-    const Entry &entry = m_undo.at(m_undoIndex - 1);
-    NoteDocument next = m_view->noteDocument();
-    next.blocks.remove(entry.first, entry.after.size());
-    for (qsizetype i = 0; i < entry.before.size(); ++i)
-        next.blocks.insert(entry.first + i, entry.before.at(i));
-    if (!spliceDocument(next))
+    const Entry entry = m_undo.at(m_undoIndex - 1);
+    if (!spliceBlocks(Span { entry.first, entry.after.size(), entry.before.size() }, entry.before))
         return false;
     --m_undoIndex;
     m_coalescing = false;
@@ -452,12 +482,8 @@ bool PageEditor::redo()
 {
     if (isCapturing() || m_undoIndex >= m_undo.size())
         return false;
-    const Entry &entry = m_undo.at(m_undoIndex);
-    NoteDocument next = m_view->noteDocument();
-    next.blocks.remove(entry.first, entry.before.size());
-    for (qsizetype i = 0; i < entry.after.size(); ++i)
-        next.blocks.insert(entry.first + i, entry.after.at(i));
-    if (!spliceDocument(next))
+    const Entry entry = m_undo.at(m_undoIndex);
+    if (!spliceBlocks(Span { entry.first, entry.before.size(), entry.after.size() }, entry.after))
         return false;
     ++m_undoIndex;
     m_coalescing = false;
@@ -472,24 +498,42 @@ bool PageEditor::returnKey()
     const auto range = selectedRange();
     if (!range || !admits(*range, EditOrigin::typing, true))
         return false;
-    NoteDocument document = m_view->noteDocument();
-    DocumentPosition at = range->lowerBound;
+    m_coalescing = false;
     if (!range->isCollapsed()) {
-        const auto cleared = replacing(document, ordered(document, *range), QString());
-        if (!cleared)
+        NoteDocument document = m_view->noteDocument();
+        const DocumentRange sorted = ordered(document, *range);
+        const auto cleared = replacingDocument(document, sorted, QString());
+        const Block *block = cleared ? cleared->block(sorted.lowerBound.block) : nullptr;
+        if (!block)
             return false;
-        document = *cleared;
-        at = ordered(m_view->noteDocument(), *range).lowerBound;
+        const auto result = ListReturn::apply(
+            ListReturn::onReturn(*block, sorted.lowerBound.offset), *cleared, sorted.lowerBound);
+        return result && commit(result->document, DocumentRange::collapsedAt(result->caret), false);
     }
-    const Block *block = document.block(at.block);
-    if (!block)
+    return blockRule(range->lowerBound, ListReturn::onReturn);
+}
+
+bool PageEditor::blockRule(
+    const DocumentPosition &at,
+    const std::function<std::optional<ListReturn::Outcome>(const Block &, std::int64_t)> &rule)
+{
+    // The rules change the caret's block and may add one after it: they run on that block
+    // alone, so the note is never copied for a Return.
+    const NoteDocument &document = m_view->noteDocument();
+    const auto index = document.index(at.block);
+    if (!index)
         return false;
-    const auto outcome = ListReturn::onReturn(*block, at.offset);
-    const auto result = ListReturn::apply(outcome, document, at);
+    const Block &block = document.blocks.at(*index);
+    const auto outcome = rule(block, at.offset);
+    if (!outcome)
+        return false;
+    NoteDocument one;
+    one.blocks = { block };
+    const auto result = ListReturn::apply(*outcome, one, at);
     if (!result)
         return false;
-    m_coalescing = false;
-    return commit(result->document, DocumentRange::collapsedAt(result->caret), false);
+    return commitBlocks(Span { *index, 1, result->document.blocks.size() }, result->document.blocks,
+                        DocumentRange::collapsedAt(result->caret), false);
 }
 
 bool PageEditor::backspace(bool word)
@@ -505,12 +549,11 @@ bool PageEditor::backspace(bool word)
         if (at->offset == 0) {
             if (isCapturing())
                 return false;
-            if (const auto outcome = ListReturn::onBackspaceAtStart(block)) {
-                if (const auto result = ListReturn::apply(*outcome, document, *at)) {
-                    m_coalescing = false;
-                    return commit(result->document, DocumentRange::collapsedAt(result->caret),
-                                  false);
-                }
+            if (ListReturn::onBackspaceAtStart(block)) {
+                m_coalescing = false;
+                return blockRule(*at, [](const Block &b, std::int64_t) {
+                    return ListReturn::onBackspaceAtStart(b);
+                });
             }
             if (index == 0 || closed(block) || closed(document.blocks.at(index - 1)))
                 return false;
@@ -577,7 +620,7 @@ bool PageEditor::insertMarkdown(const QString &text)
     // Split the page at the selection and put the pasted blocks between the halves.
     const NoteDocument &document = m_view->noteDocument();
     const DocumentRange sorted = ordered(document, *range);
-    auto split = replacing(document, sorted, QStringLiteral("\n"));
+    auto split = replacingDocument(document, sorted, QStringLiteral("\n"));
     if (!split)
         return false;
     const qsizetype index = *document.index(sorted.lowerBound.block);
@@ -636,8 +679,9 @@ void PageEditor::endCapture()
         return;
     const Capture capture = *std::exchange(m_capture, std::nullopt);
     const NoteDocument &now = m_view->noteDocument();
-    if (now != capture.document)
-        record(capture.document, now, capture.selection,
+    if (const Span span = difference(capture.document, now); !span.isEmpty())
+        record(span, capture.document.blocks.mid(span.first, span.oldCount),
+               now.blocks.mid(span.first, span.newCount), capture.selection,
                selectedRange().value_or(capture.selection), false);
     m_coalescing = false;
 }
@@ -648,7 +692,8 @@ void PageEditor::cancelCapture()
         return;
     const Capture capture = *std::exchange(m_capture, std::nullopt);
     m_view->setPendingCaptureRange(std::nullopt);
-    if (spliceDocument(capture.document))
+    const Span span = difference(m_view->noteDocument(), capture.document);
+    if (spliceBlocks(span, capture.document.blocks.mid(span.first, span.newCount)))
         select(capture.selection);
     schedulePush();
     Q_EMIT documentChanged();

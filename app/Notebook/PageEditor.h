@@ -14,6 +14,7 @@
 
 #include "Editor/DocumentTextMap.h"
 #include "Editor/EditorCommands.h"
+#include "Editor/ListReturn.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -104,12 +105,37 @@ private:
         bool exclusive = true;
     };
 
+    // The blocks an edit replaced: [first, first + oldCount) of the old list became
+    // [first, first + newCount) of the new one.
+    struct Span {
+        qsizetype first = 0;
+        qsizetype oldCount = 0;
+        qsizetype newCount = 0;
+        bool isEmpty() const { return oldCount == 0 && newCount == 0; }
+    };
+    // Narrows `hint` (or the whole lists) past equal blocks at both ends.
+    static Span difference(const NoteDocument &before, const NoteDocument &after,
+                           std::optional<Span> hint = std::nullopt);
+
+    struct Replacement {
+        Span span;
+        QList<Block> made;
+    };
+
     bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
-    bool spliceDocument(const NoteDocument &next);
+    bool commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
+                      bool typing);
+    bool spliceBlocks(const Span &span, const QList<Block> &made);
+    bool blockRule(
+        const DocumentPosition &at,
+        const std::function<std::optional<ListReturn::Outcome>(const Block &, std::int64_t)> &rule);
     bool admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const;
-    std::optional<NoteDocument> replacing(const NoteDocument &document, const DocumentRange &range,
-                                          const QString &text) const;
-    void record(const NoteDocument &before, const NoteDocument &after,
+    std::optional<Replacement> replacing(const NoteDocument &document, const DocumentRange &range,
+                                         const QString &text) const;
+    std::optional<NoteDocument> replacingDocument(const NoteDocument &document,
+                                                  const DocumentRange &range,
+                                                  const QString &text) const;
+    void record(const Span &span, const QList<Block> &before, const QList<Block> &after,
                 const DocumentRange &selectionBefore, const DocumentRange &selectionAfter,
                 bool typing);
     void schedulePush();
