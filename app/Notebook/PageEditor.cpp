@@ -65,7 +65,7 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
 
 PageEditor::~PageEditor()
 {
-    if (m_view) {
+    if (m_view && m_view->editor() == this) {
         m_view->setDelegate(nullptr);
         m_view->setEditor(nullptr);
     }
@@ -79,6 +79,8 @@ void PageEditor::load(const QString &markdown)
 
 void PageEditor::open(const QString &markdown)
 {
+    if (!m_view)
+        return;
     m_pushTimer.stop();
     m_capture.reset();
     m_view->isCaptureStreaming = false;
@@ -93,6 +95,8 @@ void PageEditor::open(const QString &markdown)
 
 QString PageEditor::markdown() const
 {
+    if (!m_view)
+        return m_gate.pushed.value_or(QString());
     return MarkdownWriter::write(m_view->noteDocument());
 }
 
@@ -112,6 +116,8 @@ void PageEditor::schedulePush()
 
 void PageEditor::push()
 {
+    if (!m_view)
+        return;
     const QString text = markdown();
     m_gate.push(text);
     if (onPush)
@@ -120,6 +126,8 @@ void PageEditor::push()
 
 std::optional<DocumentPosition> PageEditor::position(int utf16) const
 {
+    if (!m_view)
+        return std::nullopt;
     const QTextBlock block = m_view->document()->findBlock(utf16);
     const NoteDocument &document = m_view->noteDocument();
     if (!block.isValid() || block.blockNumber() >= document.blocks.size())
@@ -132,6 +140,8 @@ std::optional<DocumentPosition> PageEditor::position(int utf16) const
 
 std::optional<int> PageEditor::utf16(const DocumentPosition &position) const
 {
+    if (!m_view)
+        return std::nullopt;
     const auto index = m_view->noteDocument().index(position.block);
     if (!index)
         return std::nullopt;
@@ -145,6 +155,8 @@ std::optional<int> PageEditor::utf16(const DocumentPosition &position) const
 
 std::optional<DocumentRange> PageEditor::selectedRange() const
 {
+    if (!m_view)
+        return std::nullopt;
     const QTextCursor cursor = m_view->textCursor();
     const auto a = position(cursor.selectionStart());
     const auto b = position(cursor.selectionEnd());
@@ -155,6 +167,8 @@ std::optional<DocumentRange> PageEditor::selectedRange() const
 
 void PageEditor::select(const DocumentRange &range)
 {
+    if (!m_view)
+        return;
     const auto a = utf16(range.lowerBound);
     const auto b = utf16(range.upperBound);
     if (!a || !b)
@@ -316,6 +330,8 @@ bool PageEditor::commit(const NoteDocument &next, const DocumentRange &selection
 bool PageEditor::commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
                               bool typing)
 {
+    if (!m_view)
+        return false;
     const NoteDocument &current = m_view->noteDocument();
     // Blocks the edit left as they were at either end are not replaced.
     qsizetype head = 0;
@@ -364,6 +380,8 @@ PageEditor::Span PageEditor::difference(const NoteDocument &before, const NoteDo
 
 bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
 {
+    if (!m_view)
+        return false;
     // The document is changed in place: only the replaced blocks are copied, never the note.
     NoteDocument &next = m_view->editableDocument();
     const qsizetype common = std::min(span.oldCount, span.newCount);
@@ -465,6 +483,8 @@ void PageEditor::record(const Span &span, const QList<Block> &before, const QLis
 
 bool PageEditor::undo()
 {
+    if (!m_view)
+        return false;
     if (isCapturing() || m_undoIndex == 0)
         return false;
     const Entry entry = m_undo.at(m_undoIndex - 1);
@@ -480,6 +500,8 @@ bool PageEditor::undo()
 
 bool PageEditor::redo()
 {
+    if (!m_view)
+        return false;
     if (isCapturing() || m_undoIndex >= m_undo.size())
         return false;
     const Entry entry = m_undo.at(m_undoIndex);
@@ -495,6 +517,8 @@ bool PageEditor::redo()
 
 bool PageEditor::returnKey()
 {
+    if (!m_view)
+        return false;
     const auto range = selectedRange();
     if (!range || !admits(*range, EditOrigin::typing, true))
         return false;
@@ -538,6 +562,8 @@ bool PageEditor::blockRule(
 
 bool PageEditor::backspace(bool word)
 {
+    if (!m_view)
+        return false;
     QTextCursor cursor = m_view->textCursor();
     if (!cursor.hasSelection()) {
         const auto at = position(cursor.position());
@@ -567,6 +593,8 @@ bool PageEditor::backspace(bool word)
 
 bool PageEditor::deleteForward(bool word)
 {
+    if (!m_view)
+        return false;
     QTextCursor cursor = m_view->textCursor();
     if (!cursor.hasSelection())
         cursor.movePosition(word ? QTextCursor::NextWord : QTextCursor::NextCharacter,
@@ -579,6 +607,8 @@ bool PageEditor::deleteForward(bool word)
 
 bool PageEditor::perform(const EditorCommand &command)
 {
+    if (!m_view)
+        return false;
     if (isCapturing())
         return false;
     const auto range = selectedRange();
@@ -593,6 +623,8 @@ bool PageEditor::perform(const EditorCommand &command)
 
 bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
 {
+    if (!m_view)
+        return false;
     const QTextCursor cursor = m_view->textCursor();
     m_coalescing = false;
     const bool done = replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), text,
@@ -603,6 +635,8 @@ bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
 
 bool PageEditor::insertMarkdown(const QString &text)
 {
+    if (!m_view)
+        return false;
     const auto range = selectedRange();
     if (!range || !admits(*range, EditOrigin::paste, true))
         return false;
@@ -657,6 +691,8 @@ bool PageEditor::insertMarkdown(const QString &text)
 
 void PageEditor::beginCapture()
 {
+    if (!m_view)
+        return;
     if (m_capture)
         return;
     m_coalescing = false;
@@ -666,6 +702,8 @@ void PageEditor::beginCapture()
 
 void PageEditor::beginGroup()
 {
+    if (!m_view)
+        return;
     if (m_capture)
         return;
     m_coalescing = false;
@@ -675,6 +713,8 @@ void PageEditor::beginGroup()
 
 void PageEditor::endCapture()
 {
+    if (!m_view)
+        return;
     if (!m_capture)
         return;
     const Capture capture = *std::exchange(m_capture, std::nullopt);
@@ -688,6 +728,8 @@ void PageEditor::endCapture()
 
 void PageEditor::cancelCapture()
 {
+    if (!m_view)
+        return;
     if (!m_capture)
         return;
     const Capture capture = *std::exchange(m_capture, std::nullopt);
@@ -701,6 +743,8 @@ void PageEditor::cancelCapture()
 
 void PageEditor::rerender()
 {
+    if (!m_view)
+        return;
     const auto range = selectedRange();
     m_view->showDocument(m_view->noteDocument());
     if (range)

@@ -17,6 +17,7 @@
 #include "Editor/ListReturn.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <functional>
@@ -141,7 +142,8 @@ private:
     void schedulePush();
     void push();
 
-    NoteBodyTextView *m_view;
+    // The view goes first when a page closes; everything here checks for it.
+    QPointer<NoteBodyTextView> m_view;
     PageTextGate m_gate;
     QTimer m_pushTimer;
     QList<Entry> m_undo;

@@ -49,4 +49,88 @@ QCoro::Task<> NotebookModel::dictationTask(QString body)
     }
 }
 
+void NotebookModel::setPage(NotebookPage *page)
+{
+    if (page == m_page)
+        return;
+    // The words streamed so far stay where they are; autosave runs again at once.
+    if (m_live)
+        keepPending(finishStreaming());
+    m_page = page;
+}
+
+bool NotebookModel::beginStreamingCapture()
+{
+    if (m_live || !m_page || !m_selection || m_trashed.contains(*m_selection))
+        return false;
+    const auto start = m_page->beginLiveCapture();
+    if (!start)
+        return false;
+    m_scheduler.suspendForCapture();
+    m_live.emplace(*start, true);
+    flushPage();
+    return true;
+}
+
+bool NotebookModel::pageIsGone()
+{
+    if (!m_live || (m_page && m_page->markdown()))
+        return false;
+    // The page closed mid-dictation: the capture ends here, autosave runs again.
+    keepPending(finishStreaming());
+    return true;
+}
+
+void NotebookModel::updateStreamingCapture(const PolishPreview &preview)
+{
+    if (!m_live || pageIsGone())
+        return;
+    if (const auto edit = m_live->update(preview)) {
+        m_page->applyLive(*edit, false);
+        flushPage();
+    }
+}
+
+void NotebookModel::settleStreamingCapture(const QString &text)
+{
+    if (!m_live || pageIsGone())
+        return;
+    const QString final = trimKeepingTrailingBreaks(text);
+    m_page->applyLive(m_live->settle(final), true);
+    m_page->endLiveCapture(false);
+    flushPage();
+    // The settled words are on disk right away.
+    if (finishStreaming()) {
+        if (const auto open = selectedNote(); open && !m_trashed.contains(open->id))
+            persist(m_draft, *open);
+    } else {
+        saveDraft(SaveTrigger::captureSettled);
+    }
+}
+
+void NotebookModel::cancelStreamingCapture()
+{
+    if (!m_live || pageIsGone())
+        return;
+    m_page->endLiveCapture(true);
+    flushPage();
+    keepPending(finishStreaming());
+}
+
+bool NotebookModel::finishStreaming()
+{
+    m_live.reset();
+    return m_scheduler.resumeAfterCapture(now());
+}
+
+void NotebookModel::keepPending(bool pending)
+{
+    // Edits that waited for the dictation to end are saved by the ticker in its own time.
+    if (!pending)
+        return;
+    m_scheduler.edited(now());
+    if (!m_ticker.isActive())
+        startTicking();
+}
+
 } // namespace Quillora

@@ -368,6 +368,9 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 {
     if (id == m_selection)
         return;
+    // The page still shows the note being left: its last words reach that note's draft before
+    // anyone hears of the change (a view may put the next note on the page when it does).
+    flushPage();
     m_selection = id;
     Q_EMIT selectionChanged();
     switchDraft(previous);
@@ -375,7 +378,6 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 
 void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
 {
-    flushPage();
     if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
         m_scheduler.event(SaveTrigger::selectionChanged, now());
         persist(m_draft, *previous);
