@@ -1,11 +1,15 @@
 #include "NoteBodyTextView.h"
 
 #include "PageEditor.h"
+#include "SelectionBar.h"
 
 #include "Base/Text.h"
 #include "Editor/DocumentRenderer.h"
+#include "Editor/NoteLink.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -68,6 +72,96 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
         if (m_applying == 0 && (removed > 0 || added > 0))
             ++m_strayChanges;
     });
+    openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_selectionBar = new SelectionBar(this);
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        m_selectionBar->selectionChanged(!textCursor().hasSelection(), m_pointerSelecting);
+    });
+    applyMetrics();
+}
+
+PageMetrics NoteBodyTextView::metrics() const
+{
+    return PageMetrics::metrics(viewport()->width(), viewport()->height(), m_look.step, false, 0);
+}
+
+void NoteBodyTextView::applyMetrics()
+{
+    const PageMetrics m = metrics();
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(m.side);
+    frame.setRightMargin(m.trailingInset());
+    frame.setTopMargin(m.topInset);
+    frame.setBottomMargin(m.bottomInset);
+    if (frame != document()->rootFrame()->frameFormat()) {
+        Applying applying(*this);
+        document()->rootFrame()->setFrameFormat(frame);
+    }
+}
+
+void NoteBodyTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    applyMetrics();
+}
+
+void NoteBodyTextView::focusOutEvent(QFocusEvent *event)
+{
+    m_selectionBar->resignedKey();
+    QTextEdit::focusOutEvent(event);
+}
+
+void NoteBodyTextView::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    m_selectionBar->scrolled();
+}
+
+void NoteBodyTextView::mousePressEvent(QMouseEvent *event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->button() == Qt::LeftButton) {
+        const QString href = anchorAt(event->position().toPoint());
+        // Only a web or mail link opens; any other Ctrl+click is an ordinary click.
+        if (const auto target = NoteLink::normalised(href); target && openLink) {
+            openLink(QUrl(*target));
+            event->accept();
+            return;
+        }
+    }
+    m_pointerSelecting = event->button() == Qt::LeftButton;
+    QTextEdit::mousePressEvent(event);
+}
+
+bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
+{
+    if (!m_editor || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (shift)
+        return false;
+    struct Key {
+        int key;
+        bool alt;
+        QStringView selector;
+    };
+    static const Key keys[] = {
+        { Qt::Key_B, false, u"toggleBoldface:" },
+        { Qt::Key_I, false, u"toggleItalics:" },
+        { Qt::Key_C, true, u"toggleInlineCode:" },
+        { Qt::Key_1, true, u"setBlockLevelTitle:" },
+        { Qt::Key_2, true, u"setBlockLevelSection:" },
+        { Qt::Key_3, true, u"setBlockLevelSubsection:" },
+        { Qt::Key_0, true, u"setBlockLevelBody:" },
+        { Qt::Key_Q, true, u"toggleBlockQuote:" },
+        { Qt::Key_K, true, u"toggleCodeBlock:" },
+        { Qt::Key_K, false, u"addLink:" },
+    };
+    for (const Key &k : keys) {
+        if (k.key == event->key() && k.alt == alt)
+            return m_editor->performSelector(k.selector), true;
+    }
+    return false;
 }
 
 NoteBodyTextView::~NoteBodyTextView() = default;
@@ -98,6 +192,7 @@ void NoteBodyTextView::setLook(const PageText::Look &look)
     if (look == m_look)
         return;
     m_look = look;
+    applyMetrics();
     const QColor ground = PageText::color(DocumentPalette::pageGround(look.mode));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, ground);
@@ -161,6 +256,17 @@ bool NoteBodyTextView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The Format keys act on the page while it has the focus.
+        if (m_editor && (key->modifiers() & Qt::ControlModifier)
+            && !(key->modifiers() & Qt::ShiftModifier)
+            && (key->key() == Qt::Key_B || key->key() == Qt::Key_I || key->key() == Qt::Key_K
+                || ((key->modifiers() & Qt::AltModifier)
+                    && QList<int> { Qt::Key_C, Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3,
+                                    Qt::Key_Q }
+                           .contains(key->key())))) {
+            event->accept();
+            return true;
+        }
         // Deleting a word must never reach the window's Delete Note.
         if ((key->modifiers() & Qt::ControlModifier)
             && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
@@ -174,6 +280,11 @@ bool NoteBodyTextView::event(QEvent *event)
 void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
 {
     if (isCaptureStreaming) {
+        event->accept();
+        return;
+    }
+    m_selectionBar->keystroke(event->key() == Qt::Key_Escape);
+    if (handleFormatKey(event)) {
         event->accept();
         return;
     }
@@ -286,6 +397,10 @@ void NoteBodyTextView::mouseReleaseEvent(QMouseEvent *event)
     if (m_editor)
         m_editor->breakTyping();
     QTextEdit::mouseReleaseEvent(event);
+    if (m_pointerSelecting) {
+        m_pointerSelecting = false;
+        m_selectionBar->gestureEnded();
+    }
 }
 
 void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)

@@ -17,6 +17,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QTextEdit>
 
+#include <functional>
 #include <optional>
 
 namespace Quillora {
@@ -41,6 +42,7 @@ public:
 };
 
 class PageEditor;
+class SelectionBar;
 
 class NoteBodyTextView final : public QTextEdit {
     Q_OBJECT
@@ -71,6 +73,11 @@ public:
     int documentStep() const { return int(m_look.step.index); }
 
     QString placeholder;
+    // Opens a link the user Ctrl+clicked (only web and mail links are opened).
+    std::function<void(const QUrl &)> openLink;
+    SelectionBar *selectionBar() const { return m_selectionBar; }
+    // The page's margins for the view's size: the text column centred at the step's measure.
+    PageMetrics metrics() const;
 
     bool isCaptureStreaming = false;
     // The raw tail of a live dictation, drawn dimmer without changing the document.
@@ -119,9 +126,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void paintMarkers(QPainter &painter, const QRect &clip);
+    void applyMetrics();
+    bool handleFormatKey(QKeyEvent *event);
     void restylePending(std::optional<CharacterRange> range);
 
     NoteDocument m_document = NoteDocument::empty();
@@ -131,6 +144,8 @@ private:
     PageEditor *m_editor = nullptr;
     int m_applying = 0;
     int m_strayChanges = 0;
+    bool m_pointerSelecting = false;
+    SelectionBar *m_selectionBar = nullptr;
 };
 
 // The page's text view while a page is on screen; readers take a strong reference (a QPointer

@@ -62,6 +62,21 @@ public:
     // A Markdown document merged in as blocks at the selection.
     bool insertMarkdown(const QString &text);
 
+    // The link sheet's commit over `range` (the selection when the sheet opened): writes the
+    // text where needed, then links it.
+    bool commitLink(const QString &text, const QString &url, const DocumentRange &range);
+    // Opens the link sheet for the selection; the sheet when one opened.
+    class NoteLinkSheet *presentLinkSheet();
+    // A Format menu action by its selector name ("toggleBoldface:" …); false when it does not
+    // apply. With a bare caret the inline toggles carry the style into what is typed next.
+    bool performSelector(QStringView selector);
+    struct MenuState {
+        bool enabled = false;
+        bool checked = false;
+    };
+    MenuState validate(QStringView selector) const;
+    std::optional<InlineStyle> typingStyle() const { return m_typingStyle; }
+
     bool canUndo() const { return m_undoIndex > 0; }
     bool canRedo() const { return m_undoIndex < m_undo.size(); }
     bool undo();
@@ -150,6 +165,7 @@ private:
     qsizetype m_undoIndex = 0;
     bool m_coalescing = false;
     std::optional<Capture> m_capture;
+    std::optional<InlineStyle> m_typingStyle;
 };
 
 } // namespace Quillora

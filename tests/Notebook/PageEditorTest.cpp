@@ -4,6 +4,8 @@
 // back the file's bytes).
 
 #include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NoteLinkSheet.h"
+#include "Notebook/SelectionBar.h"
 #include "Notebook/PageEditor.h"
 #include "Notebook/PageText.h"
 
@@ -13,11 +15,16 @@
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QTextBlock>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +455,115 @@ TEST_F(PageEditorTest, FuzzedNotesTypedInto)
         }
         expectUndoRedoRoundTrip();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageEditorTest, FormatKeysAndACarriedStyle)
+{
+    load(u"plain words\n"_s);
+    QTextCursor selection = view.textCursor();
+    selection.setPosition(0);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(editor.markdown(), u"**plain** words\n"_s);
+    EXPECT_TRUE(editor.validate(u"toggleBoldface:").checked);
+    key(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(editor.markdown(), u"## **plain** words\n"_s);
+
+    // At a bare caret the style goes with the next typed characters.
+    load(u"start\n"_s);
+    caretAtEnd();
+    key(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(editor.markdown(), u"start\n"_s);
+    type(u" slanted"_s);
+    EXPECT_EQ(editor.markdown(), u"start _slanted_\n"_s);
+    expectUndoRedoRoundTrip();
+}
+
+TEST_F(PageEditorTest, LinkSheetRefusesUnsafeTargetsAndLinksTheText)
+{
+    load(u"see here\n"_s);
+    QTextCursor selection = view.textCursor();
+    selection.setPosition(4);
+    selection.setPosition(8, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+    NoteLinkSheet *sheet = editor.presentLinkSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), u"here"_s);
+    for (const QString &bad : { u"javascript:alert(1)"_s, u"ftp://x"_s, u"http:foo"_s, u""_s }) {
+        sheet->linkField()->setText(bad);
+        EXPECT_FALSE(sheet->commitButton()->isEnabled()) << bad.toStdString();
+    }
+    sheet->linkField()->setText(u"example.com"_s);
+    ASSERT_TRUE(sheet->commitButton()->isEnabled());
+    sheet->commitButton()->click();
+    expectInvariants();
+    EXPECT_EQ(editor.markdown(), u"see [here](https://example.com)\n"_s);
+    EXPECT_FALSE(editor.commitLink(u"x"_s, u"javascript:alert(1)"_s, *editor.selectedRange()));
+
+    // Ctrl+click opens only web and mail links.
+    QList<QUrl> opened;
+    view.openLink = [&](const QUrl &url) { opened.append(url); };
+    view.resize(700, 400);
+    view.show();
+    QApplication::processEvents();
+    const QRect at = view.cursorRect(view.textCursor());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      at.center() - QPoint(6, 0));
+    EXPECT_EQ(opened, QList<QUrl> { QUrl(u"https://example.com"_s) });
+    load(u"see [bad](javascript:alert(1))\n"_s);
+    caretAtEnd();
+    QApplication::processEvents();
+    const QRect bad = view.cursorRect(view.textCursor());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      bad.center() - QPoint(6, 0));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(PageEditorTest, SelectionBarAfterAPointerSelectionOnly)
+{
+    load(u"some words to select on the page\n"_s);
+    view.resize(700, 400);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+    SelectionBar *bar = view.selectionBar();
+    // From the keyboard: never.
+    caretAt(0);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::qWait(400);
+    EXPECT_TRUE(view.textCursor().hasSelection());
+    EXPECT_FALSE(bar->isVisible());
+    // With the pointer: 0.3 s after the button comes up.
+    caretAt(0);
+    const QPoint from = view.cursorRect(view.textCursor()).center();
+    caretAt(10);
+    const QPoint to = view.cursorRect(view.textCursor()).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QElapsedTimer released;
+    released.start();
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(view.textCursor().hasSelection());
+    EXPECT_FALSE(bar->isVisible());
+    // It shows once the dwell has passed, never before.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    EXPECT_GE(released.elapsed(), 300 - 1);
+    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+    // Its bold button formats the selection; the page keeps the focus.
+    bar->button(0)->click();
+    EXPECT_EQ(editor.markdown(), u"**some words** to select on the page\n"_s);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 } // namespace
