@@ -77,12 +77,15 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     connect(this, &QTextEdit::selectionChanged, this, [this] {
         m_selectionBar->selectionChanged(!textCursor().hasSelection(), m_pointerSelecting);
     });
+    applyPalette();
     applyMetrics();
 }
 
 PageMetrics NoteBodyTextView::metrics() const
 {
-    return PageMetrics::metrics(viewport()->width(), viewport()->height(), m_look.step, false, 0);
+    // The page's own size, not the viewport's: a scroll bar coming or going never moves the
+    // column.
+    return PageMetrics::metrics(width(), height(), m_look.step, false, 0);
 }
 
 void NoteBodyTextView::applyMetrics()
@@ -90,7 +93,7 @@ void NoteBodyTextView::applyMetrics()
     const PageMetrics m = metrics();
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     frame.setLeftMargin(m.side);
-    frame.setRightMargin(m.trailingInset());
+    frame.setRightMargin(std::max(0.0, viewport()->width() - m.side - m.measure));
     frame.setTopMargin(m.topInset);
     frame.setBottomMargin(m.bottomInset);
     if (frame != document()->rootFrame()->frameFormat()) {
@@ -192,15 +195,8 @@ void NoteBodyTextView::setLook(const PageText::Look &look)
     if (look == m_look)
         return;
     m_look = look;
+    applyPalette();
     applyMetrics();
-    const QColor ground = PageText::color(DocumentPalette::pageGround(look.mode));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, ground);
-    palette.setColor(QPalette::Text, PageText::ink(look.mode, DocumentPalette::caret));
-    QColor selection = PageText::ink(look.mode, DocumentPalette::selectionFocused);
-    palette.setColor(QPalette::Highlight, selection);
-    palette.setColor(QPalette::HighlightedText, PageText::ink(look.mode, DocumentPalette::heading));
-    setPalette(palette);
     if (m_editor) {
         m_editor->rerender();
     } else {
@@ -210,6 +206,17 @@ void NoteBodyTextView::setLook(const PageText::Look &look)
         cursor.setPosition(std::min(position, document()->characterCount() - 1));
         setTextCursor(cursor);
     }
+}
+
+void NoteBodyTextView::applyPalette()
+{
+    const DocumentPalette::Mode mode = m_look.mode;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, PageText::color(DocumentPalette::pageGround(mode)));
+    palette.setColor(QPalette::Text, PageText::ink(mode, DocumentPalette::caret));
+    palette.setColor(QPalette::Highlight, PageText::ink(mode, DocumentPalette::selectionFocused));
+    palette.setColor(QPalette::HighlightedText, PageText::ink(mode, DocumentPalette::heading));
+    setPalette(palette);
 }
 
 QString NoteBodyTextView::string() const

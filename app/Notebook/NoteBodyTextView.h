@@ -134,6 +134,7 @@ protected:
 private:
     void paintMarkers(QPainter &painter, const QRect &clip);
     void applyMetrics();
+    void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void restylePending(std::optional<CharacterRange> range);
 

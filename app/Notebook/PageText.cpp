@@ -44,8 +44,13 @@ QTextBlockFormat paragraphFormat(qsizetype index, const NoteDocument &document, 
 {
     const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, document, look.step);
     QTextBlockFormat format;
-    format.setTopMargin(spec.spacingBefore);
-    format.setBottomMargin(spec.spacingAfter);
+    // Qt lets a paragraph's top margin and the one before's bottom margin overlap; the page adds
+    // them, so the space before a paragraph is carried in the bottom margin of the one before.
+    format.setTopMargin(index == 0 ? spec.spacingBefore : 0);
+    const double next = index + 1 < document.blocks.size()
+        ? DocumentRenderer::paragraphSpec(index + 1, document, look.step).spacingBefore
+        : 0;
+    format.setBottomMargin(spec.spacingAfter + next);
     format.setLeftMargin(spec.headIndent + spec.textIndent);
     format.setTextIndent(spec.firstLineHeadIndent - spec.headIndent);
     format.setRightMargin(spec.tailIndent);
