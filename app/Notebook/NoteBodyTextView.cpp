@@ -174,6 +174,8 @@ void NoteBodyTextView::showDocument(const NoteDocument &document)
     adoptDocument(document);
     Applying applying(*this);
     PageText::render(this->document(), m_document, m_look);
+    // A fresh page has a fresh root frame: the column's margins go on it again.
+    applyMetrics();
     setTextCursor(QTextCursor(this->document()));
 }
 
