@@ -138,6 +138,8 @@ private:
         QList<Block> made;
     };
 
+    // The range with its bounds in document order.
+    static DocumentRange ordered(const NoteDocument &document, DocumentRange range);
     bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
     bool commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
                       bool typing);
