@@ -238,25 +238,33 @@ void NoteBodyTextView::setPendingCaptureRange(std::optional<CharacterRange> rang
     if (range == pendingCaptureRange)
         return;
     pendingCaptureRange = range;
-    restylePending(range);
+    std::optional<std::pair<int, int>> utf16;
+    if (range && !range->isEmpty()) {
+        const QString text = string();
+        if (range->upperBound <= Text::graphemeCount(text))
+            utf16 = std::pair { int(Text::utf16Offset(text, qsizetype(range->lowerBound))),
+                                int(Text::utf16Offset(text, qsizetype(range->upperBound))) };
+    }
+    dim(utf16);
 }
 
-void NoteBodyTextView::restylePending(std::optional<CharacterRange> range)
+void NoteBodyTextView::setPendingCapture(CharacterRange range, std::pair<int, int> utf16)
+{
+    pendingCaptureRange = range;
+    dim(utf16);
+}
+
+void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
 {
     // An extra selection dims the raw tail; the document and its formats stay as they are.
     QList<ExtraSelection> selections;
-    if (range && !range->isEmpty()) {
-        const QString text = string();
-        const qsizetype length = Text::graphemeCount(text);
-        if (range->upperBound <= length) {
-            ExtraSelection dim;
-            dim.cursor = QTextCursor(document());
-            dim.cursor.setPosition(int(Text::utf16Offset(text, qsizetype(range->lowerBound))));
-            dim.cursor.setPosition(int(Text::utf16Offset(text, qsizetype(range->upperBound))),
-                                   QTextCursor::KeepAnchor);
-            dim.format.setForeground(PageText::ink(m_look.mode, DocumentPalette::aside));
-            selections.append(dim);
-        }
+    if (utf16 && utf16->second > utf16->first) {
+        ExtraSelection tail;
+        tail.cursor = QTextCursor(document());
+        tail.cursor.setPosition(utf16->first);
+        tail.cursor.setPosition(utf16->second, QTextCursor::KeepAnchor);
+        tail.format.setForeground(PageText::ink(m_look.mode, DocumentPalette::aside));
+        selections.append(tail);
     }
     setExtraSelections(selections);
 }

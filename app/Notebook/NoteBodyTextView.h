@@ -83,6 +83,8 @@ public:
     // The raw tail of a live dictation, drawn dimmer without changing the document.
     std::optional<CharacterRange> pendingCaptureRange;
     void setPendingCaptureRange(std::optional<CharacterRange> range);
+    // The same with its UTF-16 offsets in the page, for a caller that knows them already.
+    void setPendingCapture(CharacterRange range, std::pair<int, int> utf16);
 
     NoteTextViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(NoteTextViewDelegate *delegate) { m_delegate = delegate; }
@@ -136,7 +138,7 @@ private:
     void applyMetrics();
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
-    void restylePending(std::optional<CharacterRange> range);
+    void dim(std::optional<std::pair<int, int>> utf16);
 
     NoteDocument m_document = NoteDocument::empty();
     std::optional<DocumentTextMap> m_cachedTextMap;

@@ -58,6 +58,8 @@ std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
         return std::nullopt;
     }
     placeCaret(*view, edit->caretAfter);
+    m_anchorUtf16 = view->textCursor().position();
+    m_spanText.clear();
     view->isCaptureStreaming = true;
     return edit->caretAfter;
 }
@@ -67,20 +69,30 @@ bool NoteCapturePage::applyLive(const StreamingEdit &edit, bool final)
     const QPointer<NoteBodyTextView> view = m_view;
     if (!view || !view->isCaptureStreaming)
         return false;
-    if (!NoteCaptureWriter::replace(edit.replace, edit.with, *view))
+    const int from = m_anchorUtf16;
+    if (!view->replaceText(from, from + int(m_spanText.size()), edit.with, EditOrigin::capture))
         return false;
+    m_spanText = edit.with;
+    const int end = from + int(edit.with.size());
     const std::int64_t start = edit.replace.lowerBound;
-    const std::int64_t end = start + Text::graphemeCount(edit.with);
-    const std::int64_t polishedEnd = start + edit.polishedPrefixLength;
-    std::int64_t caret = end;
+    const std::int64_t last = start + Text::graphemeCount(edit.with);
     if (final) {
-        caret = end - NoteCaptureWriter::consumeMarkup(CharacterRange { start, end }, *view);
         view->setPendingCaptureRange(std::nullopt);
+        placeCaret(*view,
+                   last - NoteCaptureWriter::consumeMarkup(CharacterRange { start, last }, *view));
     } else {
-        view->setPendingCaptureRange(
-            polishedEnd < end ? std::optional(CharacterRange { polishedEnd, end }) : std::nullopt);
+        // The raw tail after the polished words is drawn dimmer.
+        const int polished
+            = from + int(Text::utf16Offset(edit.with, qsizetype(edit.polishedPrefixLength)));
+        if (polished < end)
+            view->setPendingCapture(CharacterRange { start + edit.polishedPrefixLength, last },
+                                    { polished, end });
+        else
+            view->setPendingCaptureRange(std::nullopt);
+        QTextCursor cursor(view->document());
+        cursor.setPosition(end);
+        view->setTextCursor(cursor);
     }
-    placeCaret(*view, caret);
     if (m_followsEnd)
         view->ensureCursorVisible();
     return true;

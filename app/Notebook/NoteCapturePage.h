@@ -30,6 +30,11 @@ public:
 private:
     QPointer<NoteBodyTextView> m_view;
     bool m_followsEnd = false;
+    // Where the live span starts in the page's UTF-16 text and what it holds now: nothing else
+    // changes the page while it streams, so each preview is placed without counting the note's
+    // characters again.
+    int m_anchorUtf16 = 0;
+    QString m_spanText;
 };
 
 } // namespace Quillora

@@ -4,6 +4,7 @@
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
 #include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NoteCapturePage.h"
 #include "Notebook/PageEditor.h"
 
 #include <QtGui/QTextCursor>
@@ -190,6 +191,32 @@ void pagePreview(benchmark::State &state)
     page.editor.cancelCapture();
 }
 
+// The whole page side of a live preview: the capture's span bookkeeping, the page's replacement
+// of the span and the dimmed raw tail.
+void pageCapturePreview(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    caretInMiddle(page.view);
+    NoteEditorFocus::shared().textView = &page.view;
+    NoteCapturePage capture(&page.view);
+    const auto start = capture.beginLiveCapture();
+    if (!start) {
+        state.SkipWithError("no capture");
+        return;
+    }
+    StreamingCapture span(*start, true);
+    int i = 0;
+    for (auto _ : state) {
+        const QString n = QString::number(i++);
+        if (const auto edit = span.update({ u"dictated words so far "_s + n, u" raw tail"_s }))
+            capture.applyLive(*edit, false);
+        paint(page.view.viewport());
+    }
+    capture.endLiveCapture(true);
+    NoteEditorFocus::shared().textView = nullptr;
+}
+
 void stockPreview(benchmark::State &state)
 {
     Stock stock;
@@ -207,6 +234,11 @@ void stockPreview(benchmark::State &state)
         owned = int(words.size());
         paint(stock.edit.viewport());
     }
+}
+
+void stockCapturePreview(benchmark::State &state)
+{
+    stockPreview(state);
 }
 
 void pagePush(benchmark::State &state)
@@ -283,12 +315,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
-        { "PageOpen", pageOpen },           { "StockOpen", stockOpen },
-        { "PageKeystroke", pageKeystroke }, { "StockKeystroke", stockKeystroke },
-        { "PageReturn", pageReturn },       { "StockReturn", stockReturn },
-        { "PagePreview", pagePreview },     { "StockPreview", stockPreview },
-        { "PagePush", pagePush },           { "StockPush", stockPush },
-        { "PageStep", pageStep },           { "StockStep", stockStep },
+        { "PageOpen", pageOpen },
+        { "StockOpen", stockOpen },
+        { "PageKeystroke", pageKeystroke },
+        { "StockKeystroke", stockKeystroke },
+        { "PageReturn", pageReturn },
+        { "StockReturn", stockReturn },
+        { "PagePreview", pagePreview },
+        { "StockPreview", stockPreview },
+        { "PageCapturePreview", pageCapturePreview },
+        { "StockCapturePreview", stockCapturePreview },
+        { "PagePush", pagePush },
+        { "StockPush", stockPush },
+        { "PageStep", pageStep },
+        { "StockStep", stockStep },
     };
     for (const auto &[name, function] : cases) {
         benchmark::RegisterBenchmark(name, function)
@@ -302,7 +342,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
-    for (const char *work : { "Open", "Keystroke", "Return", "Preview", "Push", "Step" }) {
+    for (const char *work :
+         { "Open", "Keystroke", "Return", "Preview", "CapturePreview", "Push", "Step" }) {
         for (const char *size : { "100000", "1000000" }) {
             const auto a = reporter.time("Page"s + work + "/" + size);
             const auto b = reporter.time("Stock"s + work + "/" + size);
