@@ -1,6 +1,5 @@
 #include "PageEditor.h"
 
-#include "NoteLinkSheet.h"
 #include "PageText.h"
 
 #include "Base/Text.h"
@@ -8,10 +7,7 @@
 #include "Editor/ListReturn.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
-#include "Editor/NoteLink.h"
 
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
