@@ -68,9 +68,14 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
+    // The watchdog: a change that bypassed the funnel is read back into the document once the
+    // change is complete, as an undoable step.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (m_applying == 0 && (removed > 0 || added > 0))
-            ++m_strayChanges;
+        if (m_applying > 0 || (removed == 0 && added == 0))
+            return;
+        ++m_strayChanges;
+        if (m_editor)
+            m_editor->reconcileLater();
     });
     openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     m_selectionBar = new SelectionBar(this);

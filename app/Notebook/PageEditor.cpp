@@ -12,6 +12,8 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
+#include <QtCore/QSet>
+
 #include <algorithm>
 
 namespace Quillora {
@@ -746,6 +748,55 @@ void PageEditor::rerender()
     m_view->showDocument(m_view->noteDocument());
     if (range)
         select(*range);
+}
+
+void PageEditor::reconcile()
+{
+    m_reconcileQueued = false;
+    if (!m_view)
+        return;
+    const NoteDocument &document = m_view->noteDocument();
+    NoteDocument next = document;
+    next.blocks.clear();
+    QSet<std::uint64_t> seen;
+    for (QTextBlock paragraph = m_view->document()->begin(); paragraph.isValid();
+         paragraph = paragraph.next()) {
+        const InlineRuns runs = PageText::runs(paragraph);
+        const auto id = PageText::blockOf(paragraph);
+        const Block *previous = id && !seen.contains(id->value) ? document.block(*id) : nullptr;
+        if (id)
+            seen.insert(id->value);
+        if (previous) {
+            next.blocks.append(previous->content() == runs ? *previous
+                                                           : previous->settingContent(runs));
+        } else {
+            // A paragraph split off another continues it; one from nowhere is body text.
+            next.blocks.append(
+                continuing(next.blocks.isEmpty() ? Block() : next.blocks.last(), runs));
+        }
+    }
+    m_coalescing = false;
+    const Span span = difference(document, next);
+    if (span.isEmpty())
+        return;
+    const QList<Block> before = document.blocks.mid(span.first, span.oldCount);
+    const QList<Block> after = next.blocks.mid(span.first, span.newCount);
+    const DocumentRange selection = DocumentRange::collapsedAt(
+        DocumentPosition(after.isEmpty() ? next.blocks.first().id() : after.first().id(), 0));
+    // The page shows `next` already: only the paragraphs' formats and identities are set.
+    m_view->editableDocument() = next;
+    {
+        NoteBodyTextView::Applying applying(*m_view);
+        for (qsizetype k = std::max<qsizetype>(span.first - 1, 0);
+             k <= span.first + span.newCount && k < next.blocks.size(); ++k) {
+            QTextCursor fix(m_view->document()->findBlockByNumber(int(k)));
+            fix.setBlockFormat(PageText::paragraphFormat(k, next, m_view->look()));
+        }
+    }
+    record(span, before, after, selectedRange().value_or(selection),
+           selectedRange().value_or(selection), false);
+    schedulePush();
+    Q_EMIT documentChanged();
 }
 
 } // namespace Quillora

@@ -101,6 +101,15 @@ public:
 
     // Redraws the whole page at the view's look, keeping the selection.
     void rerender();
+    // Takes a change that reached the page's text behind the editor's back into the document (a
+    // full read of the page) as an undoable step. Never needed for the input the page handles.
+    void reconcile();
+    // Reads the page back once the change in progress is complete.
+    void reconcileLater()
+    {
+        if (!std::exchange(m_reconcileQueued, true))
+            QMetaObject::invokeMethod(this, &PageEditor::reconcile, Qt::QueuedConnection);
+    }
 
 Q_SIGNALS:
     void documentChanged();
@@ -168,6 +177,7 @@ private:
     bool m_coalescing = false;
     std::optional<Capture> m_capture;
     std::optional<InlineStyle> m_typingStyle;
+    bool m_reconcileQueued = false;
 };
 
 } // namespace Quillora

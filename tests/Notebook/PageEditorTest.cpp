@@ -567,3 +567,24 @@ TEST_F(PageEditorTest, SelectionBarAfterAPointerSelectionOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageEditorTest, AChangeBehindTheEditorsBackIsReadBackAndUndoable)
+{
+    load(u"one\n\ntwo\n"_s);
+    QTextCursor stray(view.document());
+    stray.setPosition(3);
+    stray.insertText(u" more"_s);
+    stray.insertBlock();
+    stray.insertText(u"split"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(view.strayChanges(), 3);
+    EXPECT_EQ(view.string(), DocumentTextMap(view.noteDocument()).text());
+    EXPECT_EQ(editor.markdown(), u"one more\n\nsplit\n\ntwo\n"_s);
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(editor.markdown(), loaded);
+    EXPECT_EQ(view.string(), u"one\ntwo"_s);
+}
+
+} // namespace
