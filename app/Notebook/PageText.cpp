@@ -135,11 +135,60 @@ QString stored(QStringView text)
     return out;
 }
 
+namespace {
+
+// Formats already made during one render: runs that look alike share one format, so a long note
+// does not ask for its fonts once per run.
+class FormatMemo final {
+public:
+    explicit FormatMemo(const Look &look)
+        : m_look(look)
+    {
+    }
+    QTextCharFormat operator()(const InlineRun &run, const Block &block)
+    {
+        if (run.link)
+            return attributes(run, block, m_look);
+        const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, m_look.step);
+        const Key key {
+            spec.monospaced, spec.size,          spec.semibold,
+            spec.italic,     run.style.rawValue, DocumentRenderer::luminance(run, block)
+        };
+        for (const auto &[known, format] : m_formats) {
+            if (known == key)
+                return format;
+        }
+        m_formats.append({ key, attributes(run, block, m_look) });
+        return m_formats.last().second;
+    }
+
+private:
+    struct Key {
+        bool monospaced;
+        double size;
+        bool semibold;
+        bool italic;
+        int style;
+        double luminance;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    Look m_look;
+    QList<std::pair<Key, QTextCharFormat>> m_formats;
+};
+
+void renderRuns(QTextCursor &cursor, const Block &block, FormatMemo &formats)
+{
+    for (const InlineRun &run : block.content())
+        cursor.insertText(displayed(run.text), formats(run, block));
+}
+
+} // namespace
+
 void renderContent(QTextCursor &cursor, const Block &block, const Look &look)
 {
     cursor.removeSelectedText();
-    for (const InlineRun &run : block.content())
-        cursor.insertText(displayed(run.text), attributes(run, block, look));
+    FormatMemo formats(look);
+    renderRuns(cursor, block, formats);
 }
 
 void render(QTextDocument *page, const NoteDocument &document, const Look &look)
@@ -147,10 +196,11 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
     page->clear();
     QTextCursor cursor(page);
     cursor.beginEditBlock();
+    FormatMemo formats(look);
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks.at(i);
         // The paragraph break before a block belongs to that block.
-        const QTextCharFormat plain = attributes(InlineRun(), block, look);
+        const QTextCharFormat plain = formats(InlineRun(), block);
         if (i > 0) {
             cursor.insertBlock(paragraphFormat(i, document, look), plain);
         } else {
@@ -158,7 +208,7 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
             cursor.setBlockCharFormat(plain);
             cursor.setCharFormat(plain);
         }
-        renderContent(cursor, block, look);
+        renderRuns(cursor, block, formats);
     }
     cursor.endEditBlock();
 }
