@@ -61,6 +61,8 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
     view->setDelegate(this);
     view->setEditor(this);
     m_pushTimer.setSingleShot(true);
+    // Never before the delay: a coarse timer may fire up to 5 % early.
+    m_pushTimer.setTimerType(Qt::PreciseTimer);
     m_pushTimer.setInterval(pushDelayMs);
     connect(&m_pushTimer, &QTimer::timeout, this, &PageEditor::push);
 }

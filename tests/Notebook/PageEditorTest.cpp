@@ -339,9 +339,13 @@ TEST_F(PageEditorTest, PushFollowsTheLastChangeAndItsEchoDoesNotReload)
     editor.onPush = [&](const QString &text) { pushed.append(text); };
     load(u"abc\n"_s);
     caretAtEnd();
+    QElapsedTimer waited;
+    waited.start();
     type(u"defgh"_s);
     EXPECT_TRUE(pushed.isEmpty());
-    QTest::qWait(PageEditor::pushDelayMs + 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000));
+    EXPECT_GE(waited.elapsed(), PageEditor::pushDelayMs - 1);
+    QTest::qWait(50);
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed.first(), u"abcdefgh\n"_s);
     // The echo keeps caret and undo.
