@@ -1,30 +1,187 @@
 #include "NoteBodyTextView.h"
 
-#include "PageText.h"
+#include "PageEditor.h"
+#include "SelectionBar.h"
 
+#include "Base/Text.h"
+#include "Editor/DocumentRenderer.h"
+#include "Editor/NoteLink.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 
 namespace Quillora {
 
 NoteTextViewDelegate::~NoteTextViewDelegate() = default;
 
+namespace {
+
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+// Keys whose stock handling would change the text behind the funnel's back.
+bool isStockEdit(const QKeyEvent *event)
+{
+    static const QKeySequence::StandardKey edits[] = {
+        QKeySequence::DeleteEndOfLine,     QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,     QKeySequence::DeleteCompleteLine,
+        QKeySequence::Backspace,           QKeySequence::Delete,
+        QKeySequence::InsertLineSeparator, QKeySequence::InsertParagraphSeparator,
+    };
+    for (const auto key : edits) {
+        if (event->matches(key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     : QTextEdit(parent)
 {
     setAcceptRichText(false);
+    setCursorWidth(2);
+    setFrameShape(QFrame::NoFrame);
+    // Every change is a document edit with its own undo; the text document keeps none.
+    document()->setUndoRedoEnabled(false);
+    // The watchdog: a change that bypassed the funnel is read back into the document once the
+    // change is complete, as an undoable step.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (m_applying > 0 || (removed == 0 && added == 0))
+            return;
+        ++m_strayChanges;
+        if (m_editor)
+            m_editor->reconcileLater();
+    });
+    openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_selectionBar = new SelectionBar(this);
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        m_selectionBar->selectionChanged(!textCursor().hasSelection(), m_pointerSelecting);
+    });
+    applyPalette();
+    applyMetrics();
 }
+
+PageMetrics NoteBodyTextView::metrics() const
+{
+    // The page's own size, not the viewport's: a scroll bar coming or going never moves the
+    // column.
+    return PageMetrics::metrics(width(), height(), m_look.step, false, 0);
+}
+
+void NoteBodyTextView::applyMetrics()
+{
+    const PageMetrics m = metrics();
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(m.side);
+    frame.setRightMargin(std::max(0.0, viewport()->width() - m.side - m.measure));
+    frame.setTopMargin(m.topInset);
+    frame.setBottomMargin(m.bottomInset);
+    if (frame != document()->rootFrame()->frameFormat()) {
+        Applying applying(*this);
+        document()->rootFrame()->setFrameFormat(frame);
+    }
+}
+
+void NoteBodyTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    applyMetrics();
+}
+
+void NoteBodyTextView::focusOutEvent(QFocusEvent *event)
+{
+    m_selectionBar->resignedKey();
+    QTextEdit::focusOutEvent(event);
+}
+
+void NoteBodyTextView::scrollContentsBy(int dx, int dy)
+{
+    QTextEdit::scrollContentsBy(dx, dy);
+    m_selectionBar->scrolled();
+}
+
+void NoteBodyTextView::mousePressEvent(QMouseEvent *event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->button() == Qt::LeftButton) {
+        const QString href = anchorAt(event->position().toPoint());
+        // Only a web or mail link opens; any other Ctrl+click is an ordinary click.
+        if (const auto target = NoteLink::normalised(href); target && openLink) {
+            openLink(QUrl(*target));
+            event->accept();
+            return;
+        }
+    }
+    m_pointerSelecting = event->button() == Qt::LeftButton;
+    QTextEdit::mousePressEvent(event);
+}
+
+bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
+{
+    if (!m_editor || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (shift)
+        return false;
+    struct Key {
+        int key;
+        bool alt;
+        QStringView selector;
+    };
+    static const Key keys[] = {
+        { Qt::Key_B, false, u"toggleBoldface:" },
+        { Qt::Key_I, false, u"toggleItalics:" },
+        { Qt::Key_C, true, u"toggleInlineCode:" },
+        { Qt::Key_1, true, u"setBlockLevelTitle:" },
+        { Qt::Key_2, true, u"setBlockLevelSection:" },
+        { Qt::Key_3, true, u"setBlockLevelSubsection:" },
+        { Qt::Key_0, true, u"setBlockLevelBody:" },
+        { Qt::Key_Q, true, u"toggleBlockQuote:" },
+        { Qt::Key_K, true, u"toggleCodeBlock:" },
+        { Qt::Key_K, false, u"addLink:" },
+    };
+    for (const Key &k : keys) {
+        if (k.key == event->key() && k.alt == alt)
+            return m_editor->performSelector(k.selector), true;
+    }
+    return false;
+}
+
+NoteBodyTextView::~NoteBodyTextView() = default;
 
 void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
     adoptDocument(document);
-    QTextDocument *page = this->document();
-    // Drawing a page is no edit of the user's: nothing of it can be undone.
-    page->setUndoRedoEnabled(false);
-    QTextCursor cursor(page);
-    PageText::render(cursor, m_document, m_documentStep);
-    page->setUndoRedoEnabled(true);
-    setTextCursor(QTextCursor(page));
+    Applying applying(*this);
+    PageText::render(this->document(), m_document, m_look);
+    // A fresh page has a fresh root frame: the column's margins go on it again.
+    applyMetrics();
+    setTextCursor(QTextCursor(this->document()));
 }
 
 void NoteBodyTextView::adoptDocument(const NoteDocument &document)
@@ -40,20 +197,313 @@ const DocumentTextMap &NoteBodyTextView::textMap()
     return *m_cachedTextMap;
 }
 
+void NoteBodyTextView::setLook(const PageText::Look &look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    applyPalette();
+    applyMetrics();
+    if (m_editor) {
+        m_editor->rerender();
+    } else {
+        const int position = textCursor().position();
+        showDocument(m_document);
+        QTextCursor cursor(document());
+        cursor.setPosition(std::min(position, document()->characterCount() - 1));
+        setTextCursor(cursor);
+    }
+}
+
+void NoteBodyTextView::applyPalette()
+{
+    const DocumentPalette::Mode mode = m_look.mode;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, PageText::color(DocumentPalette::pageGround(mode)));
+    palette.setColor(QPalette::Text, PageText::ink(mode, DocumentPalette::caret));
+    palette.setColor(QPalette::Highlight, PageText::ink(mode, DocumentPalette::selectionFocused));
+    palette.setColor(QPalette::HighlightedText, PageText::ink(mode, DocumentPalette::heading));
+    setPalette(palette);
+}
+
 QString NoteBodyTextView::string() const
 {
-    return document()->toPlainText();
+    QString text = document()->toRawText();
+    text.replace(QChar(0x2029), u'\n');
+    return PageText::stored(text);
 }
 
-bool NoteBodyTextView::shouldChangeText(int from, int to, const QString &replacement)
+bool NoteBodyTextView::replaceText(int from, int to, const QString &text, EditOrigin origin)
 {
-    return !m_delegate || m_delegate->shouldChangeText(*this, from, to, replacement);
+    return m_delegate && m_delegate->replace(*this, from, to, text, origin);
 }
 
-void NoteBodyTextView::didChangeText()
+void NoteBodyTextView::setPendingCaptureRange(std::optional<CharacterRange> range)
 {
-    if (m_delegate)
-        m_delegate->textDidChange(*this);
+    if (range == pendingCaptureRange)
+        return;
+    pendingCaptureRange = range;
+    std::optional<std::pair<int, int>> utf16;
+    if (range && !range->isEmpty()) {
+        const QString text = string();
+        if (range->upperBound <= Text::graphemeCount(text))
+            utf16 = std::pair { int(Text::utf16Offset(text, qsizetype(range->lowerBound))),
+                                int(Text::utf16Offset(text, qsizetype(range->upperBound))) };
+    }
+    dim(utf16);
+}
+
+void NoteBodyTextView::setPendingCapture(CharacterRange range, std::pair<int, int> utf16)
+{
+    pendingCaptureRange = range;
+    dim(utf16);
+}
+
+void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
+{
+    // An extra selection dims the raw tail; the document and its formats stay as they are.
+    QList<ExtraSelection> selections;
+    if (utf16 && utf16->second > utf16->first) {
+        ExtraSelection tail;
+        tail.cursor = QTextCursor(document());
+        tail.cursor.setPosition(utf16->first);
+        tail.cursor.setPosition(utf16->second, QTextCursor::KeepAnchor);
+        tail.format.setForeground(PageText::ink(m_look.mode, DocumentPalette::aside));
+        selections.append(tail);
+    }
+    setExtraSelections(selections);
+}
+
+bool NoteBodyTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The Format keys act on the page while it has the focus.
+        if (m_editor && (key->modifiers() & Qt::ControlModifier)
+            && !(key->modifiers() & Qt::ShiftModifier)
+            && (key->key() == Qt::Key_B || key->key() == Qt::Key_I || key->key() == Qt::Key_K
+                || ((key->modifiers() & Qt::AltModifier)
+                    && QList<int> { Qt::Key_C, Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3,
+                                    Qt::Key_Q }
+                           .contains(key->key())))) {
+            event->accept();
+            return true;
+        }
+        // Deleting a word must never reach the window's Delete Note.
+        if ((key->modifiers() & Qt::ControlModifier)
+            && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (isCaptureStreaming) {
+        event->accept();
+        return;
+    }
+    m_selectionBar->keystroke(event->key() == Qt::Key_Escape);
+    if (handleFormatKey(event)) {
+        event->accept();
+        return;
+    }
+    PageEditor *editor = m_editor;
+    if (!editor) {
+        if (!isTypedText(event) && !isStockEdit(event))
+            QTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const bool word = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Undo)) {
+        editor->undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        editor->redo();
+    } else if (event->matches(QKeySequence::Paste)) {
+        if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+            insertFromMimeData(data);
+    } else if (event->matches(QKeySequence::Cut)) {
+        if (textCursor().hasSelection()) {
+            copy();
+            const QTextCursor c = textCursor();
+            replaceText(c.selectionStart(), c.selectionEnd(), QString(), EditOrigin::typing);
+        }
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->modifiers() & Qt::ShiftModifier) {
+            const QTextCursor c = textCursor();
+            replaceText(c.selectionStart(), c.selectionEnd(), QString(QChar(lineSeparator)),
+                        EditOrigin::typing);
+        } else {
+            editor->returnKey();
+        }
+    } else if (event->key() == Qt::Key_Backspace) {
+        editor->backspace(word);
+    } else if (event->key() == Qt::Key_Delete) {
+        editor->deleteForward(word);
+    } else if (isTypedText(event)) {
+        const QTextCursor c = textCursor();
+        replaceText(c.selectionStart(), c.selectionEnd(), event->text(), EditOrigin::typing);
+    } else if (!isStockEdit(event)) {
+        editor->breakTyping();
+        QTextEdit::keyPressEvent(event);
+    }
+}
+
+void NoteBodyTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (isCaptureStreaming) {
+        event->accept();
+        return;
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        QTextCursor c = textCursor();
+        int from = c.selectionStart();
+        int to = c.selectionEnd();
+        if (event->replacementLength() > 0) {
+            from = c.position() + event->replacementStart();
+            to = from + event->replacementLength();
+        }
+        // The preedit is shown by the stock handling; the commit is an edit of the document.
+        QInputMethodEvent preedit(event->preeditString(), event->attributes());
+        {
+            // A preedit is drawn in the layout, but reported as a change of its paragraph.
+            Applying applying(*this);
+            QTextEdit::inputMethodEvent(&preedit);
+        }
+        replaceText(from, to, event->commitString(), EditOrigin::typing);
+        event->accept();
+        return;
+    }
+    Applying applying(*this);
+    QTextEdit::inputMethodEvent(event);
+}
+
+bool NoteBodyTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return !isCaptureStreaming && source && source->hasText();
+}
+
+void NoteBodyTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (isCaptureStreaming || !source || !m_editor || !source->hasText())
+        return; // images and files carry no text to insert
+    const QString text = source->text();
+    const bool rich = source->hasHtml() || source->hasFormat(QStringLiteral("text/rtf"))
+        || source->hasFormat(QStringLiteral("text/markdown"));
+    if (rich)
+        m_editor->insertMarkdown(text);
+    else
+        m_editor->insertPlain(text, EditOrigin::paste);
+}
+
+void NoteBodyTextView::dropEvent(QDropEvent *event)
+{
+    if (isCaptureStreaming || !m_editor) {
+        event->ignore();
+        return;
+    }
+    // A drop inserts a copy at the drop point; the stock move would delete the dragged text
+    // behind the funnel's back.
+    const QTextCursor at = cursorForPosition(event->position().toPoint());
+    setTextCursor(at);
+    insertFromMimeData(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void NoteBodyTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_editor)
+        m_editor->breakTyping();
+    QTextEdit::mouseReleaseEvent(event);
+    if (m_pointerSelecting) {
+        m_pointerSelecting = false;
+        m_selectionBar->gestureEnded();
+    }
+}
+
+void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    PageEditor *editor = m_editor;
+    const bool selected = textCursor().hasSelection();
+    const bool editable = editor && !isCaptureStreaming;
+    menu.addAction(tr("Undo"), this, [editor] { editor->undo(); })
+        ->setEnabled(editable && editor->canUndo());
+    menu.addAction(tr("Redo"), this, [editor] { editor->redo(); })
+        ->setEnabled(editable && editor->canRedo());
+    menu.addSeparator();
+    menu.addAction(tr("Cut"), this,
+                   [this] {
+                       copy();
+                       const QTextCursor c = textCursor();
+                       replaceText(c.selectionStart(), c.selectionEnd(), QString(),
+                                   EditOrigin::typing);
+                   })
+        ->setEnabled(editable && selected);
+    menu.addAction(tr("Copy"), this, [this] { copy(); })->setEnabled(selected);
+    menu.addAction(tr("Paste"), this,
+                   [this] {
+                       if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+                           insertFromMimeData(data);
+                   })
+        ->setEnabled(editable);
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void NoteBodyTextView::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    if (document()->isEmpty() && !placeholder.isEmpty()) {
+        const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+        const QTextCharFormat format = PageText::placeholderAttributes(m_look);
+        painter.setFont(format.font());
+        painter.setPen(format.foreground().color());
+        const QRectF rect(frame.leftMargin() - horizontalScrollBar()->value(),
+                          frame.topMargin() - verticalScrollBar()->value(), m_look.step.measure,
+                          m_look.step.leading * 2);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+    }
+    paintMarkers(painter, event->rect());
+}
+
+void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
+{
+    if (m_document.blocks.isEmpty())
+        return;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int dx = horizontalScrollBar()->value();
+    const int dy = verticalScrollBar()->value();
+    const double left = document()->rootFrame()->frameFormat().leftMargin();
+    QTextBlock block = cursorForPosition(QPoint(0, clip.top())).block();
+    const QTextCharFormat body = PageText::bodyAttributes(m_look);
+    QFont font = body.font();
+    painter.setFont(font);
+    painter.setPen(PageText::ink(m_look.mode, DocumentPalette::aside));
+    for (; block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block).translated(-dx, -dy);
+        if (rect.top() > clip.bottom())
+            break;
+        const qsizetype index = block.blockNumber();
+        if (index >= m_document.blocks.size())
+            break;
+        const Block &note = m_document.blocks.at(index);
+        const auto marker = DocumentRenderer::marker(note);
+        if (!marker || !block.layout() || block.layout()->lineCount() == 0)
+            continue;
+        const QTextLine line = block.layout()->lineAt(0);
+        const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, m_document, m_look.step);
+        const double width = std::max(spec.textIndent - 6, 0.0);
+        const QRectF box(left - dx, rect.top() + block.blockFormat().topMargin() + line.y(), width,
+                         line.height());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, *marker);
+    }
 }
 
 NoteEditorFocus &NoteEditorFocus::shared()

@@ -1,12 +1,15 @@
 #pragma once
 
-// The page's text view as the capture writer needs it: the note's document with a cached text
-// map of it, the type-size step, the capture flags, and the two calls that make a programmatic
-// change count as a user edit (ask first, report after). Its delegate is the page editor's
-// coordinator, which reads the text back into the document and splices a new document in.
+// The page's text view: shows the rendering of a NoteDocument and is the one funnel for changes
+// to it. Keys that change text, IME commits (preedit passes through), paste, middle-click paste,
+// drops and the undo keys are turned into document edits for the delegate (the page editor's
+// coordinator); QTextDocument's own undo is off. Draws the list and checkbox markers in the
+// gutter, the empty page's placeholder and a 2-pixel caret.
 //
 // Offsets: the document side counts characters (grapheme clusters), QTextDocument counts UTF-16
-// units; everything that crosses converts on the string as it is at that moment.
+// units; everything that crosses converts on the text of the one paragraph concerned.
+
+#include "PageText.h"
 
 #include "Editor/DocumentTextMap.h"
 #include "Editor/NoteDocument.h"
@@ -14,66 +17,138 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QTextEdit>
 
+#include <functional>
 #include <optional>
 
 namespace Quillora {
 
 class NoteBodyTextView;
 
+// Where a change comes from: a live dictation admits only its own.
+enum class EditOrigin { typing, paste, drop, command, capture, undo };
+
 class NoteTextViewDelegate {
 public:
     virtual ~NoteTextViewDelegate();
-    // Whether the UTF-16 range [from, to) may be replaced by `replacement` as a user edit.
-    virtual bool shouldChangeText(NoteBodyTextView &view, int from, int to,
-                                  const QString &replacement)
+    // Replaces the UTF-16 range [from, to) by `text` (LF starts a paragraph) as a user edit;
+    // false when refused (nothing changed then).
+    virtual bool replace(NoteBodyTextView &view, int from, int to, const QString &text,
+                         EditOrigin origin)
         = 0;
-    // The text changed by an edit that was allowed: bring the document up to date.
-    virtual void textDidChange(NoteBodyTextView &view) = 0;
-    // Puts `document` on the page within the edit in progress, with the caret at `caret` and no
-    // selection; false when it cannot.
+    // Puts `document` on the page with the caret at `caret` and no selection, as one edit.
     virtual bool splice(NoteBodyTextView &view, const NoteDocument &document,
                         const DocumentPosition &caret)
         = 0;
 };
+
+class PageEditor;
+class SelectionBar;
 
 class NoteBodyTextView final : public QTextEdit {
     Q_OBJECT
 
 public:
     explicit NoteBodyTextView(QWidget *parent = nullptr);
+    ~NoteBodyTextView() override;
 
     const NoteDocument &noteDocument() const { return m_document; }
-    // Shows `document` as the new page; the text view's undo history starts afresh.
+    // Shows `document` as the new page.
     void showDocument(const NoteDocument &document);
-    // Takes `document` as what the page now holds, without drawing it again (the coordinator
-    // after reading an edit back, or after splicing).
+    // Takes `document` as what the page now holds, without drawing it again.
     void adoptDocument(const NoteDocument &document);
+    // The document to change in place (the editor's splice); the text map is dropped.
+    NoteDocument &editableDocument()
+    {
+        m_cachedTextMap.reset();
+        return m_document;
+    }
 
     // The text map of the document, built once per document.
     const DocumentTextMap &textMap();
     const std::optional<DocumentTextMap> &cachedTextMap() const { return m_cachedTextMap; }
 
-    int documentStep() const { return m_documentStep; }
-    void setDocumentStep(int step) { m_documentStep = step; }
+    const PageText::Look &look() const { return m_look; }
+    // A new step or appearance redraws the page; text, selection and undo stay.
+    void setLook(const PageText::Look &look);
+    int documentStep() const { return int(m_look.step.index); }
+
+    QString placeholder;
+    // Opens a link the user Ctrl+clicked (only web and mail links are opened).
+    std::function<void(const QUrl &)> openLink;
+    SelectionBar *selectionBar() const { return m_selectionBar; }
+    // The page's margins for the view's size: the text column centred at the step's measure.
+    PageMetrics metrics() const;
 
     bool isCaptureStreaming = false;
+    // The raw tail of a live dictation, drawn dimmer without changing the document.
     std::optional<CharacterRange> pendingCaptureRange;
+    void setPendingCaptureRange(std::optional<CharacterRange> range);
+    // The same with its UTF-16 offsets in the page, for a caller that knows them already.
+    void setPendingCapture(CharacterRange range, std::pair<int, int> utf16);
 
     NoteTextViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(NoteTextViewDelegate *delegate) { m_delegate = delegate; }
+    // The page editor that drives this view, when there is one (keys, paste and undo need it).
+    void setEditor(PageEditor *editor) { m_editor = editor; }
+    PageEditor *editor() const { return m_editor; }
 
-    // The page's text as offsets count it.
+    // The page's text as offsets count it: block texts joined by LF.
     QString string() const;
 
-    // A programmatic change goes through these two, like typing does.
-    bool shouldChangeText(int from, int to, const QString &replacement);
-    void didChangeText();
+    // A programmatic change goes through the delegate like typing does.
+    bool replaceText(int from, int to, const QString &text, EditOrigin origin);
+
+    // Paste and drop enter here (tests call it for a paste without a clipboard).
+    void insertFromMimeDataForTest(const QMimeData *source) { insertFromMimeData(source); }
+
+    // Changes that reached the document outside the funnel (should stay 0).
+    int strayChanges() const { return m_strayChanges; }
+    bool isApplyingEdit() const { return m_applying > 0; }
+    struct Applying {
+        explicit Applying(NoteBodyTextView &view)
+            : m_view(view)
+        {
+            ++m_view.m_applying;
+        }
+        ~Applying() { --m_view.m_applying; }
+        Applying(const Applying &) = delete;
+        Applying &operator=(const Applying &) = delete;
+
+    private:
+        NoteBodyTextView &m_view;
+    };
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void paintMarkers(QPainter &painter, const QRect &clip);
+    void applyMetrics();
+    void applyPalette();
+    bool handleFormatKey(QKeyEvent *event);
+    void dim(std::optional<std::pair<int, int>> utf16);
+
     NoteDocument m_document = NoteDocument::empty();
     std::optional<DocumentTextMap> m_cachedTextMap;
-    int m_documentStep = 2;
+    PageText::Look m_look;
     NoteTextViewDelegate *m_delegate = nullptr;
+    PageEditor *m_editor = nullptr;
+    int m_applying = 0;
+    int m_strayChanges = 0;
+    bool m_pointerSelecting = false;
+    SelectionBar *m_selectionBar = nullptr;
 };
 
 // The page's text view while a page is on screen; readers take a strong reference (a QPointer

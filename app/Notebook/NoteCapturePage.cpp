@@ -1,26 +1,116 @@
 #include "NoteCapturePage.h"
 
 #include "NoteCaptureWriter.h"
+#include "PageEditor.h"
 
+#include "Base/Text.h"
 #include "Editor/MarkdownWriter.h"
 
+#include <QtGui/QTextCursor>
+
 namespace Quillora {
+
+namespace {
+
+void placeCaret(NoteBodyTextView &view, std::int64_t offset)
+{
+    QTextCursor cursor(view.document());
+    cursor.setPosition(
+        int(Text::utf16Offset(view.string(), qsizetype(std::max<std::int64_t>(offset, 0)))));
+    view.setTextCursor(cursor);
+}
+
+} // namespace
 
 std::optional<QString> NoteCapturePage::markdown()
 {
     const QPointer<NoteBodyTextView> view = m_view;
     if (!view)
         return std::nullopt;
+    if (PageEditor *editor = view->editor())
+        return editor->flush();
     return MarkdownWriter::write(view->noteDocument());
 }
 
 bool NoteCapturePage::insertDictation(const QString &text)
 {
     const QPointer<NoteBodyTextView> view = m_view;
-    if (!view)
+    if (!view || view->isCaptureStreaming)
         return false;
     const auto edit = NoteCaptureWriter::site(*view, text);
     return edit && NoteCaptureWriter::apply(*edit, *view);
+}
+
+std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
+{
+    const QPointer<NoteBodyTextView> view = m_view;
+    PageEditor *editor = view ? view->editor() : nullptr;
+    if (!editor || editor->isCapturing())
+        return std::nullopt;
+    const auto edit = NoteCaptureWriter::site(*view, QString());
+    if (!edit)
+        return std::nullopt;
+    m_followsEnd = NoteCaptureWriter::isScrolledToBottom(*view);
+    editor->beginCapture();
+    if (!edit->inserted.isEmpty()
+        && !NoteCaptureWriter::replace(edit->replacedRange, edit->inserted, *view)) {
+        editor->cancelCapture();
+        return std::nullopt;
+    }
+    placeCaret(*view, edit->caretAfter);
+    m_anchorUtf16 = view->textCursor().position();
+    m_spanText.clear();
+    view->isCaptureStreaming = true;
+    return edit->caretAfter;
+}
+
+bool NoteCapturePage::applyLive(const StreamingEdit &edit, bool final)
+{
+    const QPointer<NoteBodyTextView> view = m_view;
+    if (!view || !view->isCaptureStreaming)
+        return false;
+    const int from = m_anchorUtf16;
+    if (!view->replaceText(from, from + int(m_spanText.size()), edit.with, EditOrigin::capture))
+        return false;
+    m_spanText = edit.with;
+    const int end = from + int(edit.with.size());
+    const std::int64_t start = edit.replace.lowerBound;
+    const std::int64_t last = start + Text::graphemeCount(edit.with);
+    if (final) {
+        view->setPendingCaptureRange(std::nullopt);
+        placeCaret(*view,
+                   last - NoteCaptureWriter::consumeMarkup(CharacterRange { start, last }, *view));
+    } else {
+        // The raw tail after the polished words is drawn dimmer.
+        const int polished
+            = from + int(Text::utf16Offset(edit.with, qsizetype(edit.polishedPrefixLength)));
+        if (polished < end)
+            view->setPendingCapture(CharacterRange { start + edit.polishedPrefixLength, last },
+                                    { polished, end });
+        else
+            view->setPendingCaptureRange(std::nullopt);
+        QTextCursor cursor(view->document());
+        cursor.setPosition(end);
+        view->setTextCursor(cursor);
+    }
+    if (m_followsEnd)
+        view->ensureCursorVisible();
+    return true;
+}
+
+void NoteCapturePage::endLiveCapture(bool cancelled)
+{
+    const QPointer<NoteBodyTextView> view = m_view;
+    if (!view)
+        return;
+    view->isCaptureStreaming = false;
+    view->setPendingCaptureRange(std::nullopt);
+    if (PageEditor *editor = view->editor()) {
+        if (cancelled)
+            editor->cancelCapture();
+        else
+            editor->endCapture();
+    }
 }
 
 } // namespace Quillora

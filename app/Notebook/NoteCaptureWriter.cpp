@@ -1,6 +1,7 @@
 #include "NoteCaptureWriter.h"
 
 #include "NoteBodyTextView.h"
+#include "PageEditor.h"
 #include "PageText.h"
 
 #include "Base/Text.h"
@@ -26,20 +27,25 @@ std::int64_t characters(const QString &text, int utf16Offset)
     return Text::graphemeIndex(text, utf16Offset);
 }
 
-// Closes the edit block however the capture ends.
+// Makes the capture one undo step however it ends.
 class EditGroup final {
 public:
-    explicit EditGroup(QTextDocument *document)
-        : m_cursor(document)
+    explicit EditGroup(NoteBodyTextView &view)
+        : m_editor(view.editor())
     {
-        m_cursor.beginEditBlock();
+        if (m_editor)
+            m_editor->beginGroup();
     }
-    ~EditGroup() { m_cursor.endEditBlock(); }
+    ~EditGroup()
+    {
+        if (m_editor)
+            m_editor->endGroup();
+    }
     EditGroup(const EditGroup &) = delete;
     EditGroup &operator=(const EditGroup &) = delete;
 
 private:
-    QTextCursor m_cursor;
+    QPointer<PageEditor> m_editor;
 };
 
 } // namespace
@@ -73,9 +79,9 @@ QTextCharFormat plainAttributes(std::int64_t offset, NoteBodyTextView &view)
     const DocumentTextMap &map = view.textMap();
     if (const auto position = map.position(offset)) {
         if (const Block *block = view.noteDocument().block(position->block))
-            return PageText::attributes(InlineRun(), *block, view.documentStep());
+            return PageText::attributes(InlineRun(), *block, view.look());
     }
-    return PageText::bodyAttributes(view.documentStep());
+    return PageText::bodyAttributes(view.look());
 }
 
 bool replace(CharacterRange range, const QString &text, NoteBodyTextView &view)
@@ -83,15 +89,7 @@ bool replace(CharacterRange range, const QString &text, NoteBodyTextView &view)
     const QString string = view.string();
     const int from = utf16(string, range.lowerBound);
     const int to = utf16(string, std::max(range.upperBound, range.lowerBound));
-    if (!view.shouldChangeText(from, to, text))
-        return false;
-    const QTextCharFormat format = plainAttributes(range.lowerBound, view);
-    QTextCursor cursor(view.document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    cursor.insertText(text, format);
-    view.didChangeText();
-    return true;
+    return view.replaceText(from, to, text, EditOrigin::capture);
 }
 
 std::int64_t consumeMarkup(CharacterRange range, NoteBodyTextView &view)
@@ -127,7 +125,7 @@ std::int64_t consumeMarkup(CharacterRange range, NoteBodyTextView &view)
 
 bool apply(const DocumentCaptureEdit &edit, NoteBodyTextView &view)
 {
-    EditGroup group(view.document());
+    EditGroup group(view);
     if (!replace(edit.replacedRange, edit.inserted, view))
         return false;
     // Markers are looked for in the dictated words only: a capture that starts a paragraph of

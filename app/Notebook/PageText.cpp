@@ -1,131 +1,233 @@
 #include "PageText.h"
 
+#include "Editor/DocumentRenderer.h"
+
 #include <QtGui/QFontDatabase>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
-#include <algorithm>
 #include <cmath>
 
 namespace Quillora::PageText {
 
 namespace {
 
-constexpr Step steps[] = { { 13, 22 }, { 15, 25 }, { 17, 28 }, { 20, 32 } };
-constexpr double monoRatio = 0.92;
+// One private-use stand-in per character that would end a QTextBlock.
+constexpr std::pair<char16_t, char16_t> standIns[] = {
+    { u'\r', u'\uE00D' },     { u'\n', u'\uE00A' },     { u'\u2029', u'\uE029' },
+    { u'\uFDD0', u'\uE0D0' }, { u'\uFDD1', u'\uE0D1' },
+};
 
-double headingSize(int level, double size)
+QString family(bool monospaced)
 {
-    if (level <= 1)
-        return std::round(size * 1.4);
-    if (level == 2)
-        return std::round(size * 1.15);
-    return size;
-}
-
-bool isMonospaced(const InlineRun &run, const Block &block)
-{
-    return run.style.contains(InlineStyle::code) || block.kind().is(BlockKind::Case::codeBlock)
-        || block.kind().is(BlockKind::Case::verbatim);
+    return QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont
+                                                : QFontDatabase::GeneralFont)
+        .family();
 }
 
 } // namespace
 
-Step step(int index)
+QColor color(const PageColor &c)
 {
-    return steps[std::clamp(index, 0, 3)];
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
 }
 
-QTextBlockFormat paragraphFormat(const Block &block, int stepIndex)
+QColor ink(DocumentPalette::Mode mode, double opacity)
 {
-    const Step s = step(stepIndex);
+    QColor c = color(DocumentPalette::ink(mode));
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+QTextBlockFormat paragraphFormat(qsizetype index, const NoteDocument &document, const Look &look)
+{
+    const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, document, look.step);
     QTextBlockFormat format;
-    const bool heading = block.kind().is(BlockKind::Case::heading);
-    const double leading = heading && block.kind().headingLevel <= 1
-        ? std::round(std::round(s.size * 1.4) * 1.33 / 4) * 4
-        : s.leading;
-    format.setLineHeight(leading, QTextBlockFormat::MinimumHeight);
-    format.setBottomMargin(std::round(s.leading * 0.75 / 4) * 4);
-    format.setIndent(block.quoteDepth() + int(block.listPath().size()));
-    format.setProperty(blockProperty, qulonglong(block.id().value));
+    // Qt lets a paragraph's top margin and the one before's bottom margin overlap; the page adds
+    // them, so the space before a paragraph is carried in the bottom margin of the one before.
+    format.setTopMargin(index == 0 ? spec.spacingBefore : 0);
+    const double next = index + 1 < document.blocks.size()
+        ? DocumentRenderer::paragraphSpec(index + 1, document, look.step).spacingBefore
+        : 0;
+    format.setBottomMargin(spec.spacingAfter + next);
+    format.setLeftMargin(spec.headIndent + spec.textIndent);
+    format.setTextIndent(spec.firstLineHeadIndent - spec.headIndent);
+    format.setRightMargin(spec.tailIndent);
+    format.setAlignment(spec.alignment == TextAlignment::leading ? Qt::AlignLeft : Qt::AlignRight);
+    format.setLineHeight(spec.maximumLineHeight, QTextBlockFormat::FixedHeight);
+    if (index >= 0 && index < document.blocks.size())
+        format.setProperty(blockProperty, double(document.blocks.at(index).id().value));
     return format;
 }
 
-QTextCharFormat attributes(const InlineRun &run, const Block &block, int stepIndex)
+QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look)
 {
-    const Step s = step(stepIndex);
+    const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, look.step);
+    QFont font(family(spec.monospaced));
+    font.setPixelSize(int(std::lround(spec.size)));
+    font.setWeight(spec.semibold ? QFont::DemiBold : QFont::Normal);
+    font.setItalic(spec.italic);
+    font.setStrikeOut(run.style.contains(InlineStyle::strikethrough));
     QTextCharFormat format;
-    double size = s.size;
-    if (block.kind().is(BlockKind::Case::heading)) {
-        size = headingSize(block.kind().headingLevel, s.size);
-        // A heading's weight belongs to its paragraph, not to an inline style.
-        format.setFontWeight(QFont::DemiBold);
-    } else {
-        format.setFontWeight(QFont::Normal);
-    }
-    if (isMonospaced(run, block)) {
-        format.setFontFamilies({ QFontDatabase::systemFont(QFontDatabase::FixedFont).family() });
-        size *= monoRatio;
-    }
-    format.setFontPointSize(size);
-    if (run.style.contains(InlineStyle::bold))
-        format.setFontWeight(QFont::Bold);
-    format.setFontItalic(run.style.contains(InlineStyle::italic));
-    format.setFontStrikeOut(run.style.contains(InlineStyle::strikethrough));
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    format.setForeground(ink(look.mode, DocumentRenderer::luminance(run, block)));
     if (run.link) {
         format.setAnchor(true);
         format.setAnchorHref(*run.link);
         format.setFontUnderline(true);
-    } else {
-        format.setFontUnderline(false);
+        format.setUnderlineColor(ink(look.mode, DocumentRenderer::linkUnderline));
     }
-    format.setProperty(blockProperty, qulonglong(block.id().value));
     format.setProperty(inlineProperty, run.style.rawValue);
     return format;
 }
 
-QTextCharFormat bodyAttributes(int stepIndex)
+QTextCharFormat bodyAttributes(const Look &look)
 {
-    QTextCharFormat format;
-    format.setFontPointSize(step(stepIndex).size);
-    format.setFontWeight(QFont::Normal);
-    format.setFontItalic(false);
-    format.setFontStrikeOut(false);
-    format.setFontUnderline(false);
-    format.setProperty(inlineProperty, 0);
+    return attributes(InlineRun(), Block(), look);
+}
+
+QTextCharFormat placeholderAttributes(const Look &look)
+{
+    QTextCharFormat format = bodyAttributes(look);
+    format.setForeground(ink(look.mode, DocumentPalette::placeholder));
     return format;
 }
 
-std::optional<BlockID> blockOf(const QTextCharFormat &format)
+std::optional<BlockID> blockOf(const QTextBlockFormat &format)
 {
-    if (!format.hasProperty(blockProperty))
+    const QVariant value = format.property(blockProperty);
+    if (!value.isValid())
         return std::nullopt;
-    return BlockID { format.property(blockProperty).toULongLong() };
+    return BlockID { std::uint64_t(value.toDouble()) };
 }
 
-void renderContent(QTextCursor &cursor, const Block &block, int stepIndex)
+std::optional<BlockID> blockOf(const QTextBlock &block)
 {
-    cursor.removeSelectedText();
+    return block.isValid() ? blockOf(block.blockFormat()) : std::nullopt;
+}
+
+QString displayed(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        for (const auto &[from, to] : standIns) {
+            if (c.unicode() == from) {
+                c = QChar(to);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QString stored(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        for (const auto &[from, to] : standIns) {
+            if (c.unicode() == to) {
+                c = QChar(from);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Formats already made during one render: runs that look alike share one format, so a long note
+// does not ask for its fonts once per run.
+class FormatMemo final {
+public:
+    explicit FormatMemo(const Look &look)
+        : m_look(look)
+    {
+    }
+    QTextCharFormat operator()(const InlineRun &run, const Block &block)
+    {
+        if (run.link)
+            return attributes(run, block, m_look);
+        const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, m_look.step);
+        const Key key {
+            spec.monospaced, spec.size,          spec.semibold,
+            spec.italic,     run.style.rawValue, DocumentRenderer::luminance(run, block)
+        };
+        for (const auto &[known, format] : m_formats) {
+            if (known == key)
+                return format;
+        }
+        m_formats.append({ key, attributes(run, block, m_look) });
+        return m_formats.last().second;
+    }
+
+private:
+    struct Key {
+        bool monospaced;
+        double size;
+        bool semibold;
+        bool italic;
+        int style;
+        double luminance;
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+    Look m_look;
+    QList<std::pair<Key, QTextCharFormat>> m_formats;
+};
+
+void renderRuns(QTextCursor &cursor, const Block &block, FormatMemo &formats)
+{
     for (const InlineRun &run : block.content())
-        cursor.insertText(run.text, attributes(run, block, stepIndex));
+        cursor.insertText(displayed(run.text), formats(run, block));
 }
 
-void render(QTextCursor &cursor, const NoteDocument &document, int stepIndex)
+} // namespace
+
+void renderContent(QTextCursor &cursor, const Block &block, const Look &look)
 {
-    cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
+    FormatMemo formats(look);
+    renderRuns(cursor, block, formats);
+}
+
+void render(QTextDocument *page, const NoteDocument &document, const Look &look)
+{
+    page->clear();
+    QTextCursor cursor(page);
+    cursor.beginEditBlock();
+    FormatMemo formats(look);
     for (qsizetype i = 0; i < document.blocks.size(); ++i) {
         const Block &block = document.blocks.at(i);
         // The paragraph break before a block belongs to that block.
-        const QTextCharFormat plain = attributes(InlineRun(), block, stepIndex);
+        const QTextCharFormat plain = formats(InlineRun(), block);
         if (i > 0) {
-            cursor.insertBlock(paragraphFormat(block, stepIndex), plain);
+            cursor.insertBlock(paragraphFormat(i, document, look), plain);
         } else {
-            cursor.setBlockFormat(paragraphFormat(block, stepIndex));
+            cursor.setBlockFormat(paragraphFormat(i, document, look));
             cursor.setBlockCharFormat(plain);
+            cursor.setCharFormat(plain);
         }
-        renderContent(cursor, block, stepIndex);
+        renderRuns(cursor, block, formats);
     }
+    cursor.endEditBlock();
+}
+
+InlineRuns runs(const QTextBlock &paragraph)
+{
+    InlineRuns result;
+    for (auto it = paragraph.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid() || fragment.length() == 0)
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        std::optional<QString> link;
+        if (format.isAnchor() && !format.anchorHref().isEmpty())
+            link = format.anchorHref();
+        result.append(InlineRun(stored(fragment.text()),
+                                InlineStyle { format.property(inlineProperty).toInt() }, link));
+    }
+    return Block::normalise(result);
 }
 
 } // namespace Quillora::PageText

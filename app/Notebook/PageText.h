@@ -1,44 +1,65 @@
 #pragma once
 
 // How a note's blocks look in the page text view: the character and paragraph formats of the
-// runs of each block at a type-size step, and the two properties every character carries so the
-// page can be read back into blocks (the identity of its block and the inline style of its run).
-// The page's plain text is exactly the text of the document's DocumentTextMap: block texts joined
-// by paragraph breaks.
+// runs of each block at a type-size step and appearance, made from the pure decisions of
+// DocumentRenderer, and the read-back of a page paragraph into runs.
+//
+// The page's raw text is the document's DocumentTextMap text with U+2029 between blocks: one
+// QTextBlock per block, and the block format of QTextBlock k carries block k's id. The id is held
+// as a double (exact below 2^53): a qulonglong property makes every format hash alike and turns
+// rendering quadratic. Characters that would split a QTextBlock (CR, LF, U+2029, U+FDD0, U+FDD1)
+// are shown as one-unit stand-ins, so offsets never move, and read back as themselves.
 
 #include "Editor/NoteDocument.h"
+#include "Editor/PageScale.h"
 
+#include <QtGui/QColor>
 #include <QtGui/QTextBlockFormat>
 #include <QtGui/QTextCharFormat>
 
+class QTextBlock;
 class QTextCursor;
+class QTextDocument;
 
 namespace Quillora::PageText {
 
-// The id of the character's block (BlockID::value, as qulonglong).
+// The id of a paragraph's block, on the block format (a double).
 inline constexpr int blockProperty = QTextFormat::UserProperty + 1;
 // The raw InlineStyle of the character's run (0 for separators and plain text).
 inline constexpr int inlineProperty = QTextFormat::UserProperty + 2;
 
-struct Step final {
-    double size = 17; // body font size, points
-    double leading = 28; // body line height, points
+// The step and appearance a page is drawn at.
+struct Look final {
+    DocumentStep step = DocumentScale::step(DocumentScale::defaultIndex);
+    DocumentPalette::Mode mode = DocumentPalette::Mode::paper;
+
+    friend bool operator==(const Look &, const Look &) = default;
 };
-// One of the four steps; any index is held to 0…3.
-Step step(int index);
 
-QTextBlockFormat paragraphFormat(const Block &block, int stepIndex);
-QTextCharFormat attributes(const InlineRun &run, const Block &block, int stepIndex);
+QColor ink(DocumentPalette::Mode mode, double opacity);
+QColor color(const PageColor &color);
+
+QTextBlockFormat paragraphFormat(qsizetype index, const NoteDocument &document, const Look &look);
+QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look);
 // Unformatted body text, for a place that belongs to no block.
-QTextCharFormat bodyAttributes(int stepIndex);
+QTextCharFormat bodyAttributes(const Look &look);
+// The placeholder of an empty page.
+QTextCharFormat placeholderAttributes(const Look &look);
 
-// The block id a character format carries, if any.
-std::optional<BlockID> blockOf(const QTextCharFormat &format);
+// The block id a paragraph carries, if any.
+std::optional<BlockID> blockOf(const QTextBlockFormat &format);
+std::optional<BlockID> blockOf(const QTextBlock &block);
 
-// Replaces the whole text of the cursor's document with the page of `document`.
-void render(QTextCursor &cursor, const NoteDocument &document, int stepIndex);
+// Stand-ins for the characters that would split a paragraph, and back.
+QString displayed(const QString &text);
+QString stored(QStringView text);
+
+// Replaces the whole text of `page` with the page of `document`.
+void render(QTextDocument *page, const NoteDocument &document, const Look &look);
 // Replaces the cursor's selection with the runs of `block` (no separator), inside whatever edit
 // block the caller has open.
-void renderContent(QTextCursor &cursor, const Block &block, int stepIndex);
+void renderContent(QTextCursor &cursor, const Block &block, const Look &look);
+// The runs a page paragraph holds now, normalised.
+InlineRuns runs(const QTextBlock &paragraph);
 
 } // namespace Quillora::PageText

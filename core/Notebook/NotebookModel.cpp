@@ -1,4 +1,5 @@
 #include "NotebookModel.h"
+#include "NotebookTasks.h"
 #include "Base/ChangeSetter.h"
 #include "Base/Text.h"
 #include "Base/Worker.h"
@@ -21,49 +22,6 @@
 namespace Quillora {
 
 NotebookPage::~NotebookPage() = default;
-
-namespace {
-
-QString describe(const std::exception &error)
-{
-    if (auto *ours = dynamic_cast<const Error *>(&error))
-        return ours->description();
-    return QString::fromUtf8(error.what());
-}
-
-QString describeCurrent()
-{
-    try {
-        throw;
-    } catch (const std::exception &error) {
-        return describe(error);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-} // namespace
-
-// Counts a task of the model while it runs; tells after each wait whether the model still exists.
-class NotebookModel::Pending final {
-public:
-    explicit Pending(NotebookModel *model)
-        : m_model(model)
-    {
-        ++model->m_pending;
-    }
-    ~Pending()
-    {
-        if (m_model)
-            --m_model->m_pending;
-    }
-    Pending(const Pending &) = delete;
-    Pending &operator=(const Pending &) = delete;
-    explicit operator bool() const { return !m_model.isNull(); }
-
-private:
-    QPointer<NotebookModel> m_model;
-};
 
 NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     : QObject(parent)
@@ -410,6 +368,9 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 {
     if (id == m_selection)
         return;
+    // The page still shows the note being left: its last words reach that note's draft before
+    // anyone hears of the change (a view may put the next note on the page when it does).
+    flushPage();
     m_selection = id;
     Q_EMIT selectionChanged();
     switchDraft(previous);
@@ -417,7 +378,6 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 
 void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
 {
-    flushPage();
     if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
         m_scheduler.event(SaveTrigger::selectionChanged, now());
         persist(m_draft, *previous);
@@ -611,7 +571,7 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 
     } catch (...) {
         if (!pending)
             co_return;
-        const QString reason = describeCurrent();
+        const QString reason = NotebookTasks::describeCurrent();
         // The words stay in the draft, dirty, unless the page has moved on to another note.
         if (m_selection == note.id) {
             // Back on this note before the failure came: the page shows the words again.
@@ -725,293 +685,6 @@ void NotebookModel::putLoaded(const NoteRecord &record, const std::optional<QStr
     if (!placed)
         notes.append(record);
     setNotes(notes);
-}
-
-void NotebookModel::newNote(const QString &body)
-{
-    newNoteTask(body);
-}
-
-QCoro::Task<> NotebookModel::newNoteTask(QString body)
-{
-    Pending pending(this);
-    NoteRecord created;
-    try {
-        QCoro::Task<NoteRecord> task = m_store->newNote(m_clock->now(), body);
-        created = co_await std::move(task);
-    } catch (...) {
-        co_return;
-    }
-    if (!pending)
-        co_return;
-    afterWrite(created);
-    putLoaded(created);
-    if (m_query.trimmed().isEmpty())
-        regroup();
-    setSelection(created.id);
-    setPageFocusNote(created.id);
-    load();
-    m_search->upsert(created);
-}
-
-void NotebookModel::duplicate(const QUuid &id)
-{
-    const std::optional<NoteRecord> source = note(id);
-    if (!source)
-        return;
-    flushPage();
-    std::optional<QString> body;
-    if (m_selection == id && m_isDraftDirty) {
-        body = m_draft;
-        saveDraft(SaveTrigger::blur);
-    }
-    duplicateTask(*source, body);
-}
-
-QCoro::Task<> NotebookModel::duplicateTask(NoteRecord source, std::optional<QString> body)
-{
-    Pending pending(this);
-    try {
-        QCoro::Task<NoteRecord> task = m_store->duplicate(source, body, m_clock->now());
-        const NoteRecord copy = co_await std::move(task);
-        if (!pending)
-            co_return;
-        putLoaded(copy);
-        load();
-        setSelection(copy.id);
-        setPageFocusNote(copy.id);
-        m_search->upsert(copy);
-    } catch (...) {
-        if (pending)
-            fail(describeCurrent());
-    }
-}
-
-void NotebookModel::renameSelected(const QString &name,
-                                   std::function<void(std::optional<QString>)> completion)
-{
-    const std::optional<NoteRecord> open = selectedNote();
-    if (!open) {
-        if (completion)
-            completion(std::nullopt);
-        return;
-    }
-    saveDraft(SaveTrigger::blur);
-    renameTask(*open, name, std::move(completion));
-}
-
-QCoro::Task<> NotebookModel::renameTask(NoteRecord note, QString name,
-                                        std::function<void(std::optional<QString>)> completion)
-{
-    Pending pending(this);
-    std::optional<QString> message;
-    try {
-        QCoro::Task<NoteRecord> task = m_store->rename(note, name);
-        const NoteRecord renamed = co_await std::move(task);
-        if (!pending)
-            co_return;
-        if (renamed.relativePath != note.relativePath) {
-            m_search->remove(note.relativePath);
-            m_search->upsert(renamed);
-            // The draft may have moved on while the file moved: keep it with the note.
-            const QString draft = m_draft;
-            const bool dirty = m_isDraftDirty;
-            const bool wasOpen = m_selection == note.id;
-            putLoaded(renamed, note.relativePath);
-            if (wasOpen && renamed.id != note.id) {
-                m_selection = renamed.id;
-                Q_EMIT selectionChanged();
-            }
-            setDraft(draft);
-            setDirty(dirty);
-            load();
-        }
-    } catch (const NoteRenameError &error) {
-        message = error.kind() == NoteRenameError::Kind::emptyName
-            ? QStringLiteral("That name has nothing in it.")
-            : error.description();
-    } catch (...) {
-        message = describeCurrent();
-    }
-    if (pending && completion)
-        completion(message);
-}
-
-void NotebookModel::trash(const QUuid &id)
-{
-    const std::optional<NoteRecord> target = note(id);
-    if (!target)
-        return;
-    const std::optional<QUuid> next = NoteGrouping::selection(id, m_groups);
-    std::optional<QString> keptDraft;
-    if (m_selection == id) {
-        flushPage();
-        // The draft is written into the note before it goes, so an undo brings the words back;
-        // until then the page is cleared and no tick, push or event can write the note again.
-        if (m_isDraftDirty)
-            keptDraft = m_draft;
-        stopTicking();
-        m_scheduler.reset();
-        setDirty(false);
-        setDraft(QString());
-    }
-    m_trashed.insert(id);
-    trashTask(*target, next, keptDraft);
-}
-
-QCoro::Task<> NotebookModel::trashTask(NoteRecord note, std::optional<QUuid> next,
-                                       std::optional<QString> keptDraft)
-{
-    Pending pending(this);
-    NoteRecord toTrash = note;
-    bool draftSaved = !keptDraft;
-    if (keptDraft) {
-        try {
-            QCoro::Task<NoteRecord> saving = m_store->save(*keptDraft, note);
-            toTrash = co_await std::move(saving);
-            draftSaved = true;
-            if (pending)
-                afterWrite(toTrash);
-        } catch (...) {
-            // Still trashed as it is on disk; the words come back to the page if the trash fails.
-        }
-        if (!pending)
-            co_return;
-    }
-    try {
-        QCoro::Task<NoteTrashReceipt> task = m_store->trash(toTrash);
-        NoteTrashReceipt receipt = co_await std::move(task);
-        if (!pending)
-            co_return;
-        if (!draftSaved)
-            receipt.record.body = *keptDraft; // nowhere else now; an undo puts it back
-        m_search->remove(note.relativePath);
-        if (m_selection == note.id)
-            selectFrom(next, std::nullopt);
-        // Off the list at once, so the page cannot open it again before the reload arrives; from
-        // here on only an undo (or the user, outside) brings it back.
-        QList<NoteRecord> rest;
-        for (const NoteRecord &record : m_notes) {
-            if (record.id != note.id)
-                rest.append(record);
-        }
-        setNotes(rest);
-        regroup();
-        m_trashed.erase(note.id);
-        load();
-        Q_EMIT trashUndoable(receipt);
-        setNotice(NoticeBarKind::NoteTrashed { NoteDeletion::undoMessage(note.title) });
-        m_lastTrashed = receipt;
-        Q_EMIT lastTrashedChanged();
-        dismissTrashNoticeLater();
-    } catch (...) {
-        if (!pending)
-            co_return;
-        const QString reason = describeCurrent();
-        m_trashed.erase(note.id);
-        load();
-        if (m_selection == note.id) {
-            // The note stays: its page comes back with the words it had.
-            setDraft(keptDraft ? *keptDraft : toTrash.body);
-            if (keptDraft && !draftSaved) {
-                setDirty(true);
-                m_scheduler.edited(now());
-                startTicking();
-            }
-        }
-        setNotice(
-            NoticeBarKind::NoteTrashFailed { NoteDeletion::failureMessage(note.title, reason) });
-    }
-}
-
-void NotebookModel::dismissTrashNoticeLater()
-{
-    m_trashNoticeJob.cancel();
-    m_trashNoticeJob = m_clock->schedule(trashNoticeSeconds, this, [this] {
-        if (m_notice && std::holds_alternative<NoticeBarKind::NoteTrashed>(*m_notice))
-            setNotice(std::nullopt);
-    });
-}
-
-void NotebookModel::restore(const NoteTrashReceipt &receipt)
-{
-    m_trashNoticeJob.cancel();
-    restoreTask(receipt);
-}
-
-QCoro::Task<> NotebookModel::restoreTask(NoteTrashReceipt receipt)
-{
-    Pending pending(this);
-    try {
-        QCoro::Task<NoteRecord> task = m_store->restore(receipt);
-        NoteRecord record = co_await std::move(task);
-        if (!pending)
-            co_return;
-        m_trashed.erase(receipt.record.id);
-        m_trashed.erase(record.id);
-        if (record.body != receipt.record.body) {
-            // Words that could not be written before the trash go back into the note now.
-            try {
-                QCoro::Task<NoteRecord> saving = m_store->save(receipt.record.body, record);
-                record = co_await std::move(saving);
-                if (!pending)
-                    co_return;
-                afterWrite(record);
-            } catch (...) {
-            }
-        }
-        m_search->upsert(record);
-        putLoaded(record);
-        load();
-        setSelection(record.id);
-        m_lastTrashed.reset();
-        Q_EMIT lastTrashedChanged();
-        setNotice(std::nullopt);
-    } catch (...) {
-        if (!pending)
-            co_return;
-        setNotice(NoticeBarKind::NoteTrashFailed {
-            NoteDeletion::failureMessage(receipt.record.title, describeCurrent()) });
-    }
-}
-
-// Dictation routed to a note.
-
-void NotebookModel::writeDictation(const QString &text, NoteTarget target)
-{
-    const QString final = trimKeepingTrailingBreaks(text);
-    if (final.isEmpty())
-        return;
-    if (target == NoteTarget::openNote && m_page && m_selection && !m_trashed.contains(*m_selection)
-        && m_page->insertDictation(final)) {
-        flushPage();
-        saveDraft(SaveTrigger::captureSettled);
-        return;
-    }
-    dictationTask(final + QLatin1Char('\n'));
-}
-
-QCoro::Task<> NotebookModel::dictationTask(QString body)
-{
-    Pending pending(this);
-    try {
-        // One write: the note never exists on disk without the words.
-        QCoro::Task<NoteRecord> task = m_store->newNote(m_clock->now(), body);
-        const NoteRecord created = co_await std::move(task);
-        if (!pending)
-            co_return;
-        afterWrite(created);
-        m_search->upsert(created);
-        putLoaded(created);
-        setSelection(created.id);
-        load();
-    } catch (...) {
-        const QString reason = describeCurrent();
-        if (m_env.rescueDictation)
-            m_env.rescueDictation(body);
-        if (pending)
-            fail(reason);
-    }
 }
 
 // Folder changes.

@@ -20,6 +20,7 @@
 #include "Notes/NoteDeletion.h"
 #include "Notes/NoteGrouping.h"
 #include "Notes/NoteStore.h"
+#include "Notes/StreamingCapture.h"
 #include "Notes/WriteFence.h"
 
 #include "Base/Clock.h"
@@ -44,6 +45,16 @@ public:
     virtual std::optional<QString> markdown() = 0;
     // Inserts a finished dictation at the caret as one undoable edit; false when it cannot.
     virtual bool insertDictation(const QString &text) = 0;
+
+    // A live dictation into the page: where its words start (a character offset of the page's
+    // text, after the paragraph break that opens a paragraph of their own when the caret stands
+    // in a table or rule), nothing when the page cannot take one. Until it ends the page refuses
+    // every other change.
+    virtual std::optional<std::int64_t> beginLiveCapture() { return std::nullopt; }
+    // Replaces the live span; `final` consumes dictated Markdown and ends the dimmed tail.
+    virtual bool applyLive(const StreamingEdit &, bool /*final*/) { return false; }
+    // Ends it: kept as one undo step, or cancelled (the page as it was, nothing to undo).
+    virtual void endLiveCapture(bool /*cancelled*/) { }
 };
 
 struct IndexingProgress final {
@@ -135,7 +146,8 @@ public:
     void setPageFocusNote(std::optional<QUuid> id);
 
     // The open page.
-    void setPage(NotebookPage *page) { m_page = page; }
+    // The page that shows the open note; a page that goes away ends a live dictation into it.
+    void setPage(NotebookPage *page);
     void edit(const QString &text);
     void saveDraft(SaveTrigger trigger);
     void persist(const QString &text, const NoteRecord &note);
@@ -155,6 +167,14 @@ public:
 
     // Dictation routed to a note.
     void writeDictation(const QString &text, NoteTarget target);
+    // A live dictation into the open page: begin (false when there is no page or note to take
+    // it), any number of updates, then one settle or cancel. Autosave waits until it ends; the
+    // settled words are saved at once.
+    bool beginStreamingCapture();
+    void updateStreamingCapture(const PolishPreview &preview);
+    void settleStreamingCapture(const QString &text);
+    void cancelStreamingCapture();
+    bool isCapturing() const { return m_live.has_value(); }
 
     // Folder changes.
     void adoptFolder(const QString &folder, const QString &previous, bool movingExistingNotes);
@@ -195,6 +215,9 @@ private:
                             std::optional<QString> keptDraft);
     QCoro::Task<> restoreTask(NoteTrashReceipt receipt);
     QCoro::Task<> dictationTask(QString body);
+    bool finishStreaming();
+    bool pageIsGone();
+    void keepPending(bool pending);
     QCoro::Task<> adoptTask(QString folder, QString previous, bool moving);
 
     // What a change by another program means for the list and the open page.
@@ -229,6 +252,7 @@ private:
     std::unique_ptr<NotesFolderSync> m_folderSync;
     SaveScheduler m_scheduler;
     NotebookPage *m_page = nullptr;
+    std::optional<StreamingCapture> m_live;
     NoteCalendar::Calendar m_calendar;
 
     QList<NoteRecord> m_notes;

@@ -5,6 +5,8 @@
 
 #include "Editor/MarkdownReader.h"
 
+#include <QtTest/QTest>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 
@@ -13,7 +15,7 @@ namespace {
 class NoteCapturePageTest : public NotebookFixture {
 protected:
     std::unique_ptr<NoteBodyTextView> view = std::make_unique<NoteBodyTextView>();
-    ReadingCoordinator coordinator;
+    std::unique_ptr<ReadingCoordinator> coordinator = std::make_unique<ReadingCoordinator>(*view);
     std::unique_ptr<NoteCapturePage> page;
 
     void SetUp() override
@@ -23,8 +25,7 @@ protected:
         model->load();
         settle();
         ASSERT_TRUE(model->selectedNote());
-        view->setDelegate(&coordinator);
-        view->showDocument(MarkdownReader::read(model->draft()));
+        coordinator->editor.open(model->draft());
         QTextCursor end(view->document());
         end.movePosition(QTextCursor::End);
         view->setTextCursor(end);
@@ -63,4 +64,105 @@ TEST_F(NoteCapturePageTest, WithThePageGoneTheWordsGoIntoANewNote)
     ASSERT_TRUE(model->selectedNote());
     EXPECT_EQ(model->selectedNote()->body, QStringLiteral("Call Ana.\n"));
     EXPECT_EQ(file(QStringLiteral("plan.md")), QStringLiteral("# Plan\n\nFirst step.\n"));
+}
+
+TEST_F(NoteCapturePageTest, LiveDictationStreamsSettlesAndIsOneUndoStep)
+{
+    ASSERT_TRUE(model->beginStreamingCapture());
+    EXPECT_FALSE(model->beginStreamingCapture()); // one at a time
+    EXPECT_TRUE(view->isCaptureStreaming);
+    model->updateStreamingCapture({ QStringLiteral("then the"), QStringLiteral(" raw tail") });
+    EXPECT_TRUE(view->string().endsWith(QStringLiteral("First step.then the raw tail"))
+                || view->string().endsWith(QStringLiteral("First step. then the raw tail")));
+    ASSERT_TRUE(view->pendingCaptureRange);
+    EXPECT_EQ(view->pendingCaptureRange->length(), 9);
+    // The user types meanwhile: nothing of it lands.
+    QTest::keyClicks(view.get(), QStringLiteral("zz"));
+    EXPECT_FALSE(view->string().contains(QStringLiteral("zz")));
+    // Shrinking.
+    model->updateStreamingCapture({ QStringLiteral("then"), QString() });
+    EXPECT_FALSE(view->pendingCaptureRange);
+    // Autosave waits for the end of the dictation.
+    advance(5);
+    EXPECT_EQ(file(QStringLiteral("plan.md")), QStringLiteral("# Plan\n\nFirst step.\n"));
+    model->settleStreamingCapture(QStringLiteral("then the **second** step"));
+    settle();
+    EXPECT_FALSE(view->isCaptureStreaming);
+    EXPECT_FALSE(view->pendingCaptureRange);
+    const QString saved = file(QStringLiteral("plan.md"));
+    EXPECT_TRUE(saved.contains(QStringLiteral("then the **second** step"))) << saved.toStdString();
+    EXPECT_FALSE(view->string().contains(QStringLiteral("**")));
+    // One undo takes the whole dictation back.
+    PageEditor *editor = view->editor();
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(editor->markdown(), QStringLiteral("# Plan\n\nFirst step.\n"));
+    EXPECT_FALSE(editor->canUndo());
+}
+
+TEST_F(NoteCapturePageTest, CancelRestoresPageAndFile)
+{
+    QTest::keyClicks(view.get(), QStringLiteral(" Typed"));
+    ASSERT_TRUE(model->beginStreamingCapture());
+    model->updateStreamingCapture({ QStringLiteral("gone"), QStringLiteral(" soon") });
+    model->cancelStreamingCapture();
+    EXPECT_FALSE(view->isCaptureStreaming);
+    EXPECT_EQ(view->editor()->markdown(), QStringLiteral("# Plan\n\nFirst step. Typed\n"));
+    // The words typed before the dictation are still saved by autosave.
+    advance(3);
+    settle();
+    EXPECT_EQ(file(QStringLiteral("plan.md")), QStringLiteral("# Plan\n\nFirst step. Typed\n"));
+}
+
+TEST_F(NoteCapturePageTest, APageThatGoesAwayEndsTheCaptureAndAutosaveRuns)
+{
+    ASSERT_TRUE(model->beginStreamingCapture());
+    model->updateStreamingCapture({ QStringLiteral("words"), QString() });
+    view.reset();
+    model->updateStreamingCapture({ QStringLiteral("words and more"), QString() });
+    EXPECT_FALSE(model->isCapturing());
+    // A later dictation is not refused for good: with a page it starts again.
+    view = std::make_unique<NoteBodyTextView>();
+    coordinator = std::make_unique<ReadingCoordinator>(*view);
+    page = std::make_unique<NoteCapturePage>(view.get());
+    model->setPage(page.get());
+    coordinator->editor.open(model->draft());
+    NoteEditorFocus::shared().textView = view.get();
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    EXPECT_TRUE(model->beginStreamingCapture());
+    model->cancelStreamingCapture();
+}
+
+TEST_F(NoteCapturePageTest, DictationIntoATableStartsAParagraphAfterIt)
+{
+    coordinator->editor.open(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"));
+    QTextCursor inside(view->document());
+    inside.setPosition(3);
+    view->setTextCursor(inside);
+    ASSERT_TRUE(model->beginStreamingCapture());
+    model->settleStreamingCapture(QStringLiteral("after the table"));
+    EXPECT_EQ(view->editor()->markdown(),
+              QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\nafter the table\n"));
+}
+
+TEST_F(NoteCapturePageTest, SelectionChangeIsAnnouncedAfterThePageIsFlushed)
+{
+    folder.put(QStringLiteral("other.md"), "Other note.\n", base);
+    model->load();
+    settle();
+    QTest::keyClicks(view.get(), QStringLiteral(" Fresh words"));
+    // A view that puts the next note on the page as soon as it hears of the change.
+    QObject::connect(model.get(), &NotebookModel::selectionChanged, view.get(), [this] {
+        if (const auto open = model->selectedNote())
+            coordinator->editor.open(open->body);
+    });
+    const auto other = std::find_if(model->notes().begin(), model->notes().end(),
+                                    [](const NoteRecord &n) { return n.body.startsWith(u'O'); });
+    ASSERT_NE(other, model->notes().end());
+    model->setSelection(other->id);
+    settle();
+    EXPECT_EQ(file(QStringLiteral("plan.md")),
+              QStringLiteral("# Plan\n\nFirst step. Fresh words\n"));
+    EXPECT_EQ(file(QStringLiteral("other.md")), QStringLiteral("Other note.\n"));
 }

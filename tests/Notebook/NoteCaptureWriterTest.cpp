@@ -21,13 +21,9 @@ namespace {
 class NoteCaptureWriterTest : public ::testing::Test {
 protected:
     NoteBodyTextView view;
-    ReadingCoordinator coordinator;
+    ReadingCoordinator coordinator { view };
 
-    void SetUp() override
-    {
-        view.setDelegate(&coordinator);
-        NoteEditorFocus::shared().textView = &view;
-    }
+    void SetUp() override { NoteEditorFocus::shared().textView = &view; }
     void TearDown() override { NoteEditorFocus::shared().textView = nullptr; }
 
     void show(const QString &markdown) { view.showDocument(MarkdownReader::read(markdown)); }
@@ -90,11 +86,11 @@ TEST_F(NoteCaptureWriterTest, DictatedTextLooksLikePlainTextOfItsBlock)
         ASSERT_TRUE(dictate(QStringLiteral("more words")));
         const Block &block = view.noteDocument().blocks.first();
         const QTextCharFormat format = formatAt(offsetOf(QStringLiteral("more")));
-        EXPECT_EQ(PageText::blockOf(format), block.id());
+        EXPECT_EQ(PageText::blockOf(view.document()->findBlockByNumber(0)), block.id());
         EXPECT_EQ(format.property(PageText::inlineProperty).toInt(), 0);
         EXPECT_EQ(format.fontWeight(), c.weight);
         EXPECT_FALSE(format.fontItalic());
-        EXPECT_DOUBLE_EQ(format.fontPointSize(), c.size);
+        EXPECT_EQ(format.font().pixelSize(), c.size);
         EXPECT_TRUE(view.string().endsWith(QStringLiteral(" more words")));
     }
 }
@@ -132,7 +128,7 @@ TEST_F(NoteCaptureWriterTest, MarkersBecomeFormattingAndTheSelectionFollows)
     EXPECT_EQ(caretOffset(), offsetOf(QStringLiteral("now")) + 3);
     const QTextCharFormat bold = formatAt(offsetOf(QStringLiteral("this")));
     EXPECT_EQ(bold.property(PageText::inlineProperty).toInt(), InlineStyle::bold.rawValue);
-    EXPECT_EQ(bold.fontWeight(), QFont::Bold);
+    EXPECT_EQ(bold.fontWeight(), QFont::DemiBold);
     EXPECT_EQ(view.noteDocument().blocks.first().text(),
               QStringLiteral("First paragraph say this now"));
 
@@ -188,9 +184,8 @@ TEST_F(NoteCaptureWriterTest, BlocksThatHoldNoTypedTextKeepWhatIsDictated)
         { marker, marker }, QStringLiteral("x"), marker + 1, std::nullopt
     };
     EXPECT_FALSE(NoteCaptureWriter::apply(inside, view));
-    EXPECT_EQ(coordinator.refusals, 1);
     EXPECT_EQ(view.string(), before);
-    EXPECT_FALSE(view.document()->isUndoAvailable());
+    EXPECT_FALSE(coordinator.editor.canUndo());
 }
 
 TEST_F(NoteCaptureWriterTest, OneUndoTakesBackTheWholeCapture)
@@ -205,10 +200,10 @@ TEST_F(NoteCaptureWriterTest, OneUndoTakesBackTheWholeCapture)
     EXPECT_TRUE(view.string().endsWith(QStringLiteral("\nnew bold words")));
     EXPECT_EQ(caretOffset(), Text::graphemeCount(view.string()));
 
-    view.undo();
+    EXPECT_TRUE(coordinator.editor.undo());
     EXPECT_EQ(view.string(), before);
     EXPECT_EQ(view.document()->blockCount(), blocks);
-    EXPECT_FALSE(view.document()->isUndoAvailable());
+    EXPECT_FALSE(coordinator.editor.canUndo());
 }
 
 TEST_F(NoteCaptureWriterTest, ScrolledToBottomAllowsFourPoints)

@@ -1,0 +1,752 @@
+#include "PageEditor.h"
+
+#include "PageText.h"
+
+#include "Base/Text.h"
+#include "Editor/InputRules.h"
+#include "Editor/ListReturn.h"
+#include "Editor/MarkdownReader.h"
+#include "Editor/MarkdownWriter.h"
+
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+namespace Quillora {
+
+namespace {
+
+bool closed(const Block &block)
+{
+    return !block.isEditable();
+}
+
+// A paragraph that continues `model` after a break: same kind and list place, fresh identity.
+Block continuing(const Block &model, InlineRuns runs)
+{
+    if (closed(model))
+        return Block(BlockKind::paragraph(), std::move(runs), {}, 0, std::nullopt, std::nullopt,
+                     true, false);
+    return Block(model.kind(), std::move(runs), model.listPath(), model.quoteDepth(),
+                 model.checkbox(), std::nullopt, true, false);
+}
+
+QString normalisedLineEnds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar(0x2029), u'\n');
+    return text;
+}
+
+} // namespace
+
+DocumentRange PageEditor::ordered(const NoteDocument &document, DocumentRange range)
+{
+    const auto a = document.index(range.lowerBound.block);
+    const auto b = document.index(range.upperBound.block);
+    if (a && b && (*b < *a || (*a == *b && range.upperBound.offset < range.lowerBound.offset)))
+        std::swap(range.lowerBound, range.upperBound);
+    return range;
+}
+
+PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+{
+    view->setDelegate(this);
+    view->setEditor(this);
+    m_pushTimer.setSingleShot(true);
+    // Never before the delay: a coarse timer may fire up to 5 % early.
+    m_pushTimer.setTimerType(Qt::PreciseTimer);
+    m_pushTimer.setInterval(pushDelayMs);
+    connect(&m_pushTimer, &QTimer::timeout, this, &PageEditor::push);
+}
+
+PageEditor::~PageEditor()
+{
+    if (m_view && m_view->editor() == this) {
+        m_view->setDelegate(nullptr);
+        m_view->setEditor(nullptr);
+    }
+}
+
+void PageEditor::load(const QString &markdown)
+{
+    if (m_gate.isExternal(markdown))
+        open(markdown);
+}
+
+void PageEditor::open(const QString &markdown)
+{
+    if (!m_view)
+        return;
+    m_pushTimer.stop();
+    m_capture.reset();
+    m_view->isCaptureStreaming = false;
+    m_view->setPendingCaptureRange(std::nullopt);
+    m_gate.push(markdown);
+    m_undo.clear();
+    m_undoIndex = 0;
+    m_coalescing = false;
+    m_view->showDocument(MarkdownReader::read(markdown));
+    Q_EMIT documentChanged();
+}
+
+QString PageEditor::markdown() const
+{
+    if (!m_view)
+        return m_gate.pushed.value_or(QString());
+    return MarkdownWriter::write(m_view->noteDocument());
+}
+
+QString PageEditor::flush()
+{
+    if (m_pushTimer.isActive()) {
+        m_pushTimer.stop();
+        push();
+    }
+    return m_gate.pushed.value_or(markdown());
+}
+
+void PageEditor::schedulePush()
+{
+    m_pushTimer.start();
+}
+
+void PageEditor::push()
+{
+    if (!m_view)
+        return;
+    const QString text = markdown();
+    m_gate.push(text);
+    if (onPush)
+        onPush(text);
+}
+
+std::optional<DocumentPosition> PageEditor::position(int utf16) const
+{
+    if (!m_view)
+        return std::nullopt;
+    const QTextBlock block = m_view->document()->findBlock(utf16);
+    const NoteDocument &document = m_view->noteDocument();
+    if (!block.isValid() || block.blockNumber() >= document.blocks.size())
+        return std::nullopt;
+    const QString text = PageText::stored(block.text());
+    const int local = std::clamp(utf16 - block.position(), 0, int(text.size()));
+    return DocumentPosition(document.blocks.at(block.blockNumber()).id(),
+                            Text::graphemeIndex(text, local));
+}
+
+std::optional<int> PageEditor::utf16(const DocumentPosition &position) const
+{
+    if (!m_view)
+        return std::nullopt;
+    const auto index = m_view->noteDocument().index(position.block);
+    if (!index)
+        return std::nullopt;
+    const QTextBlock block = m_view->document()->findBlockByNumber(int(*index));
+    if (!block.isValid())
+        return std::nullopt;
+    const QString text = PageText::stored(block.text());
+    return block.position()
+        + int(Text::utf16Offset(text, std::min<qsizetype>(position.offset, text.size())));
+}
+
+std::optional<DocumentRange> PageEditor::selectedRange() const
+{
+    if (!m_view)
+        return std::nullopt;
+    const QTextCursor cursor = m_view->textCursor();
+    const auto a = position(cursor.selectionStart());
+    const auto b = position(cursor.selectionEnd());
+    if (!a || !b)
+        return std::nullopt;
+    return DocumentRange(*a, *b);
+}
+
+void PageEditor::select(const DocumentRange &range)
+{
+    m_typingStyle.reset();
+    if (!m_view)
+        return;
+    const auto a = utf16(range.lowerBound);
+    const auto b = utf16(range.upperBound);
+    if (!a || !b)
+        return;
+    QTextCursor cursor(m_view->document());
+    cursor.setPosition(*a);
+    cursor.setPosition(*b, QTextCursor::KeepAnchor);
+    m_view->setTextCursor(cursor);
+}
+
+bool PageEditor::admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const
+{
+    if (isCapturing() && origin != EditOrigin::capture)
+        return false;
+    const NoteDocument &document = m_view->noteDocument();
+    const auto a = document.index(range.lowerBound.block);
+    const auto b = document.index(range.upperBound.block);
+    if (!a || !b)
+        return false;
+    for (qsizetype i = *a; i <= *b; ++i) {
+        if (!closed(document.blocks.at(i)))
+            continue;
+        // A new paragraph after a table or rule leaves that block as it is.
+        const Block &block = document.blocks.at(i);
+        const bool afterIt = opensParagraph && *a == *b && range.isCollapsed()
+            && range.lowerBound.offset >= block.characterCount();
+        if (!afterIt)
+            return false;
+    }
+    return true;
+}
+
+std::optional<NoteDocument> PageEditor::replacingDocument(const NoteDocument &document,
+                                                          const DocumentRange &range,
+                                                          const QString &text) const
+{
+    const auto replacement = replacing(document, range, text);
+    if (!replacement)
+        return std::nullopt;
+    NoteDocument next = document;
+    next.blocks.remove(replacement->span.first, replacement->span.oldCount);
+    for (qsizetype i = 0; i < replacement->made.size(); ++i)
+        next.blocks.insert(replacement->span.first + i, replacement->made.at(i));
+    return next;
+}
+
+std::optional<PageEditor::Replacement> PageEditor::replacing(const NoteDocument &document,
+                                                             const DocumentRange &range,
+                                                             const QString &text) const
+{
+    const auto a = document.index(range.lowerBound.block);
+    const auto b = document.index(range.upperBound.block);
+    if (!a || !b)
+        return std::nullopt;
+    const Block &first = document.blocks.at(*a);
+    const Block &last = document.blocks.at(*b);
+    const qsizetype lower = std::min<qsizetype>(range.lowerBound.offset, first.characterCount());
+    const qsizetype upper = std::min<qsizetype>(range.upperBound.offset, last.characterCount());
+    const QStringList lines = text.split(u'\n');
+    const InlineRuns tail = last.runs(upper, last.characterCount());
+    QList<Block> made;
+    if (closed(first)) {
+        // Only a new paragraph after the block: the block itself stays.
+        made.append(first);
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            made.append(continuing(first, { InlineRun(lines.at(i)) }));
+        if (lines.size() > 1 && !tail.isEmpty())
+            return std::nullopt;
+    } else {
+        Block head = first.replacingCharacters(lower, first.characterCount(), lines.first());
+        if (head.content() == first.content())
+            head = first;
+        if (lines.size() == 1) {
+            InlineRuns runs = head.content();
+            runs += tail;
+            made.append(head.content() == first.content() && tail.isEmpty() && *a == *b
+                                && upper == first.characterCount()
+                            ? first
+                            : head.settingContent(Block::normalise(runs)));
+        } else {
+            made.append(head);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                InlineRuns runs { InlineRun(lines.at(i)) };
+                if (i + 1 == lines.size())
+                    runs += tail;
+                made.append(continuing(first, Block::normalise(runs)));
+            }
+        }
+    }
+    const qsizetype replaced = *b - *a + 1;
+    return Replacement { Span { *a, replaced, made.size() }, made };
+}
+
+bool PageEditor::replace(NoteBodyTextView &view, int from, int to, const QString &raw,
+                         EditOrigin origin)
+{
+    if (&view != m_view)
+        return false;
+    const auto a = position(std::min(from, to));
+    const auto b = position(std::max(from, to));
+    if (!a || !b)
+        return false;
+    const DocumentRange range(*a, *b);
+    const QString text = normalisedLineEnds(raw);
+    if (!admits(range, origin, text.startsWith(u'\n')))
+        return false;
+    const NoteDocument &document = view.noteDocument();
+    std::optional<Replacement> replacement = replacing(document, range, text);
+    if (!replacement)
+        return false;
+    QList<Block> &made = replacement->made;
+    const Block edited = made.first();
+    const qsizetype lastLine = text.count(u'\n');
+    const BlockID caretBlock = made.at(std::min<qsizetype>(lastLine, made.size() - 1)).id();
+    const QString lastText = text.section(u'\n', -1);
+    std::int64_t caret = (lastLine == 0 ? a->offset : 0) + Text::graphemeCount(lastText);
+    if (origin == EditOrigin::capture && lastLine == 0 && !text.isEmpty() && edited.isEditable()) {
+        // Dictated words take the plain look of their block whatever the caret stood in.
+        const std::int64_t start = a->offset;
+        made[0] = edited.settingContent(edited.replacingRuns(start, caret, [](InlineRuns runs) {
+            for (InlineRun &run : runs) {
+                run.style = InlineStyle::none;
+                run.link.reset();
+            }
+            return runs;
+        }));
+    }
+    if (origin == EditOrigin::typing && lastLine == 0 && !text.isEmpty() && m_typingStyle
+        && made.first().isEditable()) {
+        // A style toggled at a bare caret is what the next typed characters get.
+        const InlineStyle style = *m_typingStyle;
+        const Block &block = made.first();
+        made[0]
+            = block.settingContent(block.replacingRuns(a->offset, caret, [style](InlineRuns runs) {
+                  for (InlineRun &run : runs)
+                      run.style = style;
+                  return runs;
+              }));
+    }
+    bool typing = origin == EditOrigin::typing && lastLine == 0;
+    if (origin == EditOrigin::typing && range.isCollapsed() && lastLine == 0
+        && edited.isEditable()) {
+        if (const auto rule
+            = InputRules::consumeAfterTyping(text, made.first(), caret, formatsAsYouType)) {
+            made[0] = rule->block;
+            caret = rule->caret;
+            typing = false;
+        }
+    }
+    const DocumentPosition at(caretBlock, caret);
+    const bool done = commitBlocks(replacement->span, made, DocumentRange::collapsedAt(at), typing);
+    if (done && !typing)
+        m_coalescing = false;
+    return done;
+}
+
+bool PageEditor::splice(NoteBodyTextView &view, const NoteDocument &document,
+                        const DocumentPosition &caret)
+{
+    if (&view != m_view)
+        return false;
+    return commit(document, DocumentRange::collapsedAt(caret), false);
+}
+
+bool PageEditor::commit(const NoteDocument &next, const DocumentRange &selection, bool typing)
+{
+    const Span span = difference(m_view->noteDocument(), next);
+    return commitBlocks(span, next.blocks.mid(span.first, span.newCount), selection, typing);
+}
+
+bool PageEditor::commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
+                              bool typing)
+{
+    if (!m_view)
+        return false;
+    const NoteDocument &current = m_view->noteDocument();
+    // Blocks the edit left as they were at either end are not replaced.
+    qsizetype head = 0;
+    while (head < span.oldCount && head < made.size()
+           && current.blocks.at(span.first + head) == made.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < span.oldCount - head && tail < made.size() - head
+           && current.blocks.at(span.first + span.oldCount - 1 - tail)
+               == made.at(made.size() - 1 - tail))
+        ++tail;
+    const Span narrowed { span.first + head, span.oldCount - head - tail,
+                          made.size() - head - tail };
+    if (narrowed.isEmpty())
+        return false;
+    const QList<Block> blocks = made.mid(head, narrowed.newCount);
+    const DocumentRange selectionBefore = selectedRange().value_or(selection);
+    const QList<Block> before = current.blocks.mid(narrowed.first, narrowed.oldCount);
+    if (!spliceBlocks(narrowed, blocks))
+        return false;
+    select(selection);
+    record(narrowed, before, blocks, selectionBefore, selection, typing);
+    schedulePush();
+    Q_EMIT documentChanged();
+    return true;
+}
+
+PageEditor::Span PageEditor::difference(const NoteDocument &before, const NoteDocument &after,
+                                        std::optional<Span> hint)
+{
+    Span span = hint.value_or(Span { 0, before.blocks.size(), after.blocks.size() });
+    while (span.oldCount > 0 && span.newCount > 0
+           && before.blocks.at(span.first) == after.blocks.at(span.first)) {
+        ++span.first;
+        --span.oldCount;
+        --span.newCount;
+    }
+    while (span.oldCount > 0 && span.newCount > 0
+           && before.blocks.at(span.first + span.oldCount - 1)
+               == after.blocks.at(span.first + span.newCount - 1)) {
+        --span.oldCount;
+        --span.newCount;
+    }
+    return span;
+}
+
+bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
+{
+    if (!m_view)
+        return false;
+    // The document is changed in place: only the replaced blocks are copied, never the note.
+    NoteDocument &next = m_view->editableDocument();
+    const qsizetype common = std::min(span.oldCount, span.newCount);
+    for (qsizetype i = 0; i < common; ++i)
+        next.blocks[span.first + i] = made.at(i);
+    if (span.oldCount > common)
+        next.blocks.remove(span.first + common, span.oldCount - common);
+    for (qsizetype i = common; i < span.newCount; ++i)
+        next.blocks.insert(span.first + i, made.at(i));
+    const qsizetype nNew = next.blocks.size();
+    const qsizetype p = span.first;
+    const PageText::Look &look = m_view->look();
+    QTextDocument *page = m_view->document();
+    NoteBodyTextView::Applying applying(*m_view);
+    QTextCursor c(page);
+    c.beginEditBlock();
+    const auto begin = [&](qsizetype k) {
+        c.setBlockFormat(PageText::paragraphFormat(k, next, look));
+        const QTextCharFormat plain = PageText::attributes(InlineRun(), next.blocks.at(k), look);
+        c.setBlockCharFormat(plain);
+        c.setCharFormat(plain);
+        PageText::renderContent(c, next.blocks.at(k), look);
+    };
+    const qsizetype oldEnd = p + span.oldCount;
+    const qsizetype newEnd = p + span.newCount;
+    if (oldEnd > p) {
+        const QTextBlock first = page->findBlockByNumber(int(p));
+        const QTextBlock last = page->findBlockByNumber(int(oldEnd - 1));
+        if (newEnd > p) {
+            c.setPosition(first.position());
+            c.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            for (qsizetype k = p; k < newEnd; ++k) {
+                if (k > p)
+                    c.insertBlock();
+                begin(k);
+            }
+        } else if (p > 0) {
+            const QTextBlock previous = page->findBlockByNumber(int(p - 1));
+            c.setPosition(previous.position() + previous.length() - 1);
+            c.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        } else {
+            const QTextBlock kept = page->findBlockByNumber(int(oldEnd));
+            c.setPosition(0);
+            c.setPosition(kept.position(), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+    } else if (newEnd > p) {
+        if (p > 0) {
+            const QTextBlock previous = page->findBlockByNumber(int(p - 1));
+            c.setPosition(previous.position() + previous.length() - 1);
+            for (qsizetype k = p; k < newEnd; ++k) {
+                c.insertBlock();
+                begin(k);
+            }
+        } else {
+            c.setPosition(0);
+            for (qsizetype k = 0; k < newEnd; ++k) {
+                begin(k);
+                c.insertBlock();
+            }
+        }
+    }
+    // Neighbours' spacing depends on whether the blocks beside them continue them.
+    for (const qsizetype k : { p - 1, p, newEnd - 1, newEnd }) {
+        if (k < 0 || k >= nNew)
+            continue;
+        QTextCursor fix(page->findBlockByNumber(int(k)));
+        const QTextBlockFormat format = PageText::paragraphFormat(k, next, look);
+        if (fix.blockFormat() != format)
+            fix.setBlockFormat(format);
+    }
+    c.endEditBlock();
+    return page->blockCount() == nNew;
+}
+
+void PageEditor::record(const Span &span, const QList<Block> &before, const QList<Block> &after,
+                        const DocumentRange &selectionBefore, const DocumentRange &selectionAfter,
+                        bool typing)
+{
+    Entry entry { span.first, before, after, selectionBefore, selectionAfter, typing };
+    if (m_capture) // the whole dictation becomes one step when it ends
+        return;
+    m_undo.resize(m_undoIndex);
+    if (typing && m_coalescing && !m_undo.isEmpty()) {
+        Entry &last = m_undo.last();
+        if (last.typing && last.first == entry.first && last.after.size() == entry.before.size()
+            && entry.before == last.after) {
+            last.after = entry.after;
+            last.selectionAfter = entry.selectionAfter;
+            return;
+        }
+    }
+    m_undo.append(entry);
+    m_undoIndex = m_undo.size();
+    m_coalescing = typing;
+}
+
+bool PageEditor::undo()
+{
+    if (!m_view)
+        return false;
+    if (isCapturing() || m_undoIndex == 0)
+        return false;
+    const Entry entry = m_undo.at(m_undoIndex - 1);
+    if (!spliceBlocks(Span { entry.first, entry.after.size(), entry.before.size() }, entry.before))
+        return false;
+    --m_undoIndex;
+    m_coalescing = false;
+    select(entry.selectionBefore);
+    schedulePush();
+    Q_EMIT documentChanged();
+    return true;
+}
+
+bool PageEditor::redo()
+{
+    if (!m_view)
+        return false;
+    if (isCapturing() || m_undoIndex >= m_undo.size())
+        return false;
+    const Entry entry = m_undo.at(m_undoIndex);
+    if (!spliceBlocks(Span { entry.first, entry.before.size(), entry.after.size() }, entry.after))
+        return false;
+    ++m_undoIndex;
+    m_coalescing = false;
+    select(entry.selectionAfter);
+    schedulePush();
+    Q_EMIT documentChanged();
+    return true;
+}
+
+bool PageEditor::returnKey()
+{
+    if (!m_view)
+        return false;
+    const auto range = selectedRange();
+    if (!range || !admits(*range, EditOrigin::typing, true))
+        return false;
+    m_coalescing = false;
+    if (!range->isCollapsed()) {
+        NoteDocument document = m_view->noteDocument();
+        const DocumentRange sorted = ordered(document, *range);
+        const auto cleared = replacingDocument(document, sorted, QString());
+        const Block *block = cleared ? cleared->block(sorted.lowerBound.block) : nullptr;
+        if (!block)
+            return false;
+        const auto result = ListReturn::apply(
+            ListReturn::onReturn(*block, sorted.lowerBound.offset), *cleared, sorted.lowerBound);
+        return result && commit(result->document, DocumentRange::collapsedAt(result->caret), false);
+    }
+    return blockRule(range->lowerBound, ListReturn::onReturn);
+}
+
+bool PageEditor::blockRule(
+    const DocumentPosition &at,
+    const std::function<std::optional<ListReturn::Outcome>(const Block &, std::int64_t)> &rule)
+{
+    // The rules change the caret's block and may add one after it: they run on that block
+    // alone, so the note is never copied for a Return.
+    const NoteDocument &document = m_view->noteDocument();
+    const auto index = document.index(at.block);
+    if (!index)
+        return false;
+    const Block &block = document.blocks.at(*index);
+    const auto outcome = rule(block, at.offset);
+    if (!outcome)
+        return false;
+    NoteDocument one;
+    one.blocks = { block };
+    const auto result = ListReturn::apply(*outcome, one, at);
+    if (!result)
+        return false;
+    return commitBlocks(Span { *index, 1, result->document.blocks.size() }, result->document.blocks,
+                        DocumentRange::collapsedAt(result->caret), false);
+}
+
+bool PageEditor::backspace(bool word)
+{
+    if (!m_view)
+        return false;
+    QTextCursor cursor = m_view->textCursor();
+    if (!cursor.hasSelection()) {
+        const auto at = position(cursor.position());
+        if (!at)
+            return false;
+        const NoteDocument &document = m_view->noteDocument();
+        const qsizetype index = *document.index(at->block);
+        const Block &block = document.blocks.at(index);
+        if (at->offset == 0) {
+            if (isCapturing())
+                return false;
+            if (ListReturn::onBackspaceAtStart(block)) {
+                m_coalescing = false;
+                return blockRule(*at, [](const Block &b, std::int64_t) {
+                    return ListReturn::onBackspaceAtStart(b);
+                });
+            }
+            if (index == 0 || closed(block) || closed(document.blocks.at(index - 1)))
+                return false;
+        }
+        cursor.movePosition(word ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter,
+                            QTextCursor::KeepAnchor);
+    }
+    return replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), QString(),
+                   EditOrigin::typing);
+}
+
+bool PageEditor::deleteForward(bool word)
+{
+    if (!m_view)
+        return false;
+    QTextCursor cursor = m_view->textCursor();
+    if (!cursor.hasSelection())
+        cursor.movePosition(word ? QTextCursor::NextWord : QTextCursor::NextCharacter,
+                            QTextCursor::KeepAnchor);
+    if (!cursor.hasSelection())
+        return false;
+    return replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), QString(),
+                   EditOrigin::typing);
+}
+
+bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
+{
+    if (!m_view)
+        return false;
+    const QTextCursor cursor = m_view->textCursor();
+    m_coalescing = false;
+    const bool done = replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), text,
+                              origin == EditOrigin::typing ? EditOrigin::paste : origin);
+    m_coalescing = false;
+    return done;
+}
+
+bool PageEditor::insertMarkdown(const QString &text)
+{
+    if (!m_view)
+        return false;
+    const auto range = selectedRange();
+    if (!range || !admits(*range, EditOrigin::paste, true))
+        return false;
+    const NoteDocument pasted = MarkdownReader::read(normalisedLineEnds(text));
+    QList<Block> blocks;
+    for (const Block &block : pasted.blocks) {
+        if (!block.kind().is(BlockKind::Case::verbatim)
+            || block.kind().verbatimKind != VerbatimKind::frontMatter)
+            blocks.append(block);
+    }
+    if (blocks.isEmpty())
+        return false;
+    if (blocks.size() == 1 && blocks.first().role().role == BlockRole::Case::body)
+        return insertPlain(blocks.first().text(), EditOrigin::paste);
+    // Split the page at the selection and put the pasted blocks between the halves.
+    const NoteDocument &document = m_view->noteDocument();
+    const DocumentRange sorted = ordered(document, *range);
+    auto split = replacingDocument(document, sorted, QStringLiteral("\n"));
+    if (!split)
+        return false;
+    const qsizetype index = *document.index(sorted.lowerBound.block);
+    NoteDocument next = *split;
+    qsizetype at = index + 1;
+    // An empty first half gives its place to the pasted blocks.
+    if (next.blocks.at(index).isEmpty() && next.blocks.at(index).isEditable()) {
+        next.blocks.remove(index);
+        at = index;
+    }
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        Block block = blocks.at(i);
+        if (i == 0 && block.isEditable()) {
+            // Its recorded source holds no separator from what precedes it on the page: it is
+            // written afresh.
+            block = Block(block.kind(), block.content(), block.listPath(), block.quoteDepth(),
+                          block.checkbox(), std::nullopt, true, false);
+            blocks[0] = block;
+        }
+        block.setReadAfter(i == 0 ? std::nullopt : std::optional(blocks.at(i - 1).id()));
+        next.blocks.insert(at + i, block);
+    }
+    // The empty rest of a paragraph split at its end is not kept.
+    const qsizetype after = at + blocks.size();
+    if (after < next.blocks.size() && next.blocks.at(after).isEmpty()
+        && !next.blocks.at(after).structureIsOriginal())
+        next.blocks.remove(after);
+    const Block &last = next.blocks.at(at + blocks.size() - 1);
+    m_coalescing = false;
+    return commit(next,
+                  DocumentRange::collapsedAt(DocumentPosition(last.id(), last.characterCount())),
+                  false);
+}
+
+void PageEditor::rerender()
+{
+    if (!m_view)
+        return;
+    const auto range = selectedRange();
+    m_view->showDocument(m_view->noteDocument());
+    if (range)
+        select(*range);
+}
+
+void PageEditor::reconcile()
+{
+    m_reconcileQueued = false;
+    if (!m_view)
+        return;
+    const NoteDocument &document = m_view->noteDocument();
+    NoteDocument next = document;
+    next.blocks.clear();
+    QSet<std::uint64_t> seen;
+    for (QTextBlock paragraph = m_view->document()->begin(); paragraph.isValid();
+         paragraph = paragraph.next()) {
+        const InlineRuns runs = PageText::runs(paragraph);
+        const auto id = PageText::blockOf(paragraph);
+        const Block *previous = id && !seen.contains(id->value) ? document.block(*id) : nullptr;
+        if (id)
+            seen.insert(id->value);
+        if (previous) {
+            next.blocks.append(previous->content() == runs ? *previous
+                                                           : previous->settingContent(runs));
+        } else {
+            // A paragraph split off another continues it; one from nowhere is body text.
+            next.blocks.append(
+                continuing(next.blocks.isEmpty() ? Block() : next.blocks.last(), runs));
+        }
+    }
+    m_coalescing = false;
+    const Span span = difference(document, next);
+    if (span.isEmpty())
+        return;
+    const QList<Block> before = document.blocks.mid(span.first, span.oldCount);
+    const QList<Block> after = next.blocks.mid(span.first, span.newCount);
+    const DocumentRange selection = DocumentRange::collapsedAt(
+        DocumentPosition(after.isEmpty() ? next.blocks.first().id() : after.first().id(), 0));
+    // The page shows `next` already: only the paragraphs' formats and identities are set.
+    m_view->editableDocument() = next;
+    {
+        NoteBodyTextView::Applying applying(*m_view);
+        for (qsizetype k = std::max<qsizetype>(span.first - 1, 0);
+             k <= span.first + span.newCount && k < next.blocks.size(); ++k) {
+            QTextCursor fix(m_view->document()->findBlockByNumber(int(k)));
+            fix.setBlockFormat(PageText::paragraphFormat(k, next, m_view->look()));
+        }
+    }
+    record(span, before, after, selectedRange().value_or(selection),
+           selectedRange().value_or(selection), false);
+    schedulePush();
+    Q_EMIT documentChanged();
+}
+
+} // namespace Quillora

@@ -1,0 +1,183 @@
+#pragma once
+
+// The page editor's coordinator: every change to a note page is a change of the page's
+// NoteDocument, computed here and spliced into the text view by the common prefix and suffix of
+// the two block lists. Typing, paste, deletion, Return, Backspace, typing rules, formatting
+// commands, dictation, undo and redo all arrive as one of these document edits; verbatim blocks
+// and rules are refused, and while a live dictation streams every edit that is not the
+// dictation's is refused. Undo keeps document values (the blocks an edit replaced and the blocks
+// it put in their place), so undoing every step gives back the loaded blocks and the file's
+// bytes. The page's Markdown reaches the owner 0.4 s after the last change and at every flush;
+// the owner's echo of it never reloads the page.
+
+#include "NoteBodyTextView.h"
+
+#include "Editor/DocumentTextMap.h"
+#include "Editor/EditorCommands.h"
+#include "Editor/ListReturn.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace Quillora {
+
+class PageEditor final : public QObject, public NoteTextViewDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int pushDelayMs = 400;
+
+    explicit PageEditor(NoteBodyTextView *view, QObject *parent = nullptr);
+    ~PageEditor() override;
+
+    NoteBodyTextView *view() const { return m_view; }
+
+    // Opens a note's Markdown on the page; undo starts afresh.
+    void open(const QString &markdown);
+    // The owner's text for the open note: shown unless it is the echo of the page's last push.
+    void load(const QString &markdown);
+    // The page's Markdown now; also sends it to the owner at once when a push is pending.
+    QString flush();
+    QString markdown() const;
+    bool formatsAsYouType = true;
+    // Receives the page's Markdown.
+    std::function<void(const QString &)> onPush;
+
+    // Document edits (UTF-16 offsets of the page). Each returns false and changes nothing when
+    // refused.
+    bool replace(NoteBodyTextView &view, int from, int to, const QString &text,
+                 EditOrigin origin) override;
+    bool splice(NoteBodyTextView &view, const NoteDocument &document,
+                const DocumentPosition &caret) override;
+    bool returnKey();
+    bool backspace(bool word);
+    bool deleteForward(bool word);
+    bool perform(const EditorCommand &command);
+    // Plain text with its line ends made LF; paragraphs become blocks.
+    bool insertPlain(const QString &text, EditOrigin origin);
+    // A Markdown document merged in as blocks at the selection.
+    bool insertMarkdown(const QString &text);
+
+    // The link sheet's commit over `range` (the selection when the sheet opened): writes the
+    // text where needed, then links it.
+    bool commitLink(const QString &text, const QString &url, const DocumentRange &range);
+    // Opens the link sheet for the selection; the sheet when one opened.
+    class NoteLinkSheet *presentLinkSheet();
+    // A Format menu action by its selector name ("toggleBoldface:" …); false when it does not
+    // apply. With a bare caret the inline toggles carry the style into what is typed next.
+    bool performSelector(QStringView selector);
+    struct MenuState {
+        bool enabled = false;
+        bool checked = false;
+    };
+    MenuState validate(QStringView selector) const;
+    std::optional<InlineStyle> typingStyle() const { return m_typingStyle; }
+
+    bool canUndo() const { return m_undoIndex > 0; }
+    bool canRedo() const { return m_undoIndex < m_undo.size(); }
+    bool undo();
+    bool redo();
+    // Starts a new undo step with the next edit.
+    void breakTyping() { m_coalescing = false; }
+
+    // The live dictation: one undo step from begin to settle; cancel restores the page as it was
+    // at begin without leaving a step.
+    void beginCapture();
+    void endCapture();
+    void cancelCapture();
+    bool isCapturing() const { return m_capture && m_capture->exclusive; }
+    // Edits between these two are one undo step (a one-shot dictation with its markup).
+    void beginGroup();
+    void endGroup() { endCapture(); }
+
+    std::optional<DocumentRange> selectedRange() const;
+    std::optional<DocumentPosition> position(int utf16) const;
+    std::optional<int> utf16(const DocumentPosition &position) const;
+    void select(const DocumentRange &range);
+
+    // Redraws the whole page at the view's look, keeping the selection.
+    void rerender();
+    // Takes a change that reached the page's text behind the editor's back into the document (a
+    // full read of the page) as an undoable step. Never needed for the input the page handles.
+    void reconcile();
+    // Reads the page back once the change in progress is complete.
+    void reconcileLater()
+    {
+        if (!std::exchange(m_reconcileQueued, true))
+            QMetaObject::invokeMethod(this, &PageEditor::reconcile, Qt::QueuedConnection);
+    }
+
+Q_SIGNALS:
+    void documentChanged();
+
+private:
+    struct Entry {
+        qsizetype first = 0;
+        QList<Block> before;
+        QList<Block> after;
+        DocumentRange selectionBefore;
+        DocumentRange selectionAfter;
+        bool typing = false;
+    };
+    struct Capture {
+        NoteDocument document;
+        DocumentRange selection;
+        qsizetype undoSize = 0;
+        bool exclusive = true;
+    };
+
+    // The blocks an edit replaced: [first, first + oldCount) of the old list became
+    // [first, first + newCount) of the new one.
+    struct Span {
+        qsizetype first = 0;
+        qsizetype oldCount = 0;
+        qsizetype newCount = 0;
+        bool isEmpty() const { return oldCount == 0 && newCount == 0; }
+    };
+    // Narrows `hint` (or the whole lists) past equal blocks at both ends.
+    static Span difference(const NoteDocument &before, const NoteDocument &after,
+                           std::optional<Span> hint = std::nullopt);
+
+    struct Replacement {
+        Span span;
+        QList<Block> made;
+    };
+
+    // The range with its bounds in document order.
+    static DocumentRange ordered(const NoteDocument &document, DocumentRange range);
+    bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
+    bool commitBlocks(Span span, const QList<Block> &made, const DocumentRange &selection,
+                      bool typing);
+    bool spliceBlocks(const Span &span, const QList<Block> &made);
+    bool blockRule(
+        const DocumentPosition &at,
+        const std::function<std::optional<ListReturn::Outcome>(const Block &, std::int64_t)> &rule);
+    bool admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const;
+    std::optional<Replacement> replacing(const NoteDocument &document, const DocumentRange &range,
+                                         const QString &text) const;
+    std::optional<NoteDocument> replacingDocument(const NoteDocument &document,
+                                                  const DocumentRange &range,
+                                                  const QString &text) const;
+    void record(const Span &span, const QList<Block> &before, const QList<Block> &after,
+                const DocumentRange &selectionBefore, const DocumentRange &selectionAfter,
+                bool typing);
+    void schedulePush();
+    void push();
+
+    // The view goes first when a page closes; everything here checks for it.
+    QPointer<NoteBodyTextView> m_view;
+    PageTextGate m_gate;
+    QTimer m_pushTimer;
+    QList<Entry> m_undo;
+    qsizetype m_undoIndex = 0;
+    bool m_coalescing = false;
+    std::optional<Capture> m_capture;
+    std::optional<InlineStyle> m_typingStyle;
+    bool m_reconcileQueued = false;
+};
+
+} // namespace Quillora

@@ -1,0 +1,356 @@
+// The note page at 100 KB and 1 MB: opening to the first paint, a keystroke to the painted
+// character, Return, a live dictation preview, the 0.4 s Markdown push and a type-size step
+// change, each beside a stock QTextEdit doing the same work on the same text in the same run.
+// Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+
+#include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NoteCapturePage.h"
+#include "Notebook/PageEditor.h"
+
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace std::string_literals;
+using namespace Quillora;
+
+namespace {
+
+// A varied note: headings, paragraphs with inline styles, lists, tasks, quotes, code and tables.
+QString note(qsizetype size)
+{
+    QString out;
+    int i = 0;
+    while (out.size() < size) {
+        const QString n = QString::number(i);
+        switch (i % 8) {
+        case 0:
+            out += u"## Section "_s + n + u"\n\n"_s;
+            break;
+        case 1:
+            out += u"Paragraph "_s + n
+                + u" with **bold**, _italic_, `code` and a [link](https://example.com/"_s + n
+                + u").\n\n"_s;
+            break;
+        case 2:
+            out += u"- item "_s + n + u"\n- [ ] task "_s + n + u"\n- [x] done\n\n"_s;
+            break;
+        case 3:
+            out += u"> quoted "_s + n
+                + u" line, long enough to wrap once or twice on the page of a note.\n\n"_s;
+            break;
+        case 4:
+            out += u"```js\nconst x = "_s + n + u";\n```\n\n"_s;
+            break;
+        case 5:
+            out += u"| a | b |\n|---|---|\n| "_s + n + u" | x |\n\n"_s;
+            break;
+        case 6:
+            out += u"1. first\n2. second "_s + n + u"\n\n"_s;
+            break;
+        default:
+            out += u"Plain text "_s + n
+                + u" that runs on for a little while to look like prose, the way a dictated note "
+                  u"would, with a second sentence after the first.\n\n"_s;
+            break;
+        }
+        ++i;
+    }
+    return out;
+}
+
+const QString &text(qsizetype size)
+{
+    static std::map<qsizetype, QString> notes;
+    auto it = notes.find(size);
+    if (it == notes.end())
+        it = notes.emplace(size, note(size)).first;
+    return it->second;
+}
+
+void paint(QWidget *viewport)
+{
+    viewport->repaint();
+}
+
+struct Page {
+    NoteBodyTextView view;
+    PageEditor editor { &view };
+    Page()
+    {
+        view.resize(900, 700);
+        view.show();
+    }
+};
+
+struct Stock {
+    QTextEdit edit;
+    Stock()
+    {
+        edit.resize(900, 700);
+        edit.show();
+    }
+};
+
+void caretInMiddle(QTextEdit &edit)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(edit.document()->characterCount() / 2);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    edit.setTextCursor(cursor);
+    edit.ensureCursorVisible();
+    QApplication::processEvents();
+}
+
+void pageOpen(benchmark::State &state)
+{
+    Page page;
+    for (auto _ : state) {
+        page.editor.open(text(state.range(0)));
+        paint(page.view.viewport());
+    }
+}
+
+void stockOpen(benchmark::State &state)
+{
+    Stock stock;
+    for (auto _ : state) {
+        stock.edit.setPlainText(text(state.range(0)));
+        paint(stock.edit.viewport());
+    }
+}
+
+void pageKeystroke(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    caretInMiddle(page.view);
+    for (auto _ : state) {
+        QTest::keyClick(&page.view, Qt::Key_A);
+        paint(page.view.viewport());
+    }
+}
+
+void stockKeystroke(benchmark::State &state)
+{
+    Stock stock;
+    stock.edit.setPlainText(text(state.range(0)));
+    caretInMiddle(stock.edit);
+    for (auto _ : state) {
+        QTest::keyClick(&stock.edit, Qt::Key_A);
+        paint(stock.edit.viewport());
+    }
+}
+
+void pageReturn(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    caretInMiddle(page.view);
+    for (auto _ : state) {
+        QTest::keyClick(&page.view, Qt::Key_Return);
+        paint(page.view.viewport());
+    }
+}
+
+void stockReturn(benchmark::State &state)
+{
+    Stock stock;
+    stock.edit.setPlainText(text(state.range(0)));
+    caretInMiddle(stock.edit);
+    for (auto _ : state) {
+        QTest::keyClick(&stock.edit, Qt::Key_Return);
+        paint(stock.edit.viewport());
+    }
+}
+
+void pagePreview(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    caretInMiddle(page.view);
+    page.editor.beginCapture();
+    const int at = page.view.textCursor().position();
+    int owned = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString words = u" dictated words so far "_s + QString::number(i++);
+        page.view.replaceText(at, at + owned, words, EditOrigin::capture);
+        owned = int(words.size());
+        paint(page.view.viewport());
+    }
+    page.editor.cancelCapture();
+}
+
+// The whole page side of a live preview: the capture's span bookkeeping, the page's replacement
+// of the span and the dimmed raw tail.
+void pageCapturePreview(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    caretInMiddle(page.view);
+    NoteEditorFocus::shared().textView = &page.view;
+    NoteCapturePage capture(&page.view);
+    const auto start = capture.beginLiveCapture();
+    if (!start) {
+        state.SkipWithError("no capture");
+        return;
+    }
+    StreamingCapture span(*start, true);
+    int i = 0;
+    for (auto _ : state) {
+        const QString n = QString::number(i++);
+        if (const auto edit = span.update({ u"dictated words so far "_s + n, u" raw tail"_s }))
+            capture.applyLive(*edit, false);
+        paint(page.view.viewport());
+    }
+    capture.endLiveCapture(true);
+    NoteEditorFocus::shared().textView = nullptr;
+}
+
+void stockPreview(benchmark::State &state)
+{
+    Stock stock;
+    stock.edit.setPlainText(text(state.range(0)));
+    caretInMiddle(stock.edit);
+    const int at = stock.edit.textCursor().position();
+    int owned = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString words = u" dictated words so far "_s + QString::number(i++);
+        QTextCursor cursor(stock.edit.document());
+        cursor.setPosition(at);
+        cursor.setPosition(at + owned, QTextCursor::KeepAnchor);
+        cursor.insertText(words);
+        owned = int(words.size());
+        paint(stock.edit.viewport());
+    }
+}
+
+void stockCapturePreview(benchmark::State &state)
+{
+    stockPreview(state);
+}
+
+void pagePush(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    caretInMiddle(page.view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::keyClick(&page.view, Qt::Key_A);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(page.editor.flush());
+    }
+}
+
+void stockPush(benchmark::State &state)
+{
+    Stock stock;
+    stock.edit.setPlainText(text(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stock.edit.document()->toMarkdown());
+}
+
+void pageStep(benchmark::State &state)
+{
+    Page page;
+    page.editor.open(text(state.range(0)));
+    std::int64_t step = 1;
+    for (auto _ : state) {
+        page.view.setLook({ DocumentScale::step(step), DocumentPalette::Mode::paper });
+        step = step == 1 ? 2 : 1;
+        paint(page.view.viewport());
+    }
+}
+
+void stockStep(benchmark::State &state)
+{
+    Stock stock;
+    stock.edit.setPlainText(text(state.range(0)));
+    int size = 15;
+    for (auto _ : state) {
+        QFont font = stock.edit.document()->defaultFont();
+        font.setPixelSize(size);
+        stock.edit.document()->setDefaultFont(font);
+        size = size == 15 ? 17 : 15;
+        paint(stock.edit.viewport());
+    }
+}
+
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::optional<double> time(const std::string &name) const
+    {
+        const auto it = times.find(name);
+        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
+        { "PageOpen", pageOpen },
+        { "StockOpen", stockOpen },
+        { "PageKeystroke", pageKeystroke },
+        { "StockKeystroke", stockKeystroke },
+        { "PageReturn", pageReturn },
+        { "StockReturn", stockReturn },
+        { "PagePreview", pagePreview },
+        { "StockPreview", stockPreview },
+        { "PageCapturePreview", pageCapturePreview },
+        { "StockCapturePreview", stockCapturePreview },
+        { "PagePush", pagePush },
+        { "StockPush", stockPush },
+        { "PageStep", pageStep },
+        { "StockStep", stockStep },
+    };
+    for (const auto &[name, function] : cases) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Arg(100'000)
+            ->Arg(1'000'000)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
+    for (const char *work :
+         { "Open", "Keystroke", "Return", "Preview", "CapturePreview", "Push", "Step" }) {
+        for (const char *size : { "100000", "1000000" }) {
+            const auto a = reporter.time("Page"s + work + "/" + size);
+            const auto b = reporter.time("Stock"s + work + "/" + size);
+            if (a && b && *b > 0)
+                std::printf("  %-10s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", work, size, *a,
+                            *b, *a / *b);
+        }
+    }
+    return 0;
+}

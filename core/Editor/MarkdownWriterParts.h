@@ -1,0 +1,52 @@
+#pragma once
+
+// The Markdown writer's parts shared by its source files: a few readings of recorded syntax, and
+// what decides the bytes written between two blocks. Internal to the writer.
+
+#include "Editor/NoteDocument.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <optional>
+
+namespace Quillora::MarkdownWriter {
+
+namespace Syntax {
+
+// The list markers on one recorded line of container syntax ("> - ", "  1) "), innermost last.
+struct MarkerScan {
+    bool hasMarker = false;
+    QChar last; // bullet character or the delimiter after a number
+    std::int64_t number = 0; // of the last marker, when it is ordered
+    qsizetype markerEnd = 0; // just past the last marker and the white space after it
+    int quotes = 0;
+};
+
+// The recorded text with every lone CR made an LF, one unit for one.
+QString lineFeeds(const QString &text);
+bool hasNoText(const Block &block);
+bool readAsIndentedCode(const Block &block);
+MarkerScan scanContainerLine(QStringView line);
+
+} // namespace Syntax
+
+namespace Separation {
+
+bool absorbsFollowingLines(const Block &block);
+bool runsToBlankLine(const Block &block);
+bool isTable(const Block &block);
+bool wouldContinueParagraph(const Block &previous, const Block &block, const QString &recorded);
+QString separated(const QString &prefix, const Block &previous, const Block &block,
+                  const QString &le);
+std::optional<qsizetype> joinCheckStart(const NoteDocument &document, qsizetype index,
+                                        qsizetype listStart, qsizetype previousStart);
+bool readsAsItsOwnBlock(const QString &written, const Block &block);
+bool isDefinitions(const Block &block);
+bool isTextAfterDefinitions(const Block &block);
+bool hasBlankLine(const QString &recorded);
+QString separatedByEmptyQuote(const QString &prefix, int quoteDepth, const QString &le);
+
+} // namespace Separation
+
+} // namespace Quillora::MarkdownWriter

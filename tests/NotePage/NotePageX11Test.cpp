@@ -1,0 +1,101 @@
+// The note page as a user meets it on an X11 desktop: keys typed through the X server (xdotool),
+// a Ctrl+V paste from the clipboard, a middle-click paste of the primary selection, and a render
+// of the page afterwards for a look.
+
+#include "Notebook/NoteBodyTextView.h"
+#include "Notebook/PageEditor.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(u"xdotool"_s, arguments);
+    if (!process.waitForFinished(20000))
+        return -1;
+    return process.exitCode();
+}
+
+class NotePageX11Test : public ::testing::Test {
+protected:
+    NoteBodyTextView view;
+    PageEditor editor { &view };
+
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
+        view.resize(800, 500);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        view.setFocus();
+        window = QString::number(view.winId());
+        ASSERT_EQ(xdotool({ u"windowfocus"_s, u"--sync"_s, window }), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 5000));
+    }
+
+    // Waits until the page's Markdown is `expected` (the X server delivers asynchronously).
+    ::testing::AssertionResult shows(const QString &expected)
+    {
+        if (QTest::qWaitFor([&] { return editor.markdown() == expected; }, 10000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "page holds \"" << editor.markdown().toStdString() << "\"";
+    }
+
+    QString window;
+};
+
+TEST_F(NotePageX11Test, TypedKeysClipboardAndPrimarySelection)
+{
+    editor.open(u""_s);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"# Groceries"_s }), 0);
+    ASSERT_EQ(xdotool({ u"key"_s, u"Return"_s }), 0);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"- milk"_s }), 0);
+    ASSERT_EQ(xdotool({ u"key"_s, u"Return"_s }), 0);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"bread"_s }), 0);
+    EXPECT_TRUE(shows(u"# Groceries\n\n- milk\n- bread"_s));
+    // The text stands in the page's column: its left edge at the side margin, below the top inset.
+    const QRect start = view.cursorRect(QTextCursor(view.document()));
+    EXPECT_NEAR(start.left(), view.metrics().side, 2);
+    EXPECT_GE(start.top(), view.metrics().topInset);
+
+    // Ctrl+V from the X11 clipboard, CR LF line ends and all.
+    QGuiApplication::clipboard()->setText(u"eggs\r\nbutter"_s, QClipboard::Clipboard);
+    ASSERT_EQ(xdotool({ u"key"_s, u"Return"_s }), 0);
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+v"_s }), 0);
+    EXPECT_TRUE(shows(u"# Groceries\n\n- milk\n- bread\n- eggs\n- butter"_s));
+
+    // A middle click pastes the primary selection where it lands.
+    QGuiApplication::clipboard()->setText(u" fresh"_s, QClipboard::Selection);
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    const QPoint at = view.viewport()->mapToGlobal(view.cursorRect(end).center() + QPoint(2, 0));
+    ASSERT_EQ(xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()) }), 0);
+    ASSERT_EQ(xdotool({ u"click"_s, u"2"_s }), 0);
+    EXPECT_TRUE(shows(u"# Groceries\n\n- milk\n- bread\n- eggs\n- butter fresh"_s));
+    EXPECT_EQ(view.strayChanges(), 0);
+
+    // Undo from the keyboard takes the steps back.
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+z"_s }), 0);
+    EXPECT_TRUE(shows(u"# Groceries\n\n- milk\n- bread\n- eggs\n- butter"_s));
+
+    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
+    QDir().mkpath(folder);
+    view.grab().save(folder + u"/note-page-typed-x11.png"_s);
+}
+
+} // namespace
