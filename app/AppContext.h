@@ -26,6 +26,10 @@ class AccountStore;
 class CommandPreferences;
 class Coordinator;
 class DiagnosticsLog;
+class DictationKeyLabel;
+class FilePreferenceStore;
+class ThemeStore;
+struct AppModels;
 class HistoryService;
 class HUDPanelController;
 class NoticeBudgetStore;
@@ -135,6 +139,24 @@ public:
     // The pill's context menu; none without a pill.
     QMenu *pillMenu() const { return m_pillMenu.get(); }
     ReadinessStore &readiness() const { return *m_readiness; }
+    // The small preferences (room, window frame, appearance) and the appearance choice.
+    FilePreferenceStore &preferences() const { return *m_preferences; }
+    ThemeStore &themes() const { return *m_themes; }
+    // The process-wide models, as the registries hand them to rooms and pages.
+    AppModels models() const;
+    // Whether a session is stored on this computer, read afresh.
+    bool hasStoredAccount() const;
+
+    // Where the entry points lead once the main window exists: the tray's and the pill's
+    // entries, a second start, the pill's notebook end.
+    struct WindowEntries {
+        std::function<void()> present;
+        std::function<void()> newNote;
+        std::function<void(std::optional<Requirement>)> showSettings;
+        std::function<void()> openSettingsFromMenu;
+        std::function<void()> openLastNote;
+    };
+    void setWindowEntries(WindowEntries entries) { m_windowEntries = std::move(entries); }
 
     // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
     // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
@@ -204,6 +226,10 @@ private:
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<Coordinator> m_coordinator;
+    std::unique_ptr<FilePreferenceStore> m_preferences;
+    std::unique_ptr<ThemeStore> m_themes;
+    std::unique_ptr<DictationKeyLabel> m_dictationKey;
+    WindowEntries m_windowEntries;
 };
 
 } // namespace Quillora
