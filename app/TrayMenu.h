@@ -35,7 +35,7 @@ public:
     // Pulses the glyph once: the window was closed for the first time, and this is where
     // Quillora went. A pulse under way is not started again.
     void pulse();
-    bool isPulsing() const { return m_pulseStep > 0; }
+    bool isPulsing() const { return m_pulseTimer && m_pulseTimer->isActive(); }
     int pulses() const { return m_pulses; }
     QIcon icon() const { return m_tray.icon(); }
 
