@@ -186,18 +186,22 @@ HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, Sett
     m_totals = new QWidget(this);
     new QHBoxLayout(m_totals);
     m_usageCard = new CardGround(this);
-    m_footnote = new TokenLabel(QString(), style::TypeStyle::Numeral, s.textDisabled, this);
+    // Quiet rather than disabled ink: the disabled ink fails the contrast text needs (2.6:1).
+    m_footnote = new TokenLabel(QString(), style::TypeStyle::Numeral, s.textQuiet, this);
 
     // The card sits at the middle of the leading side; the totals in the top trailing corner,
     // the usage card in the bottom trailing one, the footnote in the bottom leading one.
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(48, 44, 48, 32);
+    grid->setContentsMargins(48, 0, 48, 0);
     grid->setSpacing(0);
-    grid->addWidget(m_totals, 0, 1, Qt::AlignTop | Qt::AlignRight);
-    grid->addWidget(m_card, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(m_footnote, 2, 0, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(m_usageCard, 2, 1, Qt::AlignRight | Qt::AlignBottom);
-    grid->setRowStretch(1, 1);
+    grid->addItem(new QSpacerItem(0, 44, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 1);
+    grid->addWidget(m_totals, 1, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(m_footnote, 3, 0, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(m_usageCard, 3, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addItem(new QSpacerItem(0, 32, QSizePolicy::Minimum, QSizePolicy::Fixed), 4, 1);
+    // The card is centred in the room's whole height, over the other layers' rows.
+    grid->addWidget(m_card, 0, 0, 5, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
 
     connect(&m_readiness, &ReadinessStore::readinessChanged, this, &HomeRoom::refresh);

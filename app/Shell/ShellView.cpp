@@ -66,8 +66,8 @@ ShellView::ShellView(ShellModel &shell, RoomHost::Maker maker, QWidget *parent)
 
     connect(m_host, &RoomHost::roomRequested, this, [this](Room room) { m_shell.go(room); });
     connect(&m_shell, &ShellModel::roomChanged, this,
-            [this](Room room, bool animated) { show(room, animated); });
-    show(shell.room(), false);
+            [this](Room room, bool animated) { showRoom(room, animated); });
+    showRoom(shell.room(), false);
 }
 
 QMargins ShellView::roomMargins() const
@@ -102,7 +102,7 @@ QPixmap ShellView::roomPicture() const
     return picture;
 }
 
-void ShellView::show(Room room, bool animated)
+void ShellView::showRoom(Room room, bool animated)
 {
     if (m_host->currentRoom() == room)
         return;

@@ -30,7 +30,7 @@ public:
     QMargins roomMargins() const;
 
 private:
-    void show(Room room, bool animated);
+    void showRoom(Room room, bool animated);
     QList<RailItem> railItems(bool footer) const;
     QPixmap roomPicture() const;
 
