@@ -1,0 +1,182 @@
+// The main window as openbox treats it: the tests run on the display xvfb-run gives them, with
+// openbox started for them, and drive the window as a user would with xdotool.
+#include "../Window/WindowFixture.h"
+
+#include "Shell/WindowFrame.h"
+#include "WindowHints.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using namespace Quillora;
+using namespace Quillora::WindowTests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the event loop until `done` holds or two seconds pass.
+template<typename Done> bool waitFor(Done done)
+{
+    QDeadlineTimer deadline(2000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+int xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(u"xdotool"_s, arguments);
+}
+
+// The CARDINAL a property of `window` holds, or none.
+std::optional<std::uint32_t> cardinal(quintptr window, const char *name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    std::optional<std::uint32_t> value;
+    if (atom) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        if (reply && xcb_get_property_value_length(reply) >= 4)
+            value = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+    }
+    std::free(const_cast<xcb_intern_atom_reply_t *>(atom));
+    xcb_disconnect(c);
+    return value;
+}
+
+class WindowOnADesktop : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty()
+            || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            GTEST_FAIL() << "openbox and xdotool are needed";
+        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
+        ASSERT_TRUE(m_openbox.waitForStarted());
+        // Openbox manages windows once a new one comes back framed (the root's hints may be
+        // left over from the openbox of the test before).
+        QWidget probe;
+        probe.resize(100, 100);
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            probe.show();
+            if (framed(&probe))
+                break;
+            probe.hide();
+        }
+        ASSERT_NE(probe.frameGeometry(), probe.geometry()) << "openbox never framed a window";
+        realHints = makeWindowHints();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        m_openbox.terminate();
+        m_openbox.waitForFinished();
+    }
+
+    // The window as the window manager framed it.
+    bool framed(QWidget *window)
+    {
+        return waitFor([window] { return window->frameGeometry() != window->geometry(); });
+    }
+
+    std::unique_ptr<WindowHints> realHints;
+
+private:
+    QProcess m_openbox;
+};
+
+} // namespace
+
+TEST_F(WindowOnADesktop, OpensCentredKeepsItsMinimumAndComesBackWhereItWas)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window)) << "the window keeps the window manager's decorations";
+    EXPECT_EQ(window->size(), QSize(1240, 760));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_NEAR(window->geometry().center().x(), screen.center().x(), 2);
+
+    // Asked to shrink below the minimum, the window manager stops at it.
+    xdotool({ u"windowsize"_s, QString::number(window->winId()), u"600"_s, u"400"_s });
+    waitFor([window] { return window->width() < 1240; });
+    EXPECT_GE(window->width(), 1120);
+    EXPECT_GE(window->height(), 640);
+
+    // Moved and resized, closed: a new controller opens it where it was.
+    window->setGeometry(QRect(60, 70, 1180, 700));
+    waitFor([window] { return window->geometry().topLeft() == QPoint(60, 70); });
+    const QRect placed = window->geometry();
+    window->close();
+    shell.reset();
+    AppShell &again = make();
+    again.present();
+    ASSERT_TRUE(framed(again.window()));
+    EXPECT_EQ(again.window()->geometry().size(), placed.size());
+    EXPECT_NEAR(again.window()->geometry().x(), placed.x(), 2);
+    EXPECT_NEAR(again.window()->geometry().y(), placed.y(), 2);
+}
+
+TEST_F(WindowOnADesktop, AltF4IsRefusedWithABeepWhileThePageCouldNotBeSaved)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    app.models().shell().go(Room::notes);
+    rooms[Room::notes]->closable = false;
+    const QString id = QString::number(window->winId());
+    xdotool({ u"windowactivate"_s, u"--sync"_s, id });
+    xdotool({ u"key"_s, u"--window"_s, id, u"alt+F4"_s });
+    EXPECT_TRUE(waitFor([this] { return beeps == 1; }));
+    EXPECT_TRUE(window->isVisible());
+    rooms[Room::notes]->closable = true;
+    xdotool({ u"windowactivate"_s, u"--sync"_s, id });
+    xdotool({ u"key"_s, u"--window"_s, id, u"alt+F4"_s });
+    EXPECT_TRUE(waitFor([window] { return !window->isVisible(); }));
+}
+
+TEST_F(WindowOnADesktop, TheGuideCardFloatsOnEveryDesktopAtTheTopRight)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    ASSERT_TRUE(realHints->availability().available);
+    // The real hints, not the fake: what openbox reads.
+    ASSERT_EQ(realHints->setOnAllDesktops(window->winId(), true), ActionResult::ok);
+    EXPECT_TRUE(
+        waitFor([window] { return cardinal(window->winId(), "_NET_WM_DESKTOP") == 0xFFFFFFFFu; }));
+    ASSERT_EQ(realHints->setOnAllDesktops(window->winId(), false), ActionResult::ok);
+    EXPECT_TRUE(waitFor([window] { return cardinal(window->winId(), "_NET_WM_DESKTOP") == 0u; }));
+
+    const QRect before = window->geometry();
+    readiness->enterGuideMode(Requirement::accessibility);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(waitFor([window, screen] {
+        const QRect frame = window->frameGeometry();
+        return window->size() == QSize(360, 230) && frame.right() == screen.right() - 20
+            && frame.top() == screen.top() + 20;
+    })) << "frame "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    readiness->exitGuideMode(false);
+    EXPECT_TRUE(waitFor([window, before] { return window->geometry() == before; }));
+}
