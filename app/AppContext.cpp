@@ -600,6 +600,12 @@ void AppContext::bringForward()
     presentNotice(runningNotice.toString());
 }
 
+void AppContext::beginSignIn()
+{
+    if (!m_account->isSignedIn() && !m_account->isWorking())
+        m_account->beginSignIn();
+}
+
 void AppContext::showSettings(std::optional<Requirement> focusing)
 {
     if (m_windowEntries.showSettings) {

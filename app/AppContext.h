@@ -157,6 +157,8 @@ public:
         std::function<void()> openLastNote;
     };
     void setWindowEntries(WindowEntries entries) { m_windowEntries = std::move(entries); }
+    // Starts the browser sign-in unless the user is signed in or one is under way.
+    void beginSignIn();
 
     // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
     // repair first. There is no settings window yet: signed out, it starts the browser sign-in,

@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
     window.installMenu = [](QMenuBar &bar, Quillora::AppShell &shell) {
         Quillora::MainMenu::install(bar, shell.models().actions());
     };
+    window.beginSignIn = [&context] { context.beginSignIn(); };
     window.hints = hints.get();
     window.themes = &context.themes();
     Quillora::AppShell shell(std::move(window));
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
     shell.reevaluateAccountGate();
 
     Quillora::AppDelegate::Hooks hooks;
-    hooks.presentMainWindow = [&shell] { shell.present(); };
+    hooks.presentMainWindow = [&context] { context.bringForward(); };
     hooks.presentMainWindowIfReady = [&shell] { shell.presentIfReady(); };
     Quillora::VocabularySyncService &sync = context.vocabularySync();
     hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };

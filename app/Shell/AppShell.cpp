@@ -3,6 +3,7 @@
 #include "Base/Assert.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
+#include "Kit/Buttons.h"
 #include "Kit/Rules.h"
 #include "Kit/Style/Tokens.h"
 #include "Onboarding/ReadinessStore.h"
@@ -37,6 +38,53 @@ QWidget *placeholderFace(const QString &title, const QString &line, QWidget *par
     layout->addStretch(1);
     return face;
 }
+
+// The onboarding face until its screens are built: it says where the user is and, at the
+// sign-in step, offers the sign-in.
+class OnboardingPlaceholder final : public QWidget {
+public:
+    OnboardingPlaceholder(const ReadinessStore &readiness, std::function<void()> signIn,
+                          QWidget *parent)
+        : QWidget(parent)
+        , m_readiness(readiness)
+    {
+        setObjectName(QStringLiteral("placeholderFace"));
+        const auto &s = style::surface();
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(48, 40, 48, 40);
+        layout->setSpacing(8);
+        layout->addWidget(new TokenLabel(QStringLiteral("Welcome to Quillora"),
+                                         style::TypeStyle::Display, s.textPrimary, this));
+        m_line = new TokenLabel(QString(), style::TypeStyle::Body, s.textQuiet, this);
+        m_line->setWordWrap(true);
+        layout->addWidget(m_line);
+        m_signIn = new TextButton(QStringLiteral("Sign in…"), TextButton::primary(), this);
+        layout->addSpacing(16);
+        layout->addWidget(m_signIn, 0, Qt::AlignLeft);
+        layout->addStretch(1);
+        connect(m_signIn, &QAbstractButton::clicked, this, [signIn = std::move(signIn)] {
+            if (signIn)
+                signIn();
+        });
+        connect(&readiness, &ReadinessStore::stepChanged, this, [this] { refresh(); });
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        const bool signingIn = m_readiness.step() == OnboardingStep::signIn;
+        m_line->setText(signingIn
+                            ? QStringLiteral("Sign in to use Quillora. The sign-in opens in your "
+                                             "browser and comes back here.")
+                            : QStringLiteral("Setting up is on its way."));
+        m_signIn->setVisible(signingIn);
+    }
+
+    const ReadinessStore &m_readiness;
+    TokenLabel *m_line;
+    TextButton *m_signIn;
+};
 
 QList<QRect> availableScreens()
 {
@@ -120,8 +168,7 @@ void AppShell::makeWindow()
     window->setFace(MainWindow::Face::onboarding,
                     m_deps.makeOnboarding
                         ? m_deps.makeOnboarding(window)
-                        : placeholderFace(QStringLiteral("Welcome to Quillora"),
-                                          QStringLiteral("Setting up is on its way."), window));
+                        : new OnboardingPlaceholder(*m_deps.readiness, m_deps.beginSignIn, window));
     window->setFace(MainWindow::Face::guide,
                     m_deps.makeGuideCard
                         ? m_deps.makeGuideCard(window)
@@ -173,6 +220,10 @@ void AppShell::present()
     window->raise();
     window->activateWindow();
     m_deps.readiness->windowDidAppear();
+    if (!m_deps.makeOnboarding && m_deps.beginSignIn
+        && window->face() == MainWindow::Face::onboarding
+        && m_deps.readiness->step() == OnboardingStep::signIn)
+        m_deps.beginSignIn();
 }
 
 void AppShell::presentIfReady()

@@ -43,6 +43,9 @@ public:
         RoomMaker makeRoom;
         // The onboarding screens and the guide card; placeholders until they are built.
         ViewMaker makeOnboarding;
+        // Starts the sign-in in the browser. While onboarding is a placeholder, presenting the
+        // window at the sign-in step starts it too, so a signed-out user always has a way in.
+        std::function<void()> beginSignIn;
         ViewMaker makeGuideCard;
         // Fills the window's menu bar; none leaves it empty.
         std::function<void(QMenuBar &, AppShell &)> installMenu;

@@ -381,3 +381,26 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
     EXPECT_EQ(transition.lastDurationMs(), 132);
     EXPECT_FALSE(transition.lastRose());
 }
+
+TEST_F(WindowFixture, UntilOnboardingIsBuiltPresentingAtTheSignInStepStartsTheSignIn)
+{
+    account = false;
+    AppShell &app = make();
+    int signIns = 0;
+    shell.reset();
+    AppShell::Dependencies deps;
+    deps.readiness = readiness.get();
+    deps.preferences = &preferences;
+    deps.hasAccount = [this] { return account; };
+    deps.beginSignIn = [&signIns] { ++signIns; };
+    shell = std::make_unique<AppShell>(std::move(deps));
+    Q_UNUSED(app)
+    shell->reevaluateAccountGate();
+    shell->present();
+    EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
+    EXPECT_EQ(signIns, 1);
+    account = true;
+    shell->reevaluateAccountGate();
+    shell->present();
+    EXPECT_EQ(signIns, 1) << "signed in, nobody is sent to the browser";
+}
