@@ -45,7 +45,7 @@ std::optional<std::pair<double, double>> FieldView::fadeStops(FieldGrade grade, 
     return std::make_pair(std::max((*d - 140) / height, 0.001), std::min(*d / height, 1.0));
 }
 
-QPixmap FieldView::render(FieldGrade grade, const QSize &size, qreal devicePixelRatio)
+QPixmap FieldView::picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio)
 {
     const QSize count = gridCount(size);
     QImage layer(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -86,7 +86,7 @@ void FieldView::paintEvent(QPaintEvent *event)
     const bool paper = Look::isPaper();
     if (m_cache.isNull() || m_cache.deviceIndependentSize().toSize() != size()
         || m_cache.devicePixelRatio() != dpr || m_cachePaper != paper) {
-        m_cache = render(m_grade, size(), dpr);
+        m_cache = picture(m_grade, size(), dpr);
         m_cachePaper = paper;
         ++m_renders;
     }

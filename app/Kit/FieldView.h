@@ -23,7 +23,7 @@ public:
     // The fade's stops for a height: opaque at 0 and at the first stop, clear at the second.
     static std::optional<std::pair<double, double>> fadeStops(FieldGrade grade, double height);
     // The whole field for a size, at the grade's ceiling, as a picture; what paintEvent copies.
-    static QPixmap render(FieldGrade grade, const QSize &size, qreal devicePixelRatio);
+    static QPixmap picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio);
     // How many times the picture was drawn (a repaint of the same size and look draws none).
     int renders() const { return m_renders; }
 

@@ -123,7 +123,7 @@ void ShellView::showRoom(Room room, bool animated)
     ground.fill(Look::color(style::surface().pageGround));
     {
         QPainter p(&ground);
-        p.drawPixmap(0, 0, FieldView::render(m_field->grade(), m_stage->size(), dpr));
+        p.drawPixmap(0, 0, FieldView::picture(m_field->grade(), m_stage->size(), dpr));
     }
     m_transition->run(ground, from, roomPicture(), Look::options().reduceMotion);
 }
