@@ -405,6 +405,30 @@ void AppShell::exitGuideMode()
     }
 }
 
+void AppShell::zoom()
+{
+    if (!m_window)
+        return;
+    MainWindow *window = m_window.get();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Zoomed, the window keeps its place across, takes the screen's height and the default width.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QRect available = screen->availableGeometry();
+    const int decorations = frame.height() - client.height();
+    const QRect zoomed(client.x(), available.y() + (client.y() - frame.y()),
+                       int(WindowGeometry::defaultSize.width()), available.height() - decorations);
+    if (client == zoomed && m_frameBeforeZoom) {
+        window->setGeometry(*m_frameBeforeZoom);
+        m_frameBeforeZoom.reset();
+        return;
+    }
+    m_frameBeforeZoom = client;
+    window->setGeometry(zoomed);
+}
+
 void AppShell::applyTheme()
 {
     if (!m_window || !m_deps.hints)
@@ -456,14 +480,7 @@ void AppShell::registerWindowActions()
                                 if (m_window)
                                     m_window->showMinimized();
                             }));
-    actions.addWindowAction(QStringLiteral("performZoom:"), always([this] {
-                                if (!m_window)
-                                    return;
-                                if (m_window->isMaximized())
-                                    m_window->showNormal();
-                                else
-                                    m_window->showMaximized();
-                            }));
+    actions.addWindowAction(QStringLiteral("performZoom:"), always([this] { zoom(); }));
     actions.addWindowAction(QStringLiteral("toggleFullScreen:"), always([this] {
                                 if (!m_window)
                                     return;

@@ -99,6 +99,7 @@ private:
     void enterGuideMode();
     void exitGuideMode();
     void applyTheme();
+    void zoom();
     void saveFrame();
     bool shouldClose();
     void windowClosed();
@@ -110,6 +111,7 @@ private:
     QPointer<ShellView> m_shellView;
     bool m_isGuideMode = false;
     std::optional<QRect> m_frameBeforeGuide;
+    std::optional<QRect> m_frameBeforeZoom;
     bool m_hasPulsed = false;
     bool m_makingNote = false;
 };

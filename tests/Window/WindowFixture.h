@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Shell/AppShell.h"
 #include "Shell/RoomView.h"
@@ -49,7 +50,8 @@ protected:
             rooms[room] = view;
             return view;
         };
-        deps.hints = &hints;
+        deps.hints = realHints ? realHints : &hints;
+        deps.themes = themes;
         deps.beep = [this] { ++beeps; };
         shell = std::make_unique<AppShell>(std::move(deps));
         return *shell;
@@ -58,6 +60,9 @@ protected:
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
     FakeWindowHints hints;
+    // The hints and appearance choice a test gives the window instead of the fake's.
+    WindowHints *realHints = nullptr;
+    ThemeStore *themes = nullptr;
     bool account = true;
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;

@@ -40,6 +40,29 @@ int xdotool(const QStringList &arguments)
     return QProcess::execute(u"xdotool"_s, arguments);
 }
 
+// The text a UTF8_STRING property of `window` holds, or none.
+std::optional<QByteArray> utf8(quintptr window, const char *name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const auto intern = [c](const char *atomName) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(atomName)), atomName), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    std::optional<QByteArray> value;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window), intern(name), intern("UTF8_STRING"), 0, 64),
+        nullptr);
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
 // The CARDINAL a property of `window` holds, or none.
 std::optional<std::uint32_t> cardinal(quintptr window, const char *name)
 {
@@ -82,7 +105,8 @@ protected:
             probe.hide();
         }
         ASSERT_NE(probe.frameGeometry(), probe.geometry()) << "openbox never framed a window";
-        realHints = makeWindowHints();
+        m_hints = makeWindowHints();
+        realHints = m_hints.get();
     }
     void TearDown() override
     {
@@ -97,9 +121,8 @@ protected:
         return waitFor([window] { return window->frameGeometry() != window->geometry(); });
     }
 
-    std::unique_ptr<WindowHints> realHints;
-
 private:
+    std::unique_ptr<WindowHints> m_hints;
     QProcess m_openbox;
 };
 
@@ -161,7 +184,7 @@ TEST_F(WindowOnADesktop, TheGuideCardFloatsOnEveryDesktopAtTheTopRight)
     MainWindow *window = app.window();
     ASSERT_TRUE(framed(window));
     ASSERT_TRUE(realHints->availability().available);
-    // The real hints, not the fake: what openbox reads.
+    // What openbox reads.
     ASSERT_EQ(realHints->setOnAllDesktops(window->winId(), true), ActionResult::ok);
     EXPECT_TRUE(
         waitFor([window] { return cardinal(window->winId(), "_NET_WM_DESKTOP") == 0xFFFFFFFFu; }));
@@ -179,4 +202,40 @@ TEST_F(WindowOnADesktop, TheGuideCardFloatsOnEveryDesktopAtTheTopRight)
         << window->frameGeometry().x() << "," << window->frameGeometry().y();
     readiness->exitGuideMode(false);
     EXPECT_TRUE(waitFor([window, before] { return window->geometry() == before; }));
+}
+
+TEST_F(WindowOnADesktop, TheTitleBarFollowsTheAppearanceChoice)
+{
+    ThemeStore choice(preferences);
+    choice.setTheme(AppTheme::Dark);
+    themes = &choice;
+    AppShell &app = make();
+    app.present();
+    const quintptr id = app.window()->winId();
+    EXPECT_TRUE(waitFor([id] { return utf8(id, "_GTK_THEME_VARIANT") == QByteArray("dark"); }));
+    choice.setTheme(AppTheme::Light);
+    EXPECT_TRUE(waitFor([id] { return utf8(id, "_GTK_THEME_VARIANT") == QByteArray("light"); }));
+    choice.setTheme(AppTheme::System);
+    EXPECT_TRUE(waitFor([id] { return !utf8(id, "_GTK_THEME_VARIANT"); }))
+        << "following the desktop, the window asks for no variant";
+}
+
+TEST_F(WindowOnADesktop, ZoomKeepsThePlaceAcrossAndTakesTheScreensHeight)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    window->setGeometry(QRect(30, 60, 1130, 650));
+    waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); });
+    app.models().actions().trigger(u"performZoom:"_s);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(waitFor([window, screen] {
+        return window->geometry().x() == 30 && window->width() == 1240
+            && window->frameGeometry().top() == screen.top()
+            && window->frameGeometry().bottom() == screen.bottom();
+    })) << window->frameGeometry().y()
+        << " " << window->frameGeometry().height();
+    app.models().actions().trigger(u"performZoom:"_s);
+    EXPECT_TRUE(waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); }));
 }
