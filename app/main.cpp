@@ -89,6 +89,7 @@ int main(int argc, char *argv[])
     Quillora::AppDelegate::Hooks hooks;
     hooks.presentMainWindow = [&context] { context.bringForward(); };
     hooks.presentMainWindowIfReady = [&shell] { shell.presentIfReady(); };
+    hooks.useStartupId = [&shell](const QByteArray &startupId) { shell.setStartupId(startupId); };
     Quillora::VocabularySyncService &sync = context.vocabularySync();
     hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
     hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };

@@ -2,6 +2,7 @@
 
 #include "Results.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QtGlobal>
 
 #include <memory>
@@ -21,6 +22,11 @@ public:
     // On every desktop (sticky) or back on the one it was on.
     virtual ActionResult setOnAllDesktops(quintptr window, bool on) = 0;
     virtual ActionResult setThemeVariant(quintptr window, ThemeVariant variant) = 0;
+    // Asks for the window to be active on behalf of the launch that `startupId` names (the
+    // launcher's DESKTOP_STARTUP_ID, handed over by a second copy): the window carries the id,
+    // the activation carries its time, and the launcher's busy cursor ends. A desktop may still
+    // refuse activation; the window's real state says what happened.
+    virtual ActionResult activate(quintptr window, const QByteArray &startupId) = 0;
 };
 
 // The X11 backend when the application runs on an X display, else a stand-in that says why and

@@ -219,6 +219,11 @@ void AppShell::present()
     window->show();
     window->raise();
     window->activateWindow();
+    // Activation is the desktop's to grant: a launch's startup id lends it the time of the
+    // user's own action, without which a desktop such as GNOME leaves the window behind.
+    if (!m_startupId.isEmpty() && m_deps.hints)
+        m_deps.hints->activate(window->winId(), m_startupId);
+    m_startupId.clear();
     m_deps.readiness->windowDidAppear();
     if (!m_deps.makeOnboarding && m_deps.beginSignIn
         && window->face() == MainWindow::Face::onboarding

@@ -80,6 +80,9 @@ public:
     // A plain launch: the window when the installation is whole and onboarding is complete;
     // the blocked step when the installation is damaged; nothing otherwise.
     void presentIfReady();
+    // The launch that asked for the window (another copy's startup id): the next present
+    // activates the window on its behalf.
+    void setStartupId(const QByteArray &startupId) { m_startupId = startupId; }
 
     bool isShowingShell() const;
     bool isGuideMode() const { return m_isGuideMode; }
@@ -114,6 +117,7 @@ private:
     std::optional<QRect> m_frameBeforeZoom;
     bool m_hasPulsed = false;
     bool m_makingNote = false;
+    QByteArray m_startupId;
 };
 
 } // namespace Quillora

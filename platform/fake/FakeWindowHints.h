@@ -3,6 +3,7 @@
 #include "WindowHints.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
 
 namespace Quillora {
 
@@ -21,7 +22,14 @@ public:
         return ActionResult::ok;
     }
 
+    ActionResult activate(quintptr window, const QByteArray &startupId) override
+    {
+        activations.append({ window, startupId });
+        return ActionResult::ok;
+    }
+
     QHash<quintptr, bool> onAllDesktops;
+    QList<std::pair<quintptr, QByteArray>> activations;
     QHash<quintptr, ThemeVariant> variants;
 };
 

@@ -404,3 +404,15 @@ TEST_F(WindowFixture, UntilOnboardingIsBuiltPresentingAtTheSignInStepStartsTheSi
     shell->present();
     EXPECT_EQ(signIns, 1) << "signed in, nobody is sent to the browser";
 }
+
+TEST_F(WindowFixture, AHandedOverStartupIdActivatesTheWindowOnceOnItsLaunchsBehalf)
+{
+    AppShell &app = make();
+    app.setStartupId("launcher-42_TIME1234");
+    app.present();
+    ASSERT_EQ(hints.activations.size(), 1);
+    EXPECT_EQ(hints.activations.front().first, app.window()->winId());
+    EXPECT_EQ(hints.activations.front().second, QByteArray("launcher-42_TIME1234"));
+    app.present();
+    EXPECT_EQ(hints.activations.size(), 1) << "an id serves one launch";
+}

@@ -4,6 +4,7 @@
 
 #include "Shell/WindowFrame.h"
 #include "WindowHints.h"
+#include "linux/WindowHints/X11WindowHints.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
@@ -238,4 +239,37 @@ TEST_F(WindowOnADesktop, ZoomKeepsThePlaceAcrossAndTakesTheScreensHeight)
         << " " << window->frameGeometry().height();
     app.models().actions().trigger(u"performZoom:"_s);
     EXPECT_TRUE(waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); }));
+}
+
+TEST(X11WindowHints, TheTimeAStartupIdCarries)
+{
+    EXPECT_EQ(X11WindowHints::startupTime("launcher-1-host-quillora-0_TIME123456"), 123456u);
+    EXPECT_EQ(X11WindowHints::startupTime("no-time-here"), 0u);
+    EXPECT_EQ(X11WindowHints::startupTime("x_TIMEabc"), 0u);
+    EXPECT_EQ(X11WindowHints::startupTime("x_TIME99999999999"), 0u);
+}
+
+TEST_F(WindowOnADesktop, AHandedOverLaunchBringsTheWindowInFrontOfAnother)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    QWidget other;
+    other.setWindowTitle(u"Another application"_s);
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(framed(&other));
+    xdotool({ u"windowactivate"_s, u"--sync"_s, QString::number(other.winId()) });
+    ASSERT_TRUE(waitFor([&other] { return other.isActiveWindow(); }));
+
+    app.setStartupId("quillora-test-launch_TIME" + QByteArray::number(0xFFFFFFF0u));
+    app.present();
+    EXPECT_TRUE(waitFor([window] { return window->isActiveWindow(); }))
+        << "judged from the window's real state";
+    EXPECT_TRUE(waitFor([window] {
+        return utf8(window->winId(), "_NET_STARTUP_ID")
+            .value_or(QByteArray())
+            .startsWith("quillora-test-launch");
+    }));
 }

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace Quillora {
@@ -139,6 +140,56 @@ ActionResult X11WindowHints::setThemeVariant(quintptr window, ThemeVariant varia
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, property, atom("UTF8_STRING"),
                             8, std::uint32_t(value.size()), value.constData());
     }
+    return xcb_flush(m_connection) > 0 ? ActionResult::ok : ActionResult::failed;
+}
+
+std::uint32_t X11WindowHints::startupTime(const QByteArray &startupId)
+{
+    const qsizetype at = startupId.lastIndexOf("_TIME");
+    if (at < 0)
+        return 0;
+    bool ok = false;
+    const qulonglong time = startupId.mid(at + 5).toULongLong(&ok);
+    return ok && time <= 0xFFFFFFFFull ? std::uint32_t(time) : 0;
+}
+
+void X11WindowHints::startupMessage(const QByteArray &text)
+{
+    // The startup-notification protocol: the text in 20-byte pieces to the root window, the
+    // first with _NET_STARTUP_INFO_BEGIN, the rest with _NET_STARTUP_INFO, ending with a NUL.
+    const std::uint32_t begin = atom("_NET_STARTUP_INFO_BEGIN");
+    const std::uint32_t more = atom("_NET_STARTUP_INFO");
+    QByteArray bytes = text;
+    bytes.append('\0');
+    for (qsizetype offset = 0; offset < bytes.size(); offset += 20) {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = m_root;
+        event.type = offset == 0 ? begin : more;
+        std::memcpy(event.data.data8, bytes.constData() + offset,
+                    size_t(std::min<qsizetype>(20, bytes.size() - offset)));
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char *>(&event));
+    }
+}
+
+ActionResult X11WindowHints::activate(quintptr window, const QByteArray &startupId)
+{
+    if (!m_connection || !window)
+        return ActionResult::failed;
+    const auto id = std::uint32_t(window);
+    if (!startupId.isEmpty()) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_STARTUP_ID"),
+                            atom("UTF8_STRING"), 8, std::uint32_t(startupId.size()),
+                            startupId.constData());
+        // Quoted as the protocol asks, with its backslashes and quotes escaped.
+        QByteArray quoted = startupId;
+        quoted.replace('\\', "\\\\").replace('"', "\\\"");
+        startupMessage("remove: ID=\"" + quoted + '"');
+    }
+    clientMessage(id, atom("_NET_ACTIVE_WINDOW"), sourceApplication, startupTime(startupId), 0);
     return xcb_flush(m_connection) > 0 ? ActionResult::ok : ActionResult::failed;
 }
 

@@ -25,11 +25,16 @@ public:
     Availability availability() const override;
     ActionResult setOnAllDesktops(quintptr window, bool on) override;
     ActionResult setThemeVariant(quintptr window, ThemeVariant variant) override;
+    ActionResult activate(quintptr window, const QByteArray &startupId) override;
+
+    // The time a startup id carries ("…_TIME12345"), or 0 when it carries none.
+    static std::uint32_t startupTime(const QByteArray &startupId);
 
 private:
     std::uint32_t atom(const char *name);
     bool isMapped(std::uint32_t window);
     std::uint32_t currentDesktop();
+    void startupMessage(const QByteArray &text);
     void clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
                        std::uint32_t d2);
 
