@@ -299,16 +299,21 @@ void AppShell::openLastNoteForWriting()
 
 void AppShell::newNote()
 {
+    routeToRoom(newNoteAction.toString(), Room::notes);
+}
+
+void AppShell::routeToRoom(const QString &action, Room room)
+{
     present();
-    m_models.shell().go(Room::notes);
+    m_models.shell().go(room);
     updateTitle();
-    // The notes room answers "newNote:" once it is current; until it is built, nobody does, and
-    // the window's own answer must not come back here.
-    if (m_makingNote)
+    // Once the room is current its own answer to the action comes first; a room that does not
+    // answer it (not built yet) leaves the window's, which must not come back here.
+    if (m_routing)
         return;
-    m_makingNote = true;
-    m_models.actions().trigger(newNoteAction.toString());
-    m_makingNote = false;
+    m_routing = true;
+    m_models.actions().trigger(action);
+    m_routing = false;
 }
 
 void AppShell::updateTitle()
@@ -465,6 +470,12 @@ void AppShell::registerWindowActions()
                             always([this] { openSettingsFromMenu(); }));
     actions.addWindowAction(QStringLiteral("bringWindowForward:"), always([this] { present(); }));
     actions.addWindowAction(newNoteAction.toString(), always([this] { newNote(); }));
+    // Commands the notes room answers, from any other room: the window opens that room first.
+    for (const char16_t *action : { u"openNoteQuickly:", u"searchAllNotes:" }) {
+        actions.addWindowAction(QString::fromUtf16(action), always([this, action] {
+                                    routeToRoom(QString::fromUtf16(action), Room::notes);
+                                }));
+    }
     const std::pair<const char16_t *, Room> rooms[] = {
         { u"goHome:", Room::home },         { u"goNotes:", Room::notes },
         { u"goHistory:", Room::history },   { u"goDictionary:", Room::dictionary },

@@ -107,6 +107,8 @@ private:
     bool shouldClose();
     void windowClosed();
     void registerWindowActions();
+    // Presents, moves to `room` and hands it `action`.
+    void routeToRoom(const QString &action, Room room);
 
     Dependencies m_deps;
     WindowModels m_models;
@@ -116,7 +118,7 @@ private:
     std::optional<QRect> m_frameBeforeGuide;
     std::optional<QRect> m_frameBeforeZoom;
     bool m_hasPulsed = false;
-    bool m_makingNote = false;
+    bool m_routing = false;
     QByteArray m_startupId;
 };
 

@@ -416,3 +416,24 @@ TEST_F(WindowFixture, AHandedOverStartupIdActivatesTheWindowOnceOnItsLaunchsBeha
     app.present();
     EXPECT_EQ(hints.activations.size(), 1) << "an id serves one launch";
 }
+
+TEST_F(WindowFixture, SearchNotesFromAnotherRoomOpensTheNotesRoomAndHistoryKeepsItsOwn)
+{
+    AppShell &app = make();
+    WindowActions &actions = app.models().actions();
+    int notesSearches = 0;
+    int historySearches = 0;
+    actions.addRoomAction(Room::notes, u"searchAllNotes:"_s, { [&] { ++notesSearches; }, {}, {} });
+    actions.addRoomAction(Room::history, u"searchAllNotes:"_s,
+                          { [&] { ++historySearches; }, {}, {} });
+    app.models().shell().setRoom(Room::history);
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(historySearches, 1);
+    EXPECT_EQ(app.models().shell().room(), Room::history);
+    app.models().shell().setRoom(Room::home);
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(notesSearches, 1);
+    EXPECT_EQ(app.models().shell().room(), Room::notes);
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_TRUE(app.window()->isVisible());
+}
