@@ -4,6 +4,7 @@
 #include "Home/HomeRoom.h"
 #include "Kit/Buttons.h"
 #include "Kit/FieldView.h"
+#include "Kit/Rules.h"
 #include "Kit/WindowShell.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Shell/AppShell.h"
@@ -136,13 +137,25 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
         Strings::use(locale);
         for (const bool paper : { true, false }) {
             setPaper(paper);
+            // The window opens on the room of the last run, Settings at the rail's foot here.
+            preferences.setValue(ShellModel::key.toString(), u"settings"_s);
             ShellModel shell(preferences);
             ShellView view(shell, [](Room room, QWidget *parent) -> RoomView * {
                 return new PlaceholderRoom(room, parent);
             });
+            view.resize(WindowGeometry::defaultSize.toSize());
             view.setAttribute(Qt::WA_DontShowOnScreen);
             view.show();
-            view.resize(WindowGeometry::defaultSize.toSize());
+            const auto ruleOnCurrentRow = [&view] {
+                for (const RailRow *row : view.chrome().rows()) {
+                    if (row->item().progress != RailItem::Progress::Current)
+                        continue;
+                    const QRect onRail(row->mapTo(view.chrome().rail(), QPoint(0, 0)), row->size());
+                    return onRail.contains(view.chrome().accentRule()->geometry().center());
+                }
+                return false;
+            };
+            EXPECT_TRUE(ruleOnCurrentRow()) << "the accent rule stands on the first room's row";
             for (const Room room : { Room::home, Room::notes, Room::dictionary, Room::settings }) {
                 SCOPED_TRACE(Rooms::rawValue(room).toStdString() + " " + lookName(paper));
                 shell.go(room);
@@ -165,6 +178,7 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
                               row->item().id == Rooms::rawValue(room));
                 }
                 EXPECT_EQ(view.chrome().rail()->width(), 256);
+                EXPECT_TRUE(ruleOnCurrentRow());
             }
         }
     }
