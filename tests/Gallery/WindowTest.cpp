@@ -4,6 +4,7 @@
 #include "Home/HomeRoom.h"
 #include "Kit/Buttons.h"
 #include "Kit/FieldView.h"
+#include "Kit/Icons.h"
 #include "Kit/Rules.h"
 #include "Kit/WindowShell.h"
 #include "Onboarding/ReadinessStore.h"
@@ -182,4 +183,11 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
             }
         }
     }
+}
+
+// Every room's rail row has its symbol.
+TEST_F(GalleryTest, EveryRoomHasItsRailSymbol)
+{
+    for (const Room room : allRooms)
+        EXPECT_TRUE(Icons::has(Rooms::icon(room))) << Rooms::icon(room).toStdString();
 }
