@@ -348,6 +348,8 @@ bool AppShell::shouldClose()
 
 void AppShell::windowClosed()
 {
+    if (m_shellView)
+        m_shellView->host().windowWillClose();
     if (!m_isGuideMode)
         saveFrame();
     ReadinessStore &readiness = *m_deps.readiness;

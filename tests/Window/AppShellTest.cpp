@@ -155,9 +155,12 @@ TEST_F(WindowFixture, CloseIsRefusedWithABeepWhileARoomSaysNoAndTheFirstClosePul
     EXPECT_TRUE(app.window()->isVisible());
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(pulses.count(), 0);
+    EXPECT_EQ(rooms[Room::notes]->closings, 0) << "a refused close saves nothing";
     rooms[Room::notes]->closable = true;
     EXPECT_TRUE(app.window()->close());
     EXPECT_FALSE(app.window()->isVisible());
+    EXPECT_EQ(rooms[Room::notes]->closings, 1) << "the page's draft is saved as the window closes";
+    EXPECT_EQ(rooms[Room::home]->closings, 1);
     EXPECT_FALSE(readiness->isWindowVisible());
     app.present();
     app.window()->close();

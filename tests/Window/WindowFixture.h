@@ -19,6 +19,8 @@ public:
     using RoomView::RoomView;
     QString titleForWindow() const override { return title; }
     bool allowsClose() const override { return closable; }
+    void windowWillClose() override { ++closings; }
+    int closings = 0;
     QString title = QStringLiteral("Shopping list");
     bool closable = true;
 };
