@@ -23,7 +23,11 @@
 #include "Polish/ProviderSelection.h"
 #include "Polish/QuilloraPolisher.h"
 #include "Polish/RawCleanupPolisher.h"
+#include "Interface/ThemeStore.h"
 #include "Service/FileTokenStore.h"
+#include "Shell/AppModels.h"
+#include "Shell/DictationKeyLabel.h"
+#include "Storage/PreferenceFile.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "Speech/BackEndLanguages.h"
@@ -186,6 +190,9 @@ AppContext::AppContext(Options options)
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
 {
+    m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
+    m_themes = std::make_unique<ThemeStore>(*m_preferences);
+    m_dictationKey = std::make_unique<DictationKeyLabel>();
     // The speech-to-text back end is chosen once, at start; a context given its own transcriber
     // uses that one.
     const ResolvedProviders providers = ProviderSelection::resolve(m_environment);
@@ -512,6 +519,15 @@ void AppContext::wire()
     QObject::connect(path, &KeyPath::seenKeysChanged, path,
                      [shortcuts](const SeenKeyRegistry &seen) { shortcuts->saveSeenKeys(seen); });
     path->load(shortcuts->load());
+    // The home room names the dictation key as the keyboard labels it.
+    DictationKeyLabel *keyLabel = m_dictationKey.get();
+    const auto keyText = [](const BindingSet &bindings) {
+        const ShortcutBinding &binding = bindings[ShortcutAction::pushToTalk];
+        return binding.isEmpty() ? QString() : binding.glyph();
+    };
+    QObject::connect(path, &KeyPath::bindingsChanged, keyLabel,
+                     [keyLabel, keyText](const BindingSet &b) { keyLabel->setText(keyText(b)); });
+    keyLabel->setText(keyText(path->bindings()));
     keys->setSwallowableKeys(boundKeys(path->bindings()));
     bool live = false;
     if (keys->availability().available)
@@ -549,13 +565,47 @@ void AppContext::wireAccount()
                      [readiness = m_readiness.get()] { readiness->refreshAll(); });
 }
 
+AppModels AppContext::models() const
+{
+    AppModels models;
+    models.readiness = m_readiness.get();
+    models.languages = m_languages.get();
+    models.commands = m_commands.get();
+    models.themes = m_themes.get();
+    models.words = m_wordsModel.get();
+    models.history = m_history.get();
+    models.account = m_account.get();
+    models.dictationKey = m_dictationKey.get();
+    models.settingsWords = m_platform.permissions->words();
+    models.dataFolder = m_dataFolder;
+    return models;
+}
+
+bool AppContext::hasStoredAccount() const
+{
+    return m_tokens->load().has_value();
+}
+
 void AppContext::wireTray(TrayMenu &tray)
 {
-    // Until the main window exists, the tray's entries lead where the pill's "Settings…" does:
-    // signed out, they start the browser sign-in, whose callback comes back through the scheme
-    // handler.
-    QObject::connect(&tray, &TrayMenu::openAppRequested, &tray, [this] { showSettings(); });
-    QObject::connect(&tray, &TrayMenu::settingsRequested, &tray, [this] { showSettings(); });
+    // The tray's entries lead to the main window; without one, where the pill's "Settings…"
+    // does.
+    QObject::connect(&tray, &TrayMenu::openAppRequested, &tray, [this] {
+        if (m_windowEntries.present)
+            m_windowEntries.present();
+        else
+            showSettings();
+    });
+    QObject::connect(&tray, &TrayMenu::newNoteRequested, &tray, [this] {
+        if (m_windowEntries.newNote)
+            m_windowEntries.newNote();
+    });
+    QObject::connect(&tray, &TrayMenu::settingsRequested, &tray, [this] {
+        if (m_windowEntries.openSettingsFromMenu)
+            m_windowEntries.openSettingsFromMenu();
+        else
+            showSettings();
+    });
     QObject::connect(&tray, &TrayMenu::repairRequested, &tray,
                      [this] { showSettings(m_readiness->readiness().mostUrgent()); });
     ReadinessStore *readiness = m_readiness.get();
@@ -581,6 +631,10 @@ void AppContext::bringForward()
         m_pill->place();
         m_pill->orderFront();
     }
+    if (m_windowEntries.present) {
+        m_windowEntries.present();
+        return;
+    }
     if (!m_account->isSignedIn()) {
         showSettings();
         return;
@@ -588,9 +642,18 @@ void AppContext::bringForward()
     presentNotice(runningNotice.toString());
 }
 
+void AppContext::beginSignIn()
+{
+    if (!m_account->isSignedIn() && !m_account->isWorking())
+        m_account->beginSignIn();
+}
+
 void AppContext::showSettings(std::optional<Requirement> focusing)
 {
-    (void)focusing;
+    if (m_windowEntries.showSettings) {
+        m_windowEntries.showSettings(focusing);
+        return;
+    }
     if (!m_account->isSignedIn() && !m_account->isWorking())
         m_account->beginSignIn();
 }
@@ -621,8 +684,11 @@ void AppContext::wirePill()
             break;
         }
     };
-    // There is no notebook window yet to open the last note in.
-    pill->onNotebookClicked = [] { DiagnosticsLog::diag(u"pill · notebook end"_s); };
+    pill->onNotebookClicked = [this] {
+        DiagnosticsLog::diag(u"pill · notebook end"_s);
+        if (m_windowEntries.openLastNote)
+            m_windowEntries.openLastNote();
+    };
     pill->onSettingsClicked = [this] { showSettings(); };
     m_pillMenu = makePillMenu();
     pill->setContextMenu(m_pillMenu.get());

@@ -27,6 +27,10 @@ class AccountStore;
 class CommandPreferences;
 class Coordinator;
 class DiagnosticsLog;
+class DictationKeyLabel;
+class FilePreferenceStore;
+class ThemeStore;
+struct AppModels;
 class HistoryService;
 class HUDPanelController;
 class NoticeBudgetStore;
@@ -147,6 +151,26 @@ public:
     UpdateNotifier &updateNotifier() const { return *m_updateNotifier; }
     // The window with the result of a check the user asked for; none before the first.
     UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
+    // The small preferences (room, window frame, appearance) and the appearance choice.
+    FilePreferenceStore &preferences() const { return *m_preferences; }
+    ThemeStore &themes() const { return *m_themes; }
+    // The process-wide models, as the registries hand them to rooms and pages.
+    AppModels models() const;
+    // Whether a session is stored on this computer, read afresh.
+    bool hasStoredAccount() const;
+
+    // Where the entry points lead once the main window exists: the tray's and the pill's
+    // entries, a second start, the pill's notebook end.
+    struct WindowEntries {
+        std::function<void()> present;
+        std::function<void()> newNote;
+        std::function<void(std::optional<Requirement>)> showSettings;
+        std::function<void()> openSettingsFromMenu;
+        std::function<void()> openLastNote;
+    };
+    void setWindowEntries(WindowEntries entries) { m_windowEntries = std::move(entries); }
+    // Starts the browser sign-in unless the user is signed in or one is under way.
+    void beginSignIn();
 
     // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
     // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
@@ -221,6 +245,10 @@ private:
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<UpdateNotifier> m_updateNotifier;
     std::unique_ptr<UpdateWindow> m_updateWindow;
+    std::unique_ptr<FilePreferenceStore> m_preferences;
+    std::unique_ptr<ThemeStore> m_themes;
+    std::unique_ptr<DictationKeyLabel> m_dictationKey;
+    WindowEntries m_windowEntries;
 };
 
 } // namespace Quillora

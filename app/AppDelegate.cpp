@@ -94,6 +94,10 @@ bool AppDelegate::finishLaunching(const QStringList &arguments)
     QJsonObject message;
     message.insert(QStringLiteral("arguments"), textArray(m_arguments));
     message.insert(QStringLiteral("stashed"), textArray(stashed));
+    // The launcher's startup id goes along, so the running copy can use its time to come forward.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    if (!startupId.isEmpty())
+        message.insert(QStringLiteral("startupId"), QString::fromUtf8(startupId));
     m_gate.handOver(Json::serializeCompact(message));
     return false;
 }
@@ -172,8 +176,11 @@ void AppDelegate::receive(const QByteArray &message)
 {
     QStringList arguments;
     QStringList stashed;
+    QString startupId;
     try {
         const QJsonObject object = Json::parseObject(message);
+        if (const QJsonValue id = object.value(QStringLiteral("startupId")); id.isString())
+            startupId = id.toString();
         for (const QJsonValue &value : Json::requireArray(object, QStringLiteral("arguments")))
             arguments.append(Json::toString(value));
         for (const QJsonValue &value : Json::requireArray(object, QStringLiteral("stashed")))
@@ -188,6 +195,8 @@ void AppDelegate::receive(const QByteArray &message)
             unparked.append(url);
     }
     const bool bringsCallbacks = !callbackURLs(arguments).isEmpty();
+    if (!startupId.isEmpty() && m_hooks.useStartupId)
+        m_hooks.useStartupId(startupId.toUtf8());
     if (!unparked.isEmpty())
         openURLs(unparked);
     becameActive();

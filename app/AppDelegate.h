@@ -35,6 +35,9 @@ public:
         // is complete.
         std::function<void()> presentMainWindowIfReady;
         std::function<void()> syncVocabularyNow;
+        // The launch that handed over carried this startup id: the window it brings forward
+        // is activated on that launch's behalf.
+        std::function<void(const QByteArray &startupId)> useStartupId;
         // Runs a vocabulary sync after the given number of seconds.
         std::function<void(double)> scheduleVocabularySync;
     };

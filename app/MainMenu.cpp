@@ -1,5 +1,7 @@
 #include "MainMenu.h"
 
+#include "Shell/WindowActions.h"
+
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -37,6 +39,82 @@ std::optional<int> qtKey(const QString &character)
     return std::nullopt;
 }
 
+// An entry that remembers whether its key fired it, so the chain can tell Ctrl+Backspace in a
+// text field from Delete Note chosen with the pointer.
+class MenuAction final : public QAction {
+public:
+    using QAction::QAction;
+    bool firedByKey() const { return m_byKey; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QAction::event(event);
+        m_byKey = true;
+        const bool handled = QAction::event(event);
+        m_byKey = false;
+        return handled;
+    }
+
+private:
+    bool m_byKey = false;
+};
+
+void enableAll(QMenu &menu)
+{
+    for (QAction *entry : menu.actions()) {
+        if (QMenu *submenu = entry->menu())
+            enableAll(*submenu);
+        else if (!entry->objectName().isEmpty())
+            entry->setEnabled(true);
+    }
+}
+
+using ChainSender = std::function<void(const QString &selector, bool byKey)>;
+
+QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *parent);
+
+void addItem(QMenu &menu, const MenuItemSpec &spec, const ChainSender &send)
+{
+    if (spec.isSeparator) {
+        menu.addSeparator();
+        return;
+    }
+    if (!spec.children.isEmpty() || spec.systemSubmenu) {
+        QMenu *submenu = buildChained(spec, send, &menu);
+        menu.addMenu(submenu);
+        // The services menu has nothing to offer on this desktop.
+        submenu->menuAction()->setEnabled(!submenu->actions().isEmpty());
+        return;
+    }
+    auto *action = new MenuAction(spec.title, &menu);
+    menu.addAction(action);
+    action->setShortcut(shortcut(spec));
+    if (!spec.selector) {
+        action->setEnabled(false);
+        return;
+    }
+    const QString selector = *spec.selector;
+    action->setObjectName(selector);
+    QObject::connect(action, &QAction::triggered, action, [send, selector, action] {
+        if (send)
+            send(selector, action->firedByKey());
+    });
+}
+
+QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *parent)
+{
+    auto *menu = new QMenu(spec.title, parent);
+    for (const MenuItemSpec &child : spec.children)
+        addItem(*menu, child, send);
+    if (spec.systemSubmenu) {
+        for (const MenuItemSpec &item : standardItems(*spec.systemSubmenu))
+            addItem(*menu, item, send);
+    }
+    return menu;
+}
+
 void addItem(QMenu &menu, const MenuItemSpec &spec, const Sender &send)
 {
     if (spec.isSeparator) {
@@ -51,8 +129,7 @@ void addItem(QMenu &menu, const MenuItemSpec &spec, const Sender &send)
         return;
     }
     QAction *action = menu.addAction(spec.title);
-    if (spec.key)
-        action->setShortcut(shortcut(*spec.key));
+    action->setShortcut(shortcut(spec));
     if (!spec.selector) {
         action->setEnabled(false);
         return;
@@ -82,6 +159,15 @@ QKeySequence shortcut(const MenuKey &key)
     if (key.has(MenuModifier::shift))
         modifiers |= Qt::ShiftModifier;
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(*code)));
+}
+
+QKeySequence shortcut(const MenuItemSpec &spec)
+{
+    if (spec.selector == u"goToNextNote:")
+        return QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    if (spec.selector == u"goToPreviousNote:")
+        return QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    return spec.key ? shortcut(*spec.key) : QKeySequence();
 }
 
 QList<MenuItemSpec> standardItems(SystemSubmenu submenu)
@@ -138,6 +224,25 @@ void install(QMenuBar &bar, const Sender &send)
     bar.clear();
     for (const MenuItemSpec &spec : MainMenuSpec::menus())
         bar.addMenu(build(spec, send, &bar));
+}
+
+void install(QMenuBar &bar, WindowActions &actions)
+{
+    bar.clear();
+    // The bar stays in the window under the title bar: shortcuts of a hidden bar never fire.
+    bar.setNativeMenuBar(false);
+    const ChainSender send = [&actions](const QString &selector, bool byKey) {
+        actions.trigger(selector, byKey ? WindowActions::Via::key : WindowActions::Via::menu);
+    };
+    for (const MenuItemSpec &spec : MainMenuSpec::menus()) {
+        QMenu *menu = buildChained(spec, send, &bar);
+        bar.addMenu(menu);
+        QObject::connect(menu, &QMenu::aboutToShow, menu,
+                         [menu, &actions] { actions.updateMenu(*menu); });
+        // A disabled entry never fires its key: once the menu is closed every entry is enabled
+        // again, and its key is judged when it fires.
+        QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { enableAll(*menu); });
+    }
 }
 
 } // namespace Quillora::MainMenu

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace Quillora {
 
+class WindowActions;
+
 // Turns the menu table into a menu bar. Each entry with an action becomes a QAction named after
 // the action ("newNote:") that hands the name to `send` when triggered: the window decides what
 // each one does and whether it is enabled. On this desktop the Command key of the table is
@@ -23,6 +25,9 @@ using Sender = std::function<void(const QString &selector)>;
 
 // Fills `bar` with the six menus of the table, in order.
 void install(QMenuBar &bar, const Sender &send);
+// The same, dispatched through the window's chain of answers: each menu validates its entries
+// when it opens, and an entry is asked again when it fires (by the pointer or by its key).
+void install(QMenuBar &bar, WindowActions &actions);
 
 // The menu of one table entry, with the standard entries of its system submenu after its own.
 QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent);
@@ -32,6 +37,10 @@ QList<MenuItemSpec> standardItems(SystemSubmenu submenu);
 
 // The shortcut of a key equivalent; empty for a key with no modifiers, which stays unbound.
 QKeySequence shortcut(const MenuKey &key);
+// The shortcut an entry has on this desktop: its key equivalent, except where the desktop takes
+// that key for itself (Ctrl+Alt+Up/Down switch workspaces: Next and Previous Note move to
+// Ctrl+PgDown and Ctrl+PgUp).
+QKeySequence shortcut(const MenuItemSpec &spec);
 
 } // namespace MainMenu
 } // namespace Quillora

@@ -36,7 +36,25 @@ TrayMenu::TrayMenu()
     connect(quit, &QAction::triggered, QCoreApplication::instance(), &QCoreApplication::quit);
 
     // Until the first probe answers, nothing is known to be ready.
-    m_tray.setIcon(MenuBarGlyph::icon(MenuBarGlyph::Variant::Unready));
+    showGlyph();
+    m_pulseTimer = new QTimer(this);
+    m_pulseTimer->setInterval(180);
+    connect(m_pulseTimer, &QTimer::timeout, this, [this] {
+        // Off, on, off, on: the glyph blinks twice and comes back.
+        if (++m_pulseStep > 4) {
+            m_pulseTimer->stop();
+            m_pulseStep = 0;
+            showGlyph();
+            return;
+        }
+        if (m_pulseStep % 2 == 1) {
+            QPixmap clear(int(MenuBarGlyph::side), int(MenuBarGlyph::side));
+            clear.fill(Qt::transparent);
+            m_tray.setIcon(QIcon(clear));
+        } else {
+            showGlyph();
+        }
+    });
     m_tray.setToolTip(QStringLiteral("Quillora"));
     m_tray.setContextMenu(&m_menu);
     connect(&m_tray, &QSystemTrayIcon::activated, this,
@@ -60,8 +78,7 @@ void TrayMenu::showReadiness(const Readiness &readiness)
     const bool ready = readiness.isFullyReady();
     if (ready != m_fullyReady) {
         m_fullyReady = ready;
-        m_tray.setIcon(MenuBarGlyph::icon(ready ? MenuBarGlyph::Variant::Ready
-                                                : MenuBarGlyph::Variant::Unready));
+        showGlyph();
     }
     const std::optional<Requirement> urgent = readiness.mostUrgent();
     setRepairTitle(
@@ -74,6 +91,32 @@ void TrayMenu::setRepairTitle(const std::optional<QString> &title)
     m_repair->setText(title.value_or(QString()));
     m_repair->setVisible(title.has_value());
     m_repairSeparator->setVisible(title.has_value());
+}
+
+void TrayMenu::showGlyph()
+{
+    using V = MenuBarGlyph::Variant;
+    const V variant = m_fullyReady ? (m_updateAvailable ? V::ReadyWithUpdate : V::Ready)
+                                   : (m_updateAvailable ? V::UnreadyWithUpdate : V::Unready);
+    m_tray.setIcon(MenuBarGlyph::icon(variant));
+}
+
+void TrayMenu::setUpdateAvailable(bool available)
+{
+    if (available == m_updateAvailable)
+        return;
+    m_updateAvailable = available;
+    if (!isPulsing())
+        showGlyph();
+}
+
+void TrayMenu::pulse()
+{
+    if (isPulsing())
+        return;
+    ++m_pulses;
+    m_pulseStep = 0;
+    m_pulseTimer->start();
 }
 
 } // namespace Quillora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -28,6 +29,14 @@ public:
     // for the most urgent unmet requirement.
     void showReadiness(const Readiness &readiness);
     bool showsFullyReady() const { return m_fullyReady; }
+    // The dot in the glyph's corner while an update is available.
+    void setUpdateAvailable(bool available);
+    bool showsUpdate() const { return m_updateAvailable; }
+    // Pulses the glyph once: the window was closed for the first time, and this is where
+    // Quillora went. A pulse under way is not started again.
+    void pulse();
+    bool isPulsing() const { return m_pulseTimer && m_pulseTimer->isActive(); }
+    int pulses() const { return m_pulses; }
     QIcon icon() const { return m_tray.icon(); }
 
 Q_SIGNALS:
@@ -43,8 +52,14 @@ private:
     QAction *m_repair = nullptr;
     QAction *m_repairSeparator = nullptr;
     QAction *m_settings = nullptr;
+    void showGlyph();
+
     bool m_onboardingComplete = false;
     bool m_fullyReady = false;
+    bool m_updateAvailable = false;
+    QTimer *m_pulseTimer = nullptr;
+    int m_pulseStep = 0;
+    int m_pulses = 0;
 };
 
 } // namespace Quillora

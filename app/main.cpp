@@ -1,6 +1,12 @@
 #include "AppContext.h"
 #include "AppDelegate.h"
 #include "InstanceGate.h"
+#include "Kit/Appearance.h"
+#include "MainMenu.h"
+#include "Registry/RoomRegistry.h"
+#include "Shell/AppModels.h"
+#include "Shell/AppShell.h"
+#include "WindowHints.h"
 #include "SchemeHandler.h"
 #include "TerminationSignals.h"
 #include "TrayMenu.h"
@@ -8,12 +14,17 @@
 #include "Base/DataFolder.h"
 #include "Base/Heap.h"
 #include "Base/Environment.h"
+#include "Account/AccountStore.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Interface/ThemeStore.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Storage/PreferenceFile.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Words/VocabularySync.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
 
 int main(int argc, char *argv[])
 {
@@ -42,11 +53,43 @@ int main(int argc, char *argv[])
         return 0;
 
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
+    std::unique_ptr<Quillora::DesktopSettings> desktop = Quillora::makeDesktopSettings();
+    Quillora::Appearance appearance(*desktop, &context.themes());
     Quillora::TrayMenu tray;
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
+
+    // The main window's controller: the window itself is made the first time it is shown.
+    const Quillora::AppModels models = context.models();
+    const std::unique_ptr<Quillora::WindowHints> hints = Quillora::makeWindowHints();
+    Quillora::AppShell::Dependencies window;
+    window.readiness = &context.readiness();
+    window.preferences = &context.preferences();
+    window.hasAccount = [&context] { return context.hasStoredAccount(); };
+    window.makeRoom
+        = [&models](Quillora::Room room, Quillora::WindowModels &windowModels, QWidget *parent) {
+              return Quillora::RoomRegistry::makeRoom(room, models, windowModels, parent);
+          };
+    window.installMenu = [](QMenuBar &bar, Quillora::AppShell &shell) {
+        Quillora::MainMenu::install(bar, shell.models().actions());
+    };
+    window.beginSignIn = [&context] { context.beginSignIn(); };
+    window.hints = hints.get();
+    window.themes = &context.themes();
+    Quillora::AppShell shell(std::move(window));
+    context.setWindowEntries(
+        { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },
+          [&shell](std::optional<Quillora::Requirement> focusing) { shell.showSettings(focusing); },
+          [&shell] { shell.openSettingsFromMenu(); },
+          [&shell] { shell.openLastNoteForWriting(); } });
+    QObject::connect(&context.account(), &Quillora::AccountStore::isSignedInChanged, &shell,
+                     [&shell] { shell.reevaluateAccountGate(); });
+    QObject::connect(&shell, &Quillora::AppShell::menuBarPulse, &tray, &Quillora::TrayMenu::pulse);
+    shell.reevaluateAccountGate();
+
     Quillora::AppDelegate::Hooks hooks;
-    // There is no main window yet: a second start brings the pill forward instead.
     hooks.presentMainWindow = [&context] { context.bringForward(); };
+    hooks.presentMainWindowIfReady = [&shell] { shell.presentIfReady(); };
+    hooks.useStartupId = [&shell](const QByteArray &startupId) { shell.setStartupId(startupId); };
     Quillora::VocabularySyncService &sync = context.vocabularySync();
     hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
     hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };

@@ -25,8 +25,9 @@ MODULE_CALL = re.compile(r"quillora_core_module\(\s*(\w+)([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 FORBIDDEN_ROOTS = ("platform/", "app/")
 # App modules that are controllers rather than views and so may read a platform interface (a
-# header at the top of platform/, never a backend): the pill follows the pointer's motion.
-PLATFORM_INTERFACE_USERS = {"Pill"}
+# header at the top of platform/, never a backend): the pill follows the pointer's motion, and
+# the window controller asks the window manager for its hints.
+PLATFORM_INTERFACE_USERS = {"Pill", "Shell"}
 
 
 def declared_deps(cmake_file, call=None):

@@ -3,6 +3,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/Paint.h"
 
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -15,6 +16,20 @@ FieldView::FieldView(FieldGrade grade, QWidget *parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QString());
+    // A new look recolours the squares: the cached picture goes.
+    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+        m_cache = QPixmap();
+        update();
+    });
+}
+
+void FieldView::setGrade(FieldGrade grade)
+{
+    if (grade == m_grade)
+        return;
+    m_grade = grade;
+    m_cache = QPixmap();
+    update();
 }
 
 QSize FieldView::gridCount(const QSizeF &size)
@@ -30,11 +45,11 @@ std::optional<std::pair<double, double>> FieldView::fadeStops(FieldGrade grade, 
     return std::make_pair(std::max((*d - 140) / height, 0.001), std::min(*d / height, 1.0));
 }
 
-void FieldView::paintEvent(QPaintEvent *)
+QPixmap FieldView::picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio)
 {
-    const QSize count = gridCount(size());
-    QImage layer(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(devicePixelRatioF());
+    const QSize count = gridCount(size);
+    QImage layer(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(devicePixelRatio);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
@@ -45,18 +60,40 @@ void FieldView::paintEvent(QPaintEvent *)
             for (int r = 0; r < count.height(); ++r)
                 p.drawRoundedRect(QRectF(c * 28, r * 28, 24, 24), 3, 3);
         }
-        if (const auto stops = fadeStops(m_grade, height())) {
-            QLinearGradient mask(0, 0, 0, height());
+        if (const auto stops = fadeStops(grade, size.height())) {
+            QLinearGradient mask(0, 0, 0, size.height());
             mask.setColorAt(0, Qt::black);
             mask.setColorAt(stops->first, Qt::black);
             mask.setColorAt(stops->second, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.fillRect(QRectF(rect()), mask);
+            p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), mask);
+        }
+        // The ceiling is baked in, so a repaint is one plain copy.
+        const double ceiling = FieldGrades::ceiling(grade);
+        if (ceiling < 1) {
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), QColor(0, 0, 0, qRound(ceiling * 255)));
         }
     }
+    return QPixmap::fromImage(std::move(layer));
+}
+
+void FieldView::paintEvent(QPaintEvent *event)
+{
+    if (size().isEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const bool paper = Look::isPaper();
+    if (m_cache.isNull() || m_cache.deviceIndependentSize().toSize() != size()
+        || m_cache.devicePixelRatio() != dpr || m_cachePaper != paper) {
+        m_cache = picture(m_grade, size(), dpr);
+        m_cachePaper = paper;
+        ++m_renders;
+    }
     QPainter p(this);
-    p.setOpacity(FieldGrades::ceiling(m_grade));
-    p.drawImage(QPointF(0, 0), layer);
+    const QRect exposed = event->rect();
+    p.drawPixmap(exposed, m_cache,
+                 QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr).toRect());
 }
 
 } // namespace Quillora

@@ -2,27 +2,39 @@
 
 #include "Interface/ChromePalette.h"
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 namespace Quillora {
 
 // The decorative background field: rounded squares on a 28-point pitch, faded out from the top
 // by the room's grade. It takes no clicks and is hidden from assistive technology.
+//
+// The grid is drawn once per size, grade and look into a cached picture; a repaint (a hover
+// above it asks for a small one) copies only the exposed part of that picture.
 class FieldView final : public QWidget {
     Q_OBJECT
 public:
     explicit FieldView(FieldGrade grade, QWidget *parent = nullptr);
     FieldGrade grade() const { return m_grade; }
+    void setGrade(FieldGrade grade);
     // Columns and rows stroked for a size (bounds included).
     static QSize gridCount(const QSizeF &size);
     // The fade's stops for a height: opaque at 0 and at the first stop, clear at the second.
     static std::optional<std::pair<double, double>> fadeStops(FieldGrade grade, double height);
+    // The whole field for a size, at the grade's ceiling, as a picture; what paintEvent copies.
+    static QPixmap picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio);
+    // How many times the picture was drawn (a repaint of the same size and look draws none).
+    int renders() const { return m_renders; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     FieldGrade m_grade;
+    QPixmap m_cache;
+    bool m_cachePaper = true;
+    int m_renders = 0;
 };
 
 } // namespace Quillora

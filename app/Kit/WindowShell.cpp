@@ -252,6 +252,7 @@ WindowShell::WindowShell(const Options &options, QWidget *content, QWidget *pare
         railColumn->addWidget(options.railFooter);
     outer->addWidget(m_rail);
 
+    m_rail->installEventFilter(this);
     m_rule = new LeadingRule(16, s.accent, m_rail);
     m_rule->resize(2, 16);
     m_ruleMotion->setEasingCurve(settleCurve());
@@ -384,6 +385,16 @@ void WindowShell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeRule(false);
+}
+
+bool WindowShell::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window laid out only when first shown gives its rail its real size after the shell's
+    // own resize: the rule stands on the current row once the rail has its size.
+    if (watched == m_rail && (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        && m_ruleMotion->state() != QAbstractAnimation::Running)
+        placeRule(false);
+    return QWidget::eventFilter(watched, event);
 }
 
 void WindowShell::paintEvent(QPaintEvent *)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Onboarding/SettingsWords.h"
+
+#include <QtCore/QString>
+
 namespace Quillora {
 
 class AccountStore;
 class CommandPreferences;
+class DictationKeyLabel;
 class HistoryService;
 class LanguagesModel;
 class NotesPreferences;
@@ -24,6 +29,11 @@ struct AppModels {
     WordsModel *words = nullptr;
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
+    DictationKeyLabel *dictationKey = nullptr;
+    // The desktop's own words for its settings (where each switch lives).
+    SettingsWords settingsWords;
+    // The per-user folder, where the usage file is read from.
+    QString dataFolder;
 };
 
 } // namespace Quillora

@@ -80,4 +80,10 @@ bool RoomHost::allowsClose() const
     return true;
 }
 
+void RoomHost::windowWillClose()
+{
+    for (const auto &[room, view] : m_views)
+        view->windowWillClose();
+}
+
 } // namespace Quillora

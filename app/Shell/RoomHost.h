@@ -35,6 +35,8 @@ public:
     QString titleForWindow() const;
     // Whether every room made so far lets the window close.
     bool allowsClose() const;
+    // Tells every room made so far that the window is closing.
+    void windowWillClose();
 
 Q_SIGNALS:
     void currentRoomChanged(Quillora::Room room);

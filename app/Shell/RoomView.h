@@ -31,6 +31,9 @@ public:
     virtual QString titleForWindow() const { return Rooms::title(m_room); }
     // Whether the window may close now (a room with work in flight may say no).
     virtual bool allowsClose() const { return true; }
+    // The window is closing (it is only hidden): a room saves what it holds (the open page's
+    // draft) now.
+    virtual void windowWillClose() { }
 
 Q_SIGNALS:
     void titleForWindowChanged();

@@ -63,8 +63,18 @@ std::optional<QString> WindowActions::restingTitle(const QString &action) const
     return std::nullopt;
 }
 
-WindowActions::State WindowActions::state(const QString &action) const
+WindowActions::State WindowActions::state(const QString &action, Via via) const
 {
+    if (m_focus) {
+        if (const std::optional<Handler> focused = m_focus(action, via)) {
+            State state;
+            state.isHandled = true;
+            state.isEnabled = !focused->isEnabled || focused->isEnabled();
+            if (focused->title)
+                state.title = focused->title();
+            return state;
+        }
+    }
     if (const Handler *h = handler(action)) {
         State state;
         state.isHandled = true;
@@ -77,11 +87,19 @@ WindowActions::State WindowActions::state(const QString &action) const
         if (handlers.contains(action))
             return { false, restingTitle(action), false };
     }
-    return {};
+    return { false, std::nullopt, false };
 }
 
-bool WindowActions::trigger(const QString &action)
+bool WindowActions::trigger(const QString &action, Via via)
 {
+    if (m_focus) {
+        if (const std::optional<Handler> focused = m_focus(action, via)) {
+            if (!focused->run || (focused->isEnabled && !focused->isEnabled()))
+                return false;
+            focused->run();
+            return true;
+        }
+    }
     const Handler *h = handler(action);
     if (!h || !h->run || (h->isEnabled && !h->isEnabled()))
         return false;

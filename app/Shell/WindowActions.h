@@ -38,7 +38,15 @@ public:
         friend bool operator==(const State &, const State &) = default;
     };
 
+    // How an entry was chosen: from its menu with the pointer, or by its key.
+    enum class Via { menu, key };
+    // The first link of the chain: the focused widget's answer to an entry (a text field
+    // answers Copy and Paste), or none to pass it on to the room and the window.
+    using Responder = std::function<std::optional<Handler>(const QString &action, Via via)>;
+
     explicit WindowActions(QObject *parent = nullptr);
+
+    void setFocusResponder(Responder responder) { m_focus = std::move(responder); }
 
     // Answered in every room, unless the current room answers it itself.
     void addWindowAction(const QString &action, Handler handler);
@@ -49,12 +57,14 @@ public:
     std::optional<Room> currentRoom() const { return m_room; }
     void setCurrentRoom(Room room);
 
-    // The current room's handler, else the window's. An action that only rooms answer is
-    // disabled in every other room (with the title of its first registration, so a retitled
-    // entry reads the same everywhere); an action nobody answers is enabled and does nothing.
-    State state(const QString &action) const;
-    // Runs the action when it is answered and enabled; says whether it ran.
-    bool trigger(const QString &action);
+    // The focused widget's handler, else the current room's, else the window's. An action that
+    // only rooms answer is disabled in every other room (with the title of its first
+    // registration, so a retitled entry reads the same everywhere); an action nobody answers is
+    // disabled.
+    State state(const QString &action, Via via = Via::menu) const;
+    // Runs the action when it is answered and enabled (asked again now, whatever the menu
+    // showed when it opened); says whether it ran.
+    bool trigger(const QString &action, Via via = Via::menu);
 
     // Sets the enabled state and title of every entry of `menu` (and its submenus) whose
     // QAction is named after its action, as the menu builder names them.
@@ -69,6 +79,7 @@ private:
     // The title of an entry disabled outside the room that answers it.
     std::optional<QString> restingTitle(const QString &action) const;
 
+    Responder m_focus;
     std::optional<Room> m_room;
     QHash<QString, Handler> m_window;
     QHash<Room, QHash<QString, Handler>> m_rooms;

@@ -1,5 +1,7 @@
 #include "Onboarding/ReadinessStore.h"
 
+#include "Base/ChangeSetter.h"
+
 namespace Quillora {
 
 ReadinessStore::ReadinessStore(std::shared_ptr<ReadinessProbe> probe, OnboardingProgressFile file,
@@ -11,6 +13,10 @@ ReadinessStore::ReadinessStore(std::shared_ptr<ReadinessProbe> probe, Onboarding
     , m_isBundleSane(isBundleSane)
 {
     m_progress = m_file.load();
+    // The account is taken as present here; the window's account gate moves the step to the
+    // sign-in when nobody is signed in.
+    m_step = OnboardingFlow::start(Readiness::unknown(), m_progress.resumeStep,
+                                   m_progress.hasCompletedOnboarding, m_isBundleSane, true);
     // A resume step serves one launch only.
     if (m_progress.resumeStep) {
         m_progress.resumeStep.reset();
@@ -170,6 +176,40 @@ void ReadinessStore::attachFunctionalChecks(FunctionalChecks checks)
 {
     m_probe->setFunctionalChecks(std::move(checks));
     refreshAll();
+}
+
+void ReadinessStore::setHasAccount(bool hasAccount)
+{
+    assignIfChanged(m_hasAccount, hasAccount, this, &ReadinessStore::hasAccountChanged);
+}
+
+void ReadinessStore::setStep(OnboardingStep step)
+{
+    assignIfChanged(m_step, step, this, &ReadinessStore::stepChanged);
+}
+
+void ReadinessStore::setFocusedRequirement(std::optional<Requirement> requirement)
+{
+    assignIfChanged(m_focusedRequirement, requirement, this,
+                    &ReadinessStore::focusedRequirementChanged);
+}
+
+void ReadinessStore::enterGuideMode(Requirement requirement)
+{
+    startHotPeriod(requirement);
+    assignIfChanged(m_guideRequirement, std::optional(requirement), this,
+                    &ReadinessStore::guideRequirementChanged);
+}
+
+void ReadinessStore::exitGuideMode(bool confirmed)
+{
+    if (!m_guideRequirement)
+        return;
+    m_guideRequirement.reset();
+    if (!confirmed)
+        m_hotUntil = m_clock->uptime() + PollPolicy::hotWindow;
+    restartTimer();
+    Q_EMIT guideRequirementChanged();
 }
 
 } // namespace Quillora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
+#include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/PollPolicy.h"
 #include "Onboarding/Readiness.h"
@@ -76,9 +77,30 @@ public:
     // whenever the store polls, since the user is likely putting it right.
     void recheck(Requirement requirement);
 
+    // What the main window shows and where its views land. The window's account gate keeps
+    // `hasAccount` and moves `step`; the permission views scroll to `focusedRequirement`; guide
+    // mode is on exactly while `guideRequirement` is set. Each setter announces a change only.
+    bool hasAccount() const { return m_hasAccount; }
+    void setHasAccount(bool hasAccount);
+    OnboardingStep step() const { return m_step; }
+    void setStep(OnboardingStep step);
+    std::optional<Requirement> focusedRequirement() const { return m_focusedRequirement; }
+    void setFocusedRequirement(std::optional<Requirement> requirement);
+    std::optional<Requirement> guideRequirement() const { return m_guideRequirement; }
+    // Guides the user through one requirement: it is polled fast while the guide lasts.
+    // Entering again while guiding starts over for the new requirement.
+    void enterGuideMode(Requirement requirement);
+    // Leaves guide mode (nothing when it is off). Unconfirmed, the requirement stays hot for
+    // another hot window: the switch may still be flipped after the guide closed.
+    void exitGuideMode(bool confirmed);
+
 Q_SIGNALS:
     void readinessChanged();
     void checkingChanged();
+    void hasAccountChanged(bool hasAccount);
+    void stepChanged(Quillora::OnboardingStep step);
+    void focusedRequirementChanged();
+    void guideRequirementChanged();
 
 private:
     void apply(std::uint64_t sequence, const Readiness &fresh);
@@ -103,6 +125,11 @@ private:
     // The end of the hot period, in the clock's uptime, and what it polls fast.
     std::optional<double> m_hotUntil;
     std::optional<Requirement> m_hotRequirement;
+
+    bool m_hasAccount = false;
+    OnboardingStep m_step = OnboardingStep::welcome;
+    std::optional<Requirement> m_focusedRequirement;
+    std::optional<Requirement> m_guideRequirement;
 };
 
 } // namespace Quillora

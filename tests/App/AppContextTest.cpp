@@ -140,3 +140,22 @@ TEST_F(AppContextTest, TheDiagnosticsLogGoesWithTheContext)
 }
 
 } // namespace
+
+// The sign-in gate reads the stored session afresh: an empty or damaged session file is no
+// account (the sign-in step), never a crash; a sound one is an account.
+TEST_F(AppContextTest, AnEmptyOrDamagedSessionFileIsNoAccount)
+{
+    const QString session = folder.filePath(u"session.json"_s);
+    const auto write = [&session](const QByteArray &bytes) {
+        QFile file(session);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    EXPECT_FALSE(context->hasStoredAccount());
+    write("");
+    EXPECT_FALSE(context->hasStoredAccount());
+    write("{ \"accessToken\": ");
+    EXPECT_FALSE(context->hasStoredAccount());
+    write(R"({"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":900000000})");
+    EXPECT_TRUE(context->hasStoredAccount());
+}

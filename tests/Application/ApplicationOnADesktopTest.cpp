@@ -348,3 +348,78 @@ TEST_F(ApplicationOnADesktop, TheTerminalStaysQuietWithoutDiagnostics)
     const QByteArray said = running.readAllStandardOutput() + running.readAllStandardError();
     EXPECT_EQ(said, QByteArray());
 }
+
+namespace {
+
+// The ids of the mapped windows titled exactly `title` and at least the main window's minimum
+// wide (the pill's panel bears the application's name too).
+QStringList visibleWindows(const QProcessEnvironment &environment, const QString &title)
+{
+    const auto xdotool = [&environment](const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(u"xdotool"_s, arguments);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    QStringList windows;
+    const QString found
+        = xdotool({ u"search"_s, u"--onlyvisible"_s, u"--name"_s, u'^' + title + u'$' });
+    for (const QString &id : found.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString geometry = xdotool({ u"getwindowgeometry"_s, id });
+        const qsizetype at = geometry.indexOf(u"Geometry: "_s);
+        if (at >= 0 && geometry.mid(at + 10).section(u'x', 0, 0).toInt() >= 1120)
+            windows.append(id);
+    }
+    return windows;
+}
+
+} // namespace
+
+// The main window is reached from each way in: a plain launch once onboarding is complete, a
+// second start after it was closed (Ctrl+W, the menu's Close), and never at a plain launch before
+// onboarding is complete.
+TEST_F(ApplicationOnADesktop, TheMainWindowComesAtEachWayIn)
+{
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        FAIL() << "xdotool is not installed";
+    storeSession();
+    QDir().mkpath(dataFolder());
+    {
+        QFile progress(dataFolder() + u"/onboarding.json"_s);
+        ASSERT_TRUE(progress.open(QIODevice::WriteOnly));
+        progress.write(R"({"hasCompletedOnboarding":true})");
+    }
+    startRunningCopy();
+    QStringList windows;
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] {
+            windows = visibleWindows(environment, u"Quillora"_s);
+            return !windows.isEmpty();
+        },
+        std::chrono::seconds(30)))
+        << "a plain launch with onboarding complete shows the window";
+    const QString window = windows.first();
+
+    // No window manager here: the window is given the focus, and the key is typed as a user would.
+    run(u"xdotool"_s, { u"windowfocus"_s, u"--sync"_s, window });
+    run(u"xdotool"_s, { u"key"_s, u"ctrl+w"_s });
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return visibleWindows(environment, u"Quillora"_s).isEmpty(); },
+        std::chrono::seconds(30)))
+        << "Ctrl+W closes the window";
+
+    startAgain();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return !visibleWindows(environment, u"Quillora"_s).isEmpty(); },
+        std::chrono::seconds(30)))
+        << "a second start brings the window back";
+}
+
+TEST_F(ApplicationOnADesktop, APlainLaunchBeforeOnboardingShowsNoWindow)
+{
+    storeSession();
+    startRunningCopy();
+    Tests::processEventsUntil([] { return false; }, std::chrono::seconds(2));
+    EXPECT_TRUE(visibleWindows(environment, u"Quillora"_s).isEmpty());
+}

@@ -100,7 +100,11 @@ protected:
     {
         ASSERT_TRUE(delegate->finishLaunching({ QStringLiteral("quillora") }));
         AppDelegate::Hooks hooks;
-        hooks.presentMainWindow = [this] { ++presented; };
+        hooks.presentMainWindow = [this] {
+            ++presented;
+            startupIdAtPresent = startupId;
+        };
+        hooks.useStartupId = [this](const QByteArray &id) { startupId = id; };
         hooks.scheduleVocabularySync = [this](double delay) { syncDelays.append(delay); };
         delegate->start(*account, *session, Environment(), hooks);
     }
@@ -112,10 +116,13 @@ protected:
     }
 
     // Starts this program again as a second copy with `arguments`; its exit code.
-    int runSecondCopy(const QStringList &arguments)
+    int runSecondCopy(const QStringList &arguments, const QByteArray &launchId = {})
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        if (!launchId.isEmpty())
+            environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromUtf8(launchId));
         environment.insert(QString::fromLatin1(childFolderVariable), folder.path());
         environment.insert(QString::fromLatin1(childArgumentsVariable),
                            arguments.join(QLatin1Char('\n')));
@@ -142,6 +149,8 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
     QUrl opened;
     int presented = 0;
+    QByteArray startupId;
+    QByteArray startupIdAtPresent;
     QList<double> syncDelays;
 };
 
@@ -199,6 +208,16 @@ TEST_F(RunningCopy, SecondPlainStartShowsTheRunningCopy)
     ASSERT_TRUE(Tests::processEventsUntil([&] { return presented == 1; }));
     EXPECT_EQ(syncDelays, QList<double> { 0.2 });
     EXPECT_TRUE(signInLines(folder.path()).isEmpty());
+}
+
+// The launcher's startup id of a second start reaches the running copy before it presents its
+// window, so the window can come forward on that launch's behalf.
+TEST_F(RunningCopy, ASecondStartHandsOverItsStartupId)
+{
+    launch();
+    ASSERT_EQ(runSecondCopy({}, "launcher-7_TIME4242"), 0);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return presented == 1; }));
+    EXPECT_EQ(startupIdAtPresent, QByteArray("launcher-7_TIME4242"));
 }
 
 // A callback parked while the running copy was not listening (it was starting, or a second copy

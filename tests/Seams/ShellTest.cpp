@@ -136,8 +136,8 @@ TEST(WindowActions, TheCurrentRoomAnswersBeforeTheWindow)
     EXPECT_EQ(actions.state(u"moveNoteToTrash:"_s), (WindowActions::State { false, {}, false }));
     EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Pin"_s);
     EXPECT_FALSE(actions.trigger(u"moveNoteToTrash:"_s));
-    // Nobody answers it: enabled, and nothing happens.
-    EXPECT_EQ(actions.state(u"bringWindowForward:"_s), WindowActions::State {});
+    // Nobody answers it: disabled, and nothing happens.
+    EXPECT_EQ(actions.state(u"bringWindowForward:"_s), (WindowActions::State { false, {}, false }));
     EXPECT_FALSE(actions.trigger(u"bringWindowForward:"_s));
 
     actions.setCurrentRoom(Room::notes);
@@ -155,7 +155,7 @@ TEST(WindowActions, TheCurrentRoomAnswersBeforeTheWindow)
     actions.setCurrentRoom(Room::notes);
     EXPECT_EQ(changed.count(), 2) << "the same room is no change";
     actions.removeRoomActions(Room::notes);
-    EXPECT_EQ(actions.state(u"moveNoteToTrash:"_s), WindowActions::State {});
+    EXPECT_EQ(actions.state(u"moveNoteToTrash:"_s), (WindowActions::State { false, {}, false }));
 }
 
 TEST(WindowActions, UpdatesTheMenuEntriesNamedAfterTheirActions)

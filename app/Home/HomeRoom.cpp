@@ -1,0 +1,306 @@
+#include "Home/HomeRoom.h"
+
+#include "Home/HomeModel.h"
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/KeyCaps.h"
+#include "Kit/Paint.h"
+#include "Kit/Rules.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Onboarding/RequirementCopy.h"
+#include "Shell/AppShell.h"
+#include "Shell/DictationKeyLabel.h"
+#include "Shell/ShellModel.h"
+#include "Shell/WindowActions.h"
+#include "Usage/UsageSummary.h"
+
+#include <QtCore/QLocale>
+
+#include <algorithm>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+
+namespace Quillora {
+
+namespace {
+
+// The ground of the home card and the usage card: ink 900 at 0.94 with a hairline inside the
+// edge, radius 12, and a soft shadow below.
+class CardGround final : public QWidget {
+public:
+    explicit CardGround(QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(30);
+        shadow->setOffset(0, 14);
+        shadow->setColor(QColor(0, 0, 0, 153));
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto &s = style::surface();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor ground = Look::color(s.ink900);
+        ground.setAlphaF(ground.alphaF() * 0.94f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ground);
+        p.drawPath(Paint::rounded(QRectF(rect()), 12));
+        Paint::strokeInside(p, QRectF(rect()), 12, 1, Look::color(s.hairline));
+    }
+};
+
+QWidget *figure(const QString &value, const QString &label, QWidget *parent)
+{
+    const auto &s = style::surface();
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *number = new TokenLabel(value, style::TypeStyle::Title, s.textPrimary, box);
+    number->setAlignment(Qt::AlignRight);
+    auto *caption = new TokenLabel(label.toUpper(), style::TypeStyle::Caption, s.textQuiet, box);
+    caption->setAlignment(Qt::AlignRight);
+    layout->addWidget(number);
+    layout->addWidget(caption);
+    // One element for assistive technology: the value and the label as written.
+    box->setAccessibleName(value + u' ' + label);
+    return box;
+}
+
+} // namespace
+
+KeyedSentence::KeyedSentence(style::TypeStyle type, const style::Pair &color, QWidget *parent)
+    : QWidget(parent)
+    , m_type(type)
+    , m_color(&color)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void KeyedSentence::setText(const QString &text)
+{
+    if (text == m_text && layout()->count() > 0)
+        return;
+    m_text = text;
+    auto *box = static_cast<QHBoxLayout *>(layout());
+    while (QLayoutItem *item = box->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QString accessible;
+    const QList<SentencePart> parts = sentenceParts(text);
+    const bool hasKey = std::any_of(parts.begin(), parts.end(), [](const SentencePart &part) {
+        return part.kind == SentencePart::Kind::key;
+    });
+    if (!hasKey) {
+        // Plain words wrap inside the card rather than running out of it.
+        auto *words = new TokenLabel(text, m_type, *m_color, this);
+        words->setWordWrap(true);
+        box->addWidget(words, 1);
+        setAccessibleName(text);
+        return;
+    }
+    for (const SentencePart &part : parts) {
+        if (part.kind == SentencePart::Kind::words) {
+            box->addWidget(new TokenLabel(part.text, m_type, *m_color, this), 0, Qt::AlignVCenter);
+        } else {
+            auto *chip = new KeyChip(part.text, false, false, this);
+            box->addWidget(chip, 0, Qt::AlignVCenter);
+        }
+        accessible += part.text;
+    }
+    box->addStretch(1);
+    setAccessibleName(accessible);
+}
+
+HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
+                   UsageSource usage, ShellModel &shell, WindowActions &actions, QWidget *parent)
+    : RoomView(Room::home, parent)
+    , m_readiness(readiness)
+    , m_key(key)
+    , m_words(std::move(words))
+    , m_usage(std::move(usage))
+    , m_shell(shell)
+    , m_actions(actions)
+{
+    const auto &s = style::surface();
+
+    // The home card.
+    m_card = new CardGround(this);
+    m_card->setFixedWidth(420);
+    auto *card = new QVBoxLayout(m_card);
+    card->setContentsMargins(32, 32, 32, 32);
+    card->setSpacing(0);
+    card->addWidget(new TokenLabel(Rooms::title(Room::home).toUpper(), style::TypeStyle::Caption,
+                                   s.textQuiet, m_card));
+    card->addSpacing(12);
+    m_stateLine = new KeyedSentence(style::TypeStyle::Display, s.textPrimary, m_card);
+    m_stateLine->setContentsMargins(-4, 0, 0, 0);
+    card->addWidget(m_stateLine);
+    m_subline = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textQuiet, m_card);
+    m_subline->setWordWrap(true);
+    m_subline->setContentsMargins(0, 8, 0, 0);
+    card->addWidget(m_subline);
+    // The gaps ride on the widgets, so a hidden subline takes its gap with it.
+    auto *newNoteRow = new QWidget(m_card);
+    auto *newNoteBox = new QVBoxLayout(newNoteRow);
+    newNoteBox->setContentsMargins(0, 32, 0, 0);
+    m_newNote
+        = new TextButton(Strings::get(Strings::Key::newNote), TextButton::secondary(), newNoteRow);
+    newNoteBox->addWidget(m_newNote, 0, Qt::AlignLeft);
+    card->addWidget(newNoteRow);
+    connect(m_newNote, &QAbstractButton::clicked, this, [this] {
+        // The room changes at once; the note arrives when the notes room has made it.
+        m_shell.go(Room::notes);
+        m_actions.trigger(AppShell::newNoteAction.toString());
+    });
+
+    m_repair = new QWidget(m_card);
+    auto *repair = new QVBoxLayout(m_repair);
+    repair->setContentsMargins(0, 16, 0, 0);
+    repair->setSpacing(12);
+    m_repairGuidance
+        = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textQuiet, m_repair);
+    m_repairGuidance->setWordWrap(true);
+    m_repairButton = new TextButton(QString(), TextButton::primary(), m_repair);
+    repair->addWidget(m_repairGuidance);
+    repair->addWidget(m_repairButton, 0, Qt::AlignLeft);
+    card->addWidget(m_repair);
+    connect(m_repairButton, &QAbstractButton::clicked, this, [this] {
+        const std::optional<Requirement> broken = m_readiness.readiness().mostUrgent();
+        if (!broken)
+            return;
+        m_readiness.setFocusedRequirement(broken);
+        m_shell.go(Room::settings);
+    });
+
+    m_totals = new QWidget(this);
+    new QHBoxLayout(m_totals);
+    m_usageCard = new CardGround(this);
+    // Quiet rather than disabled ink: the disabled ink fails the contrast text needs (2.6:1).
+    m_footnote = new TokenLabel(QString(), style::TypeStyle::Numeral, s.textQuiet, this);
+
+    // The card sits at the middle of the leading side; the totals in the top trailing corner,
+    // the usage card in the bottom trailing one, the footnote in the bottom leading one.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(48, 0, 48, 0);
+    grid->setSpacing(0);
+    grid->addItem(new QSpacerItem(0, 44, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 1);
+    grid->addWidget(m_totals, 1, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(m_footnote, 3, 0, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(m_usageCard, 3, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addItem(new QSpacerItem(0, 32, QSizePolicy::Minimum, QSizePolicy::Fixed), 4, 1);
+    // The card is centred in the room's whole height, over the other layers' rows.
+    grid->addWidget(m_card, 0, 0, 5, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(&m_readiness, &ReadinessStore::readinessChanged, this, &HomeRoom::refresh);
+    connect(&m_key, &DictationKeyLabel::textChanged, this, &HomeRoom::refresh);
+    refresh();
+    refreshUsage();
+}
+
+void HomeRoom::refresh()
+{
+    const HomeModel home(m_readiness.readiness(), {}, false, QDateTime::currentDateTime(),
+                         NoteCalendar::Calendar());
+    const QString key = m_key.text();
+    m_stateLine->setText(home.stateLine(key));
+    const std::optional<Requirement> broken = home.brokenRequirement();
+    m_subline->setVisible(!broken);
+    m_newNote->parentWidget()->setVisible(!broken);
+    m_repair->setVisible(broken.has_value());
+    if (broken) {
+        const RequirementStatus status = m_readiness.readiness()[*broken];
+        const RequirementPresentation presentation
+            = RequirementCopy::presentation(*broken, status, m_words);
+        m_repairGuidance->setText(presentation.note.value_or(m_words.location(*broken)));
+        m_repairButton->setText(RequirementCopy::repairMenuTitle(*broken, status));
+        m_repairButton->setAccessibleName(m_repairButton->text());
+        m_repairButton->updateGeometry();
+    } else {
+        m_subline->setText(home.stateSubline(key));
+    }
+}
+
+void HomeRoom::reloadUsage()
+{
+    m_days = m_usage ? m_usage() : QList<UsageDay>();
+    refreshUsage();
+}
+
+void HomeRoom::refreshUsage()
+{
+    const auto &s = style::surface();
+    const UsageSummary summary = UsageSummary::of(m_days);
+    const bool used = summary.daysUsed > 0;
+
+    auto *totals = static_cast<QHBoxLayout *>(m_totals->layout());
+    while (QLayoutItem *item = totals->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    totals->setContentsMargins(0, 0, 0, 0);
+    totals->setSpacing(32);
+    if (used) {
+        totals->addWidget(figure(QLocale().toString(summary.totalWords),
+                                 Strings::get(Strings::Key::usageWords), m_totals),
+                          0, Qt::AlignTop);
+        totals->addWidget(figure(QString::number(summary.daysUsed),
+                                 Strings::get(summary.daysUsed == 1 ? Strings::Key::usageDay
+                                                                    : Strings::Key::usageDays),
+                                 m_totals),
+                          0, Qt::AlignTop);
+        if (summary.wordsPerMinute() > 0)
+            totals->addWidget(figure(QString::number(summary.wordsPerMinute()),
+                                     Strings::get(Strings::Key::usageWordsAMinute), m_totals),
+                              0, Qt::AlignTop);
+    }
+    m_totals->setVisible(used);
+
+    delete m_usageCard->layout();
+    qDeleteAll(m_usageCard->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    if (used) {
+        auto *card = new QVBoxLayout(m_usageCard);
+        card->setContentsMargins(24, 24, 24, 24);
+        card->setSpacing(12);
+        card->addWidget(new TokenLabel(Strings::get(Strings::Key::usageSectionTitle).toUpper(),
+                                       style::TypeStyle::Caption, s.textQuiet, m_usageCard));
+        // The activity map takes this place when it lands; until then the card says what it
+        // will show.
+        auto *map = new TokenLabel(QStringLiteral("The activity map is on its way."),
+                                   style::TypeStyle::Secondary, s.textQuiet, m_usageCard);
+        map->setObjectName(QStringLiteral("heatmapPlaceholder"));
+        map->setMinimumSize(360, 96);
+        map->setAlignment(Qt::AlignCenter);
+        card->addWidget(map);
+    }
+    m_usageCard->setVisible(used);
+
+    if (summary.firstDay) {
+        const qint64 days = summary.firstDay->date().daysTo(QDate::currentDate());
+        m_footnote->setText(Strings::format(
+            Strings::Key::usageFieldCaption,
+            { std::int64_t(std::max<qint64>(days, 0) + 1), std::int64_t(summary.daysUsed) }));
+    }
+    m_footnote->setVisible(summary.firstDay.has_value());
+}
+
+void HomeRoom::didActivate(bool first)
+{
+    Q_UNUSED(first)
+    // Every visit reads the usage file again.
+    reloadUsage();
+}
+
+} // namespace Quillora

@@ -1,0 +1,518 @@
+#include "Shell/AppShell.h"
+
+#include "Base/Assert.h"
+#include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Shell/RoomView.h"
+#include "Shell/ShellView.h"
+#include "Shell/TextResponder.h"
+#include "Shell/WindowFrame.h"
+#include "WindowHints.h"
+
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMenuBar>
+
+namespace Quillora {
+
+namespace {
+
+// Stands in for a face whose screens are not built yet.
+QWidget *placeholderFace(const QString &title, const QString &line, QWidget *parent)
+{
+    const auto &s = style::surface();
+    auto *face = new QWidget(parent);
+    face->setObjectName(QStringLiteral("placeholderFace"));
+    auto *layout = new QVBoxLayout(face);
+    layout->setContentsMargins(48, 40, 48, 40);
+    layout->setSpacing(8);
+    layout->addWidget(new TokenLabel(title, style::TypeStyle::Display, s.textPrimary));
+    auto *words = new TokenLabel(line, style::TypeStyle::Body, s.textQuiet);
+    words->setWordWrap(true);
+    layout->addWidget(words);
+    layout->addStretch(1);
+    return face;
+}
+
+// The onboarding face until its screens are built: it says where the user is and, at the
+// sign-in step, offers the sign-in.
+class OnboardingPlaceholder final : public QWidget {
+public:
+    OnboardingPlaceholder(const ReadinessStore &readiness, std::function<void()> signIn,
+                          QWidget *parent)
+        : QWidget(parent)
+        , m_readiness(readiness)
+    {
+        setObjectName(QStringLiteral("placeholderFace"));
+        const auto &s = style::surface();
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(48, 40, 48, 40);
+        layout->setSpacing(8);
+        layout->addWidget(new TokenLabel(QStringLiteral("Welcome to Quillora"),
+                                         style::TypeStyle::Display, s.textPrimary, this));
+        m_line = new TokenLabel(QString(), style::TypeStyle::Body, s.textQuiet, this);
+        m_line->setWordWrap(true);
+        layout->addWidget(m_line);
+        m_signIn = new TextButton(QStringLiteral("Sign in…"), TextButton::primary(), this);
+        layout->addSpacing(16);
+        layout->addWidget(m_signIn, 0, Qt::AlignLeft);
+        layout->addStretch(1);
+        connect(m_signIn, &QAbstractButton::clicked, this, [signIn = std::move(signIn)] {
+            if (signIn)
+                signIn();
+        });
+        connect(&readiness, &ReadinessStore::stepChanged, this, [this] { refresh(); });
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        const bool signingIn = m_readiness.step() == OnboardingStep::signIn;
+        m_line->setText(signingIn
+                            ? QStringLiteral("Sign in to use Quillora. The sign-in opens in your "
+                                             "browser and comes back here.")
+                            : QStringLiteral("Setting up is on its way."));
+        m_signIn->setVisible(signingIn);
+    }
+
+    const ReadinessStore &m_readiness;
+    TokenLabel *m_line;
+    TextButton *m_signIn;
+};
+
+QList<QRect> availableScreens()
+{
+    QList<QRect> screens;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->availableGeometry());
+    }
+    return screens;
+}
+
+QSize minimumWindowSize()
+{
+    return WindowGeometry::minimumSize.toSize();
+}
+
+} // namespace
+
+AppShell::AppShell(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_models(*m_deps.preferences)
+{
+    QUILLORA_ASSERT(m_deps.readiness, return );
+    ReadinessStore *readiness = m_deps.readiness;
+    connect(readiness, &ReadinessStore::stepChanged, this, &AppShell::refreshFace);
+    connect(readiness, &ReadinessStore::hasAccountChanged, this, &AppShell::refreshFace);
+    connect(readiness, &ReadinessStore::readinessChanged, this, &AppShell::refreshFace);
+    connect(readiness, &ReadinessStore::guideRequirementChanged, this, [this] {
+        refreshFace();
+        if (m_deps.readiness->guideRequirement())
+            enterGuideMode();
+        else
+            exitGuideMode();
+    });
+    connect(&m_models.shell(), &ShellModel::roomChanged, this, [this](Room room) {
+        m_models.actions().setCurrentRoom(room);
+        updateTitle();
+    });
+    m_models.actions().setCurrentRoom(m_models.shell().room());
+    if (m_deps.themes)
+        connect(m_deps.themes, &ThemeStore::themeChanged, this, &AppShell::applyTheme);
+    registerWindowActions();
+}
+
+AppShell::~AppShell()
+{
+    if (m_window && m_window->isVisible())
+        saveFrame();
+}
+
+ShellView *AppShell::shellView() const
+{
+    return m_shellView.data();
+}
+
+bool AppShell::isShowingShell() const
+{
+    const ReadinessStore &readiness = *m_deps.readiness;
+    return readiness.progress().hasCompletedOnboarding && readiness.step() == OnboardingStep::allSet
+        && readiness.hasAccount();
+}
+
+void AppShell::makeWindow()
+{
+    m_window = std::make_unique<MainWindow>();
+    MainWindow *window = m_window.get();
+    window->setMinimumSize(minimumWindowSize());
+    std::optional<QRect> saved;
+    if (const std::optional<QJsonValue> stored
+        = m_deps.preferences->value(WindowFrame::key.toString()))
+        saved = WindowFrame::decode(*stored);
+    window->setGeometry(WindowFrame::place(saved, availableScreens()));
+    window->shouldClose = [this] { return shouldClose(); };
+    connect(window, &MainWindow::closed, this, &AppShell::windowClosed);
+    connect(window, &MainWindow::becameActive, this, &AppShell::updateTitle);
+    if (m_deps.installMenu)
+        m_deps.installMenu(*window->menuBar(), *this);
+    window->setFace(MainWindow::Face::onboarding,
+                    m_deps.makeOnboarding
+                        ? m_deps.makeOnboarding(window)
+                        : new OnboardingPlaceholder(*m_deps.readiness, m_deps.beginSignIn, window));
+    window->setFace(MainWindow::Face::guide,
+                    m_deps.makeGuideCard
+                        ? m_deps.makeGuideCard(window)
+                        : placeholderFace(QStringLiteral("Quillora"),
+                                          QStringLiteral("Turn the switch on, then come back."),
+                                          window));
+    refreshFace();
+    applyTheme();
+    Q_EMIT windowMade(window);
+}
+
+void AppShell::refreshFace()
+{
+    if (!m_window)
+        return;
+    MainWindow::Face face = MainWindow::Face::onboarding;
+    if (m_deps.readiness->guideRequirement())
+        face = MainWindow::Face::guide;
+    else if (isShowingShell())
+        face = MainWindow::Face::shell;
+    if (face == MainWindow::Face::shell && !m_shellView) {
+        // The rooms are made the first time they are shown, not with the window.
+        RoomMaker maker = m_deps.makeRoom;
+        auto *view = new ShellView(
+            m_models.shell(),
+            [this, maker](Room room, QWidget *parent) -> RoomView * {
+                if (maker)
+                    return maker(room, m_models, parent);
+                return new PlaceholderRoom(room, parent);
+            },
+            m_window.get());
+        m_shellView = view;
+        m_window->setFace(MainWindow::Face::shell, view);
+        connect(&view->host(), &RoomHost::titleForWindowChanged, this, &AppShell::updateTitle);
+    }
+    m_window->showFace(face);
+    updateTitle();
+}
+
+void AppShell::present()
+{
+    m_deps.readiness->setHasAccount(m_deps.hasAccount ? m_deps.hasAccount() : false);
+    if (!m_window)
+        makeWindow();
+    MainWindow *window = m_window.get();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // Activation is the desktop's to grant: a launch's startup id lends it the time of the
+    // user's own action, without which a desktop such as GNOME leaves the window behind.
+    if (!m_startupId.isEmpty() && m_deps.hints)
+        m_deps.hints->activate(window->winId(), m_startupId);
+    m_startupId.clear();
+    m_deps.readiness->windowDidAppear();
+    if (!m_deps.makeOnboarding && m_deps.beginSignIn
+        && window->face() == MainWindow::Face::onboarding
+        && m_deps.readiness->step() == OnboardingStep::signIn)
+        m_deps.beginSignIn();
+}
+
+void AppShell::presentIfReady()
+{
+    ReadinessStore &readiness = *m_deps.readiness;
+    if (!readiness.isBundleSane()) {
+        showOnboarding();
+        return;
+    }
+    if (readiness.progress().hasCompletedOnboarding)
+        present();
+}
+
+void AppShell::showOnboarding()
+{
+    ReadinessStore &readiness = *m_deps.readiness;
+    const bool account = m_deps.hasAccount && m_deps.hasAccount();
+    readiness.setStep(OnboardingFlow::start(readiness.readiness(), std::nullopt, false,
+                                            readiness.isBundleSane(), account));
+    present();
+}
+
+void AppShell::showSettings(std::optional<Requirement> focusing)
+{
+    if (!(m_deps.hasAccount && m_deps.hasAccount())) {
+        showOnboarding();
+        return;
+    }
+    ReadinessStore &readiness = *m_deps.readiness;
+    readiness.setStep(OnboardingStep::allSet);
+    readiness.setFocusedRequirement(focusing);
+    m_models.shell().setRoom(Room::settings);
+    present();
+}
+
+void AppShell::openSettingsFromMenu()
+{
+    if (m_deps.readiness->progress().hasCompletedOnboarding && m_deps.hasAccount
+        && m_deps.hasAccount())
+        showSettings(std::nullopt);
+    else
+        showOnboarding();
+}
+
+void AppShell::reevaluateAccountGate()
+{
+    ReadinessStore &readiness = *m_deps.readiness;
+    const bool account = m_deps.hasAccount && m_deps.hasAccount();
+    readiness.setHasAccount(account);
+    if (!account) {
+        readiness.setStep(OnboardingStep::signIn);
+        m_models.shell().setRoom(Room::home);
+        return;
+    }
+    if (readiness.step() == OnboardingStep::signIn)
+        readiness.setStep(OnboardingFlow::start(readiness.readiness(), std::nullopt,
+                                                readiness.progress().hasCompletedOnboarding,
+                                                readiness.isBundleSane(), true));
+}
+
+void AppShell::openLastNoteForWriting()
+{
+    present();
+    m_models.shell().go(Room::notes);
+    updateTitle();
+    m_models.actions().trigger(openLastNoteAction.toString());
+}
+
+void AppShell::newNote()
+{
+    routeToRoom(newNoteAction.toString(), Room::notes);
+}
+
+void AppShell::routeToRoom(const QString &action, Room room)
+{
+    present();
+    m_models.shell().go(room);
+    updateTitle();
+    // Once the room is current its own answer to the action comes first; a room that does not
+    // answer it (not built yet) leaves the window's, which must not come back here.
+    if (m_routing)
+        return;
+    m_routing = true;
+    m_models.actions().trigger(action);
+    m_routing = false;
+}
+
+void AppShell::updateTitle()
+{
+    if (!m_window)
+        return;
+    QString title = QStringLiteral("Quillora");
+    if (m_deps.readiness && !m_deps.readiness->guideRequirement() && isShowingShell() && m_shellView
+        && m_models.shell().room() == Room::notes) {
+        if (RoomView *view = m_shellView->host().currentView()) {
+            const QString roomTitle = view->titleForWindow();
+            if (!roomTitle.isEmpty())
+                title = roomTitle;
+        }
+    }
+    if (m_window->windowTitle() != title)
+        m_window->setWindowTitle(title);
+}
+
+bool AppShell::shouldClose()
+{
+    if (m_shellView && !m_shellView->host().allowsClose()) {
+        // A page whose save failed is never hidden; the notice itself is on the page.
+        if (m_deps.beep)
+            m_deps.beep();
+        else
+            QApplication::beep();
+        return false;
+    }
+    return true;
+}
+
+void AppShell::windowClosed()
+{
+    if (m_shellView)
+        m_shellView->host().windowWillClose();
+    if (!m_isGuideMode)
+        saveFrame();
+    ReadinessStore &readiness = *m_deps.readiness;
+    readiness.setWindowVisible(false);
+    readiness.exitGuideMode(false);
+    readiness.restartTimer();
+    if (!m_hasPulsed) {
+        m_hasPulsed = true;
+        Q_EMIT menuBarPulse();
+    }
+}
+
+void AppShell::saveFrame()
+{
+    if (!m_window)
+        return;
+    const QRect frame
+        = m_isGuideMode && m_frameBeforeGuide ? *m_frameBeforeGuide : m_window->normalGeometry();
+    if (frame.isValid())
+        m_deps.preferences->setValue(WindowFrame::key.toString(), WindowFrame::encode(frame));
+}
+
+void AppShell::enterGuideMode()
+{
+    if (!m_window || m_isGuideMode)
+        return;
+    MainWindow *window = m_window.get();
+    m_isGuideMode = true;
+    m_frameBeforeGuide = window->normalGeometry();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const bool visible = window->isVisible();
+    window->setMinimumSize(360, 230);
+    // Changing the flags of a shown window hides it; it is shown again at once.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->setGeometry(WindowFrame::guideCard(available, margins));
+    if (visible)
+        window->show();
+    if (m_deps.hints)
+        m_deps.hints->setOnAllDesktops(window->winId(), true);
+}
+
+void AppShell::exitGuideMode()
+{
+    if (!m_window || !m_isGuideMode)
+        return;
+    MainWindow *window = m_window.get();
+    m_isGuideMode = false;
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    window->setMinimumSize(minimumWindowSize());
+    if (m_frameBeforeGuide)
+        window->setGeometry(*m_frameBeforeGuide);
+    m_frameBeforeGuide.reset();
+    if (m_deps.hints)
+        m_deps.hints->setOnAllDesktops(window->winId(), false);
+    if (visible) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void AppShell::zoom()
+{
+    if (!m_window)
+        return;
+    MainWindow *window = m_window.get();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Zoomed, the window keeps its place across, takes the screen's height and the default width.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QRect available = screen->availableGeometry();
+    const int decorations = frame.height() - client.height();
+    const QRect zoomed(client.x(), available.y() + (client.y() - frame.y()),
+                       int(WindowGeometry::defaultSize.width()), available.height() - decorations);
+    if (client == zoomed && m_frameBeforeZoom) {
+        window->setGeometry(*m_frameBeforeZoom);
+        m_frameBeforeZoom.reset();
+        return;
+    }
+    m_frameBeforeZoom = client;
+    window->setGeometry(zoomed);
+}
+
+void AppShell::applyTheme()
+{
+    if (!m_window || !m_deps.hints)
+        return;
+    ThemeVariant variant = ThemeVariant::none;
+    if (m_deps.themes) {
+        switch (m_deps.themes->theme()) {
+        case AppTheme::System:
+            break;
+        case AppTheme::Light:
+            variant = ThemeVariant::light;
+            break;
+        case AppTheme::Dark:
+            variant = ThemeVariant::dark;
+            break;
+        }
+    }
+    m_deps.hints->setThemeVariant(m_window->winId(), variant);
+}
+
+void AppShell::registerWindowActions()
+{
+    WindowActions &actions = m_models.actions();
+    actions.setFocusResponder(&TextResponder::answer);
+    const auto always = [](std::function<void()> run) {
+        return WindowActions::Handler { std::move(run), {}, {} };
+    };
+    actions.addWindowAction(QStringLiteral("openSettingsFromMenu:"),
+                            always([this] { openSettingsFromMenu(); }));
+    actions.addWindowAction(QStringLiteral("bringWindowForward:"), always([this] { present(); }));
+    actions.addWindowAction(newNoteAction.toString(), always([this] { newNote(); }));
+    // Commands the notes room answers, from any other room: the window opens that room first.
+    for (const char16_t *action : { u"openNoteQuickly:", u"searchAllNotes:" }) {
+        actions.addWindowAction(QString::fromUtf16(action), always([this, action] {
+                                    routeToRoom(QString::fromUtf16(action), Room::notes);
+                                }));
+    }
+    const std::pair<const char16_t *, Room> rooms[] = {
+        { u"goHome:", Room::home },         { u"goNotes:", Room::notes },
+        { u"goHistory:", Room::history },   { u"goDictionary:", Room::dictionary },
+        { u"goSnippets:", Room::snippets }, { u"goStyle:", Room::style },
+    };
+    for (const auto &[action, room] : rooms) {
+        actions.addWindowAction(QString::fromUtf16(action), always([this, room = room] {
+                                    present();
+                                    m_models.shell().go(room);
+                                    updateTitle();
+                                }));
+    }
+    actions.addWindowAction(QStringLiteral("performClose:"), always([this] {
+                                if (m_window)
+                                    m_window->close();
+                            }));
+    actions.addWindowAction(QStringLiteral("performMiniaturize:"), always([this] {
+                                if (m_window)
+                                    m_window->showMinimized();
+                            }));
+    actions.addWindowAction(QStringLiteral("performZoom:"), always([this] { zoom(); }));
+    actions.addWindowAction(QStringLiteral("toggleFullScreen:"), always([this] {
+                                if (!m_window)
+                                    return;
+                                if (m_window->isFullScreen())
+                                    m_window->showNormal();
+                                else
+                                    m_window->showFullScreen();
+                            }));
+    actions.addWindowAction(QStringLiteral("arrangeInFront:"), always([this] { present(); }));
+    actions.addWindowAction(QStringLiteral("hide:"), always([this] {
+                                if (m_window)
+                                    m_window->close();
+                            }));
+    actions.addWindowAction(QStringLiteral("terminate:"), always([] { QCoreApplication::quit(); }));
+}
+
+} // namespace Quillora

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Onboarding/Requirement.h"
+#include "Shell/MainWindow.h"
+#include "Shell/WindowModels.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenuBar;
+
+namespace Quillora {
+
+class PreferenceStore;
+class ReadinessStore;
+class RoomView;
+class ShellView;
+class ThemeStore;
+class WindowHints;
+
+// The main window's controller, one per process: it makes the window on its first present,
+// decides what it shows (onboarding, the rooms, or the guide card), keeps the sign-in gate,
+// shrinks the window into the floating guide card and back, answers whether the window may
+// close, keeps its frame and title, and is where every entry point of the application arrives
+// (the tray, the pill, a second launch, the sign-in callback, the menus).
+class AppShell final : public QObject {
+    Q_OBJECT
+public:
+    using RoomMaker = std::function<RoomView *(Room room, WindowModels &window, QWidget *parent)>;
+    using ViewMaker = std::function<QWidget *(QWidget *parent)>;
+
+    struct Dependencies {
+        ReadinessStore *readiness = nullptr;
+        PreferenceStore *preferences = nullptr;
+        // Whether a session is stored on this computer, read afresh on every call.
+        std::function<bool()> hasAccount;
+        // The rooms; placeholders where none is given.
+        RoomMaker makeRoom;
+        // The onboarding screens and the guide card; placeholders until they are built.
+        ViewMaker makeOnboarding;
+        // Starts the sign-in in the browser. While onboarding is a placeholder, presenting the
+        // window at the sign-in step starts it too, so a signed-out user always has a way in.
+        std::function<void()> beginSignIn;
+        ViewMaker makeGuideCard;
+        // Fills the window's menu bar; none leaves it empty.
+        std::function<void(QMenuBar &, AppShell &)> installMenu;
+        // The window manager's hints; none where there is no window manager to ask.
+        WindowHints *hints = nullptr;
+        ThemeStore *themes = nullptr;
+        // The desktop's beep; QApplication::beep when empty.
+        std::function<void()> beep;
+    };
+
+    // The window action a room answers to put the caret at the end of the open page.
+    static constexpr QStringView openLastNoteAction = u"openLastNoteForWriting";
+    static constexpr QStringView newNoteAction = u"newNote:";
+
+    explicit AppShell(Dependencies dependencies, QObject *parent = nullptr);
+    ~AppShell() override;
+
+    // Shows the window (made on the first call) and asks for it to be active.
+    void present();
+    // Restarts onboarding at its first step and presents.
+    void showOnboarding();
+    // The settings room, landing on `focusing` when given; onboarding without an account.
+    void showSettings(std::optional<Requirement> focusing = std::nullopt);
+    // "Settings…": settings once onboarding is complete with an account, else onboarding.
+    void openSettingsFromMenu();
+    // After every sign-in and sign-out.
+    void reevaluateAccountGate();
+    // The pill's notebook end: the notes room with the caret at the end of the open page.
+    void openLastNoteForWriting();
+    // "New Note": the notes room with a new note.
+    void newNote();
+    // A plain launch: the window when the installation is whole and onboarding is complete;
+    // the blocked step when the installation is damaged; nothing otherwise.
+    void presentIfReady();
+    // The launch that asked for the window (another copy's startup id): the next present
+    // activates the window on its behalf.
+    void setStartupId(const QByteArray &startupId) { m_startupId = startupId; }
+
+    bool isShowingShell() const;
+    bool isGuideMode() const { return m_isGuideMode; }
+    MainWindow *window() const { return m_window.get(); }
+    ShellView *shellView() const;
+    WindowModels &models() { return m_models; }
+    void updateTitle();
+
+Q_SIGNALS:
+    // The first time the window closes in a run: the tray glyph pulses once.
+    void menuBarPulse();
+    void windowMade(Quillora::MainWindow *window);
+
+private:
+    void makeWindow();
+    void refreshFace();
+    void enterGuideMode();
+    void exitGuideMode();
+    void applyTheme();
+    void zoom();
+    void saveFrame();
+    bool shouldClose();
+    void windowClosed();
+    void registerWindowActions();
+    // Presents, moves to `room` and hands it `action`.
+    void routeToRoom(const QString &action, Room room);
+
+    Dependencies m_deps;
+    WindowModels m_models;
+    std::unique_ptr<MainWindow> m_window;
+    QPointer<ShellView> m_shellView;
+    bool m_isGuideMode = false;
+    std::optional<QRect> m_frameBeforeGuide;
+    std::optional<QRect> m_frameBeforeZoom;
+    bool m_hasPulsed = false;
+    bool m_routing = false;
+    QByteArray m_startupId;
+};
+
+} // namespace Quillora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtWidgets/QMainWindow>
+
+#include <functional>
+
+class QStackedWidget;
+
+namespace Quillora {
+
+// The one main window: the window manager's own decorations, the menu bar under the title bar,
+// and one of three faces: onboarding, the rooms, or the compact guide card. It only asks its
+// controller before it closes and tells it what happened; it decides nothing itself.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Face { onboarding, shell, guide };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // Asked before the window closes (Alt+F4, the close button, Ctrl+W); false keeps it open.
+    std::function<bool()> shouldClose;
+
+    // The faces are made by the controller and handed over once; the window owns them.
+    void setFace(Face face, QWidget *view);
+    QWidget *faceView(Face face) const;
+    void showFace(Face face);
+    Face face() const { return m_face; }
+
+Q_SIGNALS:
+    void closed();
+    void fullScreenChanged(bool fullScreen);
+    void becameActive();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QStackedWidget *m_faces;
+    QWidget *m_views[3] = {};
+    Face m_face = Face::onboarding;
+};
+
+} // namespace Quillora

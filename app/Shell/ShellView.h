@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Kit/WindowShell.h"
+#include "Shell/RoomHost.h"
+
+#include <QtWidgets/QWidget>
+
+namespace Quillora {
+
+class FieldView;
+class RoomTransition;
+class ShellModel;
+class WindowShell;
+
+// What the main window shows once onboarding is complete: the rail of rooms (Settings at its
+// foot), the field behind the content at the current room's grade, and the current room, which
+// follows the shell model. A change of room slides the rail's accent rule and brings the new
+// room in with the room transition; a move without animation (opening settings, signing out)
+// jumps.
+class ShellView final : public QWidget {
+    Q_OBJECT
+public:
+    ShellView(ShellModel &shell, RoomHost::Maker maker, QWidget *parent = nullptr);
+
+    RoomHost &host() const { return *m_host; }
+    WindowShell &chrome() const { return *m_chrome; }
+    FieldView &field() const { return *m_field; }
+    RoomTransition &transition() const { return *m_transition; }
+    // The margins the current room's content mode gives it inside the page.
+    QMargins roomMargins() const;
+
+private:
+    void showRoom(Room room, bool animated);
+    QList<RailItem> railItems(bool footer) const;
+    QPixmap roomPicture() const;
+
+    ShellModel &m_shell;
+    QWidget *m_stage;
+    FieldView *m_field;
+    RoomHost *m_host;
+    RoomTransition *m_transition;
+    WindowShell *m_chrome;
+};
+
+} // namespace Quillora

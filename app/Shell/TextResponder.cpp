@@ -1,0 +1,100 @@
+#include "Shell/TextResponder.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+
+namespace Quillora::TextResponder {
+
+namespace {
+
+template<typename Edit>
+std::optional<WindowActions::Handler> forEdit(Edit *edit, const QString &action,
+                                              WindowActions::Via via)
+{
+    using Handler = WindowActions::Handler;
+    const bool writable = !edit->isReadOnly();
+    const auto when = [](bool enabled) { return [enabled] { return enabled; }; };
+    const bool selected = edit->textCursor().hasSelection();
+    if (action == u"undo:")
+        return Handler { [edit] { edit->undo(); },
+                         when(writable && edit->document()->isUndoAvailable()),
+                         {} };
+    if (action == u"redo:")
+        return Handler { [edit] { edit->redo(); },
+                         when(writable && edit->document()->isRedoAvailable()),
+                         {} };
+    if (action == u"cut:")
+        return Handler { [edit] { edit->cut(); }, when(writable && selected), {} };
+    if (action == u"copy:")
+        return Handler { [edit] { edit->copy(); }, when(selected), {} };
+    if (action == u"paste:" || action == u"pasteAsPlainText:")
+        return Handler { [edit] { edit->paste(); }, when(writable && edit->canPaste()), {} };
+    if (action == u"selectAll:")
+        return Handler { [edit] { edit->selectAll(); }, {}, {} };
+    if (action == u"delete:")
+        return Handler { [edit] { edit->textCursor().removeSelectedText(); },
+                         when(writable && selected),
+                         {} };
+    if (action == u"moveNoteToTrash:" && via == WindowActions::Via::key)
+        return Handler { [edit] {
+                            QTextCursor cursor = edit->textCursor();
+                            if (!cursor.hasSelection())
+                                cursor.movePosition(QTextCursor::PreviousWord,
+                                                    QTextCursor::KeepAnchor);
+                            cursor.removeSelectedText();
+                            edit->setTextCursor(cursor);
+                        },
+                         when(writable),
+                         {} };
+    return std::nullopt;
+}
+
+std::optional<WindowActions::Handler> forLine(QLineEdit *edit, const QString &action,
+                                              WindowActions::Via via)
+{
+    using Handler = WindowActions::Handler;
+    const bool writable = !edit->isReadOnly();
+    const auto when = [](bool enabled) { return [enabled] { return enabled; }; };
+    const bool selected = edit->hasSelectedText();
+    if (action == u"undo:")
+        return Handler { [edit] { edit->undo(); }, when(edit->isUndoAvailable()), {} };
+    if (action == u"redo:")
+        return Handler { [edit] { edit->redo(); }, when(edit->isRedoAvailable()), {} };
+    if (action == u"cut:")
+        return Handler { [edit] { edit->cut(); }, when(writable && selected), {} };
+    if (action == u"copy:")
+        return Handler { [edit] { edit->copy(); }, when(selected), {} };
+    if (action == u"paste:" || action == u"pasteAsPlainText:")
+        return Handler { [edit] { edit->paste(); }, when(writable), {} };
+    if (action == u"selectAll:")
+        return Handler { [edit] { edit->selectAll(); }, {}, {} };
+    if (action == u"delete:")
+        return Handler { [edit] { edit->del(); }, when(writable && selected), {} };
+    if (action == u"moveNoteToTrash:" && via == WindowActions::Via::key)
+        return Handler { [edit] {
+                            if (!edit->hasSelectedText())
+                                edit->cursorWordBackward(true);
+                            edit->del();
+                        },
+                         when(writable),
+                         {} };
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<WindowActions::Handler> answer(const QString &action, WindowActions::Via via)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        return forLine(line, action, via);
+    if (auto *text = qobject_cast<QTextEdit *>(focus))
+        return forEdit(text, action, via);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        return forEdit(plain, action, via);
+    return std::nullopt;
+}
+
+} // namespace Quillora::TextResponder

@@ -1,0 +1,42 @@
+#include "Storage/PreferenceFile.h"
+
+#include "Base/Json.h"
+
+namespace Quillora {
+
+namespace {
+QJsonObject decode(const QByteArray &bytes)
+{
+    return Json::parseObject(bytes);
+}
+} // namespace
+
+FilePreferenceStore::FilePreferenceStore(const QString &folder)
+    : m_file(folder, fileName(), {}, [](const QByteArray &bytes) { decode(bytes); })
+{
+    Loaded<QJsonObject> loaded = m_file.load(decode, QJsonObject());
+    m_values = std::move(loaded.value);
+    m_loadState = loaded.state;
+}
+
+std::optional<QJsonValue> FilePreferenceStore::value(const QString &key) const
+{
+    const auto found = m_values.constFind(key);
+    if (found == m_values.constEnd() || found->isNull() || found->isUndefined())
+        return std::nullopt;
+    return *found;
+}
+
+void FilePreferenceStore::setValue(const QString &key, const QJsonValue &value)
+{
+    if (m_values.value(key) == value && m_values.contains(key))
+        return;
+    m_values.insert(key, value);
+    try {
+        m_file.save(Json::serialize(m_values));
+    } catch (const Error &) {
+        // Logged by the file store; the value holds for this run.
+    }
+}
+
+} // namespace Quillora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "WindowHints.h"
+
+#include <QtCore/QByteArray>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace Quillora {
+
+// Extended window manager hints over a connection of its own. Sticky and all-desktops are both
+// asked for: mutter follows _NET_WM_STATE_STICKY, openbox _NET_WM_DESKTOP 0xFFFFFFFF, and each
+// ignores the other. A mapped window is asked through client messages to the root window (as
+// the hints' specification requires); an unmapped one gets the properties it will be mapped
+// with.
+class X11WindowHints final : public WindowHints {
+public:
+    X11WindowHints();
+    ~X11WindowHints() override;
+    X11WindowHints(const X11WindowHints &) = delete;
+    X11WindowHints &operator=(const X11WindowHints &) = delete;
+
+    Availability availability() const override;
+    ActionResult setOnAllDesktops(quintptr window, bool on) override;
+    ActionResult setThemeVariant(quintptr window, ThemeVariant variant) override;
+    ActionResult activate(quintptr window, const QByteArray &startupId) override;
+
+    // The time a startup id carries ("…_TIME12345"), or 0 when it carries none.
+    static std::uint32_t startupTime(const QByteArray &startupId);
+
+private:
+    std::uint32_t atom(const char *name);
+    bool isMapped(std::uint32_t window);
+    std::uint32_t currentDesktop();
+    void startupMessage(const QByteArray &text);
+    void clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
+                       std::uint32_t d2);
+
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
+
+} // namespace Quillora

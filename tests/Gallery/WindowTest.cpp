@@ -1,0 +1,193 @@
+#include "GalleryFixture.h"
+#include "ViewChecks.h"
+
+#include "Home/HomeRoom.h"
+#include "Kit/Buttons.h"
+#include "Kit/FieldView.h"
+#include "Kit/Icons.h"
+#include "Kit/Rules.h"
+#include "Kit/WindowShell.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Shell/AppShell.h"
+#include "Shell/DictationKeyLabel.h"
+#include "Shell/ShellView.h"
+#include "Usage/UsageLedger.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
+
+Readiness granted()
+{
+    std::map<Requirement, RequirementStatus> statuses;
+    for (const Requirement r : allRequirements)
+        statuses[r] = RequirementStatus::granted();
+    return Readiness(statuses);
+}
+
+// The home room's states: ready with a key, no key, a broken requirement, and with usage.
+struct HomeState {
+    const char *name;
+    Readiness readiness;
+    QString key;
+    bool usage;
+};
+
+QList<UsageDay> someUsage()
+{
+    QList<UsageDay> days;
+    for (int i = 0; i < 3; ++i) {
+        UsageDay day;
+        day.day = QDateTime(QDate::currentDate().addDays(-i * 2), QTime(0, 0));
+        day.words = 12345 / 3;
+        day.dictations = 40;
+        day.spokenSeconds = 900;
+        days.append(day);
+    }
+    return days;
+}
+
+// Feeds a readiness to the store through its probe.
+void seed(ReadinessStore &store, FakeReadinessProbe &probe, const Readiness &readiness)
+{
+    for (const auto &[requirement, status] : readiness.statuses())
+        probe.set(requirement, status);
+    QCoro::waitFor(store.refreshAll());
+}
+
+} // namespace
+
+TEST_F(GalleryTest, HomeRoomInEachState)
+{
+    QTemporaryDir folder;
+    const std::vector<HomeState> states = {
+        { "ready", granted(), u"F5"_s, false },
+        { "nokey", granted(), QString(), false },
+        { "microphone", granted().setting(Requirement::microphone, RequirementStatus::denied()),
+          u"F5"_s, false },
+        { "accessibility",
+          granted().setting(Requirement::accessibility, RequirementStatus::notDetermined()),
+          u"Right Ctrl"_s, false },
+        { "usage", granted(), u"F5"_s, true },
+    };
+    SettingsWords words;
+    words.locations[Requirement::accessibility] = u"Settings › Accessibility"_s;
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    const QSize content(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
+                        int(WindowGeometry::defaultSize.height()));
+    for (const InterfaceLocale locale : locales) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const HomeState &state : states) {
+                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+                auto probe = std::make_shared<FakeReadinessProbe>();
+                ReadinessStore store(probe, OnboardingProgressFile(folder.path()), true,
+                                     std::make_shared<ManualClock>());
+                seed(store, *probe, state.readiness);
+                DictationKeyLabel key;
+                key.setText(state.key);
+                const QList<UsageDay> days = state.usage ? someUsage() : QList<UsageDay>();
+                auto *home = new HomeRoom(
+                    store, key, words, [days] { return days; }, window.shell(), window.actions());
+                home->reloadUsage();
+                Stage stage(home, 0);
+                stage.show();
+                stage.resize(content);
+                stage.layout()->activate();
+                const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                save(image,
+                     u"home-%1-%2-%3"_s.arg(QLatin1String(state.name),
+                                            QLatin1String(lookName(paper)),
+                                            InterfaceLocales::rawValue(locale)));
+                for (const QString &fault : viewFaults(&stage, image))
+                    ADD_FAILURE() << fault.toStdString();
+                // The card: 420 wide, 48 from the leading edge, centred in the room's height.
+                const QWidget *card = home->stateLine()->parentWidget();
+                EXPECT_EQ(card->width(), 420);
+                EXPECT_EQ(card->x(), 48);
+                EXPECT_NEAR(card->y() + card->height() / 2.0, content.height() / 2.0, 1.0);
+                const bool broken = state.readiness.mostUrgent().has_value();
+                EXPECT_EQ(home->repairButton()->isVisible(), broken);
+                EXPECT_EQ(home->newNoteButton()->isVisible(), !broken);
+                EXPECT_EQ(home->totals()->isVisible(), state.usage);
+                EXPECT_EQ(home->usageCard()->isVisible(), state.usage);
+                if (state.usage) {
+                    // The totals' trailing edge 48 from the room's, their top 44 down.
+                    EXPECT_EQ(home->totals()->geometry().right() + 1, content.width() - 48);
+                    EXPECT_EQ(home->totals()->y(), 44);
+                    EXPECT_EQ(home->usageCard()->geometry().bottom() + 1, content.height() - 32);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
+{
+    MemoryPreferenceStore preferences;
+    for (const InterfaceLocale locale : locales) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            // The window opens on the room of the last run, Settings at the rail's foot here.
+            preferences.setValue(ShellModel::key.toString(), u"settings"_s);
+            ShellModel shell(preferences);
+            ShellView view(shell, [](Room room, QWidget *parent) -> RoomView * {
+                return new PlaceholderRoom(room, parent);
+            });
+            view.resize(WindowGeometry::defaultSize.toSize());
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            view.show();
+            const auto ruleOnCurrentRow = [&view] {
+                for (const RailRow *row : view.chrome().rows()) {
+                    if (row->item().progress != RailItem::Progress::Current)
+                        continue;
+                    const QRect onRail(row->mapTo(view.chrome().rail(), QPoint(0, 0)), row->size());
+                    return onRail.contains(view.chrome().accentRule()->geometry().center());
+                }
+                return false;
+            };
+            EXPECT_TRUE(ruleOnCurrentRow()) << "the accent rule stands on the first room's row";
+            for (const Room room : { Room::home, Room::notes, Room::dictionary, Room::settings }) {
+                SCOPED_TRACE(Rooms::rawValue(room).toStdString() + " " + lookName(paper));
+                shell.go(room);
+                const QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                save(image,
+                     u"shell-%1-%2-%3"_s.arg(Rooms::rawValue(room), QLatin1String(lookName(paper)),
+                                             InterfaceLocales::rawValue(locale)));
+                EXPECT_EQ(view.host().currentRoom(), room);
+                EXPECT_EQ(view.field().grade(), Rooms::fieldGrade(room));
+                // Column rooms are padded 48 × 40 inside the page; surface rooms fill it.
+                const QMargins margins = view.roomMargins();
+                EXPECT_EQ(margins.left(),
+                          Rooms::contentMode(room) == RoomContentMode::Column ? 48 : 0);
+                // Six rows above, Settings at the foot, the current one marked.
+                const QList<RailRow *> rows = view.chrome().rows();
+                ASSERT_EQ(rows.size(), 7);
+                EXPECT_EQ(rows.last()->item().id, u"settings"_s);
+                for (const RailRow *row : rows) {
+                    EXPECT_EQ(row->item().progress == RailItem::Progress::Current,
+                              row->item().id == Rooms::rawValue(room));
+                }
+                EXPECT_EQ(view.chrome().rail()->width(), 256);
+                EXPECT_TRUE(ruleOnCurrentRow());
+            }
+        }
+    }
+}
+
+// Every room's rail row has its symbol.
+TEST_F(GalleryTest, EveryRoomHasItsRailSymbol)
+{
+    for (const Room room : allRooms)
+        EXPECT_TRUE(Icons::has(Rooms::icon(room))) << Rooms::icon(room).toStdString();
+}

@@ -1,0 +1,442 @@
+#include "WindowFixture.h"
+
+#include "Kit/FieldView.h"
+#include "MainMenu.h"
+#include "Shell/RoomTransition.h"
+#include "Shell/ShellView.h"
+#include "Shell/TextResponder.h"
+#include "Shell/WindowFrame.h"
+#include "Storage/PreferenceFile.h"
+#include "TrayMenu.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+using namespace Quillora;
+using namespace Quillora::WindowTests;
+using namespace Qt::StringLiterals;
+
+TEST_F(WindowFixture, TheWindowIsMadeOnItsFirstPresentAndShowsTheRoomsOnlyPastTheGate)
+{
+    AppShell &app = make();
+    EXPECT_EQ(app.window(), nullptr) << "starting makes no window";
+    app.present();
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_TRUE(app.window()->isVisible());
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::shell);
+    EXPECT_EQ(app.window()->minimumSize(), QSize(1120, 640));
+    EXPECT_TRUE(readiness->isWindowVisible());
+    EXPECT_FALSE(app.window()->windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_NE(app.shellView(), nullptr);
+    EXPECT_EQ(app.shellView()->host().currentRoom(), Room::home);
+    MainWindow *first = app.window();
+    app.window()->close();
+    app.present();
+    EXPECT_EQ(app.window(), first) << "closing only hides the one window";
+}
+
+TEST_F(WindowFixture, EntryPointsFollowTheGate)
+{
+    struct Case {
+        const char *name;
+        bool account;
+        bool completed;
+        std::function<void(AppShell &)> enter;
+        OnboardingStep step;
+        Room room;
+        MainWindow::Face face;
+        std::optional<Requirement> focused;
+    };
+    const std::vector<Case> cases = {
+        { "settings without an account", false, true,
+          [](AppShell &a) { a.showSettings(Requirement::microphone); }, OnboardingStep::signIn,
+          Room::notes, MainWindow::Face::onboarding, std::nullopt },
+        { "settings before onboarding is complete", true, false,
+          [](AppShell &a) { a.showSettings(Requirement::microphone); }, OnboardingStep::allSet,
+          Room::settings, MainWindow::Face::onboarding, Requirement::microphone },
+        { "repair with everything done", true, true,
+          [](AppShell &a) { a.showSettings(Requirement::accessibility); }, OnboardingStep::allSet,
+          Room::settings, MainWindow::Face::shell, Requirement::accessibility },
+        { "Settings… signed in", true, true, [](AppShell &a) { a.openSettingsFromMenu(); },
+          OnboardingStep::allSet, Room::settings, MainWindow::Face::shell, std::nullopt },
+        { "Settings… before onboarding", true, false, [](AppShell &a) { a.openSettingsFromMenu(); },
+          OnboardingStep::welcome, Room::notes, MainWindow::Face::onboarding, std::nullopt },
+        { "onboarding again when complete", true, true, [](AppShell &a) { a.showOnboarding(); },
+          OnboardingStep::welcome, Room::notes, MainWindow::Face::onboarding, std::nullopt },
+        { "New Note", true, true, [](AppShell &a) { a.newNote(); }, OnboardingStep::allSet,
+          Room::notes, MainWindow::Face::shell, std::nullopt },
+        { "the pill's notebook end", true, true, [](AppShell &a) { a.openLastNoteForWriting(); },
+          OnboardingStep::allSet, Room::notes, MainWindow::Face::shell, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setValue(u"dev.brackwater.quillora.room"_s, u"notes"_s);
+        account = c.account;
+        AppShell &app = make(c.completed);
+        readiness->setHasAccount(c.account);
+        c.enter(app);
+        ASSERT_NE(app.window(), nullptr);
+        EXPECT_TRUE(app.window()->isVisible());
+        EXPECT_EQ(readiness->step(), c.step);
+        EXPECT_EQ(app.models().shell().room(), c.room);
+        EXPECT_EQ(app.window()->face(), c.face);
+        EXPECT_EQ(readiness->focusedRequirement(), c.focused);
+        shell.reset();
+    }
+}
+
+TEST_F(WindowFixture, SignInAndSignOutMoveTheGate)
+{
+    preferences.setValue(u"dev.brackwater.quillora.room"_s, u"notes"_s);
+    AppShell &app = make();
+    app.present();
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::shell);
+
+    account = false;
+    app.reevaluateAccountGate();
+    EXPECT_FALSE(readiness->hasAccount());
+    EXPECT_EQ(readiness->step(), OnboardingStep::signIn);
+    EXPECT_EQ(app.models().shell().room(), Room::home);
+    EXPECT_EQ(preferences.value(u"dev.brackwater.quillora.room"_s), QJsonValue(u"home"_s));
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::onboarding);
+
+    // Signing in from the sign-in step lands on all set when onboarding was completed before.
+    account = true;
+    app.reevaluateAccountGate();
+    EXPECT_EQ(readiness->step(), OnboardingStep::allSet);
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::shell);
+
+    // Any other step only learns of the account.
+    readiness->setStep(OnboardingStep::hearYou);
+    app.reevaluateAccountGate();
+    EXPECT_EQ(readiness->step(), OnboardingStep::hearYou);
+}
+
+TEST_F(WindowFixture, APlainLaunchShowsTheWindowOnlyWhenItCan)
+{
+    make(false).presentIfReady();
+    EXPECT_EQ(shell->window(), nullptr) << "onboarding not complete: the tray only";
+    make(true).presentIfReady();
+    ASSERT_NE(shell->window(), nullptr);
+    EXPECT_EQ(shell->window()->face(), MainWindow::Face::shell);
+    make(true, false).presentIfReady();
+    ASSERT_NE(shell->window(), nullptr);
+    EXPECT_EQ(readiness->step(), OnboardingStep::blocked);
+    EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
+}
+
+TEST_F(WindowFixture, NewNoteReachesTheNotesRoomOnceAndNeverLoopsWithoutIt)
+{
+    AppShell &app = make();
+    app.newNote(); // nobody answers "newNote:" in the notes room yet
+    EXPECT_EQ(app.models().shell().room(), Room::notes);
+    int made = 0;
+    app.models().actions().addRoomAction(Room::notes, u"newNote:"_s,
+                                         { [&made] { ++made; }, {}, {} });
+    app.models().shell().go(Room::home);
+    app.newNote();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(app.models().shell().room(), Room::notes);
+}
+
+TEST_F(WindowFixture, CloseIsRefusedWithABeepWhileARoomSaysNoAndTheFirstClosePulses)
+{
+    AppShell &app = make();
+    QSignalSpy pulses(&app, &AppShell::menuBarPulse);
+    app.present();
+    app.models().shell().go(Room::notes);
+    rooms[Room::notes]->closable = false;
+    EXPECT_FALSE(app.window()->close());
+    EXPECT_TRUE(app.window()->isVisible());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(pulses.count(), 0);
+    EXPECT_EQ(rooms[Room::notes]->closings, 0) << "a refused close saves nothing";
+    rooms[Room::notes]->closable = true;
+    EXPECT_TRUE(app.window()->close());
+    EXPECT_FALSE(app.window()->isVisible());
+    EXPECT_EQ(rooms[Room::notes]->closings, 1) << "the page's draft is saved as the window closes";
+    EXPECT_EQ(rooms[Room::home]->closings, 1);
+    EXPECT_FALSE(readiness->isWindowVisible());
+    app.present();
+    app.window()->close();
+    EXPECT_EQ(pulses.count(), 1) << "one pulse a run";
+    EXPECT_TRUE(WindowFrame::decode(*preferences.value(WindowFrame::key.toString())));
+}
+
+TEST_F(WindowFixture, TheTitleFollowsTheRoomAndTheNote)
+{
+    AppShell &app = make();
+    app.present();
+    EXPECT_EQ(app.window()->windowTitle(), u"Quillora"_s);
+    app.models().shell().go(Room::notes);
+    EXPECT_EQ(app.window()->windowTitle(), u"Shopping list"_s);
+    rooms[Room::notes]->title = u"Groceries"_s;
+    Q_EMIT rooms[Room::notes]->titleForWindowChanged();
+    EXPECT_EQ(app.window()->windowTitle(), u"Groceries"_s);
+    app.models().shell().go(Room::style);
+    EXPECT_EQ(app.window()->windowTitle(), u"Quillora"_s);
+}
+
+TEST_F(WindowFixture, GuideModeMakesAFloatingCardOnEveryDesktopAndPutsTheWindowBack)
+{
+    AppShell &app = make();
+    app.present();
+    const QRect before = app.window()->geometry();
+    readiness->enterGuideMode(Requirement::accessibility);
+    EXPECT_TRUE(app.isGuideMode());
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::guide);
+    EXPECT_EQ(app.window()->size(), QSize(360, 230));
+    EXPECT_TRUE(app.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(hints.onAllDesktops.value(app.window()->winId()));
+    readiness->exitGuideMode(true);
+    EXPECT_FALSE(app.isGuideMode());
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::shell);
+    EXPECT_EQ(app.window()->geometry(), before);
+    EXPECT_FALSE(app.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(hints.onAllDesktops.value(app.window()->winId()));
+    EXPECT_EQ(app.window()->minimumSize(), QSize(1120, 640));
+
+    // Closing the window ends guide mode without confirmation.
+    readiness->enterGuideMode(Requirement::microphone);
+    app.window()->close();
+    EXPECT_FALSE(readiness->guideRequirement());
+    EXPECT_FALSE(app.isGuideMode());
+}
+
+TEST(WindowFrame, SavedFramesStandOnlyWhenSoundAndOnAScreen)
+{
+    const QList<QRect> screens = { QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024) };
+    const QRect centred(340, 145, 1240, 760);
+    struct Case {
+        const char *name;
+        QJsonValue stored;
+        QRect expected;
+    };
+    const QJsonObject good {
+        { u"x"_s, 100 }, { u"y"_s, 80 }, { u"width"_s, 1300 }, { u"height"_s, 800 }
+    };
+    QJsonObject offScreen = good;
+    offScreen.insert(u"x"_s, 5000);
+    QJsonObject secondScreen = good;
+    secondScreen.insert(u"x"_s, 2000);
+    QJsonObject fraction = good;
+    fraction.insert(u"x"_s, 10.5);
+    QJsonObject small = good;
+    small.insert(u"width"_s, 600);
+    QJsonObject text = good;
+    text.insert(u"y"_s, u"80"_s);
+    QJsonObject aboveTheTop = good;
+    aboveTheTop.insert(u"y"_s, -500);
+    const std::vector<Case> cases = {
+        { "a sound frame", good, QRect(100, 80, 1300, 800) },
+        { "on the second screen", secondScreen, QRect(2000, 80, 1300, 800) },
+        { "on a screen that is gone", offScreen, centred },
+        { "title bar above every screen", aboveTheTop, centred },
+        { "a fraction", fraction, centred },
+        { "below the minimum", small, centred },
+        { "a number as text", text, centred },
+        { "not an object", QJsonValue(u"garbage"_s), centred },
+        { "nothing", QJsonValue(), centred },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowFrame::place(WindowFrame::decode(c.stored), screens), c.expected);
+    }
+    EXPECT_EQ(WindowFrame::decode(WindowFrame::encode(QRect(1, 2, 1200, 700))),
+              QRect(1, 2, 1200, 700));
+    // A small screen gets the window shrunk to it.
+    EXPECT_EQ(WindowFrame::place(std::nullopt, { QRect(0, 0, 1024, 600) }), QRect(0, 0, 1024, 600));
+    // The guide card's frame, decorations included, sits 20 points from the top right.
+    EXPECT_EQ(WindowFrame::guideCard(QRect(0, 30, 1440, 870), QMargins(1, 22, 1, 1)),
+              QRect(1440 - 20 - 1 - 360, 30 + 20 + 22, 360, 230));
+}
+
+TEST(PreferenceFile, AnUnreadableFileGivesDefaultsAndIsKeptAside)
+{
+    QTemporaryDir folder;
+    {
+        QFile file(folder.filePath(FilePreferenceStore::fileName()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{ not json");
+    }
+    FilePreferenceStore store(folder.path());
+    EXPECT_EQ(store.loadState(), LoadState::unusable);
+    EXPECT_FALSE(store.value(u"dev.brackwater.quillora.room"_s));
+    store.setValue(u"dev.brackwater.quillora.room"_s, u"notes"_s);
+    QFile aside(folder.filePath(FilePreferenceStore::fileName() + u".unreadable"_s));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
+    FilePreferenceStore again(folder.path());
+    EXPECT_EQ(again.value(u"dev.brackwater.quillora.room"_s), QJsonValue(u"notes"_s));
+}
+
+TEST(TextResponder, CtrlBackspaceInATextFieldDeletesAWordAndNeverTrashesTheNote)
+{
+    WindowActions actions;
+    actions.setFocusResponder(&TextResponder::answer);
+    int trashed = 0;
+    actions.addRoomAction(Room::notes, u"moveNoteToTrash:"_s, { [&] { ++trashed; }, {}, {} });
+    actions.setCurrentRoom(Room::notes);
+    QLineEdit field;
+    field.setText(u"buy more milk"_s);
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &field);
+    EXPECT_TRUE(actions.trigger(u"moveNoteToTrash:"_s, WindowActions::Via::key));
+    EXPECT_EQ(field.text(), u"buy more "_s);
+    EXPECT_EQ(trashed, 0);
+    // Chosen from the menu with the pointer, Delete Note is the note's.
+    EXPECT_TRUE(actions.trigger(u"moveNoteToTrash:"_s, WindowActions::Via::menu));
+    EXPECT_EQ(trashed, 1);
+    EXPECT_EQ(field.text(), u"buy more "_s);
+    // Copy belongs to the field: enabled only with a selection.
+    EXPECT_FALSE(actions.state(u"copy:"_s).isEnabled);
+    field.selectAll();
+    EXPECT_TRUE(actions.state(u"copy:"_s).isEnabled);
+}
+
+TEST(MainMenuChain, LinuxKeysAndValidationWhenAMenuOpens)
+{
+    WindowActions actions;
+    QMenuBar bar;
+    MainMenu::install(bar, actions);
+    QAction *next = bar.findChild<QAction *>(u"goToNextNote:"_s);
+    QAction *previous = bar.findChild<QAction *>(u"goToPreviousNote:"_s);
+    ASSERT_TRUE(next && previous);
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    bool selected = false;
+    int steps = 0;
+    actions.addRoomAction(Room::notes, u"goToNextNote:"_s,
+                          { [&] { ++steps; }, [&] { return selected; }, {} });
+    actions.addWindowAction(u"goHome:"_s, { [] {}, {}, {} });
+    actions.setCurrentRoom(Room::notes);
+    QMenu *view = nullptr;
+    for (QAction *entry : bar.actions()) {
+        if (entry->text() == u"View"_s)
+            view = entry->menu();
+    }
+    ASSERT_NE(view, nullptr);
+    Q_EMIT view->aboutToShow();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(bar.findChild<QAction *>(u"goHome:"_s)->isEnabled());
+    EXPECT_FALSE(bar.findChild<QAction *>(u"toggleFullScreen:"_s)->isEnabled())
+        << "an entry nobody answers is disabled";
+    Q_EMIT view->aboutToHide();
+    EXPECT_TRUE(next->isEnabled()) << "a closed menu lets the key reach the chain";
+    next->trigger();
+    EXPECT_EQ(steps, 0) << "asked again when it fires";
+    selected = true;
+    next->trigger();
+    EXPECT_EQ(steps, 1);
+}
+
+TEST(FieldView, ARepaintOfPartOfTheFieldDrawsNoNewGrid)
+{
+    FieldView field(FieldGrade::Full);
+    field.resize(900, 700);
+    field.grab();
+    EXPECT_EQ(field.renders(), 1);
+    field.grab(QRect(100, 100, 40, 40));
+    field.grab(QRect(300, 200, 40, 40));
+    EXPECT_EQ(field.renders(), 1);
+    field.setGrade(FieldGrade::Edge);
+    field.grab();
+    EXPECT_EQ(field.renders(), 2);
+    field.resize(950, 700);
+    field.grab();
+    EXPECT_EQ(field.renders(), 3);
+}
+
+TEST(TrayMenu, TheUpdateBadgeAndOnePulseAtATime)
+{
+    TrayMenu tray;
+    const QImage plain = tray.icon().pixmap(18, 18).toImage();
+    tray.setUpdateAvailable(true);
+    EXPECT_TRUE(tray.showsUpdate());
+    EXPECT_NE(tray.icon().pixmap(18, 18).toImage(), plain);
+    tray.pulse();
+    tray.pulse();
+    EXPECT_TRUE(tray.isPulsing());
+    EXPECT_EQ(tray.pulses(), 1);
+}
+
+TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
+{
+    EXPECT_EQ(RoomTransition::riseAt(0, false), 8);
+    EXPECT_EQ(RoomTransition::riseAt(1, false), 0);
+    EXPECT_EQ(RoomTransition::riseAt(0, true), 0);
+    QWidget host;
+    host.resize(200, 100);
+    RoomTransition transition(&host);
+    QPixmap picture(200, 100);
+    transition.run(picture, picture, picture, false);
+    EXPECT_EQ(transition.lastDurationMs(), 220);
+    EXPECT_TRUE(transition.lastRose());
+    transition.run(picture, picture, picture, true);
+    EXPECT_EQ(transition.lastDurationMs(), 132);
+    EXPECT_FALSE(transition.lastRose());
+}
+
+TEST_F(WindowFixture, UntilOnboardingIsBuiltPresentingAtTheSignInStepStartsTheSignIn)
+{
+    account = false;
+    AppShell &app = make();
+    int signIns = 0;
+    shell.reset();
+    AppShell::Dependencies deps;
+    deps.readiness = readiness.get();
+    deps.preferences = &preferences;
+    deps.hasAccount = [this] { return account; };
+    deps.beginSignIn = [&signIns] { ++signIns; };
+    shell = std::make_unique<AppShell>(std::move(deps));
+    Q_UNUSED(app)
+    shell->reevaluateAccountGate();
+    shell->present();
+    EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
+    EXPECT_EQ(signIns, 1);
+    account = true;
+    shell->reevaluateAccountGate();
+    shell->present();
+    EXPECT_EQ(signIns, 1) << "signed in, nobody is sent to the browser";
+}
+
+TEST_F(WindowFixture, AHandedOverStartupIdActivatesTheWindowOnceOnItsLaunchsBehalf)
+{
+    AppShell &app = make();
+    app.setStartupId("launcher-42_TIME1234");
+    app.present();
+    ASSERT_EQ(hints.activations.size(), 1);
+    EXPECT_EQ(hints.activations.front().first, app.window()->winId());
+    EXPECT_EQ(hints.activations.front().second, QByteArray("launcher-42_TIME1234"));
+    app.present();
+    EXPECT_EQ(hints.activations.size(), 1) << "an id serves one launch";
+}
+
+TEST_F(WindowFixture, SearchNotesFromAnotherRoomOpensTheNotesRoomAndHistoryKeepsItsOwn)
+{
+    AppShell &app = make();
+    WindowActions &actions = app.models().actions();
+    int notesSearches = 0;
+    int historySearches = 0;
+    actions.addRoomAction(Room::notes, u"searchAllNotes:"_s, { [&] { ++notesSearches; }, {}, {} });
+    actions.addRoomAction(Room::history, u"searchAllNotes:"_s,
+                          { [&] { ++historySearches; }, {}, {} });
+    app.models().shell().setRoom(Room::history);
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(historySearches, 1);
+    EXPECT_EQ(app.models().shell().room(), Room::history);
+    app.models().shell().setRoom(Room::home);
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(notesSearches, 1);
+    EXPECT_EQ(app.models().shell().room(), Room::notes);
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_TRUE(app.window()->isVisible());
+}

@@ -1,0 +1,275 @@
+// The main window as openbox treats it: the tests run on the display xvfb-run gives them, with
+// openbox started for them, and drive the window as a user would with xdotool.
+#include "../Window/WindowFixture.h"
+
+#include "Shell/WindowFrame.h"
+#include "WindowHints.h"
+#include "linux/WindowHints/X11WindowHints.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using namespace Quillora;
+using namespace Quillora::WindowTests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the event loop until `done` holds or two seconds pass.
+template<typename Done> bool waitFor(Done done)
+{
+    QDeadlineTimer deadline(2000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+int xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(u"xdotool"_s, arguments);
+}
+
+// The text a UTF8_STRING property of `window` holds, or none.
+std::optional<QByteArray> utf8(quintptr window, const char *name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const auto intern = [c](const char *atomName) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(atomName)), atomName), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    std::optional<QByteArray> value;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window), intern(name), intern("UTF8_STRING"), 0, 64),
+        nullptr);
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// The CARDINAL a property of `window` holds, or none.
+std::optional<std::uint32_t> cardinal(quintptr window, const char *name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    std::optional<std::uint32_t> value;
+    if (atom) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        if (reply && xcb_get_property_value_length(reply) >= 4)
+            value = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+    }
+    std::free(const_cast<xcb_intern_atom_reply_t *>(atom));
+    xcb_disconnect(c);
+    return value;
+}
+
+class WindowOnADesktop : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty()
+            || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            GTEST_FAIL() << "openbox and xdotool are needed";
+        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
+        ASSERT_TRUE(m_openbox.waitForStarted());
+        // Openbox manages windows once a new one comes back framed (the root's hints may be
+        // left over from the openbox of the test before).
+        QWidget probe;
+        probe.resize(100, 100);
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            probe.show();
+            if (framed(&probe))
+                break;
+            probe.hide();
+        }
+        ASSERT_NE(probe.frameGeometry(), probe.geometry()) << "openbox never framed a window";
+        m_hints = makeWindowHints();
+        realHints = m_hints.get();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        m_openbox.terminate();
+        m_openbox.waitForFinished();
+    }
+
+    // The window as the window manager framed it.
+    bool framed(QWidget *window)
+    {
+        return waitFor([window] { return window->frameGeometry() != window->geometry(); });
+    }
+
+private:
+    std::unique_ptr<WindowHints> m_hints;
+    QProcess m_openbox;
+};
+
+} // namespace
+
+TEST_F(WindowOnADesktop, OpensCentredKeepsItsMinimumAndComesBackWhereItWas)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window)) << "the window keeps the window manager's decorations";
+    EXPECT_EQ(window->size(), QSize(1240, 760));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_NEAR(window->geometry().center().x(), screen.center().x(), 2);
+
+    // Asked to shrink below the minimum, the window manager stops at it.
+    xdotool({ u"windowsize"_s, QString::number(window->winId()), u"600"_s, u"400"_s });
+    waitFor([window] { return window->width() < 1240; });
+    EXPECT_GE(window->width(), 1120);
+    EXPECT_GE(window->height(), 640);
+
+    // Moved and resized, closed: a new controller opens it where it was.
+    window->setGeometry(QRect(60, 70, 1180, 700));
+    waitFor([window] { return window->geometry().topLeft() == QPoint(60, 70); });
+    const QRect placed = window->geometry();
+    window->close();
+    shell.reset();
+    AppShell &again = make();
+    again.present();
+    ASSERT_TRUE(framed(again.window()));
+    EXPECT_EQ(again.window()->geometry().size(), placed.size());
+    EXPECT_NEAR(again.window()->geometry().x(), placed.x(), 2);
+    EXPECT_NEAR(again.window()->geometry().y(), placed.y(), 2);
+}
+
+TEST_F(WindowOnADesktop, AltF4IsRefusedWithABeepWhileThePageCouldNotBeSaved)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    app.models().shell().go(Room::notes);
+    rooms[Room::notes]->closable = false;
+    const QString id = QString::number(window->winId());
+    xdotool({ u"windowactivate"_s, u"--sync"_s, id });
+    xdotool({ u"key"_s, u"--window"_s, id, u"alt+F4"_s });
+    EXPECT_TRUE(waitFor([this] { return beeps == 1; }));
+    EXPECT_TRUE(window->isVisible());
+    rooms[Room::notes]->closable = true;
+    xdotool({ u"windowactivate"_s, u"--sync"_s, id });
+    xdotool({ u"key"_s, u"--window"_s, id, u"alt+F4"_s });
+    EXPECT_TRUE(waitFor([window] { return !window->isVisible(); }));
+}
+
+TEST_F(WindowOnADesktop, TheGuideCardFloatsOnEveryDesktopAtTheTopRight)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    ASSERT_TRUE(realHints->availability().available);
+    // What openbox reads.
+    ASSERT_EQ(realHints->setOnAllDesktops(window->winId(), true), ActionResult::ok);
+    EXPECT_TRUE(
+        waitFor([window] { return cardinal(window->winId(), "_NET_WM_DESKTOP") == 0xFFFFFFFFu; }));
+    ASSERT_EQ(realHints->setOnAllDesktops(window->winId(), false), ActionResult::ok);
+    EXPECT_TRUE(waitFor([window] { return cardinal(window->winId(), "_NET_WM_DESKTOP") == 0u; }));
+
+    const QRect before = window->geometry();
+    readiness->enterGuideMode(Requirement::accessibility);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(waitFor([window, screen] {
+        const QRect frame = window->frameGeometry();
+        return window->size() == QSize(360, 230) && frame.right() == screen.right() - 20
+            && frame.top() == screen.top() + 20;
+    })) << "frame "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    readiness->exitGuideMode(false);
+    EXPECT_TRUE(waitFor([window, before] { return window->geometry() == before; }));
+}
+
+TEST_F(WindowOnADesktop, TheTitleBarFollowsTheAppearanceChoice)
+{
+    ThemeStore choice(preferences);
+    choice.setTheme(AppTheme::Dark);
+    themes = &choice;
+    AppShell &app = make();
+    app.present();
+    const quintptr id = app.window()->winId();
+    EXPECT_TRUE(waitFor([id] { return utf8(id, "_GTK_THEME_VARIANT") == QByteArray("dark"); }));
+    choice.setTheme(AppTheme::Light);
+    EXPECT_TRUE(waitFor([id] { return utf8(id, "_GTK_THEME_VARIANT") == QByteArray("light"); }));
+    choice.setTheme(AppTheme::System);
+    EXPECT_TRUE(waitFor([id] { return !utf8(id, "_GTK_THEME_VARIANT"); }))
+        << "following the desktop, the window asks for no variant";
+}
+
+TEST_F(WindowOnADesktop, ZoomKeepsThePlaceAcrossAndTakesTheScreensHeight)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    window->setGeometry(QRect(30, 60, 1130, 650));
+    waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); });
+    app.models().actions().trigger(u"performZoom:"_s);
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(waitFor([window, screen] {
+        return window->geometry().x() == 30 && window->width() == 1240
+            && window->frameGeometry().top() == screen.top()
+            && window->frameGeometry().bottom() == screen.bottom();
+    })) << window->frameGeometry().y()
+        << " " << window->frameGeometry().height();
+    app.models().actions().trigger(u"performZoom:"_s);
+    EXPECT_TRUE(waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); }));
+}
+
+TEST(X11WindowHints, TheTimeAStartupIdCarries)
+{
+    EXPECT_EQ(X11WindowHints::startupTime("launcher-1-host-quillora-0_TIME123456"), 123456u);
+    EXPECT_EQ(X11WindowHints::startupTime("no-time-here"), 0u);
+    EXPECT_EQ(X11WindowHints::startupTime("x_TIMEabc"), 0u);
+    EXPECT_EQ(X11WindowHints::startupTime("x_TIME99999999999"), 0u);
+}
+
+TEST_F(WindowOnADesktop, AHandedOverLaunchBringsTheWindowInFrontOfAnother)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    QWidget other;
+    other.setWindowTitle(u"Another application"_s);
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(framed(&other));
+    xdotool({ u"windowactivate"_s, u"--sync"_s, QString::number(other.winId()) });
+    ASSERT_TRUE(waitFor([&other] { return other.isActiveWindow(); }));
+
+    app.setStartupId("quillora-test-launch_TIME" + QByteArray::number(0xFFFFFFF0u));
+    app.present();
+    EXPECT_TRUE(waitFor([window] { return window->isActiveWindow(); }))
+        << "judged from the window's real state";
+    EXPECT_TRUE(waitFor([window] {
+        return utf8(window->winId(), "_NET_STARTUP_ID")
+            .value_or(QByteArray())
+            .startsWith("quillora-test-launch");
+    }));
+}
