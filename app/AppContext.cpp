@@ -10,6 +10,7 @@
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Language/LanguagesModel.h"
+#include "LoginItem.h"
 #include "Notes/NotesSettings.h"
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
@@ -576,6 +577,12 @@ AppModels AppContext::models() const
     models.history = m_history.get();
     models.account = m_account.get();
     models.dictationKey = m_dictationKey.get();
+    models.updates = m_updates.get();
+    if (std::shared_ptr<LoginItem> login = m_platform.loginItem;
+        login && login->availability().available) {
+        models.loginItemEnabled = [login] { return login->isEnabled(); };
+        models.setLoginItem = [login](bool on) { return login->set(on) == ActionResult::ok; };
+    }
     models.settingsWords = m_platform.permissions->words();
     models.dataFolder = m_dataFolder;
     return models;
@@ -616,6 +623,11 @@ void AppContext::wireTray(TrayMenu &tray)
     // The readiness is probed again whenever the signed-in state changes (wireAccount()).
     QObject::connect(readiness, &ReadinessStore::readinessChanged, &tray, followReadiness);
     followReadiness();
+    // The glyph carries a badge while a newer version waits.
+    QObject::connect(
+        m_updates.get(), &UpdateController::statusChanged, &tray,
+        [&tray](const UpdateStatus &status) { tray.setUpdateAvailable(status.hasUpdate()); });
+    tray.setUpdateAvailable(m_updates->status().hasUpdate());
 }
 
 void AppContext::presentNotice(const QString &text) const

@@ -39,6 +39,9 @@ SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
     AboutSettingsPage::Models about;
     about.readiness = models.readiness;
     about.themes = models.themes;
+    about.updates = models.updates;
+    about.loginItemEnabled = models.loginItemEnabled;
+    about.setLoginItem = models.setLoginItem;
     about.version = BuildIdentity::version();
     about.executablePath = QCoreApplication::applicationFilePath();
     about.homeFolder = QDir::homePath();

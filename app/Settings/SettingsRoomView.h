@@ -17,7 +17,6 @@ class QVBoxLayout;
 namespace Quillora {
 
 class ReadinessStore;
-class RequirementFocus;
 class SettingsNavigator;
 
 // The settings room: the index, or one page in the page frame. Every change of page makes the
@@ -28,10 +27,9 @@ class SettingsRoomView final : public RoomView {
     Q_OBJECT
 public:
     struct Sources {
-        // Polled for what the shown page displays; none polls nothing.
+        // Polled for what the shown page displays, and holding the requirement to repair
+        // first; none polls nothing and never lands on permissions by itself.
         ReadinessStore *readiness = nullptr;
-        // The requirement to repair first; none never lands on permissions by itself.
-        RequirementFocus *focus = nullptr;
         SettingsIndexView::ValueSource value;
         // Makes a page's view; none for a page without one, which then shows its placeholder.
         std::function<SettingsPageView *(SettingsPage, QWidget *parent)> makePage;

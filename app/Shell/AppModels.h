@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 namespace Quillora {
 
 class AccountStore;
@@ -14,6 +16,7 @@ class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
 class ThemeStore;
+class UpdateController;
 class WordsModel;
 
 // The process-wide models, owned by the composition root and handed to the window controller
@@ -30,6 +33,12 @@ struct AppModels {
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
     DictationKeyLabel *dictationKey = nullptr;
+    // None: this build has no updater.
+    UpdateController *updates = nullptr;
+    // Opening at login, read live from the desktop; both none where the desktop has no such item.
+    std::function<bool()> loginItemEnabled;
+    // Asks for on or off; true when the item is in that state afterwards.
+    std::function<bool(bool on)> setLoginItem;
     // The desktop's own words for its settings (where each switch lives).
     SettingsWords settingsWords;
     // The per-user folder, where the usage file is read from.

@@ -1,28 +1,25 @@
 #include "SettingsRoom/SettingsNavigator.h"
 
 #include "Onboarding/ReadinessStore.h"
-#include "SettingsRoom/RequirementFocus.h"
 
 namespace Quillora {
 
-SettingsNavigator::SettingsNavigator(ReadinessStore *store, RequirementFocus *focus,
-                                     QObject *parent)
+SettingsNavigator::SettingsNavigator(ReadinessStore *store, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_focus(focus)
 {
     connect(&m_route, &SettingsRoute::pageChanged, this,
             [this](std::optional<SettingsPage> page) { pageChanged(page); });
-    if (focus) {
-        connect(focus, &RequirementFocus::requirementChanged, this,
-                [this](std::optional<Requirement> requirement) { focusChanged(requirement); });
+    if (store) {
+        connect(store, &ReadinessStore::focusedRequirementChanged, this,
+                [this] { focusChanged(m_store ? m_store->focusedRequirement() : std::nullopt); });
     }
 }
 
 void SettingsNavigator::appear()
 {
     // Landing where the room already is announces nothing, so the poll is made here as well.
-    m_route.land(m_focus ? m_focus->requirement() : std::nullopt);
+    m_route.land(m_store ? m_store->focusedRequirement() : std::nullopt);
     poll();
 }
 
@@ -34,8 +31,8 @@ std::set<Requirement> SettingsNavigator::pollingSet(std::optional<SettingsPage> 
 
 void SettingsNavigator::pageChanged(std::optional<SettingsPage> page)
 {
-    if (m_focus && page != SettingsPage::permissions && m_focus->requirement())
-        m_focus->clear();
+    if (m_store && page != SettingsPage::permissions && m_store->focusedRequirement())
+        m_store->setFocusedRequirement(std::nullopt);
     poll();
 }
 

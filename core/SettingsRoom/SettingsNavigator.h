@@ -13,7 +13,6 @@
 namespace Quillora {
 
 class ReadinessStore;
-class RequirementFocus;
 
 // What the settings room does around its route: where it lands when it comes on screen, that
 // leaving the permissions page lets go of a focused requirement, that a newly focused requirement
@@ -22,9 +21,9 @@ class RequirementFocus;
 class SettingsNavigator final : public QObject {
     Q_OBJECT
 public:
-    // `focus` may be none: nothing then focuses a requirement and the room lands on the index.
-    // `store` may be none (a room drawn without readiness): nothing is polled then.
-    SettingsNavigator(ReadinessStore *store, RequirementFocus *focus, QObject *parent = nullptr);
+    // The store holds the focused requirement and is polled. It may be none (a room drawn
+    // without readiness): nothing is focused or polled then, and the room lands on the index.
+    explicit SettingsNavigator(ReadinessStore *store, QObject *parent = nullptr);
 
     SettingsRoute &route() { return m_route; }
     const SettingsRoute &route() const { return m_route; }
@@ -46,7 +45,6 @@ private:
     void poll();
 
     QPointer<ReadinessStore> m_store;
-    QPointer<RequirementFocus> m_focus;
     SettingsRoute m_route;
 };
 

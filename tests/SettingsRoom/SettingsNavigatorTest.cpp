@@ -1,6 +1,5 @@
 #include "Base/Clock.h"
 #include "Onboarding/ReadinessStore.h"
-#include "SettingsRoom/RequirementFocus.h"
 #include "SettingsRoom/SettingsNavigator.h"
 
 #include <QtCore/QTemporaryDir>
@@ -23,14 +22,13 @@ protected:
         store = std::make_unique<ReadinessStore>(FakeReadinessProbe::allGranted(),
                                                  OnboardingProgressFile(folder.path()), true,
                                                  Clock::system());
-        navigator = std::make_unique<SettingsNavigator>(store.get(), &focus);
+        navigator = std::make_unique<SettingsNavigator>(store.get());
         polls = std::make_unique<QSignalSpy>(navigator.get(), &SettingsNavigator::pollingChanged);
     }
 
     SettingsRoute &route() { return navigator->route(); }
 
     QTemporaryDir folder;
-    RequirementFocus focus;
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<SettingsNavigator> navigator;
     std::unique_ptr<QSignalSpy> polls;
@@ -48,27 +46,27 @@ TEST_F(Navigator, AppearingLandsOnTheIndexOrOnPermissionsForAFocusedRequirement)
     EXPECT_EQ(route().page(), std::nullopt) << "a visit without a focus starts at the index";
     EXPECT_EQ(store->visibleRequirements(), customerFacing);
 
-    focus.setRequirement(Requirement::accessibility);
+    store->setFocusedRequirement(Requirement::accessibility);
     EXPECT_EQ(route().page(), SettingsPage::permissions) << "a focus set while shown opens it";
     route().back();
-    EXPECT_EQ(focus.requirement(), std::nullopt) << "leaving permissions lets the focus go";
+    EXPECT_EQ(store->focusedRequirement(), std::nullopt) << "leaving permissions lets the focus go";
     navigator->appear();
     EXPECT_EQ(route().page(), std::nullopt) << "so the next visit lands on the index";
 
-    focus.setRequirement(Requirement::polishEngine);
+    store->setFocusedRequirement(Requirement::polishEngine);
     navigator->appear();
     EXPECT_EQ(route().page(), SettingsPage::permissions);
     route().open(SettingsPage::keys);
-    EXPECT_EQ(focus.requirement(), std::nullopt) << "any page but permissions clears it";
+    EXPECT_EQ(store->focusedRequirement(), std::nullopt) << "any page but permissions clears it";
 }
 
 TEST_F(Navigator, ClearingTheFocusLeavesThePageWhereItIs)
 {
     navigator->appear();
     route().open(SettingsPage::keys);
-    focus.setRequirement(Requirement::microphone);
+    store->setFocusedRequirement(Requirement::microphone);
     EXPECT_EQ(route().page(), SettingsPage::permissions);
-    focus.clear();
+    store->setFocusedRequirement(std::nullopt);
     EXPECT_EQ(route().page(), SettingsPage::permissions);
 }
 

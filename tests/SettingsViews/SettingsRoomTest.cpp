@@ -11,7 +11,6 @@
 #include "Settings/SettingsPageFrame.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
-#include "SettingsRoom/RequirementFocus.h"
 #include "SettingsRoom/SettingsNavigator.h"
 #include "Shell/AppModels.h"
 #include "support/RunTask.h"
@@ -54,7 +53,6 @@ protected:
     {
         SettingsRoomView::Sources sources;
         sources.readiness = store.get();
-        sources.focus = &focus;
         sources.value = [this](SettingsPage page) -> std::optional<SettingsValue> {
             if (page == SettingsPage::permissions)
                 return permissions;
@@ -78,7 +76,6 @@ protected:
     void TearDown() override { delete room; }
 
     QTemporaryDir folder;
-    RequirementFocus focus;
     std::unique_ptr<ReadinessStore> store;
     SettingsValue permissions { u"All granted"_s, false };
     SettingsRoomView *room = nullptr;
@@ -184,12 +181,12 @@ TEST_F(SettingsRoom, RowsShowValuesFaultsAndNothingWhereThereIsNoValue)
 
 TEST_F(SettingsRoom, AFocusedRequirementLandsOnPermissionsAndLeavingLetsItGo)
 {
-    focus.setRequirement(Requirement::accessibility);
+    store->setFocusedRequirement(Requirement::accessibility);
     makeRoom();
     ASSERT_NE(room->frame(), nullptr);
     EXPECT_EQ(room->frame()->page(), SettingsPage::permissions);
     room->route().back();
-    EXPECT_EQ(focus.requirement(), std::nullopt);
+    EXPECT_EQ(store->focusedRequirement(), std::nullopt);
     room->deactivate();
     room->activate();
     EXPECT_NE(room->index(), nullptr);
