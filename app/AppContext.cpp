@@ -431,11 +431,14 @@ void AppContext::wire()
         return path->handle(event.keycode, event.phase, event.isRepeat);
     });
     QObject::connect(keys, &KeyEventSource::canSuppressChanged, path, &KeyPath::setCanSuppress);
+    QObject::connect(keys, &KeyEventSource::listenOnlyKeysChanged, path,
+                     &KeyPath::setListenOnlyKeys);
     QObject::connect(keys, &KeyEventSource::livenessChanged, path, &KeyPath::setTapIsLive);
     QObject::connect(path, &KeyPath::bindingsChanged, keys, [keys](const BindingSet &bindings) {
         keys->setSwallowableKeys(boundKeys(bindings));
     });
     path->setCanSuppress(keys->canSuppress());
+    path->setListenOnlyKeys(keys->listenOnlyKeys());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
 
     // Once onboarding is done, the log says at every start what the desktop allows; before, the

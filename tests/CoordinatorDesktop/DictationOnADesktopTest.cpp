@@ -132,6 +132,11 @@ protected:
     static void SetUpTestSuite()
     {
         desktop = new Tests::DesktopSession;
+        // The desktop as a user without a desktop environment has it: openbox holds keys of its
+        // own (Alt+Escape among them), which must not cost the application its other keys.
+        skipReason = desktop->startWindowManager();
+        if (!skipReason.isEmpty())
+            return;
         target = Tests::TargetApplication::launch(*desktop, &skipReason);
         if (!target)
             return;
