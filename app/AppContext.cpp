@@ -5,6 +5,7 @@
 #include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
+#include "Kit/KeyCaps.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
@@ -299,6 +300,7 @@ AppContext::AppContext(Options options)
         m_quit = [] { QCoreApplication::quit(); };
     m_presentNotice = std::move(options.presentNotice);
 
+    m_dictationKey = std::make_unique<DictationKeyState>();
     Coordinator::Parts parts;
     parts.clock = m_clock;
     parts.controller = m_dictation.get();
@@ -328,6 +330,7 @@ AppContext::AppContext(Options options)
     parts.requirementFailed = [readiness = m_readiness.get()](Requirement requirement) {
         readiness->recheck(requirement);
     };
+    parts.setDictationKeyDown = [key = m_dictationKey.get()](bool down) { key->setKeyDown(down); };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);

@@ -25,6 +25,7 @@ namespace Quillora {
 class AccountStore;
 class CommandPreferences;
 class Coordinator;
+class DictationKeyState;
 class DiagnosticsLog;
 class HistoryService;
 class HUDPanelController;
@@ -125,6 +126,8 @@ public:
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
+    // Whether the dictation key is held now, for the key caps of the views.
+    DictationKeyState &dictationKey() const { return *m_dictationKey; }
     HistoryService *history() const { return m_history.get(); }
     LanguagesModel &languages() const { return *m_languages; }
     // The one owner of the vocabulary while the application runs, and its sync with the account.
@@ -203,6 +206,7 @@ private:
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
+    std::unique_ptr<DictationKeyState> m_dictationKey;
     std::unique_ptr<Coordinator> m_coordinator;
 };
 

@@ -323,6 +323,8 @@ void Coordinator::beginDictation(bool handsFree)
     session->dictating = true;
     ++m_beginCount;
     m_current = session;
+    if (m_parts.setDictationKeyDown)
+        m_parts.setDictationKeyDown(true);
 
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (microphone.playsCues && m_parts.platform.sounds)
@@ -358,6 +360,8 @@ void Coordinator::beginDictation(bool handsFree)
         diag(u"begin · MIC FAILED — "_s + description);
         session->dictating = false;
         session->start.reset();
+        if (m_parts.setDictationKeyDown)
+            m_parts.setDictationKeyDown(false);
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
             if (m_parts.page.cancelStreamingCapture)
@@ -450,6 +454,8 @@ void Coordinator::stopMicrophone(Session &session)
     if (!session.dictating)
         return;
     session.dictating = false;
+    if (m_parts.setDictationKeyDown)
+        m_parts.setDictationKeyDown(false);
     if (AudioInput *audio = m_parts.platform.audioInput.get())
         audio->stop();
     if (m_parts.keyPath)

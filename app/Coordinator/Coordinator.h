@@ -116,6 +116,8 @@ public:
         // A dictation failed for want of this requirement (no microphone to start with, or one
         // that went away): readiness looks at it again.
         std::function<void(Requirement)> requirementFailed;
+        // The dictation key is held (a dictation began) or let go (its microphone stopped).
+        std::function<void(bool)> setDictationKeyDown;
         Page page;
         Pill pill;
     };
