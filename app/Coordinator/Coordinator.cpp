@@ -10,6 +10,7 @@
 #include "Base/Text.h"
 #include "Commands/CommandDetector.h"
 #include "Commands/CommandPreferences.h"
+#include "Delivery/DeliveryPlanner.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/CaptureRouter.h"
 #include "History/Dictation.h"
@@ -104,13 +105,6 @@ QString stateLine(const DictationState &state)
 }
 
 // A decimal number as the settings show it: "0.08", "1.0".
-QString decimal(double value)
-{
-    QString text = QString::number(value, 'g', 12);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += u".0"_s;
-    return text;
-}
 
 // What the microphone and the cues read of the notes and capture settings.
 struct Microphone {
@@ -929,137 +923,15 @@ void Coordinator::notice(const QString &key, const QString &text)
 CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &aim,
                                      const QString &spoken) const
 {
-    if (aim.isOwnPage())
-        return pageCommandPlan(polished, aim, spoken);
-    if (!m_parts.commands)
-        return snippetPlan(spoken, polished, aim);
-    const CommandSettings &settings = m_parts.commands->settings();
-    const CommandDecision decision = CommandPolicy::decide(settings, aim.frontmostBundleID);
-    if (decision.kind() != CommandDecision::Kind::run) {
-        if (settings.isEnabled) {
-            if (const auto reason = decision.reason(aim.appName))
-                diag(u"command · skipped — "_s + *reason);
-        }
-        return snippetPlan(spoken, polished, aim);
-    }
-
-    // Commands are read from what was said, never from the polisher's rewording of it.
-    const CommandDetection detection
-        = CommandDetector::detect(spoken, settings.vocabulary, settings.requiresMinimumContext);
-    if (!detection.firedAnything())
-        return snippetPlan(spoken, polished, aim);
-    if (detection.discardsUtterance()) {
-        diag(u"command · scratch, the utterance is thrown away"_s);
-        CommandPlan plan;
-        plan.label = detection.hudLabel();
-        plan.discardsUtterance = true;
-        return plan;
-    }
-
-    const QString stripped
-        = CommandDetector::strippingCommands(polished, detection, settings.vocabulary);
-    const QList<Keystroke> keys
-        = keystrokes(detection.commands, settings.treatsReturnAsSend(aim.frontmostBundleID));
-    QStringList names;
-    for (VoiceCommand command : detection.commands)
-        names.append(toString(command));
-    diag(u"command · "_s + names.join(u" + "_s) + u" · "_s + QString::number(keys.size())
-         + u" keystroke(s) after "_s + decimal(settings.settleDelay) + u"s"_s);
-    CommandPlan plan = snippetPlan(detection.remainder, stripped, aim);
-    plan.keystrokes = keys;
-    plan.settleDelay = settings.settleDelay;
-    plan.label = detection.hudLabel();
-    return plan;
-}
-
-CommandPlan Coordinator::pageCommandPlan(const QString &polished, const CaptureAim &aim,
-                                         const QString &spoken) const
-{
-    if (!m_parts.commands || !m_parts.commands->settings().isEnabled)
-        return snippetPlan(spoken, polished, aim);
-    const CommandSettings &settings = m_parts.commands->settings();
-    const CommandDetection detection
-        = CommandDetector::detect(spoken, settings.vocabulary, settings.requiresMinimumContext);
-    if (!detection.firedAnything())
-        return snippetPlan(spoken, polished, aim);
-    if (detection.discardsUtterance()) {
-        diag(u"command · scratch, the utterance is thrown away"_s);
-        CommandPlan plan;
-        plan.discardsUtterance = true;
-        return plan;
-    }
-    const QString stripped
-        = CommandDetector::strippingCommands(polished, detection, settings.vocabulary);
-    // In the notebook the commands become characters: nothing is pressed there.
-    QString breaks;
-    for (VoiceCommand command : detection.commands) {
-        switch (command) {
-        case VoiceCommand::submit:
-        case VoiceCommand::newLine:
-            breaks += u'\n';
-            break;
-        case VoiceCommand::newParagraph:
-            breaks += u"\n\n"_s;
-            break;
-        case VoiceCommand::tab:
-            breaks += u'\t';
-            break;
-        case VoiceCommand::escape:
-        case VoiceCommand::scratch:
-            break;
-        }
-    }
-    if (breaks.isEmpty())
-        return snippetPlan(spoken, stripped, aim);
-    diag(u"command · page · "_s + QString::number(breaks.size()) + u" break(s)"_s);
-    return snippetPlan(spoken, stripped + breaks, aim);
-}
-
-CommandPlan Coordinator::snippetPlan(const QString &spoken, const QString &polished,
-                                     const CaptureAim &aim) const
-{
-    const QList<Snippet> snippets = liveSnippets(m_parts.snippets);
-    if (snippets.isEmpty())
-        return CommandPlan::plain(polished);
-    const NoteCaptureDecision decision
-        = CapturePolicy::decide(*notesSettings(), aim.frontmostBundleID, aim.isSecureField);
-    if (decision.kind == NoteCaptureDecision::Kind::skippedSecureField
-        || decision.kind == NoteCaptureDecision::Kind::skippedExcludedApp) {
-        diag(u"snippet · skipped — "_s + decision.reason(aim.appName).value_or(u"refused"_s));
-        return CommandPlan::plain(polished);
-    }
-    if (!aim.frontmostBundleID) {
-        diag(u"snippet · skipped — nothing says which app is in front"_s);
-        return CommandPlan::plain(polished);
-    }
-    const QList<SnippetMatch> spokenMatches = SnippetDetector::detect(spoken, snippets);
-    if (spokenMatches.isEmpty())
-        return CommandPlan::plain(polished);
-    QList<Snippet> fired;
-    for (const SnippetMatch &match : spokenMatches)
-        fired.append(match.snippet);
-    const QList<SnippetMatch> polishedMatches = SnippetDetector::detect(polished, fired);
-    const QString substituted = SnippetDetector::substitute(spokenMatches, polished, true);
-    if (polishedMatches.isEmpty() || substituted == polished) {
-        diag(u"snippet · "_s + QString::number(spokenMatches.size())
-             + u" spoken, none survived polish — nothing fired"_s);
-        return CommandPlan::plain(polished);
-    }
-
-    int pressed = 0;
-    if (!aim.isOwnPage() && m_parts.commands
-        && m_parts.commands->settings().treatsReturnAsSend(aim.frontmostBundleID))
-        pressed = int(substituted.count(u'\n'));
-    QString line = u"snippet · "_s + QString::number(spokenMatches.size()) + u" expanded"_s;
-    if (pressed >= 1)
-        line += u" · "_s + QString::number(pressed) + u" line break(s) pressed, not typed"_s;
-    diag(line);
-
-    CommandPlan plan = CommandPlan::plain(substituted);
-    plan.settleDelay
-        = pressed >= 1 && m_parts.commands ? m_parts.commands->settings().settleDelay : 0.0;
-    plan.snippetTrigger = polishedMatches.first().snippet.trigger;
-    plan.pressedLineBreaks = pressed;
+    DeliveryPlanner::Inputs inputs;
+    if (m_parts.commands)
+        inputs.commands = &m_parts.commands->settings();
+    inputs.snippets = [store = m_parts.snippets] { return liveSnippets(store); };
+    inputs.notesSettings = [this] { return notesSettings(); };
+    QStringList lines;
+    CommandPlan plan = DeliveryPlanner::plan(polished, aim, spoken, inputs, &lines);
+    for (const QString &line : std::as_const(lines))
+        diag(line);
     return plan;
 }
 
