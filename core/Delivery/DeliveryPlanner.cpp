@@ -23,6 +23,21 @@ QString decimal(double value)
     return text;
 }
 
+QString decisionName(const CaptureDecision &decision)
+{
+    switch (decision.kind()) {
+    case CaptureDecision::Kind::capture:
+        return u"capture"_s;
+    case CaptureDecision::Kind::skippedSecureField:
+        return u"skippedSecureField"_s;
+    case CaptureDecision::Kind::skippedExcludedApp:
+        return u"skippedExcludedApp("_s + decision.bundleID() + u")"_s;
+    case CaptureDecision::Kind::skippedCaptureOff:
+        break;
+    }
+    return u"skippedCaptureOff"_s;
+}
+
 NotesSettings notes(const Inputs &inputs)
 {
     if (!inputs.notesSettings)
@@ -170,6 +185,41 @@ CommandPlan plan(const QString &polished, const CaptureAim &aim, const QString &
     plan.settleDelay = settings.settleDelay;
     plan.label = detection.hudLabel();
     return plan;
+}
+
+// The settings' verdict on recording a dictation, as the history's router takes it.
+CaptureDecision captureDecision(const NoteCaptureDecision &decision)
+{
+    switch (decision.kind) {
+    case NoteCaptureDecision::Kind::capture:
+        break;
+    case NoteCaptureDecision::Kind::skippedSecureField:
+        return CaptureDecision::skippedSecureField();
+    case NoteCaptureDecision::Kind::skippedExcludedApp:
+        return CaptureDecision::skippedExcludedApp(decision.bundleID);
+    case NoteCaptureDecision::Kind::skippedCaptureOff:
+        return CaptureDecision::skippedCaptureOff();
+    }
+    return CaptureDecision::capture();
+}
+
+// "appAndHistory(…)", "rescued(…)", "note(openNote)", "appOnly(…)": for the diagnostics line.
+QString destinationName(const CaptureDestination &destination)
+{
+    const QString bundle = destination.bundleID().value_or(QString());
+    switch (destination.kind()) {
+    case CaptureDestination::Kind::appAndHistory:
+        return u"appAndHistory("_s + bundle + u")"_s;
+    case CaptureDestination::Kind::rescued:
+        return u"rescued("_s + bundle + u")"_s;
+    case CaptureDestination::Kind::note:
+        return destination.noteTarget() == NoteTarget::openNote ? u"note(openNote)"_s
+                                                                : u"note(newNote)"_s;
+    case CaptureDestination::Kind::appOnly:
+        break;
+    }
+    return u"appOnly("_s + (destination.reason() ? decisionName(*destination.reason()) : QString())
+        + u")"_s;
 }
 
 } // namespace Quillora::DeliveryPlanner

@@ -3,6 +3,7 @@
 #include "Delivery/CommandPlan.h"
 
 #include "Commands/CommandSettings.h"
+#include "History/CaptureRouter.h"
 #include "Notes/NotesSettings.h"
 #include "Words/Snippet.h"
 
@@ -28,5 +29,10 @@ struct Inputs {
 // for what was done or skipped are appended to `lines` for the diagnostics log.
 CommandPlan plan(const QString &polished, const CaptureAim &aim, const QString &spoken,
                  const Inputs &inputs, QStringList *lines);
+
+// The notes settings' verdict on recording a dictation, as the history's router takes it.
+CaptureDecision captureDecision(const NoteCaptureDecision &decision);
+// "appAndHistory(…)", "rescued(…)", "note(openNote)", "appOnly(…)": for the diagnostics line.
+QString destinationName(const CaptureDestination &destination);
 
 } // namespace Quillora::DeliveryPlanner
