@@ -5,6 +5,7 @@
 #include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
+#include "Kit/KeyCaps.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
@@ -311,6 +312,7 @@ AppContext::AppContext(Options options)
         m_quit = [] { QCoreApplication::quit(); };
     m_presentNotice = std::move(options.presentNotice);
 
+    m_dictationKey = std::make_unique<DictationKeyState>();
     Coordinator::Parts parts;
     parts.clock = m_clock;
     parts.controller = m_dictation.get();
@@ -340,6 +342,7 @@ AppContext::AppContext(Options options)
     parts.requirementFailed = [readiness = m_readiness.get()](Requirement requirement) {
         readiness->recheck(requirement);
     };
+    parts.setDictationKeyDown = [key = m_dictationKey.get()](bool down) { key->setKeyDown(down); };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);
@@ -481,11 +484,14 @@ void AppContext::wire()
         return path->handle(event.keycode, event.phase, event.isRepeat);
     });
     QObject::connect(keys, &KeyEventSource::canSuppressChanged, path, &KeyPath::setCanSuppress);
+    QObject::connect(keys, &KeyEventSource::listenOnlyKeysChanged, path,
+                     &KeyPath::setListenOnlyKeys);
     QObject::connect(keys, &KeyEventSource::livenessChanged, path, &KeyPath::setTapIsLive);
     QObject::connect(path, &KeyPath::bindingsChanged, keys, [keys](const BindingSet &bindings) {
         keys->setSwallowableKeys(boundKeys(bindings));
     });
     path->setCanSuppress(keys->canSuppress());
+    path->setListenOnlyKeys(keys->listenOnlyKeys());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
 
     // Once onboarding is done, the log says at every start what the desktop allows; before, the

@@ -11,8 +11,9 @@ namespace Quillora {
 
 // Every key down and up of the desktop session, reported raw. The handler answers at once, on the
 // main thread, whether the event is swallowed (kept from the focused application); swallowing only
-// works for keys announced with setSwallowableKeys() and only while canSuppress() holds. Changes of
-// the source itself arrive as signals.
+// works for keys announced with setSwallowableKeys(), only while canSuppress() holds, and never for
+// the listen-only keys (another application holds them). Changes of the source itself arrive as
+// signals.
 class KeyEventSource : public QObject {
     Q_OBJECT
 
@@ -26,6 +27,10 @@ public:
     virtual bool canSuppress() const = 0;
     // The keys the handler may ask to swallow (a grab needs to know them beforehand).
     virtual void setSwallowableKeys(const KeyCodeSet &keys) = 0;
+    // Of the swallowable keys, those the source can only hear: another application holds them,
+    // so they reach it (or the focused application) whatever the handler answers. Each key is on
+    // its own: one key held elsewhere leaves the others swallowable.
+    virtual KeyCodeSet listenOnlyKeys() const { return {}; }
     // Starts reporting; a source that cannot start says whether trying again may help.
     virtual ActionResult start() = 0;
     virtual void stop() = 0;
@@ -36,6 +41,7 @@ Q_SIGNALS:
     // The source stopped or resumed delivering events (the session locked, the grab was lost).
     void livenessChanged(bool live);
     void canSuppressChanged(bool canSuppress);
+    void listenOnlyKeysChanged(const Quillora::KeyCodeSet &keys);
 
 protected:
     // Hands one event to the handler; unhandled events are never swallowed.

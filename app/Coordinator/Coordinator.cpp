@@ -1,4 +1,5 @@
 #include "Coordinator.h"
+#include "CoordinatorSession.h"
 
 #include "Insertion/CommandExecutor.h"
 #include "Insertion/SecureFieldProbe.h"
@@ -10,6 +11,7 @@
 #include "Base/Text.h"
 #include "Commands/CommandDetector.h"
 #include "Commands/CommandPreferences.h"
+#include "Delivery/DeliveryPlanner.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/CaptureRouter.h"
 #include "History/Dictation.h"
@@ -35,32 +37,6 @@
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
-
-namespace {
-
-// The history write runs on the database's own thread; the dictation has been delivered already,
-// so a failure costs only the history row and is logged. Then `written` runs, only when the row
-// really is in the history.
-QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
-                           std::function<void()> written = {})
-{
-    try {
-        HistoryStore *store = co_await history->store();
-        if (!store) {
-            DiagnosticsLog::always(u"a dictation could not be logged — "_s + history->openError());
-            co_return;
-        }
-        co_await store->insert(std::move(dictation));
-    } catch (const std::exception &error) {
-        DiagnosticsLog::always(u"a dictation could not be logged — "_s
-                               + QString::fromUtf8(error.what()));
-        co_return;
-    }
-    if (written)
-        written();
-}
-
-} // namespace
 
 namespace {
 
@@ -104,13 +80,6 @@ QString stateLine(const DictationState &state)
 }
 
 // A decimal number as the settings show it: "0.08", "1.0".
-QString decimal(double value)
-{
-    QString text = QString::number(value, 'g', 12);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += u".0"_s;
-    return text;
-}
 
 // What the microphone and the cues read of the notes and capture settings.
 struct Microphone {
@@ -126,56 +95,6 @@ Microphone microphone(const NotesSettings &settings)
              settings.microphoneUID };
 }
 
-// The settings' verdict on recording a dictation, as the history's router takes it.
-CaptureDecision captureDecision(const NoteCaptureDecision &decision)
-{
-    switch (decision.kind) {
-    case NoteCaptureDecision::Kind::capture:
-        break;
-    case NoteCaptureDecision::Kind::skippedSecureField:
-        return CaptureDecision::skippedSecureField();
-    case NoteCaptureDecision::Kind::skippedExcludedApp:
-        return CaptureDecision::skippedExcludedApp(decision.bundleID);
-    case NoteCaptureDecision::Kind::skippedCaptureOff:
-        return CaptureDecision::skippedCaptureOff();
-    }
-    return CaptureDecision::capture();
-}
-
-QString decisionName(const CaptureDecision &decision)
-{
-    switch (decision.kind()) {
-    case CaptureDecision::Kind::capture:
-        return u"capture"_s;
-    case CaptureDecision::Kind::skippedSecureField:
-        return u"skippedSecureField"_s;
-    case CaptureDecision::Kind::skippedExcludedApp:
-        return u"skippedExcludedApp("_s + decision.bundleID() + u")"_s;
-    case CaptureDecision::Kind::skippedCaptureOff:
-        break;
-    }
-    return u"skippedCaptureOff"_s;
-}
-
-// "appAndHistory(…)", "rescued(…)", "note(openNote)", "appOnly(…)": for the diagnostics line.
-QString destinationName(const CaptureDestination &destination)
-{
-    const QString bundle = destination.bundleID().value_or(QString());
-    switch (destination.kind()) {
-    case CaptureDestination::Kind::appAndHistory:
-        return u"appAndHistory("_s + bundle + u")"_s;
-    case CaptureDestination::Kind::rescued:
-        return u"rescued("_s + bundle + u")"_s;
-    case CaptureDestination::Kind::note:
-        return destination.noteTarget() == NoteTarget::openNote ? u"note(openNote)"_s
-                                                                : u"note(newNote)"_s;
-    case CaptureDestination::Kind::appOnly:
-        break;
-    }
-    return u"appOnly("_s + (destination.reason() ? decisionName(*destination.reason()) : QString())
-        + u")"_s;
-}
-
 QList<Snippet> liveSnippets(SnippetStore *store)
 {
     QList<Snippet> snippets;
@@ -189,27 +108,6 @@ QList<Snippet> liveSnippets(SnippetStore *store)
 }
 
 } // namespace
-
-struct Coordinator::Session {
-    CaptureAim aim;
-    SpokenLanguage language;
-    QString transcript;
-    PolishPreview preview;
-    // Uptime of the begin; none once the session was cancelled or its microphone failed.
-    std::optional<double> start;
-    // The user is still speaking into this session: its microphone is open.
-    bool dictating = false;
-    bool streamingIntoPage = false;
-    bool producedText = false;
-    // The controller has sent this session's text (or the session was rescued).
-    bool delivered = false;
-    // The service refused something of this session (its code); none when nothing was refused.
-    std::optional<QString> refusal;
-    // A polish of this session failed without a refusal: its words go in as they were heard.
-    bool polishFailed = false;
-    // The session ended with an error (its words, if any, were rescued).
-    bool failed = false;
-};
 
 Coordinator::Coordinator(Parts parts, QObject *parent)
     : QObject(parent)
@@ -323,6 +221,8 @@ void Coordinator::beginDictation(bool handsFree)
     session->dictating = true;
     ++m_beginCount;
     m_current = session;
+    if (m_parts.setDictationKeyDown)
+        m_parts.setDictationKeyDown(true);
 
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (microphone.playsCues && m_parts.platform.sounds)
@@ -358,6 +258,8 @@ void Coordinator::beginDictation(bool handsFree)
         diag(u"begin · MIC FAILED — "_s + description);
         session->dictating = false;
         session->start.reset();
+        if (m_parts.setDictationKeyDown)
+            m_parts.setDictationKeyDown(false);
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
             if (m_parts.page.cancelStreamingCapture)
@@ -450,6 +352,8 @@ void Coordinator::stopMicrophone(Session &session)
     if (!session.dictating)
         return;
     session.dictating = false;
+    if (m_parts.setDictationKeyDown)
+        m_parts.setDictationKeyDown(false);
     if (AudioInput *audio = m_parts.platform.audioInput.get())
         audio->stop();
     if (m_parts.keyPath)
@@ -657,224 +561,6 @@ void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
     deliver(session, text, quality);
 }
 
-void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString &text,
-                          InsertionQuality quality)
-{
-    DiagnosticsLog::signpost(u"insert"_s);
-    const CaptureAim &aim = session->aim;
-    const bool ownPage = aim.isOwnPage();
-    const CommandPlan plan = commandPlan(text, aim, session->transcript);
-    const QString corrected = correctPolished(plan.textToInsert);
-
-    bool typed = false;
-    bool insertionSucceeded = false;
-    if (plan.discardsUtterance) {
-        diag(u"insert · discarded, the user said scratch that"_s);
-    } else if (!ownPage && !corrected.isEmpty()) {
-        insertionSucceeded = typeText(*session, corrected, plan);
-        if (insertionSucceeded) {
-            diag(u"insert · "_s + QString::number(Text::graphemeCount(corrected)) + u" chars"_s);
-            typed = true;
-        } else {
-            const bool granted = m_parts.platform.focusedElement
-                && m_parts.platform.focusedElement->availability().available;
-            diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
-                 + (granted ? u"granted"_s : u"NOT GRANTED"_s));
-        }
-    }
-
-    if (!plan.keystrokes.isEmpty() && (corrected.isEmpty() || typed)) {
-        const double delay = plan.settleDelay * (2 * plan.pressedLineBreaks + 1);
-        const QList<Keystroke> keys = plan.keystrokes;
-        std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
-        auto press = [poster, keys] {
-            if (const auto target = poster.lock())
-                CommandExecutor::post(*target, keys);
-        };
-        if (m_parts.clock)
-            m_parts.clock->schedule(delay, this, press);
-        else
-            press();
-        if (plan.label)
-            notice(u"voiceCommand"_s,
-                   Strings::format(Strings::Key::noticeCommandPressed, { *plan.label }));
-    }
-    if (plan.snippetTrigger && (typed || ownPage))
-        notice(u"snippetExpanded"_s,
-               Strings::format(Strings::Key::noticeSnippetReplaced, { *plan.snippetTrigger }));
-
-    if (plan.discardsUtterance || (!plan.keystrokes.isEmpty() && plan.textToInsert.isEmpty())) {
-        if (plan.textToInsert.isEmpty())
-            diag(u"insert · nothing to type, the utterance was a command"_s);
-        session->producedText = true;
-        if (session->streamingIntoPage) {
-            session->streamingIntoPage = false;
-            if (m_parts.page.cancelStreamingCapture)
-                m_parts.page.cancelStreamingCapture();
-        }
-        return;
-    }
-
-    routeCapture(*session, corrected, insertionSucceeded);
-    if (quality == InsertionQuality::rawFallback)
-        DiagnosticsLog::always(u"inserted RAW fallback"_s);
-    if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback
-        && m_parts.presentNotice)
-        m_parts.presentNotice(unpolishedNotice.toString());
-    session->producedText = !corrected.isEmpty();
-}
-
-// Types the text into the application the dictation was aimed at. When another application (or
-// none) is in front by now, typing would put the words into the wrong place: the insertion
-// counts as failed and the text goes to the clipboard and the history instead.
-bool Coordinator::typeText(const Session &session, const QString &text, const CommandPlan &plan)
-{
-    if (session.aim.frontmostBundleID && m_parts.platform.workspace
-        && m_parts.platform.workspace->availability().available) {
-        const auto front = m_parts.platform.workspace->frontApplication();
-        if (!front || front->bundleID != session.aim.frontmostBundleID) {
-            if (m_parts.platform.pasteboard)
-                m_parts.platform.pasteboard->writeText(text);
-            return false;
-        }
-    }
-    if (plan.pressedLineBreaks < 1)
-        return m_inserter->insert(text).has_value();
-    return insertPressingLineBreaks(text, plan.settleDelay);
-}
-
-bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
-{
-    const QStringList lines = text.split(u'\n');
-    if (!m_inserter->insert(lines.first()))
-        return false;
-    std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
-    for (qsizetype k = 1; k < lines.size(); ++k) {
-        const QString line = lines.at(k);
-        auto pressBreak = [poster] {
-            if (const auto target = poster.lock())
-                CommandExecutor::post(*target, { Keystroke::shiftReturn });
-        };
-        auto typeLine = [this, line] {
-            if (!line.isEmpty())
-                m_inserter->insert(line);
-        };
-        if (m_parts.clock) {
-            m_parts.clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
-            m_parts.clock->schedule(double(2 * k) * delay, this, typeLine);
-        } else {
-            pressBreak();
-            typeLine();
-        }
-    }
-    return true;
-}
-
-void Coordinator::routeCapture(Session &session, const QString &text, bool insertionSucceeded)
-{
-    const CaptureAim &aim = session.aim;
-    const CaptureDestination destination
-        = CaptureRouter::route(insertionSucceeded, aim.editorHasFocus, aim.quilloraIsFrontmost,
-                               captureDecision(CapturePolicy::decide(
-                                   *notesSettings(), aim.frontmostBundleID, aim.isSecureField)),
-                               aim.frontmostBundleID);
-    diag(u"capture · "_s + destinationName(destination));
-
-    const qint64 words = WordCount::of(text);
-    if (words > 0 && !m_parts.dataFolder.isEmpty()) {
-        const double spoken = session.start && m_parts.clock
-            ? std::max(0.0, m_parts.clock->uptime() - *session.start)
-            : 0.0;
-        try {
-            UsageLedger(m_parts.dataFolder + u"/"_s + UsageLedger::filename(),
-                        LocalCalendar::current())
-                .record(words, spoken,
-                        m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
-        } catch (const std::exception &) {
-            // The counts are a courtesy; a dictation never fails over them.
-        }
-    }
-
-    if (m_parts.recordLanguage)
-        m_parts.recordLanguage(session.language, aim.frontmostBundleID);
-
-    if (session.streamingIntoPage) {
-        endStreaming(session,
-                     destination.kind() == CaptureDestination::Kind::note
-                         ? std::optional<QString>(text)
-                         : std::nullopt);
-        return;
-    }
-
-    switch (destination.kind()) {
-    case CaptureDestination::Kind::note:
-        if (m_parts.page.writeDictation)
-            m_parts.page.writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
-        return;
-    case CaptureDestination::Kind::appOnly:
-        if (!insertionSucceeded && aim.isSecureField && !text.isEmpty()) {
-            // A password is never written to the history; it waits on the clipboard alone.
-            if (m_parts.presentNotice)
-                m_parts.presentNotice(Strings::get(Strings::Key::refusedSecureField));
-        }
-        return;
-    case CaptureDestination::Kind::appAndHistory:
-    case CaptureDestination::Kind::rescued:
-        break;
-    }
-
-    const QString trimmed = Text::trimWhitespaceAndNewlines(text);
-    const bool rescued = destination.kind() == CaptureDestination::Kind::rescued;
-    if (!trimmed.isEmpty() && m_parts.history) {
-        Dictation dictation;
-        dictation.id = QUuid::createUuid();
-        dictation.text = trimmed;
-        dictation.rawText = session.transcript.isEmpty() ? trimmed : session.transcript;
-        dictation.capturedAt
-            = m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc();
-        dictation.appName = aim.appName.value_or(u"Quillora"_s);
-        dictation.appBundleID = aim.frontmostBundleID;
-        dictation.wasRescued = rescued;
-        // The notice says the words are in the history: it waits until they are. Words that
-        // could not be kept there are still on the clipboard, and the log says why.
-        // A failed session says where its words went in its own notice.
-        std::function<void()> written;
-        if (rescued && !session.failed) {
-            written = [self = QPointer<Coordinator>(this)] {
-                if (self)
-                    self->notice(u"captureRedirected"_s,
-                                 Strings::get(Strings::Key::noticeCaptureRedirected));
-            };
-        }
-        logDictation(m_parts.history, std::move(dictation), std::move(written));
-    }
-}
-
-// A session that failed after words were heard: the words go to the clipboard and, where the
-// capture rules allow, to the history, and the user is told where to find them.
-void Coordinator::rescue(Session &session, const QString &text)
-{
-    session.failed = true;
-    diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
-    if (m_parts.platform.pasteboard)
-        m_parts.platform.pasteboard->writeText(text);
-    routeCapture(session, text, false);
-    session.producedText = true;
-}
-
-void Coordinator::endStreaming(Session &session, const std::optional<QString> &text)
-{
-    if (!session.streamingIntoPage)
-        return;
-    session.streamingIntoPage = false;
-    if (text && !Text::trimWhitespaceAndNewlines(*text).isEmpty()) {
-        if (m_parts.page.settleStreamingCapture)
-            m_parts.page.settleStreamingCapture(*text);
-    } else if (m_parts.page.cancelStreamingCapture) {
-        m_parts.page.cancelStreamingCapture();
-    }
-}
-
 void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
 {
     if (m_parts.clock && m_parts.pill.setNoteTarget) {
@@ -923,137 +609,15 @@ void Coordinator::notice(const QString &key, const QString &text)
 CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &aim,
                                      const QString &spoken) const
 {
-    if (aim.isOwnPage())
-        return pageCommandPlan(polished, aim, spoken);
-    if (!m_parts.commands)
-        return snippetPlan(spoken, polished, aim);
-    const CommandSettings &settings = m_parts.commands->settings();
-    const CommandDecision decision = CommandPolicy::decide(settings, aim.frontmostBundleID);
-    if (decision.kind() != CommandDecision::Kind::run) {
-        if (settings.isEnabled) {
-            if (const auto reason = decision.reason(aim.appName))
-                diag(u"command · skipped — "_s + *reason);
-        }
-        return snippetPlan(spoken, polished, aim);
-    }
-
-    // Commands are read from what was said, never from the polisher's rewording of it.
-    const CommandDetection detection
-        = CommandDetector::detect(spoken, settings.vocabulary, settings.requiresMinimumContext);
-    if (!detection.firedAnything())
-        return snippetPlan(spoken, polished, aim);
-    if (detection.discardsUtterance()) {
-        diag(u"command · scratch, the utterance is thrown away"_s);
-        CommandPlan plan;
-        plan.label = detection.hudLabel();
-        plan.discardsUtterance = true;
-        return plan;
-    }
-
-    const QString stripped
-        = CommandDetector::strippingCommands(polished, detection, settings.vocabulary);
-    const QList<Keystroke> keys
-        = keystrokes(detection.commands, settings.treatsReturnAsSend(aim.frontmostBundleID));
-    QStringList names;
-    for (VoiceCommand command : detection.commands)
-        names.append(toString(command));
-    diag(u"command · "_s + names.join(u" + "_s) + u" · "_s + QString::number(keys.size())
-         + u" keystroke(s) after "_s + decimal(settings.settleDelay) + u"s"_s);
-    CommandPlan plan = snippetPlan(detection.remainder, stripped, aim);
-    plan.keystrokes = keys;
-    plan.settleDelay = settings.settleDelay;
-    plan.label = detection.hudLabel();
-    return plan;
-}
-
-CommandPlan Coordinator::pageCommandPlan(const QString &polished, const CaptureAim &aim,
-                                         const QString &spoken) const
-{
-    if (!m_parts.commands || !m_parts.commands->settings().isEnabled)
-        return snippetPlan(spoken, polished, aim);
-    const CommandSettings &settings = m_parts.commands->settings();
-    const CommandDetection detection
-        = CommandDetector::detect(spoken, settings.vocabulary, settings.requiresMinimumContext);
-    if (!detection.firedAnything())
-        return snippetPlan(spoken, polished, aim);
-    if (detection.discardsUtterance()) {
-        diag(u"command · scratch, the utterance is thrown away"_s);
-        CommandPlan plan;
-        plan.discardsUtterance = true;
-        return plan;
-    }
-    const QString stripped
-        = CommandDetector::strippingCommands(polished, detection, settings.vocabulary);
-    // In the notebook the commands become characters: nothing is pressed there.
-    QString breaks;
-    for (VoiceCommand command : detection.commands) {
-        switch (command) {
-        case VoiceCommand::submit:
-        case VoiceCommand::newLine:
-            breaks += u'\n';
-            break;
-        case VoiceCommand::newParagraph:
-            breaks += u"\n\n"_s;
-            break;
-        case VoiceCommand::tab:
-            breaks += u'\t';
-            break;
-        case VoiceCommand::escape:
-        case VoiceCommand::scratch:
-            break;
-        }
-    }
-    if (breaks.isEmpty())
-        return snippetPlan(spoken, stripped, aim);
-    diag(u"command · page · "_s + QString::number(breaks.size()) + u" break(s)"_s);
-    return snippetPlan(spoken, stripped + breaks, aim);
-}
-
-CommandPlan Coordinator::snippetPlan(const QString &spoken, const QString &polished,
-                                     const CaptureAim &aim) const
-{
-    const QList<Snippet> snippets = liveSnippets(m_parts.snippets);
-    if (snippets.isEmpty())
-        return CommandPlan::plain(polished);
-    const NoteCaptureDecision decision
-        = CapturePolicy::decide(*notesSettings(), aim.frontmostBundleID, aim.isSecureField);
-    if (decision.kind == NoteCaptureDecision::Kind::skippedSecureField
-        || decision.kind == NoteCaptureDecision::Kind::skippedExcludedApp) {
-        diag(u"snippet · skipped — "_s + decision.reason(aim.appName).value_or(u"refused"_s));
-        return CommandPlan::plain(polished);
-    }
-    if (!aim.frontmostBundleID) {
-        diag(u"snippet · skipped — nothing says which app is in front"_s);
-        return CommandPlan::plain(polished);
-    }
-    const QList<SnippetMatch> spokenMatches = SnippetDetector::detect(spoken, snippets);
-    if (spokenMatches.isEmpty())
-        return CommandPlan::plain(polished);
-    QList<Snippet> fired;
-    for (const SnippetMatch &match : spokenMatches)
-        fired.append(match.snippet);
-    const QList<SnippetMatch> polishedMatches = SnippetDetector::detect(polished, fired);
-    const QString substituted = SnippetDetector::substitute(spokenMatches, polished, true);
-    if (polishedMatches.isEmpty() || substituted == polished) {
-        diag(u"snippet · "_s + QString::number(spokenMatches.size())
-             + u" spoken, none survived polish — nothing fired"_s);
-        return CommandPlan::plain(polished);
-    }
-
-    int pressed = 0;
-    if (!aim.isOwnPage() && m_parts.commands
-        && m_parts.commands->settings().treatsReturnAsSend(aim.frontmostBundleID))
-        pressed = int(substituted.count(u'\n'));
-    QString line = u"snippet · "_s + QString::number(spokenMatches.size()) + u" expanded"_s;
-    if (pressed >= 1)
-        line += u" · "_s + QString::number(pressed) + u" line break(s) pressed, not typed"_s;
-    diag(line);
-
-    CommandPlan plan = CommandPlan::plain(substituted);
-    plan.settleDelay
-        = pressed >= 1 && m_parts.commands ? m_parts.commands->settings().settleDelay : 0.0;
-    plan.snippetTrigger = polishedMatches.first().snippet.trigger;
-    plan.pressedLineBreaks = pressed;
+    DeliveryPlanner::Inputs inputs;
+    if (m_parts.commands)
+        inputs.commands = &m_parts.commands->settings();
+    inputs.snippets = [store = m_parts.snippets] { return liveSnippets(store); };
+    inputs.notesSettings = [this] { return notesSettings(); };
+    QStringList lines;
+    CommandPlan plan = DeliveryPlanner::plan(polished, aim, spoken, inputs, &lines);
+    for (const QString &line : std::as_const(lines))
+        diag(line);
     return plan;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandPlan.h"
+#include "Delivery/CommandPlan.h"
 
 #include "Platform.h"
 
@@ -116,6 +116,8 @@ public:
         // A dictation failed for want of this requirement (no microphone to start with, or one
         // that went away): readiness looks at it again.
         std::function<void(Requirement)> requirementFailed;
+        // The dictation key is held (a dictation began) or let go (its microphone stopped).
+        std::function<void(bool)> setDictationKeyDown;
         Page page;
         Pill pill;
     };
@@ -190,10 +192,6 @@ private:
     // A session failed: the user hears it and is told why and where its words are.
     void announceFailure(const Session &session, bool rescued);
 
-    CommandPlan pageCommandPlan(const QString &polished, const CaptureAim &aim,
-                                const QString &spoken) const;
-    CommandPlan snippetPlan(const QString &spoken, const QString &polished,
-                            const CaptureAim &aim) const;
     ResolvedStyle resolveStyle(const CaptureAim &aim) const;
     PolishContext polishContext(const CaptureAim &aim, const ResolvedStyle &style,
                                 const SpokenLanguage &language) const;

@@ -13,12 +13,6 @@ namespace Quillora {
 
 // --- DictationKeyState ---------------------------------------------------------------------------
 
-DictationKeyState &DictationKeyState::instance()
-{
-    static auto *state = new DictationKeyState;
-    return *state;
-}
-
 void DictationKeyState::setKeyDown(bool down)
 {
     if (down == m_down)
@@ -46,11 +40,12 @@ QFont legendFont()
 } // namespace
 
 KeyChip::KeyChip(const QString &glyph, bool emphasised, std::optional<bool> isPressed,
-                 QWidget *parent)
+                 QWidget *parent, const DictationKeyState *keyState)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_emphasised(emphasised)
     , m_isPressed(isPressed)
+    , m_keyState(keyState)
     , m_sink(new Fade(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -58,15 +53,14 @@ KeyChip::KeyChip(const QString &glyph, bool emphasised, std::optional<bool> isPr
     setFocusPolicy(Qt::NoFocus);
     // Decorative for assistive technology: the sentence around it names the key.
     setAccessibleName(QString());
-    if (!m_isPressed)
-        connect(&DictationKeyState::instance(), &DictationKeyState::keyDownChanged, this,
-                &KeyChip::syncPressed);
+    if (!m_isPressed && keyState)
+        connect(keyState, &DictationKeyState::keyDownChanged, this, &KeyChip::syncPressed);
     m_sink->setTarget(pressed() ? 1.0 : 0.0, 0);
 }
 
 bool KeyChip::pressed() const
 {
-    return m_isPressed.value_or(DictationKeyState::instance().isKeyDown());
+    return m_isPressed.value_or(m_keyState && m_keyState->isKeyDown());
 }
 
 void KeyChip::syncPressed()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -11,11 +12,12 @@ namespace Quillora {
 class Fade;
 
 // Whether the dictation key is held now: from the start of a dictation until it ends or is
-// cancelled. The dictation coordinator sets it; key caps without their own pressed flag follow it.
+// cancelled. The application owns one and the dictation coordinator sets it; key caps without
+// their own pressed flag follow the one they are given.
 class DictationKeyState final : public QObject {
     Q_OBJECT
 public:
-    static DictationKeyState &instance();
+    using QObject::QObject;
     bool isKeyDown() const { return m_down; }
     void setKeyDown(bool down);
 
@@ -30,8 +32,10 @@ private:
 class KeyChip final : public QWidget {
     Q_OBJECT
 public:
+    // Without a pressed flag of its own the cap follows `keyState` (up when there is none).
     KeyChip(const QString &glyph, bool emphasised = false,
-            std::optional<bool> isPressed = std::nullopt, QWidget *parent = nullptr);
+            std::optional<bool> isPressed = std::nullopt, QWidget *parent = nullptr,
+            const DictationKeyState *keyState = nullptr);
 
     bool pressed() const;
     // The face in widget coordinates, at rest (before sinking).
@@ -51,6 +55,7 @@ private:
     QString m_glyph;
     bool m_emphasised;
     std::optional<bool> m_isPressed;
+    QPointer<const DictationKeyState> m_keyState;
     Fade *m_sink;
 };
 

@@ -255,10 +255,66 @@ int collate(QStringView a, QStringView b, bool caseInsensitive)
 
 // --- Grapheme clusters -------------------------------------------------------------------------
 
+namespace {
+
+// Most dictated text has no character that can join its neighbour into one cluster: none whose
+// cluster-break property is anything but Other, Control, CR or LF (no marks, joiners, prepended
+// signs, regional indicators or Hangul jamo). In such text every scalar is a cluster of its own,
+// but for CR before LF, and the break iterator, which costs most of what the whole-character
+// functions spend, is not needed. Null when the text has a character that may join.
+std::optional<QList<qsizetype>> boundariesWithoutJoining(QStringView text)
+{
+    // Below U+0300 every character is of those kinds.
+    constexpr char16_t firstJoiningUnit = 0x300;
+    QList<qsizetype> result;
+    result.reserve(text.size() + 1);
+    result.append(0);
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t unit = text[i].unicode();
+        qsizetype length = 1;
+        if (unit >= firstJoiningUnit) {
+            char32_t scalar = unit;
+            if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
+                && text[i + 1].isLowSurrogate()) {
+                scalar = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+                length = 2;
+            }
+            switch (
+                u_getIntPropertyValue(static_cast<UChar32>(scalar), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+            case U_GCB_OTHER:
+            case U_GCB_CONTROL:
+            case U_GCB_CR:
+            case U_GCB_LF:
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+        if (i > 0 && (text[i - 1] != u'\r' || unit != u'\n'))
+            result.append(i);
+        i += length;
+    }
+    result.append(text.size());
+    return result;
+}
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<qsizetype> graphemeBoundaries(QStringView text)
 {
     if (text.isEmpty())
         return { 0 };
+    if (auto simple = boundariesWithoutJoining(text))
+        return std::move(*simple);
     UBreakIterator *bi = graphemeIterator();
     if (!bi)
         return scalarBoundaries(text);
@@ -538,6 +594,9 @@ bool isBlank(QStringView text)
 
 QString lowercased(QStringView text)
 {
+    // The root locale maps no ASCII letter but A to Z, and those one to one.
+    if (isAscii(text))
+        return text.toString().toLower();
     return callIcuString(text, [&](UChar *dest, int32_t capacity, UErrorCode *status) {
         return u_strToLower(dest, capacity, icuChars(text), icuLength(text), "", status);
     });
@@ -545,6 +604,8 @@ QString lowercased(QStringView text)
 
 QString uppercased(QStringView text)
 {
+    if (isAscii(text))
+        return text.toString().toUpper();
     return callIcuString(text, [&](UChar *dest, int32_t capacity, UErrorCode *status) {
         return u_strToUpper(dest, capacity, icuChars(text), icuLength(text), "", status);
     });

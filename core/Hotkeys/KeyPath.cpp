@@ -59,7 +59,21 @@ void KeyPath::tapStarted(const QString &where, bool canSuppress)
 {
     m_tapWhere = where;
     m_canSuppress = canSuppress;
-    DiagnosticsLog::diag(u"event tap · "_s + where + u" · "_s + suppressionWord(canSuppress));
+    logSuppression();
+}
+
+void KeyPath::logSuppression() const
+{
+    if (m_tapWhere.isEmpty())
+        return;
+    QString line = u"event tap · "_s + m_tapWhere + u" · "_s + suppressionWord(m_canSuppress);
+    if (m_canSuppress && !m_listenOnly.empty()) {
+        QStringList keys;
+        for (KeyCode keycode : m_listenOnly)
+            keys.append(KeyRef::fromKeycode(keycode).glyph());
+        line += u" · listen only: "_s + keys.join(u", "_s);
+    }
+    DiagnosticsLog::diag(line);
 }
 
 void KeyPath::tapFailed(const QString &why, bool accessibilityTrusted)
@@ -82,9 +96,16 @@ void KeyPath::setCanSuppress(bool canSuppress)
         return;
     m_canSuppress = canSuppress;
     // The running source lost or regained its power to keep keys from the front application.
-    if (!m_tapWhere.isEmpty())
-        DiagnosticsLog::diag(u"event tap · "_s + m_tapWhere + u" · "_s
-                             + suppressionWord(canSuppress));
+    logSuppression();
+}
+
+void KeyPath::setListenOnlyKeys(const KeyCodeSet &keys)
+{
+    if (keys == m_listenOnly)
+        return;
+    m_listenOnly = keys;
+    // Another application took or let go of one of the bound keys.
+    logSuppression();
 }
 
 void KeyPath::commit(ShortcutAction action, const ShortcutBinding &binding)
@@ -166,10 +187,10 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     if (!isRepeat && phase == RawKeyEvent::Phase::down && m_isDictating && !m_arbiter.isSuspended()
         && !cancelBinding.isEmpty() && cancelBinding.allKeycodes().count(keycode)) {
         post([this] { Q_EMIT cancelRequested(); });
-        return settleSwallow(keycode, phase, isRepeat, m_canSuppress);
+        return settleSwallow(keycode, phase, isRepeat, canSuppress(keycode));
     }
 
-    const bool consumes = m_canSuppress && !isRepeat && m_arbiter.consumes(keycode);
+    const bool consumes = canSuppress(keycode) && !isRepeat && m_arbiter.consumes(keycode);
     const bool swallow = settleSwallow(keycode, phase, isRepeat, consumes);
     if (DiagnosticsLog::isEnabled() && isBound(keycode)) {
         DiagnosticsLog::diag(u"key · "_s + QString::number(keycode) + u' '

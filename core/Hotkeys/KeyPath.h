@@ -68,6 +68,15 @@ public:
 
     void setCanSuppress(bool canSuppress);
     bool canSuppress() const { return m_canSuppress; }
+    // The bound keys the source can only hear (another application holds them); the others stay
+    // swallowable.
+    void setListenOnlyKeys(const KeyCodeSet &keys);
+    const KeyCodeSet &listenOnlyKeys() const { return m_listenOnly; }
+    // Whether a press of this key can be kept from the front application.
+    bool canSuppress(KeyCode keycode) const
+    {
+        return m_canSuppress && !m_listenOnly.contains(keycode);
+    }
     void setTapIsLive(bool live) { m_tapIsLive = live; }
     void setSystemHotkeys(QList<SystemHotkeyRecord> records)
     {
@@ -112,6 +121,7 @@ private:
     void recordSeen(KeyCode keycode);
     bool settleSwallow(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat, bool swallow);
     bool isBound(KeyCode keycode) const;
+    void logSuppression() const;
 
     std::shared_ptr<Clock> m_clock;
     Environment m_environment;
@@ -126,6 +136,7 @@ private:
     ClockTimer m_arbitrationTimer;
     ClockTimer m_timeoutTimer;
     bool m_canSuppress = false;
+    KeyCodeSet m_listenOnly;
     bool m_tapIsLive = true;
     bool m_isDictating = false;
     bool m_handsFreeIsLive = false;

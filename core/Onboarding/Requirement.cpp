@@ -65,7 +65,9 @@ QString requirementTitle(Requirement requirement)
     case Requirement::accessibility:
         return u"Accessibility"_s;
     case Requirement::inputMonitoring:
-        return u"Input Monitoring"_s;
+        // Keys pressed in other applications reaching Quillora; the stored name stays
+        // "inputMonitoring".
+        return u"Keyboard access"_s;
     case Requirement::polishEngine:
         return u"Local polish"_s;
     }

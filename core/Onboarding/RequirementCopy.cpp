@@ -54,7 +54,7 @@ QString headline(Requirement requirement, const RequirementStatus &status)
     case Requirement::accessibility:
         return u"Turn on Accessibility so text lands at your cursor"_s;
     case Requirement::inputMonitoring:
-        return u"Turn on Input Monitoring so the key works"_s;
+        return u"Turn on "_s + title + u" so the key works"_s;
     case Requirement::polishEngine:
         return u"Local polish is not running — words are inserted as spoken"_s;
     }

@@ -189,11 +189,12 @@ int wordCount(QStringView text)
 
 QString unwrapQuotes(const QString &text)
 {
-    const QStringList clusters = Text::graphemes(text);
-    if (clusters.size() <= 1)
+    const QList<qsizetype> bounds = Text::graphemeBoundaries(text);
+    // One character or none: nothing to unwrap.
+    if (bounds.size() <= 2)
         return text;
-    const QString &first = clusters.first();
-    const QString &last = clusters.last();
+    const QStringView first = QStringView(text).first(bounds[1]);
+    const QStringView last = QStringView(text).sliced(bounds[bounds.size() - 2]);
     const bool opens
         = first == QStringView(&quotationMark, 1) || first == QStringView(&leftDoubleQuote, 1);
     const bool closes

@@ -16,60 +16,83 @@ const QStringList &bulletGlyphs()
     return glyphs;
 }
 
-std::optional<QString> bulletBody(QStringView line)
-{
-    const QList<qsizetype> bounds = Text::graphemeBoundaries(line);
-    // Boundaries hold 0 and the end: at least two characters means three boundaries.
-    if (bounds.size() < 3)
-        return std::nullopt;
-    const QStringView first = line.sliced(bounds[0], bounds[1] - bounds[0]);
-    const QStringView second = line.sliced(bounds[1], bounds[2] - bounds[1]);
-    if (!bulletGlyphs().contains(first.toString()) || second != u" ")
-        return std::nullopt;
-    return line.sliced(bounds[2]).toString();
-}
-
 namespace {
 
-// The leading number characters of a line (at most `limit`), as clusters.
-QStringList leadingNumbers(const QStringList &clusters, qsizetype limit)
-{
-    QStringList digits;
-    for (const QString &cluster : clusters) {
-        if (digits.size() == limit || !Text::isNumber(cluster))
-            break;
-        digits.append(cluster);
+// A line's characters as views into it, found once for all the rules that look at them.
+struct Clusters {
+    explicit Clusters(QStringView line)
+        : text(line)
+        , bounds(Text::graphemeBoundaries(line))
+    {
     }
-    return digits;
+    qsizetype size() const { return bounds.size() - 1; }
+    QStringView at(qsizetype i) const { return text.sliced(bounds[i], bounds[i + 1] - bounds[i]); }
+    // Everything from the i-th character on.
+    QStringView from(qsizetype i) const { return text.sliced(bounds[i]); }
+
+    QStringView text;
+    QList<qsizetype> bounds;
+};
+
+std::optional<QString> bulletBodyOf(const Clusters &clusters)
+{
+    // At least two characters: the glyph and the space after it.
+    if (clusters.size() < 2)
+        return std::nullopt;
+    if (!bulletGlyphs().contains(clusters.at(0)) || clusters.at(1) != u" ")
+        return std::nullopt;
+    return clusters.from(2).toString();
+}
+
+// How many of the line's first characters (at most `limit`) are numbers.
+qsizetype leadingNumberCount(const Clusters &clusters, qsizetype limit)
+{
+    qsizetype n = 0;
+    while (n < clusters.size() && n < limit && Text::isNumber(clusters.at(n)))
+        ++n;
+    return n;
+}
+
+// The marker's number and the number of characters it takes with its mark and space.
+std::optional<std::pair<int, qsizetype>> markerOf(const Clusters &clusters)
+{
+    const qsizetype n = leadingNumberCount(clusters, 3);
+    if (n == 0 || clusters.size() < n + 2)
+        return std::nullopt;
+    const QStringView mark = clusters.at(n);
+    if ((mark != u"." && mark != u")") || clusters.at(n + 1) != u" ")
+        return std::nullopt;
+    // Numerals of other scripts are numbers but give no marker.
+    const auto number = Text::parseInt(clusters.text.first(clusters.bounds[n]));
+    if (!number)
+        return std::nullopt;
+    return std::pair { *number, n + 2 };
 }
 
 } // namespace
 
+std::optional<QString> bulletBody(QStringView line)
+{
+    return bulletBodyOf(Clusters(line));
+}
+
 std::optional<int> numberedMarker(QStringView line)
 {
-    const QStringList clusters = Text::graphemes(line);
-    const QStringList digits = leadingNumbers(clusters, 3);
-    const qsizetype n = digits.size();
-    if (n == 0 || clusters.size() < n + 2)
-        return std::nullopt;
-    const QString &mark = clusters.at(n);
-    if ((mark != u"." && mark != u")") || clusters.at(n + 1) != u" ")
-        return std::nullopt;
-    // Numerals of other scripts are numbers but give no marker.
-    return Text::parseInt(digits.join(QString()));
+    if (const auto marker = markerOf(Clusters(line)))
+        return marker->first;
+    return std::nullopt;
 }
 
 Item classify(QStringView line)
 {
     const QString trimmed = Text::trimHorizontalWhitespaceCharacters(line);
-    if (const auto body = bulletBody(trimmed); body && !body->isEmpty())
+    const Clusters clusters(trimmed);
+    if (const auto body = bulletBodyOf(clusters); body && !body->isEmpty())
         return Bullet { *body };
-    if (const auto number = numberedMarker(trimmed)) {
-        const QStringList clusters = Text::graphemes(trimmed);
-        const qsizetype skip = leadingNumbers(clusters, clusters.size()).size() + 2;
-        const QString rest = clusters.mid(skip).join(QString());
+    if (const auto marker = markerOf(clusters)) {
+        const QStringView rest = clusters.from(marker->second);
         if (!rest.isEmpty())
-            return Numbered { *number, rest };
+            return Numbered { marker->first, rest.toString() };
     }
     return Plain { line.toString() };
 }
@@ -90,14 +113,17 @@ QString withoutLeading(const QString &piece, QStringView word)
 
 std::optional<QStringList> listFromSeries(QStringView line)
 {
-    const QStringList clusters = Text::graphemes(line);
-    const qsizetype colon = clusters.indexOf(u":"_s);
-    if (colon < 0)
+    if (!line.contains(u':'))
+        return std::nullopt;
+    const Clusters clusters(line);
+    qsizetype colon = 0;
+    while (colon < clusters.size() && clusters.at(colon) != u":")
+        ++colon;
+    if (colon == clusters.size())
         return std::nullopt;
     const QString leadIn
-        = Text::trimHorizontalWhitespaceCharacters(clusters.mid(0, colon).join(QString()));
-    QString series
-        = Text::trimHorizontalWhitespaceCharacters(clusters.mid(colon + 1).join(QString()));
+        = Text::trimHorizontalWhitespaceCharacters(line.first(clusters.bounds[colon]));
+    QString series = Text::trimHorizontalWhitespaceCharacters(clusters.from(colon + 1));
     if (leadIn.isEmpty() || series.isEmpty())
         return std::nullopt;
     if (Text::lastGrapheme(series) == u".")
@@ -151,24 +177,21 @@ QString tidy(QStringView text)
         if (rawLines.at(i).endsWith(u'\r'))
             rawLines[i].chop(1);
     }
-    QStringList lines;
+    // 2. Classify (a line that stays as it was keeps the class it was given in step 1).
+    QList<Item> items;
+    items.reserve(rawLines.size());
     for (QStringView line : std::as_const(rawLines)) {
-        if (std::holds_alternative<Plain>(classify(line))) {
+        Item item = classify(line);
+        if (std::holds_alternative<Plain>(item)) {
             if (const auto series = listFromSeries(line)) {
-                lines.append(series->first());
+                items.append(classify(series->first()));
                 for (qsizetype i = 1; i < series->size(); ++i)
-                    lines.append(u"- "_s + series->at(i));
+                    items.append(classify(QString(u"- "_s + series->at(i))));
                 continue;
             }
         }
-        lines.append(line.toString());
+        items.append(std::move(item));
     }
-
-    // 2. Classify.
-    QList<Item> items;
-    items.reserve(lines.size());
-    for (const QString &line : std::as_const(lines))
-        items.append(classify(line));
 
     // 3–4. A list of one item is no list: demote lone items to their bodies.
     for (qsizetype i = 0; i < items.size(); ++i) {

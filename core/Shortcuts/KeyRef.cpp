@@ -222,19 +222,27 @@ const QHash<QString, KeyCode> &byToken()
 
 namespace Internal {
 
+std::optional<Modifier> modifierNamed(QStringView name)
+{
+    // Few and short: a scan over literals asks for no text to be made.
+    static constexpr std::pair<QStringView, Modifier> names[] = {
+        { u"command", Modifier::command }, { u"cmd", Modifier::command },
+        { u"meta", Modifier::command },    { u"option", Modifier::option },
+        { u"opt", Modifier::option },      { u"alt", Modifier::option },
+        { u"control", Modifier::control }, { u"ctrl", Modifier::control },
+        { u"ctl", Modifier::control },     { u"shift", Modifier::shift },
+        { u"shft", Modifier::shift },      { u"super", Modifier::command },
+    };
+    for (const auto &[text, modifier] : names) {
+        if (text == name)
+            return modifier;
+    }
+    return std::nullopt;
+}
+
 std::optional<Modifier> modifierNamed(const QString &name)
 {
-    static const QHash<QString, Modifier> names = {
-        { u"command"_s, Modifier::command }, { u"cmd"_s, Modifier::command },
-        { u"meta"_s, Modifier::command },    { u"option"_s, Modifier::option },
-        { u"opt"_s, Modifier::option },      { u"alt"_s, Modifier::option },
-        { u"control"_s, Modifier::control }, { u"ctrl"_s, Modifier::control },
-        { u"ctl"_s, Modifier::control },     { u"shift"_s, Modifier::shift },
-        { u"shft"_s, Modifier::shift },      { u"super"_s, Modifier::command },
-    };
-    if (const auto it = names.constFind(name); it != names.constEnd())
-        return *it;
-    return std::nullopt;
+    return modifierNamed(QStringView(name));
 }
 
 QString normalizeModifierName(const QString &text)
@@ -287,20 +295,56 @@ std::optional<KeyRef> KeyRef::fromToken(const QString &raw)
                 return key(code);
         }
     }
-    const QString normalized = Internal::normalizeModifierName(text);
-    const QStringList pieces = normalized.split(u'-', Qt::SkipEmptyParts);
-    if (pieces.size() == 1) {
-        if (const auto m = Internal::modifierNamed(pieces.at(0)))
+    return modifierFromToken(text);
+}
+
+// A modifier token as normalizeModifierName() and a split at dashes would read it ("alt",
+// "right-alt", "rightalt", "ralt"), on views of the text: the key path reads tokens often.
+std::optional<KeyRef> KeyRef::modifierFromToken(QStringView text)
+{
+    // The side word a normalised token starts with, and the text after it.
+    QStringView side;
+    QStringView rest = text;
+    for (QStringView word : { QStringView(u"right"), QStringView(u"left") }) {
+        if (text.startsWith(word) && text.size() > word.size() && text.at(word.size()) != u'-') {
+            side = word;
+            rest = text.sliced(word.size());
+            break;
+        }
+    }
+    if (side.isEmpty()) {
+        for (const auto &[letter, word] : { std::pair { u'r', QStringView(u"right") },
+                                            std::pair { u'l', QStringView(u"left") } }) {
+            if (text.size() > 1 && text.at(0) == QChar(letter)
+                && Internal::modifierNamed(text.sliced(1))) {
+                side = word;
+                rest = text.sliced(1);
+                break;
+            }
+        }
+    }
+    // The non-empty pieces between dashes; a third one already makes the token no modifier.
+    std::array<QStringView, 3> pieces;
+    qsizetype count = 0;
+    if (!side.isEmpty())
+        pieces[count++] = side;
+    for (QStringView piece : rest.tokenize(u'-', Qt::SkipEmptyParts)) {
+        if (count == qsizetype(pieces.size()))
+            return std::nullopt;
+        pieces[count++] = piece;
+    }
+    if (count == 1) {
+        if (const auto m = Internal::modifierNamed(pieces[0]))
             return modifier(*m, KeySide::either);
         return std::nullopt;
     }
-    if (pieces.size() == 2) {
-        const auto m = Internal::modifierNamed(pieces.at(1));
+    if (count == 2) {
+        const auto m = Internal::modifierNamed(pieces[1]);
         if (!m)
             return std::nullopt;
-        if (pieces.at(0) == u"left"_s)
+        if (pieces[0] == u"left")
             return modifier(*m, KeySide::left);
-        if (pieces.at(0) == u"right"_s)
+        if (pieces[0] == u"right")
             return modifier(*m, KeySide::right);
     }
     return std::nullopt;

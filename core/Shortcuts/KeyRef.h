@@ -124,6 +124,7 @@ private:
     {
     }
     std::tuple<int, int, int, KeyCode> sortKey() const;
+    static std::optional<KeyRef> modifierFromToken(QStringView text);
 
     bool m_isModifier;
     Modifier m_modifier;
@@ -147,6 +148,7 @@ const QHash<QString, KeyCode> &byToken();
 namespace Internal {
 // The modifier for an exact lower-case name or alias ("cmd", "alt", "ctl" …).
 std::optional<Modifier> modifierNamed(const QString &name);
+std::optional<Modifier> modifierNamed(QStringView name);
 // Inserts the missing "-" of glued side prefixes ("rightcmd" → "right-cmd", "rcmd" → "right-cmd").
 QString normalizeModifierName(const QString &text);
 } // namespace Internal

@@ -13,6 +13,7 @@ public:
     Availability availability() const override { return m_availability; }
     bool canSuppress() const override { return m_canSuppress; }
     void setSwallowableKeys(const KeyCodeSet &keys) override { m_swallowable = keys; }
+    KeyCodeSet listenOnlyKeys() const override { return m_listenOnly; }
     ActionResult start() override
     {
         m_started = m_startResult == ActionResult::ok;
@@ -25,7 +26,8 @@ public:
     bool inject(const RawKeyEvent &event)
     {
         const bool swallow = deliver(event);
-        const bool kept = swallow && m_canSuppress && m_swallowable.contains(event.keycode);
+        const bool kept = swallow && m_canSuppress && m_swallowable.contains(event.keycode)
+            && !m_listenOnly.contains(event.keycode);
         if (kept)
             m_swallowed.push_back(event);
         return kept;
@@ -40,6 +42,13 @@ public:
         m_canSuppress = canSuppress;
         Q_EMIT canSuppressChanged(canSuppress);
     }
+    void setListenOnlyKeys(const KeyCodeSet &keys)
+    {
+        if (m_listenOnly == keys)
+            return;
+        m_listenOnly = keys;
+        Q_EMIT listenOnlyKeysChanged(keys);
+    }
     void setLive(bool live) { Q_EMIT livenessChanged(live); }
 
     bool isStarted() const { return m_started; }
@@ -52,6 +61,7 @@ private:
     bool m_canSuppress = true;
     bool m_started = false;
     KeyCodeSet m_swallowable;
+    KeyCodeSet m_listenOnly;
     std::vector<RawKeyEvent> m_swallowed;
 };
 

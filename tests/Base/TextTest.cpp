@@ -1,5 +1,6 @@
 #include "Base/Text.h"
 
+#include <unicode/ubrk.h>
 #include <unicode/uloc.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,18 @@ namespace {
 QString u(const char16_t *text)
 {
     return QString::fromUtf16(text);
+}
+
+// The boundaries ICU's character break iterator finds, for comparison.
+QList<qsizetype> icuBoundaries(UBreakIterator *iterator, const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
+                 &status);
+    QList<qsizetype> result;
+    for (int32_t at = ubrk_first(iterator); at != UBRK_DONE; at = ubrk_next(iterator))
+        result.append(at);
+    return result;
 }
 
 } // namespace
@@ -43,6 +56,10 @@ TEST(TextGraphemes, CountsClustersNotCodeUnits)
         { "stacked combining marks", u(u"a\u0301\u0323"), { u(u"a\u0301\u0323") } },
         { "cr lf is one", u(u"a\r\nb"), { u(u"a"), u(u"\r\n"), u(u"b") } },
         { "lf cr is two", u(u"\n\r"), { u(u"\n"), u(u"\r") } },
+        { "latin letters, controls and a lone cr",
+          u(u"é\t¿\u00AD\u007F\r\r\nʼ"),
+          { u(u"é"), u(u"\t"), u(u"¿"), u(u"\u00AD"), u(u"\u007F"), u(u"\r"), u(u"\r\n"),
+            u(u"ʼ") } },
         { "conjoining hangul jamo", jamo + u(u"한국"), { jamo, u(u"한"), u(u"국") } },
     };
     for (const Case &c : cases) {
@@ -54,6 +71,31 @@ TEST(TextGraphemes, CountsClustersNotCodeUnits)
             bounds.append(bounds.back() + cluster.size());
         EXPECT_EQ(graphemeBoundaries(c.text), bounds);
     }
+}
+
+// Text whose characters cannot join takes a way around the break iterator; for every character of
+// the first two planes and of the tags plane, beside itself, a letter, an emoji, a quotation mark
+// and a CR LF, the clusters are the ones the break iterator finds.
+TEST(TextGraphemes, EveryCharacterSplitsAsTheBreakIteratorSplitsIt)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator *iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    int differing = 0;
+    for (char32_t c = 0; c < 0xE0200 && differing < 10; ++c) {
+        if (c == 0x20000)
+            c = 0xE0000;
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString text = u(u"a") + one + one + u(u"\r\n") + one + u(u"\u201C\U0001F600") + one;
+        const QList<qsizetype> expected = icuBoundaries(iterator, text);
+        if (graphemeBoundaries(text) != expected) {
+            ++differing;
+            ADD_FAILURE() << "U+" << std::hex << unsigned(c);
+        }
+    }
+    ubrk_close(iterator);
 }
 
 TEST(TextGraphemes, OffsetsAndSlicesWorkInClusters)
@@ -265,6 +307,8 @@ TEST(TextCase, UsesFullLocaleIndependentMappings)
         { "ligature", u(u"ﬁ"), u(u"ﬁ"), u(u"FI") },
         { "final sigma", u(u"ΟΔΟΣ"), u(u"οδος"), u(u"ΟΔΟΣ") },
         { "empty", QString(), QString(), QString() },
+        { "ascii: letters only, i not turkish-mapped", u(u"Right-Alt 42 @[`{~\t\u007F"),
+          u(u"right-alt 42 @[`{~\t\u007F"), u(u"RIGHT-ALT 42 @[`{~\t\u007F") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

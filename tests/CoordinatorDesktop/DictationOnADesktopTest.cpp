@@ -9,6 +9,7 @@
 #include "fake/FakePlatform.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
+#include "linux/Workspace/X11Workspace.h"
 
 #include "support/FakeHttpServer.h"
 #include "support/FakeWebSocketServer.h"
@@ -22,6 +23,7 @@
 #include "Interface/Strings.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
+#include "Style/StyleResolver.h"
 #include "Service/QuilloraSession.h"
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
@@ -33,6 +35,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
@@ -42,6 +46,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// Readable failure output for texts.
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -55,6 +65,7 @@ namespace {
 
 // The right Option key in the rules' codes: push-to-talk unless the user chose another key.
 constexpr KeyCode pushToTalk = Keycode::rightOption;
+constexpr KeyCode letterS = 1;
 
 // How the workspace names the target application.
 const QString targetBundleID = u"quillora-test-target"_s;
@@ -132,6 +143,11 @@ protected:
     static void SetUpTestSuite()
     {
         desktop = new Tests::DesktopSession;
+        // The desktop as a user without a desktop environment has it: openbox holds keys of its
+        // own (Alt+Escape among them), which must not cost the application its other keys.
+        skipReason = desktop->startWindowManager();
+        if (!skipReason.isEmpty())
+            return;
         target = Tests::TargetApplication::launch(*desktop, &skipReason);
         if (!target)
             return;
@@ -175,7 +191,18 @@ protected:
         };
 
         fakes.workspace->setFrontBundleID(targetBundleID);
-        Platform platform = fakes.platform();
+        makeApp(fakes.platform());
+        if (HasFatalFailure())
+            return;
+
+        fingers.emplace(desktop->display());
+        ASSERT_TRUE(fingers->isAvailable());
+    }
+
+    // The application wired with the Linux key tap, the accessibility bus and XTest over
+    // `platform`'s other capabilities.
+    void makeApp(Platform platform)
+    {
         auto tap = std::make_shared<X11KeyTap>(desktop->display());
         ASSERT_TRUE(tap->availability().available) << tap->availability().reason.toStdString();
         platform.keyEvents = tap;
@@ -213,9 +240,6 @@ protected:
             u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
         QObject::connect(&app->dictation(), &DictationController::previewChanged, &app->dictation(),
                          [this](const PolishPreview &preview) { shown = preview; });
-
-        fingers.emplace(desktop->display());
-        ASSERT_TRUE(fingers->isAvailable());
     }
 
     void TearDown() override
@@ -595,6 +619,90 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
         // The pill has returned to rest before the next row.
         pump(2500);
     }
+}
+
+// A plain GTK text editor as the user has it: its desktop entry has no StartupWMClass and its id
+// is not its window class, yet the application in front is named truthfully (by the identifier
+// the history, the style roster and the voice-command lists use), a voice command runs in it, and
+// the words land in its text. Last in the suite: the editor keeps the front afterwards.
+TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommandRuns)
+{
+    if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed (scripts/install-deps.sh installs it)";
+    const QString file = folder.filePath(u"letter.txt"_s);
+    {
+        QFile empty(file);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    QProcess *editor = desktop->spawn(u"mousepad"_s, { u"--disable-server"_s, file });
+    ASSERT_NE(editor, nullptr);
+    const auto closeEditor = qScopeGuard([editor] {
+        editor->terminate();
+        if (!editor->waitForFinished(3000))
+            editor->kill();
+    });
+
+    // The real desktop answers which application is in front, from the installed entries.
+    auto catalog = std::make_shared<DesktopApplicationCatalog>();
+    auto workspace = std::make_shared<X11Workspace>(desktop->display(), catalog);
+    ASSERT_TRUE(workspace->availability().available);
+    const auto inFront = [&] {
+        const auto front = workspace->frontApplication();
+        return front && front->bundleID == u"org.xfce.mousepad"_s;
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            desktop->run(u"xdotool"_s,
+                         { u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"mousepad"_s,
+                           u"windowactivate"_s, u"--sync"_s },
+                         3000);
+            return inFront() && element->secureAnswer() == FocusedElement::Secure::ordinary;
+        },
+        20000))
+        << "Mousepad never came to the front; in front: "
+        << workspace->frontApplication().value_or(FrontApplication {}).windowClass.toStdString();
+    pump(300);
+    const FrontApplication front = *workspace->frontApplication();
+    EXPECT_EQ(front.name, u"Mousepad"_s);
+    EXPECT_EQ(StyleResolver::category(front.bundleID, StyleSettings(), front.categoryType).category,
+              StyleCategory::code)
+        << "a text editor writes in the code register";
+
+    app.reset();
+    Platform platform = fakes.platform();
+    platform.workspace = workspace;
+    platform.applications = catalog;
+    makeApp(platform);
+    ASSERT_FALSE(HasFatalFailure());
+    CommandSettings commands = app->commands().settings();
+    commands.isEnabled = true;
+    app->commands().setSettings(commands);
+
+    // A text editor writes in the code register, whose polish is off: the words are typed as
+    // heard, and the spoken command is pressed, not typed.
+    heard = u"please call me tomorrow press enter"_s;
+    dictate();
+    const QList<Dictation> history = waitForHistory(1);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].appBundleID, u"org.xfce.mousepad"_s);
+    EXPECT_EQ(history[0].appName, u"Mousepad"_s);
+    EXPECT_EQ(history[0].text, u"please call me tomorrow"_s);
+    EXPECT_EQ(service.count(u"/v1/polish"_s), 0);
+
+    // What the editor holds, as it saves it: the words, and Enter pressed after them (a moment
+    // after the words, so the editor is asked again until the line has ended or time is up).
+    QByteArray saved;
+    pumpUntil(
+        [&] {
+            if (fingers->post(letterS, { Keycode::leftControl }) != ActionResult::ok)
+                return false;
+            pump(200);
+            QFile text(file);
+            saved = text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray();
+            return saved.endsWith('\n');
+        },
+        10000);
+    EXPECT_EQ(saved, "please call me tomorrow\n");
 }
 
 } // namespace

@@ -270,13 +270,16 @@ TEST_F(GalleryTest, KeyCapsSinkAndGlyphsDraw)
     EXPECT_GE(one.sizeHint().width(), 26 + 8);
     EXPECT_EQ(one.faceRect().width(), 26);
 
-    KeyChip live(QStringLiteral("fn"));
-    KeyChip fixed(QStringLiteral("fn"), false, false);
+    DictationKeyState key;
+    KeyChip live(QStringLiteral("fn"), false, std::nullopt, nullptr, &key);
+    KeyChip fixed(QStringLiteral("fn"), false, false, nullptr, &key);
+    KeyChip unbound(QStringLiteral("fn"));
     EXPECT_EQ(live.sink(), 0);
-    DictationKeyState::instance().setKeyDown(true);
+    key.setKeyDown(true);
     EXPECT_EQ(live.sink(), 3);
     EXPECT_EQ(fixed.sink(), 0);
-    DictationKeyState::instance().setKeyDown(false);
+    EXPECT_EQ(unbound.sink(), 0) << "a cap given no key state follows none";
+    key.setKeyDown(false);
     EXPECT_EQ(live.sink(), 0);
 
     for (const bool paper : { true, false }) {

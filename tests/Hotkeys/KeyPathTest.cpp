@@ -379,6 +379,45 @@ TEST_F(KeyPathFixture, ASwallowedKeyStaysSwallowedUntilReleasedAndOthersPass)
     EXPECT_FALSE(path->handle(letterA, RawKeyEvent::Phase::up, false));
 }
 
+// Suppression is a fact of each key: the cancel key held by the window manager is only heard
+// (it still cancels, and the front window gets it), while the chord nobody else holds is still
+// kept from the front application.
+TEST_F(KeyPathFixture, AListenOnlyKeyIsHeardWhileTheOtherBoundKeysAreStillSwallowed)
+{
+    auto path = makePath({ { u"QUILLORA_EDIT_KEY"_s, u"left-control+a"_s } });
+    load(*path);
+    path->setCanSuppress(true);
+    path->setListenOnlyKeys({ escape });
+    EXPECT_TRUE(path->canSuppress()) << "one key held elsewhere leaves the tap able to swallow";
+    EXPECT_FALSE(path->canSuppress(escape));
+    EXPECT_TRUE(path->canSuppress(letterA));
+
+    path->handle(rightOption, RawKeyEvent::Phase::down, false);
+    advanceTo(0.5);
+    ASSERT_TRUE(path->isDictating());
+    EXPECT_FALSE(path->handle(escape, RawKeyEvent::Phase::down, false))
+        << "a key another application holds cannot be kept from it";
+    EXPECT_FALSE(path->handle(escape, RawKeyEvent::Phase::up, false));
+    advanceTo(0.6);
+    EXPECT_EQ(log, (QStringList { u"beginDictation@0.060"_s, u"cancel@0.600"_s }))
+        << "the heard key still cancels";
+    path->handle(rightOption, RawKeyEvent::Phase::up, false);
+    advanceTo(1.0);
+
+    path->handle(leftControl, RawKeyEvent::Phase::down, false);
+    EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::down, false));
+    EXPECT_TRUE(path->handle(letterA, RawKeyEvent::Phase::up, false));
+    path->handle(leftControl, RawKeyEvent::Phase::up, false);
+
+    // When the other application lets go, the cancel key is swallowed again.
+    path->setListenOnlyKeys({});
+    path->handle(rightOption, RawKeyEvent::Phase::down, false);
+    advanceTo(2.0);
+    ASSERT_TRUE(path->isDictating());
+    EXPECT_TRUE(path->handle(escape, RawKeyEvent::Phase::down, false));
+    EXPECT_TRUE(path->handle(escape, RawKeyEvent::Phase::up, false));
+}
+
 TEST_F(KeyPathFixture, RecorderKeysNeverCancelAHandsFreeDictation)
 {
     auto path = makePath();
@@ -453,6 +492,7 @@ TEST_F(KeyPathFixture, WritesItsDiagnosticLinesAndRemembersWhenEachActionLastFir
     path->handle(letterA, RawKeyEvent::Phase::up, false);
     path->handle(leftControl, RawKeyEvent::Phase::up, false);
     path->handle(letterB, RawKeyEvent::Phase::down, false);
+    path->setListenOnlyKeys({ escape, letterA });
     path->setCanSuppress(false);
     advanceTo(4.0);
 
@@ -467,11 +507,13 @@ TEST_F(KeyPathFixture, WritesItsDiagnosticLinesAndRemembersWhenEachActionLastFir
         if (message.startsWith(u"key"_s) || message.startsWith(u"event tap"_s))
             lines.append(message);
     }
-    EXPECT_EQ(lines,
-              (QStringList { keysLine, u"event tap · X11 record · can suppress"_s,
-                             u"key · 61 DOWN"_s, u"key · 61 up"_s, u"key · 59 DOWN"_s,
-                             u"key · 0 DOWN · absorbed"_s, u"key · 0 up · absorbed"_s,
-                             u"key · 59 up"_s, u"event tap · X11 record · listen only"_s }));
+    EXPECT_EQ(
+        lines,
+        (QStringList { keysLine, u"event tap · X11 record · can suppress"_s, u"key · 61 DOWN"_s,
+                       u"key · 61 up"_s, u"key · 59 DOWN"_s, u"key · 0 DOWN · absorbed"_s,
+                       u"key · 0 up · absorbed"_s, u"key · 59 up"_s,
+                       u"event tap · X11 record · can suppress · listen only: A, Esc"_s,
+                       u"event tap · X11 record · listen only"_s }));
 
     // Each action's last press or release, on the wall clock; hands-free never fired.
     ASSERT_TRUE(path->lastFired().count(ShortcutAction::pushToTalk));

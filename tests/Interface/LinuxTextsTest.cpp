@@ -1,5 +1,6 @@
 // The system's texts say what a Linux desktop has: no text shown to a user names the Mac, macOS,
-// Finder, System Settings, the menu bar or the ⌘ ⌥ ⌃ key glyphs, in any of the 13 languages.
+// Finder, System Settings (or its panes: Input Monitoring, Privacy & Security, ...), the menu bar
+// or the ⌘ ⌥ ⌃ key glyphs, in any of the 13 languages.
 
 #include "Interface/InterfaceLocale.h"
 #include "Interface/Strings.h"
@@ -21,7 +22,8 @@ const QRegularExpression &macWords()
 {
     static const QRegularExpression words(
         u"\\bMacs?\\b|\\bMac(en|u|a|e)?\\b|macOS|\\bFinder(ze|n)?\\b|System Settings|"
-        u"System Preferences|menu[ -]bar|[⌘⌥⌃]"_s);
+        u"System Preferences|menu[ -]bar|Input Monitoring|Privacy & Security|Full Disk Access|"
+        u"Screen Recording|[⌘⌥⌃]"_s);
     return words;
 }
 

@@ -156,6 +156,22 @@ QString DesktopSession::startDisplay()
     return {};
 }
 
+QString DesktopSession::startWindowManager()
+{
+    if (QString why = startDisplay(); !why.isEmpty())
+        return why;
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+        return u"openbox is not installed"_s;
+    // Openbox runs its start-up command once it manages the screen and holds its key grabs.
+    const QString ready = m_runtime.path() + u"/openbox-ready"_s;
+    QFile::remove(ready);
+    if (!spawn(u"openbox"_s, { u"--startup"_s, u"touch "_s + ready }))
+        return u"openbox did not start"_s;
+    return waitUntil([&] { return QFile::exists(ready); }, 10000)
+        ? QString()
+        : u"openbox never took the screen"_s;
+}
+
 QString DesktopSession::startSessionBus()
 {
     if (m_environment.contains(u"DBUS_SESSION_BUS_ADDRESS"_s))

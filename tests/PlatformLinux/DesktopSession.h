@@ -22,6 +22,9 @@ public:
 
     // Each returns an empty text when the component runs, else the reason it does not.
     QString startDisplay();
+    // Openbox with its stock configuration on the display (started first): the window manager
+    // of a plain desktop, with its own key grabs (Alt+Escape, Alt+Space, Alt+Tab, ...).
+    QString startWindowManager();
     QString startSessionBus();
     QString startAccessibilityBus();
     QString startSoundServer();

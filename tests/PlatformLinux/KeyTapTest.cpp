@@ -13,6 +13,7 @@
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
+using Quillora::Tests::XOtherGrabber;
 using Quillora::Tests::XTargetWindow;
 
 namespace {
@@ -132,4 +133,64 @@ TEST_F(KeyTapFixture, ASwallowedBindingNeverReachesTheFocusedWindowWhileOtherKey
     EXPECT_EQ(seen,
               (QStringList { u"59↓"_s, u"49↓"_s, u"49↓r"_s, u"49↑"_s, u"59↑"_s, u"49↓"_s, u"49↑"_s,
                              u"0↓"_s, u"0↑"_s }));
+}
+
+// On a plain desktop the window manager and other programs hold keys of their own: openbox's stock
+// configuration grabs Alt+Escape, and a second client here holds B with every modifier and
+// Super+Space. A key held elsewhere with every combination is heard only; a key held with some
+// combinations stays ours in every other one; the keys nobody else holds are swallowed as before.
+TEST_F(KeyTapFixture, AKeyAnotherClientHoldsIsHeardOnlyWhileTheOtherBoundKeysStaySwallowed)
+{
+    if (const QString why = session.startWindowManager(); !why.isEmpty())
+        GTEST_SKIP() << "no window manager: " << why.toStdString();
+    constexpr KeyCode letterB = 11, escape = 53, leftSuper = 55;
+    XOtherGrabber other(session.display());
+    ASSERT_TRUE(other.grab("b", XOtherGrabber::anyModifier));
+    ASSERT_TRUE(other.grab("space", XOtherGrabber::superModifier));
+    XTargetWindow target(session.display());
+
+    X11KeyTap tap(session.display());
+    QStringList seen;
+    const KeyCodeSet bound { space, escape, letterB };
+    // The rules' answer: every bound key is to be kept from the front window.
+    tap.setHandler([&](const RawKeyEvent &e) {
+        seen << describe(e);
+        return bound.contains(e.keycode);
+    });
+    QList<KeyCodeSet> reported;
+    QObject::connect(&tap, &KeyEventSource::listenOnlyKeysChanged, &tap,
+                     [&](const KeyCodeSet &keys) { reported.append(keys); });
+    ASSERT_EQ(tap.start(), ActionResult::ok);
+    tap.setSwallowableKeys(bound);
+    ASSERT_TRUE(pumpUntil([&] { return !reported.isEmpty(); }))
+        << "the tap never said which keys it could not grab";
+    EXPECT_EQ(reported, QList<KeyCodeSet> { KeyCodeSet { letterB } });
+    EXPECT_EQ(tap.listenOnlyKeys(), KeyCodeSet { letterB });
+    EXPECT_TRUE(tap.canSuppress()) << "one key held elsewhere leaves the others swallowable";
+
+    X11KeystrokePoster poster(session.display());
+    poster.post(space);
+    poster.post(escape);
+    poster.post(letterB);
+    poster.post(space, { leftSuper });
+    poster.post(letterA);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() >= 12; })) << seen.join(u' ').toStdString();
+    pumpUntil([&] { return target.typed().contains(u"a↑"_s); });
+    pumpUntil([&] { return other.received().size() >= 4; });
+    pump(100);
+
+    // Every key was heard, the ones held elsewhere too.
+    EXPECT_EQ(seen,
+              (QStringList { u"49↓"_s, u"49↑"_s, u"53↓"_s, u"53↑"_s, u"11↓"_s, u"11↑"_s, u"55↓"_s,
+                             u"49↓"_s, u"49↑"_s, u"55↑"_s, u"0↓"_s, u"0↑"_s }));
+    // Space and Escape were kept from the front window; B and Super+Space went to their holder.
+    EXPECT_EQ(target.typed(), (QStringList { u"Super_L↓"_s, u"Super_L↑"_s, u"a↓"_s, u"a↑"_s }))
+        << target.typed().join(u' ').toStdString();
+    EXPECT_EQ(other.received(), (QStringList { u"b↓"_s, u"b↑"_s, u"space↓"_s, u"space↑"_s }));
+
+    // Once the other client lets go, the next change of the bound keys grabs B as well.
+    other.releaseAll();
+    tap.setSwallowableKeys({ space, escape, letterB, letterA });
+    ASSERT_TRUE(pumpUntil([&] { return reported.size() >= 2; }));
+    EXPECT_EQ(reported.back(), KeyCodeSet {});
 }

@@ -63,4 +63,55 @@ QStringList XTargetWindow::typed()
     return m_typed;
 }
 
+XOtherGrabber::XOtherGrabber(const QByteArray &display)
+    : m_display(XOpenDisplay(display.constData()))
+{
+}
+
+XOtherGrabber::~XOtherGrabber()
+{
+    if (m_display)
+        XCloseDisplay(dpy(m_display));
+}
+
+bool XOtherGrabber::grab(const char *keysymName, unsigned modifiers)
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysymName));
+    if (code == 0)
+        return false;
+    XGrabKey(d, code, modifiers, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    return true;
+}
+
+void XOtherGrabber::releaseAll()
+{
+    if (!m_display)
+        return;
+    Display *d = dpy(m_display);
+    XUngrabKey(d, AnyKey, AnyModifier, DefaultRootWindow(d));
+    XSync(d, False);
+}
+
+QStringList XOtherGrabber::received()
+{
+    if (!m_display)
+        return m_received;
+    Display *d = dpy(m_display);
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type != KeyPress && event.type != KeyRelease)
+            continue;
+        const char *name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+        m_received << QString::fromLatin1(name ? name : "?")
+                + (event.type == KeyPress ? u"↓"_s : u"↑"_s);
+    }
+    return m_received;
+}
+
 } // namespace Quillora::Tests

@@ -181,7 +181,7 @@ TEST(RequirementCopy, HeadlinesAndRows)
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::microphone, S::restricted()),
               u"Microphone is blocked…"_s);
     EXPECT_EQ(RequirementCopy::repairMenuTitle(R::inputMonitoring, S::denied()),
-              u"Turn on Input Monitoring…"_s);
+              u"Turn on Keyboard access…"_s);
     EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true, words),
               RequirementCopy::guideSteps(R::inputMonitoring, true, words));
     EXPECT_EQ(RequirementCopy::guideSteps(R::microphone, true, words).at(1),

@@ -38,14 +38,19 @@ Display *openDisplay(const QByteArray &name)
     return XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
 }
 
-std::atomic<bool> grabRefused { false };
+// The serials of the grab requests the server refused on the calling thread's connection, while
+// that thread collects them. Xlib calls the error handler on the thread that reads the reply.
+thread_local std::set<unsigned long> *refusedGrabs = nullptr;
 
 int noteGrabError(Display *, XErrorEvent *error)
 {
-    if (error->error_code == BadAccess)
-        grabRefused = true;
+    if (refusedGrabs && error->error_code == BadAccess && error->request_code == X_GrabKey)
+        refusedGrabs->insert(error->serial);
     return 0;
 }
+
+// Modifier combinations are the low 8 bits of the core state (Shift, Lock, Control, Mod1-Mod5).
+constexpr unsigned modifierCombinations = 256;
 
 void recordCallback(XPointer closure, XRecordInterceptData *data)
 {
@@ -54,7 +59,8 @@ void recordCallback(XPointer closure, XRecordInterceptData *data)
         const auto *event = reinterpret_cast<const xEvent *>(data->data);
         const int type = event->u.u.type & 0x7F;
         if (type == KeyPress || type == KeyRelease)
-            tap->recorded(event->u.u.detail, type == KeyPress, data->server_time);
+            tap->recorded(event->u.u.detail, type == KeyPress,
+                          event->u.keyButtonPointer.state & (modifierCombinations - 1));
     }
     XRecordFreeData(data);
 }
@@ -127,6 +133,7 @@ ActionResult X11KeyTap::start()
     m_recordThread = std::thread([this] { recordLoop(); });
     m_grabThread = std::thread([this] { grabLoop(); });
     m_live = true;
+    // Swallowing works on this display; which keys it works for the grabs say, key by key.
     m_canSuppress = true;
     Q_EMIT livenessChanged(true);
     return ActionResult::ok;
@@ -163,6 +170,7 @@ void X11KeyTap::stop()
     m_canSuppress = false;
     m_held.clear();
     m_swallowedHolds.clear();
+    noteRefusedKeys({});
     if (wasLive)
         Q_EMIT livenessChanged(false);
     std::lock_guard guard(m_lock);
@@ -188,7 +196,26 @@ void X11KeyTap::translateSwallowableKeys()
         m_wantedGrabs = std::move(wanted);
         m_grabsDirty = true;
     }
+    // The refused display keys stay as they are until the grabs are tried again; the keys they
+    // make listen-only follow the new set at once.
+    noteRefusedKeys(std::set<unsigned>(m_refused));
     wakeGrabLoop();
+}
+
+void X11KeyTap::noteRefusedKeys(const std::set<unsigned> &xKeycodes)
+{
+    m_refused = xKeycodes;
+    KeyCodeSet listenOnly;
+    for (KeyCode code : m_swallowable) {
+        for (unsigned x : m_keyMap.toXKeycodes(code)) {
+            if (m_refused.count(x))
+                listenOnly.insert(code);
+        }
+    }
+    if (listenOnly == m_listenOnly)
+        return;
+    m_listenOnly = std::move(listenOnly);
+    Q_EMIT listenOnlyKeysChanged(m_listenOnly);
 }
 
 void X11KeyTap::wakeGrabLoop()
@@ -206,7 +233,7 @@ void X11KeyTap::recordLoop()
     XRecordEnableContext(m_data, m_context, recordCallback, reinterpret_cast<XPointer>(this));
 }
 
-void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned long serverTime)
+void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers)
 {
     const auto rule = m_keyMap.toRuleCode(xKeycode);
     bool isRepeat = false;
@@ -221,14 +248,26 @@ void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned long serverTime)
                               monotonicSeconds(), isRepeat };
     // The handler lives with the source's owner; the grabbed press waits for its answer.
     QMetaObject::invokeMethod(
-        this, [this, xKeycode, event, serverTime] { decide(xKeycode, event, serverTime); },
+        this, [this, xKeycode, event, modifiers] { decide(xKeycode, event, modifiers); },
         Qt::QueuedConnection);
 }
 
-void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime)
+bool X11KeyTap::isGrabbedLocked(unsigned xKeycode, unsigned modifiers) const
 {
-    Q_UNUSED(serverTime);
-    const bool swallow = deliver(event) && m_canSuppress;
+    const auto grab = m_activeGrabs.find(xKeycode);
+    return grab != m_activeGrabs.end() && grab->second.test(modifiers % modifierCombinations);
+}
+
+void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers)
+{
+    const bool asked = deliver(event);
+    bool grabbed = false;
+    {
+        std::lock_guard guard(m_lock);
+        grabbed = isGrabbedLocked(xKeycode, modifiers);
+    }
+    // A press with a combination another client holds goes to that client: it is only heard.
+    const bool swallow = asked && grabbed && m_canSuppress;
     if (event.phase != RawKeyEvent::Phase::down) {
         m_swallowedHolds.erase(xKeycode);
         return;
@@ -243,9 +282,9 @@ void X11KeyTap::decide(unsigned xKeycode, RawKeyEvent event, unsigned long serve
         else
             m_swallowedHolds.erase(xKeycode);
     }
-    std::lock_guard guard(m_lock);
-    if (!m_activeGrabs.count(xKeycode))
+    if (!grabbed)
         return;
+    std::lock_guard guard(m_lock);
     // Every press of a grabbed key reaches the grab too, in the same order: the answers queue up
     // per key and the grab takes them in turn.
     auto &queue = m_pressDecisions[xKeycode];
@@ -271,47 +310,76 @@ std::optional<bool> X11KeyTap::awaitDecision(unsigned xKeycode)
 void X11KeyTap::applyGrabs()
 {
     std::set<unsigned> wanted;
+    std::set<unsigned> active;
     {
         std::lock_guard guard(m_lock);
         if (!m_grabsDirty)
             return;
         m_grabsDirty = false;
         wanted = m_wantedGrabs;
+        for (const auto &[code, combinations] : m_activeGrabs)
+            active.insert(code);
     }
     const Window root = DefaultRootWindow(m_grab);
-    std::set<unsigned> active;
-    {
-        std::lock_guard guard(m_lock);
-        active = m_activeGrabs;
-    }
     for (unsigned code : active) {
         if (!wanted.count(code))
             XUngrabKey(m_grab, static_cast<int>(code), AnyModifier, root);
     }
+    std::set<unsigned long> refused;
+    refusedGrabs = &refused;
     auto *previous = XSetErrorHandler(noteGrabError);
-    bool refused = false;
-    std::set<unsigned> granted;
-    for (unsigned code : wanted) {
-        grabRefused = false;
-        // Any modifier, so Caps Lock and Num Lock never let a bound key slip through.
-        XGrabKey(m_grab, static_cast<int>(code), AnyModifier, root, False, GrabModeAsync,
+    // Sync grabs that the server refuses with BadAccess; answers the serial of each request.
+    const auto grab = [&](unsigned code, unsigned modifiers) {
+        const unsigned long serial = NextRequest(m_grab);
+        XGrabKey(m_grab, static_cast<int>(code), modifiers, root, False, GrabModeAsync,
                  GrabModeSync);
-        XSync(m_grab, False);
-        if (grabRefused)
-            refused = true;
-        else
-            granted.insert(code);
+        return serial;
+    };
+    // Any modifier first, so Caps Lock and Num Lock never let a bound key slip through. A
+    // refused AnyModifier grab establishes nothing at all.
+    std::map<unsigned, unsigned long> anySerials;
+    for (unsigned code : wanted)
+        anySerials[code] = grab(code, AnyModifier);
+    XSync(m_grab, False);
+    std::map<unsigned, std::bitset<modifierCombinations>> granted;
+    std::map<unsigned long, std::pair<unsigned, unsigned>> comboSerials;
+    for (const auto &[code, serial] : anySerials) {
+        if (!refused.count(serial)) {
+            granted[code].set();
+            continue;
+        }
+        // Someone else holds some combination of this key: take every other one.
+        for (unsigned modifiers = 0; modifiers < modifierCombinations; ++modifiers)
+            comboSerials[grab(code, modifiers)] = { code, modifiers };
+    }
+    XSync(m_grab, False);
+    for (const auto &[serial, combination] : comboSerials) {
+        if (!refused.count(serial))
+            granted[combination.first].set(combination.second);
     }
     XSetErrorHandler(previous);
+    refusedGrabs = nullptr;
     XSelectInput(m_grab, root, NoEventMask);
     XFlush(m_grab);
-    if (m_canSuppress.exchange(!refused) != !refused) {
-        QMetaObject::invokeMethod(
-            this, [this, refused] { Q_EMIT canSuppressChanged(!refused); }, Qt::QueuedConnection);
+
+    std::set<unsigned> heldElsewhere;
+    for (unsigned code : wanted) {
+        if (!granted.count(code) || granted[code].none())
+            heldElsewhere.insert(code);
     }
-    std::lock_guard guard(m_lock);
-    m_activeGrabs = std::move(granted);
-    m_pressDecisions.clear();
+    std::erase_if(granted, [](const auto &entry) { return entry.second.none(); });
+    {
+        std::lock_guard guard(m_lock);
+        m_activeGrabs = std::move(granted);
+        m_pressDecisions.clear();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, heldElsewhere] {
+            if (m_running)
+                noteRefusedKeys(heldElsewhere);
+        },
+        Qt::QueuedConnection);
 }
 
 void X11KeyTap::grabLoop()
@@ -337,7 +405,7 @@ void X11KeyTap::grabLoop()
             bool grabbed = false;
             {
                 std::lock_guard guard(m_lock);
-                grabbed = m_activeGrabs.count(event.xkey.keycode) > 0;
+                grabbed = isGrabbedLocked(code, event.xkey.state);
             }
             // Other keys reach us only while a swallowed key holds the keyboard; nobody decides
             // about them.

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -21,6 +22,11 @@ namespace Quillora {
 // up; the keys the rules may swallow are grabbed with a synchronous passive grab, and each grabbed
 // press is either kept from the front application or replayed to it, as the handler decided for
 // that very event.
+//
+// A key is grabbed with any modifiers where it can be. Where another client (the window manager,
+// a launcher) already grabbed it with some modifiers, it is grabbed with every other combination,
+// so the plain key stays ours while the other client keeps its own combination; a key another
+// client holds with every combination is heard only (listenOnlyKeys()).
 class X11KeyTap final : public KeyEventSource {
     Q_OBJECT
 
@@ -36,12 +42,13 @@ public:
     bool isLive() const { return m_live.load(); }
     bool canSuppress() const override { return m_canSuppress.load(); }
     void setSwallowableKeys(const KeyCodeSet &keycodes) override;
+    KeyCodeSet listenOnlyKeys() const override { return m_listenOnly; }
 
     // How long a grabbed press waits for the handler before it is replayed unswallowed.
     static constexpr int decisionTimeoutMs = 500;
 
     // Called on the recording thread; public for the C callback only.
-    void recorded(unsigned xKeycode, bool down, unsigned long serverTime);
+    void recorded(unsigned xKeycode, bool down, unsigned modifiers);
 
 private:
     void recordLoop();
@@ -51,8 +58,13 @@ private:
     void wakeGrabLoop();
     // The grabs the swallowable keys need on this display's key map.
     void translateSwallowableKeys();
-    void decide(unsigned xKeycode, RawKeyEvent event, unsigned long serverTime);
+    void decide(unsigned xKeycode, RawKeyEvent event, unsigned modifiers);
     std::optional<bool> awaitDecision(unsigned xKeycode);
+    // Whether a press of the key with these modifiers (the core state's low 8 bits) activates our
+    // grab. Under m_lock.
+    bool isGrabbedLocked(unsigned xKeycode, unsigned modifiers) const;
+    // The owner's thread: the display keys no combination of which could be grabbed.
+    void noteRefusedKeys(const std::set<unsigned> &xKeycodes);
 
     QByteArray m_displayName;
     X11::KeyMap m_keyMap;
@@ -76,12 +88,18 @@ private:
     std::set<unsigned> m_held;
     // The owner's thread only: keys whose current press was swallowed.
     std::set<unsigned> m_swallowedHolds;
+    // The owner's thread only: the display keys held by others with every combination, and the
+    // swallowable keys they make listen-only.
+    std::set<unsigned> m_refused;
+    KeyCodeSet m_listenOnly;
 
     std::mutex m_lock;
     std::condition_variable m_decided;
     std::map<unsigned, std::deque<bool>> m_pressDecisions;
     std::set<unsigned> m_wantedGrabs;
-    std::set<unsigned> m_activeGrabs;
+    // For each grabbed display key, the modifier combinations (the core state's low 8 bits) whose
+    // presses reach our grab.
+    std::map<unsigned, std::bitset<256>> m_activeGrabs;
     bool m_grabsDirty = false;
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Coordinator.h"
+
+namespace Quillora {
+
+// One begun dictation: where it was aimed and what became of it. The coordinator's own record,
+// shared by its files.
+struct Coordinator::Session {
+    CaptureAim aim;
+    SpokenLanguage language;
+    QString transcript;
+    PolishPreview preview;
+    // Uptime of the begin; none once the session was cancelled or its microphone failed.
+    std::optional<double> start;
+    // The user is still speaking into this session: its microphone is open.
+    bool dictating = false;
+    bool streamingIntoPage = false;
+    bool producedText = false;
+    // The controller has sent this session's text (or the session was rescued).
+    bool delivered = false;
+    // The service refused something of this session (its code); none when nothing was refused.
+    std::optional<QString> refusal;
+    // A polish of this session failed without a refusal: its words go in as they were heard.
+    bool polishFailed = false;
+    // The session ended with an error (its words, if any, were rescued).
+    bool failed = false;
+};
+
+} // namespace Quillora
