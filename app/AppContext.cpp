@@ -312,7 +312,7 @@ AppContext::AppContext(Options options)
         m_quit = [] { QCoreApplication::quit(); };
     m_presentNotice = std::move(options.presentNotice);
 
-    m_dictationKey = std::make_unique<DictationKeyState>();
+    m_dictationKeyState = std::make_unique<DictationKeyState>();
     Coordinator::Parts parts;
     parts.clock = m_clock;
     parts.controller = m_dictation.get();
@@ -342,7 +342,8 @@ AppContext::AppContext(Options options)
     parts.requirementFailed = [readiness = m_readiness.get()](Requirement requirement) {
         readiness->recheck(requirement);
     };
-    parts.setDictationKeyDown = [key = m_dictationKey.get()](bool down) { key->setKeyDown(down); };
+    parts.setDictationKeyDown
+        = [key = m_dictationKeyState.get()](bool down) { key->setKeyDown(down); };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);

@@ -137,7 +137,7 @@ public:
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
     // Whether the dictation key is held now, for the key caps of the views.
-    DictationKeyState &dictationKey() const { return *m_dictationKey; }
+    DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
     HistoryService *history() const { return m_history.get(); }
     LanguagesModel &languages() const { return *m_languages; }
     // The one owner of the vocabulary while the application runs, and its sync with the account.
@@ -243,7 +243,7 @@ private:
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
-    std::unique_ptr<DictationKeyState> m_dictationKey;
+    std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<Coordinator> m_coordinator;
     std::unique_ptr<UpdateMemoryFile> m_updateMemory;
     std::unique_ptr<UpdateController> m_updates;

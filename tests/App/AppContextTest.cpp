@@ -104,17 +104,18 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
     EXPECT_TRUE(fake.keyEvents->swallowableKeys().contains(pushToTalk));
 
     QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
-    EXPECT_FALSE(context->dictationKey().isKeyDown());
+    EXPECT_FALSE(context->dictationKeyState().isKeyDown());
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
     advance(1.0);
     EXPECT_EQ(transcribersStarted, 1);
-    EXPECT_TRUE(context->dictationKey().isKeyDown()) << "the key caps sink while the key is held";
+    EXPECT_TRUE(context->dictationKeyState().isKeyDown())
+        << "the key caps sink while the key is held";
     ASSERT_GE(states.count(), 1);
     EXPECT_EQ(states.at(0).at(0).value<DictationState>(), DictationState::listening());
 
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
     advance(1.0);
-    EXPECT_FALSE(context->dictationKey().isKeyDown());
+    EXPECT_FALSE(context->dictationKeyState().isKeyDown());
     ASSERT_GE(states.count(), 3);
     EXPECT_EQ(states.last().at(0).value<DictationState>(), DictationState::idle());
 }
