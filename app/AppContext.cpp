@@ -39,6 +39,7 @@
 #include "Words/VocabularySync.h"
 #include "Words/WordList.h"
 #include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
@@ -274,6 +275,7 @@ AppContext::AppContext(Options options)
     m_vocabularySync = std::make_unique<VocabularySyncService>(
         m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
         m_dataFolder, m_clock);
+    m_wordsRoute = std::make_unique<WordsRoute>(*m_wordsModel);
     m_account = makeAccountStore(options);
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.

@@ -46,6 +46,7 @@ class TrayMenu;
 class VocabularySyncService;
 class WordStore;
 class WordsModel;
+class WordsRoute;
 
 // The composition root: everything the application is made of, built once in main() and in
 // this order, and torn down in the reverse one: the clock, the data folder, the diagnostics log,
@@ -130,6 +131,8 @@ public:
     // The one owner of the vocabulary while the application runs, and its sync with the account.
     WordsModel &wordsModel() const { return *m_wordsModel; }
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
+    // The way into the dictionary and snippets rooms from anywhere in the application.
+    WordsRoute &wordsRoute() const { return *m_wordsRoute; }
     // The floating pill; none when the context shows no pill.
     HUDPanelController *pill() const { return m_pill.get(); }
     // The pill's context menu; none without a pill.
@@ -190,6 +193,7 @@ private:
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<WordsModel> m_wordsModel;
     std::unique_ptr<VocabularySyncService> m_vocabularySync;
+    std::unique_ptr<WordsRoute> m_wordsRoute;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
     // The launch-time sweep of old history rows, while it runs.

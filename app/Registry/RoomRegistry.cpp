@@ -3,23 +3,49 @@
 #include "Shell/AppModels.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
+#include "Words/DictionaryRoom.h"
+#include "Words/SnippetsRoom.h"
+#include "WordsRoom/WordsRoute.h"
 
 namespace Quillora::RoomRegistry {
 
+namespace {
+
+// The words route asks for its room from anywhere; the window goes there. Each room made with
+// the route follows it for as long as the window keeps the room.
+void followWordsRoute(WordsRoute &route, WindowModels &window, RoomView *room)
+{
+    QObject::connect(&route, &WordsRoute::presentRequested, room,
+                     [&window](Room requested) { window.shell().go(requested); });
+}
+
+} // namespace
+
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {
-    Q_UNUSED(app)
-    Q_UNUSED(window)
     // One case per room and no default, so a new room without a view is a compiler warning.
+    // A room whose models the root does not make (a test's bare set) is its placeholder.
     switch (room) {
+    case Room::dictionary:
+        if (app.words && app.wordsRoute) {
+            auto *view = new DictionaryRoom(*app.words, *app.wordsRoute, app.readiness, parent);
+            followWordsRoute(*app.wordsRoute, window, view);
+            return view;
+        }
+        break;
+    case Room::snippets:
+        if (app.words && app.wordsRoute) {
+            auto *view = new SnippetsRoom(*app.words, *app.wordsRoute, parent);
+            followWordsRoute(*app.wordsRoute, window, view);
+            return view;
+        }
+        break;
     case Room::home:
     case Room::notes:
     case Room::history:
-    case Room::dictionary:
-    case Room::snippets:
     case Room::style:
     case Room::settings:
-        return new PlaceholderRoom(room, parent);
+        break;
     }
     return new PlaceholderRoom(room, parent);
 }

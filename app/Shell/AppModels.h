@@ -10,6 +10,7 @@ class NotesPreferences;
 class ReadinessStore;
 class ThemeStore;
 class WordsModel;
+class WordsRoute;
 
 // The process-wide models, owned by the composition root and handed to the window controller
 // and the registries. Only the registries read it: they give each room and page exactly the
@@ -22,6 +23,7 @@ struct AppModels {
     CommandPreferences *commands = nullptr;
     ThemeStore *themes = nullptr;
     WordsModel *words = nullptr;
+    WordsRoute *wordsRoute = nullptr;
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
 };
