@@ -1,5 +1,11 @@
 #include "Registry/RoomRegistry.h"
 
+#include "Base/Clock.h"
+#include "Base/LocalCalendar.h"
+#include "History/HistoryRoom.h"
+#include "History/HistoryRoomModel.h"
+#include "History/HistoryService.h"
+
 #include "Shell/AppModels.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
@@ -40,9 +46,24 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
             return view;
         }
         break;
+    case Room::history: {
+        // The room model lives as long as the room: a window's history is this room's.
+        auto *model = new HistoryRoomModel(app.history, Clock::system(), LocalCalendar::current());
+        HistoryRoom::Actions actions;
+        actions.reveal = app.revealInFileManager;
+        if (app.history && app.history->path())
+            actions.databasePath = *app.history->path();
+        auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
+                                     std::move(actions), parent);
+        model->setParent(view);
+        if (app.wordsRoute)
+            followWordsRoute(*app.wordsRoute, window, view);
+        QObject::connect(view, &RoomView::roomRequested, view,
+                         [&window](Room requested) { window.shell().go(requested); });
+        return view;
+    }
     case Room::home:
     case Room::notes:
-    case Room::history:
     case Room::style:
     case Room::settings:
         break;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtCore/QString>
+
+#include <functional>
+
 namespace Quillora {
 
 class AccountStore;
@@ -26,6 +30,8 @@ struct AppModels {
     WordsRoute *wordsRoute = nullptr;
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
+    // Shows a file in the desktop's file manager; none where there is no way to.
+    std::function<void(const QString &path)> revealInFileManager;
 };
 
 } // namespace Quillora
