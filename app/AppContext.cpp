@@ -40,6 +40,10 @@
 #include "Words/WordList.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "InstalledApps.h"
+#include "Interface/Strings.h"
+#include "StyleRoom/StyleModel.h"
+#include "StyleRoom/StylePreviewEngine.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
@@ -280,6 +284,15 @@ AppContext::AppContext(Options options)
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.
     m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
+    StyleModel::Dependencies style { StyleSettingsStore(m_dataFolder), m_history.get(),
+                                     installedAppFinder(m_platform.applications),
+                                     [languages = m_languages.get()] {
+                                         return languages->settings().candidates();
+                                     },
+                                     InterfaceLocales::rawValue(Strings::current()) };
+    m_styleModel = std::make_unique<StyleModel>(std::move(style));
+    m_stylePreviews = std::make_unique<StylePreviewEngine>(StylePreviewEngine::Configuration {
+        m_environment, m_network.get(), OllamaPolisher::defaultBaseURL(), m_clock, m_dataFolder });
     m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);

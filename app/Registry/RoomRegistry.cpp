@@ -9,6 +9,7 @@
 #include "Shell/AppModels.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
+#include "Style/StyleRoom.h"
 #include "Words/DictionaryRoom.h"
 #include "Words/SnippetsRoom.h"
 #include "WordsRoom/WordsRoute.h"
@@ -62,9 +63,12 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
                          [&window](Room requested) { window.shell().go(requested); });
         return view;
     }
+    case Room::style:
+        if (app.style && app.stylePreviews)
+            return new StyleRoom(*app.style, *app.stylePreviews, parent);
+        break;
     case Room::home:
     case Room::notes:
-    case Room::style:
     case Room::settings:
         break;
     }

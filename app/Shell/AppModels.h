@@ -12,6 +12,8 @@ class HistoryService;
 class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
+class StyleModel;
+class StylePreviewEngine;
 class ThemeStore;
 class WordsModel;
 class WordsRoute;
@@ -30,6 +32,8 @@ struct AppModels {
     WordsRoute *wordsRoute = nullptr;
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
+    StyleModel *style = nullptr;
+    StylePreviewEngine *stylePreviews = nullptr;
     // Shows a file in the desktop's file manager; none where there is no way to.
     std::function<void(const QString &path)> revealInFileManager;
 };

@@ -478,6 +478,7 @@ void DictionaryRoom::refresh()
             m_heroFailure->setProperty("reason", *heroFailure);
             m_heroFailure->setMaximumWidth(WordsList::columnWidth);
             static_cast<QVBoxLayout *>(m_heroColumn->layout())->insertWidget(1, m_heroFailure);
+            m_heroFailure->show();
         }
     }
     if (auto *editor = dynamic_cast<WordEditor *>(

@@ -597,6 +597,7 @@ void SnippetsRoom::refresh()
             m_heroFailure->setProperty("reason", *heroFailure);
             m_heroFailure->setMaximumWidth(WordsList::columnWidth);
             static_cast<QVBoxLayout *>(m_heroColumn->layout())->insertWidget(1, m_heroFailure);
+            m_heroFailure->show();
         }
     }
 }
