@@ -5,10 +5,12 @@
 #include "Commands/CommandDetector.h"
 #include "Words/CorrectionPass.h"
 #include "Words/SnippetDetector.h"
+#include "Words/WordsModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 
 #include <random>
 
@@ -141,6 +143,47 @@ void wholeDictation(benchmark::State &state)
 }
 
 } // namespace
+
+// One edit in the dictionary room at 5,000 and 20,000 words: the model writes the rows it holds.
+// The reference does the same write after reading and decoding the whole file first, as every
+// edit used to.
+void dictionaryEdit(benchmark::State &state, bool rereads)
+{
+    QTemporaryDir folder;
+    const QString directory = folder.path() + u"/Quillora"_s;
+    std::mt19937 random(7);
+    {
+        WordsModel seed(directory, nullptr);
+        WordList list;
+        for (int i = 0; i < state.range(0); ++i) {
+            VocabularyEntry entry;
+            entry.id = QUuid::createUuid();
+            entry.phrase = syllableWord(random) + u' ' + syllableWord(random);
+            entry.addedAt = entry.updatedAt = QDateTime::currentDateTimeUtc();
+            list.vocabulary.append(entry);
+        }
+        seed.adopt(list, {});
+    }
+    WordsModel model(directory, nullptr);
+    const QUuid id = model.list().vocabulary.at(state.range(0) / 2).id;
+    WordStore reference(directory, nullptr);
+    int n = 0;
+    for (auto _ : state) {
+        if (rereads) {
+            reference.save(model.storedList());
+        } else {
+            model.setWord(id, u"edit %1"_s.arg(++n));
+        }
+    }
+}
+BENCHMARK_CAPTURE(dictionaryEdit, model, false)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dictionaryEdit, rereadingReference, true)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(correctionPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(correctionPreparation)->Unit(benchmark::kMicrosecond);

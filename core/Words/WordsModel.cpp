@@ -208,7 +208,8 @@ void WordsModel::removeSnippet(const QUuid &id)
 bool WordsModel::writeWords(std::optional<QString> &error)
 {
     try {
-        m_wordStore.save(m_storedList);
+        // The model holds every row of the file: nothing needs reading again before the write.
+        m_wordStore.saveHeld(m_storedList);
         m_wordsFileStale = false;
         error.reset();
         return true;
@@ -221,7 +222,7 @@ bool WordsModel::writeWords(std::optional<QString> &error)
 bool WordsModel::writeSnippets(std::optional<QString> &error)
 {
     try {
-        m_snippetStore.save(m_storedSnippets);
+        m_snippetStore.saveHeld(m_storedSnippets);
         m_snippetsFileStale = false;
         error.reset();
         return true;
