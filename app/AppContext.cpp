@@ -40,6 +40,7 @@
 #include "Words/WordList.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "FileManagerReveal.h"
 #include "InstalledApps.h"
 #include "Interface/Strings.h"
 #include "StyleRoom/StyleModel.h"
@@ -377,6 +378,22 @@ AppContext::AppContext(Options options)
     parts.presentNotice = [this](const QString &text) { presentNotice(text); };
     m_coordinator = std::make_unique<Coordinator>(std::move(parts));
     wire();
+}
+
+AppModels AppContext::appModels() const
+{
+    AppModels models;
+    models.readiness = m_readiness.get();
+    models.languages = m_languages.get();
+    models.commands = m_commands.get();
+    models.words = m_wordsModel.get();
+    models.wordsRoute = m_wordsRoute.get();
+    models.history = m_history.get();
+    models.account = m_account.get();
+    models.style = m_styleModel.get();
+    models.stylePreviews = m_stylePreviews.get();
+    models.revealInFileManager = [](const QString &path) { revealInFileManager(path); };
+    return models;
 }
 
 AppContext::~AppContext()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Shell/AppModels.h"
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"
@@ -135,6 +136,9 @@ public:
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
     // The way into the dictionary and snippets rooms from anywhere in the application.
     WordsRoute &wordsRoute() const { return *m_wordsRoute; }
+    // The process-wide models the registries hand to the rooms; those this root does not make
+    // yet are none.
+    AppModels appModels() const;
     // The writing styles and their previews, shown by the style room.
     StyleModel &styleModel() const { return *m_styleModel; }
     StylePreviewEngine &stylePreviews() const { return *m_stylePreviews; }

@@ -4,6 +4,12 @@
 #include "Base/AsyncStream.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Hotkeys/KeyPath.h"
+#include "Interface/PreferenceStore.h"
+#include "Registry/RoomRegistry.h"
+#include "Shell/RoomView.h"
+#include "Shell/WindowModels.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "support/RunTask.h"
@@ -13,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -140,3 +147,26 @@ TEST_F(AppContextTest, TheDiagnosticsLogGoesWithTheContext)
 }
 
 } // namespace
+
+// The root's models give the registry every room this branch builds, and a words route request
+// from one room brings the window to the room it names.
+TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
+{
+    const AppModels models = context->appModels();
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    QWidget holder;
+    for (const Room room : { Room::dictionary, Room::snippets, Room::history, Room::style }) {
+        SCOPED_TRACE(Rooms::rawValue(room).toStdString());
+        RoomView *view = RoomRegistry::makeRoom(room, models, window, &holder);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->room(), room);
+        EXPECT_EQ(qobject_cast<PlaceholderRoom *>(view), nullptr);
+    }
+    ASSERT_TRUE(models.revealInFileManager);
+    context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
+    EXPECT_EQ(window.shell().room(), Room::dictionary);
+    EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);
+    context->wordsRoute().makeSnippet(u"12 Quay Street"_s);
+    EXPECT_EQ(window.shell().room(), Room::snippets);
+}
