@@ -336,12 +336,13 @@ public:
             return;
         const auto &s = style::surface();
         const QRect column = list()->column(option.rect);
+        // The open snippet's editor takes the row's place; it has no row ground of its own.
+        if (item.isOpen)
+            return;
         const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
             || QModelIndex(list()->clusterRow()) == index;
         paintRowGround(painter, QRect(column.topLeft(), QSize(column.width(), rowHeight)), hovered,
-                       item.isOpen);
-        if (item.isOpen)
-            return;
+                       false);
         painter->save();
         const QRect line = QRect(column.left(), column.top(), column.width(), rowHeight)
                                .adjusted(textInset, 0, -slotWidth, 0);

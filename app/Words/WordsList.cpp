@@ -80,7 +80,10 @@ void WordsList::reconcile()
         const bool has = found != m_widgets.end() && found->second;
         if (signature.isEmpty()) {
             if (has) {
-                // The view deletes it later; until then it must not show or take the focus.
+                // The view deletes it later; until then it must not show or take the focus. The
+                // focus it held stays in the list rather than jumping to the next control.
+                if (found->second->isAncestorOf(QApplication::focusWidget()))
+                    setFocus(Qt::OtherFocusReason);
                 found->second->hide();
                 setIndexWidget(index, nullptr);
                 m_widgets.erase(found);
@@ -92,8 +95,11 @@ void WordsList::reconcile()
         seen.insert(key);
         if (has && found->first == signature)
             continue;
-        if (has)
+        if (has) {
+            if (found->second->isAncestorOf(QApplication::focusWidget()))
+                setFocus(Qt::OtherFocusReason);
             found->second->hide();
+        }
         QWidget *widget = m_hooks.makeWidget(index);
         setIndexWidget(index, widget);
         m_widgets.insert(key, { signature, widget });

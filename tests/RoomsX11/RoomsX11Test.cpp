@@ -7,6 +7,8 @@
 #include "Kit/Cards.h"
 #include "Kit/Heatmap.h"
 #include "Words/DictionaryRoom.h"
+#include "Words/SnippetsRoom.h"
+#include "Words/WordsList.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/RunTask.h"
@@ -164,4 +166,53 @@ TEST_F(RoomsX11Test, TheHeatmapReadsTheDayUnderThePointer)
     EXPECT_FALSE(map->readoutText().isEmpty());
     map->repaint();
     shoot(u"heatmap-hover"_s);
+}
+
+// A first snippet: the trigger typed, the common-word note's suggestion taken with the pointer,
+// the expansion typed, Done.
+TEST_F(RoomsX11Test, ASnippetIsMadeWithThePointerAndTheKeyboard)
+{
+    WordsModel words(folder.path() + u"/words"_s, nullptr);
+    WordsRoute route(words);
+    auto *room = new SnippetsRoom(words, route);
+    show(room);
+    room->activate();
+    auto *first = room->hero()->findChild<TextButton *>();
+    ASSERT_NE(first, nullptr);
+    clickAt(first->mapToGlobal(first->rect().center()));
+    waitFor([&] { return room->model().state().expanded.has_value(); });
+    waitFor([&] {
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return field && field->accessibleName() == u"Trigger"_s;
+    });
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"Hello"_s }));
+    waitFor([&] { return room->model().risk().kind() == SnippetRisk::Kind::commonWord; });
+    TextButton *suggest = nullptr;
+    waitFor([&] {
+        for (TextButton *button : room->list()->viewport()->findChildren<TextButton *>()) {
+            if (button->accessibleName() == u"Use “my hello” instead"_s && button->isVisible())
+                suggest = button;
+        }
+        return suggest != nullptr;
+    });
+    shoot(u"snippets-risk"_s);
+    clickAt(suggest->mapToGlobal(suggest->rect().center()));
+    waitFor([&] { return room->model().state().triggerDraft == u"my hello"_s; });
+    auto *expansion = room->list()->viewport()->findChild<QWidget *>(u"expansion"_s);
+    ASSERT_NE(expansion, nullptr);
+    clickAt(expansion->mapToGlobal(expansion->rect().center()));
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"Hello from Ana"_s }));
+    waitFor([&] { return room->model().state().expansionDraft == u"Hello from Ana"_s; });
+    TextButton *done = nullptr;
+    for (TextButton *button : room->list()->viewport()->findChildren<TextButton *>()) {
+        if (button->accessibleName() == u"Done"_s && button->isVisible())
+            done = button;
+    }
+    ASSERT_NE(done, nullptr);
+    clickAt(done->mapToGlobal(done->rect().center()));
+    waitFor([&] { return !room->model().state().expanded.has_value(); });
+    ASSERT_EQ(words.snippets().size(), 1);
+    EXPECT_EQ(words.snippets().first().trigger, u"my hello"_s);
+    EXPECT_EQ(words.snippets().first().expansion, u"Hello from Ana"_s);
+    shoot(u"snippets-saved"_s);
 }

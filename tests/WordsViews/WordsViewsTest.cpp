@@ -270,3 +270,25 @@ TEST_F(WordsViewsTest, AConflictCardKeepsOnlyTheChosenSnippet)
     EXPECT_TRUE(words.snippet(older));
     EXPECT_TRUE(rowOf(room->list(), u"s:"_s + older.toString(QUuid::WithoutBraces)).isValid());
 }
+
+// Closing an editor leaves the keyboard in the list, on the rows, not on the next button.
+TEST_F(WordsViewsTest, AClosedEditorLeavesTheFocusInTheList)
+{
+    const QUuid id = words.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    auto *room = new SnippetsRoom(words, route);
+    show(room);
+    room->model().toggle(id);
+    ASSERT_NE(focusedField(), nullptr);
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    EXPECT_FALSE(room->model().state().expanded);
+    EXPECT_EQ(QApplication::focusWidget(), room->list());
+
+    auto *dictionary = new DictionaryRoom(words, route, nullptr);
+    window.layout()->addWidget(dictionary);
+    room->hide();
+    dictionary->model().beginNewWord();
+    ASSERT_NE(focusedField(), nullptr);
+    QTest::keyClicks(focusedField(), u"Tarnwick"_s);
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dictionary->list());
+}
