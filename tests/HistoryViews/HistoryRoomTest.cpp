@@ -287,3 +287,24 @@ TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
     settle();
     EXPECT_GE(rowOf(a.id), 0);
 }
+
+// Coming back to the room reads the history again; the rows that stay keep the view's scroll
+// position and current row.
+TEST_F(HistoryRoomTest, ScrollAndTheCurrentRowSurviveARefresh)
+{
+    open();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 150; ++i)
+        store->insert(make(u"entry %1"_s.arg(i), now.addSecs(-i * 900)));
+    activate();
+    QListView *list = room->list();
+    list->verticalScrollBar()->setValue(1200);
+    const QModelIndex current = list->model()->index(30, 0);
+    list->setCurrentIndex(current);
+    const QString label = current.data().toString();
+    room->deactivate();
+    store->insert(make(u"older than all"_s, now.addDays(-400)));
+    activate();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 1200);
+    EXPECT_EQ(list->currentIndex().data().toString(), label);
+}

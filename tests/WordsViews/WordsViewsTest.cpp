@@ -5,12 +5,15 @@
 #include "Kit/Cards.h"
 #include "Kit/IconButtons.h"
 #include "Kit/Rows.h"
+#include "Onboarding/Readiness.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Words/DictionaryRoom.h"
 #include "Words/SnippetsRoom.h"
 #include "Words/WordsList.h"
 #include "Words/WordsModel.h"
 #include "Words/WordsPage.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -27,6 +30,7 @@
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
+using Quillora::Tests::runTask;
 
 namespace {
 
@@ -291,4 +295,27 @@ TEST_F(WordsViewsTest, AClosedEditorLeavesTheFocusInTheList)
     QTest::keyClicks(focusedField(), u"Tarnwick"_s);
     QTest::keyClick(focusedField(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), dictionary->list());
+}
+
+// The polisher notice follows the readiness store, which keeps probing the polish engine while
+// the room is shown.
+TEST_F(WordsViewsTest, ThePolisherNoticeShowsUntilTheEngineIsGranted)
+{
+    words.addWord(u"Quillora"_s);
+    auto probe = std::make_shared<FakeReadinessProbe>();
+    probe->set(Requirement::polishEngine, RequirementStatus::denied());
+    ReadinessStore readiness(probe, OnboardingProgressFile(folder.path()), true,
+                             std::make_shared<ManualClock>());
+    auto *room = new DictionaryRoom(words, route, &readiness);
+    show(room);
+    const auto noticeShown = [&] { return rowOf(room->list(), u"polisher"_s).isValid(); };
+    EXPECT_TRUE(noticeShown()); // nothing reported yet
+    EXPECT_EQ(readiness.visibleRequirements(),
+              (std::set<Requirement> { Requirement::polishEngine }));
+    runTask(readiness.refreshAll());
+    EXPECT_TRUE(noticeShown());
+    probe->set(Requirement::polishEngine, RequirementStatus::granted());
+    runTask(readiness.refreshAll());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(noticeShown());
 }
