@@ -6,6 +6,8 @@
 #include "Words/CorrectionPass.h"
 #include "Words/SnippetDetector.h"
 #include "Words/WordsModel.h"
+#include "WordsRoom/DictionaryRoomModel.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,6 +186,48 @@ BENCHMARK_CAPTURE(dictionaryEdit, rereadingReference, true)
     ->Arg(5000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
+
+// The dictionary room's items after an edit at 5,000 words, sorted and not: what the room's list
+// is diffed against. The reference copies the same rows without making items of them.
+void dictionaryItems(benchmark::State &state, bool sorted)
+{
+    QTemporaryDir folder;
+    WordsModel model(folder.path() + u"/Quillora"_s, nullptr);
+    std::mt19937 random(11);
+    WordList list;
+    for (int i = 0; i < 5000; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = syllableWord(random) + u' ' + syllableWord(random);
+        entry.addedAt = entry.updatedAt = QDateTime::currentDateTimeUtc();
+        list.vocabulary.append(entry);
+    }
+    model.adopt(list, {});
+    WordsRoute route(model);
+    DictionaryRoomModel room(model, route);
+    room.setSortsWords(sorted);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(room.items());
+}
+void dictionaryRowsReference(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    WordsModel model(folder.path() + u"/Quillora"_s, nullptr);
+    std::mt19937 random(11);
+    WordList list;
+    for (int i = 0; i < 5000; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = syllableWord(random);
+        list.vocabulary.append(entry);
+    }
+    model.adopt(list, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.list());
+}
+BENCHMARK_CAPTURE(dictionaryItems, newestFirst, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dictionaryItems, alphabetical, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionaryRowsReference)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(correctionPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(correctionPreparation)->Unit(benchmark::kMicrosecond);

@@ -68,15 +68,43 @@ std::optional<DictationShape::Kind> DictionaryRoomModel::addressOffer() const
 
 namespace {
 
+// A text's place in plain order: Unicode scalar values of its canonical form. Most texts need
+// neither the normalisation (nothing from the combining marks up) nor scalars (no surrogates),
+// and then compare as they are.
+struct PlainKey {
+    QString text;
+    bool surrogates = false;
+
+    explicit PlainKey(const QString &raw)
+    {
+        bool simple = true;
+        for (const QChar c : raw) {
+            if (c.unicode() >= 0x300) {
+                simple = false;
+                break;
+            }
+        }
+        text = simple ? raw : Text::nfc(raw);
+        for (const QChar c : std::as_const(text))
+            surrogates = surrogates || c.isSurrogate();
+    }
+    bool operator<(const PlainKey &other) const
+    {
+        if (!surrogates && !other.surrogates)
+            return text < other.text;
+        const QList<uint> a = text.toUcs4();
+        const QList<uint> b = other.text.toUcs4();
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
 template<typename Row, typename TextOf> QList<Row> sortedBy(QList<Row> rows, TextOf text)
 {
-    // Canonical forms once per row, not once per comparison.
-    QList<std::pair<std::u32string, qsizetype>> keys;
+    // Keys once per row, not once per comparison.
+    QList<std::pair<PlainKey, qsizetype>> keys;
     keys.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QList<uint> scalars = Text::nfc(text(rows.at(i))).toUcs4();
-        keys.append({ std::u32string(scalars.begin(), scalars.end()), i });
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.append({ PlainKey(text(rows.at(i))), i });
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Row> sorted;
@@ -117,7 +145,8 @@ QList<DictionaryItem> DictionaryRoomModel::rows(const WordList &live, const Stat
         return items;
     }
     items.reserve(live.vocabulary.size() + live.corrections.size() + 8);
-    if (live.contextualStrings(std::numeric_limits<int>::max()).size() > recognizerHintLimit)
+    // One string past the limit is all it takes to know the limit is passed.
+    if (live.contextualStrings(recognizerHintLimit + 1).size() > recognizerHintLimit)
         items.append(item(K::hintLimitNotice));
     if (!state.polisherAvailable)
         items.append(item(K::polisherNotice));

@@ -260,3 +260,25 @@ TEST_F(DictionaryRoomTest, AFailedSaveShowsItsReasonAndKeepsTheEdit)
     words.setWord(id, u"Quillora"_s);
     EXPECT_NE(room.items().last().kind, K::saveError);
 }
+
+// Plain order is by scalar values of the canonical forms, also past the basic plane, where
+// UTF-16 code units would put a surrogate pair before U+FFFD.
+TEST(DictionaryRoomOrder, ScalarValuesOfCanonicalForms)
+{
+    const auto entry = [](const QString &phrase) {
+        VocabularyEntry e;
+        e.id = QUuid::createUuid();
+        e.phrase = phrase;
+        return e;
+    };
+    const QString decomposed = u"e\u0301a"_s; // é written as e + combining acute
+    const QString composed = u"\u00E9b"_s;
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    const QString replacement = u"\uFFFD"_s;
+    const QList<VocabularyEntry> sorted = DictionaryRoomModel::sortedWords(
+        { entry(astral), entry(composed), entry(replacement), entry(decomposed), entry(u"z"_s) });
+    QStringList phrases;
+    for (const VocabularyEntry &e : sorted)
+        phrases.append(e.phrase);
+    EXPECT_EQ(phrases, (QStringList { u"z"_s, decomposed, composed, replacement, astral }));
+}
