@@ -277,6 +277,8 @@ AppContext::AppContext(Options options)
         });
     // The words model writes the same files the stores read; its edits ask for a sync.
     m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
+    // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
+    m_wordsModel->setWritesInBackground(true);
     m_vocabularySync = std::make_unique<VocabularySyncService>(
         m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
         m_dataFolder, m_clock);

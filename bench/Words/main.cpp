@@ -146,10 +146,11 @@ void wholeDictation(benchmark::State &state)
 
 } // namespace
 
-// One edit in the dictionary room at 5,000 and 20,000 words: the model writes the rows it holds.
-// The reference does the same write after reading and decoding the whole file first, as every
-// edit used to.
-void dictionaryEdit(benchmark::State &state, bool rereads)
+// One edit in the dictionary room at 5,000 and 20,000 words: the model writes the rows it holds,
+// at once or on its worker (then the main thread pays only for handing the rows over). The
+// reference does the same write after reading and decoding the whole file first, as every edit
+// used to.
+void dictionaryEdit(benchmark::State &state, int mode)
 {
     QTemporaryDir folder;
     const QString directory = folder.path() + u"/Quillora"_s;
@@ -167,22 +168,27 @@ void dictionaryEdit(benchmark::State &state, bool rereads)
         seed.adopt(list, {});
     }
     WordsModel model(directory, nullptr);
+    // 1: what the main thread pays when the write goes to the worker.
+    model.setWritesInBackground(mode == 1);
     const QUuid id = model.list().vocabulary.at(state.range(0) / 2).id;
     WordStore reference(directory, nullptr);
     int n = 0;
     for (auto _ : state) {
-        if (rereads) {
+        if (mode == 2) {
             reference.save(model.storedList());
         } else {
             model.setWord(id, u"edit %1"_s.arg(++n));
         }
     }
+    // Outside the timed loop: the writes still queued finish before the folder goes.
+    model.flushWrites();
 }
-BENCHMARK_CAPTURE(dictionaryEdit, model, false)
+BENCHMARK_CAPTURE(dictionaryEdit, model, 0)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dictionaryEdit, modelInBackground, 1)
     ->Arg(5000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(dictionaryEdit, rereadingReference, true)
+BENCHMARK_CAPTURE(dictionaryEdit, rereadingReference, 2)
     ->Arg(5000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
