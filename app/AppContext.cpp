@@ -49,6 +49,12 @@
 #include "Updates/UpdateNotifier.h"
 #include "Updates/UpdateWindow.h"
 #include "Updates/Version.h"
+#include "WordsRoom/WordsRoute.h"
+#include "FileManagerReveal.h"
+#include "InstalledApps.h"
+#include "Interface/Strings.h"
+#include "StyleRoom/StyleModel.h"
+#include "StyleRoom/StylePreviewEngine.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
@@ -284,13 +290,25 @@ AppContext::AppContext(Options options)
         });
     // The words model writes the same files the stores read; its edits ask for a sync.
     m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
+    // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
+    m_wordsModel->setWritesInBackground(true);
     m_vocabularySync = std::make_unique<VocabularySyncService>(
         m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
         m_dataFolder, m_clock);
+    m_wordsRoute = std::make_unique<WordsRoute>(*m_wordsModel);
     m_account = makeAccountStore(options);
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.
     m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
+    StyleModel::Dependencies style { StyleSettingsStore(m_dataFolder), m_history.get(),
+                                     installedAppFinder(m_platform.applications),
+                                     [languages = m_languages.get()] {
+                                         return languages->settings().candidates();
+                                     },
+                                     InterfaceLocales::rawValue(Strings::current()) };
+    m_styleModel = std::make_unique<StyleModel>(std::move(style));
+    m_stylePreviews = std::make_unique<StylePreviewEngine>(StylePreviewEngine::Configuration {
+        m_environment, m_network.get(), OllamaPolisher::defaultBaseURL(), m_clock, m_dataFolder });
     m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
@@ -584,6 +602,10 @@ AppModels AppContext::models() const
     models.history = m_history.get();
     models.account = m_account.get();
     models.dictationKey = m_dictationKey.get();
+    models.wordsRoute = m_wordsRoute.get();
+    models.style = m_styleModel.get();
+    models.stylePreviews = m_stylePreviews.get();
+    models.revealInFileManager = [](const QString &path) { revealInFileManager(path); };
     models.updates = m_updates.get();
     if (std::shared_ptr<LoginItem> login = m_platform.loginItem;
         login && login->availability().available) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "Shell/AppModels.h"
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"
@@ -55,6 +56,9 @@ class UpdateWindow;
 class VocabularySyncService;
 class WordStore;
 class WordsModel;
+class WordsRoute;
+class StyleModel;
+class StylePreviewEngine;
 
 // The composition root: everything the application is made of, built once in main() and in
 // this order, and torn down in the reverse one: the clock, the data folder, the diagnostics log,
@@ -143,6 +147,11 @@ public:
     // The one owner of the vocabulary while the application runs, and its sync with the account.
     WordsModel &wordsModel() const { return *m_wordsModel; }
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
+    // The way into the dictionary and snippets rooms from anywhere in the application.
+    WordsRoute &wordsRoute() const { return *m_wordsRoute; }
+    // The writing styles and their previews, shown by the style room.
+    StyleModel &styleModel() const { return *m_styleModel; }
+    StylePreviewEngine &stylePreviews() const { return *m_stylePreviews; }
     // The floating pill; none when the context shows no pill.
     HUDPanelController *pill() const { return m_pill.get(); }
     // The pill's context menu; none without a pill.
@@ -230,8 +239,11 @@ private:
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<WordsModel> m_wordsModel;
     std::unique_ptr<VocabularySyncService> m_vocabularySync;
+    std::unique_ptr<WordsRoute> m_wordsRoute;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
+    std::unique_ptr<StyleModel> m_styleModel;
+    std::unique_ptr<StylePreviewEngine> m_stylePreviews;
     // The launch-time sweep of old history rows, while it runs.
     std::optional<QCoro::Task<>> m_historySweep;
     std::unique_ptr<ReadinessStore> m_readiness;

@@ -1,20 +1,75 @@
 #include "Registry/RoomRegistry.h"
 
+#include "Base/Clock.h"
+#include "Base/LocalCalendar.h"
+#include "History/HistoryRoom.h"
+#include "History/HistoryRoomModel.h"
+#include "History/HistoryService.h"
+#include "Home/HomeRoom.h"
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsRoomView.h"
-#include "Base/LocalCalendar.h"
-#include "Home/HomeRoom.h"
 #include "Shell/AppModels.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
+#include "Style/StyleRoom.h"
 #include "Usage/UsageLedger.h"
+#include "Words/DictionaryRoom.h"
+#include "Words/SnippetsRoom.h"
+#include "WordsRoom/WordsRoute.h"
 
 namespace Quillora::RoomRegistry {
+
+namespace {
+
+// The words route asks for its room from anywhere; the window goes there. Each room made with
+// the route follows it for as long as the window keeps the room.
+void followWordsRoute(WordsRoute &route, WindowModels &window, RoomView *room)
+{
+    QObject::connect(&route, &WordsRoute::presentRequested, room,
+                     [&window](Room requested) { window.shell().go(requested); });
+}
+
+} // namespace
 
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {
     // One case per room and no default, so a new room without a view is a compiler warning.
+    // A room whose models the root does not make (a test's bare set) is its placeholder.
     switch (room) {
+    case Room::dictionary:
+        if (app.words && app.wordsRoute) {
+            auto *view = new DictionaryRoom(*app.words, *app.wordsRoute, app.readiness, parent);
+            followWordsRoute(*app.wordsRoute, window, view);
+            return view;
+        }
+        break;
+    case Room::snippets:
+        if (app.words && app.wordsRoute) {
+            auto *view = new SnippetsRoom(*app.words, *app.wordsRoute, parent);
+            followWordsRoute(*app.wordsRoute, window, view);
+            return view;
+        }
+        break;
+    case Room::history: {
+        // The room model lives as long as the room: a window's history is this room's.
+        auto *model = new HistoryRoomModel(app.history, Clock::system(), LocalCalendar::current());
+        HistoryRoom::Actions actions;
+        actions.reveal = app.revealInFileManager;
+        if (app.history && app.history->path())
+            actions.databasePath = *app.history->path();
+        auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
+                                     std::move(actions), parent);
+        model->setParent(view);
+        if (app.wordsRoute)
+            followWordsRoute(*app.wordsRoute, window, view);
+        QObject::connect(view, &RoomView::roomRequested, view,
+                         [&window](Room requested) { window.shell().go(requested); });
+        return view;
+    }
+    case Room::style:
+        if (app.style && app.stylePreviews)
+            return new StyleRoom(*app.style, *app.stylePreviews, parent);
+        break;
     case Room::home:
         if (app.readiness && app.dictationKey) {
             const QString usageFile = app.dataFolder + u'/' + UsageLedger::filename();
@@ -25,10 +80,6 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         }
         return new PlaceholderRoom(room, parent);
     case Room::notes:
-    case Room::history:
-    case Room::dictionary:
-    case Room::snippets:
-    case Room::style:
         return new PlaceholderRoom(room, parent);
     case Room::settings:
         return SettingsPages::makeRoom(app, parent);

@@ -15,9 +15,12 @@ class HistoryService;
 class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
+class StyleModel;
+class StylePreviewEngine;
 class ThemeStore;
 class UpdateController;
 class WordsModel;
+class WordsRoute;
 
 // The process-wide models, owned by the composition root and handed to the window controller
 // and the registries. Only the registries read it: they give each room and page exactly the
@@ -30,6 +33,7 @@ struct AppModels {
     CommandPreferences *commands = nullptr;
     ThemeStore *themes = nullptr;
     WordsModel *words = nullptr;
+    WordsRoute *wordsRoute = nullptr;
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
     DictationKeyLabel *dictationKey = nullptr;
@@ -43,6 +47,10 @@ struct AppModels {
     SettingsWords settingsWords;
     // The per-user folder, where the usage file is read from.
     QString dataFolder;
+    StyleModel *style = nullptr;
+    StylePreviewEngine *stylePreviews = nullptr;
+    // Shows a file in the desktop's file manager; none where there is no way to.
+    std::function<void(const QString &path)> revealInFileManager;
 };
 
 } // namespace Quillora

@@ -1,12 +1,16 @@
 // The history at 100,000 realistic dictations: full-text search for a rare, a common and a very
 // common word and the first page of recent rows, each beside raw SQLite running the same query on
 // the same file in the same run; inserting one dictation; and the usage summary and heat-map grid
-// of a year. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms.
+// of a year; and a further page of the history room at 100,000 rows loaded, beside regrouping
+// them all. Goals: within 1.3x of raw SQLite, an insert under 1 ms, the year under 5 ms, a page
+// under 16 ms.
 
 #include "support/AwaitTask.h"
 #include "Base/Heap.h"
 #include "History/HistoryPlan.h"
+#include "History/HistoryListItems.h"
 #include "History/HistoryQuery.h"
+#include "History/HistorySections.h"
 #include "History/HistoryStore.h"
 #include "Usage/UsageSummary.h"
 
@@ -237,7 +241,60 @@ BENCHMARK(BM_SearchRaw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchSortedRaw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecentStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecentRaw)->Unit(benchmark::kMicrosecond);
+// One further page of 200 rows for the history room at 100,000 rows loaded: grouping the page
+// alone and making its list items, beside regrouping everything loaded, as paging used to.
+struct Paging {
+    QList<Dictation> loaded;
+    QList<Dictation> page;
+    QDateTime now = QDateTime::currentDateTime();
+    LocalCalendar calendar = LocalCalendar::current();
+    Paging()
+    {
+        for (int i = 0; i < 100'200; ++i) {
+            Dictation row { QUuid::createUuid(),
+                            u"Row %1 with a few words in it"_s.arg(i),
+                            u"row %1"_s.arg(i),
+                            now.addSecs(-i * 300),
+                            u"Mail"_s,
+                            std::nullopt,
+                            false };
+            (i < 100'000 ? loaded : page).append(row);
+        }
+    }
+};
+
+const Paging &paging()
+{
+    static const Paging instance;
+    return instance;
+}
+
+void BM_HistoryPageAppend(benchmark::State &state)
+{
+    const Paging &p = paging();
+    const QList<HistorySection> base = HistorySections::sections(p.loaded, p.now, p.calendar);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<HistorySection> sections = base;
+        sections.detach();
+        state.ResumeTiming();
+        const auto start = HistorySections::append(sections, p.page, p.now, p.calendar);
+        benchmark::DoNotOptimize(
+            HistoryListItems::appended(sections, start.first, start.second, {}, {}));
+    }
+}
+
+void BM_HistoryPageRegroupReference(benchmark::State &state)
+{
+    const Paging &p = paging();
+    const QList<Dictation> all = p.loaded + p.page;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HistorySections::sections(all, p.now, p.calendar));
+}
+
 BENCHMARK(BM_Insert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HistoryPageAppend)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HistoryPageRegroupReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsageYear)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
@@ -246,6 +303,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Built before any timing starts, so no benchmark pays for the 100,000 rows.
     fixture();
+    paging();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

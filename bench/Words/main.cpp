@@ -5,10 +5,14 @@
 #include "Commands/CommandDetector.h"
 #include "Words/CorrectionPass.h"
 #include "Words/SnippetDetector.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/DictionaryRoomModel.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 
 #include <random>
 
@@ -141,6 +145,95 @@ void wholeDictation(benchmark::State &state)
 }
 
 } // namespace
+
+// One edit in the dictionary room at 5,000 and 20,000 words: the model writes the rows it holds,
+// at once or on its worker (then the main thread pays only for handing the rows over). The
+// reference does the same write after reading and decoding the whole file first, as every edit
+// used to.
+void dictionaryEdit(benchmark::State &state, int mode)
+{
+    QTemporaryDir folder;
+    const QString directory = folder.path() + u"/Quillora"_s;
+    std::mt19937 random(7);
+    {
+        WordsModel seed(directory, nullptr);
+        WordList list;
+        for (int i = 0; i < state.range(0); ++i) {
+            VocabularyEntry entry;
+            entry.id = QUuid::createUuid();
+            entry.phrase = syllableWord(random) + u' ' + syllableWord(random);
+            entry.addedAt = entry.updatedAt = QDateTime::currentDateTimeUtc();
+            list.vocabulary.append(entry);
+        }
+        seed.adopt(list, {});
+    }
+    WordsModel model(directory, nullptr);
+    // 1: what the main thread pays when the write goes to the worker.
+    model.setWritesInBackground(mode == 1);
+    const QUuid id = model.list().vocabulary.at(state.range(0) / 2).id;
+    WordStore reference(directory, nullptr);
+    int n = 0;
+    for (auto _ : state) {
+        if (mode == 2) {
+            reference.save(model.storedList());
+        } else {
+            model.setWord(id, u"edit %1"_s.arg(++n));
+        }
+    }
+    // Outside the timed loop: the writes still queued finish before the folder goes.
+    model.flushWrites();
+}
+BENCHMARK_CAPTURE(dictionaryEdit, model, 0)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dictionaryEdit, modelInBackground, 1)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dictionaryEdit, rereadingReference, 2)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+
+// The dictionary room's items after an edit at 5,000 words, sorted and not: what the room's list
+// is diffed against. The reference copies the same rows without making items of them.
+void dictionaryItems(benchmark::State &state, bool sorted)
+{
+    QTemporaryDir folder;
+    WordsModel model(folder.path() + u"/Quillora"_s, nullptr);
+    std::mt19937 random(11);
+    WordList list;
+    for (int i = 0; i < 5000; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = syllableWord(random) + u' ' + syllableWord(random);
+        entry.addedAt = entry.updatedAt = QDateTime::currentDateTimeUtc();
+        list.vocabulary.append(entry);
+    }
+    model.adopt(list, {});
+    WordsRoute route(model);
+    DictionaryRoomModel room(model, route);
+    room.setSortsWords(sorted);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(room.items());
+}
+void dictionaryRowsReference(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    WordsModel model(folder.path() + u"/Quillora"_s, nullptr);
+    std::mt19937 random(11);
+    WordList list;
+    for (int i = 0; i < 5000; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = syllableWord(random);
+        list.vocabulary.append(entry);
+    }
+    model.adopt(list, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.list());
+}
+BENCHMARK_CAPTURE(dictionaryItems, newestFirst, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(dictionaryItems, alphabetical, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(dictionaryRowsReference)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(correctionPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(correctionPreparation)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 #include "History/HistoryCopy.h"
 #include "History/HistoryService.h"
 
+#include <algorithm>
+
 namespace Quillora {
 
 // Counts an operation from the call until it has taken effect; knows whether the model is still
@@ -214,8 +216,21 @@ QCoro::Task<> HistoryRoomModel::loadMoreTask(QDateTime now, LocalCalendar calend
         m_isLoadingMore = false;
         co_return;
     }
+    // Pages come newest first and each is older than the last, so the new rows extend the last
+    // day or start older ones: grouping the page alone keeps paging cheap however much is loaded.
+    const auto newest = std::max_element(
+        page.rows.cbegin(), page.rows.cend(),
+        [](const Dictation &a, const Dictation &b) { return a.capturedAt < b.capturedAt; });
+    const bool older = m_loaded.isEmpty() || newest == page.rows.cend()
+        || newest->capturedAt <= m_loaded.last().capturedAt;
     m_loaded += page.rows;
-    setSections(HistorySections::sections(m_loaded, now, calendar));
+    if (older && !m_sections.isEmpty()) {
+        const std::pair<int, int> start
+            = HistorySections::append(m_sections, page.rows, now, calendar);
+        Q_EMIT sectionsAppended(start.first, start.second);
+    } else {
+        setSections(HistorySections::sections(m_loaded, now, calendar));
+    }
     m_cursor = page.end;
     setHasMore(page.read >= HistoryStore::pageSize);
     m_isLoadingMore = false;

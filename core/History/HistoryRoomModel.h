@@ -82,7 +82,11 @@ public:
     void clearAll();
 
 Q_SIGNALS:
+    // The sections were replaced (a refresh, a search, a deletion).
     void sectionsChanged();
+    // A further page was appended: its rows begin at sections()[section].rows[row], so every
+    // section and row before that is unchanged and a view can append instead of rebuilding.
+    void sectionsAppended(int section, int row);
     void hasMoreChanged();
     void totalChanged();
     void earliestChanged();

@@ -26,6 +26,25 @@ QList<HistorySection> sections(const QList<Dictation> &rows, const QDateTime &no
     return result;
 }
 
+std::pair<int, int> append(QList<HistorySection> &sections, const QList<Dictation> &rows,
+                           const QDateTime &now, const LocalCalendar &calendar)
+{
+    QList<Dictation> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Dictation &a, const Dictation &b) {
+        return a.capturedAt > b.capturedAt;
+    });
+    std::optional<std::pair<int, int>> start;
+    for (const Dictation &row : std::as_const(sorted)) {
+        const QDateTime day = calendar.startOfDay(row.capturedAt);
+        if (sections.isEmpty() || sections.last().day != day)
+            sections.append(HistorySection { header(day, now, calendar), day, {} });
+        if (!start)
+            start = { int(sections.size()) - 1, int(sections.last().rows.size()) };
+        sections.last().rows.append(row);
+    }
+    return start.value_or(std::pair<int, int> { int(sections.size()), 0 });
+}
+
 QString header(const QDateTime &day, const QDateTime &now, const LocalCalendar &calendar)
 {
     const QDate date = calendar.date(day);

@@ -22,6 +22,10 @@ namespace HistorySections {
 // Newest day first, each day's rows newest first; rows of equal times keep their input order.
 QList<HistorySection> sections(const QList<Dictation> &rows, const QDateTime &now,
                                const LocalCalendar &calendar);
+// Adds rows no newer than the last of `sections` at their end: to the last day when they share
+// it, else as older days. Returns where the new rows begin: (section, row).
+std::pair<int, int> append(QList<HistorySection> &sections, const QList<Dictation> &rows,
+                           const QDateTime &now, const LocalCalendar &calendar);
 // "Today", "Yesterday", the weekday for 2 to 6 days back, "3 March" earlier this year, else
 // "March 2024" (also for a day after today).
 QString header(const QDateTime &day, const QDateTime &now, const LocalCalendar &calendar);

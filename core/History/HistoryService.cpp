@@ -8,6 +8,7 @@ namespace Quillora {
 
 HistoryService::HistoryService(std::optional<QString> path)
     : m_store(std::make_shared<HistoryStore>(path))
+    , m_path(std::move(path))
 {
 }
 

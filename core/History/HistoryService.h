@@ -30,6 +30,8 @@ public:
     QCoro::Task<HistoryStore *> store();
     // The store once store() has opened it; null before that and while opening fails.
     HistoryStore *openedStore() const { return m_opened ? m_store.get() : nullptr; }
+    // The database file; none for a history kept in memory.
+    const std::optional<QString> &path() const { return m_path; }
     // Why the last opening failed; empty when it is open or not tried yet.
     const QString &openError() const { return m_openError; }
 
@@ -39,6 +41,7 @@ private:
     // Shared with an opening in flight, which keeps the store until it ends even when the
     // service goes away first.
     std::shared_ptr<HistoryStore> m_store;
+    std::optional<QString> m_path;
     bool m_opened = false;
     QString m_openError;
     SharedTask<HistoryStore *> m_opening;

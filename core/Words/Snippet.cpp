@@ -253,4 +253,14 @@ void SnippetStore::save(const QList<Snippet> &snippets) const
     m_file.save(Json::serialize(array));
 }
 
+void SnippetStore::saveHeld(const QList<Snippet> &snippets) const
+{
+    if (!m_file.hasRead())
+        load();
+    QJsonArray array;
+    for (const Snippet &snippet : snippets)
+        array.append(snippet.toJson());
+    m_file.save(Json::serialize(array));
+}
+
 } // namespace Quillora

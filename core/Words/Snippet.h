@@ -100,6 +100,9 @@ public:
     // Reads the file first, so an unreadable one is kept aside before it is replaced. Throws
     // Files::FileError; after a failed write the previous file is intact.
     void save(const QList<Snippet> &snippets) const;
+    // The same for rows the caller already holds from this store's own load: the file is read
+    // only when this store never read it.
+    void saveHeld(const QList<Snippet> &snippets) const;
 
 private:
     // Remembers what the last read found; reading and saving do not change the store's value.

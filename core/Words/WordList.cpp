@@ -150,4 +150,11 @@ void WordStore::save(const WordList &list) const
     m_file.save(encode(list));
 }
 
+void WordStore::saveHeld(const WordList &list) const
+{
+    if (!m_file.hasRead())
+        load();
+    m_file.save(encode(list));
+}
+
 } // namespace Quillora

@@ -45,6 +45,9 @@ public:
     // Reads the file first, so an unreadable one is kept aside before it is replaced. Throws
     // Files::FileError; the old file stays as it was.
     void save(const WordList &list) const;
+    // The same for rows the caller already holds from this store's own load: the file is read
+    // only when this store never read it, so an edit costs the encoding and the write alone.
+    void saveHeld(const WordList &list) const;
 
     // The decoding rules of the file, for tests and the other readers of the same form. Throws
     // Json::DecodeError when the file as a whole is unreadable.

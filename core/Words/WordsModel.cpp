@@ -4,6 +4,7 @@
 #include "Base/Error.h"
 #include "Base/Files.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
 #include <functional>
@@ -58,7 +59,12 @@ WordsModel::WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject 
 {
 }
 
-WordsModel::~WordsModel() = default;
+WordsModel::~WordsModel()
+{
+    // Writes in flight finish before the stores go; their outcomes are not needed any more.
+    if (m_writer)
+        m_writer->waitForDone();
+}
 
 WordList WordsModel::list() const
 {
@@ -208,7 +214,8 @@ void WordsModel::removeSnippet(const QUuid &id)
 bool WordsModel::writeWords(std::optional<QString> &error)
 {
     try {
-        m_wordStore.save(m_storedList);
+        // The model holds every row of the file: nothing needs reading again before the write.
+        m_wordStore.saveHeld(m_storedList);
         m_wordsFileStale = false;
         error.reset();
         return true;
@@ -221,7 +228,7 @@ bool WordsModel::writeWords(std::optional<QString> &error)
 bool WordsModel::writeSnippets(std::optional<QString> &error)
 {
     try {
-        m_snippetStore.save(m_storedSnippets);
+        m_snippetStore.saveHeld(m_storedSnippets);
         m_snippetsFileStale = false;
         error.reset();
         return true;
@@ -240,9 +247,61 @@ void WordsModel::setError(std::optional<QString> &field, std::optional<QString> 
     Q_EMIT(this->*changed)();
 }
 
+void WordsModel::setWritesInBackground(bool background)
+{
+    if (background == bool(m_writer))
+        return;
+    if (!background) {
+        flushWrites();
+        m_writer.reset();
+        return;
+    }
+    m_writer = std::make_unique<QThreadPool>();
+    m_writer->setMaxThreadCount(1);
+}
+
+void WordsModel::flushWrites()
+{
+    if (!m_writer)
+        return;
+    m_writer->waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void WordsModel::written(bool words, std::optional<QString> error)
+{
+    --m_writesInFlight;
+    if (words) {
+        if (!error)
+            m_wordsFileStale = false;
+        setError(m_dictionaryWriteError, error, &WordsModel::dictionaryWriteErrorChanged);
+    } else {
+        if (!error)
+            m_snippetsFileStale = false;
+        setError(m_snippetWriteError, error, &WordsModel::snippetWriteErrorChanged);
+    }
+    if (!error)
+        Q_EMIT syncWanted(syncDelay);
+}
+
 void WordsModel::wordsEdited()
 {
     Q_EMIT storedListChanged();
+    if (m_writer) {
+        // The worker alone touches the store while writes are in flight; the rows are a copy.
+        ++m_writesInFlight;
+        m_writer->start([this, rows = m_storedList] {
+            std::optional<QString> error;
+            try {
+                m_wordStore.saveHeld(rows);
+            } catch (const Error &failure) {
+                error = failure.description();
+            }
+            QMetaObject::invokeMethod(
+                this, [this, error] { written(true, error); }, Qt::QueuedConnection);
+        });
+        return;
+    }
     std::optional<QString> error;
     const bool saved = writeWords(error);
     setError(m_dictionaryWriteError, error, &WordsModel::dictionaryWriteErrorChanged);
@@ -253,6 +312,20 @@ void WordsModel::wordsEdited()
 void WordsModel::snippetsEdited()
 {
     Q_EMIT storedSnippetsChanged();
+    if (m_writer) {
+        ++m_writesInFlight;
+        m_writer->start([this, rows = m_storedSnippets] {
+            std::optional<QString> error;
+            try {
+                m_snippetStore.saveHeld(rows);
+            } catch (const Error &failure) {
+                error = failure.description();
+            }
+            QMetaObject::invokeMethod(
+                this, [this, error] { written(false, error); }, Qt::QueuedConnection);
+        });
+        return;
+    }
     std::optional<QString> error;
     const bool saved = writeSnippets(error);
     setError(m_snippetWriteError, error, &WordsModel::snippetWriteErrorChanged);
@@ -262,6 +335,8 @@ void WordsModel::snippetsEdited()
 
 bool WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets)
 {
+    // The merged rows are written last, after every edit already on its way.
+    flushWrites();
     if (m_storedList != list) {
         m_storedList = list;
         Q_EMIT storedListChanged();
@@ -278,6 +353,7 @@ bool WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets)
 
 bool WordsModel::clearForSignOut()
 {
+    flushWrites();
     if (m_storedList != WordList::empty()) {
         m_storedList = WordList::empty();
         Q_EMIT storedListChanged();
@@ -293,6 +369,7 @@ bool WordsModel::clearForSignOut()
 
 bool WordsModel::retryClear()
 {
+    flushWrites();
     if (m_wordsFileStale) {
         m_wordsFileStale
             = !writeOrRemoveWhenEmpty([this] { m_wordStore.save(m_storedList); },

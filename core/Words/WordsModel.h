@@ -12,6 +12,7 @@
 #include "Words/WordList.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -72,6 +73,15 @@ public:
     // Writes the files whose clear failed again, with the rows held now. True when none is left.
     bool retryClear();
 
+    // Edits write their file on a worker thread instead, one write after another in the order of
+    // the edits, and report the outcome (the error text, the wish to sync) when it is done, so
+    // the main thread pays for no encoding or disk. Sync and sign-out writes still happen at
+    // once, after the writes in flight. Off by default.
+    void setWritesInBackground(bool background);
+    // Waits for the writes in flight and applies their outcomes.
+    void flushWrites();
+    bool isWriting() const { return m_writesInFlight > 0; }
+
 Q_SIGNALS:
     void storedListChanged();
     void storedSnippetsChanged();
@@ -88,6 +98,7 @@ private:
     bool writeSnippets(std::optional<QString> &error);
     void setError(std::optional<QString> &field, std::optional<QString> value,
                   void (WordsModel::*changed)());
+    void written(bool words, std::optional<QString> error);
 
     std::shared_ptr<Clock> m_clock;
     WordStore m_wordStore;
@@ -98,6 +109,9 @@ private:
     std::optional<QString> m_snippetWriteError;
     bool m_wordsFileStale = false;
     bool m_snippetsFileStale = false;
+    // One thread, so writes keep their order; none while edits write at once.
+    std::unique_ptr<QThreadPool> m_writer;
+    int m_writesInFlight = 0;
 };
 
 } // namespace Quillora

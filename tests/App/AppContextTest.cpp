@@ -5,6 +5,12 @@
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Hotkeys/KeyPath.h"
 #include "Kit/KeyCaps.h"
+#include "Interface/PreferenceStore.h"
+#include "Registry/RoomRegistry.h"
+#include "Shell/RoomView.h"
+#include "Shell/WindowModels.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "support/RunTask.h"
@@ -14,6 +20,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -163,4 +170,27 @@ TEST_F(AppContextTest, AnEmptyOrDamagedSessionFileIsNoAccount)
     EXPECT_FALSE(context->hasStoredAccount());
     write(R"({"accessToken":"a","refreshToken":"r","accessTokenExpiresAt":900000000})");
     EXPECT_TRUE(context->hasStoredAccount());
+}
+
+// The root's models give the registry every room this branch builds, and a words route request
+// from one room brings the window to the room it names.
+TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
+{
+    const AppModels models = context->models();
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    QWidget holder;
+    for (const Room room : { Room::dictionary, Room::snippets, Room::history, Room::style }) {
+        SCOPED_TRACE(Rooms::rawValue(room).toStdString());
+        RoomView *view = RoomRegistry::makeRoom(room, models, window, &holder);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->room(), room);
+        EXPECT_EQ(qobject_cast<PlaceholderRoom *>(view), nullptr);
+    }
+    ASSERT_TRUE(models.revealInFileManager);
+    context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
+    EXPECT_EQ(window.shell().room(), Room::dictionary);
+    EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);
+    context->wordsRoute().makeSnippet(u"12 Quay Street"_s);
+    EXPECT_EQ(window.shell().room(), Room::snippets);
 }

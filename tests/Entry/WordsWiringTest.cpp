@@ -75,6 +75,8 @@ TEST_F(WordsWiring, AnEditIsSyncedAndTheAccountsWordsReachTheDictation)
     buildSignedIn();
     server.enqueue("POST", syncPath, accountVocabulary(clock->now()));
     context->wordsModel().addWord(u"kubectl"_s);
+    // The edit is written in the background; its sync is asked for once it is on disk.
+    context->wordsModel().flushWrites();
     clock->advance(WordsModel::syncDelay);
     ASSERT_TRUE(waitForSyncs(1));
     ASSERT_TRUE(processEventsUntil([&] { return !context->vocabularySync().isSyncing(); }));
@@ -92,6 +94,8 @@ TEST_F(WordsWiring, SignOutEmptiesTheWordsAndALateReplyBringsNothingBack)
     buildSignedIn();
     server.enqueue("POST", syncPath, accountVocabulary(clock->now(), true));
     context->wordsModel().addWord(u"kubectl"_s);
+    // The edit is written in the background; its sync is asked for once it is on disk.
+    context->wordsModel().flushWrites();
     clock->advance(WordsModel::syncDelay);
     ASSERT_TRUE(waitForSyncs(1));
 

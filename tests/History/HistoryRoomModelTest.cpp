@@ -108,6 +108,28 @@ TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
     EXPECT_EQ(flatten(model.sections()).size(), 200);
 }
 
+// A further page is grouped on its own and announced as an append; the result is the grouping
+// of everything loaded, a day split across the page boundary included.
+TEST_F(HistoryRoomModelTest, FurtherPagesAppendToTheDaysAlreadyShown)
+{
+    for (int i = 0; i < 450; ++i)
+        store.insert(make(u"row %1"_s.arg(i), base.addSecs(-i * 600)));
+    refresh();
+    const int daysBefore = int(model.sections().size());
+    const int rowsInLastDay = int(model.sections().last().rows.size());
+    QSignalSpy replaced(&model, &HistoryRoomModel::sectionsChanged);
+    QSignalSpy appended(&model, &HistoryRoomModel::sectionsAppended);
+    loadMore();
+    EXPECT_EQ(replaced.count(), 0);
+    ASSERT_EQ(appended.count(), 1);
+    // 600 s apart, 200 rows reach into a day the next page continues.
+    EXPECT_EQ(appended.at(0).at(0).toInt(), daysBefore - 1);
+    EXPECT_EQ(appended.at(0).at(1).toInt(), rowsInLastDay);
+    const QList<Dictation> rows = flatten(model.sections());
+    EXPECT_EQ(rows.size(), 400);
+    EXPECT_EQ(model.sections(), HistorySections::sections(rows, clock->now(), utcCalendar()));
+}
+
 TEST_F(HistoryRoomModelTest, AnEqualQueryRunsNothing)
 {
     store.insert(make(u"alpha"_s, base));

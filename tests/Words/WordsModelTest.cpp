@@ -232,3 +232,41 @@ TEST_F(WordsModelTest, AClearThatCannotReachTheDiskIsReportedUntilAWriteSucceeds
     EXPECT_FALSE(model.holdsSignedOutRows());
     EXPECT_TRUE(model.retryClear());
 }
+
+// Edits written on the worker land on disk in the order they were made, each reports its sync,
+// and a failure arrives as the error text, kept until a later write works.
+TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
+{
+    WordsModel model(directory(), clock);
+    model.setWritesInBackground(true);
+    QSignalSpy syncs(&model, &WordsModel::syncWanted);
+    const QUuid id = model.addWord(u"first"_s);
+    for (int i = 0; i < 30; ++i)
+        model.setWord(id, u"edit %1"_s.arg(i));
+    const QUuid sig = model.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    model.flushWrites();
+    EXPECT_FALSE(model.isWriting());
+    EXPECT_EQ(wordsOnDisk(), model.storedList());
+    EXPECT_EQ(snippetsOnDisk(), model.storedSnippets());
+    EXPECT_EQ(syncs.count(), 32);
+
+    {
+        FailingWrites full({ u"words.json"_s });
+        model.setWord(id, u"unsaved"_s);
+        model.flushWrites();
+    }
+    EXPECT_EQ(model.dictionaryWriteError(), u"The disk is full."_s);
+    EXPECT_EQ(model.word(id)->phrase, u"unsaved"_s);
+    EXPECT_EQ(syncs.count(), 32);
+    model.setWord(id, u"saved"_s);
+    model.flushWrites();
+    EXPECT_EQ(model.dictionaryWriteError(), std::nullopt);
+    EXPECT_EQ(wordsOnDisk().vocabulary.first().phrase, u"saved"_s);
+
+    // A sync's rows are written after every edit still on its way.
+    model.setSnippet(sig, u"sig"_s, u"Cheers, Ana"_s);
+    QList<Snippet> merged = model.storedSnippets();
+    merged.first().expansion = u"From the service"_s;
+    EXPECT_TRUE(model.adopt(model.storedList(), merged));
+    EXPECT_EQ(snippetsOnDisk().first().expansion, u"From the service"_s);
+}

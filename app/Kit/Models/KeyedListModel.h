@@ -71,6 +71,38 @@ public:
         replaceChangedRows(fresh);
     }
 
+    // Inserts rows whose keys are new at `at`, announced as one insertion: the way to grow a long
+    // list by a page without diffing all of it.
+    void insertRowsAt(qsizetype at, QList<Row> rows)
+    {
+        if (rows.isEmpty())
+            return;
+        at = std::clamp<qsizetype>(at, 0, m_rows.size());
+        beginInsertRows(QModelIndex(), int(at), int(at + rows.size() - 1));
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            m_rows.insert(at + k, std::move(rows[k]));
+        endInsertRows();
+    }
+
+    void removeRowAt(qsizetype index)
+    {
+        if (index < 0 || index >= m_rows.size())
+            return;
+        beginRemoveRows(QModelIndex(), int(index), int(index));
+        m_rows.remove(index);
+        endRemoveRows();
+    }
+
+    // Replaces the row at `index` with a row of the same key; reported when the value differs.
+    void replaceRow(qsizetype index, Row row)
+    {
+        QUILLORA_ASSERT(m_rows.at(index).key() == row.key(), return );
+        if (m_rows.at(index) == row)
+            return;
+        m_rows[index] = std::move(row);
+        Q_EMIT dataChanged(this->index(int(index)), this->index(int(index)));
+    }
+
 protected:
     // The value of `role` for `row`; nothing by default.
     virtual QVariant rowData(const Row &row, int role) const

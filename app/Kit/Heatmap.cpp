@@ -1,0 +1,202 @@
+#include "Kit/Heatmap.h"
+
+#include "Interface/ChromePalette.h"
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/Style/Tokens.h"
+#include "Usage/UsageHeatmap.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace Quillora {
+
+namespace {
+
+constexpr double legendGap = 12; // the 8 between the parts and 4 of the legend's own
+constexpr double legendSpacing = 4;
+
+} // namespace
+
+Heatmap::Heatmap(QWidget *parent)
+    : QWidget(parent)
+    , m_now([] { return QDateTime::currentDateTime(); })
+    , m_calendar(LocalCalendar::current())
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(Look::notifier(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
+    relayout();
+}
+
+void Heatmap::setDays(QList<UsageDay> days, qint64 busiest, std::optional<QDateTime> firstDay)
+{
+    m_days = std::move(days);
+    m_busiest = busiest;
+    m_firstDay = std::move(firstDay);
+    relayout();
+}
+
+void Heatmap::setClock(std::function<QDateTime()> now, LocalCalendar calendar)
+{
+    m_now = std::move(now);
+    m_calendar = std::move(calendar);
+    relayout();
+}
+
+void Heatmap::relayout()
+{
+    const QDateTime now = m_now();
+    const int weeks = UsageGrid::weeksToShow(m_firstDay, now, m_calendar);
+    m_columns = UsageGrid::weeks(m_days, weeks, now, m_calendar, m_busiest);
+    m_hovered.reset();
+    setAccessibleName(UsageHeatmap::accessibleLabel(weeks));
+    updateGeometry();
+    update();
+}
+
+QRectF Heatmap::gridRect() const
+{
+    return QRectF(0, 0, UsageHeatmap::gridWidth(int(m_columns.size())), UsageHeatmap::gridHeight());
+}
+
+QRectF Heatmap::legendRect() const
+{
+    const QFontMetricsF caption(style::font(style::TypeStyle::Caption));
+    const double height = std::max(UsageHeatmap::cellSide, caption.height());
+    const double width = caption.horizontalAdvance(Strings::get(Strings::Key::usageLegendNothing))
+        + caption.horizontalAdvance(Strings::get(Strings::Key::usageLegendBusiest))
+        + 5 * UsageHeatmap::cellSide + 6 * legendSpacing;
+    return QRectF(0, gridRect().bottom() + legendGap, width, height);
+}
+
+QSize Heatmap::sizeHint() const
+{
+    const QRectF legend = legendRect();
+    return QSize(int(std::ceil(std::max(gridRect().width(), legend.width()))),
+                 int(std::ceil(legend.bottom())));
+}
+
+QString Heatmap::readoutText() const
+{
+    return m_hovered ? UsageHeatmap::readout(*m_hovered, m_calendar.locale()) : QString();
+}
+
+QRectF Heatmap::readoutRect() const
+{
+    if (!m_hovered)
+        return {};
+    const QFontMetricsF caption(style::font(style::TypeStyle::Caption));
+    const QSizeF label(caption.horizontalAdvance(readoutText()) + 16, caption.height() + 8);
+    const QRectF grid = gridRect();
+    const ReadoutPlacement::Point origin = ReadoutPlacement::origin(
+        { m_pointer.x(), m_pointer.y() }, { label.width(), label.height() },
+        { grid.width(), grid.height() });
+    return QRectF(QPointF(origin.x, origin.y), label);
+}
+
+void Heatmap::paintSquare(QPainter &p, const QRectF &frame, int step, bool read) const
+{
+    const auto &s = style::surface();
+    const UsageHeatmap::Step look = UsageHeatmap::ramp(step);
+    const QRectF square = frame.adjusted(look.inset, look.inset, -look.inset, -look.inset);
+    QPainterPath path;
+    path.addRoundedRect(square, look.radius, look.radius);
+    if (look.fillOpacity > 0) {
+        QColor fill = Look::color(s.markInk);
+        fill.setAlphaF(fill.alphaF() * float(look.fillOpacity));
+        p.fillPath(path, fill);
+    }
+    if (read || look.hairlineEdge) {
+        // A 1-point border inside the square's edge.
+        const QRectF inner = square.adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath edge;
+        edge.addRoundedRect(inner, std::max(0.0, look.radius - 0.5),
+                            std::max(0.0, look.radius - 0.5));
+        p.strokePath(edge, QPen(Look::color(read ? s.markInk : s.hairline), 1));
+    }
+}
+
+void Heatmap::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype w = 0; w < m_columns.size(); ++w) {
+        const QList<UsageCell> &column = m_columns.at(w);
+        for (qsizetype d = 0; d < column.size(); ++d) {
+            const UsageCell &cell = column.at(d);
+            const QRectF frame(w * UsageHeatmap::pitch, d * UsageHeatmap::pitch,
+                               UsageHeatmap::cellSide, UsageHeatmap::cellSide);
+            paintSquare(p, frame, cell.step, m_hovered && m_hovered->day == cell.day);
+        }
+    }
+
+    // The legend: "Nothing", the five steps, "Busiest".
+    const auto &s = style::surface();
+    const QRectF legend = legendRect();
+    const QFont caption = style::font(style::TypeStyle::Caption);
+    const QFontMetricsF metrics(caption);
+    p.setFont(caption);
+    p.setPen(Look::color(s.textDisabled));
+    double x = legend.left();
+    const QString nothing = Strings::get(Strings::Key::usageLegendNothing);
+    p.drawText(QRectF(x, legend.top(), metrics.horizontalAdvance(nothing) + 1, legend.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, nothing);
+    x += metrics.horizontalAdvance(nothing) + legendSpacing;
+    const double squareTop = legend.center().y() - UsageHeatmap::cellSide / 2;
+    for (int step = 0; step <= 4; ++step) {
+        paintSquare(p, QRectF(x, squareTop, UsageHeatmap::cellSide, UsageHeatmap::cellSide), step,
+                    false);
+        x += UsageHeatmap::cellSide + legendSpacing;
+    }
+    p.setPen(Look::color(s.textDisabled));
+    const QString busiest = Strings::get(Strings::Key::usageLegendBusiest);
+    p.drawText(QRectF(x, legend.top(), metrics.horizontalAdvance(busiest) + 1, legend.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, busiest);
+
+    // The read-out over the grid.
+    if (m_hovered) {
+        const QRectF rect = readoutRect();
+        QPainterPath pill;
+        pill.addRoundedRect(rect, 8, 8);
+        p.fillPath(pill, Look::color(s.markInk));
+        p.setPen(Look::color(s.markGround));
+        p.drawText(rect, Qt::AlignCenter, readoutText());
+    }
+}
+
+void Heatmap::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF point = event->position();
+    if (!gridRect().adjusted(0, 0, UsageHeatmap::cellGap, UsageHeatmap::cellGap).contains(point)) {
+        if (m_hovered) {
+            m_hovered.reset();
+            update();
+        }
+        return;
+    }
+    m_pointer = point;
+    m_hovered = UsageHeatmap::cellAt(point, m_columns);
+    // Only the grid changes while the pointer moves over it.
+    update(gridRect().adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+void Heatmap::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (m_hovered) {
+        m_hovered.reset();
+        update();
+    }
+}
+
+void Heatmap::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange)
+        update();
+}
+
+} // namespace Quillora

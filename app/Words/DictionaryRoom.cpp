@@ -1,0 +1,517 @@
+#include "Words/DictionaryRoom.h"
+
+#include "Base/Text.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Kit/Models/KeyedListModel.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Words/WordsList.h"
+#include "Words/WordsModel.h"
+#include "Words/WordsPage.h"
+#include "Words/WordsWidgets.h"
+#include "WordsRoom/WordsRoute.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+
+namespace Quillora {
+
+using K = DictionaryItem::Kind;
+
+namespace {
+
+constexpr int rowHeight = 44;
+// The row's text starts after the gutter and stops short of the trailing cluster.
+constexpr int textInset = 12;
+constexpr int slotWidth = 80;
+constexpr int sideWidth = 168;
+constexpr int arrowWidth = 32;
+
+QString offerText(DictationShape::Kind kind)
+{
+    const QString noun = kind == DictationShape::Kind::email ? QStringLiteral("Email addresses")
+                                                             : QStringLiteral("Web addresses");
+    return noun + QStringLiteral(" rarely survive dictation. Want a snippet instead?");
+}
+
+// The open word: its field, and the offer to make a snippet of an address.
+class WordEditor final : public QWidget {
+public:
+    WordEditor(const DictionaryItem &item, DictionaryRoomModel &model, WordsList *list)
+        : m_id(item.id)
+        , m_model(model)
+        , m_list(list)
+    {
+        const auto &s = style::surface();
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(WordsList::sidePadding + textInset, 0,
+                                   WordsList::sidePadding + slotWidth, 0);
+        column->setSpacing(0);
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(0, 8, 0, 8);
+        m_field = new WellField(QStringLiteral("Word"), style::TypeStyle::Mono, s.textPrimary,
+                                Qt::AlignLeading);
+        m_field->setObjectName(QStringLiteral("word"));
+        m_field->setMaximumWidth(200);
+        m_field->edit()->setText(model.state().wordDraft);
+        line->addWidget(m_field, 1);
+        line->addStretch(0);
+        column->addLayout(line);
+
+        m_offer = new QWidget;
+        auto *offer = new QHBoxLayout(m_offer);
+        offer->setContentsMargins(0, 0, 0, 8);
+        offer->setSpacing(12);
+        m_offerText = static_cast<QLabel *>(WordsWidgets::quietLine(QString(), 340));
+        offer->addWidget(m_offerText, 1, Qt::AlignBaseline);
+        auto *button = new TextButton(QStringLiteral("Make it a snippet"),
+                                      TextButton::quiet(style::TypeStyle::Secondary));
+        button->setAccessibleName(QStringLiteral("Make it a snippet"));
+        offer->addWidget(button, 0, Qt::AlignBaseline);
+        offer->addStretch(0);
+        column->addWidget(m_offer);
+        m_offer->setVisible(false);
+        setOffer(item.offer);
+
+        connect(m_field->edit(), &QLineEdit::textEdited, this,
+                [this](const QString &text) { m_model.setWordDraft(text); });
+        connect(m_field->edit(), &QLineEdit::returnPressed, this,
+                [this] { m_model.commitWord(m_id); });
+        connect(button, &QAbstractButton::clicked, this, [this] { m_model.makeSnippet(); });
+    }
+
+    WellField *field() const { return m_field; }
+
+    void setOffer(std::optional<DictationShape::Kind> kind)
+    {
+        if (kind)
+            m_offerText->setText(offerText(*kind));
+        if (m_offerShown == kind.has_value())
+            return;
+        m_offerShown = kind.has_value();
+        m_offer->setVisible(m_offerShown);
+        m_list->widgetResized(this);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            m_model.revertWord(m_id);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    QUuid m_id;
+    DictionaryRoomModel &m_model;
+    WordsList *m_list;
+    WellField *m_field;
+    QWidget *m_offer;
+    QLabel *m_offerText;
+    bool m_offerShown = false;
+};
+
+// The open pair: the heard field, the arrow and the written field.
+class PairEditor final : public QWidget {
+public:
+    PairEditor(const DictionaryItem &item, DictionaryRoomModel &model)
+        : m_id(item.id)
+        , m_model(model)
+    {
+        const auto &s = style::surface();
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(WordsList::sidePadding + textInset, 8,
+                                 WordsList::sidePadding + slotWidth, 8);
+        line->setSpacing(0);
+        auto *heard = new WellField(QStringLiteral("Heard"), style::TypeStyle::Mono, s.textQuiet,
+                                    Qt::AlignTrailing);
+        heard->setObjectName(QStringLiteral("heard"));
+        heard->setFixedWidth(sideWidth);
+        heard->edit()->setText(model.state().heardDraft);
+        auto *arrow = new TokenLabel(QStringLiteral("->"), style::TypeStyle::Mono, s.textDisabled);
+        arrow->setAccessibleName(QStringLiteral("becomes"));
+        arrow->setAlignment(Qt::AlignCenter);
+        arrow->setFixedWidth(arrowWidth);
+        auto *written = new WellField(QStringLiteral("Written"), style::TypeStyle::Mono,
+                                      s.textPrimary, Qt::AlignLeading);
+        written->setObjectName(QStringLiteral("written"));
+        written->setFixedWidth(sideWidth);
+        written->edit()->setText(model.state().writtenDraft);
+        line->addWidget(heard);
+        line->addWidget(arrow);
+        line->addWidget(written);
+        line->addStretch(1);
+        connect(heard->edit(), &QLineEdit::textEdited, this,
+                [this](const QString &text) { m_model.setHeardDraft(text); });
+        connect(written->edit(), &QLineEdit::textEdited, this,
+                [this](const QString &text) { m_model.setWrittenDraft(text); });
+        for (WellField *field : { heard, written })
+            connect(field->edit(), &QLineEdit::returnPressed, this,
+                    [this] { m_model.commitPair(m_id); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            m_model.revertPair(m_id);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    QUuid m_id;
+    DictionaryRoomModel &m_model;
+};
+
+} // namespace
+
+class DictionaryRoom::ListModel final : public KeyedListModel<DictionaryItem> {
+public:
+    using KeyedListModel::KeyedListModel;
+
+protected:
+    QVariant rowData(const DictionaryItem &item, int role) const override
+    {
+        if (role == WordsListRoles::key)
+            return item.key();
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (item.kind) {
+        case K::word:
+            return item.text;
+        case K::pair:
+            return QString(item.text + QStringLiteral(" becomes ") + item.detail);
+        case K::wordsEmpty:
+            return QStringLiteral("No words yet.");
+        case K::pairsEmpty:
+            return QStringLiteral("Nothing is being replaced.");
+        default:
+            return {};
+        }
+    }
+};
+
+class DictionaryRoom::Delegate final : public WordsListDelegate {
+public:
+    Delegate(WordsList *list, ListModel *model)
+        : WordsListDelegate(list)
+        , m_model(model)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const DictionaryItem &item = m_model->row(index.row());
+        const auto &s = style::surface();
+        const QRect column = list()->column(option.rect);
+        painter->save();
+        const QFont mono = style::font(style::TypeStyle::Mono);
+        switch (item.kind) {
+        case K::wordsEmpty:
+        case K::pairsEmpty: {
+            painter->setFont(style::font(style::TypeStyle::Body));
+            painter->setPen(Look::color(s.textQuiet));
+            painter->drawText(column.adjusted(textInset, 0, 0, 0),
+                              int(Qt::AlignLeading | Qt::AlignVCenter),
+                              index.data(Qt::DisplayRole).toString());
+            break;
+        }
+        case K::word:
+        case K::pair: {
+            const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
+                || QModelIndex(list()->clusterRow()) == index;
+            paintRowGround(painter, column, hovered, item.isOpen);
+            if (item.isOpen)
+                break;
+            const QRect text = column.adjusted(textInset, 0, -slotWidth, 0);
+            const QFontMetrics metrics(mono);
+            painter->setFont(mono);
+            const int flags = int(Qt::AlignVCenter) | Qt::TextSingleLine;
+            if (item.kind == K::word) {
+                painter->setPen(Look::color(s.textPrimary));
+                painter->drawText(text, flags | Qt::AlignLeading,
+                                  metrics.elidedText(item.text, Qt::ElideRight, text.width()));
+                break;
+            }
+            const QRect heard(text.left(), text.top(), sideWidth, text.height());
+            const QRect arrow(heard.right() + 1, text.top(), arrowWidth, text.height());
+            const QRect written(arrow.right() + 1, text.top(),
+                                std::max(0, text.right() - arrow.right()), text.height());
+            painter->setPen(Look::color(s.textQuiet));
+            painter->drawText(heard, flags | Qt::AlignTrailing,
+                              metrics.elidedText(item.text, Qt::ElideLeft, heard.width()));
+            painter->setPen(Look::color(s.textDisabled));
+            painter->drawText(arrow, flags | Qt::AlignHCenter, QStringLiteral("->"));
+            painter->setPen(Look::color(s.textPrimary));
+            painter->drawText(written, flags | Qt::AlignLeading,
+                              metrics.elidedText(item.detail, Qt::ElideRight, written.width()));
+            break;
+        }
+        default:
+            break;
+        }
+        painter->restore();
+    }
+
+protected:
+    int paintedHeight(const QModelIndex &) const override { return rowHeight; }
+
+private:
+    ListModel *m_model;
+};
+
+DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore *readiness,
+                               QWidget *parent)
+    : RoomView(Room::dictionary, parent)
+    , m_route(route)
+    , m_readiness(readiness)
+    , m_model(words, route)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new WordsPage(Room::dictionary, QStringLiteral("Words it *keeps* getting wrong."),
+                           QStringLiteral("Add a word"), [this] { m_model.beginNewWord(); });
+    layout->addWidget(m_page);
+
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    m_items = new ListModel(this);
+    WordsList::Hooks hooks;
+    hooks.widgetSignature = [this](const QModelIndex &index) -> QString {
+        const DictionaryItem &item = m_items->row(index.row());
+        switch (item.kind) {
+        case K::word:
+        case K::pair:
+            return item.isOpen ? QStringLiteral("open") : QString();
+        case K::wordsHead:
+            return m_model.state().sortsWords ? QStringLiteral("a") : QStringLiteral("n");
+        case K::pairsHead:
+            return m_model.state().sortsPairs ? QStringLiteral("a") : QStringLiteral("n");
+        case K::saveError:
+            return item.detail.isEmpty() ? QStringLiteral(" ") : item.detail;
+        case K::hintLimitNotice:
+        case K::polisherNotice:
+            return QStringLiteral("notice");
+        case K::wordsEmpty:
+        case K::pairsEmpty:
+            return QString();
+        }
+        return QString();
+    };
+    hooks.makeWidget
+        = [this](const QModelIndex &index) { return makeWidget(m_items->row(index.row())); };
+    hooks.isRow = [this](const QModelIndex &index) {
+        if (!index.isValid())
+            return false;
+        const K kind = m_items->row(index.row()).kind;
+        return kind == K::word || kind == K::pair;
+    };
+    hooks.activate = [this](const QModelIndex &index) {
+        const DictionaryItem &item = m_items->row(index.row());
+        if (item.kind == K::word)
+            m_model.beginEditingWord(item.id);
+        else
+            m_model.beginEditingPair(item.id);
+    };
+    hooks.edit = hooks.activate;
+    hooks.remove = [this](const QModelIndex &index) {
+        const DictionaryItem item = m_items->row(index.row());
+        if (item.kind == K::word)
+            m_model.deleteWord(item.id);
+        else
+            m_model.deletePair(item.id);
+    };
+    m_list = new WordsList(std::move(hooks));
+    m_list->setAccessibleName(QStringLiteral("Dictionary"));
+    m_list->setItemDelegate(new Delegate(m_list, m_items));
+    m_list->setModel(m_items);
+    stack->addWidget(m_list, 1);
+
+    m_heroColumn = new QWidget;
+    auto *heroLayout = new QVBoxLayout(m_heroColumn);
+    heroLayout->setContentsMargins(WordsPage::sidePadding, 0, WordsPage::sidePadding, 24);
+    heroLayout->setSpacing(32);
+    auto *samples = new QWidget;
+    auto *pills = new QVBoxLayout(samples);
+    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setSpacing(8);
+    pills->addWidget(new PairPill(QStringLiteral("tarnwick"), QStringLiteral("Tarnwick")), 0,
+                     Qt::AlignLeading);
+    pills->addWidget(new PairPill(QStringLiteral("quilora"), QStringLiteral("Quillora")), 0,
+                     Qt::AlignLeading);
+    pills->addWidget(new PairPill(QStringLiteral("mark down"), QStringLiteral("Markdown")), 0,
+                     Qt::AlignLeading);
+    m_hero = new HeroCard(
+        QStringLiteral("Start here"), QStringLiteral("Teach it the words you actually say."),
+        QStringLiteral("actually"),
+        QStringLiteral("Names, jargon and acronyms Quillora has never heard. It listens for them "
+                       "next time you dictate — and a spelling you always have to fix, it can "
+                       "fix for you."),
+        samples, QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); });
+    m_hero->setMaximumWidth(WordsList::columnWidth + 2 * 12);
+    // No alignment: the column gives the card its width, and so the height its wrapped text needs.
+    heroLayout->addWidget(m_hero);
+    heroLayout->addStretch(1);
+    stack->addWidget(m_heroColumn, 1);
+    m_page->setContent(content);
+
+    connect(&m_model, &DictionaryRoomModel::changed, this, &DictionaryRoom::refresh);
+    connect(&m_model, &DictionaryRoomModel::fieldChanged, this, &DictionaryRoom::moveFocus);
+    connect(&route, &WordsRoute::focusChanged, this, [this] {
+        if (isActive() && m_route.focus())
+            m_model.claimRoute();
+    });
+    if (m_readiness)
+        connect(m_readiness, &ReadinessStore::readinessChanged, this,
+                &DictionaryRoom::readReadiness);
+    readReadiness();
+    refresh();
+}
+
+DictionaryRoom::~DictionaryRoom() = default;
+
+QWidget *DictionaryRoom::initialFocus() const
+{
+    return m_model.isEmpty() ? static_cast<QWidget *>(m_page->actionButton()) : m_list;
+}
+
+void DictionaryRoom::didActivate(bool first)
+{
+    Q_UNUSED(first)
+    m_model.claimRoute();
+    if (!m_readiness)
+        return;
+    const std::set<Requirement> polisher { Requirement::polishEngine };
+    if (m_readiness->visibleRequirements() != polisher) {
+        m_readiness->setVisibleRequirements(polisher);
+        m_readiness->restartTimer();
+    }
+}
+
+void DictionaryRoom::readReadiness()
+{
+    m_model.setPolisherAvailable(
+        m_readiness && m_readiness->readiness()[Requirement::polishEngine].isGranted());
+}
+
+QWidget *DictionaryRoom::makeWidget(const DictionaryItem &item)
+{
+    using namespace WordsWidgets;
+    const bool first = m_items->rowCount() > 0 && m_items->row(0).key() == item.key();
+    switch (item.kind) {
+    case K::word:
+        return new WordEditor(item, m_model, m_list);
+    case K::pair:
+        return new PairEditor(item, m_model);
+    case K::hintLimitNotice:
+        return padded(new NoticeCard(QStringLiteral("Past the recognizer's 100."),
+                                     QStringLiteral("Quillora sends the first 100 to the "
+                                                    "recognizer. The rest still help the "
+                                                    "polisher.")),
+                      0, 12);
+    case K::polisherNotice:
+        return padded(new NoticeCard(QStringLiteral("The polisher is offline."),
+                                     QStringLiteral("These words are only used to help Quillora "
+                                                    "listen.")),
+                      0, 12);
+    case K::wordsHead:
+        return padded(sectionHead(
+                          QStringLiteral("Words"),
+                          QStringLiteral("Names and jargon Quillora should expect to hear. It "
+                                         "listens for these — it doesn't force them."),
+                          m_model.state().sortsWords,
+                          [this](bool on) { m_model.setSortsWords(on); },
+                          QStringLiteral("Add a word"), [this] { m_model.beginNewWord(); }),
+                      first ? 0 : 20, 8);
+    case K::pairsHead:
+        return padded(sectionHead(
+                          QStringLiteral("Always replace"),
+                          QStringLiteral("Quillora swaps the left for the right, every "
+                                         "time, after it has finished listening."),
+                          m_model.state().sortsPairs,
+                          [this](bool on) { m_model.setSortsPairs(on); },
+                          QStringLiteral("Add a replacement"), [this] { m_model.beginNewPair(); }),
+                      32, 8);
+    case K::saveError:
+        return padded(new NoticeCard(QStringLiteral("That could not be saved."), item.detail), 32,
+                      24);
+    case K::wordsEmpty:
+    case K::pairsEmpty:
+        break;
+    }
+    return nullptr;
+}
+
+void DictionaryRoom::refresh()
+{
+    const bool empty = m_model.isEmpty();
+    QList<DictionaryItem> items = m_model.items();
+    // Over the hero the failure card is a widget of its own; the list is hidden then.
+    std::optional<QString> heroFailure;
+    if (empty && !items.isEmpty())
+        heroFailure = items.takeLast().detail;
+    m_items->setRows(std::move(items));
+    m_list->reconcile();
+    m_list->setVisible(!empty);
+    m_heroColumn->setVisible(empty);
+    if (heroFailure.has_value() != (m_heroFailure != nullptr)
+        || (m_heroFailure && heroFailure
+            && m_heroFailure->property("reason").toString() != *heroFailure)) {
+        delete m_heroFailure;
+        m_heroFailure = nullptr;
+        if (heroFailure) {
+            m_heroFailure
+                = new NoticeCard(QStringLiteral("That could not be saved."), *heroFailure);
+            m_heroFailure->setProperty("reason", *heroFailure);
+            m_heroFailure->setMaximumWidth(WordsList::columnWidth);
+            static_cast<QVBoxLayout *>(m_heroColumn->layout())->insertWidget(1, m_heroFailure);
+            m_heroFailure->show();
+        }
+    }
+    if (auto *editor = dynamic_cast<WordEditor *>(
+            m_model.state().editingWord ? m_list->widgetFor(
+                QStringLiteral("w:") + m_model.state().editingWord->toString(QUuid::WithoutBraces))
+                                        : nullptr))
+        editor->setOffer(m_model.addressOffer());
+}
+
+void DictionaryRoom::moveFocus()
+{
+    const auto &field = m_model.field();
+    if (!field) {
+        // The editor that had the focus is gone: the list keeps it.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !focus->isVisible() || m_list->isAncestorOf(focus))
+            m_list->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool word = field->side == DictionaryRoomModel::Field::Side::word;
+    const QString key = (word ? QStringLiteral("w:") : QStringLiteral("p:"))
+        + field->id.toString(QUuid::WithoutBraces);
+    QWidget *editor = m_list->widgetFor(key);
+    if (!editor)
+        return;
+    const int row = m_items->indexOf(key);
+    if (row >= 0)
+        m_list->scrollTo(m_items->index(row));
+    const QString name = word                                    ? QStringLiteral("word")
+        : field->side == DictionaryRoomModel::Field::Side::heard ? QStringLiteral("heard")
+                                                                 : QStringLiteral("written");
+    if (auto *well = editor->findChild<WellField *>(name))
+        well->edit()->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace Quillora

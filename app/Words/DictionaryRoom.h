@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Shell/RoomView.h"
+#include "WordsRoom/DictionaryRoomModel.h"
+
+namespace Quillora {
+
+class HeroCard;
+class ReadinessStore;
+class WordsList;
+class WordsModel;
+class WordsPage;
+class WordsRoute;
+
+// The room of the user's vocabulary: the words the recogniser should expect and the heard →
+// written pairs, edited in place one row at a time. One list view over the room's items; the
+// hero card while there is nothing to list.
+class DictionaryRoom final : public RoomView {
+    Q_OBJECT
+public:
+    // `readiness` may be none (the polisher then counts as offline).
+    DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore *readiness,
+                   QWidget *parent = nullptr);
+    ~DictionaryRoom() override;
+
+    DictionaryRoomModel &model() { return m_model; }
+    WordsPage *page() const { return m_page; }
+    WordsList *list() const { return m_list; }
+    // The hero and the failure card under it, shown while nothing is listed.
+    QWidget *heroColumn() const { return m_heroColumn; }
+    HeroCard *hero() const { return m_hero; }
+
+    QWidget *initialFocus() const override;
+
+protected:
+    void didActivate(bool first) override;
+
+private:
+    class ListModel;
+    class Delegate;
+
+    void refresh();
+    void moveFocus();
+    void readReadiness();
+    QWidget *makeWidget(const DictionaryItem &item);
+
+    WordsRoute &m_route;
+    ReadinessStore *m_readiness;
+    DictionaryRoomModel m_model;
+    WordsPage *m_page;
+    ListModel *m_items;
+    WordsList *m_list;
+    QWidget *m_heroColumn;
+    HeroCard *m_hero;
+    QWidget *m_heroFailure = nullptr;
+};
+
+} // namespace Quillora

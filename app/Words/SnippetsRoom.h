@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Shell/RoomView.h"
+#include "WordsRoom/SnippetsRoomModel.h"
+
+class QPainter;
+
+namespace Quillora {
+
+class HeroCard;
+class WordsList;
+class WordsModel;
+class WordsPage;
+class WordsRoute;
+
+// The room of the user's snippets: spoken triggers and what they type, edited one at a time in
+// place, with notes on risky triggers while typing and a card for each set of snippets that
+// answer to the same words.
+class SnippetsRoom final : public RoomView {
+    Q_OBJECT
+public:
+    SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent = nullptr);
+    ~SnippetsRoom() override;
+
+    SnippetsRoomModel &model() { return m_model; }
+    WordsPage *page() const { return m_page; }
+    WordsList *list() const { return m_list; }
+    QWidget *heroColumn() const { return m_heroColumn; }
+    HeroCard *hero() const { return m_hero; }
+
+    QWidget *initialFocus() const override;
+
+    // The expansion on one line: its pieces between line breaks, joined by " ⏎ " in the
+    // disabled colour, cut at the end where the width runs out.
+    static void paintPreview(QPainter &painter, const QRect &rect, const QString &expansion,
+                             const QColor &ink);
+
+protected:
+    void didActivate(bool first) override;
+    void didDeactivate() override;
+
+private:
+    class ListModel;
+    class Delegate;
+
+    void refresh();
+    void focusTrigger();
+    QWidget *makeWidget(const SnippetItem &item);
+
+    WordsRoute &m_route;
+    SnippetsRoomModel m_model;
+    WordsPage *m_page;
+    ListModel *m_items;
+    WordsList *m_list;
+    QWidget *m_heroColumn;
+    HeroCard *m_hero;
+    QWidget *m_heroFailure = nullptr;
+};
+
+} // namespace Quillora

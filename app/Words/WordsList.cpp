@@ -1,0 +1,278 @@
+#include "Words/WordsList.h"
+
+#include "Kit/Delegates/RowDelegate.h"
+#include "Kit/Appearance.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Rows.h"
+#include "Kit/Style/Tokens.h"
+#include "Words/WordsPage.h"
+
+#include <QtCore/QSet>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+
+namespace Quillora {
+
+WordsList::WordsList(Hooks hooks, QWidget *parent)
+    : QListView(parent)
+    , m_hooks(std::move(hooks))
+{
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+
+    m_cluster = new IconCluster(viewport());
+    m_edit = new IconButton(QStringLiteral("pencil"), QStringLiteral("Edit"));
+    m_cluster->addButton(m_edit);
+    m_menu = new QMenu;
+    QAction *remove = m_menu->addAction(QStringLiteral("Delete"));
+    m_cluster->addButton(makeClusterMenu(m_menu));
+    m_cluster->hide();
+    connect(m_edit, &QAbstractButton::clicked, this, [this] {
+        if (m_clusterRow.isValid() && m_hooks.edit)
+            m_hooks.edit(m_clusterRow);
+    });
+    connect(remove, &QAction::triggered, this, [this] {
+        if (m_clusterRow.isValid() && m_hooks.remove) {
+            const QModelIndex row = m_clusterRow;
+            hideCluster();
+            m_hooks.remove(row);
+        }
+    });
+    connect(Look::notifier(), &LookNotifier::changed, viewport(), qOverload<>(&QWidget::update));
+}
+
+QRect WordsList::column(const QRect &row) const
+{
+    const int width = std::max(0, std::min(columnWidth, row.width() - 2 * sidePadding));
+    return QRect(row.left() + sidePadding, row.top(), width, row.height());
+}
+
+QWidget *WordsList::widgetFor(const QString &key) const
+{
+    const auto found = m_widgets.constFind(key);
+    return found == m_widgets.constEnd() ? nullptr : found->second.data();
+}
+
+void WordsList::reconcile()
+{
+    if (!model())
+        return;
+    QSet<QString> seen;
+    auto *delegate = qobject_cast<QAbstractItemDelegate *>(itemDelegate());
+    const int rows = model()->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        const QString signature = m_hooks.widgetSignature(index);
+        const QString key = index.data(WordsListRoles::key).toString();
+        const auto found = m_widgets.find(key);
+        const bool has = found != m_widgets.end() && found->second;
+        if (signature.isEmpty()) {
+            if (has) {
+                // The view deletes it later; until then it must not show or take the focus. The
+                // focus it held stays in the list rather than jumping to the next control.
+                if (found->second->isAncestorOf(QApplication::focusWidget()))
+                    setFocus(Qt::OtherFocusReason);
+                found->second->hide();
+                setIndexWidget(index, nullptr);
+                m_widgets.erase(found);
+                if (delegate)
+                    Q_EMIT delegate->sizeHintChanged(index);
+            }
+            continue;
+        }
+        seen.insert(key);
+        if (has && found->first == signature)
+            continue;
+        if (has) {
+            if (found->second->isAncestorOf(QApplication::focusWidget()))
+                setFocus(Qt::OtherFocusReason);
+            found->second->hide();
+        }
+        QWidget *widget = m_hooks.makeWidget(index);
+        setIndexWidget(index, widget);
+        m_widgets.insert(key, { signature, widget });
+        if (delegate)
+            Q_EMIT delegate->sizeHintChanged(index);
+    }
+    for (auto it = m_widgets.begin(); it != m_widgets.end();) {
+        if (seen.contains(it.key()))
+            ++it;
+        else
+            it = m_widgets.erase(it);
+    }
+    if (m_clusterRow.isValid() && !m_hooks.isRow(m_clusterRow))
+        hideCluster();
+    m_cluster->raise();
+    placeCluster();
+}
+
+void WordsList::widgetResized(QWidget *widget)
+{
+    for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
+        if (it->second != widget)
+            continue;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (indexWidget(index) == widget) {
+                Q_EMIT itemDelegate()->sizeHintChanged(index);
+                return;
+            }
+        }
+    }
+}
+
+void WordsList::showClusterOn(const QModelIndex &index)
+{
+    if (!index.isValid() || !m_hooks.isRow(index)) {
+        hideCluster();
+        return;
+    }
+    m_clusterRow = index;
+    placeCluster();
+}
+
+void WordsList::hideCluster()
+{
+    if (!m_cluster)
+        return;
+    // The cluster stays while one of its buttons has the keyboard focus.
+    if (m_cluster->isAncestorOf(QApplication::focusWidget()))
+        return;
+    m_clusterRow = QPersistentModelIndex();
+    m_cluster->hide();
+}
+
+void WordsList::placeCluster()
+{
+    // The view lays itself out while it is being set up, before the cluster exists.
+    if (!m_cluster)
+        return;
+    if (!m_clusterRow.isValid()) {
+        m_cluster->hide();
+        return;
+    }
+    const QRect row = visualRect(m_clusterRow);
+    const QRect col = column(row);
+    const QSize size = m_cluster->sizeHint();
+    const int rowHeight = int(style::rowMetrics(RowDensity::Dense).minHeight);
+    m_cluster->setGeometry(col.right() + 1 - size.width(),
+                           row.top() + (rowHeight - size.height()) / 2, size.width(),
+                           size.height());
+    m_cluster->show();
+    m_cluster->raise();
+}
+
+void WordsList::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index != QModelIndex(m_clusterRow))
+        showClusterOn(index);
+}
+
+void WordsList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && m_hooks.isRow(index) && !indexWidget(index)
+        && column(visualRect(index)).contains(event->position().toPoint()) && m_hooks.activate)
+        m_hooks.activate(index);
+}
+
+void WordsList::leaveEvent(QEvent *event)
+{
+    QListView::leaveEvent(event);
+    if (!hasFocus())
+        hideCluster();
+}
+
+void WordsList::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+         || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier && current.isValid() && m_hooks.isRow(current)
+        && m_hooks.activate) {
+        m_hooks.activate(current);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void WordsList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    if (hasFocus())
+        showClusterOn(current);
+}
+
+void WordsList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    placeCluster();
+}
+
+void WordsList::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeCluster();
+}
+
+void WordsList::updateGeometries()
+{
+    QListView::updateGeometries();
+    verticalScrollBar()->setSingleStep(24);
+    placeCluster();
+}
+
+WordsListDelegate::WordsListDelegate(WordsList *list)
+    : QStyledItemDelegate(list)
+    , m_list(list)
+{
+}
+
+QSize WordsListDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                  const QModelIndex &index) const
+{
+    const int width
+        = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : option.rect.width();
+    if (QWidget *widget = m_list->indexWidget(index)) {
+        int height = widget->heightForWidth(width);
+        if (height < 0)
+            height = widget->sizeHint().height();
+        return QSize(width, height);
+    }
+    return QSize(width, paintedHeight(index));
+}
+
+void WordsListDelegate::paintRowGround(QPainter *painter, const QRect &column, bool hovered,
+                                       bool open)
+{
+    const RowMark mark = open ? RowMark::Here : RowMark::None;
+    painter->fillRect(column, RowDelegate::fill(mark, hovered));
+    const double opacity = RowDelegate::markOpacity(mark, hovered);
+    if (opacity <= 0)
+        return;
+    const auto metrics = style::rowMetrics(RowDensity::Dense);
+    const double w = Look::isPaper() ? 1.5 : 2.0;
+    const double top = column.top() + (metrics.minHeight - metrics.markHeight) / 2;
+    QColor c = Look::color(style::surface().markInk);
+    c.setAlphaF(c.alphaF() * float(opacity));
+    painter->fillRect(QRectF(column.left(), top, w, metrics.markHeight), c);
+}
+
+} // namespace Quillora

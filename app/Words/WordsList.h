@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <functional>
+
+class QMenu;
+
+namespace Quillora {
+
+class IconCluster;
+class IconButton;
+
+namespace WordsListRoles {
+// The item's stable key (a QString).
+inline constexpr int key = Qt::UserRole + 40;
+} // namespace WordsListRoles
+
+// The one list of a words room: a view over a keyed model of mixed items, painted by the room's
+// delegate. Real widgets only where they are wanted: the few items that are cards or headers,
+// the open row's editor (each an index widget, padded to the page's column), and one action
+// cluster that moves to the hovered or focused row, so its buttons keep keyboard focus and
+// accessible names without a widget per row.
+class WordsList final : public QListView {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // A text that changes whenever the item's widget must be made anew; empty for an item
+        // that the delegate paints.
+        std::function<QString(const QModelIndex &)> widgetSignature;
+        std::function<QWidget *(const QModelIndex &)> makeWidget;
+        // Whether the item is a row with the Edit / More cluster.
+        std::function<bool(const QModelIndex &)> isRow;
+        std::function<void(const QModelIndex &)> activate;
+        std::function<void(const QModelIndex &)> edit;
+        std::function<void(const QModelIndex &)> remove;
+    };
+
+    static constexpr int columnWidth = 520;
+    static constexpr int sidePadding = 48;
+
+    explicit WordsList(Hooks hooks, QWidget *parent = nullptr);
+
+    // The page column inside a row of the viewport.
+    QRect column(const QRect &row) const;
+    // Makes, keeps or drops the items' widgets after the model changed.
+    void reconcile();
+    // The widget of the item with `key`, if it has one.
+    QWidget *widgetFor(const QString &key) const;
+    // An item widget's height changed.
+    void widgetResized(QWidget *widget);
+    IconCluster *cluster() const { return m_cluster; }
+    // The row the cluster stands on, if any.
+    QPersistentModelIndex clusterRow() const { return m_clusterRow; }
+    // Puts the cluster on `index` (as a hover would).
+    void showClusterOn(const QModelIndex &index);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void updateGeometries() override;
+
+private:
+    void placeCluster();
+    void hideCluster();
+
+    Hooks m_hooks;
+    QHash<QString, QPair<QString, QPointer<QWidget>>> m_widgets;
+    IconCluster *m_cluster = nullptr;
+    IconButton *m_edit = nullptr;
+    QMenu *m_menu = nullptr;
+    QPersistentModelIndex m_clusterRow;
+};
+
+// The base of a room's delegate: items with a widget are as tall as it; the others ask the room.
+class WordsListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit WordsListDelegate(WordsList *list);
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+
+protected:
+    // The height of an item the delegate paints; O(1).
+    virtual int paintedHeight(const QModelIndex &index) const = 0;
+    WordsList *list() const { return m_list; }
+    // The row's kit ground (hover fill, the mark of an open row) inside the page column.
+    static void paintRowGround(QPainter *painter, const QRect &column, bool hovered, bool open);
+
+private:
+    WordsList *m_list;
+};
+
+} // namespace Quillora

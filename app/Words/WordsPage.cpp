@@ -1,0 +1,63 @@
+#include "Words/WordsPage.h"
+
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMenu>
+
+namespace Quillora {
+
+WordsPage::WordsPage(Room room, const QString &title, const QString &actionLabel,
+                     std::function<void()> action, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_action = new TextButton(actionLabel, TextButton::primary());
+    m_action->setAccessibleName(actionLabel);
+    connect(m_action, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    m_header = new PageHeader(Rooms::title(room), title, QString(), {}, m_action);
+    column->addWidget(m_header);
+    auto *rule = new SignatureRule(Rooms::signatureSeed(room), false);
+    column->addWidget(rule);
+    column->addSpacing(topPadding);
+}
+
+void WordsPage::setContent(QWidget *content)
+{
+    static_cast<QVBoxLayout *>(layout())->addWidget(content, 1);
+}
+
+SortAccessory::SortAccessory(bool alphabetical, QWidget *parent)
+    : IconButton(QStringLiteral("arrow.up.arrow.down"), label(alphabetical), false, parent)
+    , m_alphabetical(alphabetical)
+{
+    connect(this, &QAbstractButton::clicked, this, [this] { setAlphabetical(!m_alphabetical); });
+}
+
+QString SortAccessory::label(bool alphabetical)
+{
+    return alphabetical ? QStringLiteral("Sort by newest first") : QStringLiteral("Sort A to Z");
+}
+
+void SortAccessory::setAlphabetical(bool alphabetical)
+{
+    if (m_alphabetical == alphabetical)
+        return;
+    m_alphabetical = alphabetical;
+    setAccessibleName(label(alphabetical));
+    setToolTip(label(alphabetical));
+    Q_EMIT alphabeticalChanged(alphabetical);
+}
+
+RowMenu *makeClusterMenu(QMenu *menu, QWidget *parent)
+{
+    return new RowMenu(QStringLiteral("More"), menu, parent);
+}
+
+} // namespace Quillora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Kit/IconButtons.h"
+#include "Kit/Rows.h"
+#include "Shell/Room.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QMenu;
+
+namespace Quillora {
+
+class PageHeader;
+class TextButton;
+
+// The frame of the dictionary and snippets rooms: the page head (the room's title as overline,
+// the page's title, its primary button), the room's signature rule, and the content under them,
+// padded 48 points at the sides and 24 at the top.
+class WordsPage final : public QWidget {
+    Q_OBJECT
+public:
+    WordsPage(Room room, const QString &title, const QString &actionLabel,
+              std::function<void()> action, QWidget *parent = nullptr);
+
+    PageHeader *header() const { return m_header; }
+    TextButton *actionButton() const { return m_action; }
+    // The content fills the rest of the page; lists pad themselves so they scroll edge to edge.
+    void setContent(QWidget *content);
+
+    static constexpr int sidePadding = 48;
+    static constexpr int topPadding = 24;
+
+private:
+    PageHeader *m_header;
+    TextButton *m_action;
+};
+
+// The button that switches a list between alphabetical order and newest first. Its label names
+// the order a press switches to.
+class SortAccessory final : public IconButton {
+    Q_OBJECT
+public:
+    explicit SortAccessory(bool alphabetical = false, QWidget *parent = nullptr);
+    bool isAlphabetical() const { return m_alphabetical; }
+    void setAlphabetical(bool alphabetical);
+    static QString label(bool alphabetical);
+
+Q_SIGNALS:
+    void alphabeticalChanged(bool alphabetical);
+
+private:
+    bool m_alphabetical;
+};
+
+// The "More" menu at the end of a row's cluster: a row menu titled "More", drawn with the
+// hairline at its leading edge that every button of a cluster has.
+RowMenu *makeClusterMenu(QMenu *menu, QWidget *parent = nullptr);
+
+} // namespace Quillora

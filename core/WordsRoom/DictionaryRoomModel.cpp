@@ -1,0 +1,401 @@
+#include "WordsRoom/DictionaryRoomModel.h"
+
+#include "Base/ChangeSetter.h"
+#include "Base/Text.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Quillora {
+
+QString DictionaryItem::key() const
+{
+    switch (kind) {
+    case Kind::word:
+        return QStringLiteral("w:") + id.toString(QUuid::WithoutBraces);
+    case Kind::pair:
+        return QStringLiteral("p:") + id.toString(QUuid::WithoutBraces);
+    case Kind::hintLimitNotice:
+        return QStringLiteral("hintLimit");
+    case Kind::polisherNotice:
+        return QStringLiteral("polisher");
+    case Kind::wordsHead:
+        return QStringLiteral("wordsHead");
+    case Kind::wordsEmpty:
+        return QStringLiteral("wordsEmpty");
+    case Kind::pairsHead:
+        return QStringLiteral("pairsHead");
+    case Kind::pairsEmpty:
+        return QStringLiteral("pairsEmpty");
+    case Kind::saveError:
+        return QStringLiteral("saveError");
+    }
+    return {};
+}
+
+DictionaryRoomModel::DictionaryRoomModel(WordsModel &words, WordsRoute &route, QObject *parent)
+    : QObject(parent)
+    , m_words(words)
+    , m_route(route)
+{
+    m_state.writeError = words.dictionaryWriteError();
+    connect(&words, &WordsModel::storedListChanged, this, &DictionaryRoomModel::notify);
+    connect(&words, &WordsModel::dictionaryWriteErrorChanged, this, [this] {
+        m_state.writeError = m_words.dictionaryWriteError();
+        notify();
+    });
+}
+
+bool DictionaryRoomModel::isEmpty() const
+{
+    const WordList live = m_words.list();
+    return live.vocabulary.isEmpty() && live.corrections.isEmpty();
+}
+
+QList<DictionaryItem> DictionaryRoomModel::items() const
+{
+    return rows(m_words.list(), m_state);
+}
+
+std::optional<DictationShape::Kind> DictionaryRoomModel::addressOffer() const
+{
+    if (!m_state.editingWord)
+        return std::nullopt;
+    return DictationShape::addressKind(m_state.wordDraft);
+}
+
+namespace {
+
+// A text's place in plain order: Unicode scalar values of its canonical form. Most texts need
+// neither the normalisation (nothing from the combining marks up) nor scalars (no surrogates),
+// and then compare as they are.
+struct PlainKey {
+    QString text;
+    bool surrogates = false;
+
+    explicit PlainKey(const QString &raw)
+    {
+        bool simple = true;
+        for (const QChar c : raw) {
+            if (c.unicode() >= 0x300) {
+                simple = false;
+                break;
+            }
+        }
+        text = simple ? raw : Text::nfc(raw);
+        for (const QChar c : std::as_const(text))
+            surrogates = surrogates || c.isSurrogate();
+    }
+    bool operator<(const PlainKey &other) const
+    {
+        if (!surrogates && !other.surrogates)
+            return text < other.text;
+        const QList<uint> a = text.toUcs4();
+        const QList<uint> b = other.text.toUcs4();
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
+template<typename Row, typename TextOf> QList<Row> sortedBy(QList<Row> rows, TextOf text)
+{
+    // Keys once per row, not once per comparison.
+    QList<std::pair<PlainKey, qsizetype>> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.append({ PlainKey(text(rows.at(i))), i });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &key : std::as_const(keys))
+        sorted.append(std::move(rows[key.second]));
+    return sorted;
+}
+
+} // namespace
+
+QList<VocabularyEntry> DictionaryRoomModel::sortedWords(QList<VocabularyEntry> words)
+{
+    return sortedBy(std::move(words), [](const VocabularyEntry &e) { return e.phrase; });
+}
+
+QList<CorrectionPair> DictionaryRoomModel::sortedPairs(QList<CorrectionPair> pairs)
+{
+    return sortedBy(std::move(pairs), [](const CorrectionPair &p) { return p.heard; });
+}
+
+QList<DictionaryItem> DictionaryRoomModel::rows(const WordList &live, const State &state)
+{
+    using K = DictionaryItem::Kind;
+    const auto item = [](K kind, QUuid id = {}, QString text = {}, QString detail = {}) {
+        DictionaryItem made;
+        made.kind = kind;
+        made.id = id;
+        made.text = std::move(text);
+        made.detail = std::move(detail);
+        return made;
+    };
+    QList<DictionaryItem> items;
+    if (live.vocabulary.isEmpty() && live.corrections.isEmpty()) {
+        // The hero stands alone, with the failure card under it.
+        if (state.writeError)
+            items.append(item(K::saveError, {}, {}, *state.writeError));
+        return items;
+    }
+    items.reserve(live.vocabulary.size() + live.corrections.size() + 8);
+    // One string past the limit is all it takes to know the limit is passed.
+    if (live.contextualStrings(recognizerHintLimit + 1).size() > recognizerHintLimit)
+        items.append(item(K::hintLimitNotice));
+    if (!state.polisherAvailable)
+        items.append(item(K::polisherNotice));
+
+    items.append(item(K::wordsHead));
+    if (live.vocabulary.isEmpty())
+        items.append(item(K::wordsEmpty));
+    const QList<VocabularyEntry> words
+        = state.sortsWords ? sortedWords(live.vocabulary) : live.vocabulary;
+    for (const VocabularyEntry &entry : words) {
+        DictionaryItem row = item(K::word, entry.id, entry.phrase);
+        row.isOpen = state.editingWord == entry.id;
+        if (row.isOpen)
+            row.offer = DictationShape::addressKind(state.wordDraft);
+        items.append(std::move(row));
+    }
+
+    items.append(item(K::pairsHead));
+    if (live.corrections.isEmpty())
+        items.append(item(K::pairsEmpty));
+    const QList<CorrectionPair> pairs
+        = state.sortsPairs ? sortedPairs(live.corrections) : live.corrections;
+    for (const CorrectionPair &pair : pairs) {
+        DictionaryItem row = item(K::pair, pair.id, pair.heard, pair.written);
+        row.isOpen = state.editingPair == pair.id;
+        items.append(std::move(row));
+    }
+
+    if (state.writeError)
+        items.append(item(K::saveError, {}, {}, *state.writeError));
+    return items;
+}
+
+void DictionaryRoomModel::notify()
+{
+    Q_EMIT changed();
+}
+
+void DictionaryRoomModel::setField(std::optional<Field> field)
+{
+    // A repeated request still moves the focus: the user may have clicked elsewhere since.
+    m_field = std::move(field);
+    Q_EMIT fieldChanged();
+}
+
+void DictionaryRoomModel::setPolisherAvailable(bool available)
+{
+    if (m_state.polisherAvailable == available)
+        return;
+    m_state.polisherAvailable = available;
+    notify();
+}
+
+void DictionaryRoomModel::setSortsWords(bool sorts)
+{
+    if (m_state.sortsWords == sorts)
+        return;
+    m_state.sortsWords = sorts;
+    notify();
+}
+
+void DictionaryRoomModel::setSortsPairs(bool sorts)
+{
+    if (m_state.sortsPairs == sorts)
+        return;
+    m_state.sortsPairs = sorts;
+    notify();
+}
+
+void DictionaryRoomModel::setWordDraft(const QString &text)
+{
+    const auto before = addressOffer();
+    m_state.wordDraft = text;
+    // The list changes only when the offer comes or goes, not at every keystroke.
+    if (addressOffer() != before)
+        notify();
+}
+
+void DictionaryRoomModel::setHeardDraft(const QString &text)
+{
+    m_state.heardDraft = text;
+}
+
+void DictionaryRoomModel::setWrittenDraft(const QString &text)
+{
+    m_state.writtenDraft = text;
+}
+
+void DictionaryRoomModel::beginNewWord()
+{
+    // An open edit is dropped, not committed.
+    const QUuid id = m_words.addWord(QString());
+    m_state.wordDraft.clear();
+    m_state.editingWord = id;
+    m_state.editingPair.reset();
+    m_state.heardDraft.clear();
+    m_state.writtenDraft.clear();
+    notify();
+    setField(Field { Field::Side::word, id });
+}
+
+void DictionaryRoomModel::beginNewPair()
+{
+    const QUuid id = m_words.addCorrection(QString(), QString());
+    m_state.heardDraft.clear();
+    m_state.writtenDraft.clear();
+    m_state.editingPair = id;
+    m_state.editingWord.reset();
+    m_state.wordDraft.clear();
+    notify();
+    setField(Field { Field::Side::heard, id });
+}
+
+void DictionaryRoomModel::beginEditingWord(const QUuid &id)
+{
+    if (m_state.editingWord == id)
+        return;
+    const std::optional<VocabularyEntry> entry = m_words.word(id);
+    if (!entry || entry->deletedAt)
+        return;
+    commitOpenEdits();
+    m_state.wordDraft = entry->phrase;
+    m_state.editingWord = id;
+    notify();
+    setField(Field { Field::Side::word, id });
+}
+
+void DictionaryRoomModel::beginEditingPair(const QUuid &id)
+{
+    if (m_state.editingPair == id)
+        return;
+    const std::optional<CorrectionPair> pair = m_words.correction(id);
+    if (!pair || pair->deletedAt)
+        return;
+    commitOpenEdits();
+    m_state.heardDraft = pair->heard;
+    m_state.writtenDraft = pair->written;
+    m_state.editingPair = id;
+    notify();
+    setField(Field { Field::Side::heard, id });
+}
+
+void DictionaryRoomModel::commitWord(const QUuid &id)
+{
+    const QString trimmed = Text::trimWhitespaceAndNewlines(m_state.wordDraft);
+    if (trimmed.isEmpty())
+        m_words.removeWord(id);
+    else
+        m_words.setWord(id, trimmed);
+    cancelWordEdit();
+}
+
+void DictionaryRoomModel::commitPair(const QUuid &id)
+{
+    const QString heard = Text::trimWhitespaceAndNewlines(m_state.heardDraft);
+    const QString written = Text::trimWhitespaceAndNewlines(m_state.writtenDraft);
+    m_words.setCorrection(id, heard, written);
+    if (heard.isEmpty() && written.isEmpty())
+        m_words.removeCorrection(id);
+    cancelPairEdit();
+}
+
+void DictionaryRoomModel::commitOpenEdits()
+{
+    if (m_state.editingWord)
+        commitWord(*m_state.editingWord);
+    if (m_state.editingPair)
+        commitPair(*m_state.editingPair);
+}
+
+void DictionaryRoomModel::revertWord(const QUuid &id)
+{
+    const WordList live = m_words.list();
+    for (const VocabularyEntry &entry : live.vocabulary) {
+        if (entry.id == id && entry.phrase.isEmpty()) {
+            m_words.removeWord(id);
+            break;
+        }
+    }
+    cancelWordEdit();
+}
+
+void DictionaryRoomModel::revertPair(const QUuid &id)
+{
+    const WordList live = m_words.list();
+    for (const CorrectionPair &pair : live.corrections) {
+        if (pair.id == id && pair.heard.isEmpty() && pair.written.isEmpty()) {
+            m_words.removeCorrection(id);
+            break;
+        }
+    }
+    cancelPairEdit();
+}
+
+void DictionaryRoomModel::cancelWordEdit()
+{
+    const bool wasOpen = m_state.editingWord.has_value();
+    m_state.editingWord.reset();
+    m_state.wordDraft.clear();
+    if (wasOpen)
+        notify();
+    setField(std::nullopt);
+}
+
+void DictionaryRoomModel::cancelPairEdit()
+{
+    const bool wasOpen = m_state.editingPair.has_value();
+    m_state.editingPair.reset();
+    m_state.heardDraft.clear();
+    m_state.writtenDraft.clear();
+    if (wasOpen)
+        notify();
+    setField(std::nullopt);
+}
+
+void DictionaryRoomModel::deleteWord(const QUuid &id)
+{
+    if (m_state.editingWord == id)
+        cancelWordEdit();
+    m_words.removeWord(id);
+}
+
+void DictionaryRoomModel::deletePair(const QUuid &id)
+{
+    if (m_state.editingPair == id)
+        cancelPairEdit();
+    m_words.removeCorrection(id);
+}
+
+void DictionaryRoomModel::makeSnippet()
+{
+    if (!m_state.editingWord)
+        return;
+    const QUuid id = *m_state.editingWord;
+    const QString draft = m_state.wordDraft;
+    cancelWordEdit();
+    m_words.removeWord(id);
+    m_route.makeSnippet(draft);
+}
+
+void DictionaryRoomModel::claimRoute()
+{
+    const std::optional<QUuid> id = m_route.takeWord();
+    if (!id)
+        return;
+    const std::optional<VocabularyEntry> entry = m_words.word(*id);
+    if (!entry || entry->deletedAt)
+        return;
+    beginEditingWord(*id);
+}
+
+} // namespace Quillora

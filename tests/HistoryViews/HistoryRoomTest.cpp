@@ -1,0 +1,310 @@
+#include "History/HistoryCopy.h"
+#include "History/HistoryRoom.h"
+#include "History/HistoryRoomModel.h"
+#include "History/HistoryService.h"
+#include "History/SyncHistoryStore.h"
+#include "Interface/Strings.h"
+#include "Kit/Buttons.h"
+#include "Notes/NotesPreferences.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+using Block = HistoryListItems::Block;
+
+namespace {
+
+Dictation make(const QString &text, const QDateTime &at, const QString &raw = {})
+{
+    return Dictation { QUuid::createUuid(), text, raw.isEmpty() ? text : raw, at, u"Mail"_s,
+                       std::nullopt,        false };
+}
+
+class HistoryRoomTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    void open(std::optional<QString> path = std::nullopt)
+    {
+        service = std::make_unique<HistoryService>(path);
+        if (!path)
+            store = std::make_unique<SyncHistoryStore>(*runTask(service->store()));
+        model = std::make_unique<HistoryRoomModel>(service.get(), clock, LocalCalendar::current());
+        HistoryRoom::Actions actions;
+        actions.reveal = [this](const QString &file) { revealed.append(file); };
+        actions.databasePath = path.value_or(QString());
+        room = new HistoryRoom(*model, &preferences, &route, actions);
+        window.resize(984, 700);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(room);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void activate()
+    {
+        room->activate();
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(processEventsUntil([this] { return model->isIdle(); }));
+        QCoreApplication::processEvents();
+    }
+    QList<QUuid> listedIds() const
+    {
+        QList<QUuid> ids;
+        QAbstractItemModel *items = room->list()->model();
+        for (int r = 0; r < items->rowCount(); ++r) {
+            const QString label = items->index(r, 0).data().toString();
+            Q_UNUSED(label)
+        }
+        for (const HistorySection &section : model->sections())
+            for (const Dictation &row : section.rows)
+                ids.append(row.id);
+        return ids;
+    }
+    int rowOf(const QUuid &id) const
+    {
+        QAbstractItemModel *items = room->list()->model();
+        for (int r = 0; r < items->rowCount(); ++r) {
+            if (items->index(r, 0).data().toString().endsWith(u", "_s + textOf(id)))
+                return r;
+        }
+        return -1;
+    }
+    QString textOf(const QUuid &id) const
+    {
+        for (const HistorySection &section : model->sections())
+            for (const Dictation &row : section.rows)
+                if (row.id == id)
+                    return row.text;
+        return {};
+    }
+    template<typename T> T *named(const QString &name) const
+    {
+        for (T *candidate : room->findChildren<T *>()) {
+            if (candidate->accessibleName() == name && candidate->isVisibleTo(room))
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock
+        = std::make_shared<ManualClock>(1000.0, QDateTime::currentDateTime());
+    NotesPreferences preferences { NotesSettingsStore(folder.path()), folder.path() };
+    WordsModel words { folder.path() + u"/words"_s, clock };
+    WordsRoute route { words };
+    std::unique_ptr<HistoryService> service;
+    std::unique_ptr<SyncHistoryStore> store;
+    std::unique_ptr<HistoryRoomModel> model;
+    HistoryRoom *room = nullptr;
+    QWidget window;
+    QStringList revealed;
+};
+
+} // namespace
+
+TEST_F(HistoryRoomTest, EmptyOffAndOffBandBlocksFollowTheSwitchAndTheSearch)
+{
+    open();
+    activate();
+    EXPECT_EQ(room->block(), Block::empty);
+    const auto texts = [this] {
+        QStringList all;
+        for (QLabel *label : room->blockWidget(Block::empty)->findChildren<QLabel *>())
+            all.append(label->text());
+        return all;
+    };
+    EXPECT_TRUE(texts().contains(HistoryCopy::emptyTitle));
+    auto *box = room->findChild<QCheckBox *>(u"captureSwitch"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(preferences.settings().capturesEveryDictation);
+    EXPECT_TRUE(texts().contains(HistoryCopy::offTitle));
+
+    // Off with entries and a search that matches none: only the off band.
+    store->insert(make(u"alpha"_s, QDateTime::currentDateTime()));
+    QTest::keyClicks(room->searchField(), u"zzz"_s);
+    settle();
+    EXPECT_EQ(room->block(), Block::offBand);
+    EXPECT_TRUE(texts().contains(HistoryCopy::offWithEntries(1)));
+    // On again: the no-match line and "Clear search", which lists the recent rows.
+    room->findChild<QCheckBox *>(u"captureSwitch"_s)->click();
+    EXPECT_EQ(room->block(), Block::empty);
+    EXPECT_TRUE(texts().contains(Strings::format(Strings::Key::historyNoMatches, { u"zzz"_s })));
+    QCoreApplication::processEvents();
+    auto *clear = named<TextButton>(Strings::get(Strings::Key::clearSearch));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    settle();
+    EXPECT_EQ(room->searchField()->text(), QString());
+    EXPECT_EQ(room->block(), Block::list);
+}
+
+TEST_F(HistoryRoomTest, AFileThatIsNotADatabaseIsUnreadableUntouchedAndShownInTheFileManager)
+{
+    const QString path = folder.filePath(u"history.sqlite"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a database, just some words\n");
+    file.close();
+    open(path);
+    activate();
+    EXPECT_EQ(room->block(), Block::unreadable);
+    auto *reveal = named<TextButton>(Strings::get(Strings::Key::showInFinder));
+    ASSERT_NE(reveal, nullptr);
+    reveal->click();
+    EXPECT_EQ(revealed, QStringList { path });
+    named<TextButton>(Strings::get(Strings::Key::historyStartANewOne))->click();
+    settle();
+    EXPECT_EQ(room->block(), Block::unreadable);
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("this is not a database, just some words\n"));
+}
+
+TEST_F(HistoryRoomTest, ScrollingPagesToTheOldestRowWithoutRepeatsAndPinsTheDay)
+{
+    open();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 650; ++i)
+        store->insert(make(u"entry %1"_s.arg(i), now.addSecs(-i * 900)));
+    activate();
+    QListView *list = room->list();
+    // Each time the end comes into view the next page is read, until there is none.
+    for (int guard = 0; guard < 20 && model->hasMore(); ++guard) {
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+        settle();
+    }
+    EXPECT_FALSE(model->hasMore());
+    const QList<QUuid> ids = listedIds();
+    EXPECT_EQ(ids.size(), 650);
+    EXPECT_EQ(QSet<QUuid>(ids.begin(), ids.end()).size(), 650);
+    // Every row the model holds is an item of the view, in the same order.
+    int rows = 0;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        rows += list->model()->index(r, 0).data().toString().contains(u"entry "_s);
+    EXPECT_EQ(rows, 650);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(room->pinnedTitle().isEmpty());
+}
+
+TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
+{
+    open();
+    const QDateTime now = QDateTime::currentDateTime();
+    const Dictation a = make(u"First polished"_s, now.addSecs(-60), u"first raw"_s);
+    const Dictation b = make(u"Second"_s, now.addSecs(-30));
+    store->insert(a);
+    store->insert(b);
+    activate();
+    QListView *list = room->list();
+    const int rowA = rowOf(a.id);
+    ASSERT_GE(rowA, 0);
+    const int collapsed = list->visualRect(list->model()->index(rowA, 0)).height();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(rowA, 0)).center());
+    EXPECT_EQ(model->expanded(), a.id);
+    const int rowB = rowOf(b.id);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(rowB, 0)).center());
+    EXPECT_EQ(model->expanded(), b.id);
+    EXPECT_EQ(list->visualRect(list->model()->index(rowOf(a.id), 0)).height(), collapsed);
+
+    // The cluster's Copy puts the polished text on the clipboard and says so.
+    QTest::mouseMove(list->viewport(),
+                     list->visualRect(list->model()->index(rowOf(a.id), 0)).center());
+    QCoreApplication::processEvents();
+    auto *copy = named<QAbstractButton>(u"Copy"_s);
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"First polished"_s);
+    EXPECT_TRUE(room->noticeBar()->isVisible());
+    EXPECT_EQ(room->noticeLabel()->text(), HistoryCopy::copied);
+
+    QSignalSpy notes(room, &HistoryRoom::noteRequested);
+    QSignalSpy rooms(room, &RoomView::roomRequested);
+    named<QAbstractButton>(u"Save as note"_s)->click();
+    ASSERT_EQ(notes.count(), 1);
+    EXPECT_EQ(notes.at(0).at(0).toString(), u"First polished"_s);
+    EXPECT_EQ(rooms.at(0).at(0).value<Room>(), Room::notes);
+
+    // The menu: raw and polished, Add to Dictionary of the text shown, Delete with Undo.
+    auto *more = named<QAbstractButton>(u"More"_s);
+    ASSERT_NE(more, nullptr);
+    auto *menu = room->findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    Q_EMIT menu->aboutToShow();
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            titles.append(action->text());
+    EXPECT_EQ(titles,
+              (QStringList { u"Copy"_s, u"Save as note"_s, u"Show raw"_s, u"Add to Dictionary"_s,
+                             u"Delete"_s }));
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(model->showingRaw(), a.id);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(menu->actions().at(2)->text(), HistoryCopy::showPolished);
+    menu->actions().at(3)->trigger();
+    ASSERT_EQ(words.list().vocabulary.size(), 1);
+    EXPECT_EQ(words.list().vocabulary.first().phrase, u"first raw"_s);
+
+    Q_EMIT menu->aboutToShow();
+    menu->actions().last()->trigger();
+    settle();
+    EXPECT_EQ(rowOf(a.id), -1);
+    EXPECT_EQ(room->noticeLabel()->text(), HistoryCopy::deleted);
+    auto *undo = named<TextButton>(Strings::get(Strings::Key::undo));
+    ASSERT_NE(undo, nullptr);
+    undo->click();
+    settle();
+    EXPECT_GE(rowOf(a.id), 0);
+}
+
+// Coming back to the room reads the history again; the rows that stay keep the view's scroll
+// position and current row.
+TEST_F(HistoryRoomTest, ScrollAndTheCurrentRowSurviveARefresh)
+{
+    open();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 150; ++i)
+        store->insert(make(u"entry %1"_s.arg(i), now.addSecs(-i * 900)));
+    activate();
+    QListView *list = room->list();
+    list->verticalScrollBar()->setValue(1200);
+    const QModelIndex current = list->model()->index(30, 0);
+    list->setCurrentIndex(current);
+    const QString label = current.data().toString();
+    room->deactivate();
+    store->insert(make(u"older than all"_s, now.addDays(-400)));
+    activate();
+    EXPECT_EQ(list->verticalScrollBar()->value(), 1200);
+    EXPECT_EQ(list->currentIndex().data().toString(), label);
+}

@@ -1,0 +1,321 @@
+#include "Base/Clock.h"
+#include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
+#include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Rows.h"
+#include "Onboarding/Readiness.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Words/DictionaryRoom.h"
+#include "Words/SnippetsRoom.h"
+#include "Words/WordsList.h"
+#include "Words/WordsModel.h"
+#include "Words/WordsPage.h"
+#include "WordsRoom/WordsRoute.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+using Quillora::Tests::runTask;
+
+namespace {
+
+class WordsViewsTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void TearDown() override { Files::Internal::setBeforeRenameHook({}); }
+
+    // Shows the room in a window that has the keyboard focus.
+    void show(RoomView *room)
+    {
+        window.resize(984, 760);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(room);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        room->activate();
+        QCoreApplication::processEvents();
+    }
+
+    template<typename T> T *button(QWidget *root, const QString &name)
+    {
+        for (T *candidate : root->findChildren<T *>()) {
+            if (candidate->accessibleName() == name && candidate->isVisibleTo(root))
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QLineEdit *focusedField() const
+    {
+        return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    }
+
+    void type(const QString &text)
+    {
+        QLineEdit *field = focusedField();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, text);
+    }
+
+    void failWrites(bool fail)
+    {
+        if (!fail) {
+            Files::Internal::setBeforeRenameHook({});
+            return;
+        }
+        Files::Internal::setBeforeRenameHook([](const QString &temporary) {
+            const QString name = QFileInfo(temporary).fileName();
+            if (name.startsWith(u".words.json"_s) || name.startsWith(u".snippets.json"_s))
+                throw Files::FileError(u"The folder is read-only."_s);
+        });
+    }
+
+    QModelIndex rowOf(WordsList *list, const QString &key) const
+    {
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QModelIndex index = list->model()->index(r, 0);
+            if (index.data(WordsListRoles::key).toString() == key)
+                return index;
+        }
+        return {};
+    }
+
+    QTemporaryDir folder;
+    WordsModel words { folder.path() + u"/Quillora"_s, std::make_shared<ManualClock>() };
+    WordsRoute route { words };
+    QWidget window;
+};
+
+} // namespace
+
+TEST_F(WordsViewsTest, AFirstWordIsTypedSavedAndReopenedByAClick)
+{
+    auto *room = new DictionaryRoom(words, route, nullptr);
+    show(room);
+    EXPECT_TRUE(room->heroColumn()->isVisible());
+    auto *first = button<TextButton>(room->hero(), u"Add your first word"_s);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_TRUE(room->list()->isVisible());
+    EXPECT_FALSE(room->heroColumn()->isVisible());
+    type(u"  Tarnwick "_s);
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    ASSERT_EQ(words.list().vocabulary.size(), 1);
+    const VocabularyEntry word = words.list().vocabulary.first();
+    EXPECT_EQ(word.phrase, u"Tarnwick"_s);
+    EXPECT_FALSE(room->model().state().editingWord);
+
+    // A click on the row opens it with its text; Escape keeps the stored phrase.
+    WordsList *list = room->list();
+    const QModelIndex row = rowOf(list, u"w:"_s + word.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(row).topLeft() + QPoint(80, 20));
+    ASSERT_NE(focusedField(), nullptr);
+    EXPECT_EQ(focusedField()->text(), u"Tarnwick"_s);
+    focusedField()->clear();
+    QTest::keyClick(focusedField(), Qt::Key_Escape);
+    EXPECT_FALSE(room->model().state().editingWord);
+    EXPECT_EQ(words.word(word.id)->phrase, u"Tarnwick"_s);
+}
+
+TEST_F(WordsViewsTest, AnAddressInTheFieldOffersASnippetThatLandsInTheSnippetsRoom)
+{
+    auto *room = new DictionaryRoom(words, route, nullptr);
+    show(room);
+    QSignalSpy presented(&route, &WordsRoute::presentRequested);
+    room->page()->actionButton()->click();
+    type(u"ana@example.org"_s);
+    auto *offer = button<TextButton>(room->list()->viewport(), u"Make it a snippet"_s);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    // The row grew to hold the offer.
+    const QModelIndex open = rowOf(
+        room->list(), u"w:"_s + room->model().state().editingWord->toString(QUuid::WithoutBraces));
+    EXPECT_GT(room->list()->visualRect(open).height(), 44);
+    offer->click();
+    EXPECT_TRUE(words.list().vocabulary.isEmpty());
+    ASSERT_EQ(presented.count(), 1);
+
+    // The snippets room takes the route and opens the new snippet on its empty trigger.
+    auto *snippets = new SnippetsRoom(words, route);
+    window.layout()->addWidget(snippets);
+    room->hide();
+    snippets->activate();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(snippets->model().state().expanded);
+    ASSERT_NE(focusedField(), nullptr);
+    EXPECT_EQ(focusedField()->accessibleName(), u"Trigger"_s);
+    EXPECT_EQ(focusedField()->text(), QString());
+    EXPECT_EQ(snippets->model().state().expansionDraft, u"ana@example.org"_s);
+}
+
+TEST_F(WordsViewsTest, AFailedSaveShowsItsReasonUntilASaveWorksAndNothingDisappears)
+{
+    words.addWord(u"Quillora"_s);
+    auto *room = new DictionaryRoom(words, route, nullptr);
+    show(room);
+    failWrites(true);
+    room->page()->actionButton()->click();
+    type(u"Tarnwick"_s);
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const auto failureCards = [&] {
+        int count = 0;
+        for (NoticeCard *card : room->findChildren<NoticeCard *>())
+            count += card->isVisibleTo(room)
+                && card->messageLabel()->text().contains(u"The folder is read-only."_s);
+        return count;
+    };
+    EXPECT_EQ(failureCards(), 1);
+    EXPECT_EQ(words.list().vocabulary.size(), 2);
+    EXPECT_TRUE(rowOf(room->list(),
+                      u"w:"_s + words.list().vocabulary.first().id.toString(QUuid::WithoutBraces))
+                    .isValid());
+
+    failWrites(false);
+    words.setWord(words.list().vocabulary.first().id, u"Tarnwick"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failureCards(), 0);
+}
+
+TEST_F(WordsViewsTest, TheHoverClusterEditsAndDeletesItsRow)
+{
+    const QUuid keep = words.addWord(u"keep"_s);
+    const QUuid gone = words.addWord(u"gone"_s);
+    auto *room = new DictionaryRoom(words, route, nullptr);
+    show(room);
+    WordsList *list = room->list();
+    const QModelIndex row = rowOf(list, u"w:"_s + gone.toString(QUuid::WithoutBraces));
+    QTest::mouseMove(list->viewport(), list->visualRect(row).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->cluster()->isVisible());
+    EXPECT_EQ(QModelIndex(list->clusterRow()), row);
+    EXPECT_EQ(list->cluster()->geometry().right(), list->column(list->visualRect(row)).right());
+
+    auto *edit = button<IconButton>(list->cluster(), u"Edit"_s);
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    EXPECT_EQ(room->model().state().editingWord, gone);
+
+    auto *more = button<RowMenu>(list->cluster(), u"More"_s);
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->menu()->actions().size(), 1);
+    EXPECT_EQ(more->menu()->actions().first()->text(), u"Delete"_s);
+    more->menu()->actions().first()->trigger();
+    EXPECT_FALSE(words.word(gone));
+    EXPECT_FALSE(room->model().state().editingWord);
+    EXPECT_TRUE(words.word(keep));
+}
+
+TEST_F(WordsViewsTest, RiskNotesFollowTheTriggerAndTheSwitchSavesAtOnce)
+{
+    const QUuid id = words.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    auto *room = new SnippetsRoom(words, route);
+    show(room);
+    room->model().toggle(id);
+    ASSERT_NE(focusedField(), nullptr);
+    focusedField()->selectAll();
+    type(u"Hello"_s);
+    auto *suggest = button<TextButton>(room->list()->viewport(), u"Use “my hello” instead"_s);
+    ASSERT_NE(suggest, nullptr);
+    suggest->click();
+    EXPECT_EQ(focusedField() ? focusedField()->text() : room->model().state().triggerDraft,
+              u"my hello"_s);
+    EXPECT_EQ(room->model().state().triggerDraft, u"my hello"_s);
+    EXPECT_FALSE(suggest->isVisibleTo(room));
+
+    auto *inside = room->list()->viewport()->findChild<QCheckBox *>(u"insideSentence"_s);
+    ASSERT_NE(inside, nullptr);
+    inside->click();
+    EXPECT_TRUE(words.snippet(id)->matchesInsideSentence);
+    QTest::keyClick(room->list()->viewport()->findChild<QLineEdit *>(), Qt::Key_Escape);
+    EXPECT_FALSE(room->model().state().expanded);
+    EXPECT_EQ(words.snippet(id)->trigger, u"sig"_s);
+    EXPECT_TRUE(words.snippet(id)->matchesInsideSentence);
+}
+
+TEST_F(WordsViewsTest, AConflictCardKeepsOnlyTheChosenSnippet)
+{
+    const QUuid older = words.addSnippet(u"my email"_s, u"ana@example.org"_s);
+    const QUuid newer = words.addSnippet(u"My Email!"_s, u"ana@work.example"_s);
+    auto *room = new SnippetsRoom(words, route);
+    show(room);
+    QList<TextButton *> keeps;
+    for (TextButton *b : room->list()->viewport()->findChildren<TextButton *>()) {
+        if (b->accessibleName() == u"Keep only this"_s && b->isVisibleTo(room))
+            keeps.append(b);
+    }
+    ASSERT_EQ(keeps.size(), 2);
+    bool fires = false;
+    for (QLabel *label : room->list()->viewport()->findChildren<QLabel *>())
+        fires |= label->text() == u"Fires"_s;
+    EXPECT_TRUE(fires);
+    // Members are listed in stored order: the newer first.
+    keeps.at(1)->click();
+    EXPECT_FALSE(words.snippet(newer));
+    EXPECT_TRUE(words.snippet(older));
+    EXPECT_TRUE(rowOf(room->list(), u"s:"_s + older.toString(QUuid::WithoutBraces)).isValid());
+}
+
+// Closing an editor leaves the keyboard in the list, on the rows, not on the next button.
+TEST_F(WordsViewsTest, AClosedEditorLeavesTheFocusInTheList)
+{
+    const QUuid id = words.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    auto *room = new SnippetsRoom(words, route);
+    show(room);
+    room->model().toggle(id);
+    ASSERT_NE(focusedField(), nullptr);
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    EXPECT_FALSE(room->model().state().expanded);
+    EXPECT_EQ(QApplication::focusWidget(), room->list());
+
+    auto *dictionary = new DictionaryRoom(words, route, nullptr);
+    window.layout()->addWidget(dictionary);
+    room->hide();
+    dictionary->model().beginNewWord();
+    ASSERT_NE(focusedField(), nullptr);
+    QTest::keyClicks(focusedField(), u"Tarnwick"_s);
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dictionary->list());
+}
+
+// The polisher notice follows the readiness store, which keeps probing the polish engine while
+// the room is shown.
+TEST_F(WordsViewsTest, ThePolisherNoticeShowsUntilTheEngineIsGranted)
+{
+    words.addWord(u"Quillora"_s);
+    auto probe = std::make_shared<FakeReadinessProbe>();
+    probe->set(Requirement::polishEngine, RequirementStatus::denied());
+    ReadinessStore readiness(probe, OnboardingProgressFile(folder.path()), true,
+                             std::make_shared<ManualClock>());
+    auto *room = new DictionaryRoom(words, route, &readiness);
+    show(room);
+    const auto noticeShown = [&] { return rowOf(room->list(), u"polisher"_s).isValid(); };
+    EXPECT_TRUE(noticeShown()); // nothing reported yet
+    EXPECT_EQ(readiness.visibleRequirements(),
+              (std::set<Requirement> { Requirement::polishEngine }));
+    runTask(readiness.refreshAll());
+    EXPECT_TRUE(noticeShown());
+    probe->set(Requirement::polishEngine, RequirementStatus::granted());
+    runTask(readiness.refreshAll());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(noticeShown());
+}
