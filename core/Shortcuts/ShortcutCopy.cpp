@@ -14,7 +14,7 @@ std::optional<QString> ShortcutRepair::label() const
     case Kind::swap:
         return u"Swap them"_s;
     case Kind::openAccessibility:
-        return u"Open Accessibility"_s;
+        return u"Open Keyboard access"_s;
     case Kind::setAnyway:
         return u"Set it anyway"_s;
     case Kind::pickAnotherKey:
@@ -69,7 +69,7 @@ QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, Shor
     }
     case Kind::needsSuppression:
         return glyph + u" would also reach the app you're typing in. "_s
-            + u"Turn on Accessibility and Quillora can absorb it."_s;
+            + u"Turn on Keyboard access and Quillora can absorb it."_s;
     case Kind::illegalTyping:
         return u"A letter can't be held down — it would type. Try F13, or add a modifier."_s;
     case Kind::illegalFunctionLow:

@@ -30,7 +30,7 @@ TEST(ShortcutCopy, VerdictLines)
         { V::okWarned(W::systemHotkey(u"Spotlight"_s)), rightOption, ShortcutGesture::hold,
           u"This is also Spotlight. Hold it to confirm anyway."_s },
         { V::make(V::Kind::needsSuppression), rightOption, ShortcutGesture::hold,
-          u"AltGr would also reach the app you're typing in. Turn on Accessibility and Quillora can absorb it."_s },
+          u"AltGr would also reach the app you're typing in. Turn on Keyboard access and Quillora can absorb it."_s },
         { V::make(V::Kind::illegalFunctionLow), f1, ShortcutGesture::hold,
           u"The desktop takes F1 for itself before Quillora can see it. Try F13, or add a modifier."_s },
         { V::make(V::Kind::illegalForbidden),
@@ -54,7 +54,7 @@ TEST(ShortcutCopy, Repairs)
 {
     EXPECT_EQ(ShortcutCopy::repair(V::ok()).label(), std::nullopt);
     EXPECT_EQ(ShortcutCopy::repair(V::make(V::Kind::needsSuppression)).label(),
-              u"Open Accessibility"_s);
+              u"Open Keyboard access"_s);
     const ShortcutRepair f13 = ShortcutCopy::repair(V::make(V::Kind::illegalTyping));
     EXPECT_EQ(f13.label(), u"F13"_s);
     EXPECT_EQ(f13.binding(), ShortcutBinding({ KeyRef::key(105) }, ShortcutGesture::hold));
