@@ -92,7 +92,6 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
         m_page = view;
         content = frame;
     }
-    content->setAutoFillBackground(false);
     // The old view goes: a page keeps nothing between visits. It is deleted once control is back
     // in the event loop, since the click that asked for the change (a row, the back link) is
     // still being delivered to one of its widgets.
@@ -101,6 +100,8 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
         old->deleteLater();
     }
     m_scroll->setWidget(content);
+    // The room's ground shows through: setWidget() turns the content's background filling on.
+    content->setAutoFillBackground(false);
 
     // Keyboard users stay where they were: on the back link of a page, or on the row of the page
     // they just left.

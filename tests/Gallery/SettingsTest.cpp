@@ -106,6 +106,9 @@ TEST_F(GalleryTest, SettingsIndex)
                  u"settings-index-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                InterfaceLocales::rawValue(locale)));
             expectNone(viewFaults(&stage, image));
+            // Beside the cards the room's own ground shows, not a filled scroll content.
+            EXPECT_TRUE(
+                near(image.pixelColor(image.width() - 80, image.height() / 2), ground(), 2));
             // The whole index, below the fold as well.
             const QImage whole = index->grab().toImage().convertToFormat(QImage::Format_ARGB32);
             save(whole,
