@@ -18,6 +18,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
 
 namespace Quillora {
 
@@ -362,10 +363,8 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
                        "fix for you."),
         samples, QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); });
     m_hero->setMaximumWidth(WordsList::columnWidth + 2 * 12);
-    // No alignment: the column gives the card its width, and so the height its wrapped text needs.
-    heroLayout->addWidget(m_hero);
-    heroLayout->addStretch(1);
-    stack->addWidget(m_heroColumn, 1);
+    m_heroScroll = WordsPage::startColumn(m_heroColumn, heroLayout, m_hero);
+    stack->addWidget(m_heroScroll, 1);
     m_page->setContent(content);
 
     connect(&m_model, &DictionaryRoomModel::changed, this, &DictionaryRoom::refresh);
@@ -466,7 +465,7 @@ void DictionaryRoom::refresh()
     m_items->setRows(std::move(items));
     m_list->reconcile();
     m_list->setVisible(!empty);
-    m_heroColumn->setVisible(empty);
+    m_heroScroll->setVisible(empty);
     if (heroFailure.has_value() != (m_heroFailure != nullptr)
         || (m_heroFailure && heroFailure
             && m_heroFailure->property("reason").toString() != *heroFailure)) {

@@ -3,6 +3,8 @@
 #include "Shell/RoomView.h"
 #include "WordsRoom/DictionaryRoomModel.h"
 
+class QScrollArea;
+
 namespace Quillora {
 
 class HeroCard;
@@ -51,6 +53,7 @@ private:
     ListModel *m_items;
     WordsList *m_list;
     QWidget *m_heroColumn;
+    QScrollArea *m_heroScroll;
     HeroCard *m_hero;
     QWidget *m_heroFailure = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -454,10 +455,8 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
                        "the phrase on its own and it swaps."),
         samples, QStringLiteral("Add your first snippet"), [this] { m_model.add(); });
     m_hero->setMaximumWidth(WordsList::columnWidth + 2 * 12);
-    // No alignment: the column gives the card its width, and so the height its wrapped text needs.
-    heroLayout->addWidget(m_hero);
-    heroLayout->addStretch(1);
-    stack->addWidget(m_heroColumn, 1);
+    m_heroScroll = WordsPage::startColumn(m_heroColumn, heroLayout, m_hero);
+    stack->addWidget(m_heroScroll, 1);
     m_page->setContent(content);
 
     connect(&m_model, &SnippetsRoomModel::changed, this, &SnippetsRoom::refresh);
@@ -586,7 +585,7 @@ void SnippetsRoom::refresh()
     m_items->setRows(std::move(items));
     m_list->reconcile();
     m_list->setVisible(!empty);
-    m_heroColumn->setVisible(empty);
+    m_heroScroll->setVisible(empty);
     const QString shown = m_heroFailure ? m_heroFailure->property("reason").toString() : QString();
     if (heroFailure.has_value() != (m_heroFailure != nullptr)
         || (heroFailure && shown != *heroFailure)) {

@@ -4,6 +4,7 @@
 #include "WordsRoom/SnippetsRoomModel.h"
 
 class QPainter;
+class QScrollArea;
 
 namespace Quillora {
 
@@ -53,6 +54,7 @@ private:
     ListModel *m_items;
     WordsList *m_list;
     QWidget *m_heroColumn;
+    QScrollArea *m_heroScroll;
     HeroCard *m_hero;
     QWidget *m_heroFailure = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
 
 namespace Quillora {
 
@@ -58,6 +59,32 @@ void SortAccessory::setAlphabetical(bool alphabetical)
 RowMenu *makeClusterMenu(QMenu *menu, QWidget *parent)
 {
     return new RowMenu(QStringLiteral("More"), menu, parent);
+}
+
+QScrollArea *WordsPage::startColumn(QWidget *column, QVBoxLayout *layout, QWidget *card)
+{
+    // A row, not an alignment: a row asks the card for its height at the width the card really
+    // gets (its maximum), where the column alone would ask at its own, wider width and give the
+    // card too little height.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(card, 1);
+    row->addStretch(0);
+    layout->addLayout(row);
+    layout->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Keyboard users move through the card's own controls; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    // setWidget() turns the column's background filling on.
+    column->setAutoFillBackground(false);
+    return scroll;
 }
 
 } // namespace Quillora

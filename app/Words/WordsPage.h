@@ -9,6 +9,8 @@
 #include <functional>
 
 class QMenu;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace Quillora {
 
@@ -28,6 +30,11 @@ public:
     TextButton *actionButton() const { return m_action; }
     // The content fills the rest of the page; lists pad themselves so they scroll edge to edge.
     void setContent(QWidget *content);
+
+    // The empty room's start column: `card` at the leading edge, and the whole column scrolling
+    // when the page is shorter than it, so the card's wrapped text keeps the height it needs
+    // instead of being squeezed. The page's ground shows through.
+    static QScrollArea *startColumn(QWidget *column, QVBoxLayout *layout, QWidget *card);
 
     static constexpr int sidePadding = 48;
     static constexpr int topPadding = 24;

@@ -17,6 +17,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QLabel>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -295,4 +296,37 @@ TEST_F(WordsRoomsGallery, SortAccessoryNamesTheOrderItSwitchesTo)
     accessory.click();
     EXPECT_FALSE(accessory.isAlphabetical());
     EXPECT_EQ(accessory.accessibleName(), u"Sort A to Z"_s);
+}
+
+// In a short window the empty rooms' start cards scroll rather than squeeze: every wrapped line
+// of the card keeps the height its text needs (a squeezed headline lost its descenders).
+TEST_F(WordsRoomsGallery, StartCardsKeepTheirTextInAShortWindow)
+{
+    Strings::use(InterfaceLocale::English);
+    setPaper(true);
+    const QSize shortRoom(int(WindowGeometry::minimumSize.width() - WindowGeometry::railTotal),
+                          420);
+    const auto expectWholeText = [&](RoomView *room, QWidget *column) {
+        stage = std::make_unique<Stage>(room, 0);
+        stage->show();
+        stage->resize(shortRoom);
+        stage->layout()->activate();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(column->isVisible());
+        int wrapped = 0;
+        for (QLabel *label : column->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(column) || !label->wordWrap())
+                continue;
+            ++wrapped;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << label->text().toStdString();
+        }
+        EXPECT_GT(wrapped, 0);
+    };
+    std::unique_ptr<WordsModel> words = freshWords();
+    WordsRoute route(*words);
+    auto *dictionary = new DictionaryRoom(*words, route, nullptr);
+    expectWholeText(dictionary, dictionary->heroColumn());
+    auto *snippets = new SnippetsRoom(*words, route);
+    expectWholeText(snippets, snippets->heroColumn());
 }
