@@ -4,6 +4,7 @@
 #include "Base/Heap.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
+#include "support/VariedNote.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -21,51 +22,10 @@ using namespace Quillora;
 
 namespace {
 
-// A varied note of about one megabyte: headings, paragraphs with inline styles, lists, tasks,
-// quotes, code and tables.
+// A varied note of about one megabyte.
 const QString &largeNote()
 {
-    static const QString note = [] {
-        QString out;
-        int i = 0;
-        while (out.size() < 1'000'000) {
-            const QString n = QString::number(i);
-            switch (i % 8) {
-            case 0:
-                out += u"## Section "_s + n + u"\n\n"_s;
-                break;
-            case 1:
-                out += u"Paragraph "_s + n
-                    + u" with **bold**, _italic_, `code` and a [link](https://example.com/"_s + n
-                    + u").\n\n"_s;
-                break;
-            case 2:
-                out += u"- item "_s + n + u"\n- [ ] task "_s + n + u"\n- [x] done\n\n"_s;
-                break;
-            case 3:
-                out += u"> quoted "_s + n
-                    + u" line, long enough to wrap once or twice on the page of a note.\n\n"_s;
-                break;
-            case 4:
-                out += u"```js\nconst x = "_s + n + u";\n```\n\n"_s;
-                break;
-            case 5:
-                out += u"| a | b |\n|---|---|\n| "_s + n + u" | x |\n\n"_s;
-                break;
-            case 6:
-                out += u"1. first\n2. second "_s + n + u"\n\n"_s;
-                break;
-            default:
-                out += u"Plain text "_s + n
-                    + u" that runs on for a little while to look like prose, the way a dictated "
-                      u"note"
-                      u" would, with a second sentence after the first. And a third one for good measure.\n\n"_s;
-                break;
-            }
-            ++i;
-        }
-        return out;
-    }();
+    static const QString note = Bench::variedNote(1'000'000);
     return note;
 }
 

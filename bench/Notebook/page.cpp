@@ -6,6 +6,7 @@
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NoteCapturePage.h"
 #include "Notebook/PageEditor.h"
+#include "support/VariedNote.h"
 
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -25,55 +26,12 @@ using namespace Quillora;
 
 namespace {
 
-// A varied note: headings, paragraphs with inline styles, lists, tasks, quotes, code and tables.
-QString note(qsizetype size)
-{
-    QString out;
-    int i = 0;
-    while (out.size() < size) {
-        const QString n = QString::number(i);
-        switch (i % 8) {
-        case 0:
-            out += u"## Section "_s + n + u"\n\n"_s;
-            break;
-        case 1:
-            out += u"Paragraph "_s + n
-                + u" with **bold**, _italic_, `code` and a [link](https://example.com/"_s + n
-                + u").\n\n"_s;
-            break;
-        case 2:
-            out += u"- item "_s + n + u"\n- [ ] task "_s + n + u"\n- [x] done\n\n"_s;
-            break;
-        case 3:
-            out += u"> quoted "_s + n
-                + u" line, long enough to wrap once or twice on the page of a note.\n\n"_s;
-            break;
-        case 4:
-            out += u"```js\nconst x = "_s + n + u";\n```\n\n"_s;
-            break;
-        case 5:
-            out += u"| a | b |\n|---|---|\n| "_s + n + u" | x |\n\n"_s;
-            break;
-        case 6:
-            out += u"1. first\n2. second "_s + n + u"\n\n"_s;
-            break;
-        default:
-            out += u"Plain text "_s + n
-                + u" that runs on for a little while to look like prose, the way a dictated note "
-                  u"would, with a second sentence after the first.\n\n"_s;
-            break;
-        }
-        ++i;
-    }
-    return out;
-}
-
 const QString &text(qsizetype size)
 {
     static std::map<qsizetype, QString> notes;
     auto it = notes.find(size);
     if (it == notes.end())
-        it = notes.emplace(size, note(size)).first;
+        it = notes.emplace(size, Bench::variedNote(size)).first;
     return it->second;
 }
 
