@@ -115,33 +115,6 @@ QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *
     return menu;
 }
 
-void addItem(QMenu &menu, const MenuItemSpec &spec, const Sender &send)
-{
-    if (spec.isSeparator) {
-        menu.addSeparator();
-        return;
-    }
-    if (!spec.children.isEmpty() || spec.systemSubmenu) {
-        QMenu *submenu = build(spec, send, &menu);
-        menu.addMenu(submenu);
-        // The services menu has nothing to offer on this desktop.
-        submenu->menuAction()->setEnabled(!submenu->actions().isEmpty());
-        return;
-    }
-    QAction *action = menu.addAction(spec.title);
-    action->setShortcut(shortcut(spec));
-    if (!spec.selector) {
-        action->setEnabled(false);
-        return;
-    }
-    const QString selector = *spec.selector;
-    action->setObjectName(selector);
-    QObject::connect(action, &QAction::triggered, action, [send, selector] {
-        if (send)
-            send(selector);
-    });
-}
-
 } // namespace
 
 QKeySequence shortcut(const MenuKey &key)
@@ -209,14 +182,13 @@ QList<MenuItemSpec> standardItems(SystemSubmenu submenu)
 
 QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent)
 {
-    auto *menu = new QMenu(spec.title, parent);
-    for (const MenuItemSpec &child : spec.children)
-        addItem(*menu, child, send);
-    if (spec.systemSubmenu) {
-        for (const MenuItemSpec &item : standardItems(*spec.systemSubmenu))
-            addItem(*menu, item, send);
-    }
-    return menu;
+    return buildChained(
+        spec,
+        [send](const QString &selector, bool) {
+            if (send)
+                send(selector);
+        },
+        parent);
 }
 
 void install(QMenuBar &bar, const Sender &send)
