@@ -367,6 +367,11 @@ AppContext::AppContext(Options options)
             return assets->prepare(language);
         };
     }
+    parts.isInstallSane = [readiness = m_readiness.get()] { return readiness->isBundleSane(); };
+    parts.showOnboarding = [this] {
+        if (m_windowEntries.showOnboarding)
+            m_windowEntries.showOnboarding();
+    };
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };

@@ -179,6 +179,8 @@ public:
         std::function<void(std::optional<Requirement>)> showSettings;
         std::function<void()> openSettingsFromMenu;
         std::function<void()> openLastNote;
+        // The onboarding at the step the gate asks for (the blocked step for a damaged install).
+        std::function<void()> showOnboarding;
     };
     void setWindowEntries(WindowEntries entries) { m_windowEntries = std::move(entries); }
     // Starts the browser sign-in unless the user is signed in or one is under way.

@@ -79,8 +79,8 @@ int main(int argc, char *argv[])
     context.setWindowEntries(
         { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },
           [&shell](std::optional<Quillora::Requirement> focusing) { shell.showSettings(focusing); },
-          [&shell] { shell.openSettingsFromMenu(); },
-          [&shell] { shell.openLastNoteForWriting(); } });
+          [&shell] { shell.openSettingsFromMenu(); }, [&shell] { shell.openLastNoteForWriting(); },
+          [&shell] { shell.showOnboarding(); } });
     QObject::connect(&context.account(), &Quillora::AccountStore::isSignedInChanged, &shell,
                      [&shell] { shell.reevaluateAccountGate(); });
     QObject::connect(&shell, &Quillora::AppShell::menuBarPulse, &tray, &Quillora::TrayMenu::pulse);

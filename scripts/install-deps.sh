@@ -12,7 +12,7 @@ packages=(
   qt6-svg-dev fonts-inter fonts-noto-color-emoji fonts-noto-mono
   libsamplerate0-dev libx11-dev libxcb1-dev libxtst-dev libatspi2.0-dev libpulse-dev
   libpocketsphinx-dev pocketsphinx-en-us
-  xvfb x11-xkb-utils xdotool openbox dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
+  xvfb x11-xkb-utils xdotool openbox mutter dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
   xdg-utils trayer
   mousepad
 )

@@ -197,6 +197,12 @@ void Coordinator::beginDictation(bool handsFree)
         diag(u"begin · ignored, a session is already running"_s);
         return;
     }
+    if (m_parts.isInstallSane && !m_parts.isInstallSane()) {
+        diag(u"begin · refused, the installation is damaged"_s);
+        if (m_parts.showOnboarding)
+            m_parts.showOnboarding();
+        return;
+    }
     if (m_parts.hasAccount && !m_parts.hasAccount()) {
         diag(u"begin · refused, no account on this computer"_s);
         if (m_parts.presentNotice)

@@ -100,6 +100,9 @@ public:
         std::function<void()> hideNotice;
         // Without an account nothing can be transcribed: begins are refused.
         std::function<bool()> hasAccount;
+        // A damaged installation cannot be granted the microphone: begins are refused and the
+        // onboarding (its blocked step) is shown instead.
+        std::function<bool()> isInstallSane;
         std::function<void()> showOnboarding;
         std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
         // Remembers the language a delivered dictation was spoken in, for the application it went

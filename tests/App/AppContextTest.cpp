@@ -3,9 +3,11 @@
 
 #include "Base/AsyncStream.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Coordinator/Coordinator.h"
 #include "Hotkeys/KeyPath.h"
 #include "Kit/KeyCaps.h"
 #include "Interface/PreferenceStore.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
@@ -69,6 +71,7 @@ protected:
         options.transcriberFactory
             = [this] { return std::make_shared<CountingTranscriber>(transcribersStarted); };
         options.polishWithService = false;
+        options.installIsSane = installIsSane;
         context = std::make_unique<AppContext>(std::move(options));
     }
 
@@ -80,6 +83,8 @@ protected:
         }
     }
 
+    // What the integrity check said of the installation, before the context is made.
+    bool installIsSane = true;
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
@@ -143,6 +148,40 @@ TEST_F(AppContextTest, TheKeySourceAndTheBoundKeysAreInTheLog)
     EXPECT_TRUE(log.contains(u" key · "_s + QString::number(pushToTalk) + u" DOWN"_s));
     EXPECT_TRUE(log.contains(u" key · "_s + QString::number(pushToTalk) + u" up"_s));
     EXPECT_TRUE(context->keyPath().lastFired().count(ShortcutAction::pushToTalk));
+}
+
+// An installation the integrity check found damaged: the dictation key shows the onboarding at its
+// blocked step and starts nothing, held or hands-free from the pill.
+class DamagedInstallTest : public AppContextTest {
+protected:
+    DamagedInstallTest() { installIsSane = false; }
+};
+
+TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingADictation)
+{
+    int onboardingShown = 0;
+    AppContext::WindowEntries entries;
+    entries.showOnboarding = [&onboardingShown] { ++onboardingShown; };
+    context->setWindowEntries(std::move(entries));
+    EXPECT_EQ(context->readiness().step(), OnboardingStep::blocked);
+
+    const KeyCode pushToTalk
+        = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
+    QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
+    advance(1.0);
+    EXPECT_EQ(onboardingShown, 1);
+    EXPECT_EQ(transcribersStarted, 0);
+    EXPECT_FALSE(context->dictationKeyState().isKeyDown());
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
+    advance(1.0);
+
+    context->coordinator().beginDictation(true);
+    advance(1.0);
+    EXPECT_EQ(onboardingShown, 2);
+    EXPECT_EQ(transcribersStarted, 0);
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_FALSE(context->coordinator().isDictating());
 }
 
 TEST_F(AppContextTest, TheDiagnosticsLogGoesWithTheContext)

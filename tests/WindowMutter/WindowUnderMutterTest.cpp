@@ -1,0 +1,274 @@
+// The main window as GNOME's window manager treats it: mutter in its X11 mode on the display
+// xvfb-run gives the test, with a session bus of its own. Mutter guards against focus stealing,
+// so a present only brings the window forward with the time of the user's own launch; and its
+// title bar follows the theme variant the window asks for.
+#include "../Window/WindowFixture.h"
+
+#include "WindowHints.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Quillora;
+using namespace Quillora::WindowTests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the event loop until `done` holds or `ms` pass.
+template<typename Done> bool waitFor(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+xcb_atom_t intern(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The text a UTF8_STRING property of `window` holds, or none.
+std::optional<QByteArray> utf8(quintptr window, const char *name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    std::optional<QByteArray> value;
+    xcb_get_property_reply_t *reply
+        = xcb_get_property_reply(c,
+                                 xcb_get_property(c, 0, xcb_window_t(window), intern(c, name),
+                                                  intern(c, "UTF8_STRING"), 0, 64),
+                                 nullptr);
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// The window the window manager says is active (_NET_ACTIVE_WINDOW on the root), or 0.
+quintptr activeWindow()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    quintptr value = 0;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, intern(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// How bright the screen is at `point` (0 black to 255 white), as the compositor drew it.
+int brightness(QPoint point)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    int value = -1;
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(point.x()),
+                      std::int16_t(point.y()), 1, 1, ~0u),
+        nullptr);
+    if (reply && xcb_get_image_data_length(reply) >= 3) {
+        const std::uint8_t *bgr = xcb_get_image_data(reply);
+        value = (bgr[0] + bgr[1] + bgr[2]) / 3;
+    }
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// The X server's time now, as a launcher stamps the user's click with it: the time of a property
+// change on a window of our own.
+std::uint32_t serverTime()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+    std::uint32_t time = 0;
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        const bool property = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (property)
+            time = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+        std::free(event);
+        if (property)
+            break;
+    }
+    xcb_destroy_window(c, window);
+    xcb_disconnect(c);
+    return time;
+}
+
+// Brings `window` forward as a pager does when the user picks it there, with the time of now.
+void activateAsPager(quintptr window)
+{
+    const std::uint32_t time = serverTime();
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = intern(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = time;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+class WindowUnderMutter : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        for (const QString &program : { u"mutter"_s, u"dbus-daemon"_s, u"xdotool"_s })
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                GTEST_FAIL() << program.toStdString() << " is needed";
+        ASSERT_TRUE(m_runtime.isValid());
+        // A session bus of its own: mutter owns its names there, and its settings stay in memory.
+        m_bus.start(u"dbus-daemon"_s,
+                    { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });
+        ASSERT_TRUE(m_bus.waitForReadyRead(10000)) << "the session bus did not start";
+        const QString address = QString::fromUtf8(m_bus.readLine().trimmed());
+        ASSERT_FALSE(address.isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+        environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
+        m_mutter.setProcessEnvironment(environment);
+        m_mutter.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_mutter.start(u"mutter"_s, { u"--x11"_s, u"--replace"_s, u"--sm-disable"_s });
+        ASSERT_TRUE(m_mutter.waitForStarted());
+        // Mutter manages windows once a new one comes back framed.
+        QWidget probe;
+        probe.resize(100, 100);
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && m_mutter.state() == QProcess::Running) {
+            probe.show();
+            if (framed(&probe, 500))
+                break;
+            probe.hide();
+        }
+        ASSERT_NE(probe.frameGeometry(), probe.geometry()) << "mutter never framed a window";
+        m_hints = makeWindowHints();
+        realHints = m_hints.get();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        m_mutter.terminate();
+        m_mutter.waitForFinished();
+        m_bus.terminate();
+        m_bus.waitForFinished();
+    }
+
+    bool mutterRuns() const { return m_mutter.state() == QProcess::Running; }
+
+    // The window as the window manager framed it.
+    static bool framed(QWidget *window, int ms = 5000)
+    {
+        return waitFor([window] { return window->frameGeometry() != window->geometry(); }, ms);
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    std::unique_ptr<WindowHints> m_hints;
+    QProcess m_bus;
+    QProcess m_mutter;
+};
+
+} // namespace
+
+// Another application has the focus; a second launch hands over its startup id, whose time is the
+// user's click in the launcher: mutter lets the window come forward, as its real state shows.
+TEST_F(WindowUnderMutter, AHandedOverLaunchActivatesTheWindow)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    QWidget other;
+    other.setWindowTitle(u"Another application"_s);
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(framed(&other));
+    // The user picks the other application in a pager. Mutter may take a request that comes
+    // while it still maps the window for a stale one: asked again until it is the active one.
+    const auto otherActive
+        = [&other] { return other.isActiveWindow() && activeWindow() == other.winId(); };
+    QDeadlineTimer deadline(10000);
+    while (!otherActive() && !deadline.hasExpired()) {
+        activateAsPager(other.winId());
+        waitFor(otherActive, 500);
+    }
+    ASSERT_TRUE(otherActive()) << "active: " << activeWindow() << ", the other " << other.winId();
+    ASSERT_FALSE(window->isActiveWindow());
+
+    app.setStartupId("quillora-test-launch_TIME" + QByteArray::number(serverTime()));
+    app.present();
+    EXPECT_TRUE(waitFor([window] {
+        return window->isActiveWindow() && activeWindow() == window->winId();
+    })) << "judged from the window's real state; active: "
+        << activeWindow();
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_TRUE(mutterRuns());
+}
+
+TEST_F(WindowUnderMutter, TheTitleBarFollowsTheAppearanceChoice)
+{
+    ThemeStore choice(preferences);
+    choice.setTheme(AppTheme::Dark);
+    themes = &choice;
+    AppShell &app = make();
+    app.present();
+    ASSERT_TRUE(framed(app.window()));
+    MainWindow *window = app.window();
+    const quintptr id = window->winId();
+    // A point of the title bar mutter draws, clear of its title and buttons.
+    const auto titleBar = [window] {
+        const QRect frame = window->frameGeometry();
+        return QPoint(frame.left() + 60, (frame.top() + window->geometry().top()) / 2);
+    };
+    EXPECT_TRUE(waitFor([id] { return utf8(id, "_GTK_THEME_VARIANT") == QByteArray("dark"); }));
+    EXPECT_TRUE(waitFor([&titleBar] { return brightness(titleBar()) < 96; }))
+        << "a dark title bar, brightness " << brightness(titleBar());
+    choice.setTheme(AppTheme::Light);
+    EXPECT_TRUE(waitFor([id] { return utf8(id, "_GTK_THEME_VARIANT") == QByteArray("light"); }));
+    EXPECT_TRUE(waitFor([&titleBar] { return brightness(titleBar()) > 160; }))
+        << "a light title bar, brightness " << brightness(titleBar());
+    choice.setTheme(AppTheme::System);
+    EXPECT_TRUE(waitFor([id] { return !utf8(id, "_GTK_THEME_VARIANT"); }))
+        << "following the desktop, the window asks for no variant";
+    EXPECT_TRUE(mutterRuns());
+}
