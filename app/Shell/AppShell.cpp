@@ -258,6 +258,11 @@ void AppShell::showSettings(std::optional<Requirement> focusing)
         return;
     }
     ReadinessStore &readiness = *m_deps.readiness;
+    // A damaged install is put right before anything else: settings can't help with it.
+    if (!readiness.isBundleSane()) {
+        showOnboarding();
+        return;
+    }
     readiness.setStep(OnboardingStep::allSet);
     readiness.setFocusedRequirement(focusing);
     m_models.shell().setRoom(Room::settings);

@@ -130,6 +130,23 @@ TEST_F(WindowFixture, APlainLaunchShowsTheWindowOnlyWhenItCan)
     EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
 }
 
+TEST_F(WindowFixture, ADamagedInstallLeadsEverySettingsEntryToTheBlockedStep)
+{
+    const std::vector<std::pair<const char *, std::function<void(AppShell &)>>> entries = {
+        { "repair", [](AppShell &a) { a.showSettings(Requirement::microphone); } },
+        { "Settings…", [](AppShell &a) { a.openSettingsFromMenu(); } },
+    };
+    for (const auto &[name, enter] : entries) {
+        SCOPED_TRACE(name);
+        AppShell &app = make(true, false);
+        enter(app);
+        ASSERT_NE(app.window(), nullptr);
+        EXPECT_EQ(readiness->step(), OnboardingStep::blocked);
+        EXPECT_EQ(app.window()->face(), MainWindow::Face::onboarding);
+        shell.reset();
+    }
+}
+
 TEST_F(WindowFixture, NewNoteReachesTheNotesRoomOnceAndNeverLoopsWithoutIt)
 {
     AppShell &app = make();
