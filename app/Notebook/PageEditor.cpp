@@ -690,6 +690,31 @@ bool PageEditor::insertMarkdown(const QString &text)
                   false);
 }
 
+bool PageEditor::moveText(int from, int to, int at, const std::function<bool()> &insert)
+{
+    // A dictation's group is never split by a drop.
+    if (!m_view || m_capture)
+        return false;
+    if (from > to)
+        std::swap(from, to);
+    if (at >= from && at <= to)
+        return false;
+    beginGroup();
+    bool done = replace(*m_view, from, to, QString(), EditOrigin::drop);
+    if (done) {
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(at > to ? at - (to - from) : at);
+        m_view->setTextCursor(cursor);
+        done = insert();
+    }
+    if (done)
+        endGroup();
+    else
+        cancelCapture();
+    m_coalescing = false;
+    return done;
+}
+
 void PageEditor::rerender()
 {
     if (!m_view)
