@@ -668,13 +668,6 @@ bool PageEditor::insertMarkdown(const QString &text)
     }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         Block block = blocks.at(i);
-        if (i == 0 && block.isEditable()) {
-            // Its recorded source holds no separator from what precedes it on the page: it is
-            // written afresh.
-            block = Block(block.kind(), block.content(), block.listPath(), block.quoteDepth(),
-                          block.checkbox(), std::nullopt, true, false);
-            blocks[0] = block;
-        }
         block.setReadAfter(i == 0 ? std::nullopt : std::optional(blocks.at(i - 1).id()));
         next.blocks.insert(at + i, block);
     }

@@ -281,6 +281,8 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
         { "blank lines between", u"one\n\ntwo"_s, {}, u"start one\n\n\n\ntwo\n"_s },
         { "HTML beside Markdown keeps the structure", u"# Head\n\n- a\n- b"_s, u"<h1>Head</h1>"_s,
           u"start\n\n# Head\n\n- a\n- b\n"_s },
+        { "the pasted blocks keep their own spelling", u"__Bold__ words\n\n* a\n* b"_s,
+          u"<b>Bold</b>"_s, u"start\n\n__Bold__ words\n\n* a\n* b\n"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
