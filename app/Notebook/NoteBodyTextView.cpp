@@ -433,9 +433,19 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
     const bool ownSelection = m_drag && draggedSelection().has_value()
         && draggedSelection()->from == m_drag->from && draggedSelection()->to == m_drag->to
         && draggedSelection()->text == m_drag->text;
-    if (ownSelection && !copy) {
-        const QMimeData *data = event->mimeData();
-        m_editor->moveText(m_drag->from, m_drag->to, at, [this, data] { return insertMime(data); });
+    if (ownSelection) {
+        // The page's own text goes in as it stands on the page: read as Markdown, the stock
+        // drag's HTML would lose its spaces at either end.
+        const QString text = m_drag->text;
+        const auto insert = [this, text] { return m_editor->insertPlain(text, EditOrigin::drop); };
+        if (copy) {
+            QTextCursor cursor(document());
+            cursor.setPosition(at);
+            setTextCursor(cursor);
+            insert();
+        } else {
+            m_editor->moveText(m_drag->from, m_drag->to, at, insert);
+        }
     } else {
         QTextCursor cursor(document());
         cursor.setPosition(at);

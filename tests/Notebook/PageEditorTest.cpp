@@ -614,6 +614,8 @@ TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
           u"one  threetwo"_s },
         { "move with the stock drag's HTML", u"one two three\n"_s, 4, 7, 0, true, Qt::NoModifier,
           true, u"twoone  three"_s },
+        { "the space at the end of the dragged text moves too", u"one two three\n"_s, 4, 8, 0, true,
+          Qt::NoModifier, true, u"two one three"_s },
         { "move into another paragraph", u"first\n\nsecond\n"_s, 0, 5, 12, true, Qt::NoModifier,
           false, u"\nsecondfirst"_s },
         { "move out of a paragraph ahead", u"first\n\nsecond\n"_s, 6, 12, 5, true, Qt::NoModifier,
