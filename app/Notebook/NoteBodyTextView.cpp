@@ -388,15 +388,37 @@ bool NoteBodyTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void NoteBodyTextView::insertFromMimeData(const QMimeData *source)
 {
+    insertMime(source);
+}
+
+bool NoteBodyTextView::insertMime(const QMimeData *source)
+{
     if (isCaptureStreaming || !source || !m_editor || !source->hasText())
-        return; // images and files carry no text to insert
+        return false; // images and files carry no text to insert
     const QString text = source->text();
     const bool rich = source->hasHtml() || source->hasFormat(QStringLiteral("text/rtf"))
         || source->hasFormat(QStringLiteral("text/markdown"));
     if (rich)
-        m_editor->insertMarkdown(text);
-    else
-        m_editor->insertPlain(text, EditOrigin::paste);
+        return m_editor->insertMarkdown(text);
+    return m_editor->insertPlain(text, EditOrigin::paste);
+}
+
+std::optional<NoteBodyTextView::Drag> NoteBodyTextView::draggedSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return std::nullopt;
+    return Drag { cursor.selectionStart(), cursor.selectionEnd(), cursor.selectedText() };
+}
+
+void NoteBodyTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    // The stock handler runs a drag of the selection to its end before it returns: a drop that
+    // arrives meanwhile with this selection comes from this page.
+    const bool dragging = event->buttons().testFlag(Qt::LeftButton);
+    m_drag = dragging ? draggedSelection() : std::nullopt;
+    QTextEdit::mouseMoveEvent(event);
+    m_drag.reset();
 }
 
 void NoteBodyTextView::dropEvent(QDropEvent *event)
@@ -405,11 +427,33 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    // A drop inserts a copy at the drop point; the stock move would delete the dragged text
-    // behind the funnel's back.
-    const QTextCursor at = cursorForPosition(event->position().toPoint());
-    setTextCursor(at);
-    insertFromMimeData(event->mimeData());
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
+    // The page's own selection still as the drag took it: a move unless the copy key is held.
+    const bool ownSelection = m_drag && draggedSelection().has_value()
+        && draggedSelection()->from == m_drag->from && draggedSelection()->to == m_drag->to
+        && draggedSelection()->text == m_drag->text;
+    if (ownSelection) {
+        // The page's own text goes in as it stands on the page: read as Markdown, the stock
+        // drag's HTML would lose its spaces at either end.
+        const QString text = m_drag->text;
+        const auto insert = [this, text] { return m_editor->insertPlain(text, EditOrigin::drop); };
+        if (copy) {
+            QTextCursor cursor(document());
+            cursor.setPosition(at);
+            setTextCursor(cursor);
+            insert();
+        } else {
+            m_editor->moveText(m_drag->from, m_drag->to, at, insert);
+        }
+    } else {
+        QTextCursor cursor(document());
+        cursor.setPosition(at);
+        setTextCursor(cursor);
+        insertMime(event->mimeData());
+    }
+    // Reported as a copy whatever happened: the stock drag would otherwise delete the dragged
+    // text behind the editor's back.
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

@@ -100,6 +100,15 @@ public:
 
     // Paste and drop enter here (tests call it for a paste without a clipboard).
     void insertFromMimeDataForTest(const QMimeData *source) { insertFromMimeData(source); }
+    // A drop as the page receives it; `fromThisPage` stands for a drag of the current selection
+    // started on this page (the drag itself needs a windowing system).
+    void dropForTest(QDropEvent *event, bool fromThisPage)
+    {
+        if (fromThisPage)
+            m_drag = draggedSelection();
+        dropEvent(event);
+        m_drag.reset();
+    }
 
     // Changes that reached the document outside the funnel (should stay 0).
     int strayChanges() const { return m_strayChanges; }
@@ -125,6 +134,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -139,6 +149,15 @@ private:
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);
+    bool insertMime(const QMimeData *source);
+
+    // The selection a drag started on this page carries, while that drag runs.
+    struct Drag {
+        int from = 0;
+        int to = 0;
+        QString text;
+    };
+    std::optional<Drag> draggedSelection() const;
 
     NoteDocument m_document = NoteDocument::empty();
     std::optional<DocumentTextMap> m_cachedTextMap;
@@ -148,6 +167,7 @@ private:
     int m_applying = 0;
     int m_strayChanges = 0;
     bool m_pointerSelecting = false;
+    std::optional<Drag> m_drag;
     SelectionBar *m_selectionBar = nullptr;
 };
 

@@ -668,13 +668,6 @@ bool PageEditor::insertMarkdown(const QString &text)
     }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         Block block = blocks.at(i);
-        if (i == 0 && block.isEditable()) {
-            // Its recorded source holds no separator from what precedes it on the page: it is
-            // written afresh.
-            block = Block(block.kind(), block.content(), block.listPath(), block.quoteDepth(),
-                          block.checkbox(), std::nullopt, true, false);
-            blocks[0] = block;
-        }
         block.setReadAfter(i == 0 ? std::nullopt : std::optional(blocks.at(i - 1).id()));
         next.blocks.insert(at + i, block);
     }
@@ -688,6 +681,31 @@ bool PageEditor::insertMarkdown(const QString &text)
     return commit(next,
                   DocumentRange::collapsedAt(DocumentPosition(last.id(), last.characterCount())),
                   false);
+}
+
+bool PageEditor::moveText(int from, int to, int at, const std::function<bool()> &insert)
+{
+    // A dictation's group is never split by a drop.
+    if (!m_view || m_capture)
+        return false;
+    if (from > to)
+        std::swap(from, to);
+    if (at >= from && at <= to)
+        return false;
+    beginGroup();
+    bool done = replace(*m_view, from, to, QString(), EditOrigin::drop);
+    if (done) {
+        QTextCursor cursor(m_view->document());
+        cursor.setPosition(at > to ? at - (to - from) : at);
+        m_view->setTextCursor(cursor);
+        done = insert();
+    }
+    if (done)
+        endGroup();
+    else
+        cancelCapture();
+    m_coalescing = false;
+    return done;
 }
 
 void PageEditor::rerender()

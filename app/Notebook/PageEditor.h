@@ -61,6 +61,10 @@ public:
     bool insertPlain(const QString &text, EditOrigin origin);
     // A Markdown document merged in as blocks at the selection.
     bool insertMarkdown(const QString &text);
+    // Moves the page's [from, to) to `at` (a drag within the page) as one undo step: the source
+    // goes, then `insert` puts the dragged text at the caret. A drop inside the source changes
+    // nothing; when either half is refused the page stays as it was.
+    bool moveText(int from, int to, int at, const std::function<bool()> &insert);
 
     // The link sheet's commit over `range` (the selection when the sheet opened): writes the
     // text where needed, then links it.

@@ -730,13 +730,25 @@ QString write(const NoteDocument &document)
             const bool besideItsNeighbour = i > 0 && block.readAfter()
                 && *block.readAfter() == document.blocks[i - 1].id()
                 && !document.blocks[i - 1].isEdited() && document.blocks[i - 1].spelling();
-            if (i == 0 || spelling.prefix.isEmpty() || besideItsNeighbour) {
+            if (i == 0 || besideItsNeighbour) {
                 out += spelling.prefix;
                 out += spelling.body;
                 out += spelling.suffix;
                 continue;
             }
             QString prefix = spelling.prefix;
+            // A block read at the very start of its note recorded no line break before it (a
+            // pasted note, or the first block after front matter once something is put between):
+            // here it needs one, and a blank line, to stay a block of its own.
+            if (!out.isEmpty() && !lineFeeds(prefix).contains(u'\n')) {
+                const bool onFreshLine = out.endsWith(u'\n') || out.endsWith(u'\r');
+                // Front matter ends with its closing line and takes nothing after it in.
+                const Block &previous = document.blocks[i - 1];
+                const bool afterFrontMatter
+                    = previous.kind() == BlockKind::verbatim(VerbatimKind::frontMatter);
+                if (!(onFreshLine && afterFrontMatter))
+                    prefix = (onFreshLine ? le : le + le) + prefix;
+            }
             {
                 const Block &previous = document.blocks[i - 1];
                 // Spaces that ended the last line of a block deleted since would become code.

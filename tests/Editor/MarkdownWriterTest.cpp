@@ -122,6 +122,49 @@ TEST(MarkdownWriter, CanonicalPrefixes)
               u"````js\na\n```\n````"_s);
 }
 
+// A block read at the very start of its note records nothing before it. Untouched but put in the
+// middle of another note (a pasted note, a paragraph typed in after front matter) it still has to
+// start a block of its own.
+TEST(MarkdownWriter, BlocksWithNothingRecordedBeforeThemStayApartInTheMiddle)
+{
+    struct Case {
+        const char *name;
+        QString note;
+        QString moved; // its blocks are put in untouched, before block `at` of the note
+        qsizetype at;
+        QString written;
+    };
+    const Case cases[] = {
+        { "paragraph after the last block", u"Above\n"_s, u"Pasted\n"_s, 1,
+          u"Above\n\nPasted\n"_s },
+        { "paragraph between two", u"Above\n\nBelow\n"_s, u"Pasted\n"_s, 1,
+          u"Above\n\nPasted\n\nBelow\n"_s },
+        { "CR LF note", u"Above\r\n\r\nBelow\r\n"_s, u"Pasted\r\n"_s, 1,
+          u"Above\r\n\r\nPasted\r\n\r\nBelow\r\n"_s },
+        { "heading and list", u"Above\n"_s, u"# Head\n\n- a\n- b\n"_s, 1,
+          u"Above\n\n# Head\n\n- a\n- b\n"_s },
+        { "table after a paragraph", u"Above\n\nBelow\n"_s, u"| a |\n| - |\n| 1 |\n"_s, 1,
+          u"Above\n\n| a |\n| - |\n| 1 |\n\nBelow\n"_s },
+        { "after front matter", u"---\nt: 1\n---\nBody\n"_s, u"Pasted\n"_s, 1,
+          u"---\nt: 1\n---\nPasted\n\nBody\n"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteDocument document = MarkdownReader::read(c.note);
+        const NoteDocument moved = MarkdownReader::read(c.moved);
+        for (qsizetype i = 0; i < moved.blocks.size(); ++i)
+            document.blocks.insert(c.at + i, moved.blocks[i]);
+        const QString written = MarkdownWriter::write(document);
+        EXPECT_EQ(written.toStdString(), c.written.toStdString());
+        const NoteDocument reread = MarkdownReader::read(written);
+        EXPECT_EQ(reread.blocks.size(), document.blocks.size());
+        for (qsizetype i = 0; i < std::min(reread.blocks.size(), document.blocks.size()); ++i) {
+            EXPECT_EQ(reread.blocks[i].kind(), document.blocks[i].kind());
+            EXPECT_EQ(reread.blocks[i].content(), document.blocks[i].content());
+        }
+    }
+}
+
 TEST(MarkdownWriter, ParagraphLevelChangeRegeneratesTheBlock)
 {
     NoteDocument document = MarkdownReader::read(u"Intro\n\nBody text\n"_s);

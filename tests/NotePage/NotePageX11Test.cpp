@@ -98,4 +98,52 @@ TEST_F(NotePageX11Test, TypedKeysClipboardAndPrimarySelection)
     view.grab().save(folder + u"/note-page-typed-x11.png"_s);
 }
 
+// A drag of selected text through the X server: within the page it moves the text (one undo step
+// gives it back), with Ctrl held it copies.
+TEST_F(NotePageX11Test, DraggingSelectedTextMovesItWithinThePage)
+{
+    editor.open(u"alpha beta gamma\n"_s);
+    const auto drag = [&](int from, int to, int at, const char *modifier) {
+        QTextCursor selection(view.document());
+        selection.setPosition(from);
+        selection.setPosition(to, QTextCursor::KeepAnchor);
+        view.setTextCursor(selection);
+        QTextCursor inside(view.document());
+        inside.setPosition((from + to) / 2);
+        QTextCursor target(view.document());
+        target.setPosition(at);
+        const QPoint start = view.viewport()->mapToGlobal(view.cursorRect(inside).center());
+        const QPoint end = view.viewport()->mapToGlobal(view.cursorRect(target).center());
+        // One xdotool run for the whole gesture: the drag runs its own event loop inside the
+        // page's mouse handler, so the test cannot send the next step itself.
+        QStringList gesture { u"mousemove"_s, QString::number(start.x()),
+                              QString::number(start.y()), u"sleep"_s, u"0.2"_s };
+        if (modifier)
+            gesture << u"keydown"_s << QString::fromLatin1(modifier);
+        gesture << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.2"_s;
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint p = start + (end - start) * step / 8;
+            gesture << u"mousemove"_s << QString::number(p.x()) << QString::number(p.y())
+                    << u"sleep"_s << u"0.05"_s;
+        }
+        gesture << u"sleep"_s << u"0.2"_s << u"mouseup"_s << u"1"_s;
+        if (modifier)
+            gesture << u"keyup"_s << QString::fromLatin1(modifier);
+        QProcess process;
+        process.start(u"xdotool"_s, gesture);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(process.exitCode(), 0);
+    };
+    drag(6, 11, 0, nullptr); // "beta " to the start
+    EXPECT_TRUE(shows(u"beta alpha gamma\n"_s));
+    EXPECT_EQ(view.strayChanges(), 0);
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(editor.markdown(), u"alpha beta gamma\n"_s);
+
+    drag(6, 11, 0, "ctrl");
+    EXPECT_TRUE(shows(u"beta alpha beta gamma\n"_s));
+    EXPECT_EQ(view.strayChanges(), 0);
+}
+
 } // namespace

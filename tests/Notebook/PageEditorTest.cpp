@@ -281,6 +281,8 @@ TEST_F(PageEditorTest, PasteKeepsLinesAndMergesMarkdownAsBlocks)
         { "blank lines between", u"one\n\ntwo"_s, {}, u"start one\n\n\n\ntwo\n"_s },
         { "HTML beside Markdown keeps the structure", u"# Head\n\n- a\n- b"_s, u"<h1>Head</h1>"_s,
           u"start\n\n# Head\n\n- a\n- b\n"_s },
+        { "the pasted blocks keep their own spelling", u"__Bold__ words\n\n* a\n* b"_s,
+          u"<b>Bold</b>"_s, u"start\n\n__Bold__ words\n\n* a\n* b\n"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,6 +591,78 @@ TEST_F(PageEditorTest, AChangeBehindTheEditorsBackIsReadBackAndUndoable)
     ASSERT_TRUE(editor.undo());
     EXPECT_EQ(editor.markdown(), loaded);
     EXPECT_EQ(view.string(), u"one\ntwo"_s);
+}
+
+TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
+{
+    view.resize(700, 400);
+    view.show();
+    struct Case {
+        const char *name;
+        QString note;
+        int from, to; // the dragged selection (UTF-16 offsets of the page)
+        int at; // the drop point
+        bool fromThisPage;
+        Qt::KeyboardModifiers modifiers;
+        bool rich; // the stock drag's data carries HTML beside the text
+        QString shown;
+    };
+    const Case cases[] = {
+        { "move backwards", u"one two three\n"_s, 4, 7, 0, true, Qt::NoModifier, false,
+          u"twoone  three"_s },
+        { "move forwards", u"one two three\n"_s, 4, 7, 13, true, Qt::NoModifier, false,
+          u"one  threetwo"_s },
+        { "move with the stock drag's HTML", u"one two three\n"_s, 4, 7, 0, true, Qt::NoModifier,
+          true, u"twoone  three"_s },
+        { "the space at the end of the dragged text moves too", u"one two three\n"_s, 4, 8, 0, true,
+          Qt::NoModifier, true, u"two one three"_s },
+        { "move into another paragraph", u"first\n\nsecond\n"_s, 0, 5, 12, true, Qt::NoModifier,
+          false, u"\nsecondfirst"_s },
+        { "move out of a paragraph ahead", u"first\n\nsecond\n"_s, 6, 12, 5, true, Qt::NoModifier,
+          false, u"firstsecond\n"_s },
+        { "the copy key copies", u"one two three\n"_s, 4, 7, 0, true, Qt::ControlModifier, false,
+          u"twoone two three"_s },
+        { "a drop from elsewhere inserts", u"one two three\n"_s, 4, 7, 0, false, Qt::NoModifier,
+          false, u"twoone two three"_s },
+        { "a drop onto the dragged text changes nothing", u"one two three\n"_s, 4, 7, 5, true,
+          Qt::NoModifier, false, u"one two three"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.note);
+        QTextCursor selection(view.document());
+        selection.setPosition(c.from);
+        selection.setPosition(c.to, QTextCursor::KeepAnchor);
+        view.setTextCursor(selection);
+        QMimeData data;
+        data.setText(selection.selectedText());
+        if (c.rich)
+            data.setHtml(u"<b>"_s + selection.selectedText() + u"</b>"_s);
+        QTextCursor target(view.document());
+        target.setPosition(c.at);
+        QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
+                        &data, Qt::LeftButton, c.modifiers);
+        view.dropForTest(&drop, c.fromThisPage);
+        expectInvariants();
+        EXPECT_EQ(view.string(), c.shown);
+        // The stock drag must never delete the source itself.
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        if (c.shown == view.string() && c.shown != DocumentTextMap(loadedDocument).text()) {
+            // One undo step gives back the note as it was.
+            ASSERT_TRUE(editor.undo());
+            expectInvariants();
+            EXPECT_FALSE(editor.canUndo());
+            EXPECT_EQ(editor.markdown(), loaded);
+            if (c.fromThisPage && c.modifiers == Qt::NoModifier) {
+                // The dragged text is selected again where it was.
+                EXPECT_EQ(view.textCursor().selectionStart(), c.from);
+                EXPECT_EQ(view.textCursor().selectionEnd(), c.to);
+            }
+            ASSERT_TRUE(editor.redo());
+            EXPECT_EQ(view.string(), c.shown);
+        }
+        expectUndoRedoRoundTrip();
+    }
 }
 
 } // namespace
