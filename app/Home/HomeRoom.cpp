@@ -4,6 +4,7 @@
 #include "Interface/Strings.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
+#include "Kit/Heatmap.h"
 #include "Kit/KeyCaps.h"
 #include "Kit/Paint.h"
 #include "Kit/Rules.h"
@@ -185,7 +186,15 @@ HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, Sett
 
     m_totals = new QWidget(this);
     new QHBoxLayout(m_totals);
+    // The usage card: the section title over the activity map of the days read last.
     m_usageCard = new CardGround(this);
+    auto *usageBox = new QVBoxLayout(m_usageCard);
+    usageBox->setContentsMargins(24, 24, 24, 24);
+    usageBox->setSpacing(12);
+    m_usageTitle = new TokenLabel(QString(), style::TypeStyle::Caption, s.textQuiet, m_usageCard);
+    usageBox->addWidget(m_usageTitle, 0, Qt::AlignLeft);
+    m_heatmap = new Heatmap(m_usageCard);
+    usageBox->addWidget(m_heatmap, 0, Qt::AlignLeft);
     // Quiet rather than disabled ink: the disabled ink fails the contrast text needs (2.6:1).
     m_footnote = new TokenLabel(QString(), style::TypeStyle::Numeral, s.textQuiet, this);
 
@@ -241,7 +250,6 @@ void HomeRoom::reloadUsage()
 
 void HomeRoom::refreshUsage()
 {
-    const auto &s = style::surface();
     const UsageSummary summary = UsageSummary::of(m_days);
     const bool used = summary.daysUsed > 0;
 
@@ -268,22 +276,10 @@ void HomeRoom::refreshUsage()
     }
     m_totals->setVisible(used);
 
-    delete m_usageCard->layout();
-    qDeleteAll(m_usageCard->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     if (used) {
-        auto *card = new QVBoxLayout(m_usageCard);
-        card->setContentsMargins(24, 24, 24, 24);
-        card->setSpacing(12);
-        card->addWidget(new TokenLabel(Strings::get(Strings::Key::usageSectionTitle).toUpper(),
-                                       style::TypeStyle::Caption, s.textQuiet, m_usageCard));
-        // The activity map takes this place when it lands; until then the card says what it
-        // will show.
-        auto *map = new TokenLabel(QStringLiteral("The activity map is on its way."),
-                                   style::TypeStyle::Secondary, s.textQuiet, m_usageCard);
-        map->setObjectName(QStringLiteral("heatmapPlaceholder"));
-        map->setMinimumSize(360, 96);
-        map->setAlignment(Qt::AlignCenter);
-        card->addWidget(map);
+        m_usageTitle->setText(Strings::get(Strings::Key::usageSectionTitle).toUpper());
+        // A fresh set of days leaves nothing hovered.
+        m_heatmap->setDays(m_days, summary.busiestDayWords, summary.firstDay);
     }
     m_usageCard->setVisible(used);
 

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace Quillora {
 
 class DictationKeyLabel;
+class Heatmap;
 class ReadinessStore;
 class ShellModel;
 class TextButton;
@@ -52,6 +53,7 @@ public:
     TextButton *repairButton() const { return m_repairButton; }
     QWidget *totals() const { return m_totals; }
     QWidget *usageCard() const { return m_usageCard; }
+    Heatmap *heatmap() const { return m_heatmap; }
     QLabel *footnote() const { return m_footnote; }
     // The usage days read when the room last came on screen.
     const QList<UsageDay> &usageDays() const { return m_days; }
@@ -82,6 +84,8 @@ private:
     TextButton *m_repairButton;
     QWidget *m_totals;
     QWidget *m_usageCard;
+    QLabel *m_usageTitle;
+    Heatmap *m_heatmap;
     QLabel *m_footnote;
 };
 

@@ -17,6 +17,8 @@
 #include "Words/SnippetsRoom.h"
 #include "WordsRoom/WordsRoute.h"
 
+#include <QtCore/QPointer>
+
 namespace Quillora::RoomRegistry {
 
 namespace {
@@ -64,6 +66,18 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
             followWordsRoute(*app.wordsRoute, window, view);
         QObject::connect(view, &RoomView::roomRequested, view,
                          [&window](Room requested) { window.shell().go(requested); });
+        // The window's search command searches the history while this room is current; the
+        // answer leaves with the room.
+        QPointer<HistoryRoom> history = view;
+        window.actions().addRoomAction(Room::history, QStringLiteral("searchAllNotes:"),
+                                       { [history] {
+                                            if (history)
+                                                history->focusSearch();
+                                        },
+                                         {},
+                                         {} });
+        QObject::connect(view, &QObject::destroyed, &window.actions(),
+                         [&window] { window.actions().removeRoomActions(Room::history); });
         return view;
     }
     case Room::style:

@@ -3,6 +3,7 @@
 
 #include "Home/HomeRoom.h"
 #include "Kit/Buttons.h"
+#include "Kit/Heatmap.h"
 #include "Kit/FieldView.h"
 #include "Kit/Icons.h"
 #include "Kit/Rules.h"
@@ -11,6 +12,7 @@
 #include "Shell/AppShell.h"
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/ShellView.h"
+#include "Usage/UsageHeatmap.h"
 #include "Usage/UsageLedger.h"
 
 #include <QtCore/QTemporaryDir>
@@ -60,6 +62,64 @@ void seed(ReadinessStore &store, FakeReadinessProbe &probe, const Readiness &rea
     for (const auto &[requirement, status] : readiness.statuses())
         probe.set(requirement, status);
     QCoro::waitFor(store.refreshAll());
+}
+
+// The usage card holds the activity map of the room's days, padded 24 inside the card and 12
+// under the title: twelve weeks for a short history, nothing hovered, one accessible label, and
+// the days with words shaded where the days without are bare.
+void checkHeatmap(const HomeRoom &home, const QWidget &stage, const QImage &image)
+{
+    const Heatmap *map = home.heatmap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->isVisible());
+    EXPECT_EQ(map->parentWidget(), home.usageCard());
+    ASSERT_EQ(map->weeks(), 12);
+    EXPECT_EQ(map->gridRect().size(), QSizeF(200, 115));
+    EXPECT_EQ(map->size(), map->sizeHint());
+    EXPECT_FALSE(map->hovered());
+    EXPECT_EQ(map->accessibleName(), UsageHeatmap::accessibleLabel(12));
+    EXPECT_EQ(map->x(), 24);
+    EXPECT_EQ(home.usageCard()->width(), map->width() + 48);
+    EXPECT_EQ(home.usageCard()->height() - map->geometry().bottom() - 1, 24);
+    const QLabel *title = home.usageCard()->findChild<QLabel *>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), Strings::get(Strings::Key::usageSectionTitle).toUpper());
+    EXPECT_EQ(map->y() - title->geometry().bottom() - 1, 12);
+
+    // Every day with words is the busiest here: a full square. A bare day is only outlined, its
+    // middle the card's ground as in the gap beside it.
+    const auto at = [&](qsizetype week, qsizetype day, int across) {
+        return image.pixelColor(map->mapTo(
+            &stage,
+            QPoint(int(week * UsageHeatmap::pitch) + across, int(day * UsageHeatmap::pitch) + 6)));
+    };
+    const auto near = [](const QColor &a, const QColor &b, int tolerance) {
+        return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue()) })
+            <= tolerance;
+    };
+    int shaded = 0;
+    int bare = 0;
+    for (qsizetype w = 0; w < map->columns().size(); ++w) {
+        for (qsizetype d = 0; d < map->columns().at(w).size(); ++d) {
+            const UsageCell &cell = map->columns().at(w).at(d);
+            const QColor middle = at(w, d, 6);
+            const QColor gap = at(w, d, 15);
+            if (cell.step == 4) {
+                ++shaded;
+                EXPECT_FALSE(near(middle, gap, 40))
+                    << "a busy day is shaded: " << middle.name().toStdString() << " beside "
+                    << gap.name().toStdString();
+            } else if (cell.step == 0) {
+                ++bare;
+                EXPECT_TRUE(near(middle, gap, 3))
+                    << "a bare day is only outlined: " << middle.name().toStdString() << " beside "
+                    << gap.name().toStdString();
+            }
+        }
+    }
+    EXPECT_GE(bare, 11 * 7) << "the weeks before the first day are bare";
+    EXPECT_EQ(shaded, 3);
 }
 
 } // namespace
@@ -125,6 +185,7 @@ TEST_F(GalleryTest, HomeRoomInEachState)
                     EXPECT_EQ(home->totals()->geometry().right() + 1, content.width() - 48);
                     EXPECT_EQ(home->totals()->y(), 44);
                     EXPECT_EQ(home->usageCard()->geometry().bottom() + 1, content.height() - 32);
+                    checkHeatmap(*home, stage, image);
                 }
             }
         }

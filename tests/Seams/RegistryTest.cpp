@@ -1,5 +1,6 @@
 #include "Base/Clock.h"
 #include "Commands/CommandPreferences.h"
+#include "History/HistoryRoom.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
 #include "Notes/NotesPreferences.h"
@@ -13,6 +14,7 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,47 @@ TEST(Registry, EveryRoomHasAViewOfItsOwn)
         EXPECT_EQ(view->parent(), &parent);
         EXPECT_FALSE(view->titleForWindow().isEmpty());
     }
+}
+
+// The window's search command, while the history room is current, puts the keyboard in the
+// history's own search field, which keeps its text; in any other room, and once the history room
+// is gone, the window answers it.
+TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
+{
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    WindowActions &actions = window.actions();
+    int windowSearches = 0;
+    actions.addWindowAction(u"searchAllNotes:"_s, { [&] { ++windowSearches; }, {}, {} });
+    const AppModels app;
+    QWidget frame;
+    auto *view
+        = qobject_cast<HistoryRoom *>(RoomRegistry::makeRoom(Room::history, app, window, &frame));
+    ASSERT_NE(view, nullptr);
+    auto *elsewhere = new QLineEdit(&frame);
+    frame.show();
+    elsewhere->setFocus();
+    ASSERT_EQ(frame.focusWidget(), elsewhere);
+    view->searchField()->setText(u"invoice"_s);
+    elsewhere->setFocus();
+
+    actions.setCurrentRoom(Room::history);
+    EXPECT_TRUE(actions.state(u"searchAllNotes:"_s).isEnabled);
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(frame.focusWidget(), view->searchField());
+    EXPECT_EQ(view->searchField()->text(), u"invoice"_s);
+    EXPECT_EQ(windowSearches, 0);
+
+    actions.setCurrentRoom(Room::home);
+    elsewhere->setFocus();
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(windowSearches, 1);
+    EXPECT_EQ(frame.focusWidget(), elsewhere);
+
+    delete view;
+    actions.setCurrentRoom(Room::history);
+    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_EQ(windowSearches, 2);
 }
 
 TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)

@@ -1,7 +1,10 @@
 #include "WindowFixture.h"
 
+#include "History/HistoryRoom.h"
 #include "Kit/FieldView.h"
 #include "MainMenu.h"
+#include "Registry/RoomRegistry.h"
+#include "Shell/AppModels.h"
 #include "Shell/RoomTransition.h"
 #include "Shell/ShellView.h"
 #include "Shell/TextResponder.h"
@@ -456,4 +459,42 @@ TEST_F(WindowFixture, SearchNotesFromAnotherRoomOpensTheNotesRoomAndHistoryKeeps
     EXPECT_EQ(app.models().shell().room(), Room::notes);
     ASSERT_NE(app.window(), nullptr);
     EXPECT_TRUE(app.window()->isVisible());
+}
+
+// The wired window: rooms from the registry, the menu bar from the table. Search Notes chosen in
+// the history room puts the keyboard in the history's own search field and stays in history.
+TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
+{
+    make();
+    shell.reset();
+    const AppModels app;
+    HistoryRoom *history = nullptr;
+    AppShell::Dependencies deps;
+    deps.readiness = readiness.get();
+    deps.preferences = &preferences;
+    deps.hasAccount = [] { return true; };
+    deps.hints = &hints;
+    deps.makeRoom = [&app, &history](Room room, WindowModels &window, QWidget *parent) {
+        RoomView *view = RoomRegistry::makeRoom(room, app, window, parent);
+        if (auto *made = qobject_cast<HistoryRoom *>(view))
+            history = made;
+        return view;
+    };
+    deps.installMenu = [](QMenuBar &bar, AppShell &window) {
+        MainMenu::install(bar, window.models().actions());
+    };
+    shell = std::make_unique<AppShell>(std::move(deps));
+    shell->present();
+    ASSERT_NE(shell->window(), nullptr);
+    shell->models().shell().go(Room::history);
+    ASSERT_NE(history, nullptr);
+    history->searchField()->setText(u"invoice"_s);
+    history->searchField()->clearFocus();
+    ASSERT_NE(shell->window()->focusWidget(), history->searchField());
+    QAction *search = shell->window()->menuBar()->findChild<QAction *>(u"searchAllNotes:"_s);
+    ASSERT_NE(search, nullptr);
+    search->trigger();
+    EXPECT_EQ(shell->models().shell().room(), Room::history);
+    EXPECT_EQ(shell->window()->focusWidget(), history->searchField());
+    EXPECT_EQ(history->searchField()->text(), u"invoice"_s);
 }
