@@ -34,6 +34,7 @@
 #include "Shortcuts/ShortcutStore.h"
 #include "Speech/BackEndLanguages.h"
 #include "TrayMenu.h"
+#include "Shell/WindowActions.h"
 #include "Speech/OnDeviceTranscriber.h"
 #include "Speech/RecognizerModels.h"
 #include "Style/StyleProfile.h"
@@ -45,6 +46,7 @@
 #include "Words/VocabularySync.h"
 #include "Words/WordList.h"
 #include "Words/WordsModel.h"
+#include "Updates/UpdateCopy.h"
 #include "Updates/UpdateMemoryFile.h"
 #include "Updates/UpdateNotifier.h"
 #include "Updates/UpdateWindow.h"
@@ -627,6 +629,16 @@ bool AppContext::hasStoredAccount() const
     return m_tokens->load().has_value();
 }
 
+void AppContext::registerUpdateActions(WindowActions &actions)
+{
+    // The main menu's "Check for Updates…": titled by the status, enabled while a check can run.
+    UpdateController *updates = m_updates.get();
+    actions.addWindowAction(QStringLiteral("checkForUpdates:"),
+                            { [updates] { updates->checkForUpdates(); },
+                              [updates] { return updates->canCheck(); },
+                              [updates] { return UpdateCopy::menuTitle(updates->status()); } });
+}
+
 void AppContext::wireTray(TrayMenu &tray)
 {
     // The tray's entries lead to the main window; without one, where the pill's "Settings…"
@@ -657,11 +669,17 @@ void AppContext::wireTray(TrayMenu &tray)
     // The readiness is probed again whenever the signed-in state changes (wireAccount()).
     QObject::connect(readiness, &ReadinessStore::readinessChanged, &tray, followReadiness);
     followReadiness();
-    // The glyph carries a badge while a newer version waits.
-    QObject::connect(
-        m_updates.get(), &UpdateController::statusChanged, &tray,
-        [&tray](const UpdateStatus &status) { tray.setUpdateAvailable(status.hasUpdate()); });
-    tray.setUpdateAvailable(m_updates->status().hasUpdate());
+    // The glyph carries a badge while a newer version waits; the update entry follows the
+    // status and is enabled while a check can run.
+    UpdateController *updates = m_updates.get();
+    const auto followUpdates = [&tray, updates] {
+        tray.setUpdateAvailable(UpdateCopy::showsBadge(updates->status()));
+        tray.setUpdateEntry(UpdateCopy::menuTitle(updates->status()), updates->canCheck());
+    };
+    QObject::connect(updates, &UpdateController::statusChanged, &tray, followUpdates);
+    QObject::connect(&tray, &TrayMenu::checkForUpdatesRequested, updates,
+                     &UpdateController::checkForUpdates);
+    followUpdates();
 }
 
 void AppContext::presentNotice(const QString &text) const

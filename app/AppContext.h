@@ -53,6 +53,7 @@ class TrayMenu;
 class UpdateMemoryFile;
 class UpdateNotifier;
 class UpdateWindow;
+class WindowActions;
 class VocabularySyncService;
 class WordStore;
 class WordsModel;
@@ -193,6 +194,8 @@ public:
     // The tray follows readiness and onboarding, and its entries lead where the pill's do: while
     // signed out to the sign-in, once signed in no longer.
     void wireTray(TrayMenu &tray);
+    // Answers the window's "Check for Updates…".
+    void registerUpdateActions(WindowActions &actions);
     // The user started the application again while it runs: the pill comes forward and says so,
     // and a user who is signed out is led to the sign-in, as "Open Quillora" does.
     void bringForward();

@@ -25,6 +25,9 @@ TrayMenu::TrayMenu()
     connect(m_settings, &QAction::triggered, this,
             [this] { Q_EMIT settingsRequested(m_onboardingComplete); });
     setOnboardingComplete(false);
+    m_update = m_menu.addAction(QStringLiteral("Check for Updates…"));
+    m_update->setEnabled(false);
+    connect(m_update, &QAction::triggered, this, &TrayMenu::checkForUpdatesRequested);
     m_menu.addSeparator();
     const QString version = QCoreApplication::applicationVersion();
     m_menu
@@ -99,6 +102,12 @@ void TrayMenu::showGlyph()
     const V variant = m_fullyReady ? (m_updateAvailable ? V::ReadyWithUpdate : V::Ready)
                                    : (m_updateAvailable ? V::UnreadyWithUpdate : V::Unready);
     m_tray.setIcon(MenuBarGlyph::icon(variant));
+}
+
+void TrayMenu::setUpdateEntry(const QString &title, bool enabled)
+{
+    m_update->setText(title);
+    m_update->setEnabled(enabled);
 }
 
 void TrayMenu::setUpdateAvailable(bool available)

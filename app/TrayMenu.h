@@ -32,6 +32,9 @@ public:
     // The dot in the glyph's corner while an update is available.
     void setUpdateAvailable(bool available);
     bool showsUpdate() const { return m_updateAvailable; }
+    // The update entry: its title follows the update status; disabled while no check can run.
+    void setUpdateEntry(const QString &title, bool enabled);
+    QAction *updateEntry() const { return m_update; }
     // Pulses the glyph once: the window was closed for the first time, and this is where
     // Quillora went. A pulse under way is not started again.
     void pulse();
@@ -45,6 +48,7 @@ Q_SIGNALS:
     void repairRequested();
     // `onboardingComplete` tells settings from onboarding.
     void settingsRequested(bool onboardingComplete);
+    void checkForUpdatesRequested();
 
 private:
     QMenu m_menu;
@@ -52,6 +56,7 @@ private:
     QAction *m_repair = nullptr;
     QAction *m_repairSeparator = nullptr;
     QAction *m_settings = nullptr;
+    QAction *m_update = nullptr;
     void showGlyph();
 
     bool m_onboardingComplete = false;

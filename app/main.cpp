@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
                      [&shell] { shell.reevaluateAccountGate(); });
     QObject::connect(&shell, &Quillora::AppShell::menuBarPulse, &tray, &Quillora::TrayMenu::pulse);
     shell.reevaluateAccountGate();
+    context.registerUpdateActions(shell.models().actions());
 
     Quillora::AppDelegate::Hooks hooks;
     hooks.presentMainWindow = [&context] { context.bringForward(); };

@@ -119,10 +119,10 @@ TEST(TrayMenu, EntriesFollowOnboardingAndRepairState)
         }
         return list;
     };
-    EXPECT_EQ(visibleTexts().mid(0, 5),
+    EXPECT_EQ(visibleTexts().mid(0, 6),
               (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
                              QStringLiteral("-"), QStringLiteral("Set up Quillora…"),
-                             QStringLiteral("-") }));
+                             QStringLiteral("Check for Updates…"), QStringLiteral("-") }));
     EXPECT_EQ(visibleTexts().last(), u"Quit");
 
     std::optional<bool> settingsAsked;

@@ -2,6 +2,8 @@
 #include "fake/FakePlatform.h"
 
 #include "Kit/Buttons.h"
+#include "Shell/WindowActions.h"
+#include "TrayMenu.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateNotifier.h"
 #include "Updates/UpdateWindow.h"
@@ -129,4 +131,47 @@ TEST_F(UpdateWiring, WithoutAFeedTheCheckSaysSoAndNeverSticksAtChecking)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(context->updates().status(), UpdateStatus::current());
     EXPECT_EQ(window->heading(), u"Updates are not available."_s);
+}
+
+// "Check for Updates…" in the main menu and the tray: both check, both are titled by the status
+// and enabled while a check can run, and the tray's glyph carries the badge of a found version.
+TEST_F(UpdateWiring, TheMenuAndTrayEntriesCheckAndFollowTheStatus)
+{
+    feed.serve(u"9.4.0"_s);
+    auto context = makeContext();
+    WindowActions actions;
+    context->registerUpdateActions(actions);
+    TrayMenu tray;
+    context->wireTray(tray);
+    const QString entry = u"checkForUpdates:"_s;
+    WindowActions::State state = actions.state(entry);
+    EXPECT_TRUE(state.isHandled);
+    EXPECT_TRUE(state.isEnabled);
+    EXPECT_EQ(state.title, u"Check for Updates…"_s);
+    EXPECT_EQ(tray.updateEntry()->text(), u"Check for Updates…"_s);
+    EXPECT_TRUE(tray.updateEntry()->isEnabled());
+    EXPECT_FALSE(tray.showsUpdate());
+
+    ASSERT_TRUE(actions.trigger(entry));
+    EXPECT_FALSE(actions.state(entry).isEnabled) << "no second check while one runs";
+    EXPECT_EQ(tray.updateEntry()->text(), u"Checking for Updates…"_s);
+    ASSERT_NE(waitForWindow(*context), nullptr);
+    EXPECT_EQ(actions.state(entry).title, u"Update to 9.4.0…"_s);
+    EXPECT_EQ(tray.updateEntry()->text(), u"Update to 9.4.0…"_s);
+    EXPECT_TRUE(tray.showsUpdate());
+
+    context->updateWindow()->hide();
+    const int requests = feed.server.count(Tests::FakeUpdateFeed::feedPath);
+    tray.updateEntry()->trigger();
+    ASSERT_NE(waitForWindow(*context), nullptr);
+    EXPECT_EQ(feed.server.count(Tests::FakeUpdateFeed::feedPath), requests + 1);
+
+    // Without a feed the entries are there but can't be chosen.
+    auto withoutFeed = makeContext({}, false);
+    WindowActions noActions;
+    withoutFeed->registerUpdateActions(noActions);
+    TrayMenu noTray;
+    withoutFeed->wireTray(noTray);
+    EXPECT_FALSE(noActions.state(entry).isEnabled);
+    EXPECT_FALSE(noTray.updateEntry()->isEnabled());
 }
