@@ -13,8 +13,7 @@ namespace Quillora {
 // Extended window manager hints over a connection of its own. Sticky and all-desktops are both
 // asked for: mutter follows _NET_WM_STATE_STICKY, openbox _NET_WM_DESKTOP 0xFFFFFFFF, and each
 // ignores the other. A mapped window is asked through client messages to the root window (as
-// window managers expect); an unmapped one gets the properties it will be mapped
-// with.
+// window managers expect); an unmapped one gets the properties it will be mapped with.
 class X11WindowHints final : public WindowHints {
 public:
     X11WindowHints();
