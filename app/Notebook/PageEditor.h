@@ -119,6 +119,9 @@ Q_SIGNALS:
     void documentChanged();
 
 private:
+    // Opens one undo step for what follows; `exclusive` also refuses every other change until it
+    // ends (a live dictation).
+    void beginStep(bool exclusive);
     struct Entry {
         qsizetype first = 0;
         QList<Block> before;

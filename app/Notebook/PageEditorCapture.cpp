@@ -7,24 +7,21 @@ namespace Quillora {
 
 void PageEditor::beginCapture()
 {
-    if (!m_view)
-        return;
-    if (m_capture)
-        return;
-    m_coalescing = false;
-    m_capture = Capture { m_view->noteDocument(), selectedRange().value_or(DocumentRange()),
-                          m_undoIndex, true };
+    beginStep(true);
 }
 
 void PageEditor::beginGroup()
 {
-    if (!m_view)
-        return;
-    if (m_capture)
+    beginStep(false);
+}
+
+void PageEditor::beginStep(bool exclusive)
+{
+    if (!m_view || m_capture)
         return;
     m_coalescing = false;
     m_capture = Capture { m_view->noteDocument(), selectedRange().value_or(DocumentRange()),
-                          m_undoIndex, false };
+                          m_undoIndex, exclusive };
 }
 
 void PageEditor::endCapture()

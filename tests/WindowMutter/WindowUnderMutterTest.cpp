@@ -5,6 +5,7 @@
 #include "../Window/WindowFixture.h"
 
 #include "WindowHints.h"
+#include "support/XProperties.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
@@ -21,48 +22,9 @@
 using namespace Quillora;
 using namespace Quillora::WindowTests;
 using namespace Qt::StringLiterals;
+using namespace Quillora::Tests;
 
 namespace {
-
-// Runs the event loop until `done` holds or `ms` pass.
-template<typename Done> bool waitFor(Done done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-xcb_atom_t intern(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// The text a UTF8_STRING property of `window` holds, or none.
-std::optional<QByteArray> utf8(quintptr window, const char *name)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    std::optional<QByteArray> value;
-    xcb_get_property_reply_t *reply
-        = xcb_get_property_reply(c,
-                                 xcb_get_property(c, 0, xcb_window_t(window), intern(c, name),
-                                                  intern(c, "UTF8_STRING"), 0, 64),
-                                 nullptr);
-    if (reply && reply->type != XCB_ATOM_NONE)
-        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply));
-    std::free(reply);
-    xcb_disconnect(c);
-    return value;
-}
 
 // The window the window manager says is active (_NET_ACTIVE_WINDOW on the root), or 0.
 quintptr activeWindow()
