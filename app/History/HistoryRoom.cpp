@@ -3,6 +3,7 @@
 #include "History/HistoryCopy.h"
 #include "History/HistoryRoomModel.h"
 #include "Interface/Strings.h"
+#include "Kit/Delegates/RowDelegate.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Models/KeyedListModel.h"
@@ -159,17 +160,12 @@ public:
         : m_room(room)
         , m_items(items)
     {
-        setFrameShape(QFrame::NoFrame);
-        setMouseTracking(true);
-        viewport()->setAttribute(Qt::WA_Hover);
+        RowDelegate::prepareList(*this);
         setUniformItemSizes(false);
         setResizeMode(QListView::Adjust);
-        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSelectionMode(QAbstractItemView::NoSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
         setAccessibleName(QStringLiteral("History"));
 
         m_cluster = new QWidget(viewport());

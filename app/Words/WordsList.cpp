@@ -20,17 +20,12 @@ WordsList::WordsList(Hooks hooks, QWidget *parent)
     : QListView(parent)
     , m_hooks(std::move(hooks))
 {
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
+    RowDelegate::prepareList(*this);
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
 
     m_cluster = new IconCluster(viewport());
     m_edit = new IconButton(QStringLiteral("pencil"), QStringLiteral("Edit"));

@@ -19,16 +19,21 @@ RowDelegate *RowDelegate::install(QListView &view, RowDensity density)
 {
     auto *delegate = new RowDelegate(density, &view);
     view.setItemDelegate(delegate);
+    prepareList(view);
+    view.setUniformItemSizes(true);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    return delegate;
+}
+
+void RowDelegate::prepareList(QListView &view)
+{
     view.setFrameShape(QFrame::NoFrame);
     view.setMouseTracking(true);
     view.viewport()->setAttribute(Qt::WA_Hover);
-    view.setUniformItemSizes(true);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
     // The rows paint their own ground; the view shows the page behind them.
     view.setAutoFillBackground(false);
     view.viewport()->setAutoFillBackground(false);
-    return delegate;
 }
 
 QColor RowDelegate::fill(RowMark mark, bool hovered)

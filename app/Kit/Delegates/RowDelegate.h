@@ -38,6 +38,9 @@ public:
     // Puts a delegate on `view` and sets the view up for it: no frame, hover tracked, uniform
     // row heights, pixel scrolling.
     static RowDelegate *install(QListView &view, RowDensity density);
+    // What every list of painted rows shares: no frame, hover tracked, pixel scrolling, and the
+    // page showing behind the rows.
+    static void prepareList(QListView &view);
 
     // The row's fill for its state; transparent at rest.
     static QColor fill(RowMark mark, bool hovered);
