@@ -11,6 +11,8 @@
 #include "Settings/Pages/AboutSettingsPage.h"
 #include "Settings/Pages/AccountSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
+#include "Settings/Pages/HistorySettingsPage.h"
+#include "Settings/Pages/LanguagesSettingsPage.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
@@ -72,6 +74,21 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
 SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
 {
     return new DataAndPrivacySettingsPage(parent);
+}
+
+SettingsPageView *makeLanguages(const AppModels &models, QWidget *parent)
+{
+    if (!models.languages)
+        return new SettingsPagePlaceholder(SettingsPage::language, parent);
+    return new LanguagesSettingsPage(*models.languages, SpokenLanguage::system(QLocale()),
+                                     models.readiness, parent);
+}
+
+SettingsPageView *makeHistory(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::history, parent);
+    return new HistorySettingsPage(*models.notesPreferences, models.history, {}, parent);
 }
 
 // The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
@@ -164,10 +181,10 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::connectors, placeholder<SettingsPage::connectors>, connectorsValue },
     { SettingsPage::sound, placeholder<SettingsPage::sound>, soundValue },
     { SettingsPage::keys, placeholder<SettingsPage::keys>, keysValue },
-    { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
+    { SettingsPage::language, makeLanguages, languageValue },
     { SettingsPage::voiceCommands, placeholder<SettingsPage::voiceCommands>, voiceCommandsValue },
     { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
-    { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
+    { SettingsPage::history, makeHistory, historyValue },
     { SettingsPage::privacy, placeholder<SettingsPage::privacy>, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
     { SettingsPage::about, makeAbout, aboutValue },

@@ -1,0 +1,186 @@
+// "Delete everything…" on the history page at 100,000 rows, as a user runs it: the count and the
+// oldest capture, the real alert, its "Delete everything" pressed, the clear and the line after
+// it. The figure that matters is `longest_slice_ms`: the longest stretch the interface thread was
+// busy between two waits of its event loop (goal: under 16 ms, one frame). The reference does the
+// same reads and the same deletes with raw SQLite on the interface thread, which is what the page
+// would cost if it ran them there; its slice is its whole time.
+
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/fake/FakeDesktopSettings.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "Interface/PreferenceStore.h"
+#include "Interface/Strings.h"
+#include "Interface/ThemeStore.h"
+#include "Notes/NotesPreferences.h"
+#include "Settings/Pages/HistorySettingsPage.h"
+#include "support/AwaitTask.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QAbstractEventDispatcher>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rows = 100'000;
+
+void fill(const QString &path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db,
+                             "INSERT INTO dictation (id, text, raw_text, captured_at, "
+                             "app_name, app_bundle_id, was_rescued) VALUES (?, ?, ?, ?, "
+                             "'Mail', 'org.example.mail', 0)");
+    for (int i = 0; i < rows; ++i) {
+        const std::string text
+            = "Send the draft of the budget review to the team, number " + std::to_string(i);
+        insert.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+        insert.bind(2, text);
+        insert.bind(3, text);
+        insert.bind(4, int64_t(1'700'000'000 + i * 60));
+        insert.exec();
+        insert.reset();
+    }
+    db.exec("INSERT INTO dictation_fts(dictation_fts) VALUES('rebuild')");
+    transaction.commit();
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// The longest time the interface thread ran between two waits of its event loop.
+class SliceWatch final {
+public:
+    SliceWatch()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
+                                   [this] { m_clock.start(); });
+        m_block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            if (m_clock.isValid())
+                m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            m_clock.invalidate();
+        });
+        m_clock.start();
+    }
+    ~SliceWatch()
+    {
+        QObject::disconnect(m_awake);
+        QObject::disconnect(m_block);
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+    QMetaObject::Connection m_awake;
+    QMetaObject::Connection m_block;
+};
+
+struct Setup {
+    QTemporaryDir folder;
+    QString path = folder.filePath(u"history.sqlite"_s);
+    MemoryPreferenceStore preferences;
+    ThemeStore themes { preferences };
+    FakeDesktopSettings desktop;
+    Appearance appearance { desktop, &themes };
+    NotesPreferences notes { NotesSettingsStore(folder.path()), folder.path() };
+};
+
+void pageDeleteEverything(benchmark::State &state)
+{
+    Setup setup;
+    HistoryService history(setup.path);
+    if (!Bench::await(history.store()))
+        qFatal("The history could not be opened.");
+    // The real alert, answered the moment it is up.
+    HistorySettingsPage page(
+        setup.notes, &history,
+        [](QWidget *parent, const QString &message, const QString &detail,
+           std::function<void(bool)> answer) {
+            HistorySettingsPage::confirmWithAlert(parent, message, detail, std::move(answer));
+            QTimer::singleShot(0, parent, [parent] {
+                for (auto *box : parent->findChildren<QMessageBox *>()) {
+                    for (QAbstractButton *button : box->buttons()) {
+                        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+                            button->click();
+                    }
+                }
+            });
+        });
+    page.show();
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(setup.path);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QEventLoop loop;
+        QObject::connect(&page, &HistorySettingsPage::clearFinished, &loop, &QEventLoop::quit);
+        SliceWatch watch;
+        QTimer::singleShot(0, &page, [&page] { page.clearButton()->click(); });
+        loop.exec();
+        longest = std::max(longest, watch.longestMs());
+    }
+    state.counters["longest_slice_ms"] = longest;
+}
+BENCHMARK(pageDeleteEverything)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void referenceRawOnThisThread(benchmark::State &state)
+{
+    Setup setup;
+    {
+        HistoryStore store(setup.path);
+        Bench::await(store.open());
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(setup.path);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        SQLite::Database db(setup.path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement count(db, "SELECT COUNT(*) FROM dictation");
+        count.executeStep();
+        benchmark::DoNotOptimize(count.getColumn(0).getInt64());
+        SQLite::Statement oldest(db, "SELECT MIN(captured_at) FROM dictation");
+        oldest.executeStep();
+        benchmark::DoNotOptimize(oldest.getColumn(0).getInt64());
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        db.exec("INSERT INTO dictation_fts (dictation_fts, rowid, text, raw_text, app_name)\n"
+                "SELECT 'delete', rowid, text, raw_text, app_name FROM dictation WHERE 1 = 1");
+        db.exec("DELETE FROM dictation WHERE 1 = 1");
+        transaction.commit();
+        longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["longest_slice_ms"] = longest;
+}
+BENCHMARK(referenceRawOnThisThread)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Look::setAnimationsEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
