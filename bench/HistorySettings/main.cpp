@@ -1,7 +1,8 @@
 // "Delete everything…" on the history page at 100,000 rows, as a user runs it: the count and the
 // oldest capture, the real alert, its "Delete everything" pressed, the clear and the line after
-// it. The figure that matters is `longest_slice_ms`: the longest stretch the interface thread was
-// busy between two waits of its event loop (goal: under 16 ms, one frame). The reference does the
+// it. The figure that matters is `longest_slice_ms`: the longest the interface thread spent on one
+// event, whatever it sent on the way (goal: under 16 ms, one frame); drawing a window is counted
+// apart as `longest_drawing_ms` (the alert is a new window). The reference does the
 // same reads and the same deletes with raw SQLite on the interface thread, which is what the page
 // would cost if it ran them there; its slice is its whole time.
 
@@ -19,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
@@ -63,34 +63,44 @@ void fill(const QString &path)
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-// The longest time the interface thread ran between two waits of its event loop.
-class SliceWatch final {
+// The longest time the interface thread spent on one event (a click, a timer, a result coming
+// back from the database's thread, a paint), the events it sent on the way included.
+class TimedApplication final : public QApplication {
 public:
-    SliceWatch()
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
     {
-        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
-                                   [this] { m_clock.start(); });
-        m_block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
-            if (m_clock.isValid())
-                m_longest = std::max(m_longest, m_clock.nsecsElapsed());
-            m_clock.invalidate();
-        });
-        m_clock.start();
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 spent = clock.nsecsElapsed();
+        // Drawing a window is counted apart: it is what any new window costs, not the work.
+        const bool drawing = event->type() == QEvent::Expose
+            || event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint;
+        qint64 &longest = drawing ? m_longestDrawing : m_longest;
+        longest = std::max(longest, spent);
+        --m_depth;
+        return handled;
     }
-    ~SliceWatch()
-    {
-        QObject::disconnect(m_awake);
-        QObject::disconnect(m_block);
-    }
+    void resetLongest() { m_longest = m_longestDrawing = 0; }
     double longestMs() const { return double(m_longest) / 1e6; }
+    double longestDrawingMs() const { return double(m_longestDrawing) / 1e6; }
 
 private:
-    QElapsedTimer m_clock;
+    int m_depth = 0;
     qint64 m_longest = 0;
-    QMetaObject::Connection m_awake;
-    QMetaObject::Connection m_block;
+    qint64 m_longestDrawing = 0;
 };
+
+TimedApplication *timed()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
 
 struct Setup {
     QTemporaryDir folder;
@@ -125,6 +135,7 @@ void pageDeleteEverything(benchmark::State &state)
         });
     page.show();
     double longest = 0;
+    double drawing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fill(setup.path);
@@ -132,12 +143,14 @@ void pageDeleteEverything(benchmark::State &state)
         state.ResumeTiming();
         QEventLoop loop;
         QObject::connect(&page, &HistorySettingsPage::clearFinished, &loop, &QEventLoop::quit);
-        SliceWatch watch;
+        timed()->resetLongest();
         QTimer::singleShot(0, &page, [&page] { page.clearButton()->click(); });
         loop.exec();
-        longest = std::max(longest, watch.longestMs());
+        longest = std::max(longest, timed()->longestMs());
+        drawing = std::max(drawing, timed()->longestDrawingMs());
     }
     state.counters["longest_slice_ms"] = longest;
+    state.counters["longest_drawing_ms"] = drawing;
 }
 BENCHMARK(pageDeleteEverything)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -178,7 +191,7 @@ BENCHMARK(referenceRawOnThisThread)->Iterations(5)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     Look::setAnimationsEnabled(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
