@@ -621,6 +621,7 @@ AppModels AppContext::models() const
     }
     models.settingsWords = m_platform.permissions->words();
     models.dataFolder = m_dataFolder;
+    models.applications = installedApplications(m_platform.applications);
     return models;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Onboarding/SettingsWords.h"
+#include "Shell/InstalledApplications.h"
 
 #include <QtCore/QString>
 
@@ -51,6 +52,8 @@ struct AppModels {
     StylePreviewEngine *stylePreviews = nullptr;
     // Shows a file in the desktop's file manager; none where there is no way to.
     std::function<void(const QString &path)> revealInFileManager;
+    // The installed applications, by the identifiers the front-window detection reports.
+    InstalledApplications applications;
 };
 
 } // namespace Quillora
