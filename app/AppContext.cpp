@@ -10,6 +10,7 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Language/LanguagesModel.h"
 #include "LoginItem.h"
 #include "Notes/NotesSettings.h"
@@ -199,6 +200,7 @@ AppContext::AppContext(Options options)
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
+    , m_shortcutsModel(std::make_unique<ShortcutsModel>())
 {
     m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
     m_themes = std::make_unique<ThemeStore>(*m_preferences);
@@ -519,6 +521,8 @@ void AppContext::wire()
     path->setCanSuppress(keys->canSuppress());
     path->setListenOnlyKeys(keys->listenOnlyKeys());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
+    // A recording that begins with keys held waits for them to be let go.
+    path->setHeldKeysReader([keys] { return keys->heldKeys(); });
 
     // Once onboarding is done, the log says at every start what the desktop allows; before, the
     // permissions are still being asked for and the line would only alarm.
@@ -571,6 +575,8 @@ void AppContext::wire()
         path->tapFailed(keys->availability().reason,
                         m_platform.permissions->isAccessibilityTrusted());
     m_tapIsLive->store(live);
+    // The views see the keys once the key source has started (or said why it could not).
+    m_shortcutsModel->attach(path);
     QObject::connect(keys, &KeyEventSource::livenessChanged, keys,
                      [tapIsLive = m_tapIsLive](bool isLive) { tapIsLive->store(isLive); });
 
@@ -609,6 +615,7 @@ AppModels AppContext::models() const
     models.history = m_history.get();
     models.account = m_account.get();
     models.dictationKey = m_dictationKey.get();
+    models.shortcuts = m_shortcutsModel.get();
     models.wordsRoute = m_wordsRoute.get();
     models.style = m_styleModel.get();
     models.stylePreviews = m_stylePreviews.get();

@@ -48,6 +48,7 @@ class QuilloraSession;
 class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
+class ShortcutsModel;
 class SnippetStore;
 class TrayMenu;
 class UpdateMemoryFile;
@@ -138,6 +139,8 @@ public:
     const Platform &platform() const { return m_platform; }
     bool usesOnDeviceSpeech() const { return m_usesOnDeviceSpeech; }
     KeyPath &keyPath() const { return *m_keyPath; }
+    // What every window shows of the keys, mirrored from the key path.
+    ShortcutsModel &shortcutsModel() const { return *m_shortcutsModel; }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
@@ -236,6 +239,7 @@ private:
     std::unique_ptr<OnboardingProgressFile> m_onboarding;
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
+    std::unique_ptr<ShortcutsModel> m_shortcutsModel;
     std::shared_ptr<RecognizerModels> m_speechModels;
     std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
     std::unique_ptr<LanguagesModel> m_languages;

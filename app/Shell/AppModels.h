@@ -16,6 +16,7 @@ class HistoryService;
 class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
+class ShortcutsModel;
 class StyleModel;
 class StylePreviewEngine;
 class ThemeStore;
@@ -38,6 +39,7 @@ struct AppModels {
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
     DictationKeyLabel *dictationKey = nullptr;
+    ShortcutsModel *shortcuts = nullptr;
     // None: this build has no updater.
     UpdateController *updates = nullptr;
     // Opening at login, read live from the desktop; both none where the desktop has no such item.
