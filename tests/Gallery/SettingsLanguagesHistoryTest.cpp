@@ -258,6 +258,7 @@ TEST_F(GalleryTest, SettingsHistoryPage)
                 for (QWidget *child : stage.findChildren<QWidget *>())
                     child->setStyle(&kitStyle);
                 stage.show();
+                Tests::processPendingEvents();
                 const QImage image = render(&stage, 696);
                 save(image,
                      u"settings-history-%1-%2-%3"_s.arg(QLatin1String(state),

@@ -7,6 +7,7 @@
 #include "Interface/Strings.h"
 #include "Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
+#include "Settings/Pages/ExcludedAppList.h"
 #include "Settings/Pages/HistorySettingsPage.h"
 
 #include <QtCore/QDir>
@@ -258,6 +259,24 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
               u"Kept for 30 days \u00B7 on this computer \u00B7 the service keeps none of it"_s);
     page->keepSwitch()->click();
     EXPECT_EQ(notesFile().value(u"capturesEveryDictation"_s), QJsonValue(true));
+    Tests::processPendingEvents();
+    EXPECT_EQ(rowsNow(history), 10);
+
+    // An application added to the exclusions and one removed: saved at once, nothing deleted.
+    const QStringList before = page->exclusions()->shownIdentifiers();
+    ASSERT_FALSE(before.isEmpty());
+    page->exclusions()->setChooser([](const auto &, const QString &prompt, QWidget *) {
+        EXPECT_EQ(prompt, u"Exclude"_s);
+        return QStringList { u"org.example.Vault"_s };
+    });
+    page->exclusions()->addApp();
+    QStringList saved = notesFile().value(u"excludedBundleIDs"_s).toVariant().toStringList();
+    EXPECT_TRUE(saved.contains(u"org.example.Vault"_s));
+    EXPECT_EQ(saved.size(), before.size() + 1);
+    page->exclusions()->removeButton(before.first())->click();
+    saved = notesFile().value(u"excludedBundleIDs"_s).toVariant().toStringList();
+    EXPECT_FALSE(saved.contains(before.first()));
+    EXPECT_EQ(saved.size(), before.size());
     Tests::processPendingEvents();
     EXPECT_EQ(rowsNow(history), 10);
 

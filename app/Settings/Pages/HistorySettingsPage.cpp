@@ -12,6 +12,7 @@
 #include "Kit/Style/KitStyle.h"
 #include "Kit/Style/Tokens.h"
 #include "Notes/NotesPreferences.h"
+#include "Settings/Pages/ExcludedAppList.h"
 #include "Settings/SettingsIndexView.h"
 
 #include <QtCore/QPointer>
@@ -59,7 +60,8 @@ TokenLabel *quiet(const QString &text)
 } // namespace
 
 HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryService *history,
-                                         Confirm confirm, QWidget *parent)
+                                         Confirm confirm, InstalledApplications applications,
+                                         QWidget *parent)
     : SettingsPageView(SettingsPage::history, parent)
     , m_preferences(preferences)
     , m_history(history)
@@ -96,14 +98,14 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     QVBoxLayout *excluded = block(page, u"Excluded apps"_s);
     excluded->addLayout(note(quiet(u"Nothing said while these apps are in front is recorded. "
                                    u"1Password, Bitwarden and the rest are already here."_s)));
-    // The editor of the list is a shared piece that is not in this build yet; until it is, the
-    // list keeps its defaults and whatever notes.json holds.
-    m_exclusions = new QWidget;
-    auto *placeholder = new QVBoxLayout(m_exclusions);
-    placeholder->setContentsMargins(0, 0, 0, 0);
-    auto *pending = quiet(u"The list of excluded apps can't be edited here yet. It still applies: "
-                          u"the apps already on it are never recorded."_s);
-    placeholder->addLayout(note(pending));
+    ExcludedAppList::Binding binding;
+    binding.get = [this] { return m_preferences.settings().excludedBundleIDs; };
+    binding.set = [this](const QSet<QString> &identifiers) {
+        NotesSettings settings = m_preferences.settings();
+        settings.excludedBundleIDs = identifiers;
+        m_preferences.setSettings(settings);
+    };
+    m_exclusions = new ExcludedAppList(std::move(binding), std::move(applications), u"Exclude"_s);
     excluded->addWidget(m_exclusions);
 
     // Retention.
@@ -163,6 +165,9 @@ void HistorySettingsPage::refresh()
         m_retention[i]->setChecked(RetentionPolicies::allCases[size_t(i)] == settings.retention);
     }
     m_footer->setText(HistoryCopy::footer(settings.retention));
+    const QStringList &shown = m_exclusions->shownIdentifiers();
+    if (QSet<QString>(shown.begin(), shown.end()) != settings.excludedBundleIDs)
+        m_exclusions->refresh();
 }
 
 QString HistorySettingsPage::clearedLine(qint64 count)

@@ -3,6 +3,7 @@
 #include "Base/Coroutines.h"
 #include "Kit/Rules.h"
 #include "Settings/SettingsPageView.h"
+#include "Shell/InstalledApplications.h"
 
 #include <QCoro/QCoroTask>
 
@@ -16,6 +17,7 @@ class QVBoxLayout;
 
 namespace Quillora {
 
+class ExcludedAppList;
 class HistoryService;
 class NotesPreferences;
 class TextButton;
@@ -33,9 +35,11 @@ public:
                                        const QString &detail, std::function<void(bool)> answer)>;
 
     // `history`: none or a database that cannot be opened leaves "Delete everything…" doing
-    // nothing. `confirm`: none asks with the standard alert (confirmWithAlert).
+    // nothing. `confirm`: none asks with the standard alert (confirmWithAlert). `applications`
+    // names the excluded applications and offers the installed ones.
     HistorySettingsPage(NotesPreferences &preferences, HistoryService *history,
-                        Confirm confirm = {}, QWidget *parent = nullptr);
+                        Confirm confirm = {}, InstalledApplications applications = {},
+                        QWidget *parent = nullptr);
     ~HistorySettingsPage() override;
 
     // The standard alert, window-modal and answered without a nested event loop.
@@ -53,8 +57,8 @@ public:
     TextButton *clearButton() const { return m_clear; }
     // The line under the button after the latest attempt; hidden before it.
     QLabel *resultLabel() const { return m_result; }
-    // The block that edits the excluded applications.
-    QWidget *exclusionsBlock() const { return m_exclusions; }
+    // The editor of the excluded applications.
+    ExcludedAppList *exclusions() const { return m_exclusions; }
     // While "Delete everything…" is reading, asking or clearing.
     bool isClearing() const { return m_clearing; }
 
@@ -78,7 +82,7 @@ private:
     TokenLabel *m_footer;
     TextButton *m_clear;
     TokenLabel *m_result;
-    QWidget *m_exclusions = nullptr;
+    ExcludedAppList *m_exclusions = nullptr;
     bool m_clearing = false;
     Lifetime m_lifetime;
 };
