@@ -159,6 +159,24 @@ TEST_F(LanguagesPage, EveryChoiceIsInTheFileAtOnce)
     EXPECT_EQ(view.listTitle()->text(), u"Auto chooses between these"_s);
 }
 
+// An output language that is offered nowhere (not ticked, not a common written one) has no
+// option, yet the caveat still names it; "Same as spoken" is always there.
+TEST_F(LanguagesPage, AnOutputLanguageWithoutAnOptionIsStillNamed)
+{
+    auto model = makeModel();
+    LanguageSettings settings = model->settings();
+    const SpokenLanguage icelandic(u"is-IS"_s);
+    settings.setOutput(icelandic);
+    model->setSettings(settings);
+    LanguagesSettingsView view(*model, system);
+    EXPECT_EQ(view.writeInPicker()->findData(u"is-IS"_s), -1);
+    EXPECT_EQ(view.writeInPicker()->itemText(0), u"Same as spoken"_s);
+    EXPECT_EQ(view.writeInPicker()->count(), 1 + SpokenLanguage::commonWritten().size());
+    EXPECT_EQ(view.caveatLabel()->text(), LanguageCopy::translationCaveat(icelandic.displayName()));
+    choose(view.writeInPicker(), QString());
+    EXPECT_EQ(model->settings().output(), std::nullopt);
+}
+
 // language.json cannot be written: the page says so with the reason, the choice stays for the
 // run, and a later save that works clears the line.
 TEST_F(LanguagesPage, AnUnwritableFileIsSaidAndTheChoiceKept)

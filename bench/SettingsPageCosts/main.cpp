@@ -1,3 +1,7 @@
+// The languages page (21 languages, as with the service transcribing) and the history page, each
+// made, laid out and drawn, beside a column of as many plain check boxes and labels (goal: under
+// 100 ms each).
+//
 // "Delete everything…" on the history page at 100,000 rows, as a user runs it: the count and the
 // oldest capture, the real alert, its "Delete everything" pressed, the clear and the line after
 // it. The figure that matters is `longest_slice_ms`: the longest the interface thread spent on one
@@ -6,6 +10,7 @@
 // same reads and the same deletes with raw SQLite on the interface thread, which is what the page
 // would cost if it ran them there; its slice is its whole time.
 
+#include "Base/Clock.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/fake/FakeDesktopSettings.h"
@@ -15,7 +20,9 @@
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "Notes/NotesPreferences.h"
+#include "Language/LanguagesModel.h"
 #include "Settings/Pages/HistorySettingsPage.h"
+#include "Settings/Pages/LanguagesSettingsPage.h"
 #include "support/AwaitTask.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +33,9 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -185,6 +195,75 @@ void referenceRawOnThisThread(benchmark::State &state)
     state.counters["longest_slice_ms"] = longest;
 }
 BENCHMARK(referenceRawOnThisThread)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void drawn(QWidget &widget)
+{
+    widget.resize(widget.sizeHint().expandedTo(QSize(640, 400)));
+    if (widget.layout())
+        widget.layout()->activate();
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    widget.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// Every language it is asked about is heard at once, as with the service transcribing.
+class HearsAll final : public SpeechModelSource {
+public:
+    bool hasRecognizer(const QString &) const override { return true; }
+    bool supportsOnDevice(const QString &) const override { return true; }
+    void requestDownload(const QString &) override { }
+};
+
+void languagesPage(benchmark::State &state)
+{
+    Setup setup;
+    QStringList tags;
+    for (const SpokenLanguage &language : SpokenLanguage::commonWritten())
+        tags << language.identifier();
+    auto heard = std::make_shared<HearsAll>();
+    LanguagesModelEnvironment environment;
+    environment.directory = setup.folder.path();
+    environment.system = SpokenLanguage(u"en-US"_s);
+    environment.speech = heard;
+    environment.supportedTags = [tags] { return tags; };
+    environment.clock = Clock::system();
+    LanguagesModel model(std::move(environment));
+    while (model.isChecking())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        LanguagesSettingsPage page(model, SpokenLanguage(u"en-US"_s), nullptr);
+        drawn(page);
+    }
+}
+BENCHMARK(languagesPage)->Unit(benchmark::kMillisecond);
+
+void historyPage(benchmark::State &state)
+{
+    Setup setup;
+    HistoryService history(setup.path);
+    for (auto _ : state) {
+        HistorySettingsPage page(setup.notes, &history);
+        drawn(page);
+    }
+}
+BENCHMARK(historyPage)->Unit(benchmark::kMillisecond);
+
+void referencePlainColumn(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        for (int i = 0; i < 21; ++i) {
+            auto *row = new QHBoxLayout;
+            row->addWidget(new QCheckBox);
+            row->addWidget(new QLabel(u"English (United States)"_s));
+            row->addWidget(new QLabel(u"English (United States)"_s));
+            layout->addLayout(row);
+        }
+        drawn(column);
+    }
+}
+BENCHMARK(referencePlainColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
