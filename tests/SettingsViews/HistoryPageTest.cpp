@@ -7,7 +7,9 @@
 #include "Interface/Strings.h"
 #include "Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
+#include "Registry/SettingsPages.h"
 #include "Settings/Pages/ExcludedAppList.h"
+#include "Shell/AppModels.h"
 #include "Settings/Pages/HistorySettingsPage.h"
 
 #include <QtCore/QDir>
@@ -251,13 +253,19 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
     EXPECT_EQ(page->footerLabel()->text(),
               u"Kept forever \u00B7 on this computer \u00B7 the service keeps none of it"_s);
 
+    // The index row follows: the retention, or "Off".
+    AppModels models;
+    models.notesPreferences = &preferences;
+    EXPECT_EQ(SettingsPages::value(SettingsPage::history, models)->text, u"Keep forever"_s);
     page->keepSwitch()->click();
     EXPECT_EQ(notesFile().value(u"capturesEveryDictation"_s), QJsonValue(false));
+    EXPECT_EQ(SettingsPages::value(SettingsPage::history, models)->text, u"Off"_s);
     page->retentionChoices()[1]->click();
     EXPECT_EQ(notesFile().value(u"retention"_s).toString(), u"days30"_s);
     EXPECT_EQ(page->footerLabel()->text(),
               u"Kept for 30 days \u00B7 on this computer \u00B7 the service keeps none of it"_s);
     page->keepSwitch()->click();
+    EXPECT_EQ(SettingsPages::value(SettingsPage::history, models)->text, u"Keep for 30 days"_s);
     EXPECT_EQ(notesFile().value(u"capturesEveryDictation"_s), QJsonValue(true));
     Tests::processPendingEvents();
     EXPECT_EQ(rowsNow(history), 10);
