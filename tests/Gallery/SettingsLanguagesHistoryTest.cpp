@@ -10,6 +10,8 @@
 #include "Language/LanguageCopy.h"
 #include "Language/LanguagesModel.h"
 #include "Notes/NotesPreferences.h"
+#include "Onboarding/Readiness.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Settings/Pages/HistorySettingsPage.h"
 #include "Settings/Pages/LanguagesSettingsPage.h"
 
@@ -139,7 +141,13 @@ TEST_F(GalleryTest, SettingsLanguagesPage)
                 LanguagesModel model(std::move(environment));
                 ASSERT_TRUE(Tests::processEventsUntil([&] { return !model.isChecking(); }));
                 state.arrange(model, folder, *clock);
-                auto *page = new LanguagesSettingsPage(model, english, nullptr);
+                // The first state shows the Formatting card below the languages.
+                ReadinessStore readiness(FakeReadinessProbe::allGranted(),
+                                         OnboardingProgressFile(dir.path()), true, Clock::system());
+                const bool withFormatting = std::string_view(state.name) == "auto";
+                auto *page = new LanguagesSettingsPage(model, english,
+                                                       withFormatting ? &readiness : nullptr);
+                EXPECT_EQ(page->listsSwitch() != nullptr, withFormatting);
                 LanguagesSettingsView *view = page->view();
                 if (!state.find.isEmpty())
                     view->findField()->setText(state.find);

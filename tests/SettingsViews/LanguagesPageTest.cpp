@@ -6,6 +6,8 @@
 #include "Kit/Style/Tokens.h"
 #include "Language/LanguageCopy.h"
 #include "Language/LanguagesModel.h"
+#include "Onboarding/Readiness.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Settings/Pages/LanguagesSettingsPage.h"
 
 #include <QtCore/QDir>
@@ -379,6 +381,24 @@ TEST_F(LanguagesPage, ATickedLanguageThatIsGoneCanBeUnticked)
     EXPECT_EQ(file().value(u"candidates"_s).toVariant().toStringList(), QStringList { u"en-US"_s });
     // Ticking it again is refused: it is not ready.
     EXPECT_EQ(names(view), (QStringList { u"en-US"_s, u"en-GB"_s }));
+}
+
+// The list-formatting switch shows the flag and saves it with the onboarding progress at once.
+TEST_F(LanguagesPage, TheListsSwitchSavesAtOnce)
+{
+    auto model = makeModel();
+    ReadinessStore readiness(FakeReadinessProbe::allGranted(), OnboardingProgressFile(directory()),
+                             true, Clock::system());
+    LanguagesSettingsPage page(*model, system, &readiness);
+    ASSERT_NE(page.listsSwitch(), nullptr);
+    EXPECT_EQ(page.listsSwitch()->isChecked(), readiness.progress().formatsStructure);
+    const bool before = page.listsSwitch()->isChecked();
+    page.listsSwitch()->click();
+    EXPECT_EQ(readiness.progress().formatsStructure, !before);
+    QFile json(directory() + u"/onboarding.json"_s);
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(json.readAll()).object().value(u"formatsStructure"_s),
+              QJsonValue(!before));
 }
 
 // The page shows the card and the list-formatting switch; showing it asks the model to look
