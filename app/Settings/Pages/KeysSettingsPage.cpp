@@ -131,7 +131,8 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
     column->setSpacing(32 - 8 - 13);
 
     auto *noticeLayout = new QVBoxLayout(m_noticeCard);
-    noticeLayout->setContentsMargins(m_noticeCard->shadowRoom());
+    // The ground keeps its shadow's room as its own contents margins.
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
     noticeLayout->setSpacing(0);
     noticeLayout->addWidget(m_noticeRows);
     auto *rows = new QVBoxLayout(m_noticeRows);
@@ -140,7 +141,7 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
     column->addWidget(m_noticeCard);
 
     auto *keys = new QVBoxLayout(m_keysCard);
-    keys->setContentsMargins(m_keysCard->shadowRoom());
+    keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(0);
     // Fix this and Open Accessibility land on the permissions page, focused on what is missing.
     if (!services.openSettings) {
