@@ -1,3 +1,4 @@
+#include "DesktopSession.h"
 #include "XTargetWindow.h"
 
 #include "Base/Clock.h"
@@ -447,14 +448,34 @@ TEST_F(KeysOnTheDesktop, AnUnwritableBindingsFileStillArmsTheKeyForTheRun)
 }
 
 // The recorder's messages reach assistive technology as the well's changed description (Qt has no
-// announcement event).
+// announcement event). Qt's accessibility bridge only works with an accessibility bus present when
+// the program starts, so the test runs again as a child of a session that has one.
 TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenThroughTheWellsDescription)
 {
+    if (qEnvironmentVariableIsEmpty("QUILLORA_KEYS_ON_ACCESSIBILITY_BUS")) {
+        Tests::DesktopSession session;
+        const QString why = session.startAccessibilityBus();
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        QProcessEnvironment environment = session.environment();
+        environment.insert(u"QUILLORA_KEYS_ON_ACCESSIBILITY_BUS"_s, u"1"_s);
+        environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"DISPLAY"_s, QString::fromLocal8Bit(display));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { u"--gtest_filter=KeysOnTheDesktop.TheRecordersMessagesAre*"_s });
+        ASSERT_TRUE(child.waitForFinished(90000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[       OK ]")) << output.toStdString();
+        EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();
+        return;
+    }
     startKeys(folder.path());
     showRoom();
-    QAccessible::setActive(true);
-    if (!QAccessible::isActive())
-        GTEST_SKIP() << "no accessibility bridge on this display";
+    ASSERT_TRUE(QAccessible::isActive()) << "the accessibility bridge is not on";
     static QStringList spoken;
     spoken.clear();
     QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
@@ -470,10 +491,12 @@ TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenThroughTheWellsDescription
     press(rightControl, true);
     press(rightControl, false);
     ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }));
+    const QString verdict = ptt->messageLabel()->text();
     press(escape, true);
     press(escape, false);
     ASSERT_GE(spoken.size(), 2);
     EXPECT_EQ(spoken[0], u"Press the keys"_s);
-    EXPECT_TRUE(spoken[1].contains(u"right Ctrl"_s)) << spoken[1].toStdString();
+    // The verdict the row shows is the one spoken.
+    EXPECT_EQ(spoken[1], verdict);
     EXPECT_EQ(ptt->well()->accessibleDescription(), spoken.last());
 }
