@@ -54,12 +54,15 @@
 #include "Updates/Version.h"
 #include "WordsRoom/WordsRoute.h"
 #include "FileManagerReveal.h"
+#include "Audio/CueSound.h"
+#include "Notes/NotesPreferences.h"
 #include "InstalledApps.h"
 #include "Interface/Strings.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QSysInfo>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QMenu>
@@ -198,6 +201,8 @@ AppContext::AppContext(Options options)
     , m_commands(std::make_unique<CommandPreferences>(CommandSettingsStore(m_dataFolder)))
     , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
+    , m_notesPreferences(
+          std::make_unique<NotesPreferences>(NotesSettingsStore(m_dataFolder), QDir::homePath()))
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
     , m_shortcutsModel(std::make_unique<ShortcutsModel>())
@@ -628,6 +633,21 @@ AppModels AppContext::models() const
     }
     models.settingsWords = m_platform.permissions->words();
     models.dataFolder = m_dataFolder;
+    models.applications = installedApplications(m_platform.applications);
+    models.notesPreferences = m_notesPreferences.get();
+    models.environment = m_environment;
+    if (std::shared_ptr<AudioInput> input = m_platform.audioInput)
+        models.inputDevices = [input] { return input->devices(); };
+    if (std::shared_ptr<SoundPlayer> sounds = m_platform.sounds) {
+        // The very player and volumes a dictation's start and stop use.
+        models.previewCue = [sounds, clock = m_clock](CueLoudness loudness) {
+            const float volume = CueSound::volume(loudness);
+            sounds->play(CueSound::rising(), volume);
+            clock->schedule(CueSound::previewGap, nullptr,
+                            [sounds, volume] { sounds->play(CueSound::falling(), volume); });
+        };
+    }
+    models.onboardingProgressChanged = [this] { onboardingProgressChanged(); };
     return models;
 }
 
@@ -795,7 +815,7 @@ void AppContext::wireReadiness()
         { [tapIsLive = m_tapIsLive] { return tapIsLive->load(); }, {} });
 }
 
-void AppContext::onboardingProgressChanged()
+void AppContext::onboardingProgressChanged() const
 {
     trackPillVisibility();
 }
@@ -806,7 +826,7 @@ void AppContext::trackBlocked()
         m_pill->setBlocked(!m_readiness->readiness().blocking().empty());
 }
 
-void AppContext::trackPillVisibility()
+void AppContext::trackPillVisibility() const
 {
     if (!m_pill)
         return;
