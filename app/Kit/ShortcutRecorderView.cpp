@@ -714,7 +714,13 @@ void ShortcutRecorderView::refreshSuggestions()
     for (QAbstractButton *button : m_suggestionButtons)
         shown.append(button->objectName());
     if (ids != shown) {
-        qDeleteAll(m_suggestionButtons);
+        // The clicked suggestion may be what changed them: the old buttons go once control is
+        // back.
+        for (QAbstractButton *button : std::as_const(m_suggestionButtons)) {
+            m_suggestionsLayout->removeWidget(button);
+            button->hide();
+            button->deleteLater();
+        }
         m_suggestionButtons.clear();
         for (const ShortcutSuggestion &offer : offers) {
             auto *button = new QPushButton;

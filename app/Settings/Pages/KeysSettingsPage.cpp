@@ -145,10 +145,11 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
     keys->setSpacing(0);
     // Fix this and Open Accessibility land on the permissions page, focused on what is missing.
     if (!services.openSettings) {
-        services.openSettings = [this](Requirement requirement) {
-            if (m_store)
-                m_store->setFocusedRequirement(requirement);
-            Q_EMIT openRequested(SettingsPage::permissions);
+        services.openSettings = [self = QPointer<KeysSettingsPage>(this)](Requirement requirement) {
+            if (self && self->m_store)
+                self->m_store->setFocusedRequirement(requirement);
+            if (self)
+                Q_EMIT self->openRequested(SettingsPage::permissions);
         };
     }
     for (ShortcutAction action : allShortcutActions) {
@@ -210,7 +211,11 @@ void KeysSettingsPage::rebuildNotices()
     m_noticeButtons.clear();
     auto *rows = static_cast<QVBoxLayout *>(m_noticeRows->layout());
     while (QLayoutItem *item = rows->takeAt(0)) {
-        delete item->widget();
+        // A row's own button may be what asked for this rebuild: it goes once control is back.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     bool first = true;
@@ -253,9 +258,13 @@ void KeysSettingsPage::rebuildNotices()
 void KeysSettingsPage::takeNotice(const KeyNotice &notice)
 {
     if (notice.kind == KeyNotice::Kind::fault && notice.requirement) {
+        // Focusing a requirement may already take the room to the permissions page and away
+        // from this one.
+        const QPointer<KeysSettingsPage> self(this);
         if (m_store)
             m_store->setFocusedRequirement(*notice.requirement);
-        Q_EMIT openRequested(SettingsPage::permissions);
+        if (self)
+            Q_EMIT openRequested(SettingsPage::permissions);
         return;
     }
     if (notice.kind == KeyNotice::Kind::offer && notice.offer) {
