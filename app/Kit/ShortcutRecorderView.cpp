@@ -694,8 +694,9 @@ void ShortcutRecorderView::refreshWell()
     const QString hint = m_recorder && shortcutActionGesture(m_action) == ShortcutGesture::hold
         ? u"Press Return, then press the keys you want and hold them for a moment."_s
         : u"Press Return, then press the keys you want."_s;
-    if (m_well->toolTip() != hint)
-        m_well->setToolTip(hint);
+    // Assistive technology reads the "what's this" text as the control's help.
+    if (m_well->whatsThis() != hint)
+        m_well->setWhatsThis(hint);
 }
 
 void ShortcutRecorderView::refreshSuggestions()

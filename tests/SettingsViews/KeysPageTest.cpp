@@ -480,3 +480,20 @@ TEST_F(KeysPage, TheIndexRowShowsThePushToTalkKey)
     EXPECT_EQ(SettingsPages::value(SettingsPage::keys, models),
               (SettingsValue { u"No key"_s, true }));
 }
+
+// The well is one control for assistive technology: its name says the keys, its help how to
+// record.
+TEST_F(KeysPage, TheWellNamesItsKeysForAssistiveTechnology)
+{
+    ShortcutRecorderView ptt(model, ShortcutAction::pushToTalk, true);
+    EXPECT_EQ(ptt.well()->accessibleName(), u"Push to talk shortcut, currently AltGr"_s);
+    EXPECT_EQ(ptt.well()->whatsThis(), u"Press Return, then press the keys you want."_s);
+    ShortcutRecorderView hands(model, ShortcutAction::handsFree, true);
+    EXPECT_EQ(hands.well()->accessibleName(),
+              u"Hands-free shortcut, currently "_s
+                  + model.bindings().glyph(ShortcutAction::handsFree));
+    ptt.toggle();
+    EXPECT_EQ(ptt.well()->whatsThis(),
+              u"Press Return, then press the keys you want and hold them for a moment."_s);
+    ptt.toggle();
+}
