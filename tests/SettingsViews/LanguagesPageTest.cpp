@@ -17,6 +17,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -408,10 +409,17 @@ TEST_F(LanguagesPage, ShowingThePageProbesAgain)
     auto model = makeModel();
     LanguagesSettingsPage page(*model, system, nullptr);
     EXPECT_EQ(page.listsSwitch(), nullptr);
-    speech->onDevice.insert(u"fr-FR"_s);
+    // The pickers keep their items while what they offer stays the same, so a list the user has
+    // open is not pulled away by a probe.
+    QSignalSpy rebuilt(page.view()->listenInPicker()->model(), &QAbstractItemModel::rowsRemoved);
+    {
+        QMutexLocker lock(&speech->mutex);
+        speech->onDevice.insert(u"fr-FR"_s);
+    }
     page.show();
     ASSERT_TRUE(Tests::processEventsUntil([&] {
         return model->availability(SpokenLanguage(u"fr-FR"_s)) == LanguageAvailability::ready;
     }));
     EXPECT_TRUE(names(*page.view()).contains(u"fr-FR"_s));
+    EXPECT_EQ(rebuilt.count(), 0);
 }

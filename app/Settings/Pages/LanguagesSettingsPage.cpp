@@ -363,28 +363,44 @@ void LanguagesSettingsView::refresh()
     refreshRows();
 }
 
+namespace {
+
+// Fills a picker with `options` (text and tag) and shows `current`, or nothing when it is not
+// among them. Options that did not change are left alone, so an open list stays open when the
+// model announces something else.
+void fill(QComboBox *picker, const QList<std::pair<QString, QString>> &options,
+          const QString &current)
+{
+    const QSignalBlocker quiet(picker);
+    bool same = picker->count() == options.size();
+    for (int i = 0; same && i < picker->count(); ++i)
+        same = picker->itemText(i) == options[i].first
+            && picker->itemData(i).toString() == options[i].second;
+    if (!same) {
+        picker->clear();
+        for (const auto &[text, tag] : options)
+            picker->addItem(text, tag);
+    }
+    picker->setCurrentIndex(picker->findData(current));
+}
+
+} // namespace
+
 void LanguagesSettingsView::refreshPickers()
 {
     const LanguageSettings &settings = m_languages->settings();
-    {
-        const QSignalBlocker quiet(m_listenIn);
-        m_listenIn->clear();
-        m_listenIn->addItem(LanguageCopy::autoOption, QString());
-        for (const SpokenLanguage &language : m_languages->pinnable())
-            m_listenIn->addItem(language.displayName(), language.identifier());
-        const std::optional<SpokenLanguage> &pinned = settings.selection().pinned();
-        m_listenIn->setCurrentIndex(pinned ? m_listenIn->findData(pinned->identifier()) : 0);
-    }
-    {
-        const QSignalBlocker quiet(m_writeIn);
-        m_writeIn->clear();
-        m_writeIn->addItem(LanguageCopy::sameAsSpoken, QString());
-        for (const SpokenLanguage &language : m_languages->writable())
-            m_writeIn->addItem(language.displayName(), language.identifier());
-        // An output language that is not offered shows no option; the caveat still names it.
-        const std::optional<SpokenLanguage> &output = settings.output();
-        m_writeIn->setCurrentIndex(output ? m_writeIn->findData(output->identifier()) : 0);
-    }
+    QList<std::pair<QString, QString>> listen { { LanguageCopy::autoOption, QString() } };
+    for (const SpokenLanguage &language : m_languages->pinnable())
+        listen.append({ language.displayName(), language.identifier() });
+    const std::optional<SpokenLanguage> &pinned = settings.selection().pinned();
+    fill(m_listenIn, listen, pinned ? pinned->identifier() : QString());
+
+    QList<std::pair<QString, QString>> write { { LanguageCopy::sameAsSpoken, QString() } };
+    for (const SpokenLanguage &language : m_languages->writable())
+        write.append({ language.displayName(), language.identifier() });
+    // An output language that is not offered shows no option; the caveat still names it.
+    const std::optional<SpokenLanguage> &output = settings.output();
+    fill(m_writeIn, write, output ? output->identifier() : QString());
 }
 
 TokenLabel *LanguagesSettingsView::line(const QString &text, bool lead)
