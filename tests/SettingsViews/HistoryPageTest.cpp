@@ -336,6 +336,15 @@ TEST_F(HistorySettings, TheAlertAsksAndOnlyItsFirstButtonDeletes)
         EXPECT_EQ(rowsNow(history), confirm ? 0 : 2);
         EXPECT_EQ(page->resultLabel()->text(), confirm ? u"2 entries deleted."_s : QString());
     }
+
+    // Leaving the page while its alert is up takes the alert with it and deletes nothing.
+    fill(history, 4);
+    page->clearButton()->click();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return alert() != nullptr; }));
+    page.reset();
+    Tests::processPendingEvents();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(rowsNow(history), 4);
 }
 
 // Leaving the page while its clear runs is safe, and the clear still ends.
