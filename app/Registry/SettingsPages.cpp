@@ -11,6 +11,7 @@
 #include "Settings/Pages/AboutSettingsPage.h"
 #include "Settings/Pages/AccountSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
+#include "Settings/Pages/NotesSettingsPage.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
@@ -72,6 +73,16 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
 SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
 {
     return new DataAndPrivacySettingsPage(parent);
+}
+
+SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::notes, parent);
+    NotesSettingsPage::Actions actions;
+    actions.adoptFolder = models.adoptNotesFolder;
+    actions.reveal = models.revealInFileManager;
+    return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
 }
 
 // The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
@@ -166,7 +177,7 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::keys, placeholder<SettingsPage::keys>, keysValue },
     { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
     { SettingsPage::voiceCommands, placeholder<SettingsPage::voiceCommands>, voiceCommandsValue },
-    { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
+    { SettingsPage::notes, makeNotes, notesValue },
     { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
     { SettingsPage::privacy, placeholder<SettingsPage::privacy>, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },

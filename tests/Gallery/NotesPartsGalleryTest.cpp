@@ -2,7 +2,14 @@
 #include "ViewChecks.h"
 
 #include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Notes/NotesPreferences.h"
 #include "Settings/Pages/ExcludedAppList.h"
+#include "Settings/Pages/NotesSettingsPage.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QCheckBox>
 
 #include <QtWidgets/QLabel>
 
@@ -87,6 +94,90 @@ TEST_F(NotesPartsGallery, ExcludedAppList)
                 }
                 EXPECT_EQ(list->shownName(u"org.example.Uninstalled"_s),
                           u"org.example.Uninstalled"_s);
+            }
+        }
+    }
+}
+
+// The notes page in each folder state it words differently: ready with notes, a synced folder, a
+// missing folder, a disk that is not connected, a file in place of the folder, and a settings
+// file that could not be written; with its numbers: a 56-point folder row with its 28-point
+// status bar in the right colour, 24 points between the blocks, at most 600 wide.
+TEST_F(NotesPartsGallery, NotesSettingsPage)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString ready = temp.path() + u"/Documents/Quillora Notes"_s;
+    QDir().mkpath(ready);
+    for (int i = 0; i < 12; ++i) {
+        QFile note(ready + u"/%1.md"_s.arg(i));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    }
+    const QString synced = temp.path() + u"/Dropbox/Notes"_s;
+    QDir().mkpath(synced);
+    const QString file = temp.path() + u"/notes.txt"_s;
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        const char *name;
+        QString root;
+        NotesFolderState state;
+        bool failedSave;
+    } states[] = {
+        { "ready", ready, NotesFolderState::ready, false },
+        { "synced", synced, NotesFolderState::ready, false },
+        { "missing", temp.path() + u"/Gone"_s, NotesFolderState::missing, false },
+        { "unmounted", u"/media/nobody/Stick/Notes"_s, NotesFolderState::volumeNotMounted, false },
+        { "file", file, NotesFolderState::notAFolder, false },
+        { "save-error", ready, NotesFolderState::ready, true },
+    };
+    for (const auto &state : states) {
+        const QString settings = temp.path() + u"/settings-"_s + QLatin1StringView(state.name);
+        NotesPreferences preferences { NotesSettingsStore(settings), temp.path() };
+        ASSERT_TRUE(preferences.setRoot(state.root));
+        ASSERT_EQ(preferences.folderState(), state.state) << state.name;
+        if (state.failedSave) {
+            ASSERT_TRUE(QDir(settings).removeRecursively());
+            QFile(settings).open(QIODevice::WriteOnly);
+            NotesSettings next = preferences.settings();
+            next.formatsAsYouType = false;
+            preferences.setSettings(next);
+            ASSERT_TRUE(preferences.lastWriteError().has_value());
+        }
+        for (InterfaceLocale locale : locales) {
+            Strings::use(locale);
+            for (bool paper : { true, false }) {
+                setPaper(paper);
+                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+                auto *page = new NotesSettingsPage(preferences, {});
+                Stage stage(page);
+                stage.show();
+                const QImage image = render(&stage, 640);
+                save(image,
+                     u"notes-settings-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
+                                                      QLatin1StringView(lookName(paper)),
+                                                      localeName(locale)));
+                expectNone(viewFaults(&stage, image));
+                EXPECT_EQ(page->folderRow()->height(), 56);
+                EXPECT_LE(page->width(), 600);
+                EXPECT_EQ(page->statusBar()->height(), 28);
+                const QColor bar
+                    = image.pixelColor(page->statusBar()->mapTo(&stage, QPoint(0, 14)));
+                const QColor card
+                    = image.pixelColor(page->statusBar()->mapTo(&stage, QPoint(6, 14)));
+                EXPECT_TRUE(near(bar, over(page->statusColor(), card), 6));
+                EXPECT_EQ(page->statusColor(),
+                          Look::color(state.state == NotesFolderState::ready
+                                          ? style::surface().ruleActive
+                                          : style::surface().fault));
+                EXPECT_EQ(page->errorLine()->isVisible(), state.failedSave);
+                EXPECT_EQ(page->troubleTitle()->isVisible(),
+                          state.state != NotesFolderState::ready);
+                const QWidget *writing = page->formatSwitch();
+                EXPECT_GE(writing->mapTo(page, QPoint()).y(),
+                          page->errorLine()->isVisible()
+                              ? page->errorLine()->mapTo(page, QPoint()).y()
+                              : 0);
+                stage.hide();
             }
         }
     }
