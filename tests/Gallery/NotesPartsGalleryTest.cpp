@@ -3,18 +3,26 @@
 
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
+#include "Notebook/NoteSearch.h"
+#include "Notebook/QuickOpenModel.h"
+#include "Notebook/QuickOpenPalette.h"
+#include "Notes/NoteStore.h"
 #include "Notes/NotesPreferences.h"
+#include "support/RunTask.h"
 #include "Settings/Pages/ExcludedAppList.h"
 #include "Settings/Pages/NotesSettingsPage.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 
 #include <QtWidgets/QLabel>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -178,6 +186,107 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
                               ? page->errorLine()->mapTo(page, QPoint()).y()
                               : 0);
                 stage.hide();
+            }
+        }
+    }
+}
+
+namespace {
+
+// A room-sized ground for the palette to stand over.
+class Room final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Look::color(style::surface().pageGround));
+        p.setPen(Look::color(style::surface().textBody));
+        p.drawText(QRect(24, 24, 400, 40), Qt::AlignLeft, u"Behind the palette"_s);
+    }
+};
+
+} // namespace
+
+// The quick-open palette listing the newest notes, with search hits (matches in the primary
+// colour), and with a search that finds nothing; its numbers: the panel 560 wide, centred, 96
+// below the top, a 48-point field, the list at most 448 high, the backdrop black at 28 %.
+TEST_F(NotesPartsGallery, QuickOpenPalette)
+{
+    auto clock = std::make_shared<ManualClock>();
+    NoteSearch search(std::nullopt);
+    runTask(search.ready());
+    QList<NoteRecord> notes;
+    const QStringList bodies { u"Tea with Ana on Friday, bring the green tea"_s,
+                               u"Plans for the garden: beans, peas and a pear tree"_s,
+                               u"Reading list for the winter"_s,
+                               u"Call the plumber about the kitchen tap"_s,
+                               u"Draft of the talk on field recordings"_s,
+                               u"Recipe: lemon cake with a thin icing"_s,
+                               u"Notes from the design review"_s,
+                               u"Ideas for the holiday in the north"_s,
+                               u"Shopping: tea, rice, oil, soap"_s,
+                               u"Questions for the landlord"_s,
+                               u"Books lent to friends"_s,
+                               u"Birthday presents"_s,
+                               u"Old note about nothing much"_s,
+                               u"Another old one"_s };
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        NoteRecord note;
+        note.relativePath = u"note-%1.md"_s.arg(i);
+        note.id = NoteStore::stableID(note.relativePath);
+        note.title = bodies[i].section(u' ', 0, 2);
+        note.body = u"# "_s + note.title + u"\n"_s + bodies[i] + u"\n"_s;
+        note.modified = clock->now().addSecs(-600 * i);
+        note.created = note.modified;
+        notes.append(note);
+        runTask(search.upsert(note));
+    }
+    QuickOpenModel model(search, notes, clock);
+    const struct {
+        const char *name;
+        QString query;
+    } states[] = { { "recent", {} }, { "hits", u"tea"_s }, { "nothing", u"nowhere"_s } };
+    for (InterfaceLocale locale : locales) {
+        Strings::use(locale);
+        for (bool paper : { true, false }) {
+            setPaper(paper);
+            for (const auto &state : states) {
+                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+                Room room;
+                room.setAttribute(Qt::WA_DontShowOnScreen);
+                room.resize(900, 720);
+                room.show();
+                auto *palette = new QuickOpenPalette(model, &room);
+                palette->open();
+                if (!state.query.isEmpty()) {
+                    palette->field()->setText(state.query);
+                    model.setQuery(state.query);
+                    ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
+                    processPendingEvents();
+                }
+                const QImage image = room.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                save(image,
+                     u"notes-quick-open-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
+                                                        QLatin1StringView(lookName(paper)),
+                                                        localeName(locale)));
+                expectNone(viewFaults(&room, image));
+                const QRect panel = palette->panel()->geometry();
+                EXPECT_EQ(panel.width(), 560);
+                EXPECT_EQ(panel.top(), 96);
+                EXPECT_EQ(panel.left(), (900 - 560) / 2);
+                EXPECT_EQ(palette->field()->height(), 48);
+                EXPECT_LE(palette->list()->height(), 448);
+                // The backdrop: black at 28 % over the room's ground.
+                EXPECT_TRUE(near(image.pixelColor(880, 700),
+                                 over(QColor::fromRgbF(0, 0, 0, 0.28f), ground())));
+                if (state.query.isEmpty())
+                    EXPECT_EQ(palette->list()->model()->rowCount(), 12);
+                else if (state.query == u"tea"_s)
+                    EXPECT_EQ(palette->list()->model()->rowCount(), 2);
+                else
+                    EXPECT_TRUE(palette->emptySearch()->isVisible());
+                model.hide();
+                processPendingEvents();
             }
         }
     }
