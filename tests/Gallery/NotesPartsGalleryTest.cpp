@@ -8,6 +8,8 @@
 #include "Notebook/QuickOpenPalette.h"
 #include "Notes/NoteStore.h"
 #include "Notes/NotesPreferences.h"
+#include "Pill/PillPainter.h"
+#include "Pill/PillViewModel.h"
 #include "support/RunTask.h"
 #include "Settings/Pages/ExcludedAppList.h"
 #include "Settings/Pages/NotesSettingsPage.h"
@@ -287,6 +289,57 @@ TEST_F(NotesPartsGallery, QuickOpenPalette)
                     EXPECT_TRUE(palette->emptySearch()->isVisible());
                 model.hide();
                 processPendingEvents();
+            }
+        }
+    }
+}
+
+// The pill's notebook mark at rest, hovered and flashing, at 4× so the rules can be read: the
+// rules' colours over the pill's own end, top rule first.
+TEST_F(NotesPartsGallery, NotebookEndMark)
+{
+    namespace G = PillGeometry;
+    const struct {
+        const char *name;
+        bool hovered, flashing;
+    } states[]
+        = { { "rest", false, false }, { "hovered", true, false }, { "flashing", false, true } };
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        for (const auto &state : states) {
+            SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+            PillViewModel model;
+            model.state = PillState::idle();
+            model.isClusterRevealed = true;
+            model.isNotebookHovered = state.hovered;
+            model.isNotebookFlashing = state.flashing;
+            ASSERT_TRUE(model.showsNotebookEnd());
+            constexpr int scale = 4;
+            const QSize size = G::panelSize(model.edge).toSize() * scale;
+            QImage image(size, QImage::Format_ARGB32);
+            image.fill(ground());
+            {
+                QPainter p(&image);
+                p.scale(scale, scale);
+                PillPainter::paint(p, model, {}, 1000);
+            }
+            save(image,
+                 u"notes-notebook-mark-%1-%2"_s.arg(QLatin1StringView(state.name),
+                                                    QLatin1StringView(lookName(paper))));
+            const QRectF end = G::notebookEndRect(model.state, model.edge);
+            const double left = end.left() + (end.width() - 12) / 2;
+            const double top = end.top() + (end.height() - 7.5) / 2;
+            const NotebookMark::Alphas alphas
+                = NotebookMark::targets(state.hovered, state.flashing);
+            // The ground the rules stand on: between the top and second rule.
+            const QColor under
+                = image.pixelColor(int((left + 4) * scale), int((top + 2.25) * scale));
+            for (int i = 0; i < 3; ++i) {
+                const double y = top + G::notebookMarkRules[size_t(i)].y + 0.75;
+                const QColor rule = image.pixelColor(int((left + 4) * scale), int(y * scale));
+                EXPECT_TRUE(
+                    near(rule, over(QColor::fromRgbF(1, 1, 1, float(alphas[size_t(i)])), under), 4))
+                    << "rule " << i;
             }
         }
     }
