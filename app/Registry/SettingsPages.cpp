@@ -18,6 +18,7 @@
 #include "Settings/Pages/HistorySettingsPage.h"
 #include "Settings/Pages/LanguagesSettingsPage.h"
 #include "Settings/Pages/KeysSettingsPage.h"
+#include "Settings/Pages/NotesSettingsPage.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
@@ -142,6 +143,16 @@ SettingsPageView *makeHistory(const AppModels &models, QWidget *parent)
                                    models.applications, parent);
 }
 
+SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::notes, parent);
+    NotesSettingsPage::Actions actions;
+    actions.adoptFolder = models.adoptNotesFolder;
+    actions.reveal = models.revealInFileManager;
+    return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
+}
+
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
 {
     if (!models.shortcuts)
@@ -242,7 +253,7 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::keys, makeKeys, keysValue },
     { SettingsPage::language, makeLanguages, languageValue },
     { SettingsPage::voiceCommands, makeVoiceCommands, voiceCommandsValue },
-    { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
+    { SettingsPage::notes, makeNotes, notesValue },
     { SettingsPage::history, makeHistory, historyValue },
     { SettingsPage::privacy, makePrivacy, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
