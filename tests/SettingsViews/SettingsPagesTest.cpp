@@ -20,6 +20,8 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
@@ -292,27 +294,42 @@ TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)
     EXPECT_EQ(revealed.last(), folder.filePath(u"history.sqlite"_s));
 }
 
+namespace {
+
+// Makes `path` impossible to delete: its folder read-only for a user, the file immutable for
+// root (who deletes from any folder). False where neither can be done.
+bool lock(const QString &path, bool on)
+{
+    if (::geteuid() != 0) {
+        const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
+        return ::chmod(folder.constData(), on ? 0555 : 0755) == 0;
+    }
+    QProcess chattr;
+    chattr.start(u"chattr"_s, { on ? u"+i"_s : u"-i"_s, path });
+    return chattr.waitForFinished(5000) && chattr.exitCode() == 0;
+}
+
+} // namespace
+
 TEST_F(Pages, AFileThatCannotBeDeletedStaysAndTheRowSaysSo)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root deletes from any folder";
-    const QString locked = folder.filePath(u"locked"_s);
-    ASSERT_TRUE(QDir().mkpath(locked));
-    UsageLedger(locked + u"/usage.json"_s, LocalCalendar::current())
-        .record(3, 1.0, QDateTime::currentDateTime());
+    const QString usagePath = folder.filePath(u"usage.json"_s);
+    const QString logPath = folder.filePath(u"diag.log"_s);
+    UsageLedger(usagePath, LocalCalendar::current()).record(3, 1.0, QDateTime::currentDateTime());
     {
-        QFile log(locked + u"/diag.log"_s);
+        QFile log(logPath);
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("line\n");
     }
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0555), 0);
-    PrivacySettingsPage::Models models = privacyModels();
-    models.usagePath = locked + u"/usage.json"_s;
-    models.diagnosticsPath = locked + u"/diag.log"_s;
-    PrivacySettingsPage page(std::move(models));
+    if (!lock(usagePath, true) || !lock(logPath, true))
+        GTEST_SKIP() << "files cannot be made undeletable here";
+    PrivacySettingsPage page(privacyModels());
     keptButton(page, u"usage"_s, u"erase"_s)->click();
     keptButton(page, u"diagnostics"_s, u"erase"_s)->click();
-    ::chmod(locked.toLocal8Bit().constData(), 0755);
+    lock(usagePath, false);
+    lock(logPath, false);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(QFile::exists(usagePath));
     EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
     EXPECT_EQ(stateOf(page, u"diagnostics"_s), u"5 bytes"_s);
     EXPECT_NE(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
@@ -585,12 +602,13 @@ TEST_F(Pages, ASettleDelayOutOfRangeShowsAsItIsAndTheFirstPressClampsIt)
 
 TEST_F(Pages, AnUnwritableCommandsFileSaysSoUntilASaveWorks)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    const QString locked = folder.filePath(u"locked"_s);
-    ASSERT_TRUE(QDir().mkpath(locked));
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0555), 0);
-    CommandPreferences preferences { CommandSettingsStore(locked) };
+    // The data folder's place is taken by a file: nothing can be written there, even by root.
+    const QString blocked = folder.filePath(u"blocked"_s);
+    {
+        QFile blocker(blocked);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    CommandPreferences preferences { CommandSettingsStore(blocked) };
     VoiceCommandsSettingsPage page(preferences, {});
     EXPECT_TRUE(page.errorLine()->isHidden());
     page.enabledSwitch()->click();
@@ -598,10 +616,13 @@ TEST_F(Pages, AnUnwritableCommandsFileSaysSoUntilASaveWorks)
     EXPECT_FALSE(page.errorLine()->isHidden());
     EXPECT_TRUE(page.errorLine()->text().startsWith(u"That setting could not be saved — "_s));
     EXPECT_GT(page.errorLine()->text().size(), 36);
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0755), 0);
+    page.stepper()->upButton()->click();
+    EXPECT_FALSE(page.errorLine()->isHidden()) << "until a save works";
+    ASSERT_TRUE(QFile::remove(blocked));
     page.stepper()->upButton()->click();
     EXPECT_TRUE(page.errorLine()->isHidden());
-    EXPECT_TRUE(CommandSettingsStore(locked).load().isEnabled);
+    EXPECT_TRUE(CommandSettingsStore(blocked).load().isEnabled);
+    EXPECT_EQ(CommandSettingsStore(blocked).load().settleDelay, 0.12);
 }
 
 TEST_F(Pages, TheApplicationListsAreBoundToTheirSets)

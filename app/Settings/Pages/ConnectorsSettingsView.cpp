@@ -75,8 +75,13 @@ QWidget *step(int number, const QString &text, QWidget *extra = nullptr)
     auto *label = new TokenLabel(text, style::TypeStyle::Secondary, style::surface().textBody);
     label->setWordWrap(true);
     column->addWidget(label);
-    if (extra)
-        column->addWidget(extra);
+    if (extra) {
+        // Beside a stretch, so a narrower maximum keeps the content at the leading edge.
+        auto *line = new QHBoxLayout;
+        line->addWidget(extra, 1);
+        line->addStretch(0);
+        column->addLayout(line);
+    }
     layout->addLayout(column, 1);
     return row;
 }

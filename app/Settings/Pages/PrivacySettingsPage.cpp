@@ -76,9 +76,9 @@ QWidget *claimRow(const PrivacyClaimFacts &claim)
     column->addWidget(detail);
     layout->addLayout(column, 1);
     layout->addSpacing(16);
+    // The fault shows in the bar: the fault colour is too faint on the dark ground for text.
     auto *value
-        = new TokenLabel(claim.value, style::TypeStyle::Secondary,
-                         claim.isFault ? style::surface().fault : style::surface().textBody);
+        = new TokenLabel(claim.value, style::TypeStyle::Secondary, style::surface().textBody);
     value->setObjectName(u"claimValue"_s);
     layout->addWidget(value, 0, Qt::AlignTop);
     return row;
@@ -125,8 +125,8 @@ QWidget *keptRow(const KeptThing &thing, const std::function<void()> &reveal,
     detail->setWordWrap(true);
     column->addWidget(detail);
     column->addSpacing(1);
-    auto *path
-        = new MiddleElidedLabel(where, style::TypeStyle::Mono, style::surface().textDisabled);
+    // Quiet rather than disabled: the disabled ink is too faint to read a path in.
+    auto *path = new MiddleElidedLabel(where, style::TypeStyle::Mono, style::surface().textQuiet);
     path->setObjectName(u"path"_s);
     column->addWidget(path);
     layout->addLayout(column, 1);
@@ -249,7 +249,12 @@ PrivacySettingsPage::PrivacySettingsPage(Models models, QWidget *parent)
 
     if (const std::optional<QString> title = PrivacyCopy::noticeTitle(m_models.facts)) {
         m_notice = new NoticeCard(*title, PrivacyCopy::noticeMessage(m_models.facts));
-        page->addWidget(m_notice);
+        m_notice->setMaximumWidth(600);
+        // In a row with a stretch, so its wrapped height is measured at the width it gets.
+        auto *row = new QHBoxLayout;
+        row->addWidget(m_notice, 1);
+        row->addStretch(0);
+        page->addLayout(row);
     }
 
     QVBoxLayout *leaves = PageBlocks::block(page, u"What leaves this computer"_s);
