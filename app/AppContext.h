@@ -49,6 +49,7 @@ class QuilloraSession;
 class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
+class ShortcutsModel;
 class SnippetStore;
 class TrayMenu;
 class UpdateMemoryFile;
@@ -139,6 +140,8 @@ public:
     const Platform &platform() const { return m_platform; }
     bool usesOnDeviceSpeech() const { return m_usesOnDeviceSpeech; }
     KeyPath &keyPath() const { return *m_keyPath; }
+    // What every window shows of the keys, mirrored from the key path.
+    ShortcutsModel &shortcutsModel() const { return *m_shortcutsModel; }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
@@ -240,6 +243,7 @@ private:
     std::unique_ptr<NotesPreferences> m_notesPreferences;
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
+    std::unique_ptr<ShortcutsModel> m_shortcutsModel;
     std::shared_ptr<RecognizerModels> m_speechModels;
     std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
     std::unique_ptr<LanguagesModel> m_languages;

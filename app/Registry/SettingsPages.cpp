@@ -15,6 +15,8 @@
 #include "Settings/Pages/SoundSettingsView.h"
 #include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
+#include "Settings/Pages/KeysSettingsPage.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
@@ -122,10 +124,18 @@ SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
     return new DataAndPrivacySettingsPage(parent);
 }
 
-// The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
-std::optional<SettingsValue> keysValue(const AppModels &)
+SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
 {
-    return std::nullopt;
+    if (!models.shortcuts)
+        return new SettingsPagePlaceholder(SettingsPage::keys, parent);
+    return new KeysSettingsPage(*models.shortcuts, models.readiness, {}, parent);
+}
+
+std::optional<SettingsValue> keysValue(const AppModels &models)
+{
+    if (!models.shortcuts)
+        return std::nullopt;
+    return KeysSettingsPage::indexValue(models.shortcuts->bindings());
 }
 
 std::optional<SettingsValue> languageValue(const AppModels &models)
@@ -211,7 +221,7 @@ std::optional<SettingsValue> dataAndPrivacyValue(const AppModels &)
 constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::connectors, makeConnectors, connectorsValue },
     { SettingsPage::sound, makeSound, soundValue },
-    { SettingsPage::keys, placeholder<SettingsPage::keys>, keysValue },
+    { SettingsPage::keys, makeKeys, keysValue },
     { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
     { SettingsPage::voiceCommands, makeVoiceCommands, voiceCommandsValue },
     { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
@@ -274,6 +284,8 @@ SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
         QObject::connect(models.commands, &CommandPreferences::settingsChanged, room, refresh);
     if (models.themes)
         QObject::connect(models.themes, &ThemeStore::themeChanged, room, refresh);
+    if (models.shortcuts)
+        QObject::connect(models.shortcuts, &ShortcutsModel::bindingsChanged, room, refresh);
     return room;
 }
 
