@@ -162,6 +162,11 @@ SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
     permissions.copyDiagnostics = [facts](Requirement requirement) {
         QGuiApplication::clipboard()->setText(PermissionReport::diagnostics(requirement, facts));
     };
+    // The steps of this desktop's own: the install command goes to the clipboard.
+    permissions.desktopAction = [](Requirement requirement, RequirementAction action) {
+        if (action == RequirementAction::copyInstallCommand)
+            QGuiApplication::clipboard()->setText(LinuxReadiness::installCommand(requirement));
+    };
     return new PermissionsSettingsPage(std::move(permissions), parent);
 }
 

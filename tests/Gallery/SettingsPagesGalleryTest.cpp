@@ -10,7 +10,11 @@
 #include "Kit/Style/KitStyle.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Registry/SettingsPages.h"
 #include "Settings/Pages/ConnectorsSettingsView.h"
+#include "Settings/Pages/PermissionsSettingsPage.h"
+#include "Shell/AppModels.h"
+#include "Kit/Buttons.h"
 #include "Settings/Pages/PageBlocks.h"
 #include "Settings/Pages/PrivacySettingsPage.h"
 #include "Settings/Pages/SoundSettingsView.h"
@@ -264,5 +268,85 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPage)
             EXPECT_EQ(!page->errorLine()->isHidden(), std::string(name) == "unsaved");
             delete page;
         }
+    });
+}
+
+TEST_F(PagesGallery, SettingsPermissionsPage)
+{
+    struct State {
+        const char *name;
+        std::map<Requirement, RequirementStatus> statuses;
+        std::optional<Requirement> focused;
+    };
+    const State states[] = {
+        { "granted", {}, std::nullopt },
+        { "problems",
+          { { Requirement::speechModel, RequirementStatus::unavailable(u"Not installed"_s) },
+            { Requirement::accessibility, RequirementStatus::denied() } },
+          Requirement::accessibility },
+        { "checking",
+          { { Requirement::inputMonitoring, RequirementStatus::unknown() } },
+          std::nullopt },
+    };
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        for (const State &state : states) {
+            for (const Requirement requirement : allRequirements)
+                probe->set(requirement, RequirementStatus::granted());
+            for (const auto &[requirement, status] : state.statuses)
+                probe->set(requirement, status);
+            Tests::runTask(store->refreshAll());
+            store->setFocusedRequirement(state.focused);
+            AppModels models;
+            models.readiness = store.get();
+            models.settingsWords.locations = {
+                { Requirement::microphone, u"Linux · Settings › Sound › Input"_s },
+                { Requirement::speechModel, u"Linux · the pocketsphinx-en-us package"_s },
+                { Requirement::accessibility,
+                  u"Linux · the accessibility bus (the at-spi2-core package)"_s },
+                { Requirement::inputMonitoring, u"Linux · an X11 desktop session"_s },
+            };
+            models.settingsWords.deniedNote
+                = u"You'll need to turn this on yourself in your desktop's settings."_s;
+            auto *page = qobject_cast<PermissionsSettingsPage *>(
+                SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
+            ASSERT_NE(page, nullptr);
+            if (std::string(state.name) == "checking")
+                store->checkNow();
+            shoot(page, u"settings-permissions-"_s + variant(state.name, paper, locale));
+            const bool problems = std::string(state.name) == "problems";
+            EXPECT_EQ(page->shownRequirements().size(), problems ? 4U : 3U);
+            EXPECT_EQ(page->testButton()->isEnabled(), !problems);
+            EXPECT_EQ(page->checkButton()->text(),
+                      std::string(state.name) == "checking" ? u"Checking…"_s
+                                                            : u"Run a check now"_s);
+            EXPECT_LE(page->card()->width(), 600);
+            Tests::processEventsUntil([&] { return !store->isChecking(); });
+            delete page;
+        }
+    });
+}
+
+TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
+{
+    CommandPreferences preferences { CommandSettingsStore(folder.path()) };
+    CommandSettings settings = preferences.settings();
+    settings.isEnabled = true;
+    preferences.setSettings(settings);
+    AppModels models;
+    models.commands = &preferences;
+    models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
+        if (identifier == u"com.tinyspeck.slackmacgap"_s)
+            return u"Slack"_s;
+        return std::nullopt;
+    };
+    models.applications.list = [] { return QList<InstalledApplications::Entry> {}; };
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        auto *page = qobject_cast<VoiceCommandsSettingsPage *>(
+            SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
+        ASSERT_NE(page, nullptr);
+        shoot(page, u"settings-voice-commands-lists-"_s + variant("on", paper, locale));
+        EXPECT_NE(page->blockedList(), nullptr);
+        EXPECT_NE(page->chatList(), nullptr);
+        delete page;
     });
 }
