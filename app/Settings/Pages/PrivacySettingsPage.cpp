@@ -311,7 +311,8 @@ PrivacySettingsPage::~PrivacySettingsPage()
 
 void PrivacySettingsPage::rebuild()
 {
-    m_counted = false;
+    // Without a history there is nothing to count: it reads "Not open" from the start.
+    m_counted = !m_models.history;
     m_rows.reset();
     fillKept();
     countHistory();
@@ -335,11 +336,8 @@ void PrivacySettingsPage::fillKept()
 void PrivacySettingsPage::countHistory()
 {
     const quint64 generation = ++m_countGeneration;
-    if (!m_models.history) {
-        m_counted = true;
-        fillKept();
+    if (!m_models.history)
         return;
-    }
     // The page shows first; the count follows from the event loop, so a long history never
     // holds the page back.
     QMetaObject::invokeMethod(
