@@ -11,6 +11,10 @@
 #include "Settings/Pages/PageBlocks.h"
 #include "Settings/Pages/PrivacySettingsPage.h"
 #include "Settings/Pages/SoundSettingsView.h"
+#include "Settings/Pages/VoiceCommandsSettingsPage.h"
+#include "Kit/Buttons.h"
+#include "Commands/CommandPreferences.h"
+#include "Usage/UsageLedger.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
@@ -28,7 +32,12 @@
 #include <QtDBus/QDBusConnection>
 #include <QtGui/QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QWidget>
 
@@ -107,7 +116,8 @@ protected:
         processEventsUntil([&] { return window->isActiveWindow(); }, std::chrono::seconds(3));
     }
 
-    void click(QWidget *widget)
+    // Clicks `widget` at `at` (its centre when none), as a user would.
+    void click(QWidget *widget, std::optional<QPoint> at = std::nullopt)
     {
         // Scrolled into view first, as a user would.
         for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
@@ -116,7 +126,7 @@ protected:
                 processPendingEvents();
             }
         }
-        const QPoint centre = widget->mapTo(window.get(), widget->rect().center());
+        const QPoint centre = widget->mapTo(window.get(), at.value_or(widget->rect().center()));
         ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
                               QString::number(centre.y()), u"click"_s, u"1"_s }));
         processPendingEvents();
@@ -258,6 +268,75 @@ TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
     ASSERT_TRUE(processEventsUntil([&] { return manager.shown.size() == 2; }));
     EXPECT_EQ(manager.shown.last(), QUrl::fromLocalFile(folder.path()).toString());
     service.unregisterService(u"org.freedesktop.FileManager1"_s);
+}
+
+TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
+{
+    UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
+        .record(12, 3.0, QDateTime::currentDateTime());
+    show();
+    room->route().open(SettingsPage::privacy);
+    auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    const auto eraseButton = [&] {
+        QWidget *row = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
+        return row ? row->findChild<QAbstractButton *>(u"erase"_s) : nullptr;
+    };
+    ASSERT_NE(eraseButton(), nullptr);
+    // The question is modal: the keys are pressed from the event loop it runs.
+    // The question is modal: a timer of the loop it runs answers it with a key once it is the
+    // active window.
+    QTimer answer;
+    answer.setInterval(50);
+    QString key;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answer.stop();
+        box->grab().save(shots() + u"/desktop-privacy-erase-question.png"_s);
+        xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(box->winId()) });
+        xdotool({ u"key"_s, u"--window"_s, QString::number(box->winId()), key });
+    });
+    const auto answerWith = [&](const QString &which) {
+        key = which;
+        answer.start();
+    };
+    answerWith(u"Escape"_s);
+    click(eraseButton());
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; },
+                                   std::chrono::seconds(5)));
+    EXPECT_TRUE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Escape changes nothing";
+    EXPECT_EQ(page->kept()[2].state, u"1 day"_s);
+
+    answerWith(u"Return"_s);
+    click(eraseButton());
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; },
+                                   std::chrono::seconds(5)));
+    EXPECT_FALSE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Return erases";
+    EXPECT_EQ(page->kept()[2].state, u"Nothing counted yet"_s);
+    EXPECT_EQ(eraseButton(), nullptr);
+    shoot(u"privacy-erased"_s);
+}
+
+TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
+{
+    CommandPreferences preferences { CommandSettingsStore(folder.path()) };
+    models.commands = &preferences;
+    show();
+    room->route().open(SettingsPage::voiceCommands);
+    auto *page = qobject_cast<VoiceCommandsSettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    // On the switch itself, at the row's leading end.
+    click(page->enabledSwitch(), QPoint(12, page->enabledSwitch()->height() / 2));
+    ASSERT_TRUE(processEventsUntil([&] { return preferences.settings().isEnabled; }));
+    processPendingEvents();
+    click(page->stepper()->upButton());
+    ASSERT_TRUE(processEventsUntil([&] { return preferences.settings().settleDelay == 0.1; }));
+    EXPECT_EQ(page->stepper()->label()->text(), u"0.10 s"_s);
+    EXPECT_EQ(CommandSettingsStore(folder.path()).load().settleDelay, 0.1);
+    click(page->restoreButton());
+    shoot(u"voice-commands"_s);
 }
 
 #include "SettingsPagesDesktopTest.moc"
