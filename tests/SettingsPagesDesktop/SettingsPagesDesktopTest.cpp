@@ -280,7 +280,8 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
     ASSERT_NE(page, nullptr);
     const auto eraseButton = [&] {
         QWidget *row = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
-        return row ? row->findChild<QAbstractButton *>(u"erase"_s) : nullptr;
+        QAbstractButton *button = row ? row->findChild<QAbstractButton *>(u"erase"_s) : nullptr;
+        return button && !button->isHidden() ? button : nullptr;
     };
     ASSERT_NE(eraseButton(), nullptr);
     // The question is modal: the keys are pressed from the event loop it runs.

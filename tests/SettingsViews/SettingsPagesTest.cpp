@@ -66,7 +66,8 @@ QWidget *keptRow(PrivacySettingsPage &page, const QString &id)
 QAbstractButton *keptButton(PrivacySettingsPage &page, const QString &id, const QString &name)
 {
     QWidget *row = keptRow(page, id);
-    return row ? row->findChild<QAbstractButton *>(name) : nullptr;
+    QAbstractButton *button = row ? row->findChild<QAbstractButton *>(name) : nullptr;
+    return button && !button->isHidden() ? button : nullptr;
 }
 
 // A history database with `rows` rows, written through the store for a few and in one statement

@@ -38,6 +38,7 @@ QWidget *controlRow(const QString &title, const QString &detail, QWidget *contro
     texts->addWidget(new TokenLabel(title, style::TypeStyle::Body, style::surface().textPrimary));
     auto *hint = new TokenLabel(detail, style::TypeStyle::Secondary, style::surface().textQuiet);
     hint->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(hint);
     texts->addWidget(hint);
     layout->addLayout(texts, 1);
     layout->addWidget(control, 0, Qt::AlignVCenter);
