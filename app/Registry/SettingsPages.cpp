@@ -21,6 +21,7 @@
 #include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
 #include "Settings/Pages/KeysSettingsPage.h"
+#include "Settings/Pages/NotesSettingsPage.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
@@ -175,6 +176,16 @@ SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
     return new DataAndPrivacySettingsPage(parent);
 }
 
+SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::notes, parent);
+    NotesSettingsPage::Actions actions;
+    actions.adoptFolder = models.adoptNotesFolder;
+    actions.reveal = models.revealInFileManager;
+    return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
+}
+
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
 {
     if (!models.shortcuts)
@@ -275,7 +286,7 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::keys, makeKeys, keysValue },
     { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
     { SettingsPage::voiceCommands, makeVoiceCommands, voiceCommandsValue },
-    { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
+    { SettingsPage::notes, makeNotes, notesValue },
     { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
     { SettingsPage::privacy, makePrivacy, privacyValue },
     { SettingsPage::permissions, makePermissions, permissionsValue },
