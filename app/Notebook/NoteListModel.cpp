@@ -35,6 +35,9 @@ QList<NoteListItem> NoteListModel::rows(const QList<NoteGroup> &groups,
     QList<NoteListItem> items;
     bool first = true;
     for (const NoteGroup &group : groups) {
+        // An empty section (a search's results with no hit) shows no header of its own.
+        if (group.rows.isEmpty())
+            continue;
         NoteListItem header;
         if (first && indexing) {
             header.kind = NoteListItem::Kind::band;

@@ -115,7 +115,11 @@ NoticeBarView::NoticeBarView(NotebookModel &model, Actions actions, QWidget *par
 
 void NoticeBarView::sync()
 {
-    const auto &notice = m_model.notice();
+    showNotice(m_model.notice());
+}
+
+void NoticeBarView::showNotice(const std::optional<NoticeKind> &notice)
+{
     setVisible(notice.has_value());
     if (!notice)
         return;

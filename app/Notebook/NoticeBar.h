@@ -35,6 +35,9 @@ public:
     // The buttons' titles: primary, then secondary (empty when there is none).
     static std::pair<QString, QString> buttonTitles(const NoticeKind &kind);
 
+    // Shows `kind` (none hides the bar); the model's notice is shown on every change of it.
+    void showNotice(const std::optional<NoticeKind> &kind);
+
     QLabel *messageLabel() const { return m_message; }
     // The whole message, before it is cut to the bar's width.
     const QString &text() const { return m_text; }

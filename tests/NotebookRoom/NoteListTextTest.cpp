@@ -66,6 +66,8 @@ TEST(NoteListText, TheBandTakesTheFirstHeadersPlaceOnlyWhileIndexing)
     // A note keeps its key whatever group holds it.
     EXPECT_EQ(plain.at(1).key(), indexing.at(1).key());
     EXPECT_TRUE(NoteListModel::rows({}, IndexingProgress { 0, 5 }).isEmpty());
+    EXPECT_TRUE(
+        NoteListModel::rows({ { u"results"_s, u"0 results"_s, {} } }, std::nullopt).isEmpty());
 }
 
 TEST(StatusLine, AFailureThenAWordCountThenNothing)
