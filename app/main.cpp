@@ -75,6 +75,7 @@ int main(int argc, char *argv[])
     window.beginSignIn = [&context] { context.beginSignIn(); };
     window.hints = hints.get();
     window.themes = &context.themes();
+    window.wordsRoute = models.wordsRoute;
     Quillora::AppShell shell(std::move(window));
     context.setWindowEntries(
         { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },

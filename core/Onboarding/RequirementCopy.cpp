@@ -21,6 +21,14 @@ QString requirementActionLabel(RequirementAction action, const SettingsWords &wo
         return u"Copy details"_s;
     case RequirementAction::setUpPolish:
         return u"Set up local polish"_s;
+    case RequirementAction::chooseMicrophone:
+        return u"Choose a microphone"_s;
+    case RequirementAction::turnOn:
+        return u"Turn on"_s;
+    case RequirementAction::copyInstallCommand:
+        return u"Copy the command"_s;
+    case RequirementAction::restartApplication:
+        return u"Restart Quillora"_s;
     }
     return {};
 }
@@ -116,6 +124,104 @@ QStringList guideSteps(Requirement requirement, bool repairing, const SettingsWo
     return repairing ? words.repairSteps : words.guideSteps;
 }
 
+RequirementPresentation rowPresentation(Requirement requirement, const RequirementStatus &status,
+                                        const SettingsWords &words)
+{
+    RequirementPresentation shown = presentation(requirement, status, words);
+    if (status.kind() == Kind::unknown || status.kind() == Kind::granted)
+        return shown;
+    const QString command = LinuxReadiness::installCommand(requirement);
+    switch (requirement) {
+    case Requirement::microphone:
+        // The sound server lists no input, or the chosen one carries no sound.
+        shown.pill
+            = status.kind() == Kind::grantedButBroken ? u"No sound"_s : u"No microphone found"_s;
+        shown.tone = StatusTone::neutral;
+        shown.action = RequirementAction::chooseMicrophone;
+        shown.isActionEnabled = true;
+        shown.note = u"Plug in a microphone or pick another input; Quillora notices it within a "
+                     "second."_s;
+        return shown;
+    case Requirement::accessibility:
+        if (status.kind() == Kind::unavailable && status.reason() == LinuxReadiness::notInstalled) {
+            shown.pill = LinuxReadiness::notInstalled;
+            shown.action = RequirementAction::copyInstallCommand;
+            shown.isActionEnabled = true;
+            shown.note = u"The accessibility bus is not installed. Install it with “"_s + command
+                + u"”, then log out and in again."_s;
+            return shown;
+        }
+        if (status.kind() == Kind::unavailable) {
+            // Without a session bus there is nothing to switch on.
+            shown.pill = status.reason();
+            shown.action = RequirementAction::turnOn;
+            shown.isActionEnabled = false;
+            shown.note = std::nullopt;
+            return shown;
+        }
+        shown.pill = u"Off"_s;
+        shown.tone = StatusTone::neutral;
+        shown.action = RequirementAction::turnOn;
+        shown.isActionEnabled = true;
+        shown.note = u"Quillora turns on the desktop's accessibility switch itself. "_s
+            + LinuxReadiness::restartSentence();
+        return shown;
+    case Requirement::inputMonitoring:
+        if (status.kind() == Kind::grantedButBroken) {
+            shown.pill = u"Not listening"_s;
+            shown.action = RequirementAction::restartApplication;
+            shown.isActionEnabled = true;
+            shown.note = u"The key can be heard in this session, but Quillora started listening "
+                         "before it could. Restarting Quillora picks it up."_s;
+            return shown;
+        }
+        shown.pill = LinuxReadiness::needsX11;
+        shown.tone = StatusTone::neutral;
+        shown.action = std::nullopt;
+        shown.isActionEnabled = false;
+        shown.note = u"Quillora hears the key through the X server, which a Wayland session keeps "
+                     "from other applications. Log out and choose an X11 (Xorg) session on the "
+                     "login screen."_s;
+        return shown;
+    case Requirement::speechModel:
+        shown.pill
+            = status.kind() == Kind::unavailable ? status.reason() : LinuxReadiness::notInstalled;
+        shown.tone = StatusTone::neutral;
+        shown.action = RequirementAction::copyInstallCommand;
+        shown.isActionEnabled = true;
+        shown.note = u"The on-device recogniser needs its English model. Install it with “"_s
+            + command + u"”; Quillora notices it without a restart."_s;
+        return shown;
+    case Requirement::speechRecognition:
+    case Requirement::polishEngine:
+        return shown;
+    }
+    return shown;
+}
+
 } // namespace RequirementCopy
+
+namespace LinuxReadiness {
+
+QString installCommand(Requirement requirement)
+{
+    switch (requirement) {
+    case Requirement::accessibility:
+        return u"sudo apt install at-spi2-core"_s;
+    case Requirement::speechModel:
+    case Requirement::speechRecognition:
+        return u"sudo apt install pocketsphinx-en-us"_s;
+    default:
+        return {};
+    }
+}
+
+QString restartSentence()
+{
+    return u"Qt and KDE applications that were already open must be restarted once before text "
+           "can be typed into them."_s;
+}
+
+} // namespace LinuxReadiness
 
 } // namespace Quillora

@@ -15,6 +15,11 @@ enum class RequirementAction {
     openDictationSettings,
     copyDetails,
     setUpPolish,
+    // What a Linux desktop offers where there is no switch to send the user to.
+    chooseMicrophone,
+    turnOn,
+    copyInstallCommand,
+    restartApplication,
 };
 
 QString requirementActionLabel(RequirementAction action, const SettingsWords &words);
@@ -39,6 +44,24 @@ RequirementPresentation presentation(Requirement requirement, const RequirementS
                                      const SettingsWords &words);
 QString repairMenuTitle(Requirement requirement, const RequirementStatus &status);
 QStringList guideSteps(Requirement requirement, bool repairing, const SettingsWords &words);
+// What a requirement row shows on a Linux desktop: what the user (or Quillora itself) can really
+// do there, from the statuses and reasons the Linux probe reports.
+RequirementPresentation rowPresentation(Requirement requirement, const RequirementStatus &status,
+                                        const SettingsWords &words);
 } // namespace RequirementCopy
+
+// The reasons the Linux probe gives with `unavailable`, and what the rows offer for them.
+namespace LinuxReadiness {
+// A package the requirement needs is missing (the accessibility bus, the speech model).
+inline const QString notInstalled = QStringLiteral("Not installed");
+// No session bus: the accessibility bus can neither be asked for nor started.
+inline const QString busUnreachable = QStringLiteral("The accessibility bus cannot be reached.");
+// Keys pressed elsewhere reach an application only in an X11 session.
+inline const QString needsX11 = QStringLiteral("Needs an X11 session");
+// The command that installs the package a requirement needs; empty for the others.
+QString installCommand(Requirement requirement);
+// Said once accessibility is turned on: applications that started before it must start again.
+QString restartSentence();
+} // namespace LinuxReadiness
 
 } // namespace Quillora

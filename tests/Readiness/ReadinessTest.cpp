@@ -199,3 +199,61 @@ TEST(RequirementCopy, HeadlinesAndRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RequirementCopy, RowsOfferWhatALinuxDesktopCanDo)
+{
+    using A = RequirementAction;
+    const SettingsWords words = FakePermissions::originalWords();
+    struct Case {
+        R requirement;
+        S status;
+        QString pill;
+        std::optional<A> action;
+        bool enabled;
+        QString noteHas;
+    };
+    const Case cases[] = {
+        { R::microphone, S::denied(), u"No microphone found"_s, A::chooseMicrophone, true,
+          u"Plug in"_s },
+        { R::microphone, S::grantedButBroken(), u"No sound"_s, A::chooseMicrophone, true, {} },
+        { R::accessibility, S::denied(), u"Off"_s, A::turnOn, true,
+          LinuxReadiness::restartSentence() },
+        { R::accessibility, S::unavailable(LinuxReadiness::notInstalled), u"Not installed"_s,
+          A::copyInstallCommand, true, u"sudo apt install at-spi2-core"_s },
+        { R::accessibility,
+          S::unavailable(LinuxReadiness::busUnreachable),
+          LinuxReadiness::busUnreachable,
+          A::turnOn,
+          false,
+          {} },
+        { R::inputMonitoring, S::unavailable(LinuxReadiness::needsX11), LinuxReadiness::needsX11,
+          std::nullopt, false, u"X11 (Xorg)"_s },
+        { R::inputMonitoring, S::denied(), LinuxReadiness::needsX11, std::nullopt, false, {} },
+        { R::inputMonitoring, S::grantedButBroken(), u"Not listening"_s, A::restartApplication,
+          true, u"Restarting Quillora"_s },
+        { R::speechModel, S::unavailable(LinuxReadiness::notInstalled), u"Not installed"_s,
+          A::copyInstallCommand, true, u"sudo apt install pocketsphinx-en-us"_s },
+        // Granted and still-checking rows read as everywhere else.
+        { R::accessibility, S::granted(), u"On"_s, A::advance, true, {} },
+        { R::microphone, S::unknown(), u"Checking…"_s, std::nullopt, false, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(requirementName(c.requirement).toStdString() + " " + c.pill.toStdString());
+        const RequirementPresentation shown
+            = RequirementCopy::rowPresentation(c.requirement, c.status, words);
+        EXPECT_EQ(shown.pill, c.pill);
+        EXPECT_EQ(shown.action, c.action);
+        EXPECT_EQ(shown.isActionEnabled, c.enabled);
+        if (!c.noteHas.isEmpty()) {
+            ASSERT_TRUE(shown.note.has_value());
+            EXPECT_TRUE(shown.note->contains(c.noteHas)) << shown.note->toStdString();
+        }
+    }
+    EXPECT_EQ(requirementActionLabel(A::chooseMicrophone, words), u"Choose a microphone"_s);
+    EXPECT_EQ(requirementActionLabel(A::turnOn, words), u"Turn on"_s);
+    EXPECT_EQ(requirementActionLabel(A::restartApplication, words), u"Restart Quillora"_s);
+}
+
+} // namespace
