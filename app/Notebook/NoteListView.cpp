@@ -505,9 +505,12 @@ void NoteListView::contextMenuEvent(QContextMenuEvent *event)
     const QModelIndex index = indexAt(event->pos());
     if (!idAt(index))
         return;
-    QMenu menu;
-    fillMenuFor(menu, index);
-    menu.exec(event->globalPos());
+    // Shown without a nested event loop: the list's model may change while it is open (a
+    // refresh keeps the entries' note, which they hold by id).
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenuFor(*menu, index);
+    menu->popup(event->globalPos());
 }
 
 void NoteListView::scrollContentsBy(int dx, int dy)
