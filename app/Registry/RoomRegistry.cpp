@@ -33,7 +33,7 @@ namespace {
 RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *parent)
 {
     NotebookEnvironment environment;
-    environment.root = app.notesPreferences ? app.notesPreferences->root() : QString();
+    environment.root = app.notesPreferences->root();
     environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
     if (!app.dataFolder.isEmpty())
         environment.indexPath = app.dataFolder + QStringLiteral("/notes.sqlite");
@@ -116,7 +116,9 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         }
         return new PlaceholderRoom(room, parent);
     case Room::notes:
-        return makeNotebookRoom(app, window, parent);
+        if (app.notesPreferences)
+            return makeNotebookRoom(app, window, parent);
+        break;
     case Room::settings:
         return SettingsPages::makeRoom(app, parent);
     }
