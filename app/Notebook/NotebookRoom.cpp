@@ -541,6 +541,22 @@ void NotebookRoom::openLastNoteForWriting()
     m_model.setSelection(id);
 }
 
+SendTargetState NotebookRoom::sendTarget() const
+{
+    const std::optional<QString> last
+        = m_deps.lastInsertionApp ? m_deps.lastInsertionApp() : std::nullopt;
+    const QHash<QString, QString> running
+        = m_deps.runningApps ? m_deps.runningApps() : QHash<QString, QString>();
+    QSet<QString> ids;
+    for (auto it = running.cbegin(); it != running.cend(); ++it)
+        ids.insert(it.key());
+    std::optional<QString> name;
+    if (last && running.contains(*last))
+        name = running.value(*last);
+    const bool hasSelection = m_view && m_view->textCursor().hasSelection();
+    return SendTarget::state(last, ids, name, hasSelection);
+}
+
 void NotebookRoom::registerCommands()
 {
     WindowActions *actions = m_deps.actions;
@@ -587,6 +603,20 @@ void NotebookRoom::registerCommands()
         if (m_deps.reveal)
             m_deps.reveal(root());
     });
+    // Types the page's selected text into the application that last received a dictation.
+    add(
+        QStringLiteral("sendSelectionToLastApp:"),
+        [this] {
+            const SendTargetState target = sendTarget();
+            if (!target.isEnabled || !target.appID || !m_view || !m_deps.sendText)
+                return;
+            // The selection as the user sees it, its paragraph breaks as line breaks.
+            QString text = m_view->textCursor().selectedText();
+            text.replace(QChar::ParagraphSeparator, u'\n');
+            if (!text.isEmpty())
+                m_deps.sendText(*target.appID, text);
+        },
+        [this] { return sendTarget().isEnabled; }, [this] { return sendTarget().title; });
     const auto hasSections = [this] { return !m_model.groups().isEmpty(); };
     add(
         QStringLiteral("goToNextNote:"), [this] { m_model.step(1); }, hasSections);

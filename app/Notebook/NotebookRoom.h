@@ -58,6 +58,13 @@ public:
         NoteCommands::Seams seams;
         // The window's menu actions: the room answers the note commands while it is current.
         WindowActions *actions = nullptr;
+        // The application that last received a dictation, and the running ones by id with their
+        // names; none leaves "Send to Last App" disabled.
+        std::function<std::optional<QString>()> lastInsertionApp;
+        std::function<QHash<QString, QString>()> runningApps;
+        // Brings the application forward and types the text there once it is active (nothing
+        // when it never is).
+        std::function<void(const QString &appID, const QString &text)> sendText;
         // The quick-open palette over the room; none until one is given.
         std::function<QWidget *(NotebookModel &model, QWidget *parent)> makeQuickOpen;
     };
@@ -91,6 +98,8 @@ public:
     void renameNote(const QUuid &id);
     void exportNote(const QUuid &id);
     void focusSearch();
+    // The send command's title and state now.
+    SendTargetState sendTarget() const;
     // The pill's notebook end: the last note open with the caret at its end.
     void openLastNoteForWriting();
 

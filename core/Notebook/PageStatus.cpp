@@ -50,6 +50,19 @@ std::optional<DictationHint> dictationHint(const QString &glyph)
 
 } // namespace StatusLine
 
+namespace SendTarget {
+
+SendTargetState state(const std::optional<QString> &lastAppID, const QSet<QString> &runningAppIDs,
+                      const std::optional<QString> &name, bool hasSelection)
+{
+    if (!lastAppID || lastAppID->isEmpty() || *lastAppID == ownAppID
+        || !runningAppIDs.contains(*lastAppID) || !name || name->isEmpty())
+        return SendTargetState::generic();
+    return { QStringLiteral("Send Selection to ") + *name, hasSelection, *lastAppID };
+}
+
+} // namespace SendTarget
+
 QString NoteMenuItem::id() const
 {
     switch (verb) {

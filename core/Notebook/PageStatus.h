@@ -5,6 +5,7 @@
 
 #include "Menus/MainMenuSpec.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <optional>
@@ -47,6 +48,27 @@ QString display(const Text &text);
 std::optional<DictationHint> dictationHint(const QString &glyph);
 
 } // namespace StatusLine
+
+// The title and state of the command that types the page's selected text into the application
+// that last received a dictation.
+struct SendTargetState {
+    QString title;
+    bool isEnabled = false;
+    std::optional<QString> appID;
+    friend bool operator==(const SendTargetState &, const SendTargetState &) = default;
+
+    static SendTargetState generic() { return { QStringLiteral("Send to Last App"), false, {} }; }
+};
+
+namespace SendTarget {
+// `lastAppID` is the application of the last successful insertion (none without one);
+// `runningAppIDs` the running applications; `name` the display name of the running one with that
+// id. The generic, disabled entry unless the last application is another one, still running and
+// named; then "Send Selection to <name>", enabled with a selection.
+SendTargetState state(const std::optional<QString> &lastAppID, const QSet<QString> &runningAppIDs,
+                      const std::optional<QString> &name, bool hasSelection);
+inline const QString ownAppID = QStringLiteral("dev.brackwater.quillora");
+} // namespace SendTarget
 
 // One entry of a note's menu (the list row's "More" and context menus, the footer's menu).
 struct NoteMenuItem {

@@ -105,3 +105,16 @@ TEST(NoteRowMenu, EightPositionsWithTheFileMenusKeys)
     }
     EXPECT_EQ(ids.size(), 6);
 }
+
+TEST(SendTarget, GenericUnlessAnotherRunningNamedApplicationTookTheLastDictation)
+{
+    const QSet<QString> running { u"org.example.Editor"_s, SendTarget::ownAppID };
+    const auto generic = SendTargetState::generic();
+    EXPECT_EQ(SendTarget::state(std::nullopt, running, u"Editor"_s, true), generic);
+    EXPECT_EQ(SendTarget::state(SendTarget::ownAppID, running, u"Quillora"_s, true), generic);
+    EXPECT_EQ(SendTarget::state(u"org.example.Gone"_s, running, u"Gone"_s, true), generic);
+    EXPECT_EQ(SendTarget::state(u"org.example.Editor"_s, running, QString(), true), generic);
+    EXPECT_EQ(SendTarget::state(u"org.example.Editor"_s, running, u"Editor"_s, false),
+              (SendTargetState { u"Send Selection to Editor"_s, false, u"org.example.Editor"_s }));
+    EXPECT_TRUE(SendTarget::state(u"org.example.Editor"_s, running, u"Editor"_s, true).isEnabled);
+}

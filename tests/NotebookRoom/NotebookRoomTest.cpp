@@ -47,6 +47,9 @@ protected:
     std::optional<QString> answer;
     QStringList alerts;
     std::optional<QString> exportTo;
+    std::optional<QString> lastApp;
+    QHash<QString, QString> running;
+    QList<std::pair<QString, QString>> sent;
 
     void SetUp() override
     {
@@ -74,6 +77,11 @@ protected:
         deps.reveal = [this](const QString &path) { revealed.append(path); };
         deps.setUp = [this] { ++setUps; };
         deps.actions = &actions;
+        deps.lastInsertionApp = [this] { return lastApp; };
+        deps.runningApps = [this] { return running; };
+        deps.sendText = [this](const QString &app, const QString &text) {
+            sent.append({ app, text });
+        };
         deps.seams.askName = [this](QWidget *, const QString &current) {
             asked.append(current);
             return answer;
@@ -692,4 +700,38 @@ TEST_F(NotebookRoomTest, ADraggedRowIsItsNoteFile)
     EXPECT_TRUE(gone->urls().isEmpty());
     // Headers are not dragged or selected.
     EXPECT_FALSE(list().items()->flags(list().items()->index(0)).testFlag(Qt::ItemIsSelectable));
+}
+
+TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplication)
+{
+    folder.put(u"a.md"_s, "# Alpha\nsend these words\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    const auto state = [&] { return actions.state(u"sendSelectionToLastApp:"_s); };
+    // No dictation yet in this run: the generic entry, disabled.
+    EXPECT_EQ(state().title, u"Send to Last App"_s);
+    EXPECT_FALSE(state().isEnabled);
+    lastApp = u"org.example.Editor"_s;
+    running = { { u"org.example.Editor"_s, u"Editor"_s } };
+    // Named after the application, enabled only with text selected on the page.
+    EXPECT_EQ(state().title, u"Send Selection to Editor"_s);
+    EXPECT_FALSE(state().isEnabled);
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+    EXPECT_TRUE(state().isEnabled);
+    ASSERT_TRUE(actions.trigger(u"sendSelectionToLastApp:"_s));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().first, u"org.example.Editor"_s);
+    EXPECT_EQ(sent.first().second.trimmed(), u"these words"_s);
+    // The application has quit since.
+    running.clear();
+    EXPECT_EQ(state().title, u"Send to Last App"_s);
+    EXPECT_FALSE(actions.trigger(u"sendSelectionToLastApp:"_s));
+    EXPECT_EQ(sent.size(), 1);
 }
