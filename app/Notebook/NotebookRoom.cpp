@@ -111,11 +111,10 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
     row->addWidget(m_page, 1);
     setAutoFillBackground(false);
 
-    if (m_deps.makeQuickOpen) {
+    // The palette covers the whole room, follows its size and shows itself while the model says
+    // it is shown; the room only keeps it on top.
+    if (m_deps.makeQuickOpen)
         m_quickOpen = m_deps.makeQuickOpen(m_model, this);
-        if (m_quickOpen)
-            m_quickOpen->hide();
-    }
 
     connect(&model, &NotebookModel::groupsChanged, this, &NotebookRoom::syncStates);
     connect(&model, &NotebookModel::queryChanged, this, &NotebookRoom::syncStates);
@@ -414,11 +413,8 @@ void NotebookRoom::rebuildPage()
 
 void NotebookRoom::syncQuickOpen()
 {
-    if (!m_quickOpen)
-        return;
-    m_quickOpen->setGeometry(rect());
-    m_quickOpen->setVisible(m_model.quickOpen().isShown());
-    m_quickOpen->raise();
+    if (m_quickOpen)
+        m_quickOpen->raise();
 }
 
 bool NotebookRoom::eventFilter(QObject *watched, QEvent *event)
@@ -426,13 +422,6 @@ bool NotebookRoom::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_page && event->type() == QEvent::Resize)
         layoutPage();
     return RoomView::eventFilter(watched, event);
-}
-
-void NotebookRoom::resizeEvent(QResizeEvent *event)
-{
-    RoomView::resizeEvent(event);
-    if (m_quickOpen)
-        m_quickOpen->setGeometry(rect());
 }
 
 void NotebookRoom::didActivate(bool first)

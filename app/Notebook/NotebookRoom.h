@@ -110,7 +110,6 @@ public:
 
 protected:
     void didActivate(bool first) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -664,6 +664,10 @@ TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
     EXPECT_EQ(model->notes().size(), 5);
     ASSERT_TRUE(actions.trigger(u"searchAllNotes:"_s));
     EXPECT_TRUE(room->searchField()->field()->hasFocus());
+    // Open Note… shows the palette over the room.
+    ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
+    EXPECT_TRUE(model->quickOpen().isShown());
+    model->quickOpen().hide();
 
     // Another room: the note commands are disabled there.
     actions.setCurrentRoom(Room::home);
