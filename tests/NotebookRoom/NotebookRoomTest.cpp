@@ -739,3 +739,40 @@ TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplicati
     EXPECT_FALSE(actions.trigger(u"sendSelectionToLastApp:"_s));
     EXPECT_EQ(sent.size(), 1);
 }
+
+// While a fresh index is filled, the band stands in the first section header's place with the
+// counts as they go, and the header comes back when indexing ends.
+TEST_F(NotebookRoomTest, TheIndexingBandTakesTheFirstHeadersPlaceWhileIndexing)
+{
+    putNotes(5);
+    makeModel();
+    struct Seen {
+        IndexingProgress progress;
+        NoteListItem::Kind first;
+        QString pinned;
+    };
+    QList<Seen> seen;
+    bool saved = false;
+    // Connected after the room's list, so the list has followed each change when it is read.
+    makeRoom(1240, 760, false);
+    QObject::connect(model.get(), &NotebookModel::indexingChanged, room, [&] {
+        const auto indexing = model->indexing();
+        if (!indexing || list().items()->rowCount() == 0)
+            return;
+        seen.append({ *indexing, list().items()->row(0).kind, {} });
+        if (!saved && indexing->done > 0) {
+            const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
+            QDir().mkpath(folder);
+            window.grab().save(folder + u"/room-notes-indexing-light-en.png"_s);
+            saved = true;
+        }
+    });
+    settle();
+    processPendingEvents();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().progress, (IndexingProgress { 5, 5 }));
+    for (const Seen &s : seen)
+        EXPECT_EQ(s.first, NoteListItem::Kind::band);
+    EXPECT_FALSE(model->indexing());
+    EXPECT_EQ(list().items()->row(0).kind, NoteListItem::Kind::header);
+}
