@@ -15,7 +15,9 @@
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/WindowActions.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -495,9 +497,16 @@ void NotebookRoom::exportNote(const QUuid &id)
     const auto path = m_model.url(id);
     if (!note || !path)
         return;
-    // The file on disk holds what the user sees.
-    if (m_model.selection() == id)
+    // The file on disk holds what the user sees: the save runs on the store's worker, so the copy
+    // waits for it (the user's input waits too, as it would behind the dialog).
+    if (m_model.selection() == id) {
         m_model.saveDraft(SaveTrigger::blur);
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_model.isIdle() && waited.elapsed() < saveWaitMs)
+            QCoreApplication::processEvents(
+                QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
     NoteCommands::exportNote(window(), *path, note->title, m_deps.seams);
 }
 

@@ -42,6 +42,8 @@ class NotebookRoom final : public RoomView {
 public:
     static constexpr int indexWidth = 232;
     static constexpr int footerHeight = 32;
+    // How long an export waits for the open page's save before copying the file.
+    static constexpr int saveWaitMs = 5000;
 
     struct Dependencies {
         // The notes folder and its state; none shows a ready folder at the model's root.

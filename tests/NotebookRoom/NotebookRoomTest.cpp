@@ -776,3 +776,23 @@ TEST_F(NotebookRoomTest, TheIndexingBandTakesTheFirstHeadersPlaceWhileIndexing)
     EXPECT_FALSE(model->indexing());
     EXPECT_EQ(list().items()->row(0).kind, NoteListItem::Kind::header);
 }
+
+// Export right after typing: the copy holds what the page shows, not the file before the save.
+TEST_F(NotebookRoomTest, AnExportRightAfterTypingCarriesTheLastWords)
+{
+    folder.put(u"a.md"_s, "# Alpha\nfirst\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    page->setTextCursor(cursor);
+    QTest::keyClicks(page, u" typed just now"_s);
+    exportTo = settingsDir.filePath(u"now.md"_s);
+    ASSERT_TRUE(actions.trigger(u"exportNote:"_s));
+    EXPECT_TRUE(QString::fromUtf8(readBytes(*exportTo)).contains(u"typed just now"_s))
+        << readBytes(*exportTo).toStdString();
+}
