@@ -206,7 +206,8 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
     , m_repair(new TextButton(QString(), TextButton::quiet(style::TypeStyle::Secondary)))
     , m_suggestions(new QWidget)
     , m_suggestionsLayout(new QHBoxLayout(m_suggestions))
-    , m_proof(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textDisabled))
+    // The quiet text colour rather than the disabled one: the line must stay readable on the card.
+    , m_proof(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet))
     , m_pinned(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet))
 {
     auto *column = new QVBoxLayout(this);
@@ -242,6 +243,7 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
     messageLayout->setSpacing(12);
     m_message->setWordWrap(true);
     m_message->setMaximumWidth(400);
+    // The line takes up to 400 points; the repair stands 12 points beside that measure.
     messageLayout->addWidget(m_message, 1, Qt::AlignTop);
     messageLayout->addWidget(m_repair, 0, Qt::AlignTop);
     messageLayout->addStretch(0);
@@ -253,6 +255,8 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
     column->addWidget(m_suggestions, 0, Qt::AlignLeading);
 
     column->addWidget(m_proof);
+    // Height a wrapped message was measured with but does not need goes below the row.
+    column->addStretch(1);
 
     m_ticker.setInterval(tickMs);
     m_ticker.setTimerType(Qt::PreciseTimer);
@@ -661,8 +665,12 @@ void ShortcutRecorderView::refreshWell()
     if (keys.isEmpty()) {
         const QString text
             = m_recorder ? m_recorder->wellText() : m_model.bindings().glyph(m_action);
-        if (m_wellLabel->text() != text)
+        if (m_wellLabel->text() != text) {
             m_wellLabel->setText(text);
+            // The well's row is laid out once; a longer text must widen its label there.
+            m_wellLabel->setMinimumWidth(
+                int(std::ceil(QFontMetricsF(m_wellLabel->font()).horizontalAdvance(text))) + 1);
+        }
         m_wellLabel->setToken(isCapturing() ? style::surface().textPrimary
                                             : style::surface().textQuiet);
     }
@@ -686,8 +694,9 @@ void ShortcutRecorderView::refreshWell()
     const QString hint = m_recorder && shortcutActionGesture(m_action) == ShortcutGesture::hold
         ? u"Press Return, then press the keys you want and hold them for a moment."_s
         : u"Press Return, then press the keys you want."_s;
-    if (m_well->toolTip() != hint)
-        m_well->setToolTip(hint);
+    // Assistive technology reads the "what's this" text as the control's help.
+    if (m_well->whatsThis() != hint)
+        m_well->setWhatsThis(hint);
 }
 
 void ShortcutRecorderView::refreshSuggestions()
@@ -706,7 +715,13 @@ void ShortcutRecorderView::refreshSuggestions()
     for (QAbstractButton *button : m_suggestionButtons)
         shown.append(button->objectName());
     if (ids != shown) {
-        qDeleteAll(m_suggestionButtons);
+        // The clicked suggestion may be what changed them: the old buttons go once control is
+        // back.
+        for (QAbstractButton *button : std::as_const(m_suggestionButtons)) {
+            m_suggestionsLayout->removeWidget(button);
+            button->hide();
+            button->deleteLater();
+        }
         m_suggestionButtons.clear();
         for (const ShortcutSuggestion &offer : offers) {
             auto *button = new QPushButton;

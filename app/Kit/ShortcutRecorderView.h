@@ -102,6 +102,8 @@ public:
     const RecorderState &state() const { return m_state; }
     bool isCapturing() const;
     bool isTicking() const { return m_ticker.isActive(); }
+    // The once-a-second refresh of a "Last used" line on screen.
+    bool isProofTimerRunning() const { return m_proofTimer.isActive(); }
     const RecorderMachine *recorder() const { return m_recorder.get(); }
 
     RecorderWell *well() const { return m_well; }

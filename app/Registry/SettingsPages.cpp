@@ -15,7 +15,10 @@
 #include "Settings/Pages/SoundSettingsView.h"
 #include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
+#include "Settings/Pages/HistorySettingsPage.h"
+#include "Settings/Pages/LanguagesSettingsPage.h"
 #include "Settings/Pages/KeysSettingsPage.h"
+#include "Settings/Pages/NotesSettingsPage.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
@@ -124,6 +127,32 @@ SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
     return new DataAndPrivacySettingsPage(parent);
 }
 
+SettingsPageView *makeLanguages(const AppModels &models, QWidget *parent)
+{
+    if (!models.languages)
+        return new SettingsPagePlaceholder(SettingsPage::language, parent);
+    return new LanguagesSettingsPage(*models.languages, SpokenLanguage::system(QLocale()),
+                                     models.readiness, parent);
+}
+
+SettingsPageView *makeHistory(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::history, parent);
+    return new HistorySettingsPage(*models.notesPreferences, models.history, {},
+                                   models.applications, parent);
+}
+
+SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::notes, parent);
+    NotesSettingsPage::Actions actions;
+    actions.adoptFolder = models.adoptNotesFolder;
+    actions.reveal = models.revealInFileManager;
+    return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
+}
+
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
 {
     if (!models.shortcuts)
@@ -222,10 +251,10 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::connectors, makeConnectors, connectorsValue },
     { SettingsPage::sound, makeSound, soundValue },
     { SettingsPage::keys, makeKeys, keysValue },
-    { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
+    { SettingsPage::language, makeLanguages, languageValue },
     { SettingsPage::voiceCommands, makeVoiceCommands, voiceCommandsValue },
-    { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
-    { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
+    { SettingsPage::notes, makeNotes, notesValue },
+    { SettingsPage::history, makeHistory, historyValue },
     { SettingsPage::privacy, makePrivacy, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
     { SettingsPage::about, makeAbout, aboutValue },

@@ -7,7 +7,9 @@
 #include "Kit/ShortcutRecorderView.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Onboarding/RequirementCopy.h"
+#include "Registry/SettingsPages.h"
 #include "Settings/Pages/KeysSettingsPage.h"
+#include "Shell/AppModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -436,4 +438,62 @@ TEST_F(KeysPage, TheProofLineSaysWhenTheKeyLastFired)
     // Onboarding's row shows no proof line at all.
     ShortcutRecorderView bare(model, ShortcutAction::pushToTalk, false);
     EXPECT_TRUE(bare.proofLabel()->isHidden());
+}
+
+// An open keys page with nothing recording and no key fired runs no timer at all; the ticker
+// runs only from the start of a recording to its end.
+TEST_F(KeysPage, AnIdlePageRunsNoTimer)
+{
+    QWidget window;
+    auto *page = new KeysSettingsPage(model, store.get(), {});
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    QCoreApplication::processEvents();
+    for (ShortcutRecorderView *row : page->recorders()) {
+        EXPECT_FALSE(row->isTicking());
+        EXPECT_FALSE(row->isProofTimerRunning());
+    }
+    ShortcutRecorderView *ptt = page->recorders().first();
+    ptt->toggle();
+    EXPECT_TRUE(ptt->isTicking());
+    key(escape, true);
+    EXPECT_FALSE(ptt->isTicking());
+    key(escape, false);
+    // Once the key has fired, its line is refreshed once a second while on screen, and not when
+    // the page is hidden.
+    tap(rightOption);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ptt->isProofTimerRunning());
+    window.hide();
+    EXPECT_FALSE(ptt->isProofTimerRunning());
+}
+
+// The settings index reads the push-to-talk key from the shortcuts model the root owns.
+TEST_F(KeysPage, TheIndexRowShowsThePushToTalkKey)
+{
+    AppModels models;
+    EXPECT_FALSE(SettingsPages::value(SettingsPage::keys, models));
+    models.shortcuts = &model;
+    EXPECT_EQ(SettingsPages::value(SettingsPage::keys, models),
+              (SettingsValue { u"AltGr hold"_s, false }));
+    model.apply({ { ShortcutAction::pushToTalk, ShortcutBinding::empty(ShortcutGesture::hold) } });
+    EXPECT_EQ(SettingsPages::value(SettingsPage::keys, models),
+              (SettingsValue { u"No key"_s, true }));
+}
+
+// The well is one control for assistive technology: its name says the keys, its help how to
+// record.
+TEST_F(KeysPage, TheWellNamesItsKeysForAssistiveTechnology)
+{
+    ShortcutRecorderView ptt(model, ShortcutAction::pushToTalk, true);
+    EXPECT_EQ(ptt.well()->accessibleName(), u"Push to talk shortcut, currently AltGr"_s);
+    EXPECT_EQ(ptt.well()->whatsThis(), u"Press Return, then press the keys you want."_s);
+    ShortcutRecorderView hands(model, ShortcutAction::handsFree, true);
+    EXPECT_EQ(hands.well()->accessibleName(),
+              u"Hands-free shortcut, currently "_s
+                  + model.bindings().glyph(ShortcutAction::handsFree));
+    ptt.toggle();
+    EXPECT_EQ(ptt.well()->whatsThis(),
+              u"Press Return, then press the keys you want and hold them for a moment."_s);
+    ptt.toggle();
 }

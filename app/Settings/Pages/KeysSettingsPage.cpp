@@ -131,7 +131,8 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
     column->setSpacing(32 - 8 - 13);
 
     auto *noticeLayout = new QVBoxLayout(m_noticeCard);
-    noticeLayout->setContentsMargins(m_noticeCard->shadowRoom());
+    // The ground keeps its shadow's room as its own contents margins.
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
     noticeLayout->setSpacing(0);
     noticeLayout->addWidget(m_noticeRows);
     auto *rows = new QVBoxLayout(m_noticeRows);
@@ -140,14 +141,15 @@ KeysSettingsPage::KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
     column->addWidget(m_noticeCard);
 
     auto *keys = new QVBoxLayout(m_keysCard);
-    keys->setContentsMargins(m_keysCard->shadowRoom());
+    keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(0);
     // Fix this and Open Accessibility land on the permissions page, focused on what is missing.
     if (!services.openSettings) {
-        services.openSettings = [this](Requirement requirement) {
-            if (m_store)
-                m_store->setFocusedRequirement(requirement);
-            Q_EMIT openRequested(SettingsPage::permissions);
+        services.openSettings = [self = QPointer<KeysSettingsPage>(this)](Requirement requirement) {
+            if (self && self->m_store)
+                self->m_store->setFocusedRequirement(requirement);
+            if (self)
+                Q_EMIT self->openRequested(SettingsPage::permissions);
         };
     }
     for (ShortcutAction action : allShortcutActions) {
@@ -209,7 +211,11 @@ void KeysSettingsPage::rebuildNotices()
     m_noticeButtons.clear();
     auto *rows = static_cast<QVBoxLayout *>(m_noticeRows->layout());
     while (QLayoutItem *item = rows->takeAt(0)) {
-        delete item->widget();
+        // A row's own button may be what asked for this rebuild: it goes once control is back.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     bool first = true;
@@ -252,9 +258,13 @@ void KeysSettingsPage::rebuildNotices()
 void KeysSettingsPage::takeNotice(const KeyNotice &notice)
 {
     if (notice.kind == KeyNotice::Kind::fault && notice.requirement) {
+        // Focusing a requirement may already take the room to the permissions page and away
+        // from this one.
+        const QPointer<KeysSettingsPage> self(this);
         if (m_store)
             m_store->setFocusedRequirement(*notice.requirement);
-        Q_EMIT openRequested(SettingsPage::permissions);
+        if (self)
+            Q_EMIT openRequested(SettingsPage::permissions);
         return;
     }
     if (notice.kind == KeyNotice::Kind::offer && notice.offer) {
