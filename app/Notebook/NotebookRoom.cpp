@@ -10,6 +10,7 @@
 #include "Notebook/NoteSearchField.h"
 #include "Notebook/NotebookStates.h"
 #include "Notebook/PageEditor.h"
+#include "Notebook/QuickOpenPalette.h"
 #include "Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
 #include "Shell/DictationKeyLabel.h"
@@ -115,8 +116,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
 
     // The palette covers the whole room, follows its size and shows itself while the model says
     // it is shown; the room only keeps it on top.
-    if (m_deps.makeQuickOpen)
-        m_quickOpen = m_deps.makeQuickOpen(m_model, this);
+    m_quickOpen = new QuickOpenPalette(m_model.quickOpen(), this);
 
     connect(&model, &NotebookModel::groupsChanged, this, &NotebookRoom::syncStates);
     connect(&model, &NotebookModel::queryChanged, this, &NotebookRoom::syncStates);

@@ -34,6 +34,7 @@ class NoteSearchField;
 class NotebookFirstOpenView;
 class NotesPreferences;
 class PageEditor;
+class QuickOpenPalette;
 class StatusLineView;
 class WindowActions;
 
@@ -67,8 +68,6 @@ public:
         // Brings the application forward and types the text there once it is active (nothing
         // when it never is).
         std::function<void(const QString &appID, const QString &text)> sendText;
-        // The quick-open palette over the room; none until one is given.
-        std::function<QWidget *(NotebookModel &model, QWidget *parent)> makeQuickOpen;
     };
 
     NotebookRoom(NotebookModel &model, Dependencies dependencies, QWidget *parent = nullptr);
@@ -91,7 +90,7 @@ public:
     PageEditor *pageEditor() const { return m_editor.get(); }
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }
-    QWidget *quickOpen() const { return m_quickOpen; }
+    QuickOpenPalette *quickOpen() const { return m_quickOpen; }
     // The page geometry now: the same numbers for the page, the status line and the first-open
     // view.
     PageMetrics pageMetrics() const;
@@ -149,7 +148,7 @@ private:
     bool m_caretToEnd = false;
     StatusLineView *m_status = nullptr;
     NoticeBarView *m_notice = nullptr;
-    QWidget *m_quickOpen = nullptr;
+    QuickOpenPalette *m_quickOpen = nullptr;
 };
 
 } // namespace Quillora

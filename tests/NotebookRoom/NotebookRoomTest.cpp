@@ -11,6 +11,7 @@
 #include "Notebook/NotebookStates.h"
 #include "Notebook/NoticeBar.h"
 #include "Notebook/PageEditor.h"
+#include "Notebook/QuickOpenPalette.h"
 #include "Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
 #include "Shell/DictationKeyLabel.h"
@@ -667,7 +668,26 @@ TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
     // Open Note… shows the palette over the room.
     ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
     EXPECT_TRUE(model->quickOpen().isShown());
-    model->quickOpen().hide();
+    processPendingEvents();
+    ASSERT_NE(room->quickOpen(), nullptr);
+    EXPECT_TRUE(room->quickOpen()->isVisible());
+    EXPECT_EQ(room->quickOpen()->geometry(), room->rect());
+    // Escape in its field closes it; a note chosen there is the room's selection.
+    QTest::keyClick(room->quickOpen()->field(), Qt::Key_Escape);
+    processPendingEvents();
+    EXPECT_FALSE(model->quickOpen().isShown());
+    EXPECT_FALSE(room->quickOpen()->isVisible());
+    ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
+    settle();
+    processPendingEvents();
+    ASSERT_FALSE(model->quickOpen().rows().isEmpty());
+    const QUuid chosen = model->quickOpen().rows().last().id;
+    model->quickOpen().setSelection(chosen);
+    QTest::keyClick(room->quickOpen()->field(), Qt::Key_Return);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(model->selection(), chosen);
+    EXPECT_FALSE(room->quickOpen()->isVisible());
 
     // Another room: the note commands are disabled there.
     actions.setCurrentRoom(Room::home);
