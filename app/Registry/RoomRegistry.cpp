@@ -6,6 +6,11 @@
 #include "History/HistoryRoomModel.h"
 #include "History/HistoryService.h"
 #include "Home/HomeRoom.h"
+#include "Notebook/NotebookModel.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notes/NoteDiskFileSystem.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
@@ -20,6 +25,41 @@
 #include <QtCore/QPointer>
 
 namespace Quillora::RoomRegistry {
+
+namespace {
+
+// The notebook room with the window's notebook: the notes folder of the preferences, the index
+// beside the other per-user files. The model lives as long as the room, which the window keeps.
+RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *parent)
+{
+    NotebookEnvironment environment;
+    environment.root = app.notesPreferences->root();
+    environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
+    if (!app.dataFolder.isEmpty())
+        environment.indexPath = app.dataFolder + QStringLiteral("/notes.sqlite");
+    environment.clock = Clock::system();
+    environment.defaults = &window.preferences();
+    auto *model = new NotebookModel(std::move(environment));
+
+    NotebookRoom::Dependencies deps;
+    deps.preferences = app.notesPreferences;
+    deps.dictationKey = app.dictationKey;
+    ReadinessStore *readiness = app.readiness;
+    deps.isCaptureReady
+        = [readiness] { return readiness && readiness->readiness().isFullyReady(); };
+    deps.reveal = app.revealInFileManager;
+    // "Settings…" decides between settings and onboarding the same way.
+    WindowActions *actions = &window.actions();
+    deps.setUp = [actions] { actions->trigger(QStringLiteral("openSettingsFromMenu:")); };
+    deps.actions = actions;
+    auto *view = new NotebookRoom(*model, std::move(deps), parent);
+    model->setParent(view);
+    QObject::connect(view, &RoomView::roomRequested, view,
+                     [&window](Room requested) { window.shell().go(requested); });
+    return view;
+}
+
+} // namespace
 
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {
@@ -76,7 +116,9 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         }
         return new PlaceholderRoom(room, parent);
     case Room::notes:
-        return new PlaceholderRoom(room, parent);
+        if (app.notesPreferences)
+            return makeNotebookRoom(app, window, parent);
+        break;
     case Room::settings:
         return SettingsPages::makeRoom(app, parent);
     }

@@ -14,7 +14,8 @@ class PreferenceStore;
 class WindowModels final {
 public:
     explicit WindowModels(PreferenceStore &preferences)
-        : m_shell(preferences)
+        : m_preferences(preferences)
+        , m_shell(preferences)
     {
     }
     WindowModels(const WindowModels &) = delete;
@@ -22,8 +23,11 @@ public:
 
     ShellModel &shell() { return m_shell; }
     WindowActions &actions() { return m_actions; }
+    // The small user preferences the window's models keep (the room, the notebook's pins).
+    PreferenceStore &preferences() { return m_preferences; }
 
 private:
+    PreferenceStore &m_preferences;
     ShellModel m_shell;
     WindowActions m_actions;
 };

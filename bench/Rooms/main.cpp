@@ -1,9 +1,10 @@
 // Opening a room as the window does (made by the registry, laid out at the window's content size
 // and painted once): the home room with half a year of usage read from its file, the history room
 // at 100,000 dictations (until its first page is shown), the dictionary and snippets rooms at
-// 5,000 rows each and the style room, each beside a plain room taking the same path; and a hover
-// repaint of the activity map as the pointer crosses to the next square, beside painting the same
-// 182 squares with nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
+// 5,000 rows each, the notes room on 1,000 notes (until its first page of 200 is listed) and the
+// style room, each beside a plain room taking the same path; and a hover repaint of the activity
+// map as the pointer crosses to the next square, beside painting the same 182 squares with
+// nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
 
 #include "Base/Clock.h"
 #include "History/HistoryRoom.h"
@@ -15,6 +16,10 @@
 #include "Kit/Appearance.h"
 #include "Kit/Heatmap.h"
 #include "Kit/fake/FakeDesktopSettings.h"
+#include "Notebook/NotebookModel.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notes/NoteDiskFileSystem.h"
+#include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/AppModels.h"
@@ -30,6 +35,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 #include <QtNetwork/QNetworkAccessManager>
@@ -54,6 +61,7 @@ namespace {
 const QSize content(880, 640);
 constexpr int historyRows = 100'000;
 constexpr int wordRows = 5'000;
+constexpr int noteFiles = 1'000;
 
 QString syllables(std::mt19937 &random, int count)
 {
@@ -161,6 +169,29 @@ struct Setting {
         app.wordsRoute = &route;
         app.style = &style;
         app.stylePreviews = &previews;
+        // A notes folder of 1,000 notes, of which the room loads its first page of 200.
+        const QString notesFolder = folder.filePath(QStringLiteral("Notes"));
+        QDir().mkpath(notesFolder);
+        for (int i = 0; i < noteFiles; ++i) {
+            QFile note(notesFolder + u"/note-%1.md"_s.arg(i, 4, 10, QLatin1Char('0')));
+            if (note.open(QIODevice::WriteOnly))
+                note.write(u"# Note %1\nA few lines about the budget and the plan, %2.\n"_s.arg(i)
+                               .arg(syllables(random, 6))
+                               .toUtf8());
+        }
+        notes.setRoot(notesFolder);
+        app.notesPreferences = &notes;
+        // The index is brought up to date once here, as it is after the first run of a user's
+        // notebook: opening the room is measured, not indexing the folder.
+        NotebookEnvironment environment;
+        environment.root = notesFolder;
+        environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
+        environment.indexPath = folder.filePath(QStringLiteral("notes.sqlite"));
+        environment.clock = Clock::system();
+        NotebookModel primer(environment);
+        primer.load();
+        while (!primer.isIdle() || primer.groups().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     QTemporaryDir folder;
@@ -186,6 +217,9 @@ struct Setting {
     StylePreviewEngine previews { StylePreviewEngine::Configuration {
         Environment(), &network, QUrl(QStringLiteral("http://127.0.0.1:1")), Clock::system(),
         folder.filePath(QStringLiteral("previews")) } };
+    std::mt19937 random { 7 };
+    NotesPreferences notes { NotesSettingsStore(folder.filePath(QStringLiteral("settings"))),
+                             folder.path() };
     AppModels app;
 };
 
@@ -214,6 +248,11 @@ void open(benchmark::State &state,
             while (!history->model().isIdle() || history->model().sections().isEmpty())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        // The notes room has opened when its first page of notes is listed.
+        if (auto *notes = qobject_cast<NotebookRoom *>(room)) {
+            while (!notes->model().isIdle() || notes->model().groups().isEmpty())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         room->ensurePolished();
         if (room->layout())
             room->layout()->activate();
@@ -233,6 +272,7 @@ void openRoom(benchmark::State &state)
 BENCHMARK(openRoom)
     ->Arg(int(Room::home))
     ->Arg(int(Room::history))
+    ->Arg(int(Room::notes))
     ->Arg(int(Room::dictionary))
     ->Arg(int(Room::snippets))
     ->Arg(int(Room::style))

@@ -29,7 +29,7 @@ QCoro::Task<> NotebookModel::newNoteTask(QString body)
         co_return;
     afterWrite(created);
     putLoaded(created);
-    if (m_query.trimmed().isEmpty())
+    if (!isSearching())
         regroup();
     setSelection(created.id);
     setPageFocusNote(created.id);

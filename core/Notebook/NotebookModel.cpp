@@ -4,6 +4,7 @@
 #include "Base/Text.h"
 #include "Base/Worker.h"
 
+#include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
 #include "Notes/NotesFolder.h"
@@ -248,7 +249,7 @@ QCoro::Task<> NotebookModel::loadMoreTask(NotePageCursor before)
     Q_EMIT notesChanged();
     m_hasMoreNotes = page->hasMore;
     m_oldestLoaded = page->nextBefore ? page->nextBefore : lastListed(page->notes);
-    if (m_query.trimmed().isEmpty())
+    if (!isSearching())
         regroup();
     m_isLoadingMoreNotes = false;
     Q_EMIT loadingChanged();
@@ -334,7 +335,7 @@ QCoro::Task<> NotebookModel::reindex(QList<NoteRecord> loaded)
 
 void NotebookModel::regroup()
 {
-    if (!m_query.trimmed().isEmpty()) {
+    if (isSearching()) {
         refilter();
         return;
     }
@@ -346,7 +347,7 @@ QCoro::Task<> NotebookModel::refilter()
 {
     Pending pending(this);
     const QString text = m_query.trimmed();
-    if (text.isEmpty()) {
+    if (!isSearching()) {
         regroup();
         co_return;
     }
@@ -418,6 +419,11 @@ void NotebookModel::step(int by)
     setSelection(ids.at(std::clamp<qsizetype>(at + by, 0, ids.size() - 1)));
 }
 
+bool NotebookModel::searches(const QString &query)
+{
+    return !FTSQuery::terms(query).isEmpty();
+}
+
 void NotebookModel::setQuery(const QString &query)
 {
     if (query == m_query)
@@ -433,7 +439,7 @@ void NotebookModel::togglePin(const QUuid &id)
     Q_EMIT pinsChanged();
     if (m_env.defaults)
         m_env.defaults->setValue(pinnedNotesKey, QJsonArray::fromStringList(m_pins.stored()));
-    if (m_query.trimmed().isEmpty())
+    if (!isSearching())
         regroup();
 }
 

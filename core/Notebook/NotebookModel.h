@@ -100,6 +100,10 @@ public:
     const QList<NoteGroup> &groups() const { return m_groups; }
     std::optional<QUuid> selection() const { return m_selection; }
     const QString &query() const { return m_query; }
+    // Whether `query` filters the list: it holds a word to look for. Blank text, or text of only
+    // punctuation, leaves the list unfiltered (and so never "finds nothing").
+    static bool searches(const QString &query);
+    bool isSearching() const { return searches(m_query); }
     const NotePins &pins() const { return m_pins; }
     std::optional<QUuid> pageFocusNote() const { return m_pageFocusNote; }
     const QString &draft() const { return m_draft; }

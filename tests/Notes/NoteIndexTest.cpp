@@ -234,3 +234,22 @@ TEST(NoteIndex, FileDatabaseIsCreatedMigratedAndDropsTheOldCaptureTable)
     EXPECT_EQ(count(file, "SELECT count(*) FROM sqlite_master WHERE name = 'raw_capture'"), 0);
     EXPECT_EQ(count(file, "PRAGMA user_version"), 2);
 }
+
+// On a file the search answers from the calling thread's own reader: it finds what every
+// completed write left, renamed, changed and removed notes included, and never blocks a write.
+TEST(NoteIndex, SearchOnAFileSeesEveryCompletedWrite)
+{
+    NoteTestFolder folder;
+    SyncIndex index(folder.dir.filePath(QStringLiteral("notes.sqlite")));
+    index.upsert(note(QStringLiteral("a.md"), QStringLiteral("a zeppelin overhead")));
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("zeppelin"), 10)),
+              QStringList { QStringLiteral("a.md") });
+    index.upsert(note(QStringLiteral("a.md"), QStringLiteral("a balloon overhead")));
+    EXPECT_TRUE(index.search(QStringLiteral("zeppelin"), 10).isEmpty());
+    EXPECT_EQ(index.search(QStringLiteral("balloon"), 10).size(), 1);
+    index.upsert(note(QStringLiteral("b.md"), QStringLiteral("another balloon")));
+    EXPECT_EQ(index.search(QStringLiteral("balloon"), 10).size(), 2);
+    index.remove(QStringLiteral("a.md"));
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("balloon"), 10)),
+              QStringList { QStringLiteral("b.md") });
+}

@@ -3,6 +3,8 @@
 #include "History/HistoryRoom.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notebook/NotebookStates.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
@@ -190,4 +192,49 @@ TEST_F(RegistryValues, PagesWhoseModelIsMissingShowNoValue)
         EXPECT_EQ(SettingsPages::value(page, none), std::nullopt)
             << SettingsPages::rawValue(page).toStdString();
     }
+}
+
+// The notes room the registry makes is the notebook on the preferences' folder: the window's New
+// Note reaches it and writes a note there, the pill's notebook end opens it for writing, and the
+// room's commands leave with the room.
+TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notes = folder.filePath(u"My Notes"_s);
+    QDir().mkpath(notes);
+    NotesPreferences preferences(NotesSettingsStore(folder.filePath(u"settings"_s)), folder.path());
+    ASSERT_TRUE(preferences.setRoot(notes));
+    MemoryPreferenceStore store;
+    WindowModels window(store);
+    AppModels app;
+    app.notesPreferences = &preferences;
+    app.dataFolder = folder.filePath(u"data"_s);
+    QDir().mkpath(app.dataFolder);
+    int settings = 0;
+    window.actions().addWindowAction(u"openSettingsFromMenu:"_s, { [&] { ++settings; }, {}, {} });
+    QWidget parent;
+    auto *room
+        = qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, app, window, &parent));
+    ASSERT_NE(room, nullptr);
+    window.actions().setCurrentRoom(Room::notes);
+    room->activate();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->model().isIdle(); }));
+    EXPECT_EQ(room->model().root(), notes);
+
+    ASSERT_TRUE(window.actions().trigger(u"newNote:"_s));
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return room->model().isIdle() && room->model().notes().size() == 1; }));
+    EXPECT_EQ(QDir(notes).entryList({ u"*.md"_s }, QDir::Files).size(), 1);
+    room->model().setSelection(std::nullopt);
+    ASSERT_TRUE(window.actions().trigger(u"openLastNoteForWriting"_s));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->model().selection().has_value(); }));
+    // The folder-trouble block's way to settings is the window's "Settings…".
+    room->folderTrouble()->onFix();
+    EXPECT_EQ(settings, 1);
+    // The index sits beside the other per-user files.
+    EXPECT_TRUE(QFile::exists(app.dataFolder + u"/notes.sqlite"_s));
+
+    delete room;
+    EXPECT_FALSE(window.actions().state(u"duplicateNote:"_s).isHandled);
 }

@@ -170,8 +170,11 @@ QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit)
     const std::optional<QString> pattern = FTSQuery::pattern(text);
     if (!pattern)
         co_return QList<SearchHit>();
+    // On this thread's own read-only connection: a search keystroke waits for its answer, and
+    // the hop to the worker and back cost more than the query itself. It sees every write that
+    // has completed.
     QCoro::Task<QList<SearchHit>> found
-        = m_database->read([pattern = *pattern, limit](SQLite::Database &db) {
+        = m_database->readCommitted([pattern = *pattern, limit](SQLite::Database &db) {
               QList<SearchHit> hits;
               SQLite::Statement statement
                   = Sql::prepare(db,

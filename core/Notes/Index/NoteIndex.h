@@ -70,6 +70,8 @@ public:
     QCoro::Task<> rebuild(QList<NoteRecord> records,
                           std::function<void(qsizetype done, qsizetype total)> progress = {});
     // Hits for the user's search text, best first, at most `limit`. Blank text queries nothing.
+    // Runs on the calling thread's reader connection once the index is open on a file, so it
+    // sees every completed write but may miss one still queued.
     QCoro::Task<QList<SearchHit>> search(QString text, int limit);
     // Relative paths of the files whose row is missing or whose size or whole-second
     // modification time differ, in the order of `files`; files outside the root are ignored.

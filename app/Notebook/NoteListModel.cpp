@@ -1,0 +1,193 @@
+#include "Notebook/NoteListModel.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QUrl>
+
+#include <algorithm>
+
+namespace Quillora {
+
+QString NoteListItem::key() const
+{
+    switch (kind) {
+    case Kind::header:
+        return QStringLiteral("h:") + header;
+    case Kind::band:
+        return QStringLiteral("band");
+    case Kind::note:
+        return QStringLiteral("n:") + row.id.toString(QUuid::WithoutBraces);
+    }
+    return {};
+}
+
+NoteListModel::NoteListModel(NotebookModel &model, QObject *parent)
+    : KeyedListModel(parent)
+    , m_model(model)
+{
+}
+
+QList<NoteListItem> NoteListModel::rows(const QList<NoteGroup> &groups,
+                                        const std::optional<IndexingProgress> &indexing)
+{
+    QList<NoteListItem> items;
+    bool first = true;
+    for (const NoteGroup &group : groups) {
+        // An empty section (a search's results with no hit) shows no header of its own.
+        if (group.rows.isEmpty())
+            continue;
+        NoteListItem header;
+        if (first && indexing) {
+            header.kind = NoteListItem::Kind::band;
+            header.progress = *indexing;
+        } else {
+            header.kind = NoteListItem::Kind::header;
+        }
+        header.header = group.id;
+        // The header shows the group's title; the key is its id.
+        header.row.title = group.header;
+        items.append(header);
+        first = false;
+        for (const NoteRow &row : group.rows) {
+            NoteListItem note;
+            note.kind = NoteListItem::Kind::note;
+            note.row = row;
+            items.append(note);
+        }
+    }
+    return items;
+}
+
+void NoteListModel::refresh()
+{
+    setRows(rows(m_model.groups(), m_model.indexing()));
+}
+
+int NoteListModel::rowOf(const QUuid &id) const
+{
+    return indexOf(QStringLiteral("n:") + id.toString(QUuid::WithoutBraces));
+}
+
+bool NoteListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_model.isSearching() && m_model.hasMoreNotes()
+        && !m_model.isLoadingMoreNotes();
+}
+
+void NoteListModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        m_model.loadMoreNotes();
+}
+
+Qt::ItemFlags NoteListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (row(index.row()).kind != NoteListItem::Kind::note)
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList NoteListModel::mimeTypes() const
+{
+    return { QStringLiteral("text/uri-list") };
+}
+
+QMimeData *NoteListModel::mimeData(const QModelIndexList &indexes) const
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QModelIndex &index : indexes) {
+        if (!index.isValid() || row(index.row()).kind != NoteListItem::Kind::note)
+            continue;
+        const QString path = QDir(m_model.root()).filePath(row(index.row()).row.path);
+        // A note whose file is gone offers nothing rather than a dangling path.
+        if (QFileInfo(path).isFile())
+            urls.append(QUrl::fromLocalFile(path));
+    }
+    if (!urls.isEmpty())
+        data->setUrls(urls);
+    return data;
+}
+
+QVariant NoteListModel::rowData(const NoteListItem &item, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (item.kind) {
+        case NoteListItem::Kind::header:
+            return item.row.title;
+        case NoteListItem::Kind::band:
+            return NoteListText::indexingLabel(item.progress);
+        case NoteListItem::Kind::note:
+            return QString(item.row.title + QStringLiteral(", ") + item.row.preview);
+        }
+        return {};
+    case NoteListRoles::kind:
+        return int(item.kind);
+    case NoteListRoles::id:
+        return item.kind == NoteListItem::Kind::note ? QVariant(item.row.id) : QVariant();
+    default:
+        return {};
+    }
+}
+
+namespace NoteListText {
+
+QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange> &highlights)
+{
+    // Where each user-perceived character starts, in UTF-16 units, and the end.
+    QList<qsizetype> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, preview);
+    for (qsizetype at = 0; at >= 0 && at < preview.size(); at = finder.toNextBoundary())
+        starts.append(at);
+    const qsizetype count = starts.size();
+    starts.append(preview.size());
+
+    QList<CharacterRange> ranges = highlights;
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const CharacterRange &a, const CharacterRange &b) {
+                         return a.lowerBound < b.lowerBound;
+                     });
+    QList<PreviewRun> runs;
+    const auto append = [&](qsizetype from, qsizetype to, bool match) {
+        if (to <= from)
+            return;
+        const QString text = preview.mid(starts.at(from), starts.at(to) - starts.at(from));
+        if (!runs.isEmpty() && runs.last().isMatch == match)
+            runs.last().text += text;
+        else
+            runs.append({ text, match });
+    };
+    qsizetype cursor = 0;
+    for (const CharacterRange &range : std::as_const(ranges)) {
+        if (range.lowerBound < cursor || range.upperBound > count
+            || range.upperBound < range.lowerBound)
+            continue;
+        append(cursor, range.lowerBound, false);
+        append(range.lowerBound, range.upperBound, true);
+        cursor = range.upperBound;
+    }
+    append(cursor, count, false);
+    return runs;
+}
+
+QString indexing(const IndexingProgress &progress, const QLocale &locale)
+{
+    return QStringLiteral("INDEXING %1 / %2")
+        .arg(locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)));
+}
+
+QString indexingLabel(const IndexingProgress &progress, const QLocale &locale)
+{
+    return QStringLiteral("Indexing %1 of %2 notes")
+        .arg(locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)));
+}
+
+} // namespace NoteListText
+
+} // namespace Quillora

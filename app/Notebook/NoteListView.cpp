@@ -1,0 +1,540 @@
+#include "Notebook/NoteListView.h"
+
+#include "Kit/Appearance.h"
+#include "Kit/Delegates/RowDelegate.h"
+#include "Kit/Rows.h"
+#include "Kit/Style/Tokens.h"
+#include "Notebook/PageStatus.h"
+
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+
+namespace Quillora {
+
+namespace {
+
+QFont titleFont()
+{
+    return style::systemFont(14, QFont::Medium);
+}
+
+QFont previewFont()
+{
+    return style::systemFont(12, QFont::Normal);
+}
+
+QFont headerFont()
+{
+    QFont font = style::systemFont(11, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return font;
+}
+
+QFont bandFont()
+{
+    QFont font = headerFont();
+    font.setFamilies({ QStringLiteral("monospace") });
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+} // namespace
+
+void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid &id,
+                     const NoteRoomActions &actions)
+{
+    switch (item.verb) {
+    case NoteMenuItem::Verb::pin:
+        model.togglePin(id);
+        break;
+    case NoteMenuItem::Verb::rename:
+        model.setSelection(id);
+        if (actions.rename)
+            actions.rename(id);
+        break;
+    case NoteMenuItem::Verb::duplicate:
+        model.duplicate(id);
+        break;
+    case NoteMenuItem::Verb::reveal:
+        if (const auto path = model.url(id); path && actions.reveal)
+            actions.reveal(*path);
+        break;
+    case NoteMenuItem::Verb::exportNote:
+        if (actions.exportNote)
+            actions.exportNote(id);
+        break;
+    case NoteMenuItem::Verb::remove:
+        model.trash(id);
+        break;
+    }
+}
+
+void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
+                  const NoteRoomActions &actions)
+{
+    menu.clear();
+    const bool found = id && model.note(*id).has_value();
+    const bool pinned = id && model.pins().contains(*id);
+    for (const auto &entry : NoteRowMenu::items(found, pinned)) {
+        if (!entry) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(entry->title);
+        action->setObjectName(entry->id());
+        action->setEnabled(entry->isEnabled);
+        if (!id)
+            continue;
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [item = *entry, &model, note = *id, actions] {
+                             performNoteVerb(item, model, note, actions);
+                         });
+    }
+}
+
+NoteRowDelegate::NoteRowDelegate(NotebookModel &model, QListView *list)
+    : QStyledItemDelegate(list)
+    , m_model(model)
+    , m_list(list)
+{
+}
+
+RowMark NoteRowDelegate::markFor(bool selected) const
+{
+    if (!selected)
+        return RowMark::None;
+    const bool key = !isWindowKey || isWindowKey();
+    if (!key)
+        return RowMark::Dormant;
+    const bool focused = isListFocused ? isListFocused() : m_list->hasFocus();
+    return focused ? RowMark::Here : RowMark::Quiet;
+}
+
+QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int width
+        = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : option.rect.width();
+    const auto kind = NoteListItem::Kind(index.data(NoteListRoles::kind).toInt());
+    if (kind != NoteListItem::Kind::note)
+        return QSize(width, headerHeight);
+    return QSize(width, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
+}
+
+void NoteRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QString &title)
+{
+    const auto &s = style::surface();
+    p.fillRect(rect, Look::color(s.railGround));
+    p.setFont(headerFont());
+    p.setPen(Look::color(s.textQuiet));
+    const QRect text = rect.adjusted(16, 0, -16, 0);
+    p.drawText(text, int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine,
+               QFontMetrics(p.font()).elidedText(title.toUpper(), Qt::ElideRight, text.width()));
+}
+
+void NoteRowDelegate::paintBand(QPainter &p, const QRect &rect, const IndexingProgress &progress)
+{
+    const auto &s = style::surface();
+    p.fillRect(rect, Look::color(s.railGround));
+    const QRectF column = QRectF(rect).adjusted(16, 0, -16, 0);
+    const QFont font = bandFont();
+    const QFontMetricsF metrics(font);
+    // The text and the 2-point rule, 6 apart, centred in the band's height.
+    const double textHeight = metrics.height();
+    const double top = column.top() + (column.height() - textHeight - 6 - 2) / 2;
+    p.setFont(font);
+    p.setPen(Look::color(s.textQuiet));
+    p.drawText(QRectF(column.left(), top, column.width(), textHeight),
+               int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine,
+               NoteListText::indexing(progress));
+    const QRectF track(column.left(), top + textHeight + 6, column.width(), 2);
+    p.fillRect(track, Look::color(s.ruleIdle));
+    if (progress.total >= 1) {
+        const double share = std::clamp(double(progress.done) / double(progress.total), 0.0, 1.0);
+        p.fillRect(QRectF(track.left(), track.top(), track.width() * share, 2),
+                   Look::color(s.ruleActive));
+    }
+}
+
+void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
+{
+    const auto *items = static_cast<const NoteListModel *>(index.model());
+    const NoteListItem &item = items->row(index.row());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    switch (item.kind) {
+    case NoteListItem::Kind::header:
+        paintHeader(*painter, option.rect, item.row.title);
+        painter->restore();
+        return;
+    case NoteListItem::Kind::band:
+        paintBand(*painter, option.rect, item.progress);
+        painter->restore();
+        return;
+    case NoteListItem::Kind::note:
+        break;
+    }
+
+    const auto &s = style::surface();
+    const NoteRow &row = item.row;
+    const QRectF rect(option.rect);
+    const bool selected = m_model.selection() == row.id;
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
+        || (showsActions && actionsRow.isValid() && actionsRow.row() == index.row());
+    const RowMark mark = markFor(selected);
+    painter->fillRect(rect, RowDelegate::fill(mark, hovered));
+    const auto metrics = style::rowMetrics(RowDensity::TwoLine);
+    const double opacity = RowDelegate::markOpacity(mark, hovered);
+    if (opacity > 0) {
+        const double w = Look::isPaper() ? 1.5 : 2.0;
+        const double top = rect.top() + style::rowTopPadding
+            + (rect.height() - style::rowTopPadding - metrics.bottomPadding - metrics.markHeight)
+                / 2;
+        QColor c = Look::color(s.markInk);
+        c.setAlphaF(c.alphaF() * float(opacity));
+        painter->fillRect(QRectF(rect.left() + 16, top, w, metrics.markHeight), c);
+    }
+
+    const double left = rect.left() + 16 + style::rowGutter + style::rowGutterSpacing;
+    const double right = rect.right() + 1 - 16;
+    const double top = rect.top() + style::rowTopPadding;
+    // Room for the actions (80) or the resting time; 8 between the title and that room.
+    const double spacer = showsActions ? style::rowSlotWidth : 8;
+    const QRectF titleBox(left, top, std::max(0.0, right - left - spacer - 8), titleHeight);
+    const bool keyWindow = !isWindowKey || isWindowKey();
+    painter->setFont(titleFont());
+    painter->setPen(Look::color(selected && keyWindow ? s.textPrimary : s.textBody));
+    painter->drawText(
+        titleBox, int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine,
+        QFontMetrics(titleFont()).elidedText(row.title, Qt::ElideRight, int(titleBox.width())));
+    if (row.time && !hovered && !option.state.testFlag(QStyle::State_HasFocus)) {
+        painter->setFont(style::font(style::TypeStyle::Numeral));
+        painter->setPen(Look::color(s.textQuiet));
+        painter->drawText(
+            QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight),
+            int(Qt::AlignTrailing | Qt::AlignVCenter), *row.time);
+    }
+
+    // The preview: its runs in the quiet colour, the matches in the primary one, cut at the end.
+    const QRectF previewBox(left, top + titleHeight + lineSpacing, right - left, previewHeight);
+    const QFont font = previewFont();
+    const QFontMetricsF fm(font);
+    painter->setFont(font);
+    double x = previewBox.left();
+    const double end = previewBox.right();
+    const QString ellipsis = QStringLiteral("…");
+    for (const auto &run : NoteListText::previewRuns(row.preview, row.highlights)) {
+        if (x >= end)
+            break;
+        painter->setPen(Look::color(run.isMatch ? s.textPrimary : s.textQuiet));
+        const double width = fm.horizontalAdvance(run.text);
+        QString text = run.text;
+        if (x + width > end)
+            text = fm.elidedText(run.text, Qt::ElideRight, end - x);
+        if (text.isEmpty())
+            text = ellipsis;
+        painter->drawText(QRectF(x, previewBox.top(), end - x, previewHeight),
+                          int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        x += fm.horizontalAdvance(text);
+    }
+    painter->restore();
+}
+
+NoteListView::NoteListView(NotebookModel &model, NoteRoomActions actions, QWidget *parent)
+    : QListView(parent)
+    , m_model(model)
+    , m_actions(std::move(actions))
+{
+    RowDelegate::prepareList(*this);
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setAccessibleName(QStringLiteral("Notes"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_items = new NoteListModel(model, this);
+    m_delegate = new NoteRowDelegate(model, this);
+    setItemDelegate(m_delegate);
+    setModel(m_items);
+
+    m_cluster = new QWidget(viewport());
+    auto *row = new QHBoxLayout(m_cluster);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_pin = new RowAction(QStringLiteral("pin"), QStringLiteral("Pin"));
+    m_unpin = new RowAction(QStringLiteral("pin.slash"), QStringLiteral("Unpin"));
+    m_unpin->hide();
+    m_rename = new RowAction(QStringLiteral("pencil"), QStringLiteral("Rename"));
+    m_moreMenu = new QMenu(this);
+    m_more = new RowMenu(QStringLiteral("More"), m_moreMenu);
+    for (QWidget *button : { static_cast<QWidget *>(m_pin), static_cast<QWidget *>(m_unpin),
+                             static_cast<QWidget *>(m_rename), static_cast<QWidget *>(m_more) }) {
+        button->setFixedHeight(24);
+        row->addWidget(button);
+    }
+    m_cluster->hide();
+    for (RowAction *pin : { m_pin, m_unpin }) {
+        connect(pin, &QAbstractButton::clicked, this, [this] {
+            if (const auto id = idAt(m_delegate->actionsRow))
+                m_model.togglePin(*id);
+        });
+    }
+    connect(m_rename, &QAbstractButton::clicked, this, [this] {
+        if (const auto id = idAt(m_delegate->actionsRow)) {
+            m_model.setSelection(*id);
+            if (m_actions.rename)
+                m_actions.rename(*id);
+        }
+    });
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this] {
+        fillNoteMenu(*m_moreMenu, m_model, idAt(m_delegate->actionsRow), m_actions);
+    });
+
+    m_pinned = new QWidget(viewport());
+    m_pinned->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pinned->installEventFilter(this);
+    m_pinned->hide();
+
+    connect(&model, &NotebookModel::groupsChanged, this, &NoteListView::refresh);
+    connect(&model, &NotebookModel::indexingChanged, this, &NoteListView::refresh);
+    connect(&model, &NotebookModel::pinsChanged, this, [this] {
+        placeOverlays();
+        viewport()->update();
+    });
+    connect(&model, &NotebookModel::selectionChanged, this, &NoteListView::followSelection);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_syncing)
+                    return;
+                if (const auto id = idAt(current))
+                    m_model.setSelection(*id);
+            });
+    refresh();
+}
+
+std::optional<QUuid> NoteListView::idAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_items->rowCount())
+        return std::nullopt;
+    const NoteListItem &item = m_items->row(index.row());
+    if (item.kind != NoteListItem::Kind::note)
+        return std::nullopt;
+    return item.row.id;
+}
+
+void NoteListView::refresh()
+{
+    m_items->refresh();
+    followSelection();
+    placeOverlays();
+}
+
+void NoteListView::followSelection()
+{
+    const auto id = m_model.selection();
+    const int row = id ? m_items->rowOf(*id) : -1;
+    const QSignalBlocker quiet(this);
+    m_syncing = true;
+    if (row >= 0) {
+        const QModelIndex index = m_items->index(row);
+        if (currentIndex() != index)
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        // The least scrolling that shows the row; a cleared selection does not scroll.
+        scrollTo(index, QAbstractItemView::EnsureVisible);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    m_syncing = false;
+    viewport()->update();
+    placeOverlays();
+}
+
+void NoteListView::showActionsOn(const QModelIndex &index)
+{
+    const bool note = idAt(index).has_value();
+    if (!note && m_cluster->isAncestorOf(QApplication::focusWidget()))
+        return;
+    const QPersistentModelIndex before = m_delegate->actionsRow;
+    m_delegate->actionsRow = note ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    if (before.isValid())
+        viewport()->update(visualRect(before));
+    placeOverlays();
+}
+
+void NoteListView::placeOverlays()
+{
+    const QPersistentModelIndex &row = m_delegate->actionsRow;
+    if (row.isValid() && m_delegate->showsActions) {
+        const auto id = idAt(row);
+        const bool pinned = id && m_model.pins().contains(*id);
+        m_pin->setVisible(!pinned);
+        m_unpin->setVisible(pinned);
+        const QRect rect = visualRect(row);
+        const QSize size = m_cluster->sizeHint();
+        m_cluster->setGeometry(rect.right() + 1 - 16 - size.width(),
+                               rect.top() + int(style::rowTopPadding) - 2, size.width(), 24);
+        m_cluster->show();
+        m_cluster->raise();
+        viewport()->update(rect);
+    } else {
+        m_cluster->hide();
+    }
+    // The header of the section under the top edge stays pinned there.
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    QString title;
+    bool band = false;
+    if (top.isValid()) {
+        for (int r = top.row(); r >= 0; --r) {
+            const NoteListItem &item = m_items->row(r);
+            if (item.kind != NoteListItem::Kind::note) {
+                title = item.row.title;
+                band = item.kind == NoteListItem::Kind::band;
+                break;
+            }
+        }
+    }
+    m_pinnedTitle = title;
+    m_pinned->setProperty("band", band);
+    m_pinned->setGeometry(0, 0, viewport()->width(), NoteRowDelegate::headerHeight);
+    m_pinned->setVisible(!title.isEmpty() && verticalScrollBar()->value() > 0);
+    m_pinned->raise();
+    m_pinned->update();
+}
+
+QString NoteListView::pinnedTitle() const
+{
+    return m_pinned->isVisible() ? m_pinnedTitle : QString();
+}
+
+void NoteListView::fillMenuFor(QMenu &menu, const QModelIndex &index)
+{
+    fillNoteMenu(menu, m_model, idAt(index), m_actions);
+}
+
+bool NoteListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pinned && event->type() == QEvent::Paint) {
+        QPainter p(m_pinned);
+        if (m_pinned->property("band").toBool() && m_model.indexing())
+            NoteRowDelegate::paintBand(p, m_pinned->rect(), *m_model.indexing());
+        else
+            NoteRowDelegate::paintHeader(p, m_pinned->rect(), m_pinnedTitle);
+        return true;
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+void NoteListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (event->modifiers() & ~Qt::KeypadModifier)
+            break;
+        m_model.step(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const auto id = m_model.selection(); id && m_model.note(*id)) {
+            if (m_actions.rename)
+                m_actions.rename(*id);
+            return;
+        }
+        // Nothing selected: the key goes on to whoever wants it.
+        event->ignore();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // Other moves are the scroll bar's, never the selection's.
+        break;
+    default:
+        break;
+    }
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        event->ignore();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void NoteListView::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index != QModelIndex(m_delegate->actionsRow))
+        showActionsOn(index);
+}
+
+void NoteListView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // A click on a header or the band selects nothing.
+    if (index.isValid() && !idAt(index)) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+    if (index.isValid())
+        setFocus(Qt::MouseFocusReason);
+}
+
+void NoteListView::leaveEvent(QEvent *event)
+{
+    QListView::leaveEvent(event);
+    if (!m_moreMenu->isVisible())
+        showActionsOn({});
+}
+
+void NoteListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!idAt(index))
+        return;
+    // Shown without a nested event loop: the list's model may change while it is open (a
+    // refresh keeps the entries' note, which they hold by id).
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenuFor(*menu, index);
+    menu->popup(event->globalPos());
+}
+
+void NoteListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeOverlays();
+}
+
+void NoteListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    placeOverlays();
+}
+
+void NoteListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void NoteListView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace Quillora

@@ -1,0 +1,128 @@
+#pragma once
+
+// The note list of the notebook room: one QListView over the keyed rows, painted by a delegate
+// (never a widget per row). Hovering a row shows its pin, rename and "More" actions; the context
+// menu and "More" offer the note menu; Up and Down step the selection, Return renames; a row
+// dragged out is its note file.
+
+#include "Kit/Rows.h"
+#include "Notebook/NoteListModel.h"
+#include "Notebook/PageStatus.h"
+
+#include <QtCore/QPersistentModelIndex>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <functional>
+
+class QMenu;
+
+namespace Quillora {
+
+class RowAction;
+class RowMenu;
+
+// What the room does for a note beyond the model: the window's rename and export, the file
+// manager, the way to settings.
+struct NoteRoomActions {
+    std::function<void(const QUuid &id)> rename;
+    std::function<void(const QUuid &id)> exportNote;
+    // Shows a file or folder in the desktop's file manager.
+    std::function<void(const QString &path)> reveal;
+    // Settings when onboarding is complete with an account, else onboarding.
+    std::function<void()> setUp;
+};
+
+// Fills `menu` with the note menu for `id` (none: every entry disabled) and performs the chosen
+// verb on that note.
+void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
+                  const NoteRoomActions &actions);
+void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid &id,
+                     const NoteRoomActions &actions);
+
+class NoteRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int headerHeight = 28;
+    static constexpr int titleHeight = 20;
+    static constexpr int previewHeight = 17;
+    static constexpr int lineSpacing = 4;
+
+    NoteRowDelegate(NotebookModel &model, QListView *list);
+
+    // Whether the row's actions show (hover or keyboard); the quick-open palette has none.
+    bool showsActions = true;
+    // The row the hover actions sit on, painted as hovered.
+    QPersistentModelIndex actionsRow;
+    // Whether the list holding the rows counts as focused and its window as key.
+    std::function<bool()> isListFocused;
+    std::function<bool()> isWindowKey;
+
+    RowMark markFor(bool selected) const;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    static void paintHeader(QPainter &p, const QRect &rect, const QString &title);
+    static void paintBand(QPainter &p, const QRect &rect, const IndexingProgress &progress);
+
+private:
+    NotebookModel &m_model;
+    QListView *m_list;
+};
+
+class NoteListView final : public QListView {
+    Q_OBJECT
+public:
+    NoteListView(NotebookModel &model, NoteRoomActions actions, QWidget *parent = nullptr);
+
+    NoteListModel *items() const { return m_items; }
+    NoteRowDelegate *delegate() const { return m_delegate; }
+    // The hover actions: pin, rename, More.
+    RowAction *pinButton() const { return m_pin; }
+    RowAction *unpinButton() const { return m_unpin; }
+    RowAction *renameButton() const { return m_rename; }
+    RowMenu *moreButton() const { return m_more; }
+    QWidget *actionsCluster() const { return m_cluster; }
+    QPersistentModelIndex actionsRow() const { return m_delegate->actionsRow; }
+    // The title of the header pinned at the top while its section scrolls under it.
+    QString pinnedTitle() const;
+    // Shows the hover actions on `index` (none hides them).
+    void showActionsOn(const QModelIndex &index);
+    // Builds the menu the row's context menu shows (tests read it without opening it).
+    void fillMenuFor(QMenu &menu, const QModelIndex &index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void followSelection();
+    void placeOverlays();
+    std::optional<QUuid> idAt(const QModelIndex &index) const;
+
+    NotebookModel &m_model;
+    NoteRoomActions m_actions;
+    NoteListModel *m_items;
+    NoteRowDelegate *m_delegate;
+    QWidget *m_cluster;
+    RowAction *m_pin;
+    RowAction *m_unpin;
+    RowAction *m_rename;
+    RowMenu *m_more;
+    QMenu *m_moreMenu;
+    QWidget *m_pinned;
+    QString m_pinnedTitle;
+    bool m_syncing = false;
+};
+
+} // namespace Quillora

@@ -1,0 +1,152 @@
+#include "Notebook/NoteSearchField.h"
+
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Icons.h"
+#include "Kit/Style/Tokens.h"
+#include "Notebook/NoteListModel.h"
+#include "Notebook/NoteListView.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+namespace Quillora {
+
+namespace {
+
+// The magnifying glass, drawn in the quiet colour.
+class Glass final : public QWidget {
+public:
+    Glass()
+    {
+        setFixedSize(12, 12);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        Icons::draw(p, rect(), QStringLiteral("magnifyingglass"), 11,
+                    Look::color(style::surface().textQuiet));
+    }
+};
+
+} // namespace
+
+NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setFixedHeight(fieldHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    row->addWidget(new Glass);
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setFont(style::systemFont(12, QFont::Normal));
+    m_field->setPlaceholderText(QStringLiteral("Search notes"));
+    m_field->setAccessibleName(QStringLiteral("Search notes"));
+    m_field->installEventFilter(this);
+    row->addWidget(m_field, 1);
+    m_clear = new IconButton(QStringLiteral("xmark"), Strings::get(Strings::Key::clearSearch));
+    m_clear->setFixedSize(16, 16);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_clear);
+
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setQuery(text); });
+    // The clear button empties the search and leaves the keyboard where it is.
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_model.setQuery(QString()); });
+    connect(&model, &NotebookModel::queryChanged, this, &NoteSearchField::sync);
+    const auto repaint = [this] {
+        QPalette palette = m_field->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, Look::color(style::surface().textBody));
+        palette.setColor(QPalette::PlaceholderText, Look::color(style::surface().textQuiet));
+        m_field->setPalette(palette);
+        update();
+    };
+    repaint();
+    connect(Look::notifier(), &LookNotifier::changed, this, repaint);
+    sync();
+}
+
+QWidget *NoteSearchField::clearButton() const
+{
+    return m_clear;
+}
+
+void NoteSearchField::focusSearch()
+{
+    m_field->setFocus(Qt::ShortcutFocusReason);
+}
+
+void NoteSearchField::sync()
+{
+    if (m_field->text() != m_model.query())
+        m_field->setText(m_model.query());
+    m_clear->setVisible(!m_model.query().isEmpty());
+}
+
+bool NoteSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field) {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            // Escape empties the search and gives the keyboard back.
+            m_model.setQuery(QString());
+            m_field->clearFocus();
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteSearchField::paintEvent(QPaintEvent *)
+{
+    const auto &s = style::surface();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(Look::color(s.ink950));
+    p.setPen(QPen(Look::color(m_field->hasFocus() ? s.focusRing : s.hairline), 1));
+    p.drawRoundedRect(shape, 8, 8);
+}
+
+IndexingBand::IndexingBand(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(NoteRowDelegate::headerHeight);
+    setAccessibleName(NoteListText::indexingLabel(m_progress));
+}
+
+void IndexingBand::setProgress(const IndexingProgress &progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    setAccessibleName(NoteListText::indexingLabel(progress));
+    update();
+}
+
+QSize IndexingBand::sizeHint() const
+{
+    return QSize(232, NoteRowDelegate::headerHeight);
+}
+
+void IndexingBand::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    NoteRowDelegate::paintBand(p, rect(), m_progress);
+}
+
+} // namespace Quillora

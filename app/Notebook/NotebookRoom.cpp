@@ -1,0 +1,632 @@
+#include "Notebook/NotebookRoom.h"
+
+#include "Kit/Appearance.h"
+#include "Kit/FieldView.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+#include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NoteCapturePage.h"
+#include "Notebook/NoteSearchField.h"
+#include "Notebook/NotebookStates.h"
+#include "Notebook/PageEditor.h"
+#include "Notebook/QuickOpenPalette.h"
+#include "Notebook/StatusLine.h"
+#include "Notes/NotesPreferences.h"
+#include "Shell/DictationKeyLabel.h"
+#include "Shell/WindowActions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMenu>
+
+namespace Quillora {
+
+namespace {
+
+// The notes folder's name at the footer's end: cut at the front when long, the whole path in
+// its tooltip; a click shows the folder.
+class FolderButton final : public QAbstractButton {
+public:
+    FolderButton()
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(28);
+        setAccessibleName(QStringLiteral("Show the notes folder in the file manager"));
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(
+            QFontMetrics(style::font(style::TypeStyle::Secondary)).horizontalAdvance(text()), 28);
+    }
+    QString shown() const
+    {
+        return QFontMetrics(style::font(style::TypeStyle::Secondary))
+            .elidedText(text(), Qt::ElideLeft, width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(style::font(style::TypeStyle::Secondary));
+        p.setPen(Look::color(style::surface().textDisabled));
+        p.drawText(rect(), int(Qt::AlignTrailing | Qt::AlignVCenter) | Qt::TextSingleLine, shown());
+    }
+};
+
+// The index column's ground: the page colour with the field's band fading from the top.
+class IndexGround final : public QWidget {
+public:
+    IndexGround()
+    {
+        m_field = new FieldView(FieldGrade::Band, this);
+        m_field->lower();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Look::color(style::surface().pageGround));
+    }
+    void resizeEvent(QResizeEvent *) override { m_field->setGeometry(rect()); }
+
+private:
+    FieldView *m_field;
+};
+
+// The page column's ground.
+class PageGround final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Look::color(style::surface().pageGround));
+    }
+};
+
+} // namespace
+
+NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWidget *parent)
+    : RoomView(Room::notes, parent)
+    , m_model(model)
+    , m_deps(std::move(dependencies))
+{
+    m_actions.rename = [this](const QUuid &id) { renameNote(id); };
+    m_actions.exportNote = [this](const QUuid &id) { exportNote(id); };
+    m_actions.reveal = m_deps.reveal;
+    m_actions.setUp = m_deps.setUp;
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_index = buildIndex();
+    row->addWidget(m_index);
+    row->addWidget(new Hairline(Qt::Vertical));
+    m_page = buildPage();
+    row->addWidget(m_page, 1);
+    setAutoFillBackground(false);
+
+    // The palette covers the whole room, follows its size and shows itself while the model says
+    // it is shown; the room only keeps it on top.
+    m_quickOpen = new QuickOpenPalette(m_model.quickOpen(), this);
+
+    connect(&model, &NotebookModel::groupsChanged, this, &NotebookRoom::syncStates);
+    connect(&model, &NotebookModel::queryChanged, this, &NotebookRoom::syncStates);
+    connect(&model, &NotebookModel::indexingChanged, this, &NotebookRoom::syncStates);
+    connect(&model, &NotebookModel::selectionChanged, this, [this] {
+        // The page leaves the model at once, so nothing reads the last note's page as the new
+        // note's draft; the new page is built once the model has switched its draft.
+        if (m_view && m_pageNote != m_model.selection()) {
+            m_model.setPage(nullptr);
+            m_view->hide();
+        }
+        QMetaObject::invokeMethod(this, &NotebookRoom::rebuildPage, Qt::QueuedConnection);
+        Q_EMIT titleForWindowChanged();
+    });
+    connect(&model, &NotebookModel::notesChanged, this, [this] {
+        Q_EMIT titleForWindowChanged();
+        // A note whose record went away takes its page with it.
+        if (m_pageNote && !m_model.note(m_pageNote))
+            rebuildPage();
+    });
+    connect(&model, &NotebookModel::draftChanged, this, [this] {
+        if (m_view && m_editor && m_pageNote == m_model.selection() && m_view->isVisible())
+            m_editor->load(m_model.draft());
+    });
+    connect(&model, &NotebookModel::stepIndexChanged, this, [this] {
+        applyLook();
+        layoutPage();
+    });
+    connect(&model, &NotebookModel::noticeChanged, this, &NotebookRoom::layoutPage);
+    connect(&model, &NotebookModel::pageFocusNoteChanged, this, [this] {
+        if (m_view && m_model.pageFocusNote() && m_model.pageFocusNote() == m_pageNote) {
+            m_view->setFocus(Qt::OtherFocusReason);
+            m_model.setPageFocusNote(std::nullopt);
+        }
+    });
+    connect(&model.quickOpen(), &QuickOpenModel::isShownChanged, this,
+            &NotebookRoom::syncQuickOpen);
+    connect(Look::notifier(), &LookNotifier::changed, this, &NotebookRoom::applyLook);
+    if (m_deps.preferences)
+        connect(m_deps.preferences, &NotesPreferences::settingsChanged, this, [this] {
+            syncFolder();
+            syncStates();
+            if (m_editor)
+                m_editor->formatsAsYouType = m_deps.preferences->settings().formatsAsYouType;
+        });
+    if (m_deps.dictationKey)
+        connect(m_deps.dictationKey, &DictationKeyLabel::textChanged, this, [this] {
+            m_firstOpen->setHoldGlyph(m_deps.dictationKey->text());
+            m_status->setHoldGlyph(m_deps.dictationKey->text());
+            layoutPage();
+        });
+    registerCommands();
+    syncFolder();
+    syncStates();
+    rebuildPage();
+}
+
+NotebookRoom::~NotebookRoom()
+{
+    // The page goes with the room: the model must not keep asking it.
+    m_model.setPage(nullptr);
+    if (m_deps.actions)
+        m_deps.actions->removeRoomActions(Room::notes);
+}
+
+QWidget *NotebookRoom::buildIndex()
+{
+    auto *index = new IndexGround;
+    index->setObjectName(QStringLiteral("notesIndex"));
+    index->setFixedWidth(indexWidth);
+    auto *column = new QVBoxLayout(index);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *searchRow = new QVBoxLayout;
+    searchRow->setContentsMargins(16, 40, 16, 12);
+    m_search = new NoteSearchField(m_model);
+    searchRow->addWidget(m_search);
+    column->addLayout(searchRow);
+
+    m_band = new IndexingBand;
+    column->addWidget(m_band);
+    m_emptySearch = new NoteSearchEmptyView;
+    m_emptySearch->onClear = [this] {
+        if (!m_model.query().isEmpty())
+            m_model.setQuery(QString());
+    };
+    column->addWidget(m_emptySearch);
+    m_trouble = new NoteFolderTroubleView;
+    m_trouble->onFix = [this] {
+        if (m_deps.setUp)
+            m_deps.setUp();
+    };
+    column->addWidget(m_trouble);
+    m_list = new NoteListView(m_model, m_actions);
+    column->addWidget(m_list, 1);
+    column->addWidget(new Hairline(Qt::Horizontal));
+
+    auto *footer = new QWidget;
+    footer->setFixedHeight(footerHeight);
+    auto *bar = new QHBoxLayout(footer);
+    bar->setContentsMargins(12, 0, 12, 0);
+    bar->setSpacing(0);
+    m_newNote = new IconButton(QStringLiteral("plus"), QStringLiteral("New note"));
+    m_newNote->setToolTip(QStringLiteral("New note Ctrl+N"));
+    m_moreButton
+        = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("More actions for this note"));
+    m_moreButton->setToolTip(QStringLiteral("More actions for this note"));
+    m_moreMenu = new QMenu(m_moreButton);
+    for (IconButton *button : { m_newNote, m_moreButton }) {
+        button->setFixedSize(28, 28);
+        bar->addWidget(button);
+    }
+    bar->addSpacing(8);
+    auto *folder = new FolderButton;
+    m_folderButton = folder;
+    bar->addWidget(folder, 1);
+    column->addWidget(footer);
+
+    connect(m_newNote, &QAbstractButton::clicked, this, [this] { m_model.newNote(QString()); });
+    connect(m_moreMenu, &QMenu::aboutToShow, this,
+            [this] { fillNoteMenu(*m_moreMenu, m_model, m_model.selection(), m_actions); });
+    connect(m_moreButton, &QAbstractButton::clicked, this, [this] {
+        m_moreMenu->popup(m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height())));
+    });
+    connect(folder, &QAbstractButton::clicked, this, [this] {
+        if (m_deps.reveal)
+            m_deps.reveal(root());
+    });
+    return index;
+}
+
+QWidget *NotebookRoom::buildPage()
+{
+    auto *page = new PageGround;
+    page->setObjectName(QStringLiteral("notesPage"));
+    page->installEventFilter(this);
+    m_firstOpen = new NotebookFirstOpenView(page);
+    m_firstOpen->onSetUp = [this] {
+        if (m_deps.setUp)
+            m_deps.setUp();
+    };
+    m_firstOpen->setCaptureReady(m_deps.isCaptureReady && m_deps.isCaptureReady());
+    m_status = new StatusLineView(m_model, page);
+    const QString glyph = m_deps.dictationKey ? m_deps.dictationKey->text() : QString();
+    m_firstOpen->setHoldGlyph(glyph);
+    m_status->setHoldGlyph(glyph);
+    NoticeBarView::Actions actions;
+    actions.showFolder = [this] {
+        if (m_deps.reveal)
+            m_deps.reveal(root());
+    };
+    actions.setUp = m_deps.setUp;
+    m_notice = new NoticeBarView(m_model, std::move(actions), page);
+    return page;
+}
+
+NoteBodyTextView *NotebookRoom::pageView() const
+{
+    return m_view;
+}
+
+QString NotebookRoom::root() const
+{
+    return m_deps.preferences ? m_deps.preferences->root() : m_model.root();
+}
+
+NotesFolderState NotebookRoom::folderState() const
+{
+    return m_deps.preferences ? m_deps.preferences->folderState() : NotesFolderState::ready;
+}
+
+void NotebookRoom::syncFolder()
+{
+    const QString path = QDir::cleanPath(root());
+    m_folderButton->setText(QFileInfo(path).fileName());
+    m_folderButton->setToolTip(QDir::toNativeSeparators(path));
+    m_folderButton->update();
+}
+
+void NotebookRoom::syncStates()
+{
+    bool hasRows = false;
+    for (const NoteGroup &group : m_model.groups())
+        hasRows = hasRows || !group.rows.isEmpty();
+    const auto indexing = m_model.indexing();
+    m_band->setVisible(indexing && m_model.groups().isEmpty());
+    if (indexing)
+        m_band->setProgress(*indexing);
+    // A search of only spaces or punctuation filters nothing, so it never "finds nothing".
+    m_emptySearch->setVisible(!hasRows && m_model.isSearching());
+    m_emptySearch->setQuery(m_model.query());
+    const NotesFolderState state = folderState();
+    m_trouble->setVisible(!hasRows && state != NotesFolderState::ready);
+    m_trouble->setState(state);
+}
+
+PageMetrics NotebookRoom::pageMetrics() const
+{
+    QSize area = m_page->size();
+    if (m_notice->isVisibleTo(m_page))
+        area.setHeight(area.height() - NoticeBarView::barHeight);
+    const bool fullScreen = window() && window()->isFullScreen();
+    // The title bar's 28 points over the page's own 64, except in full screen.
+    return PageMetrics::metrics(area.width(), area.height(),
+                                DocumentScale::step(m_model.stepIndex()), fullScreen, 28);
+}
+
+void NotebookRoom::layoutPage()
+{
+    if (!m_page)
+        return;
+    const bool notice = m_model.notice().has_value();
+    const QSize size = m_page->size();
+    const int pageHeight = size.height() - (notice ? NoticeBarView::barHeight : 0);
+    m_notice->setGeometry(0, pageHeight, size.width(), NoticeBarView::barHeight);
+    const QRect area(0, 0, size.width(), pageHeight);
+    if (m_view)
+        m_view->setGeometry(area);
+    m_firstOpen->setGeometry(area);
+    const PageMetrics metrics = pageMetrics();
+    m_firstOpen->setMetrics(metrics);
+    m_status->place(metrics, area.size());
+    m_status->raise();
+    m_notice->raise();
+}
+
+void NotebookRoom::applyLook()
+{
+    if (!m_view)
+        return;
+    m_view->setLook(
+        { DocumentScale::step(m_model.stepIndex()),
+          Look::isPaper() ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
+}
+
+void NotebookRoom::rebuildPage()
+{
+    const auto selected = m_model.selectedNote();
+    const std::optional<QUuid> id
+        = selected ? std::optional<QUuid>(selected->id) : std::optional<QUuid>();
+    if (id == m_pageNote && (m_view.isNull() == !id)) {
+        if (m_view)
+            m_view->show();
+        layoutPage();
+        return;
+    }
+    // A fresh page for every note: nothing of the last one (caret, scroll) carries over.
+    if (m_view) {
+        m_model.setPage(nullptr);
+        m_capture.reset();
+        m_editor.reset();
+        delete m_view.data();
+    }
+    m_pageNote = id;
+    if (id) {
+        auto *view = new NoteBodyTextView(m_page);
+        m_view = view;
+        view->placeholder = QStringLiteral("Start writing.");
+        view->setAccessibleName(selected->title);
+        m_editor = std::make_unique<PageEditor>(view);
+        if (m_deps.preferences)
+            m_editor->formatsAsYouType = m_deps.preferences->settings().formatsAsYouType;
+        applyLook();
+        m_editor->open(m_model.draft());
+        m_editor->onPush = [this](const QString &markdown) { m_model.edit(markdown); };
+        m_capture = std::make_unique<NoteCapturePage>(view);
+        m_model.setPage(m_capture.get());
+        const auto caret = [this] {
+            if (!m_view)
+                return;
+            QPointer<NoteBodyTextView> page = m_view;
+            m_model.caretMoved(m_view->textCursor().position(), [page]() -> std::optional<QString> {
+                if (!page || !page->textCursor().hasSelection())
+                    return std::nullopt;
+                return page->textCursor().selectedText();
+            });
+        };
+        connect(view, &QTextEdit::cursorPositionChanged, this, caret);
+        connect(view, &QTextEdit::selectionChanged, this, caret);
+        view->show();
+        if (m_caretToEnd) {
+            QTextCursor cursor = view->textCursor();
+            cursor.movePosition(QTextCursor::End);
+            view->setTextCursor(cursor);
+            m_caretToEnd = false;
+        }
+        if (m_model.pageFocusNote() == id) {
+            view->setFocus(Qt::OtherFocusReason);
+            m_model.setPageFocusNote(std::nullopt);
+        }
+    }
+    m_firstOpen->setVisible(!id);
+    layoutPage();
+}
+
+void NotebookRoom::syncQuickOpen()
+{
+    if (m_quickOpen)
+        m_quickOpen->raise();
+}
+
+bool NotebookRoom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize)
+        layoutPage();
+    return RoomView::eventFilter(watched, event);
+}
+
+void NotebookRoom::didActivate(bool first)
+{
+    Q_UNUSED(first)
+    // The notebook starts once per process, however often the room is shown.
+    if (!m_model.hasLoaded())
+        m_model.load();
+    m_firstOpen->setCaptureReady(m_deps.isCaptureReady && m_deps.isCaptureReady());
+    syncStates();
+}
+
+QWidget *NotebookRoom::initialFocus() const
+{
+    return m_list;
+}
+
+QString NotebookRoom::titleForWindow() const
+{
+    if (const auto note = m_model.selectedNote())
+        return note->title;
+    return Rooms::title(Room::notes);
+}
+
+bool NotebookRoom::allowsClose() const
+{
+    // A page whose save failed is never hidden: the words would be out of sight.
+    const auto &notice = m_model.notice();
+    return !(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice));
+}
+
+void NotebookRoom::windowWillClose()
+{
+    m_model.saveDraft(SaveTrigger::windowClosing);
+}
+
+void NotebookRoom::focusSearch()
+{
+    m_search->focusSearch();
+}
+
+void NotebookRoom::renameNote(const QUuid &id)
+{
+    const auto note = m_model.note(id);
+    const auto path = m_model.url(id);
+    if (!note || !path)
+        return;
+    if (m_model.selection() != id)
+        m_model.setSelection(id);
+    QPointer<NotebookRoom> self = this;
+    NoteCommands::renameNote(
+        window(), QFileInfo(*path).completeBaseName(),
+        [self](const QString &name, std::function<void(const std::optional<QString> &)> done) {
+            if (!self || !self->m_model.selectedNote()) {
+                done(std::nullopt);
+                return;
+            }
+            self->m_model.saveDraft(SaveTrigger::blur);
+            self->m_model.renameSelected(name, [self, done](std::optional<QString> error) {
+                done(error);
+                if (self && !error)
+                    Q_EMIT self->titleForWindowChanged();
+            });
+        },
+        m_deps.seams);
+}
+
+void NotebookRoom::exportNote(const QUuid &id)
+{
+    const auto note = m_model.note(id);
+    const auto path = m_model.url(id);
+    if (!note || !path)
+        return;
+    // The file on disk holds what the user sees: the save runs on the store's worker, so the copy
+    // waits for it (the user's input waits too, as it would behind the dialog).
+    if (m_model.selection() == id) {
+        m_model.saveDraft(SaveTrigger::blur);
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_model.isIdle() && waited.elapsed() < saveWaitMs)
+            QCoreApplication::processEvents(
+                QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    NoteCommands::exportNote(window(), *path, note->title, m_deps.seams);
+}
+
+void NotebookRoom::openLastNoteForWriting()
+{
+    std::optional<QUuid> id = m_model.selection();
+    if (!id) {
+        for (const NoteGroup &group : m_model.groups()) {
+            if (!group.rows.isEmpty()) {
+                id = group.rows.first().id;
+                break;
+            }
+        }
+    }
+    if (!id) {
+        m_model.newNote(QString());
+        return;
+    }
+    m_caretToEnd = true;
+    m_model.setPageFocusNote(id);
+    if (m_model.selection() == id && m_view) {
+        QTextCursor cursor = m_view->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        m_view->setTextCursor(cursor);
+        m_caretToEnd = false;
+        m_view->setFocus(Qt::OtherFocusReason);
+        m_model.setPageFocusNote(std::nullopt);
+        return;
+    }
+    m_model.setSelection(id);
+}
+
+SendTargetState NotebookRoom::sendTarget() const
+{
+    const std::optional<QString> last
+        = m_deps.lastInsertionApp ? m_deps.lastInsertionApp() : std::nullopt;
+    const QHash<QString, QString> running
+        = m_deps.runningApps ? m_deps.runningApps() : QHash<QString, QString>();
+    QSet<QString> ids;
+    for (auto it = running.cbegin(); it != running.cend(); ++it)
+        ids.insert(it.key());
+    std::optional<QString> name;
+    if (last && running.contains(*last))
+        name = running.value(*last);
+    const bool hasSelection = m_view && m_view->textCursor().hasSelection();
+    return SendTarget::state(last, ids, name, hasSelection);
+}
+
+void NotebookRoom::registerCommands()
+{
+    WindowActions *actions = m_deps.actions;
+    if (!actions)
+        return;
+    const auto add = [&](const QString &action, std::function<void()> run,
+                         std::function<bool()> enabled = {}, std::function<QString()> title = {}) {
+        actions->addRoomAction(Room::notes, action,
+                               { std::move(run), std::move(enabled), std::move(title) });
+    };
+    const auto selected = [this] { return m_model.selectedNote().has_value(); };
+    const auto onSelected = [this](auto verb) {
+        return [this, verb] {
+            if (const auto note = m_model.selectedNote())
+                verb(note->id);
+        };
+    };
+    add(QStringLiteral("newNote:"), [this] { m_model.newNote(QString()); });
+    // The pill's notebook end (the window controller's openLastNoteAction).
+    add(QStringLiteral("openLastNoteForWriting"), [this] { openLastNoteForWriting(); });
+    // The palette over the room; its view is given by whoever builds it.
+    add(QStringLiteral("openNoteQuickly:"), [this] { m_model.quickOpen().show(); });
+    add(QStringLiteral("searchAllNotes:"), [this] { focusSearch(); });
+    add(QStringLiteral("renameNote:"), onSelected([this](const QUuid &id) { renameNote(id); }),
+        selected);
+    add(QStringLiteral("duplicateNote:"),
+        onSelected([this](const QUuid &id) { m_model.duplicate(id); }), selected);
+    add(QStringLiteral("togglePinnedNote:"),
+        onSelected([this](const QUuid &id) { m_model.togglePin(id); }), selected, [this] {
+            const auto note = m_model.selectedNote();
+            return note && m_model.pins().contains(note->id) ? QStringLiteral("Unpin")
+                                                             : QStringLiteral("Pin");
+        });
+    add(QStringLiteral("moveNoteToTrash:"),
+        onSelected([this](const QUuid &id) { m_model.trash(id); }), selected);
+    add(QStringLiteral("revealNoteInFileManager:"), onSelected([this](const QUuid &id) {
+            if (const auto path = m_model.url(id); path && m_deps.reveal)
+                m_deps.reveal(*path);
+        }),
+        selected);
+    add(QStringLiteral("exportNote:"), onSelected([this](const QUuid &id) { exportNote(id); }),
+        selected);
+    add(QStringLiteral("showNotesFolder:"), [this] {
+        if (m_deps.reveal)
+            m_deps.reveal(root());
+    });
+    // Types the page's selected text into the application that last received a dictation.
+    add(
+        QStringLiteral("sendSelectionToLastApp:"),
+        [this] {
+            const SendTargetState target = sendTarget();
+            if (!target.isEnabled || !target.appID || !m_view || !m_deps.sendText)
+                return;
+            // The selection as the user sees it, its paragraph breaks as line breaks.
+            QString text = m_view->textCursor().selectedText();
+            text.replace(QChar::ParagraphSeparator, u'\n');
+            if (!text.isEmpty())
+                m_deps.sendText(*target.appID, text);
+        },
+        [this] { return sendTarget().isEnabled; }, [this] { return sendTarget().title; });
+    const auto hasSections = [this] { return !m_model.groups().isEmpty(); };
+    add(
+        QStringLiteral("goToNextNote:"), [this] { m_model.step(1); }, hasSections);
+    add(
+        QStringLiteral("goToPreviousNote:"), [this] { m_model.step(-1); }, hasSections);
+    const int last = int(DocumentScale::steps.size()) - 1;
+    add(QStringLiteral("increaseDocumentTextSize:"),
+        [this, last] { m_model.setStepIndex(std::min(m_model.stepIndex() + 1, last)); });
+    add(QStringLiteral("decreaseDocumentTextSize:"),
+        [this] { m_model.setStepIndex(std::max(m_model.stepIndex() - 1, 0)); });
+    add(QStringLiteral("resetDocumentTextSize:"),
+        [this] { m_model.setStepIndex(int(DocumentScale::defaultIndex)); });
+}
+
+} // namespace Quillora

@@ -1,0 +1,154 @@
+#pragma once
+
+// The notebook room: a 232-point index column (search, the grouped note list, the footer with
+// the note actions and the notes folder) beside the page column (the open note, or the
+// first-open view, with the status line over it and the notice bar along its foot). The room
+// keeps no state of its own: it reads the notebook model and calls it. It starts the notebook
+// the first time it is shown, and answers the window's note commands while it is current.
+
+#include "Notebook/NoteListView.h"
+#include "Notebook/NoticeBar.h"
+#include "Editor/PageScale.h"
+#include "Notes/NotesFolder.h"
+#include "Shell/NoteCommands.h"
+#include "Shell/RoomView.h"
+
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QLabel;
+
+namespace Quillora {
+
+class DictationKeyLabel;
+class IconButton;
+class IndexingBand;
+class NoteBodyTextView;
+class NoteCapturePage;
+class NoteFolderTroubleView;
+class NoteSearchEmptyView;
+class NoteSearchField;
+class NotebookFirstOpenView;
+class NotesPreferences;
+class PageEditor;
+class QuickOpenPalette;
+class StatusLineView;
+class WindowActions;
+
+class NotebookRoom final : public RoomView {
+    Q_OBJECT
+public:
+    static constexpr int indexWidth = 232;
+    static constexpr int footerHeight = 32;
+    // How long an export waits for the open page's save before copying the file.
+    static constexpr int saveWaitMs = 5000;
+
+    struct Dependencies {
+        // The notes folder and its state; none shows a ready folder at the model's root.
+        NotesPreferences *preferences = nullptr;
+        // The key to hold, for the first-open view and the status line.
+        DictationKeyLabel *dictationKey = nullptr;
+        // Whether dictation is fully ready (permissions and speech model).
+        std::function<bool()> isCaptureReady;
+        // Shows a file or folder in the desktop's file manager.
+        std::function<void(const QString &path)> reveal;
+        // Settings when onboarding is complete with an account, else onboarding.
+        std::function<void()> setUp;
+        // The rename and export dialogs.
+        NoteCommands::Seams seams;
+        // The window's menu actions: the room answers the note commands while it is current.
+        WindowActions *actions = nullptr;
+        // The application that last received a dictation, and the running ones by id with their
+        // names; none leaves "Send to Last App" disabled.
+        std::function<std::optional<QString>()> lastInsertionApp;
+        std::function<QHash<QString, QString>()> runningApps;
+        // Brings the application forward and types the text there once it is active (nothing
+        // when it never is).
+        std::function<void(const QString &appID, const QString &text)> sendText;
+    };
+
+    NotebookRoom(NotebookModel &model, Dependencies dependencies, QWidget *parent = nullptr);
+    ~NotebookRoom() override;
+
+    NotebookModel &model() const { return m_model; }
+    QWidget *indexColumn() const { return m_index; }
+    QWidget *pageColumn() const { return m_page; }
+    NoteSearchField *searchField() const { return m_search; }
+    NoteListView *list() const { return m_list; }
+    IndexingBand *standaloneBand() const { return m_band; }
+    NoteSearchEmptyView *emptySearch() const { return m_emptySearch; }
+    NoteFolderTroubleView *folderTrouble() const { return m_trouble; }
+    IconButton *newNoteButton() const { return m_newNote; }
+    IconButton *moreButton() const { return m_moreButton; }
+    QMenu *moreMenu() const { return m_moreMenu; }
+    QAbstractButton *folderButton() const { return m_folderButton; }
+    NotebookFirstOpenView *firstOpen() const { return m_firstOpen; }
+    NoteBodyTextView *pageView() const;
+    PageEditor *pageEditor() const { return m_editor.get(); }
+    StatusLineView *statusLine() const { return m_status; }
+    NoticeBarView *noticeBar() const { return m_notice; }
+    QuickOpenPalette *quickOpen() const { return m_quickOpen; }
+    // The page geometry now: the same numbers for the page, the status line and the first-open
+    // view.
+    PageMetrics pageMetrics() const;
+
+    // The window's note commands, as the menu and the row menu call them.
+    void renameNote(const QUuid &id);
+    void exportNote(const QUuid &id);
+    void focusSearch();
+    // The send command's title and state now.
+    SendTargetState sendTarget() const;
+    // The pill's notebook end: the last note open with the caret at its end.
+    void openLastNoteForWriting();
+
+    QWidget *initialFocus() const override;
+    QString titleForWindow() const override;
+    bool allowsClose() const override;
+    void windowWillClose() override;
+
+protected:
+    void didActivate(bool first) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildIndex();
+    QWidget *buildPage();
+    void registerCommands();
+    void syncStates();
+    void syncFolder();
+    void rebuildPage();
+    void layoutPage();
+    void applyLook();
+    void syncQuickOpen();
+    NotesFolderState folderState() const;
+    QString root() const;
+
+    NotebookModel &m_model;
+    Dependencies m_deps;
+    NoteRoomActions m_actions;
+    QWidget *m_index = nullptr;
+    QWidget *m_page = nullptr;
+    NoteSearchField *m_search = nullptr;
+    NoteListView *m_list = nullptr;
+    IndexingBand *m_band = nullptr;
+    NoteSearchEmptyView *m_emptySearch = nullptr;
+    NoteFolderTroubleView *m_trouble = nullptr;
+    IconButton *m_newNote = nullptr;
+    IconButton *m_moreButton = nullptr;
+    QMenu *m_moreMenu = nullptr;
+    QAbstractButton *m_folderButton = nullptr;
+    NotebookFirstOpenView *m_firstOpen = nullptr;
+    QPointer<NoteBodyTextView> m_view;
+    std::unique_ptr<PageEditor> m_editor;
+    std::unique_ptr<NoteCapturePage> m_capture;
+    std::optional<QUuid> m_pageNote;
+    bool m_caretToEnd = false;
+    StatusLineView *m_status = nullptr;
+    NoticeBarView *m_notice = nullptr;
+    QuickOpenPalette *m_quickOpen = nullptr;
+};
+
+} // namespace Quillora

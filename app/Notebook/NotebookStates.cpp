@@ -1,0 +1,243 @@
+#include "Notebook/NotebookStates.h"
+
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/KeyCaps.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+
+namespace Quillora {
+
+namespace {
+
+TokenLabel *wrapped(const QString &text, style::TypeStyle type, const style::Pair &ink)
+{
+    auto *label = new TokenLabel(text, type, ink);
+    label->setWordWrap(true);
+    return label;
+}
+
+TextButton *quietButton(const QString &text)
+{
+    auto *button = new TextButton(text, TextButton::quiet(style::TypeStyle::Secondary));
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+FaultMark::FaultMark(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(2, 16);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+double FaultMark::markWidth()
+{
+    return Look::isPaper() ? 1.5 : 2.0;
+}
+
+QSize FaultMark::sizeHint() const
+{
+    return QSize(2, 16);
+}
+
+void FaultMark::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRectF(0, 0, markWidth(), 16), Look::color(style::surface().fault));
+}
+
+NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
+    : QWidget(parent)
+{
+    const auto &s = style::surface();
+    m_column = new QWidget(this);
+    m_column->setAccessibleName(QStringLiteral("Nothing written yet."));
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    m_headline = new TokenLabel(QString(), style::TypeStyle::Title, s.textPrimary);
+    column->addWidget(m_headline);
+
+    m_readyRow = new QWidget;
+    m_holdRow = new QWidget;
+    auto *hold = new QHBoxLayout(m_holdRow);
+    hold->setContentsMargins(0, 0, 0, 0);
+    hold->setSpacing(8);
+    hold->addWidget(new TokenLabel(QStringLiteral("Hold"), style::TypeStyle::Body, s.textBody));
+    hold->addWidget(new TokenLabel(QStringLiteral("and talk, or just start typing."),
+                                   style::TypeStyle::Body, s.textBody));
+    hold->addStretch(1);
+    auto *readyColumn = new QVBoxLayout(m_readyRow);
+    readyColumn->setContentsMargins(0, 0, 0, 0);
+    readyColumn->setSpacing(16);
+    m_explanation = wrapped(QStringLiteral("You can type here now. Quillora needs the microphone "
+                                           "and Accessibility before it can take dictation."),
+                            style::TypeStyle::Body, s.textBody);
+    m_explanation->setMaximumWidth(360);
+    readyColumn->addWidget(m_explanation);
+    m_setUp = new TextButton(QStringLiteral("Set up dictation"), TextButton::secondary());
+    m_setUp->setAccessibleName(m_setUp->text());
+    readyColumn->addWidget(m_setUp, 0, Qt::AlignLeft);
+    column->addWidget(m_holdRow);
+    column->addWidget(m_readyRow);
+    column->addWidget(new TokenLabel(QStringLiteral("Select any text to change how it looks."),
+                                     style::TypeStyle::Caption, s.textQuiet));
+    connect(m_setUp, &QAbstractButton::clicked, this, [this] {
+        if (onSetUp)
+            onSetUp();
+    });
+    setCaptureReady(false);
+    setHoldGlyph(QString());
+}
+
+QLabel *NotebookFirstOpenView::headline() const
+{
+    return m_headline;
+}
+
+QLabel *NotebookFirstOpenView::explanation() const
+{
+    return m_explanation;
+}
+
+void NotebookFirstOpenView::setCaptureReady(bool ready)
+{
+    m_ready = ready;
+    m_headline->setText(ready ? QStringLiteral("Nothing written yet.")
+                              : QStringLiteral("Dictation isn't set up yet."));
+    m_column->setAccessibleName(m_headline->text());
+    m_holdRow->setVisible(ready);
+    m_readyRow->setVisible(!ready);
+    place();
+}
+
+void NotebookFirstOpenView::setHoldGlyph(const QString &glyph)
+{
+    auto *row = static_cast<QHBoxLayout *>(m_holdRow->layout());
+    if (m_chip) {
+        row->removeWidget(m_chip);
+        delete m_chip;
+    }
+    m_chip = new KeyChip(glyph, false, false);
+    // Between "Hold" and "and talk".
+    row->insertWidget(1, m_chip);
+    place();
+}
+
+void NotebookFirstOpenView::setMetrics(const PageMetrics &metrics)
+{
+    m_metrics = metrics;
+    place();
+}
+
+void NotebookFirstOpenView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void NotebookFirstOpenView::place()
+{
+    const int width = int(m_metrics.measure > 0 ? m_metrics.measure : 504);
+    m_column->layout()->activate();
+    const int height = m_column->layout()->hasHeightForWidth()
+        ? m_column->layout()->heightForWidth(width)
+        : m_column->sizeHint().height();
+    m_column->setGeometry(int(m_metrics.side), int(m_metrics.topInset), width, height);
+}
+
+NoteSearchEmptyView::NoteSearchEmptyView(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 24, 16, 24);
+    column->setSpacing(12);
+    m_message = new QLabel;
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::RichText);
+    m_message->setFont(style::systemFont(12, QFont::Normal));
+    column->addWidget(m_message);
+    m_clear = quietButton(Strings::get(Strings::Key::clearSearch));
+    column->addWidget(m_clear, 0, Qt::AlignLeft);
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        if (onClear)
+            onClear();
+    });
+    connect(Look::notifier(), &LookNotifier::changed, this, [this] { setQuery(m_query); });
+}
+
+QString NoteSearchEmptyView::messageHtml(const QString &query)
+{
+    const auto &s = style::surface();
+    const QString quiet = Look::color(s.textQuiet).name(QColor::HexArgb);
+    const QString primary = Look::color(s.textPrimary).name(QColor::HexArgb);
+    // Spaces inside the quotation marks are kept as typed.
+    QString shown = query.toHtmlEscaped();
+    shown.replace(u' ', QStringLiteral("&nbsp;"));
+    return QStringLiteral("<span style=\"color:%1\">No note contains </span>"
+                          "<span style=\"color:%2\">\u201C%3\u201D</span>"
+                          "<span style=\"color:%1\">.</span>")
+        .arg(quiet, primary, shown);
+}
+
+void NoteSearchEmptyView::setQuery(const QString &query)
+{
+    m_query = query;
+    m_message->setText(messageHtml(query));
+    m_message->setAccessibleName(QStringLiteral("No note contains \u201C") + query
+                                 + QStringLiteral("\u201D."));
+}
+
+NoteFolderTroubleView::NoteFolderTroubleView(QWidget *parent)
+    : QWidget(parent)
+{
+    const auto &s = style::surface();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 24, 16, 24);
+    column->setSpacing(8);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new FaultMark, 0, Qt::AlignVCenter);
+    m_title = wrapped(QString(), style::TypeStyle::Secondary, s.textPrimary);
+    m_title->setTokenFont(style::systemFont(12, QFont::Medium));
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
+    m_detail = wrapped(QString(), style::TypeStyle::Secondary, s.textQuiet);
+    m_detail->setTokenFont(style::systemFont(12, QFont::Normal));
+    column->addWidget(m_detail);
+    m_fix = quietButton(QStringLiteral("Open Settings"));
+    column->addWidget(m_fix, 0, Qt::AlignLeft);
+    connect(m_fix, &QAbstractButton::clicked, this, [this] {
+        if (onFix)
+            onFix();
+    });
+    setState(NotesFolderState::missing);
+}
+
+QLabel *NoteFolderTroubleView::title() const
+{
+    return m_title;
+}
+
+QLabel *NoteFolderTroubleView::detail() const
+{
+    return m_detail;
+}
+
+void NoteFolderTroubleView::setState(NotesFolderState state)
+{
+    m_state = state;
+    m_title->setText(NotesFolderStates::title(state));
+    m_detail->setText(NotesFolderStates::detail(state));
+    setAccessibleName(m_title->text());
+}
+
+} // namespace Quillora

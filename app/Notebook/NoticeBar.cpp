@@ -1,0 +1,218 @@
+#include "Notebook/NoticeBar.h"
+
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+#include "Notebook/NotebookStates.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+
+namespace Quillora {
+
+namespace K = NoticeBarKind;
+
+namespace {
+
+template<class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template<class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+} // namespace
+
+QString NoticeBarView::message(const NoticeKind &kind)
+{
+    return std::visit(
+        Overloaded {
+            [](const K::SaveFailed &k) -> QString {
+                return QStringLiteral("Couldn't save to ") + k.folder + u'.';
+            },
+            [](const K::FolderChangeIncomplete &k) -> QString {
+                const int n = k.conflicts + k.failed;
+                return QString::number(n)
+                    + (n == 1 ? QStringLiteral(" note is") : QStringLiteral(" notes are"))
+                    + QStringLiteral(" still in ") + k.folder + u'.';
+            },
+            [](const K::NoteTrashed &k) -> QString { return k.message; },
+            [](const K::NoteTrashFailed &k) -> QString { return k.message; },
+            [](const K::ChangedOnDisk &) -> QString {
+                return QStringLiteral("This note changed on disk.");
+            },
+            [](const K::DeletedWithEdits &) -> QString {
+                return QStringLiteral("This note was deleted. Your edits are still here.");
+            },
+            [](const K::FolderMissing &) -> QString {
+                return QStringLiteral("Quillora can't find your notes folder.");
+            },
+        },
+        kind);
+}
+
+bool NoticeBarView::showsFaultMark(const NoticeKind &kind)
+{
+    return std::holds_alternative<K::SaveFailed>(kind)
+        || std::holds_alternative<K::NoteTrashFailed>(kind);
+}
+
+std::pair<QString, QString> NoticeBarView::buttonTitles(const NoticeKind &kind)
+{
+    const QString showFolder = QStringLiteral("Show folder");
+    const QString dismiss = Strings::get(Strings::Key::dismiss);
+    return std::visit(
+        Overloaded {
+            [&](const K::SaveFailed &) {
+                return std::pair { QStringLiteral("Try again"), showFolder };
+            },
+            [&](const K::FolderChangeIncomplete &) {
+                return std::pair { showFolder, dismiss };
+            },
+            [&](const K::NoteTrashed &) {
+                return std::pair { Strings::get(Strings::Key::undo), dismiss };
+            },
+            [&](const K::NoteTrashFailed &) {
+                return std::pair { Strings::get(Strings::Key::showInFinder), dismiss };
+            },
+            [&](const K::ChangedOnDisk &) {
+                return std::pair { QStringLiteral("Reload"), QStringLiteral("Keep mine") };
+            },
+            [&](const K::DeletedWithEdits &) {
+                return std::pair { QStringLiteral("Save it again"), QStringLiteral("Discard") };
+            },
+            [&](const K::FolderMissing &) {
+                return std::pair { QStringLiteral("Choose a folder…"), QString() };
+            },
+        },
+        kind);
+}
+
+NoticeBarView::NoticeBarView(NotebookModel &model, Actions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_actions(std::move(actions))
+{
+    setFixedHeight(barHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 0, 24, 0);
+    row->setSpacing(12);
+    m_mark = new FaultMark;
+    row->addWidget(m_mark, 0, Qt::AlignVCenter);
+    m_message = new TokenLabel(QString(), style::TypeStyle::Body, style::surface().textBody);
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_message, 1);
+    row->addSpacing(16 - 12);
+    m_secondary = new TextButton(QString(), TextButton::quiet(style::TypeStyle::Secondary));
+    m_primary = new TextButton(QString(), TextButton::quiet(style::TypeStyle::Secondary));
+    row->addWidget(m_secondary);
+    row->addWidget(m_primary);
+    connect(m_primary, &QAbstractButton::clicked, this, &NoticeBarView::primary);
+    connect(m_secondary, &QAbstractButton::clicked, this, &NoticeBarView::secondary);
+    connect(&model, &NotebookModel::noticeChanged, this, &NoticeBarView::sync);
+    sync();
+}
+
+void NoticeBarView::sync()
+{
+    showNotice(m_model.notice());
+}
+
+void NoticeBarView::showNotice(const std::optional<NoticeKind> &notice)
+{
+    setVisible(notice.has_value());
+    if (!notice)
+        return;
+    const QString text = message(*notice);
+    m_text = text;
+    elide();
+    m_message->setToolTip(text);
+    setAccessibleName(text);
+    m_mark->setVisible(showsFaultMark(*notice));
+    const auto [first, second] = buttonTitles(*notice);
+    m_primary->setText(first);
+    m_primary->setAccessibleName(first);
+    m_secondary->setText(second);
+    m_secondary->setAccessibleName(second);
+    m_secondary->setVisible(!second.isEmpty());
+}
+
+void NoticeBarView::elide()
+{
+    // One line: a longer message is cut at its end.
+    m_message->setText(QFontMetrics(m_message->font())
+                           .elidedText(m_text, Qt::ElideRight, std::max(40, m_message->width())));
+}
+
+void NoticeBarView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (layout())
+        layout()->activate();
+    elide();
+}
+
+void NoticeBarView::keepMine()
+{
+    m_model.clearNotice();
+    if (const auto note = m_model.selectedNote())
+        m_model.persist(m_model.draft(), *note);
+}
+
+void NoticeBarView::primary()
+{
+    const auto notice = m_model.notice();
+    if (!notice)
+        return;
+    std::visit(Overloaded {
+                   [&](const K::SaveFailed &) { m_model.saveDraft(SaveTrigger::blur); },
+                   [&](const K::FolderChangeIncomplete &) {
+                       if (m_actions.showFolder)
+                           m_actions.showFolder();
+                   },
+                   [&](const K::NoteTrashed &) {
+                       if (const auto receipt = m_model.lastTrashed())
+                           m_model.restore(*receipt);
+                   },
+                   [&](const K::NoteTrashFailed &) {
+                       if (m_actions.showFolder)
+                           m_actions.showFolder();
+                   },
+                   [&](const K::ChangedOnDisk &) { m_model.reloadOpenNoteFromDisk(); },
+                   [&](const K::DeletedWithEdits &) { keepMine(); },
+                   [&](const K::FolderMissing &) {
+                       if (m_actions.setUp)
+                           m_actions.setUp();
+                   },
+               },
+               *notice);
+}
+
+void NoticeBarView::secondary()
+{
+    const auto notice = m_model.notice();
+    if (!notice)
+        return;
+    std::visit(Overloaded {
+                   [&](const K::SaveFailed &) {
+                       if (m_actions.showFolder)
+                           m_actions.showFolder();
+                   },
+                   [&](const K::ChangedOnDisk &) { keepMine(); },
+                   [&](const K::DeletedWithEdits &) { m_model.discardDeletedNote(); },
+                   [&](const K::FolderMissing &) {},
+                   [&](const auto &) { m_model.clearNotice(); },
+               },
+               *notice);
+}
+
+void NoticeBarView::paintEvent(QPaintEvent *)
+{
+    const auto &s = style::surface();
+    QPainter p(this);
+    p.fillRect(rect(), Look::color(s.pageGround));
+    const double line = 1.0 / std::max(1.0, devicePixelRatioF());
+    p.fillRect(QRectF(0, 0, width(), line), Look::color(s.hairline));
+}
+
+} // namespace Quillora

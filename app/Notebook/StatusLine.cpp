@@ -1,0 +1,132 @@
+#include "Notebook/StatusLine.h"
+
+#include "Kit/Appearance.h"
+#include "Kit/KeyCaps.h"
+#include "Kit/Style/Tokens.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace Quillora {
+
+namespace {
+
+QLabel *lineLabel()
+{
+    auto *label = new QLabel;
+    QFont font = style::systemFont(12, QFont::Medium);
+    font.setStyleHint(QFont::SansSerif);
+    label->setFont(font);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+StatusLineView::StatusLineView(NotebookModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *stack = new QHBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_text = lineLabel();
+    stack->addWidget(m_text);
+    m_hint = new QWidget;
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *hint = new QHBoxLayout(m_hint);
+    hint->setContentsMargins(0, 0, 0, 0);
+    hint->setSpacing(4);
+    m_hold = lineLabel();
+    m_talk = lineLabel();
+    hint->addWidget(m_hold);
+    hint->addWidget(m_talk);
+    stack->addWidget(m_hint);
+
+    for (auto signal : { &NotebookModel::caretChanged, &NotebookModel::saveFailureReasonChanged,
+                         &NotebookModel::isTypingChanged })
+        connect(&model, signal, this, &StatusLineView::sync);
+    connect(Look::notifier(), &LookNotifier::changed, this, &StatusLineView::sync);
+    setHoldGlyph(QString());
+}
+
+void StatusLineView::setHoldGlyph(const QString &glyph)
+{
+    m_glyph = glyph;
+    auto *row = static_cast<QHBoxLayout *>(m_hint->layout());
+    if (m_chip) {
+        row->removeWidget(m_chip);
+        delete m_chip;
+    }
+    m_chip = new KeyChip(glyph, false, false);
+    m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->insertWidget(1, m_chip);
+    sync();
+}
+
+StatusLine::Text StatusLineView::content() const
+{
+    return StatusLine::text(m_model.selectedText(), m_model.saveFailureReason());
+}
+
+bool StatusLineView::showsHint() const
+{
+    return std::holds_alternative<StatusLine::Nothing>(content())
+        && StatusLine::dictationHint(m_glyph).has_value();
+}
+
+QString StatusLineView::shownText() const
+{
+    const StatusLine::Text text = content();
+    if (!std::holds_alternative<StatusLine::Nothing>(text))
+        return StatusLine::display(text);
+    if (const auto hint = StatusLine::dictationHint(m_glyph))
+        return hint->prefix + u' ' + hint->glyph + u' ' + hint->suffix;
+    return {};
+}
+
+QColor StatusLineView::ink() const
+{
+    const auto &s = style::surface();
+    return Look::color(m_model.isTyping() ? s.textDisabled : s.textQuiet);
+}
+
+void StatusLineView::sync()
+{
+    const StatusLine::Text text = content();
+    const auto hint = StatusLine::dictationHint(m_glyph);
+    const bool showsText = !std::holds_alternative<StatusLine::Nothing>(text);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, ink());
+    for (QLabel *label : { m_text, m_hold, m_talk })
+        label->setPalette(palette);
+    m_text->setText(StatusLine::display(text));
+    m_text->setVisible(showsText);
+    m_hint->setVisible(!showsText && hint.has_value());
+    if (hint) {
+        m_hold->setText(hint->prefix);
+        m_talk->setText(hint->suffix);
+        m_hint->setAccessibleName(QStringLiteral("Hold ") + hint->glyph
+                                  + QStringLiteral(" to talk"));
+    }
+    setAccessibleName(shownText());
+    place(m_metrics, m_area);
+}
+
+void StatusLineView::place(const PageMetrics &metrics, const QSize &size)
+{
+    m_metrics = metrics;
+    m_area = size;
+    if (layout())
+        layout()->activate();
+    const QSize content = sizeHint();
+    // The line ends at the text column's right edge, 12 above the bottom of the page area.
+    const double trailing = std::max(0.0, metrics.frameWidth - (metrics.side + metrics.measure));
+    const int right = int(std::lround(size.width() - trailing));
+    setGeometry(right - content.width(), size.height() - bottomPadding - content.height(),
+                content.width(), content.height());
+    setVisible(!shownText().isEmpty());
+}
+
+} // namespace Quillora

@@ -1,0 +1,120 @@
+#include "Notebook/NoteListModel.h"
+#include "Notebook/PageStatus.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+using PreviewRun = NoteListText::PreviewRun;
+
+TEST(NoteListText, PreviewRunsColourTheMatchesAndKeepTheTextWhole)
+{
+    struct Case {
+        const char *name;
+        QString preview;
+        QList<CharacterRange> highlights;
+        QList<PreviewRun> runs;
+    };
+    const Case cases[] = {
+        { "none", u"green tea"_s, {}, { { u"green tea"_s, false } } },
+        { "one", u"green tea"_s, { { 6, 9 } }, { { u"green "_s, false }, { u"tea"_s, true } } },
+        { "unsorted",
+          u"tea and tea"_s,
+          { { 8, 11 }, { 0, 3 } },
+          { { u"tea"_s, true }, { u" and "_s, false }, { u"tea"_s, true } } },
+        { "overlapping is skipped",
+          u"abcdef"_s,
+          { { 0, 3 }, { 2, 5 } },
+          { { u"abc"_s, true }, { u"def"_s, false } } },
+        { "past the end is skipped", u"short"_s, { { 3, 9 } }, { { u"short"_s, false } } },
+        { "counted in user-perceived characters",
+          u"👩‍💻 tea"_s,
+          { { 2, 5 } },
+          { { u"👩‍💻 "_s, false }, { u"tea"_s, true } } },
+        { "empty preview", QString(), { { 0, 1 } }, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NoteListText::previewRuns(c.preview, c.highlights), c.runs);
+    }
+}
+
+TEST(NoteListText, TheIndexingBandGroupsDigitsAsTheLocaleDoes)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(NoteListText::indexing({ 300, 1200 }, english), u"INDEXING 300 / 1,200"_s);
+    EXPECT_EQ(NoteListText::indexing({ 300, 1200 }, german), u"INDEXING 300 / 1.200"_s);
+    EXPECT_EQ(NoteListText::indexing({ 0, 0 }, english), u"INDEXING 0 / 0"_s);
+    EXPECT_EQ(NoteListText::indexingLabel({ 300, 1200 }, english),
+              u"Indexing 300 of 1,200 notes"_s);
+}
+
+TEST(NoteListText, TheBandTakesTheFirstHeadersPlaceOnlyWhileIndexing)
+{
+    NoteRow a { QUuid::createUuid(), u"a.md"_s, u"A"_s, u"09:00"_s, u"x"_s, {} };
+    NoteRow b { QUuid::createUuid(), u"b.md"_s, u"B"_s, u"08:00"_s, u"y"_s, {} };
+    const QList<NoteGroup> groups { { u"Today"_s, u"Today"_s, { a } },
+                                    { u"Yesterday"_s, u"Yesterday"_s, { b } } };
+    const auto plain = NoteListModel::rows(groups, std::nullopt);
+    ASSERT_EQ(plain.size(), 4);
+    EXPECT_EQ(plain.at(0).kind, NoteListItem::Kind::header);
+    const auto indexing = NoteListModel::rows(groups, IndexingProgress { 1, 2 });
+    ASSERT_EQ(indexing.size(), 4);
+    EXPECT_EQ(indexing.at(0).kind, NoteListItem::Kind::band);
+    EXPECT_EQ(indexing.at(2).kind, NoteListItem::Kind::header);
+    // A note keeps its key whatever group holds it.
+    EXPECT_EQ(plain.at(1).key(), indexing.at(1).key());
+    EXPECT_TRUE(NoteListModel::rows({}, IndexingProgress { 0, 5 }).isEmpty());
+    EXPECT_TRUE(
+        NoteListModel::rows({ { u"results"_s, u"0 results"_s, {} } }, std::nullopt).isEmpty());
+}
+
+TEST(StatusLine, AFailureThenAWordCountThenNothing)
+{
+    EXPECT_EQ(StatusLine::wordCount(u"  one\ttwo\nthree  "_s), 3);
+    EXPECT_EQ(StatusLine::wordCount(u" \n\u2028 "_s), 0);
+    EXPECT_EQ(StatusLine::display(StatusLine::text(u"one two"_s, std::nullopt)),
+              u"2 words selected"_s);
+    EXPECT_EQ(StatusLine::display(StatusLine::text(u"one"_s, std::nullopt)), u"1 word selected"_s);
+    EXPECT_EQ(StatusLine::text(u"   "_s, std::nullopt), StatusLine::Text(StatusLine::Nothing {}));
+    EXPECT_EQ(StatusLine::display(StatusLine::text(u"one two"_s, u"The disk is full."_s)),
+              u"Not saved \u2014 The disk is full."_s);
+    EXPECT_FALSE(StatusLine::dictationHint(QString()));
+    EXPECT_EQ(StatusLine::dictationHint(u"F5"_s),
+              (StatusLine::DictationHint { u"hold"_s, u"F5"_s, u"to talk"_s }));
+}
+
+TEST(NoteRowMenu, EightPositionsWithTheFileMenusKeys)
+{
+    const auto items = NoteRowMenu::items(true, false);
+    ASSERT_EQ(items.size(), 8);
+    EXPECT_FALSE(items.at(3));
+    EXPECT_FALSE(items.at(6));
+    EXPECT_EQ(items.at(2)->title, u"Pin"_s);
+    EXPECT_EQ(NoteRowMenu::items(true, true).at(2)->title, u"Unpin"_s);
+    EXPECT_EQ(items.at(1)->key, MenuKey(u"d"_s, { MenuModifier::command }));
+    EXPECT_EQ(items.at(7)->key, MenuKey(u"\u0008"_s, { MenuModifier::command }));
+    EXPECT_TRUE(items.at(7)->isDestructive);
+    const auto none = NoteRowMenu::verbs(false, false);
+    ASSERT_EQ(none.size(), 6);
+    QSet<QString> ids;
+    for (const NoteMenuItem &item : none) {
+        EXPECT_FALSE(item.isEnabled);
+        ids.insert(item.id());
+    }
+    EXPECT_EQ(ids.size(), 6);
+}
+
+TEST(SendTarget, GenericUnlessAnotherRunningNamedApplicationTookTheLastDictation)
+{
+    const QSet<QString> running { u"org.example.Editor"_s, SendTarget::ownAppID };
+    const auto generic = SendTargetState::generic();
+    EXPECT_EQ(SendTarget::state(std::nullopt, running, u"Editor"_s, true), generic);
+    EXPECT_EQ(SendTarget::state(SendTarget::ownAppID, running, u"Quillora"_s, true), generic);
+    EXPECT_EQ(SendTarget::state(u"org.example.Gone"_s, running, u"Gone"_s, true), generic);
+    EXPECT_EQ(SendTarget::state(u"org.example.Editor"_s, running, QString(), true), generic);
+    EXPECT_EQ(SendTarget::state(u"org.example.Editor"_s, running, u"Editor"_s, false),
+              (SendTargetState { u"Send Selection to Editor"_s, false, u"org.example.Editor"_s }));
+    EXPECT_TRUE(SendTarget::state(u"org.example.Editor"_s, running, u"Editor"_s, true).isEnabled);
+}

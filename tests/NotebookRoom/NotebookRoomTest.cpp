@@ -1,0 +1,818 @@
+#include "Notebook/NotebookTestSupport.h"
+
+#include "Interface/Strings.h"
+#include "Kit/Buttons.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Rows.h"
+#include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NoteListView.h"
+#include "Notebook/NoteSearchField.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notebook/NotebookStates.h"
+#include "Notebook/NoticeBar.h"
+#include "Notebook/PageEditor.h"
+#include "Notebook/QuickOpenPalette.h"
+#include "Notebook/StatusLine.h"
+#include "Notes/NotesPreferences.h"
+#include "Shell/DictationKeyLabel.h"
+#include "Shell/WindowActions.h"
+
+#include <QtCore/QMimeData>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+
+#include <sys/stat.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class NotebookRoomTest : public NotebookFixture {
+protected:
+    QTemporaryDir settingsDir;
+    std::unique_ptr<NotesPreferences> preferences;
+    DictationKeyLabel key;
+    WindowActions actions;
+    QWidget window;
+    NotebookRoom *room = nullptr;
+    QStringList revealed;
+    int setUps = 0;
+    QStringList asked;
+    std::optional<QString> answer;
+    QStringList alerts;
+    std::optional<QString> exportTo;
+    std::optional<QString> lastApp;
+    QHash<QString, QString> running;
+    QList<std::pair<QString, QString>> sent;
+
+    void SetUp() override
+    {
+        Strings::use(InterfaceLocale::English);
+        preferences = std::make_unique<NotesPreferences>(
+            NotesSettingsStore(settingsDir.filePath(u"settings"_s)), settingsDir.path());
+        ASSERT_TRUE(preferences->setRoot(folder.root));
+        key.setText(u"F5"_s);
+    }
+    void TearDown() override
+    {
+        delete room;
+        room = nullptr;
+        NotebookFixture::TearDown();
+    }
+
+    void makeRoom(int width = 1240, int height = 760, bool waitForLoad = true)
+    {
+        if (!model)
+            makeModel();
+        NotebookRoom::Dependencies deps;
+        deps.preferences = preferences.get();
+        deps.dictationKey = &key;
+        deps.isCaptureReady = [] { return true; };
+        deps.reveal = [this](const QString &path) { revealed.append(path); };
+        deps.setUp = [this] { ++setUps; };
+        deps.actions = &actions;
+        deps.lastInsertionApp = [this] { return lastApp; };
+        deps.runningApps = [this] { return running; };
+        deps.sendText = [this](const QString &app, const QString &text) {
+            sent.append({ app, text });
+        };
+        deps.seams.askName = [this](QWidget *, const QString &current) {
+            asked.append(current);
+            return answer;
+        };
+        deps.seams.chooseFile = [this](QWidget *, const QString &proposed) {
+            asked.append(proposed);
+            return exportTo;
+        };
+        deps.seams.alert = [this](QWidget *, const QString &message, const QString &reason) {
+            alerts.append(message + u" | "_s + reason);
+        };
+        room = new NotebookRoom(*model, std::move(deps));
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(room);
+        window.resize(width, height);
+        window.show();
+        actions.setCurrentRoom(Room::notes);
+        room->activate();
+        if (!waitForLoad)
+            return;
+        settle();
+        processPendingEvents();
+    }
+
+    NoteListView &list() { return *room->list(); }
+    int noteRows()
+    {
+        int count = 0;
+        for (const NoteListItem &item : list().items()->allRows())
+            count += item.kind == NoteListItem::Kind::note;
+        return count;
+    }
+    QModelIndex rowIndex(const QString &relative)
+    {
+        const auto note = byPath(relative);
+        return note ? list().items()->index(list().items()->rowOf(note->id)) : QModelIndex();
+    }
+    void key_(QWidget *target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(target, Qt::Key(k), modifiers);
+        settle();
+        processPendingEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(NotebookRoomTest, TheRoomIsAFixedIndexColumnBesideThePageAndLoadsOnce)
+{
+    putNotes(3);
+    makeModel();
+    EXPECT_FALSE(model->hasLoaded());
+    // The first load is kept in flight while the room is left and entered again.
+    fs->holdListing();
+    makeRoom(1240, 760, false);
+    EXPECT_TRUE(model->hasLoaded());
+    room->deactivate();
+    room->activate();
+    fs->releaseListing();
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(room->indexColumn()->width(), 232);
+    EXPECT_EQ(room->pageColumn()->x(), 232 + 1);
+    EXPECT_EQ(room->pageColumn()->width(), 1240 - 233);
+    // Each note listed once.
+    EXPECT_EQ(noteRows(), 3);
+    EXPECT_EQ(room->searchField()->geometry().left(), 16);
+    EXPECT_EQ(room->searchField()->geometry().top(), 40);
+    EXPECT_EQ(room->searchField()->height(), 28);
+    EXPECT_EQ(room->newNoteButton()->size(), QSize(28, 28));
+    // The footer's folder button names the folder and shows it.
+    EXPECT_EQ(room->folderButton()->text(), u"Notes"_s);
+    EXPECT_EQ(room->folderButton()->toolTip(), folder.root);
+    room->folderButton()->click();
+    EXPECT_EQ(revealed, QStringList { folder.root });
+}
+
+TEST_F(NotebookRoomTest, HoverSelectionAndScrollSurviveARefreshOfTheList)
+{
+    putNotes(40);
+    makeRoom(1240, 500);
+    ASSERT_EQ(noteRows(), 40);
+    select(u"n0020.md"_s);
+    processPendingEvents();
+    const QModelIndex selected = rowIndex(u"n0020.md"_s);
+    EXPECT_EQ(list().currentIndex(), selected);
+    EXPECT_TRUE(list().selectionModel()->isSelected(selected));
+    // The selected row was scrolled into view.
+    EXPECT_TRUE(list().viewport()->rect().intersects(list().visualRect(selected)));
+    const QModelIndex hovered = rowIndex(u"n0018.md"_s);
+    list().showActionsOn(hovered);
+    EXPECT_TRUE(room->list()->actionsCluster()->isVisible());
+    const int scroll = list().verticalScrollBar()->value();
+
+    // Pinning another note rebuilds every group.
+    const auto other = byPath(u"n0002.md"_s);
+    model->togglePin(other->id);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(list().items()->row(0).row.title, u"Pinned"_s);
+    EXPECT_EQ(list().actionsRow().row(), rowIndex(u"n0018.md"_s).row());
+    EXPECT_EQ(list().items()->row(list().actionsRow().row()).row.path, u"n0018.md"_s);
+    EXPECT_EQ(list().currentIndex(), rowIndex(u"n0020.md"_s));
+    // The two new rows above (Pinned and its note) moved the content by two rows at most.
+    EXPECT_NEAR(list().verticalScrollBar()->value(), scroll, 2 * 56 + 28);
+    EXPECT_EQ(model->selection(), byPath(u"n0020.md"_s)->id);
+}
+
+TEST_F(NotebookRoomTest, UpAndDownStepTheSelectionAndReturnRenames)
+{
+    putNotes(3);
+    makeRoom();
+    list().setFocus();
+    key_(&list(), Qt::Key_Down);
+    ASSERT_TRUE(model->selection());
+    const QUuid first = *model->selection();
+    key_(&list(), Qt::Key_Down);
+    EXPECT_NE(*model->selection(), first);
+    key_(&list(), Qt::Key_Up);
+    EXPECT_EQ(*model->selection(), first);
+
+    answer = u"Renamed"_s;
+    const QString path = model->selectedNote()->relativePath;
+    key_(&list(), Qt::Key_Return);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QFileInfo(path).completeBaseName());
+    EXPECT_TRUE(QFile::exists(folder.at(u"Renamed.md"_s)));
+    EXPECT_FALSE(QFile::exists(folder.at(path)));
+
+    // With nothing selected Return is passed on.
+    model->setSelection(std::nullopt);
+    processPendingEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    press.setAccepted(true);
+    QApplication::sendEvent(&list(), &press);
+    EXPECT_FALSE(press.isAccepted());
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(NotebookRoomTest, TheRowMenuOffersEveryEntryAndPerformsItsVerb)
+{
+    putNotes(2);
+    makeRoom();
+    const QModelIndex row = rowIndex(u"n0001.md"_s);
+    QMenu menu;
+    list().fillMenuFor(menu, row);
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles.append(action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(titles,
+              (QStringList { u"Rename…"_s, u"Duplicate"_s, u"Pin"_s, u"-"_s,
+                             u"Show in File Manager"_s, u"Export…"_s, u"-"_s, u"Delete"_s }));
+    const auto action = [&](QMenu &m, const QString &name) {
+        for (QAction *a : m.actions()) {
+            if (a->objectName() == name)
+                return a;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    action(menu, u"pin(false)"_s)->trigger();
+    settle();
+    EXPECT_TRUE(model->pins().contains(byPath(u"n0001.md"_s)->id));
+    action(menu, u"reveal"_s)->trigger();
+    EXPECT_EQ(revealed, QStringList { folder.at(u"n0001.md"_s) });
+    action(menu, u"duplicate"_s)->trigger();
+    settle();
+    EXPECT_EQ(model->notes().size(), 3);
+
+    exportTo = settingsDir.filePath(u"exported.md"_s);
+    QMenu again;
+    list().fillMenuFor(again, rowIndex(u"n0001.md"_s));
+    EXPECT_EQ(action(again, u"pin(true)"_s)->text(), u"Unpin"_s);
+    action(again, u"export"_s)->trigger();
+    EXPECT_EQ(readBytes(*exportTo), readBytes(folder.at(u"n0001.md"_s)));
+    action(again, u"delete"_s)->trigger();
+    settle();
+    EXPECT_FALSE(QFile::exists(folder.at(u"n0001.md"_s)));
+
+    // The footer's menu without a selection: every entry there, none enabled.
+    model->setSelection(std::nullopt);
+    QMenu footer;
+    fillNoteMenu(footer, *model, model->selection(), {});
+    int enabled = 0;
+    for (QAction *a : footer.actions())
+        enabled += !a->isSeparator() && a->isEnabled();
+    EXPECT_EQ(footer.actions().size(), 8);
+    EXPECT_EQ(enabled, 0);
+}
+
+TEST_F(NotebookRoomTest, TheHoverActionsPinAndRename)
+{
+    putNotes(2);
+    makeRoom();
+    const QModelIndex row = rowIndex(u"n0000.md"_s);
+    QTest::mouseMove(list().viewport(), list().visualRect(row).center());
+    list().showActionsOn(row);
+    processPendingEvents();
+    ASSERT_TRUE(list().pinButton()->isVisible());
+    EXPECT_FALSE(list().unpinButton()->isVisible());
+    list().pinButton()->click();
+    settle();
+    processPendingEvents();
+    EXPECT_TRUE(model->pins().contains(byPath(u"n0000.md"_s)->id));
+    list().showActionsOn(rowIndex(u"n0000.md"_s));
+    EXPECT_TRUE(list().unpinButton()->isVisible());
+    answer = std::nullopt; // the sheet is cancelled: nothing changes
+    list().renameButton()->click();
+    settle();
+    EXPECT_EQ(asked, QStringList { u"n0000"_s });
+    EXPECT_EQ(model->selection(), byPath(u"n0000.md"_s)->id);
+    EXPECT_TRUE(QFile::exists(folder.at(u"n0000.md"_s)));
+}
+
+TEST_F(NotebookRoomTest, SearchFiltersAsTheUserTypesAndEscapeEmptiesIt)
+{
+    folder.put(u"tea.md"_s, "# Tea\nGreen tea at noon\n", base);
+    folder.put(u"coffee.md"_s, "# Coffee\nBlack coffee\n", base + 60);
+    makeRoom();
+    QLineEdit *field = room->searchField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"tea"_s);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(model->query(), u"tea"_s);
+    ASSERT_EQ(noteRows(), 1);
+    EXPECT_EQ(list().items()->row(1).row.title, u"Tea"_s);
+    EXPECT_FALSE(list().items()->canFetchMore({}));
+    EXPECT_TRUE(room->searchField()->clearButton()->isVisible());
+
+    // Nothing found: the message quotes the search as typed, spaces kept.
+    model->setQuery(u" absent "_s);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(noteRows(), 0);
+    EXPECT_TRUE(room->emptySearch()->isVisible());
+    EXPECT_EQ(room->emptySearch()->message()->accessibleName(),
+              u"No note contains \u201C absent \u201D."_s);
+    room->emptySearch()->clearButton()->click();
+    settle();
+    EXPECT_EQ(model->query(), QString());
+
+    // Escape empties the field and gives the keyboard back.
+    field->setFocus();
+    QTest::keyClicks(field, u"coffee"_s);
+    settle();
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(model->query(), QString());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(noteRows(), 2);
+    EXPECT_FALSE(room->searchField()->clearButton()->isVisible());
+
+    // The clear button keeps the keyboard in the field.
+    field->setFocus();
+    QTest::keyClicks(field, u"tea"_s);
+    settle();
+    static_cast<QAbstractButton *>(room->searchField()->clearButton())->click();
+    settle();
+    EXPECT_EQ(model->query(), QString());
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(NotebookRoomTest, ASearchOfOnlySpacesOrPunctuationFiltersNothing)
+{
+    putNotes(3);
+    makeRoom();
+    for (const QString &query : { u"   "_s, u"\t "_s, u"!!! ?"_s, u"\u201C\u201D"_s, u"-- *"_s }) {
+        SCOPED_TRACE(query.toStdString());
+        model->setQuery(query);
+        settle();
+        processPendingEvents();
+        EXPECT_EQ(noteRows(), 3);
+        EXPECT_FALSE(room->emptySearch()->isVisible());
+        EXPECT_TRUE(list().items()->canFetchMore({}) == model->hasMoreNotes());
+    }
+}
+
+TEST_F(NotebookRoomTest, ReachingTheEndLoadsOlderNotesExceptWhileSearching)
+{
+    putNotes(int(NotebookModel::pageSize) + 30);
+    makeRoom(1240, 500);
+    ASSERT_EQ(noteRows(), NotebookModel::pageSize);
+    ASSERT_TRUE(model->hasMoreNotes());
+    model->setQuery(u"word5"_s);
+    settle();
+    list().scrollToBottom();
+    processPendingEvents();
+    EXPECT_FALSE(list().items()->canFetchMore({}));
+    model->setQuery(QString());
+    settle();
+    processPendingEvents();
+    list().scrollToBottom();
+    for (int i = 0; i < 5 && noteRows() < NotebookModel::pageSize + 30; ++i) {
+        settle();
+        processPendingEvents();
+        list().scrollToBottom();
+    }
+    EXPECT_EQ(noteRows(), NotebookModel::pageSize + 30);
+}
+
+TEST_F(NotebookRoomTest, ABadNotesFolderShowsItsTroubleInPlaceOfTheRows)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &root)> spoil;
+        NotesFolderState state;
+    };
+    const Case cases[] = {
+        { "missing", [](const QString &root) { QDir(root).removeRecursively(); },
+          NotesFolderState::missing },
+        { "a file",
+          [](const QString &root) {
+              QDir(root).removeRecursively();
+              writeBytes(root, "not a folder");
+          },
+          NotesFolderState::notAFolder },
+        { "read-only",
+          [](const QString &root) { ::chmod(QFile::encodeName(root).constData(), 0555); },
+          NotesFolderState::readOnly },
+        { "unreadable",
+          [](const QString &root) { ::chmod(QFile::encodeName(root).constData(), 0000); },
+          NotesFolderState::permissionDenied },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(u"Broken"_s);
+        QDir().mkpath(root);
+        c.spoil(root);
+        ASSERT_TRUE(preferences->setRoot(root));
+        if (::geteuid() == 0 && c.state != NotesFolderState::missing
+            && c.state != NotesFolderState::notAFolder)
+            continue; // permissions do not bind the super-user
+        ASSERT_EQ(preferences->folderState(), c.state);
+        NotebookEnvironment env;
+        env.root = root;
+        env.fileSystem = folder.disk;
+        env.clock = clock;
+        env.watchFolder = false;
+        NotebookModel broken(env);
+        NotebookRoom::Dependencies deps;
+        deps.preferences = preferences.get();
+        deps.setUp = [this] { ++setUps; };
+        NotebookRoom view(broken, deps);
+        view.resize(900, 600);
+        view.show();
+        view.activate();
+        ASSERT_TRUE(processEventsUntil([&] { return broken.isIdle(); }));
+        processPendingEvents();
+        EXPECT_TRUE(view.folderTrouble()->isVisible());
+        EXPECT_EQ(view.folderTrouble()->title()->text(), NotesFolderStates::title(c.state));
+        EXPECT_EQ(view.folderTrouble()->detail()->text(), NotesFolderStates::detail(c.state));
+        EXPECT_FALSE(view.emptySearch()->isVisible());
+        const int before = setUps;
+        view.folderTrouble()->fixButton()->click();
+        EXPECT_EQ(setUps, before + 1);
+        ::chmod(QFile::encodeName(root).constData(), 0755);
+    }
+}
+
+TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
+{
+    folder.put(u"a.md"_s, "# Alpha\nfirst words\n", base);
+    makeRoom(1240, 760);
+    model->setSelection(std::nullopt);
+    processPendingEvents();
+    // Nothing selected: the first-open view, aligned with where a note's first line goes.
+    EXPECT_TRUE(room->firstOpen()->isVisible());
+    EXPECT_EQ(room->pageView(), nullptr);
+    EXPECT_EQ(room->firstOpen()->headline()->text(), u"Nothing written yet."_s);
+    const PageMetrics metrics = room->pageMetrics();
+    const int pageWidth = 1240 - 233;
+    EXPECT_EQ(metrics.side, (pageWidth - 504) / 2.0);
+    EXPECT_EQ(metrics.topInset, 92);
+    EXPECT_EQ(metrics.bottomInset, std::max(760 * 0.33, 160.0));
+    EXPECT_EQ(room->firstOpen()->column()->geometry().topLeft(),
+              QPoint(int(metrics.side), int(metrics.topInset)));
+    EXPECT_EQ(room->firstOpen()->column()->width(), 504);
+    // The status line ends at the text column's right edge, 12 above the page's bottom.
+    EXPECT_TRUE(room->statusLine()->isVisible());
+    EXPECT_EQ(room->statusLine()->shownText(), u"hold F5 to talk"_s);
+    EXPECT_NEAR(room->statusLine()->geometry().right() + 1, metrics.side + metrics.measure, 1);
+    EXPECT_EQ(room->statusLine()->geometry().bottom() + 1, 760 - 12);
+
+    select(u"a.md"_s);
+    processPendingEvents();
+    ASSERT_NE(room->pageView(), nullptr);
+    EXPECT_FALSE(room->firstOpen()->isVisible());
+    EXPECT_EQ(room->pageEditor()->markdown(), u"# Alpha\nfirst words\n"_s);
+    EXPECT_EQ(room->titleForWindow(), u"Alpha"_s);
+
+    // What the user types reaches the note's file.
+    NoteBodyTextView *page = room->pageView();
+    page->setFocus();
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    page->setTextCursor(cursor);
+    QTest::keyClicks(page, u" more"_s);
+    QTest::qWait(PageEditor::pushDelayMs + 100);
+    advance(3);
+    EXPECT_TRUE(file(u"a.md"_s).contains(u"first words more"_s)) << file(u"a.md"_s).toStdString();
+
+    // A narrow page at the largest step keeps its 32-point margin.
+    model->setStepIndex(3);
+    room->resize(232 + 1 + 500, 600);
+    processPendingEvents();
+    EXPECT_EQ(room->pageMetrics().side, 32);
+    EXPECT_EQ(room->pageMetrics().measure, 576);
+    EXPECT_EQ(room->pageMetrics().bottomInset, 198);
+    EXPECT_EQ(room->pageView()->documentStep(), 3);
+}
+
+TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
+{
+    folder.put(u"a.md"_s, "# Alpha\none two three\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+    advance(0.5);
+    processPendingEvents();
+    EXPECT_EQ(room->statusLine()->shownText(), u"2 words selected"_s);
+    // A failed save wins over the selection.
+    fs->failWrites = true;
+    QTest::keyClicks(page, u"x"_s);
+    QTest::qWait(PageEditor::pushDelayMs + 100);
+    advance(3);
+    processPendingEvents();
+    ASSERT_TRUE(model->saveFailureReason());
+    EXPECT_TRUE(room->statusLine()->shownText().startsWith(u"Not saved \u2014 "_s));
+    EXPECT_FALSE(room->allowsClose());
+    ASSERT_TRUE(model->notice());
+    EXPECT_EQ(room->noticeBar()->text(), u"Couldn't save to Notes."_s);
+    EXPECT_TRUE(room->noticeBar()->faultMark()->isVisible());
+    // The bar stands along the page's foot; the page shrinks above it.
+    EXPECT_EQ(room->noticeBar()->geometry().bottom() + 1, room->pageColumn()->height());
+    EXPECT_EQ(room->pageView()->height(), room->pageColumn()->height() - 40);
+    // "Try again" saves once the disk takes writes again.
+    fs->failWrites = false;
+    room->noticeBar()->primaryButton()->click();
+    settle();
+    processPendingEvents();
+    EXPECT_FALSE(model->saveFailureReason());
+    EXPECT_TRUE(room->allowsClose());
+    // No key bound: no hint at all.
+    key.setText(QString());
+    model->setSelection(std::nullopt);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(room->statusLine()->shownText(), QString());
+    EXPECT_FALSE(room->statusLine()->isVisible());
+}
+
+TEST_F(NotebookRoomTest, EveryNoticeKindHasItsMessageAndButtons)
+{
+    namespace K = NoticeBarKind;
+    struct Case {
+        NoticeKind kind;
+        QString message;
+        QString primary;
+        QString secondary;
+        bool fault;
+    };
+    const Case cases[] = {
+        { K::SaveFailed { u"Notes"_s }, u"Couldn't save to Notes."_s, u"Try again"_s,
+          u"Show folder"_s, true },
+        { K::FolderChangeIncomplete { 1, 0, u"Archive"_s }, u"1 note is still in Archive."_s,
+          u"Show folder"_s, u"Dismiss"_s, false },
+        { K::FolderChangeIncomplete { 2, 1, u"Archive"_s }, u"3 notes are still in Archive."_s,
+          u"Show folder"_s, u"Dismiss"_s, false },
+        { K::FolderChangeIncomplete { 0, 0, u"Archive"_s }, u"0 notes are still in Archive."_s,
+          u"Show folder"_s, u"Dismiss"_s, false },
+        { K::NoteTrashed { u"“Plan” moved to Trash."_s }, u"“Plan” moved to Trash."_s, u"Undo"_s,
+          u"Dismiss"_s, false },
+        { K::NoteTrashFailed { u"Couldn't move “Plan” to the Trash — no."_s },
+          u"Couldn't move “Plan” to the Trash — no."_s, u"Show in File Manager"_s, u"Dismiss"_s,
+          true },
+        { K::ChangedOnDisk {}, u"This note changed on disk."_s, u"Reload"_s, u"Keep mine"_s,
+          false },
+        { K::DeletedWithEdits {}, u"This note was deleted. Your edits are still here."_s,
+          u"Save it again"_s, u"Discard"_s, false },
+        { K::FolderMissing {}, u"Quillora can't find your notes folder."_s, u"Choose a folder…"_s,
+          QString(), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_EQ(NoticeBarView::message(c.kind), c.message);
+        EXPECT_EQ(NoticeBarView::buttonTitles(c.kind), std::pair(c.primary, c.secondary));
+        EXPECT_EQ(NoticeBarView::showsFaultMark(c.kind), c.fault);
+    }
+}
+
+TEST_F(NotebookRoomTest, UndoOnTheTrashNoticeBringsTheNoteBackAndDismissClearsIt)
+{
+    folder.put(u"plan.md"_s, "# Plan\nsteps\n", base);
+    makeRoom();
+    select(u"plan.md"_s);
+    ASSERT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+    settle();
+    processPendingEvents();
+    EXPECT_FALSE(QFile::exists(folder.at(u"plan.md"_s)));
+    ASSERT_TRUE(room->noticeBar()->isVisible());
+    EXPECT_EQ(room->noticeBar()->text(), NoteDeletion::undoMessage(u"Plan"_s));
+    EXPECT_FALSE(room->noticeBar()->faultMark()->isVisible());
+    room->noticeBar()->primaryButton()->click();
+    settle();
+    processPendingEvents();
+    EXPECT_TRUE(QFile::exists(folder.at(u"plan.md"_s)));
+    EXPECT_EQ(model->notes().size(), 1);
+
+    model->setSelection(model->notes().first().id);
+    settle();
+    ASSERT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+    settle();
+    processPendingEvents();
+    room->noticeBar()->secondaryButton()->click();
+    EXPECT_FALSE(model->notice());
+    EXPECT_FALSE(room->noticeBar()->isVisible());
+}
+
+TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
+{
+    putNotes(3);
+    makeRoom();
+    model->setSelection(std::nullopt);
+    // Without a selection the note commands are disabled and the pin entry reads "Pin".
+    for (const QString &action :
+         { u"renameNote:"_s, u"duplicateNote:"_s, u"moveNoteToTrash:"_s,
+           u"revealNoteInFileManager:"_s, u"exportNote:"_s, u"togglePinnedNote:"_s })
+        EXPECT_FALSE(actions.state(action).isEnabled) << action.toStdString();
+    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Pin"_s);
+    EXPECT_TRUE(actions.state(u"goToNextNote:"_s).isEnabled);
+
+    ASSERT_TRUE(actions.trigger(u"goToNextNote:"_s));
+    const QUuid first = *model->selection();
+    ASSERT_TRUE(actions.trigger(u"goToNextNote:"_s));
+    ASSERT_TRUE(actions.trigger(u"goToPreviousNote:"_s));
+    EXPECT_EQ(*model->selection(), first);
+    settle();
+
+    ASSERT_TRUE(actions.trigger(u"togglePinnedNote:"_s));
+    settle();
+    EXPECT_TRUE(model->pins().contains(first));
+    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Unpin"_s);
+    ASSERT_TRUE(actions.trigger(u"duplicateNote:"_s));
+    settle();
+    EXPECT_EQ(model->notes().size(), 4);
+    model->setSelection(first);
+    settle();
+    ASSERT_TRUE(actions.trigger(u"revealNoteInFileManager:"_s));
+    EXPECT_EQ(revealed.last(), *model->url(first));
+    ASSERT_TRUE(actions.trigger(u"showNotesFolder:"_s));
+    EXPECT_EQ(revealed.last(), folder.root);
+
+    // Text size: bigger stops at the last step, smaller at the first, actual size is step 2.
+    model->setStepIndex(3);
+    actions.trigger(u"increaseDocumentTextSize:"_s);
+    EXPECT_EQ(model->stepIndex(), 3);
+    model->setStepIndex(0);
+    actions.trigger(u"decreaseDocumentTextSize:"_s);
+    EXPECT_EQ(model->stepIndex(), 0);
+    actions.trigger(u"increaseDocumentTextSize:"_s);
+    EXPECT_EQ(model->stepIndex(), 1);
+    actions.trigger(u"resetDocumentTextSize:"_s);
+    EXPECT_EQ(model->stepIndex(), 2);
+
+    // New Note makes and selects a note; the search command puts the keyboard in the field.
+    ASSERT_TRUE(actions.trigger(u"newNote:"_s));
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(model->notes().size(), 5);
+    ASSERT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(room->searchField()->field()->hasFocus());
+    // Open Note… shows the palette over the room.
+    ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
+    EXPECT_TRUE(model->quickOpen().isShown());
+    processPendingEvents();
+    ASSERT_NE(room->quickOpen(), nullptr);
+    EXPECT_TRUE(room->quickOpen()->isVisible());
+    EXPECT_EQ(room->quickOpen()->geometry(), room->rect());
+    // Escape in its field closes it; a note chosen there is the room's selection.
+    QTest::keyClick(room->quickOpen()->field(), Qt::Key_Escape);
+    processPendingEvents();
+    EXPECT_FALSE(model->quickOpen().isShown());
+    EXPECT_FALSE(room->quickOpen()->isVisible());
+    ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
+    settle();
+    processPendingEvents();
+    ASSERT_FALSE(model->quickOpen().rows().isEmpty());
+    const QUuid chosen = model->quickOpen().rows().last().id;
+    model->quickOpen().setSelection(chosen);
+    QTest::keyClick(room->quickOpen()->field(), Qt::Key_Return);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(model->selection(), chosen);
+    EXPECT_FALSE(room->quickOpen()->isVisible());
+
+    // Another room: the note commands are disabled there.
+    actions.setCurrentRoom(Room::home);
+    EXPECT_FALSE(actions.state(u"duplicateNote:"_s).isEnabled);
+    EXPECT_FALSE(actions.state(u"goToNextNote:"_s).isEnabled);
+}
+
+TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd)
+{
+    folder.put(u"old.md"_s, "# Old\nolder\n", base);
+    folder.put(u"new.md"_s, "# New\nnewest words\n", base + 600);
+    makeRoom();
+    ASSERT_TRUE(actions.trigger(u"openLastNoteForWriting"_s));
+    settle();
+    processPendingEvents();
+    ASSERT_NE(room->pageView(), nullptr);
+    EXPECT_EQ(model->selectedNote()->relativePath, u"new.md"_s);
+    EXPECT_TRUE(room->pageView()->hasFocus());
+    EXPECT_TRUE(room->pageView()->textCursor().atEnd());
+}
+
+TEST_F(NotebookRoomTest, ADraggedRowIsItsNoteFile)
+{
+    folder.put(u"a.md"_s, "# A\n", base);
+    makeRoom();
+    const QModelIndex row = rowIndex(u"a.md"_s);
+    std::unique_ptr<QMimeData> data(list().items()->mimeData({ row }));
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().first(), QUrl::fromLocalFile(folder.at(u"a.md"_s)));
+    EXPECT_TRUE(list().items()->flags(row).testFlag(Qt::ItemIsDragEnabled));
+    // A file that is gone offers nothing.
+    QFile::remove(folder.at(u"a.md"_s));
+    std::unique_ptr<QMimeData> gone(list().items()->mimeData({ row }));
+    EXPECT_TRUE(gone->urls().isEmpty());
+    // Headers are not dragged or selected.
+    EXPECT_FALSE(list().items()->flags(list().items()->index(0)).testFlag(Qt::ItemIsSelectable));
+}
+
+TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplication)
+{
+    folder.put(u"a.md"_s, "# Alpha\nsend these words\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    const auto state = [&] { return actions.state(u"sendSelectionToLastApp:"_s); };
+    // No dictation yet in this run: the generic entry, disabled.
+    EXPECT_EQ(state().title, u"Send to Last App"_s);
+    EXPECT_FALSE(state().isEnabled);
+    lastApp = u"org.example.Editor"_s;
+    running = { { u"org.example.Editor"_s, u"Editor"_s } };
+    // Named after the application, enabled only with text selected on the page.
+    EXPECT_EQ(state().title, u"Send Selection to Editor"_s);
+    EXPECT_FALSE(state().isEnabled);
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+    EXPECT_TRUE(state().isEnabled);
+    ASSERT_TRUE(actions.trigger(u"sendSelectionToLastApp:"_s));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().first, u"org.example.Editor"_s);
+    EXPECT_EQ(sent.first().second.trimmed(), u"these words"_s);
+    // The application has quit since.
+    running.clear();
+    EXPECT_EQ(state().title, u"Send to Last App"_s);
+    EXPECT_FALSE(actions.trigger(u"sendSelectionToLastApp:"_s));
+    EXPECT_EQ(sent.size(), 1);
+}
+
+// While a fresh index is filled, the band stands in the first section header's place with the
+// counts as they go, and the header comes back when indexing ends.
+TEST_F(NotebookRoomTest, TheIndexingBandTakesTheFirstHeadersPlaceWhileIndexing)
+{
+    putNotes(5);
+    makeModel();
+    struct Seen {
+        IndexingProgress progress;
+        NoteListItem::Kind first;
+        QString pinned;
+    };
+    QList<Seen> seen;
+    bool saved = false;
+    // Connected after the room's list, so the list has followed each change when it is read.
+    makeRoom(1240, 760, false);
+    QObject::connect(model.get(), &NotebookModel::indexingChanged, room, [&] {
+        const auto indexing = model->indexing();
+        if (!indexing || list().items()->rowCount() == 0)
+            return;
+        seen.append({ *indexing, list().items()->row(0).kind, {} });
+        if (!saved && indexing->done > 0) {
+            const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
+            QDir().mkpath(folder);
+            window.grab().save(folder + u"/room-notes-indexing-light-en.png"_s);
+            saved = true;
+        }
+    });
+    settle();
+    processPendingEvents();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().progress, (IndexingProgress { 5, 5 }));
+    for (const Seen &s : seen)
+        EXPECT_EQ(s.first, NoteListItem::Kind::band);
+    EXPECT_FALSE(model->indexing());
+    EXPECT_EQ(list().items()->row(0).kind, NoteListItem::Kind::header);
+}
+
+// Export right after typing: the copy holds what the page shows, not the file before the save.
+TEST_F(NotebookRoomTest, AnExportRightAfterTypingCarriesTheLastWords)
+{
+    folder.put(u"a.md"_s, "# Alpha\nfirst\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    page->setTextCursor(cursor);
+    QTest::keyClicks(page, u" typed just now"_s);
+    exportTo = settingsDir.filePath(u"now.md"_s);
+    ASSERT_TRUE(actions.trigger(u"exportNote:"_s));
+    EXPECT_TRUE(QString::fromUtf8(readBytes(*exportTo)).contains(u"typed just now"_s))
+        << readBytes(*exportTo).toStdString();
+}
