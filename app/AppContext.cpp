@@ -16,6 +16,7 @@
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/PermissionReport.h"
+#include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessStore.h"
 #include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
@@ -270,6 +271,14 @@ AppContext::AppContext(Options options)
         || (!options.polisherFactory && polishesWithService);
     std::optional<DictationController::PolisherFactory> polisherFactory
         = std::move(options.polisherFactory);
+    m_onboardingProviders.hearing = m_usesOnDeviceSpeech
+        ? OnboardingProviders::Hearing::onThisComputer
+        : providers.transcription == TranscriptionProvider::assemblyAI
+        ? OnboardingProviders::Hearing::assemblyAI
+        : OnboardingProviders::Hearing::quillora;
+    m_onboardingProviders.polishing = polishesWithService || options.polisherFactory
+        ? OnboardingProviders::Polishing::quillora
+        : OnboardingProviders::Polishing::off;
     if (!polisherFactory && polishesWithService) {
         polisherFactory = [this]() -> std::shared_ptr<PolishService> {
             // The register "off" asks for no model at all, only the raw clean-up.
@@ -333,7 +342,9 @@ AppContext::AppContext(Options options)
     m_presentNotice = std::move(options.presentNotice);
 
     m_dictationKeyState = std::make_unique<DictationKeyState>();
+    m_practice = std::make_unique<PracticeBridge>();
     Coordinator::Parts parts;
+    parts.practice = m_practice.get();
     parts.clock = m_clock;
     parts.controller = m_dictation.get();
     parts.keyPath = m_keyPath.get();
@@ -363,7 +374,10 @@ AppContext::AppContext(Options options)
         readiness->recheck(requirement);
     };
     parts.setDictationKeyDown
-        = [key = m_dictationKeyState.get()](bool down) { key->setKeyDown(down); };
+        = [key = m_dictationKeyState.get(), practice = m_practice.get()](bool down) {
+              key->setKeyDown(down);
+              practice->setKeyDown(down);
+          };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);
