@@ -10,6 +10,7 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Language/LanguagesModel.h"
 #include "LoginItem.h"
 #include "Notes/NotesSettings.h"
@@ -54,12 +55,15 @@
 #include "Updates/Version.h"
 #include "WordsRoom/WordsRoute.h"
 #include "FileManagerReveal.h"
+#include "Audio/CueSound.h"
+#include "Notes/NotesPreferences.h"
 #include "InstalledApps.h"
 #include "Interface/Strings.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QSysInfo>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QMenu>
@@ -198,8 +202,11 @@ AppContext::AppContext(Options options)
     , m_commands(std::make_unique<CommandPreferences>(CommandSettingsStore(m_dataFolder)))
     , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
+    , m_notesPreferences(
+          std::make_unique<NotesPreferences>(NotesSettingsStore(m_dataFolder), QDir::homePath()))
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
+    , m_shortcutsModel(std::make_unique<ShortcutsModel>())
 {
     m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
     m_themes = std::make_unique<ThemeStore>(*m_preferences);
@@ -533,6 +540,8 @@ void AppContext::wire()
     path->setCanSuppress(keys->canSuppress());
     path->setListenOnlyKeys(keys->listenOnlyKeys());
     path->setSystemHotkeys(m_platform.systemHotkeys->readSystemHotkeys());
+    // A recording that begins with keys held waits for them to be let go.
+    path->setHeldKeysReader([keys] { return keys->heldKeys(); });
 
     // Once onboarding is done, the log says at every start what the desktop allows; before, the
     // permissions are still being asked for and the line would only alarm.
@@ -585,6 +594,8 @@ void AppContext::wire()
         path->tapFailed(keys->availability().reason,
                         m_platform.permissions->isAccessibilityTrusted());
     m_tapIsLive->store(live);
+    // The views see the keys once the key source has started (or said why it could not).
+    m_shortcutsModel->attach(path);
     QObject::connect(keys, &KeyEventSource::livenessChanged, keys,
                      [tapIsLive = m_tapIsLive](bool isLive) { tapIsLive->store(isLive); });
 
@@ -623,6 +634,7 @@ AppModels AppContext::models() const
     models.history = m_history.get();
     models.account = m_account.get();
     models.dictationKey = m_dictationKey.get();
+    models.shortcuts = m_shortcutsModel.get();
     models.wordsRoute = m_wordsRoute.get();
     models.style = m_styleModel.get();
     models.stylePreviews = m_stylePreviews.get();
@@ -635,6 +647,21 @@ AppModels AppContext::models() const
     }
     models.settingsWords = m_platform.permissions->words();
     models.dataFolder = m_dataFolder;
+    models.applications = installedApplications(m_platform.applications);
+    models.notesPreferences = m_notesPreferences.get();
+    models.environment = m_environment;
+    if (std::shared_ptr<AudioInput> input = m_platform.audioInput)
+        models.inputDevices = [input] { return input->devices(); };
+    if (std::shared_ptr<SoundPlayer> sounds = m_platform.sounds) {
+        // The very player and volumes a dictation's start and stop use.
+        models.previewCue = [sounds, clock = m_clock](CueLoudness loudness) {
+            const float volume = CueSound::volume(loudness);
+            sounds->play(CueSound::rising(), volume);
+            clock->schedule(CueSound::previewGap, nullptr,
+                            [sounds, volume] { sounds->play(CueSound::falling(), volume); });
+        };
+    }
+    models.onboardingProgressChanged = [this] { onboardingProgressChanged(); };
     return models;
 }
 
@@ -802,7 +829,7 @@ void AppContext::wireReadiness()
         { [tapIsLive = m_tapIsLive] { return tapIsLive->load(); }, {} });
 }
 
-void AppContext::onboardingProgressChanged()
+void AppContext::onboardingProgressChanged() const
 {
     trackPillVisibility();
 }
@@ -813,7 +840,7 @@ void AppContext::trackBlocked()
         m_pill->setBlocked(!m_readiness->readiness().blocking().empty());
 }
 
-void AppContext::trackPillVisibility()
+void AppContext::trackPillVisibility() const
 {
     if (!m_pill)
         return;

@@ -41,6 +41,7 @@ class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
 class LanguagesModel;
+class NotesPreferences;
 class PillLanguagesAdapter;
 class RecognizerModels;
 class SpeechAssetCatalog;
@@ -50,6 +51,7 @@ class QuilloraSession;
 class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
+class ShortcutsModel;
 class SnippetStore;
 class TrayMenu;
 class UpdateMemoryFile;
@@ -142,6 +144,8 @@ public:
     // Where what the user says goes, for the onboarding texts.
     const OnboardingProviders &onboardingProviders() const { return m_onboardingProviders; }
     KeyPath &keyPath() const { return *m_keyPath; }
+    // What every window shows of the keys, mirrored from the key path.
+    ShortcutsModel &shortcutsModel() const { return *m_shortcutsModel; }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
@@ -150,6 +154,8 @@ public:
     // What the onboarding practice run watches of every dictation.
     PracticeBridge &practice() const { return *m_practice; }
     HistoryService *history() const { return m_history.get(); }
+    // The notes and capture settings (microphone, cues, history keeping), saved at every change.
+    NotesPreferences &notesPreferences() const { return *m_notesPreferences; }
     LanguagesModel &languages() const { return *m_languages; }
     // The one owner of the vocabulary while the application runs, and its sync with the account.
     WordsModel &wordsModel() const { return *m_wordsModel; }
@@ -207,7 +213,7 @@ public:
     void bringForward();
     // Whoever changes the readiness store's onboarding progress calls this: the store has no
     // signal of its own for it, and the pill follows the user's choice to show it.
-    void onboardingProgressChanged();
+    void onboardingProgressChanged() const;
     // Shows a notice where the user sees it (see Options::presentNotice).
     void presentNotice(const QString &text) const;
 
@@ -220,7 +226,7 @@ private:
     void wireReadiness();
     // The pill follows the blocking problems and the user's choice to show it.
     void trackBlocked();
-    void trackPillVisibility();
+    void trackPillVisibility() const;
     std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber() const;
     // The language code of the dictation that is starting, for the service.
     std::optional<QString> sessionLanguageCode() const;
@@ -240,8 +246,10 @@ private:
     std::unique_ptr<CommandPreferences> m_commands;
     std::unique_ptr<ShortcutFileStore> m_shortcuts;
     std::unique_ptr<OnboardingProgressFile> m_onboarding;
+    std::unique_ptr<NotesPreferences> m_notesPreferences;
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
+    std::unique_ptr<ShortcutsModel> m_shortcutsModel;
     std::shared_ptr<RecognizerModels> m_speechModels;
     std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
     std::unique_ptr<LanguagesModel> m_languages;

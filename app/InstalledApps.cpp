@@ -15,4 +15,24 @@ installedAppFinder(std::shared_ptr<ApplicationCatalog> catalog)
     };
 }
 
+InstalledApplications installedApplications(std::shared_ptr<ApplicationCatalog> catalog)
+{
+    InstalledApplications applications;
+    if (!catalog)
+        return applications;
+    applications.nameOf = [catalog](const QString &identifier) -> std::optional<QString> {
+        const auto app = catalog->find(identifier);
+        if (!app)
+            return std::nullopt;
+        return app->name;
+    };
+    applications.list = [catalog] {
+        QList<InstalledApplications::Entry> list;
+        for (const InstalledApplication &app : catalog->installed())
+            list.append({ app.identifier, app.name });
+        return list;
+    };
+    return applications;
+}
+
 } // namespace Quillora

@@ -2,6 +2,7 @@
 
 #include "ApplicationCatalog.h"
 
+#include "Shell/InstalledApplications.h"
 #include "StyleRoom/StyleModel.h"
 
 #include <functional>
@@ -15,5 +16,9 @@ namespace Quillora {
 // detection reports, which are the ones the history and the settings store.
 std::function<std::optional<InstalledApp>(const QString &bundleID)>
 installedAppFinder(std::shared_ptr<ApplicationCatalog> catalog);
+
+// The installed applications for the views that list and offer them (the excluded-applications
+// editor): names and the applications a user can start, from the platform's catalog.
+InstalledApplications installedApplications(std::shared_ptr<ApplicationCatalog> catalog);
 
 } // namespace Quillora

@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
     };
     window.hints = hints.get();
     window.themes = &context.themes();
+    window.wordsRoute = models.wordsRoute;
     Quillora::AppShell shell(std::move(window));
     onboarding = std::make_unique<Quillora::OnboardingWiring>(context, shell);
     context.setWindowEntries(

@@ -31,6 +31,9 @@ public:
     // so they reach it (or the focused application) whatever the handler answers. Each key is on
     // its own: one key held elsewhere leaves the others swallowable.
     virtual KeyCodeSet listenOnlyKeys() const { return {}; }
+    // The keys held down at this moment, as the display server knows them (not a toolkit's
+    // modifier state, which misses AltGr on many layouts); empty while the source is not running.
+    virtual KeyCodeSet heldKeys() const { return {}; }
     // Starts reporting; a source that cannot start says whether trying again may help.
     virtual ActionResult start() = 0;
     virtual void stop() = 0;

@@ -13,7 +13,7 @@ packages=(
   libsamplerate0-dev libx11-dev libxcb1-dev libxtst-dev libatspi2.0-dev libpulse-dev
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-xkb-utils xdotool openbox mutter dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
-  xdg-utils trayer
+  xdg-utils trayer dunst
   mousepad
 )
 

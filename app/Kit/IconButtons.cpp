@@ -29,6 +29,14 @@ IconButton::IconButton(const QString &symbol, const QString &label, bool isDestr
     setAttribute(Qt::WA_Hover);
 }
 
+void IconButton::setSymbol(const QString &symbol, const QString &label)
+{
+    m_symbol = symbol;
+    setToolTip(label);
+    setAccessibleName(label);
+    update();
+}
+
 QSize IconButton::sizeHint() const
 {
     return QSize(int(metrics.side), int(metrics.side));

@@ -24,6 +24,8 @@ public:
                QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    // Swaps the symbol and the label (tooltip and accessible name) in place, keeping the focus.
+    void setSymbol(const QString &symbol, const QString &label);
     bool isDestructive() const { return m_destructive; }
     bool inCluster() const { return m_inCluster; }
     void setInCluster(bool inCluster);

@@ -110,7 +110,10 @@ QString PageEditor::flush()
         m_pushTimer.stop();
         push();
     }
-    return m_gate.pushed.value_or(markdown());
+    // Not value_or(markdown()): that would write the whole note out again on every flush.
+    if (m_gate.pushed)
+        return *m_gate.pushed;
+    return markdown();
 }
 
 void PageEditor::schedulePush()

@@ -21,18 +21,6 @@
 
 namespace Quillora::RoomRegistry {
 
-namespace {
-
-// The words route asks for its room from anywhere; the window goes there. Each room made with
-// the route follows it for as long as the window keeps the room.
-void followWordsRoute(WordsRoute &route, WindowModels &window, RoomView *room)
-{
-    QObject::connect(&route, &WordsRoute::presentRequested, room,
-                     [&window](Room requested) { window.shell().go(requested); });
-}
-
-} // namespace
-
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {
     // One case per room and no default, so a new room without a view is a compiler warning.
@@ -40,16 +28,12 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
     switch (room) {
     case Room::dictionary:
         if (app.words && app.wordsRoute) {
-            auto *view = new DictionaryRoom(*app.words, *app.wordsRoute, app.readiness, parent);
-            followWordsRoute(*app.wordsRoute, window, view);
-            return view;
+            return new DictionaryRoom(*app.words, *app.wordsRoute, app.readiness, parent);
         }
         break;
     case Room::snippets:
         if (app.words && app.wordsRoute) {
-            auto *view = new SnippetsRoom(*app.words, *app.wordsRoute, parent);
-            followWordsRoute(*app.wordsRoute, window, view);
-            return view;
+            return new SnippetsRoom(*app.words, *app.wordsRoute, parent);
         }
         break;
     case Room::history: {
@@ -62,8 +46,6 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
                                      std::move(actions), parent);
         model->setParent(view);
-        if (app.wordsRoute)
-            followWordsRoute(*app.wordsRoute, window, view);
         QObject::connect(view, &RoomView::roomRequested, view,
                          [&window](Room requested) { window.shell().go(requested); });
         // The window's search command searches the history while this room is current; the

@@ -10,12 +10,22 @@
 #include "Service/QuilloraSession.h"
 #include "Settings/Pages/AboutSettingsPage.h"
 #include "Settings/Pages/AccountSettingsPage.h"
+#include "Settings/Pages/ConnectorsSettingsView.h"
+#include "Settings/Pages/PrivacySettingsPage.h"
+#include "Settings/Pages/SoundSettingsView.h"
+#include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
+#include "Settings/Pages/KeysSettingsPage.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
 #include "SettingsRoom/AboutRules.h"
 #include "Updates/Version.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "SettingsRoom/PrivacyFacts.h"
+#include "Usage/UsageLedger.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -69,15 +79,63 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
         [](const QUrl &url) { QDesktopServices::openUrl(url); }, parent);
 }
 
+SettingsPageView *makeConnectors(const AppModels &, QWidget *parent)
+{
+    return new ConnectorsSettingsView(Clock::system(), {}, parent);
+}
+
+SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
+{
+    PrivacySettingsPage::Models privacy;
+    privacy.readiness = models.readiness;
+    privacy.notes = models.notesPreferences;
+    privacy.history = models.history;
+    privacy.facts = PrivacyFacts::from(models.environment);
+    const QDir folder(models.dataFolder);
+    privacy.historyPath = models.history && models.history->path()
+        ? *models.history->path()
+        : folder.filePath(HistoryStore::filename());
+    privacy.usagePath = folder.filePath(UsageLedger::filename());
+    privacy.diagnosticsPath = folder.filePath(QStringLiteral("diag.log"));
+    privacy.reveal = models.revealInFileManager;
+    return new PrivacySettingsPage(std::move(privacy), parent);
+}
+
+SettingsPageView *makeSound(const AppModels &models, QWidget *parent)
+{
+    SoundSettingsView::Models sound;
+    sound.notes = models.notesPreferences;
+    sound.readiness = models.readiness;
+    sound.devices = models.inputDevices;
+    sound.previewCue = models.previewCue;
+    sound.pillChanged = models.onboardingProgressChanged;
+    return new SoundSettingsView(std::move(sound), parent);
+}
+
+SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
+{
+    if (!models.commands)
+        return new SettingsPagePlaceholder(SettingsPage::voiceCommands, parent);
+    return new VoiceCommandsSettingsPage(*models.commands, {}, parent);
+}
+
 SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
 {
     return new DataAndPrivacySettingsPage(parent);
 }
 
-// The push-to-talk key comes from the shortcuts model, which the root does not hold yet.
-std::optional<SettingsValue> keysValue(const AppModels &)
+SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
 {
-    return std::nullopt;
+    if (!models.shortcuts)
+        return new SettingsPagePlaceholder(SettingsPage::keys, parent);
+    return new KeysSettingsPage(*models.shortcuts, models.readiness, {}, parent);
+}
+
+std::optional<SettingsValue> keysValue(const AppModels &models)
+{
+    if (!models.shortcuts)
+        return std::nullopt;
+    return KeysSettingsPage::indexValue(models.shortcuts->bindings());
 }
 
 std::optional<SettingsValue> languageValue(const AppModels &models)
@@ -124,11 +182,11 @@ std::optional<SettingsValue> historyValue(const AppModels &models)
     return SettingsValues::history(settings.capturesEveryDictation, settings.retention);
 }
 
-// What leaves this computer follows the providers of the launch environment, which the privacy
-// page works out when it is built.
-std::optional<SettingsValue> privacyValue(const AppModels &)
+// What leaves this computer follows the providers of the launch environment.
+std::optional<SettingsValue> privacyValue(const AppModels &models)
 {
-    return std::nullopt;
+    const PrivacyFacts facts = PrivacyFacts::from(models.environment);
+    return SettingsValues::privacy(facts.speechLeaves(), facts.textLeaves());
 }
 
 std::optional<SettingsValue> permissionsValue(const AppModels &models)
@@ -161,14 +219,14 @@ std::optional<SettingsValue> dataAndPrivacyValue(const AppModels &)
 }
 
 constexpr std::array<SettingsPageEntry, 12> kEntries { {
-    { SettingsPage::connectors, placeholder<SettingsPage::connectors>, connectorsValue },
-    { SettingsPage::sound, placeholder<SettingsPage::sound>, soundValue },
-    { SettingsPage::keys, placeholder<SettingsPage::keys>, keysValue },
+    { SettingsPage::connectors, makeConnectors, connectorsValue },
+    { SettingsPage::sound, makeSound, soundValue },
+    { SettingsPage::keys, makeKeys, keysValue },
     { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
-    { SettingsPage::voiceCommands, placeholder<SettingsPage::voiceCommands>, voiceCommandsValue },
+    { SettingsPage::voiceCommands, makeVoiceCommands, voiceCommandsValue },
     { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
     { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
-    { SettingsPage::privacy, placeholder<SettingsPage::privacy>, privacyValue },
+    { SettingsPage::privacy, makePrivacy, privacyValue },
     { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
     { SettingsPage::about, makeAbout, aboutValue },
     { SettingsPage::account, makeAccount, accountValue },
@@ -226,6 +284,8 @@ SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
         QObject::connect(models.commands, &CommandPreferences::settingsChanged, room, refresh);
     if (models.themes)
         QObject::connect(models.themes, &ThemeStore::themeChanged, room, refresh);
+    if (models.shortcuts)
+        QObject::connect(models.shortcuts, &ShortcutsModel::bindingsChanged, room, refresh);
     return room;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Audio/CueSound.h"
+#include "Audio/InputDevices.h"
+#include "Base/Environment.h"
 #include "Onboarding/SettingsWords.h"
+#include "Shell/InstalledApplications.h"
 
 #include <QtCore/QString>
 
@@ -15,6 +19,7 @@ class HistoryService;
 class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
+class ShortcutsModel;
 class StyleModel;
 class StylePreviewEngine;
 class ThemeStore;
@@ -37,6 +42,7 @@ struct AppModels {
     HistoryService *history = nullptr;
     AccountStore *account = nullptr;
     DictationKeyLabel *dictationKey = nullptr;
+    ShortcutsModel *shortcuts = nullptr;
     // None: this build has no updater.
     UpdateController *updates = nullptr;
     // Opening at login, read live from the desktop; both none where the desktop has no such item.
@@ -51,6 +57,16 @@ struct AppModels {
     StylePreviewEngine *stylePreviews = nullptr;
     // Shows a file in the desktop's file manager; none where there is no way to.
     std::function<void(const QString &path)> revealInFileManager;
+    // The installed applications, by the identifiers the front-window detection reports.
+    InstalledApplications applications;
+    // The environment the process was launched with: which providers a dictation uses.
+    Environment environment;
+    // The sound server's recording devices as they are now; none where there is no microphone.
+    std::function<QList<AudioDeviceFacts>()> inputDevices;
+    // Plays the two dictation chimes at a loudness, as a dictation plays them.
+    std::function<void(CueLoudness loudness)> previewCue;
+    // Whoever changes the readiness store's onboarding progress calls this (the pill follows).
+    std::function<void()> onboardingProgressChanged;
 };
 
 } // namespace Quillora

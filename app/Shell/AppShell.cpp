@@ -12,6 +12,7 @@
 #include "Shell/TextResponder.h"
 #include "Shell/WindowFrame.h"
 #include "WindowHints.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -127,6 +128,8 @@ AppShell::AppShell(Dependencies dependencies, QObject *parent)
         updateTitle();
     });
     m_models.actions().setCurrentRoom(m_models.shell().room());
+    if (m_deps.wordsRoute)
+        connect(m_deps.wordsRoute, &WordsRoute::presentRequested, this, &AppShell::presentRoom);
     if (m_deps.themes)
         connect(m_deps.themes, &ThemeStore::themeChanged, this, &AppShell::applyTheme);
     registerWindowActions();
@@ -313,6 +316,19 @@ void AppShell::openLastNoteForWriting()
 void AppShell::newNote()
 {
     routeToRoom(newNoteAction.toString(), Room::notes);
+}
+
+void AppShell::presentRoom(Room room)
+{
+    ReadinessStore &readiness = *m_deps.readiness;
+    if (!readiness.progress().hasCompletedOnboarding) {
+        showOnboarding();
+        return;
+    }
+    readiness.setStep(OnboardingStep::allSet);
+    present();
+    m_models.shell().go(room);
+    updateTitle();
 }
 
 void AppShell::routeToRoom(const QString &action, Room room)

@@ -22,6 +22,7 @@ class RoomView;
 class ShellView;
 class ThemeStore;
 class WindowHints;
+class WordsRoute;
 
 // The main window's controller, one per process: it makes the window on its first present,
 // decides what it shows (onboarding, the rooms, or the guide card), keeps the sign-in gate,
@@ -54,6 +55,8 @@ public:
         ThemeStore *themes = nullptr;
         // The desktop's beep; QApplication::beep when empty.
         std::function<void()> beep;
+        // Asks for the dictionary or snippets room from anywhere; none in a bare window.
+        WordsRoute *wordsRoute = nullptr;
     };
 
     // The window action a room answers to put the caret at the end of the open page.
@@ -77,6 +80,9 @@ public:
     void openLastNoteForWriting();
     // "New Note": the notes room with a new note.
     void newNote();
+    // A room asked for from outside the window (the words route): the room once onboarding is
+    // complete, else onboarding; the room's own pending focus waits until it is next shown.
+    void presentRoom(Room room);
     // A plain launch: the window, showing the rooms once onboarding is complete and onboarding
     // until then; the blocked step when the installation is damaged.
     void presentIfReady();

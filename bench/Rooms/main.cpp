@@ -1,10 +1,15 @@
 // Opening a room as the window does (made by the registry, laid out at the window's content size
-// and painted once), for the home room with half a year of usage read from its file and for the
-// history room, each beside a plain room taking the same path; and a hover repaint of the
-// activity map as the pointer crosses to the next square, beside painting the same 182 squares
-// with nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
+// and painted once): the home room with half a year of usage read from its file, the history room
+// at 100,000 dictations (until its first page is shown), the dictionary and snippets rooms at
+// 5,000 rows each and the style room, each beside a plain room taking the same path; and a hover
+// repaint of the activity map as the pointer crosses to the next square, beside painting the same
+// 182 squares with nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
 
 #include "Base/Clock.h"
+#include "History/HistoryRoom.h"
+#include "History/HistoryRoomModel.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
 #include "Kit/Appearance.h"
@@ -16,12 +21,18 @@
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
+#include "StyleRoom/StyleModel.h"
+#include "StyleRoom/StylePreviewEngine.h"
 #include "Usage/UsageHeatmap.h"
 #include "Usage/UsageLedger.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -31,11 +42,100 @@
 
 #include <QCoro/QCoroTask>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <random>
+
 using namespace Quillora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 const QSize content(880, 640);
+constexpr int historyRows = 100'000;
+constexpr int wordRows = 5'000;
+
+QString syllables(std::mt19937 &random, int count)
+{
+    static const char *const parts[] = { "ka", "lo",  "mi",  "ter", "san", "vo",  "ri",
+                                         "pe", "dun", "ash", "el",  "qui", "bor", "na" };
+    std::uniform_int_distribution<int> pick(0, int(std::size(parts)) - 1);
+    QString word;
+    for (int i = 0; i < count; ++i)
+        word += QLatin1String(parts[pick(random)]);
+    return word;
+}
+
+// A word of its own for `n`: its digits in base 14, one syllable each.
+QString wordFor(int n)
+{
+    static const char *const parts[] = { "ka", "lo",  "mi",  "ter", "san", "vo",  "ri",
+                                         "pe", "dun", "ash", "el",  "qui", "bor", "na" };
+    QString word;
+    do {
+        word += QLatin1String(parts[n % 14]);
+        n /= 14;
+    } while (n > 0);
+    return word;
+}
+
+// A history of `historyRows` dictations a minute apart, filled in one transaction: building the
+// file is not what is measured.
+void fillHistory(const QString &path)
+{
+    HistoryService opener(path);
+    if (!QCoro::waitFor(opener.store()))
+        qFatal("The history could not be made.");
+    std::mt19937 random(7);
+    SQLite::Database fill(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(fill);
+    SQLite::Statement insert(fill,
+                             "INSERT INTO dictation (id, text, raw_text, captured_at, "
+                             "app_name, app_bundle_id, was_rescued) VALUES (?, ?, ?, ?, "
+                             "?, ?, 0)");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < historyRows; ++i) {
+        QStringList words;
+        for (int w = 0; w < 8 + i % 30; ++w)
+            words.append(syllables(random, 1 + w % 3));
+        const std::string text = words.join(u' ').toStdString();
+        insert.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+        insert.bind(2, text);
+        insert.bind(3, text);
+        insert.bind(4, int64_t(now - qint64(i) * 60));
+        insert.bind(5, i % 3 == 0 ? "Mail" : "Chat");
+        insert.bind(6, i % 3 == 0 ? "org.example.Mail" : "org.example.Chat");
+        insert.exec();
+        insert.reset();
+    }
+    fill.exec("INSERT INTO dictation_fts(dictation_fts) VALUES('rebuild')");
+    transaction.commit();
+    fill.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// `wordRows` words and snippets, adopted as a sync would hand them over; every trigger is its
+// own, so no two snippets conflict.
+void fillWords(WordsModel &words)
+{
+    std::mt19937 random(11);
+    const QDateTime added = QDateTime::currentDateTimeUtc();
+    WordList list;
+    QList<Snippet> snippets;
+    for (int i = 0; i < wordRows; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = syllables(random, 2) + u' ' + syllables(random, 3);
+        entry.addedAt = entry.updatedAt = added.addSecs(-i);
+        list.vocabulary.append(entry);
+        Snippet snippet;
+        snippet.id = QUuid::createUuid();
+        snippet.trigger = u"my "_s + wordFor(i);
+        snippet.expansion = u"Expansion number %1, long enough to look like an address."_s.arg(i);
+        snippet.addedAt = snippet.updatedAt = added.addSecs(-i);
+        snippets.append(snippet);
+    }
+    words.adopt(list, snippets);
+}
 
 // The models a window's rooms are made from, with half a year of usage in the data folder.
 struct Setting {
@@ -54,6 +154,13 @@ struct Setting {
         app.readiness = readiness.get();
         app.dictationKey = &key;
         app.dataFolder = folder.path();
+        fillHistory(historyPath);
+        fillWords(words);
+        app.history = &history;
+        app.words = &words;
+        app.wordsRoute = &route;
+        app.style = &style;
+        app.stylePreviews = &previews;
     }
 
     QTemporaryDir folder;
@@ -64,14 +171,36 @@ struct Setting {
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> readiness;
     DictationKeyLabel key;
+    QString historyPath = folder.filePath(QStringLiteral("history.sqlite"));
+    HistoryService history { historyPath };
+    WordsModel words { folder.filePath(QStringLiteral("Quillora")), Clock::system() };
+    WordsRoute route { words };
+    QNetworkAccessManager network;
+    StyleModel style { StyleModel::Dependencies {
+        StyleSettingsStore(folder.path()), &history,
+        [](const QString &) { return std::optional<InstalledApp>(); },
+        [] { return QList<SpokenLanguage>(); }, QStringLiteral("en"),
+        QStringLiteral("dev.brackwater.quillora") } };
+    // No model server answers here: the style room shows its previews' outage, as it would
+    // without a local model.
+    StylePreviewEngine previews { StylePreviewEngine::Configuration {
+        Environment(), &network, QUrl(QStringLiteral("http://127.0.0.1:1")), Clock::system(),
+        folder.filePath(QStringLiteral("previews")) } };
     AppModels app;
 };
+
+Setting &setting()
+{
+    // One setting for the program: filling 100,000 dictations is not what is measured.
+    static Setting instance;
+    return instance;
+}
 
 // Makes the room, activates it (where it loads), lays it out and paints its first frame.
 void open(benchmark::State &state,
           const std::function<RoomView *(Setting &, WindowModels &, QWidget *)> &make)
 {
-    Setting setting;
+    Setting &setting = ::setting();
     QImage frame(content, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         WindowModels window(setting.preferences);
@@ -80,6 +209,11 @@ void open(benchmark::State &state,
         RoomView *room = make(setting, window, &page);
         room->resize(content);
         room->activate();
+        // The history room has opened when its first page is there.
+        if (auto *history = qobject_cast<HistoryRoom *>(room)) {
+            while (!history->model().isIdle() || history->model().sections().isEmpty())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         room->ensurePolished();
         if (room->layout())
             room->layout()->activate();
@@ -90,13 +224,19 @@ void open(benchmark::State &state,
 
 void openRoom(benchmark::State &state)
 {
-    const Room room = state.range(0) == 0 ? Room::home : Room::history;
+    const Room room = Room(state.range(0));
     open(state, [room](Setting &setting, WindowModels &window, QWidget *parent) {
         return RoomRegistry::makeRoom(room, setting.app, window, parent);
     });
     state.SetLabel(Rooms::rawValue(room).toStdString());
 }
-BENCHMARK(openRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(openRoom)
+    ->Arg(int(Room::home))
+    ->Arg(int(Room::history))
+    ->Arg(int(Room::dictionary))
+    ->Arg(int(Room::snippets))
+    ->Arg(int(Room::style))
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: a plain room through the same path.
 void openPlainRoom(benchmark::State &state)
@@ -130,7 +270,7 @@ void move(QWidget &widget, QPointF point)
 // The pointer moves one square on and the part of the map it marks dirty is painted.
 void heatmapHover(benchmark::State &state)
 {
-    Setting setting;
+    setting();
     Heatmap map;
     qint64 busiest = 0;
     std::optional<QDateTime> first;
@@ -155,7 +295,7 @@ BENCHMARK(heatmapHover)->Unit(benchmark::kMicrosecond);
 // The reference: the same squares filled and outlined with the same painter, no map around them.
 void paintSquares(benchmark::State &state)
 {
-    Setting setting;
+    setting();
     const QSize size(int(UsageHeatmap::gridWidth(26)) + 4, int(UsageHeatmap::gridHeight()) + 4);
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
     int step = 0;

@@ -58,6 +58,7 @@ void KeyPath::install(const BindingSet &stored, bool persist)
 void KeyPath::tapStarted(const QString &where, bool canSuppress)
 {
     m_tapWhere = where;
+    m_tapIsLive = true;
     m_canSuppress = canSuppress;
     logSuppression();
 }
@@ -80,6 +81,8 @@ void KeyPath::tapFailed(const QString &why, bool accessibilityTrusted)
 {
     m_tapWhere.clear();
     m_canSuppress = false;
+    // A recording begun now says at once that no key can reach it.
+    m_tapIsLive = false;
     QString line = u"NO HOTKEY — the event tap could not be created, so no key will ever reach "
                    u"the app."_s;
     if (!why.isEmpty())
@@ -167,6 +170,30 @@ void KeyPath::perform(const RecorderEffects &effects, ShortcutAction action)
     }
 }
 
+KeySet KeyPath::heldModifiers() const
+{
+    KeySet held;
+    if (!m_heldKeys)
+        return held;
+    for (KeyCode keycode : m_heldKeys()) {
+        const KeyRef key = KeyRef::fromKeycode(keycode);
+        if (key.isModifier() || keycode == Keycode::fn)
+            held.insert(key);
+    }
+    return held;
+}
+
+std::optional<QString> KeyPath::diagnosis() const
+{
+    if (!hasTap())
+        return u"The keyboard tap could not be created — Quillora needs an X11 session to feel "
+               u"keys."_s;
+    const ShortcutBinding &ptt = m_bindings[ShortcutAction::pushToTalk];
+    if (ptt.keys() == KeySet { KeyRef::key(Keycode::fn) } && !m_seenKeys.hasSeen(Keycode::fn))
+        return u"This computer has never sent fn to Quillora. Pick another key."_s;
+    return std::nullopt;
+}
+
 void KeyPath::dictationFinished()
 {
     m_machine.cancelSession();
@@ -180,6 +207,11 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     const double now = m_clock->uptime();
     if (phase == RawKeyEvent::Phase::down)
         recordSeen(keycode);
+    if (m_recorderKey) {
+        // Called synchronously: the row may stop recording (and clear this handler) inside.
+        const RecorderKeyHandler handler = m_recorderKey;
+        handler(KeyRef::fromKeycode(keycode), phase, now);
+    }
 
     // While a shortcut is being recorded every key belongs to the recorder: the cancel key is
     // one the user may be trying out, not a request to drop the running dictation.
@@ -243,6 +275,8 @@ bool KeyPath::isBound(KeyCode keycode) const
 std::optional<DictationTrigger> KeyPath::trigger(const ArbiterEvent &event)
 {
     m_lastFired[event.action] = m_clock->now();
+    const ShortcutAction fired = event.action;
+    post([this, fired] { Q_EMIT actionFired(fired); });
     const bool down = event.phase == ArbiterEvent::Phase::down;
     switch (event.action) {
     case ShortcutAction::pushToTalk: {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace Quillora {
 
@@ -56,6 +57,26 @@ public:
     std::unique_ptr<RecorderMachine> recorder(ShortcutAction action) const;
     void perform(const RecorderEffects &effects, ShortcutAction action);
 
+    // While a shortcut is recorded, every key event (repeats included) goes to the recording row
+    // first, with the uptime at which it arrived; the live bindings are suspended meanwhile, so
+    // nothing the user presses for the recorder starts, stops or cancels a dictation.
+    using RecorderKeyHandler
+        = std::function<void(const KeyRef &key, RawKeyEvent::Phase phase, double time)>;
+    void setRecorderKeyHandler(RecorderKeyHandler handler) { m_recorderKey = std::move(handler); }
+    bool routesToRecorder() const { return static_cast<bool>(m_recorderKey); }
+
+    // Where the keys held at this moment are read from (the key source); none: nothing is held.
+    void setHeldKeysReader(std::function<KeyCodeSet()> reader) { m_heldKeys = std::move(reader); }
+    // The modifiers and fn held now, each on its own side, for a recording that begins.
+    KeySet heldModifiers() const;
+
+    // Whether a key source is running (tapStarted and no tapFailed since).
+    bool hasTap() const { return !m_tapWhere.isEmpty(); }
+    // The one thing wrong with the key set-up, in a sentence; none when nothing is.
+    std::optional<QString> diagnosis() const;
+    // The messages of loading the shortcut files, handed out once.
+    QStringList takeAnnouncements() { return std::exchange(m_announcements, {}); }
+
     // The coordinator ended or cancelled the dictation itself (or it ended on its own).
     void dictationFinished();
 
@@ -88,12 +109,16 @@ public:
     const std::map<ShortcutAction, QString> &pinned() const { return m_pinned; }
     const QStringList &announcements() const { return m_announcements; }
     const SeenKeyRegistry &seenKeys() const { return m_seenKeys; }
+    const QList<SystemHotkeyRecord> &systemHotkeys() const { return m_systemHotkeys; }
     bool isDictating() const { return m_isDictating; }
     bool handsFreeIsLive() const { return m_handsFreeIsLive; }
     // When each action last fired (its last press or release reached the gesture machine), on the
     // wall clock; nothing before the first, never kept across launches.
     const std::map<ShortcutAction, QDateTime> &lastFired() const { return m_lastFired; }
     ChordArbiter &arbiter() { return m_arbiter; }
+    // The key path's own clock: key events and recorder times are in its uptime.
+    double uptime() const { return m_clock->uptime(); }
+    QDateTime now() const { return m_clock->now(); }
     FnKeyStateMachine &machine() { return m_machine; }
 
 Q_SIGNALS:
@@ -108,6 +133,8 @@ Q_SIGNALS:
     void bindingsChanged(const Quillora::BindingSet &bindings);
     // The user's own bindings (pins left out) changed and are to be saved.
     void storedBindingsChanged(const Quillora::BindingSet &stored);
+    // An action's keys fired; lastFired() has the time (queued).
+    void actionFired(Quillora::ShortcutAction action);
     // A key code was seen for the first time; the registry is to be saved.
     void seenKeysChanged(const Quillora::SeenKeyRegistry &registry);
 
@@ -144,6 +171,8 @@ private:
     std::map<ShortcutAction, QDateTime> m_lastFired;
     // Where the running key source observes keys; empty while none runs.
     QString m_tapWhere;
+    RecorderKeyHandler m_recorderKey;
+    std::function<KeyCodeSet()> m_heldKeys;
 };
 
 } // namespace Quillora

@@ -29,7 +29,8 @@ namespace ShortcutCopy {
 
 const QString placeholderRest = u"Not set"_s;
 const QString placeholderListening = u"Press the keys"_s;
-const QString listeningHints = u"esc cancel · ⌫ clear"_s;
+// Keys named as a Linux keyboard labels them.
+const QString listeningHints = u"esc cancel · backspace clear"_s;
 const QString waitingForRelease = u"Let go first."_s;
 const QString releasedTooSoon = u"Keep holding — it needs to survive a short hold."_s;
 const QString releasedTooSoonTwice

@@ -9,6 +9,7 @@
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
+#include "Shell/AppShell.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
 #include "Words/WordsModel.h"
@@ -212,7 +213,7 @@ TEST_F(AppContextTest, AnEmptyOrDamagedSessionFileIsNoAccount)
 }
 
 // The root's models give the registry every room this branch builds, and a words route request
-// from one room brings the window to the room it names.
+// from one room brings the window, made as the application makes it, to the room it names.
 TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
 {
     const AppModels models = context->models();
@@ -227,9 +228,20 @@ TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
         EXPECT_EQ(qobject_cast<PlaceholderRoom *>(view), nullptr);
     }
     ASSERT_TRUE(models.revealInFileManager);
+
+    context->readiness().progress().hasCompletedOnboarding = true;
+    AppShell::Dependencies deps;
+    deps.readiness = &context->readiness();
+    deps.preferences = &preferences;
+    deps.hasAccount = [] { return true; };
+    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    };
+    deps.wordsRoute = models.wordsRoute;
+    AppShell shell(std::move(deps));
     context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
-    EXPECT_EQ(window.shell().room(), Room::dictionary);
+    EXPECT_EQ(shell.models().shell().room(), Room::dictionary);
     EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);
     context->wordsRoute().makeSnippet(u"12 Quay Street"_s);
-    EXPECT_EQ(window.shell().room(), Room::snippets);
+    EXPECT_EQ(shell.models().shell().room(), Room::snippets);
 }

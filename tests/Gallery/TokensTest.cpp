@@ -1,5 +1,6 @@
 #include "GalleryFixture.h"
 
+#include "Interface/ChromePalette.h"
 #include "Kit/Paint.h"
 #include "Kit/Rules.h"
 #include "Kit/linux/PortalDesktopSettings.h"
@@ -33,6 +34,85 @@ TEST(Tokens, ResolveTheirTwoHalves)
     EXPECT_EQ(s.keyLegendRelief.resolve(false), rgba(0x000000, 0.5));
     EXPECT_EQ(s.accent.resolve(true), QColor(0x1F, 0x7A, 0x62));
     EXPECT_EQ(s.windowChrome.resolve(true), QColor(0xE0, 0xE0, 0xE0));
+}
+
+// The chrome's numbers live twice: core's palette (which the contrast checks read without
+// drawing) and the kit's tokens (which the views paint with). A change to one that misses the
+// other would let the checks pass on colours nobody sees; every number they share must agree.
+TEST(Tokens, HoldTheChromePalettesNumbers)
+{
+    namespace P = ChromePalette;
+    using Member = style::Pair style::SurfaceTokens::*;
+    const auto &s = style::surface();
+    const auto same = [](const P::Color &color, const QColor &token) {
+        return qRound(color.red * 255) == token.red() && qRound(color.green * 255) == token.green()
+            && qRound(color.blue * 255) == token.blue();
+    };
+    const auto named = [](const QList<P::Named> &list, const QString &name) {
+        for (const P::Named &entry : list) {
+            if (entry.name == name)
+                return std::optional<P::Color>(entry.color);
+        }
+        return std::optional<P::Color>();
+    };
+    const std::pair<const char *, Member> ramp[] = {
+        { "ink950", &style::SurfaceTokens::ink950 }, { "ink900", &style::SurfaceTokens::ink900 },
+        { "ink700", &style::SurfaceTokens::ink700 }, { "ink600", &style::SurfaceTokens::ink600 },
+        { "ink500", &style::SurfaceTokens::ink500 },
+    };
+    const std::pair<const char *, Member> surfaces[] = {
+        { "railGround", &style::SurfaceTokens::railGround },
+        { "windowChrome", &style::SurfaceTokens::windowChrome },
+        { "hairline", &style::SurfaceTokens::hairline },
+        { "strokeQuiet", &style::SurfaceTokens::strokeQuiet },
+        { "markInkHover", &style::SurfaceTokens::markInkHover },
+        { "markInkPressed", &style::SurfaceTokens::markInkPressed },
+        { "strokeHover", &style::SurfaceTokens::strokeHover },
+    };
+    const std::pair<const char *, Member> grounds[] = {
+        { "pageGround", &style::SurfaceTokens::pageGround },
+        { "card", &style::SurfaceTokens::card },
+    };
+    for (const P::Mode mode : { P::Mode::Paper, P::Mode::Glass }) {
+        const bool paper = mode == P::Mode::Paper;
+        SCOPED_TRACE(paper ? "paper" : "glass");
+        for (const auto &[name, member] : ramp) {
+            const auto color = named(P::ramp(mode), QString::fromLatin1(name));
+            ASSERT_TRUE(color) << name;
+            EXPECT_TRUE(same(*color, (s.*member).resolve(paper))) << name;
+        }
+        // The dark look's palette names only the surfaces that are plain greys there.
+        for (const auto &[name, member] : surfaces) {
+            if (const auto color = named(P::surfaces(mode), QString::fromLatin1(name))) {
+                EXPECT_TRUE(same(*color, (s.*member).resolve(paper))) << name;
+            }
+        }
+        for (const auto &[name, member] : grounds) {
+            const auto color = named(P::textGrounds(mode), QString::fromLatin1(name));
+            ASSERT_TRUE(color) << name;
+            EXPECT_TRUE(same(*color, (s.*member).resolve(paper))) << name;
+        }
+        EXPECT_TRUE(same(P::accent(mode), s.accent.resolve(paper)));
+        EXPECT_TRUE(same(P::accentQuiet(mode), s.accentQuiet.resolve(paper)));
+        EXPECT_TRUE(same(P::fault(mode), s.fault.resolve(paper)));
+        EXPECT_TRUE(same(P::ink(mode), s.markInk.resolve(paper)));
+        EXPECT_TRUE(same(P::ink(mode), s.textPrimary.resolve(paper)));
+        const P::TextAlpha alpha = P::textAlpha(mode);
+        const std::pair<double, Member> texts[] = {
+            { alpha.primary, &style::SurfaceTokens::textPrimary },
+            { alpha.body, &style::SurfaceTokens::textBody },
+            { alpha.quiet, &style::SurfaceTokens::textQuiet },
+            { alpha.disabled, &style::SurfaceTokens::textDisabled },
+        };
+        for (const auto &[value, member] : texts)
+            EXPECT_EQ(qRound(value * 255), (s.*member).resolve(paper).alpha());
+        EXPECT_TRUE(same(P::Keycap::face(mode).first, s.keyFaceTop.resolve(paper)));
+        EXPECT_TRUE(same(P::Keycap::face(mode).second, s.keyFaceBottom.resolve(paper)));
+        EXPECT_TRUE(same(P::Keycap::rim(mode), s.keyRim.resolve(paper)));
+        EXPECT_TRUE(same(P::Keycap::skirt(mode), s.keySkirt.resolve(paper)));
+        EXPECT_TRUE(same(P::Keycap::legend(mode).first, s.keyLegend.resolve(paper)));
+        EXPECT_TRUE(same(P::Keycap::legend(mode).second, s.keyLegendRelief.resolve(paper)));
+    }
 }
 
 TEST(Tokens, ElevationAndTypeScale)

@@ -11,6 +11,8 @@
 #include "Shell/WindowFrame.h"
 #include "Storage/PreferenceFile.h"
 #include "TrayMenu.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QAction>
@@ -502,4 +504,33 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
     EXPECT_EQ(shell->models().shell().room(), Room::history);
     EXPECT_EQ(shell->window()->focusWidget(), history->searchField());
     EXPECT_EQ(history->searchField()->text(), u"invoice"_s);
+}
+
+// "Add to Dictionary" from anywhere: the entry is made at once, but the room only shows once
+// onboarding is complete; before that the window shows onboarding and the word waits.
+TEST_F(WindowFixture, TheWordsRouteShowsItsRoomOnlyAfterOnboarding)
+{
+    for (const bool completed : { false, true }) {
+        SCOPED_TRACE(completed ? "onboarding complete" : "onboarding not complete");
+        QTemporaryDir words;
+        WordsModel model(words.path(), std::make_shared<ManualClock>());
+        WordsRoute route(model);
+        wordsRoute = &route;
+        AppShell &app = make(completed);
+        route.addToDictionary(u"Tarnwick"_s);
+        ASSERT_NE(app.window(), nullptr) << "the route presents the window either way";
+        EXPECT_TRUE(app.window()->isVisible());
+        ASSERT_EQ(model.list().vocabulary.size(), 1);
+        EXPECT_EQ(model.list().vocabulary.first().phrase, u"Tarnwick"_s);
+        if (completed) {
+            EXPECT_EQ(app.window()->face(), MainWindow::Face::shell);
+            EXPECT_EQ(readiness->step(), OnboardingStep::allSet);
+            EXPECT_EQ(app.models().shell().room(), Room::dictionary);
+        } else {
+            EXPECT_EQ(app.window()->face(), MainWindow::Face::onboarding);
+            EXPECT_NE(app.models().shell().room(), Room::dictionary);
+            EXPECT_TRUE(route.focus().has_value()) << "the word waits for its room";
+        }
+        shell.reset();
+    }
 }

@@ -55,6 +55,7 @@ protected:
         deps.hints = realHints ? realHints : &hints;
         deps.themes = themes;
         deps.beep = [this] { ++beeps; };
+        deps.wordsRoute = wordsRoute;
         shell = std::make_unique<AppShell>(std::move(deps));
         return *shell;
     }
@@ -65,6 +66,8 @@ protected:
     // The hints and appearance choice a test gives the window instead of the fake's.
     WindowHints *realHints = nullptr;
     ThemeStore *themes = nullptr;
+    // The words route the window follows; none in most tests.
+    WordsRoute *wordsRoute = nullptr;
     bool account = true;
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;

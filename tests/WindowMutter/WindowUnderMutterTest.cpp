@@ -9,6 +9,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -204,6 +205,78 @@ TEST_F(WindowUnderMutter, AHandedOverLaunchActivatesTheWindow)
     })) << "judged from the window's real state; active: "
         << activeWindow();
     EXPECT_TRUE(other.isVisible());
+    EXPECT_TRUE(mutterRuns());
+}
+
+// The same, with the focus in a real other application: there, mutter's focus-stealing guard
+// decides. A present that carries no launch time only asks for attention; the launch's own time
+// brings the window forward.
+TEST_F(WindowUnderMutter, OnlyALaunchsOwnTimeTakesTheFocusFromAnotherApplication)
+{
+    if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
+        GTEST_FAIL() << "mousepad is needed as the other application";
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+
+    QTemporaryDir home;
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/.config"_s);
+    environment.insert(u"NO_AT_BRIDGE"_s, u"1"_s);
+    environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    editor.start(u"mousepad"_s, { u"--disable-server"_s });
+    ASSERT_TRUE(editor.waitForStarted());
+    const auto cleanup = qScopeGuard([&editor] {
+        editor.kill();
+        editor.waitForFinished();
+    });
+    quintptr other = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QProcess search;
+            search.start(u"xdotool"_s,
+                         { u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                           QString::number(editor.processId()) });
+            search.waitForFinished(3000);
+            other = search.readAllStandardOutput().split('\n').first().trimmed().toULongLong();
+            return other != 0;
+        },
+        20000))
+        << "the editor never showed a window";
+    const auto otherActive = [&other] { return activeWindow() == other; };
+    QDeadlineTimer deadline(10000);
+    while (!otherActive() && !deadline.hasExpired()) {
+        activateAsPager(other);
+        waitFor(otherActive, 500);
+    }
+    ASSERT_TRUE(otherActive()) << "active: " << activeWindow() << ", the editor " << other;
+
+    // The user types in the editor: it stamps its window with the time of each key, which
+    // mutter takes as the user's latest action and this process never sees.
+    QThread::msleep(50);
+    QProcess typing;
+    typing.start(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"20"_s, u"notes"_s });
+    ASSERT_TRUE(typing.waitForFinished(10000));
+    QThread::msleep(100);
+
+    // No launch time: the user is working in the editor, and it keeps the focus.
+    app.setStartupId(QByteArray());
+    app.present();
+    EXPECT_FALSE(waitFor([window] { return activeWindow() == window->winId(); }, 2000))
+        << "a present without the launch's time took the focus from another application";
+    EXPECT_TRUE(otherActive());
+
+    app.setStartupId("quillora-test-launch_TIME" + QByteArray::number(serverTime()));
+    app.present();
+    EXPECT_TRUE(waitFor([window] {
+        return window->isActiveWindow() && activeWindow() == window->winId();
+    })) << "the launch's own time brings the window forward; active: "
+        << activeWindow();
     EXPECT_TRUE(mutterRuns());
 }
 

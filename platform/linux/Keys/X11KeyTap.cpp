@@ -139,6 +139,22 @@ ActionResult X11KeyTap::start()
     return ActionResult::ok;
 }
 
+KeyCodeSet X11KeyTap::heldKeys() const
+{
+    if (!m_control)
+        return {};
+    char keys[32] = {};
+    XQueryKeymap(m_control, keys);
+    KeyCodeSet held;
+    for (unsigned xKeycode = 8; xKeycode < 256; ++xKeycode) {
+        if (!(keys[xKeycode / 8] & (1 << (xKeycode % 8))))
+            continue;
+        if (const std::optional<KeyCode> rule = m_keyMap.toRuleCode(xKeycode))
+            held.insert(*rule);
+    }
+    return held;
+}
+
 void X11KeyTap::stop()
 {
     const bool wasRunning = m_running.exchange(false);

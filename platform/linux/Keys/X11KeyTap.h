@@ -43,6 +43,7 @@ public:
     bool canSuppress() const override { return m_canSuppress.load(); }
     void setSwallowableKeys(const KeyCodeSet &keycodes) override;
     KeyCodeSet listenOnlyKeys() const override { return m_listenOnly; }
+    KeyCodeSet heldKeys() const override;
 
     // How long a grabbed press waits for the handler before it is replayed unswallowed.
     static constexpr int decisionTimeoutMs = 500;

@@ -1,0 +1,226 @@
+#include "Settings/Pages/ExcludedAppList.h"
+
+#include "Interface/Strings.h"
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QListWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+constexpr int rowSpacing = 12;
+constexpr int rowMaxWidth = 520;
+constexpr int minimumGap = 16;
+constexpr int columnSpacing = 8;
+const char *const identifierProperty = "quilloraIdentifier";
+
+} // namespace
+
+ExcludedAppList::ExcludedAppList(Binding binding, InstalledApplications applications,
+                                 QString addPrompt, QWidget *parent)
+    : QWidget(parent)
+    , m_binding(std::move(binding))
+    , m_applications(std::move(applications))
+    , m_addPrompt(std::move(addPrompt))
+    , m_chooser(&ExcludedAppList::chooseInDialog)
+    , m_rows(new QVBoxLayout)
+    , m_add(new TextButton(u"Add an app…"_s, TextButton::secondary()))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(columnSpacing);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(columnSpacing);
+    column->addLayout(m_rows);
+    m_add->setAccessibleName(m_add->text());
+    connect(m_add, &QAbstractButton::clicked, this, &ExcludedAppList::addApp);
+    column->addWidget(m_add, 0, Qt::AlignLeading);
+    refresh();
+}
+
+QStringList ExcludedAppList::ordered(const QSet<QString> &identifiers)
+{
+    QStringList list(identifiers.cbegin(), identifiers.cend());
+    // QString's operator< compares UTF-16 code units: "com.apple.Safari" < "com.apple.notes".
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QString ExcludedAppList::displayName(const QString &identifier,
+                                     const InstalledApplications &applications)
+{
+    if (applications.nameOf) {
+        if (const std::optional<QString> name = applications.nameOf(identifier);
+            name && !name->isEmpty())
+            return *name;
+    }
+    return identifier;
+}
+
+QList<InstalledApplications::Entry>
+ExcludedAppList::offered(const InstalledApplications &applications)
+{
+    QList<InstalledApplications::Entry> list;
+    if (!applications.list)
+        return list;
+    for (InstalledApplications::Entry entry : applications.list()) {
+        // An application without an identifier could never be matched when it is in front.
+        if (entry.identifier.trimmed().isEmpty())
+            continue;
+        if (entry.name.isEmpty())
+            entry.name = entry.identifier;
+        list.append(std::move(entry));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        const int byName = QString::localeAwareCompare(a.name, b.name);
+        return byName != 0 ? byName < 0 : a.identifier < b.identifier;
+    });
+    return list;
+}
+
+void ExcludedAppList::refresh()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_shown = ordered(m_binding.get ? m_binding.get() : QSet<QString>());
+    for (const QString &identifier : std::as_const(m_shown)) {
+        const QString name = displayName(identifier, m_applications);
+        auto *row = new QWidget;
+        row->setProperty(identifierProperty, identifier);
+        row->setMaximumWidth(rowMaxWidth);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(rowSpacing);
+        auto *label = new TokenLabel(name, style::TypeStyle::Body, style::surface().textBody);
+        label->setObjectName(u"name"_s);
+        label->setToolTip(identifier);
+        line->addWidget(label, 0, Qt::AlignVCenter);
+        line->addSpacing(minimumGap - rowSpacing);
+        line->addStretch(1);
+        auto *remove = new TextButton(u"Remove"_s, TextButton::quiet(style::TypeStyle::Secondary));
+        remove->setObjectName(u"remove"_s);
+        remove->setAccessibleName(u"Remove "_s + name);
+        connect(remove, &QAbstractButton::clicked, this,
+                [this, identifier] { this->remove(identifier); });
+        line->addWidget(remove, 0, Qt::AlignVCenter);
+        // Rows take the width they are given, up to 520 points, so the buttons line up.
+        m_rows->addWidget(row);
+    }
+    updateGeometry();
+}
+
+void ExcludedAppList::showEvent(QShowEvent *event)
+{
+    // Names follow the installed applications, which may have changed while hidden.
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void ExcludedAppList::remove(const QString &identifier)
+{
+    if (!m_binding.get || !m_binding.set)
+        return;
+    QSet<QString> set = m_binding.get();
+    if (!set.remove(identifier))
+        return;
+    m_binding.set(set);
+    refresh();
+}
+
+void ExcludedAppList::addApp()
+{
+    if (!m_binding.get || !m_binding.set || !m_chooser)
+        return;
+    const QStringList chosen = m_chooser(offered(m_applications), m_addPrompt, window());
+    bool changed = false;
+    for (const QString &identifier : chosen) {
+        if (identifier.trimmed().isEmpty())
+            continue;
+        QSet<QString> set = m_binding.get();
+        if (set.contains(identifier))
+            continue;
+        set.insert(identifier);
+        m_binding.set(set);
+        changed = true;
+    }
+    if (changed)
+        refresh();
+}
+
+TextButton *ExcludedAppList::removeButton(const QString &identifier) const
+{
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (row && row->property(identifierProperty).toString() == identifier)
+            return row->findChild<TextButton *>(u"remove"_s);
+    }
+    return nullptr;
+}
+
+QString ExcludedAppList::shownName(const QString &identifier) const
+{
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (row && row->property(identifierProperty).toString() == identifier) {
+            if (auto *label = row->findChild<QLabel *>(u"name"_s))
+                return label->text();
+        }
+    }
+    return {};
+}
+
+QStringList ExcludedAppList::chooseInDialog(const QList<InstalledApplications::Entry> &offered,
+                                            const QString &prompt, QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(u"Choose Applications"_s);
+    auto *column = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget;
+    list->setAccessibleName(u"Applications"_s);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (const InstalledApplications::Entry &entry : offered) {
+        auto *item = new QListWidgetItem(entry.name, list);
+        item->setData(Qt::UserRole, entry.identifier);
+        item->setToolTip(entry.identifier);
+    }
+    list->setMinimumSize(360, 320);
+    column->addWidget(list);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new TextButton(Strings::get(Strings::Key::cancel), TextButton::secondary());
+    cancel->setAccessibleName(cancel->text());
+    auto *confirm = new TextButton(prompt, TextButton::primary());
+    confirm->setAccessibleName(prompt);
+    confirm->setEnabled(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, confirm,
+                     [list, confirm] { confirm->setEnabled(!list->selectedItems().isEmpty()); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QAbstractButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(confirm, &QAbstractButton::clicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList chosen;
+    // In the list's order, as the user sees them.
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected())
+            chosen.append(list->item(i)->data(Qt::UserRole).toString());
+    }
+    return chosen;
+}
+
+} // namespace Quillora

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Settings/SettingsPageView.h"
+
+#include "Base/Coroutines.h"
+#include "SettingsRoom/PrivacyFacts.h"
+
+#include <QtCore/QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace Quillora {
+
+class HistoryService;
+class NoticeCard;
+class NotesPreferences;
+class ReadinessStore;
+class RowCard;
+class TextButton;
+
+// One thing Quillora keeps on disk, read afresh from the disk when it is built.
+struct KeptThing {
+    // How it is erased: on another settings page, here after a question, or never by Quillora.
+    enum class Erasure { routesTo, here, never };
+
+    QString id;
+    QString title;
+    QString detail;
+    QString path;
+    QString state;
+    bool exists = false;
+    Erasure erasure = Erasure::never;
+    // For routesTo: the page and the button's label.
+    SettingsPage route = SettingsPage::history;
+    QString routeLabel;
+    // For here: the question's informative text.
+    QString eraseWarning;
+};
+
+// "Privacy": what leaves this computer under the providers the dictation uses, what is kept and
+// where (the notes folder, the history, the usage counts, the diagnostics log), each with a way
+// to find it in the file manager and, where Quillora may, to erase it.
+class PrivacySettingsPage final : public SettingsPageView {
+    Q_OBJECT
+public:
+    struct Models {
+        ReadinessStore *readiness = nullptr;
+        NotesPreferences *notes = nullptr;
+        // None: there is no history; it reads "Not open".
+        HistoryService *history = nullptr;
+        PrivacyFacts facts;
+        QString historyPath;
+        QString usagePath;
+        QString diagnosticsPath;
+        // Shows a file in the file manager (selected), or the folder that would hold it.
+        std::function<void(const QString &path)> reveal;
+        // Asks before an erase; true only for "Erase". The real modal question when empty.
+        std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
+            confirmErase;
+        // Runs after the usage counters were erased (Home re-reads them).
+        std::function<void()> usageErased;
+    };
+
+    explicit PrivacySettingsPage(Models models, QWidget *parent = nullptr);
+    ~PrivacySettingsPage() override;
+
+    // The builders, each reading the disk now. The history's count is filled in later (`rows`
+    // none while counting or when the history cannot be counted, `counted` says which).
+    static KeptThing notes(const NotesPreferences *preferences);
+    static KeptThing history(const QString &path, std::optional<qint64> rows, bool counted);
+    static KeptThing usage(const QString &path);
+    static KeptThing diagnostics(const QString &path);
+
+    const QList<KeptThing> &kept() const { return m_kept; }
+    NoticeCard *notice() const { return m_notice; }
+    RowCard *claimCard() const { return m_claims; }
+    RowCard *keptCard() const { return m_keptCard; }
+    QWidget *polishStrip() const { return m_strip; }
+    // Whether the history's count has come back.
+    bool historyCounted() const { return m_counted; }
+
+    // The erase question and, on "Erase", the erasure; the row then shows the new truth.
+    void erase(const QString &id);
+    void showInFileManager(const QString &id);
+    // Reads the four things again (the history's count anew, in the background).
+    void rebuild();
+
+    // The real question: "Erase" first and the default, Cancel the escape button.
+    static bool askToErase(QWidget *parent, const QString &question, const QString &warning);
+
+private:
+    void fillKept();
+    void countHistory();
+    static QCoro::Task<> countRows(PrivacySettingsPage *page, Lifetime::Watch alive,
+                                   HistoryService *history, quint64 generation);
+    void refreshStrip();
+
+    Models m_models;
+    QList<KeptThing> m_kept;
+    std::optional<qint64> m_rows;
+    bool m_counted = false;
+    NoticeCard *m_notice = nullptr;
+    RowCard *m_claims = nullptr;
+    RowCard *m_keptCard = nullptr;
+    QWidget *m_strip = nullptr;
+    QLabel *m_stripText = nullptr;
+    quint64 m_countGeneration = 0;
+    Lifetime m_lifetime;
+};
+
+} // namespace Quillora
