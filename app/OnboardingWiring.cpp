@@ -75,6 +75,7 @@ OnboardingEnvironment OnboardingWiring::environment() const
             = [reveal = models.revealInFileManager, folder = env.installFolder] { reveal(folder); };
     }
     env.quit = [] { QCoreApplication::quit(); };
+    env.shortcuts = &context.shortcutsModel();
     env.keepsHistory = [folder = context.dataFolder()] {
         return NotesSettingsStore(folder).load().capturesEveryDictation;
     };

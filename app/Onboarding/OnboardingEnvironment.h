@@ -16,6 +16,7 @@ namespace Quillora {
 class AccountStore;
 class PracticeBridge;
 class ReadinessStore;
+class ShortcutsModel;
 
 // The pill standing on its stage, made by whoever owns the pill's widgets: onboarding only
 // places it and tells it what to show.
@@ -50,10 +51,9 @@ struct OnboardingEnvironment {
     std::function<void(bool shown)> showPill;
     std::function<void()> revealInstallFolder;
     std::function<void()> quit;
-    // The recorder of the dictation key; a placeholder line when none.
-    std::function<QWidget *(QWidget *parent)> makeKeyRecorder;
-    std::function<bool()> isRecordingKey;
-    std::function<std::optional<QString>()> keyDiagnosis;
+    // The dictation key's bindings: the key screen records the push-to-talk key into it and
+    // shows its diagnosis. None: the screen names the key and points to Settings.
+    ShortcutsModel *shortcuts = nullptr;
     std::function<bool()> keepsHistory;
     PillStageMaker pillStage;
 };

@@ -1,10 +1,12 @@
 #include "Onboarding/OnboardingScreens.h"
 
 #include "Account/AccountStore.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Kit/KeyCaps.h"
 #include "Kit/Rules.h"
+#include "Kit/ShortcutRecorderView.h"
 #include "Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessCard.h"
@@ -376,8 +378,11 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
-    m_recorder = m_env.makeKeyRecorder ? m_env.makeKeyRecorder(this) : nullptr;
-    if (!m_recorder) {
+    if (ShortcutsModel *model = m_env.shortcuts) {
+        m_recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false, {}, this);
+        connect(model, &ShortcutsModel::recordingActionChanged, this, &KeyScreen::refresh);
+        connect(model, &ShortcutsModel::diagnosisChanged, this, &KeyScreen::refresh);
+    } else {
         // Until the recorder is here, the key is named and changed in Settings.
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
@@ -405,10 +410,20 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     refresh();
 }
 
+bool KeyScreen::isRecording() const
+{
+    return m_env.shortcuts && m_env.shortcuts->recordingAction() == ShortcutAction::pushToTalk;
+}
+
+QLabel *KeyScreen::recordingHint() const
+{
+    return m_recordingHint;
+}
+
 bool KeyScreen::takesReturn() const
 {
     // Return belongs to the recorder while it records.
-    if (m_env.isRecordingKey && m_env.isRecordingKey())
+    if (isRecording())
         return false;
     return OnboardingScreen::takesReturn();
 }
@@ -416,10 +431,10 @@ bool KeyScreen::takesReturn() const
 void KeyScreen::refresh()
 {
     const std::optional<QString> diagnosis
-        = m_env.keyDiagnosis ? m_env.keyDiagnosis() : std::optional<QString>();
+        = m_env.shortcuts ? m_env.shortcuts->diagnosis() : std::optional<QString>();
     m_diagnosis->setText(diagnosis.value_or(QString()));
     m_diagnosis->setVisible(diagnosis.has_value());
-    const bool recording = m_env.isRecordingKey && m_env.isRecordingKey();
+    const bool recording = isRecording();
     m_recordingHint->setVisible(recording);
     m_primary->setEnabled(!recording);
 }

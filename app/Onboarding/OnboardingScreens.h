@@ -100,6 +100,8 @@ public:
     void refresh() override;
     bool takesReturn() const override;
     QWidget *recorder() const { return m_recorder; }
+    bool isRecording() const;
+    QLabel *recordingHint() const;
 
 private:
     QWidget *m_recorder;

@@ -1,7 +1,9 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
+#include "Hotkeys/ShortcutsModel.h"
 #include "Kit/Buttons.h"
+#include "Kit/ShortcutRecorderView.h"
 #include "Kit/WindowShell.h"
 #include "Onboarding/FaultNotice.h"
 #include "Onboarding/GuideCardView.h"
@@ -66,7 +68,7 @@ protected:
         };
         env.showPill = [this](bool on) { pillShown = on; };
         env.keepsHistory = [] { return true; };
-        env.isRecordingKey = [this] { return recording; };
+        env.shortcuts = &shortcuts;
         env.act = [this](R r, RequirementAction a, QWidget *) -> std::optional<QString> {
             acted.emplace_back(r, a);
             return std::nullopt;
@@ -92,7 +94,7 @@ protected:
     bool loginItem = false;
     bool loginItemWritable = true;
     bool pillShown = true;
-    bool recording = false;
+    ShortcutsModel shortcuts;
     std::vector<std::pair<R, RequirementAction>> acted;
 };
 
@@ -216,14 +218,17 @@ TEST_F(OnboardingGallery, NavigationAndReturn)
     EXPECT_EQ(store->step(), OnboardingStep::hearYou);
     backBy(QKeySequence(Qt::ALT | Qt::Key_Left));
     EXPECT_EQ(store->step(), OnboardingStep::welcome);
-    // The key step takes no Return while the recorder records.
+    // The key step embeds the recorder, and takes no Return while it records.
     store->setStep(OnboardingStep::yourKey);
-    recording = true;
-    view.screen()->refresh();
+    auto *keyScreen = qobject_cast<KeyScreen *>(view.screen());
+    ASSERT_NE(keyScreen, nullptr);
+    EXPECT_NE(qobject_cast<ShortcutRecorderView *>(keyScreen->recorder()), nullptr);
+    shortcuts.beginRecording(ShortcutAction::pushToTalk, [] {});
     EXPECT_FALSE(view.pressPrimary());
     EXPECT_FALSE(view.screen()->primaryButton()->isEnabled());
-    recording = false;
-    view.screen()->refresh();
+    EXPECT_TRUE(keyScreen->recordingHint()->isVisibleTo(keyScreen));
+    shortcuts.endRecording(ShortcutAction::pushToTalk);
+    EXPECT_FALSE(keyScreen->recordingHint()->isVisibleTo(keyScreen));
     EXPECT_TRUE(view.pressPrimary());
     EXPECT_EQ(store->step(), OnboardingStep::tryIt);
     // The blocked screen takes no Return at all.
