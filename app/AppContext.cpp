@@ -22,6 +22,7 @@
 #include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillPanel.h"
+#include "Readiness/DesktopRequirementActions.h"
 #include "Readiness/SystemReadinessProbe.h"
 #include "Pill/Notices.h"
 #include "Polish/ProviderSelection.h"
@@ -335,6 +336,8 @@ AppContext::AppContext(Options options)
         probing.permissions = m_platform.permissions;
         probing.recognizer = m_platform.speech;
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
+        probing.accessibilityWhenOff
+            = [] { return DesktopRequirementActions::accessibilityOffStatus(); };
         probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
         probing.serviceBaseURL = m_session->baseURL();
         probing.network = m_network.get();

@@ -5,6 +5,8 @@
 #include "AudioInput.h"
 
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVariant>
 #include <QtGui/QClipboard>
@@ -23,9 +25,24 @@ DesktopRequirementActions::DesktopRequirementActions(std::shared_ptr<AudioInput>
 {
 }
 
-std::optional<QString> DesktopRequirementActions::turnOnAccessibility()
+RequirementStatus DesktopRequirementActions::accessibilityOffStatus(QDBusConnection bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return RequirementStatus::unavailable(LinuxReadiness::busUnreachable);
+    QDBusConnectionInterface *daemon = bus.interface();
+    if (!daemon)
+        return RequirementStatus::unavailable(LinuxReadiness::busUnreachable);
+    const QDBusReply<bool> owned = daemon->isServiceRegistered(u"org.a11y.Bus"_s);
+    if (owned.isValid() && owned.value())
+        return RequirementStatus::denied();
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    if (activatable.isValid() && !activatable.value().contains(u"org.a11y.Bus"_s))
+        return RequirementStatus::unavailable(LinuxReadiness::notInstalled);
+    return RequirementStatus::denied();
+}
+
+std::optional<QString> DesktopRequirementActions::turnOnAccessibility(QDBusConnection bus)
+{
     if (!bus.isConnected())
         return LinuxReadiness::busUnreachable;
     // Asking the bus launcher starts it by activation when it is not running yet.

@@ -3,6 +3,7 @@
 #include "Onboarding/RequirementCopy.h"
 
 #include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
 
 #include <memory>
 #include <optional>
@@ -25,7 +26,12 @@ public:
 
     // Sets org.a11y.Status.IsEnabled on the session bus: the switch every toolkit reads, which
     // outlives this session. None when it took, else why not.
-    static std::optional<QString> turnOnAccessibility();
+    static std::optional<QString> turnOnAccessibility(QDBusConnection bus
+                                                      = QDBusConnection::sessionBus());
+    // Why accessibility is not on, as a status: no session bus, the bus package missing (nothing
+    // can start the accessibility bus), or a switch that is simply off.
+    static RequirementStatus accessibilityOffStatus(QDBusConnection bus
+                                                    = QDBusConnection::sessionBus());
 
 private:
     std::optional<QString> chooseMicrophone(QWidget *anchor);
