@@ -44,7 +44,7 @@ public:
         bool usesOnDeviceSpeech = true;
         // Why accessibility is off, when it is (no bus, the package missing, the switch off);
         // none reads it as denied.
-        std::function<RequirementStatus()> accessibilityWhenOff;
+        std::function<RequirementStatus()> accessibilityWhenOff = {};
     };
 
     // `polishModel` and `polishBaseURL` are carried for the creator; no status reads them.
