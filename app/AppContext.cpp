@@ -384,10 +384,7 @@ AppContext::AppContext(Options options)
         readiness->recheck(requirement);
     };
     parts.setDictationKeyDown
-        = [key = m_dictationKeyState.get(), practice = m_practice.get()](bool down) {
-              key->setKeyDown(down);
-              practice->setKeyDown(down);
-          };
+        = [key = m_dictationKeyState.get()](bool down) { key->setKeyDown(down); };
     if (m_usesOnDeviceSpeech) {
         parts.prepareSpeechAsset = [assets = m_speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);

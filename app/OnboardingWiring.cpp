@@ -6,7 +6,9 @@
 #include "Shell/AppShell.h"
 #include "Shell/DictationKeyLabel.h"
 
+#include "Hotkeys/ShortcutsModel.h"
 #include "Notes/NotesSettings.h"
+#include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/ReadinessStore.h"
 
@@ -25,6 +27,12 @@ OnboardingWiring::OnboardingWiring(AppContext &context, AppShell &shell)
     , m_actions(std::make_shared<DesktopRequirementActions>(context.platform().audioInput,
                                                             context.dataFolder()))
 {
+    // Why the key does not arrive, as the practice run's hint says it.
+    ShortcutsModel *shortcuts = &context.shortcutsModel();
+    PracticeBridge *practice = &context.practice();
+    QObject::connect(shortcuts, &ShortcutsModel::diagnosisChanged, practice,
+                     [shortcuts, practice] { practice->setDiagnosis(shortcuts->diagnosis()); });
+    practice->setDiagnosis(shortcuts->diagnosis());
 }
 
 OnboardingWiring::~OnboardingWiring() = default;

@@ -236,6 +236,8 @@ void Coordinator::beginDictation(bool handsFree)
     m_current = session;
     if (m_parts.setDictationKeyDown)
         m_parts.setDictationKeyDown(true);
+    if (m_parts.practice)
+        m_parts.practice->setKeyDown(true);
 
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (microphone.playsCues && m_parts.platform.sounds)
@@ -273,6 +275,8 @@ void Coordinator::beginDictation(bool handsFree)
         session->start.reset();
         if (m_parts.setDictationKeyDown)
             m_parts.setDictationKeyDown(false);
+        if (m_parts.practice)
+            m_parts.practice->setKeyDown(false);
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
             if (m_parts.page.cancelStreamingCapture)
@@ -367,6 +371,8 @@ void Coordinator::stopMicrophone(Session &session)
     session.dictating = false;
     if (m_parts.setDictationKeyDown)
         m_parts.setDictationKeyDown(false);
+    if (m_parts.practice)
+        m_parts.practice->setKeyDown(false);
     if (AudioInput *audio = m_parts.platform.audioInput.get())
         audio->stop();
     if (m_parts.keyPath)
