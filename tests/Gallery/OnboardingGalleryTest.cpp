@@ -14,6 +14,8 @@
 #include "Onboarding/ReadinessCard.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Onboarding/RequirementRowView.h"
+#include "Pill/PillStage.h"
+#include "Pill/PillViewModel.h"
 
 #include "linux/Permissions/LinuxPermissions.h"
 #include "support/RunTask.h"
@@ -69,6 +71,21 @@ protected:
         env.showPill = [this](bool on) { pillShown = on; };
         env.keepsHistory = [] { return true; };
         env.shortcuts = &shortcuts;
+        // The pill's own stage, as the application makes it.
+        env.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
+            return new PillStage(height, parent);
+        };
+        env.pillStage.show
+            = [](QWidget *stage, const PillState &state, std::optional<float> level) {
+                  auto *pill = static_cast<PillStage *>(stage);
+                  pill->setState(state);
+                  pill->setLevel(level);
+              };
+        env.restart = [this](std::function<void(const QString &)> failed) {
+            ++restarts;
+            if (restartFails)
+                failed(u"The new copy stopped at once."_s);
+        };
         env.act = [this](R r, RequirementAction a, QWidget *) -> std::optional<QString> {
             acted.emplace_back(r, a);
             return std::nullopt;
@@ -95,6 +112,8 @@ protected:
     bool loginItemWritable = true;
     bool pillShown = true;
     ShortcutsModel shortcuts;
+    int restarts = 0;
+    bool restartFails = false;
     std::vector<std::pair<R, RequirementAction>> acted;
 };
 
@@ -271,6 +290,29 @@ TEST_F(OnboardingGallery, HearingIsNeverHeldBackByTheSpeechModel)
     EXPECT_EQ(store->guideRequirement(), R::speechModel);
 }
 
+// The key tap is there but not listening: Quillora restarts to pick it up, resuming at "Your
+// key"; a restart that fails keeps this copy and says why.
+TEST_F(OnboardingGallery, ARestartForTheKeyTapResumesAtYourKey)
+{
+    answer({ { R::inputMonitoring, S::grantedButBroken() } });
+    store->setStep(OnboardingStep::feelYourKey);
+    PermissionScreen screen(env, OnboardingStep::feelYourKey);
+    EXPECT_TRUE(screen.needsRestart());
+    ASSERT_NE(screen.restartNotice(), nullptr);
+    EXPECT_EQ(screen.primaryLabel(), u"Restart Quillora"_s);
+    restartFails = true;
+    screen.performPrimary();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(screen.message()->text(), u"The new copy stopped at once."_s);
+    // The next launch starts at the recorded step, once.
+    ReadinessStore next(probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+                        Clock::system());
+    EXPECT_EQ(next.step(), OnboardingStep::yourKey);
+    ReadinessStore after(probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+                         Clock::system());
+    EXPECT_EQ(after.step(), OnboardingStep::welcome);
+}
+
 TEST_F(OnboardingGallery, StepChangesFadeAndSlide)
 {
     Look::setAnimationsEnabled(true);
@@ -358,6 +400,8 @@ TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
                     EXPECT_EQ(view.transcript()->text(), u"Your words land here."_s);
                 } else if (name == "listening") {
                     EXPECT_EQ(view.pillState(), PillState::locked());
+                    EXPECT_EQ(static_cast<PillStage *>(view.stage())->model()->state,
+                              PillState::locked());
                     EXPECT_EQ(view.transcript()->text(), u"Meet me at"_s);
                     EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
                                      Look::color(s.textQuiet)));
