@@ -175,7 +175,13 @@ void OnboardingView::showStep(bool animated)
     m_back->setVisible(OnboardingFlow::previous(step).has_value());
 
     m_transition->stop();
-    delete m_layout;
+    // The step usually changes from inside a click on the old screen's own button: it goes once
+    // that click has returned.
+    if (m_layout) {
+        m_layout->hide();
+        m_layout->setParent(nullptr);
+        m_layout->deleteLater();
+    }
     m_screen = makeScreen(m_env, step, nullptr);
     m_layout = new ScreenLayout(copy.header, copy.body, m_screen, m_host);
     m_host->layout()->addWidget(m_layout);
