@@ -36,6 +36,7 @@
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "Speech/BackEndLanguages.h"
+#include "TrayLanguageMenu.h"
 #include "TrayMenu.h"
 #include "Shell/WindowActions.h"
 #include "Speech/OnDeviceTranscriber.h"
@@ -702,6 +703,10 @@ void AppContext::wireTray(TrayMenu &tray)
     });
     QObject::connect(&tray, &TrayMenu::repairRequested, &tray,
                      [this] { showSettings(m_readiness->readiness().mostUrgent()); });
+    auto *languages = new TrayLanguageMenu(*m_languages, SpokenLanguage::system(QLocale()));
+    tray.setLanguageMenu(languages);
+    QObject::connect(languages, &TrayLanguageMenu::settingsRequested, &tray,
+                     [this] { showSettings(); });
     ReadinessStore *readiness = m_readiness.get();
     const auto followReadiness = [&tray, readiness] {
         tray.showReadiness(readiness->readiness());

@@ -69,6 +69,16 @@ TrayMenu::TrayMenu()
         m_tray.show();
 }
 
+void TrayMenu::setLanguageMenu(QMenu *languages)
+{
+    if (m_languages || !languages)
+        return;
+    m_languages = languages;
+    languages->setParent(&m_menu, languages->windowFlags());
+    m_menu.insertMenu(m_settings, languages);
+    m_menu.insertSeparator(m_settings);
+}
+
 void TrayMenu::setOnboardingComplete(bool complete)
 {
     m_onboardingComplete = complete;

@@ -25,6 +25,10 @@ public:
     void setOnboardingComplete(bool complete);
     // The repair entry under "New Note" for the most urgent unmet requirement; none hides it.
     void setRepairTitle(const std::optional<QString> &title);
+    // Places the language submenu above "Settings…", followed by a separator. The tray's menu
+    // takes it.
+    void setLanguageMenu(QMenu *languages);
+    QMenu *languageMenu() const { return m_languages; }
     // The glyph (filled when dictation is fully ready, outlined otherwise) and the repair entry
     // for the most urgent unmet requirement.
     void showReadiness(const Readiness &readiness);
@@ -56,6 +60,7 @@ private:
     QAction *m_repair = nullptr;
     QAction *m_repairSeparator = nullptr;
     QAction *m_settings = nullptr;
+    QMenu *m_languages = nullptr;
     QAction *m_update = nullptr;
     void showGlyph();
 

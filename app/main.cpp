@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "InstanceGate.h"
 #include "Kit/Appearance.h"
+#include "Kit/Style/KitStyle.h"
 #include "MainMenu.h"
 #include "OnboardingWiring.h"
 #include "Registry/OnboardingFaces.h"
@@ -35,6 +36,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillora"));
     QApplication::setOrganizationDomain(QStringLiteral("brackwater.dev"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every standard control (check boxes, switches, pickers, fields, scroll bars) is painted
+    // from the kit's tokens, light and dark, whatever style the desktop would pick.
+    QApplication::setStyle(new Quillora::KitStyle);
     // Ended by the session or a kill: taken down as by "Quit", leaving no temporary files.
     Quillora::TerminationSignals::quitEventLoopOnSignals(&app);
 

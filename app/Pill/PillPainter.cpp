@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -201,17 +202,6 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     }
 }
 
-void paintNotebookEnd(QPainter &p, const QRectF &rect, bool hovered, bool flashing)
-{
-    const double alpha = flashing ? 1.0 : hovered ? A::bodyHigh : A::bodyLow;
-    const double markWidth = 12;
-    const double markHeight = 7.5;
-    const double x0 = rect.center().x() - markWidth / 2;
-    const double y0 = rect.center().y() - markHeight / 2;
-    for (const auto &rule : G::notebookMarkRules)
-        p.fillRect(QRectF(x0, y0 + rule.y, rule.width, rule.height), color(white, alpha));
-}
-
 void paintLanguageChip(QPainter &p, const QRectF &rect, const QString &label, bool hovered,
                        const DisplayOptions &access)
 {
@@ -308,7 +298,8 @@ void paintMeter(QPainter &p, const RibbonModel &ribbon, const PillState &state,
     }
 }
 
-void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now)
+void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now,
+           const NotebookMark *mark)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const PillEdge edge = model.edge;
@@ -360,8 +351,10 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
     }
 
     if (model.showsNotebookEnd())
-        paintNotebookEnd(p, G::notebookEndRect(model.state, edge), model.isNotebookHovered,
-                         model.isNotebookFlashing);
+        paintNotebookEnd(
+            p, G::notebookEndRect(model.state, edge),
+            mark ? mark->alphas(now)
+                 : NotebookMark::targets(model.isNotebookHovered, model.isNotebookFlashing));
     if (model.showsLanguageChip())
         paintLanguageChip(p, G::languageChipRect(model.state, edge), model.languageChip,
                           model.isLanguageHovered, access);
@@ -370,4 +363,68 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
     p.restore();
 }
 
+void paintNotebookEnd(QPainter &p, const QRectF &rect, const NotebookMark::Alphas &alphas)
+{
+    const auto &rules = G::notebookMarkRules;
+    const double left = rect.left() + (rect.width() - rules.front().width) / 2;
+    const double stack = rules.back().y + rules.back().height;
+    const double top = rect.top() + (rect.height() - stack) / 2;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (size_t i = 0; i < rules.size(); ++i) {
+        p.setBrush(color(white, alphas[i]));
+        p.drawRoundedRect(QRectF(left, top + rules[i].y, rules[i].width, rules[i].height),
+                          NotebookMark::cornerRadius, NotebookMark::cornerRadius);
+    }
+    p.restore();
+}
+
 } // namespace Quillora::PillPainter
+
+namespace Quillora {
+
+NotebookMark::Alphas NotebookMark::targets(bool hovered, bool flashing)
+{
+    const double top = hovered || flashing ? litAlpha : restAlpha;
+    const double others = flashing ? litAlpha : restAlpha;
+    return { top, others, others };
+}
+
+void NotebookMark::follow(bool hovered, bool flashing, bool reduceMotion, double now)
+{
+    const Alphas target = targets(hovered, flashing);
+    if (!m_known) {
+        m_known = true;
+        m_hovered = hovered;
+        m_flashing = flashing;
+        for (size_t i = 0; i < m_rules.size(); ++i)
+            m_rules[i] = PillMotion::Ramp::still(target[i]);
+        return;
+    }
+    if (hovered == m_hovered && flashing == m_flashing)
+        return;
+    // A flash starting or ending sets the pace; a hover alone is quicker.
+    const double seconds
+        = PillMotion::duration(flashing != m_flashing ? flashSeconds : hoverSeconds, reduceMotion);
+    m_hovered = hovered;
+    m_flashing = flashing;
+    m_lastDuration = seconds;
+    for (size_t i = 0; i < m_rules.size(); ++i) {
+        if (m_rules[i].target() != target[i])
+            m_rules[i] = m_rules[i].toward(target[i], now, seconds);
+    }
+}
+
+NotebookMark::Alphas NotebookMark::alphas(double now) const
+{
+    return { m_rules[0].at(now), m_rules[1].at(now), m_rules[2].at(now) };
+}
+
+bool NotebookMark::isRunning(double now) const
+{
+    return std::any_of(m_rules.begin(), m_rules.end(),
+                       [now](const PillMotion::Ramp &rule) { return rule.isRunning(now); });
+}
+
+} // namespace Quillora

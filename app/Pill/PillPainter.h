@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Kit/DesktopSettings.h"
+#include "Pill/PillMotion.h"
 #include "Pill/PillPalette.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QPainterPath>
+
+#include <array>
 
 class QPainter;
 
@@ -13,6 +16,39 @@ namespace Quillora {
 class PillViewModel;
 class PillState;
 class RibbonModel;
+
+// The notebook mark at the pill's notebook end: three short rules, white at 0.62 at rest. Hovering
+// lights the top rule, a flash lights all three; a change eases along the quick curve over 0.12 s
+// (hover) or 0.18 s (flash), 60 % of that with reduced motion. The view that draws the pill keeps
+// one and tells it every change of the model; it answers the alphas to draw at any instant.
+class NotebookMark {
+public:
+    static constexpr double restAlpha = 0.62;
+    static constexpr double litAlpha = 1.0;
+    static constexpr double hoverSeconds = 0.12;
+    static constexpr double flashSeconds = 0.18;
+    static constexpr double cornerRadius = 0.75;
+    using Alphas = std::array<double, 3>;
+
+    // The alphas a state settles at, top rule first.
+    static Alphas targets(bool hovered, bool flashing);
+
+    // Follows the model at `now`; the first call takes the state without easing.
+    void follow(bool hovered, bool flashing, bool reduceMotion, double now);
+    Alphas alphas(double now) const;
+    bool isRunning(double now) const;
+    // The duration of the last change, in seconds (0 before the first).
+    double lastDuration() const { return m_lastDuration; }
+
+private:
+    bool m_known = false;
+    bool m_hovered = false;
+    bool m_flashing = false;
+    double m_lastDuration = 0;
+    std::array<PillMotion::Ramp, 3> m_rules { PillMotion::Ramp::still(restAlpha),
+                                              PillMotion::Ramp::still(restAlpha),
+                                              PillMotion::Ramp::still(restAlpha) };
+};
 
 // Draws the pill in the panel's own coordinates (origin top-left, y downward). Pure drawing:
 // everything comes from the model, the display options and the time `now` (seconds since
@@ -27,7 +63,13 @@ QPainterPath micSlash(const QRectF &r);
 // The body's drawn length: its own length plus the companions that are shown.
 double drawnLength(const PillViewModel &model);
 
-void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now);
+// `mark` eases the notebook mark; without one it is drawn settled in the model's state.
+void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now,
+           const NotebookMark *mark = nullptr);
+
+// The notebook mark's rules in `rect` (the notebook end), centred as one stack, each a rounded
+// rectangle in white at its alpha.
+void paintNotebookEnd(QPainter &p, const QRectF &rect, const NotebookMark::Alphas &alphas);
 
 // The meter's bars, in the canvas's own coordinates (w × h).
 void paintMeter(QPainter &p, const RibbonModel &ribbon, const PillState &state,

@@ -49,9 +49,15 @@ void PillView::modelChanged()
 {
     if (!m_model)
         return;
-    // Frozen states, dragging and reduced motion draw one still frame.
-    const bool moving = m_model->state.isAnimated() && !m_model->isDragging
-        && !m_options().reduceMotion && m_model->state.kind() != PillState::Kind::idle;
+    const DisplayOptions options = m_options();
+    const double now = m_now();
+    m_mark.follow(m_model->isNotebookHovered, m_model->isNotebookFlashing, options.reduceMotion,
+                  now);
+    // Frozen states, dragging and reduced motion draw one still frame; the notebook mark eases
+    // on its own frames until it settles.
+    const bool moving = (m_model->state.isAnimated() && !m_model->isDragging
+                         && !options.reduceMotion && m_model->state.kind() != PillState::Kind::idle)
+        || m_mark.isRunning(now);
     if (moving && !m_frames.isActive())
         m_frames.start();
     else if (!moving)
@@ -64,7 +70,13 @@ void PillView::paintEvent(QPaintEvent *)
     if (!m_model)
         return;
     QPainter p(this);
-    PillPainter::paint(p, *m_model, m_options(), m_now());
+    const double now = m_now();
+    PillPainter::paint(p, *m_model, m_options(), now, &m_mark);
+    // Frames that ran only for the notebook mark stop once it has settled.
+    const bool stateMoves = m_model->state.isAnimated() && !m_model->isDragging
+        && !m_options().reduceMotion && m_model->state.kind() != PillState::Kind::idle;
+    if (m_frames.isActive() && !stateMoves && !m_mark.isRunning(now))
+        m_frames.stop();
 }
 
 } // namespace Quillora

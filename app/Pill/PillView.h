@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/DesktopSettings.h"
+#include "Pill/PillPainter.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -25,6 +26,7 @@ public:
     void setDisplayOptions(std::function<DisplayOptions()> options);
 
     bool isAnimating() const { return m_frames.isActive(); }
+    const NotebookMark &notebookMark() const { return m_mark; }
     QSize sizeHint() const override;
 
 protected:
@@ -37,6 +39,7 @@ private:
     std::function<double()> m_now;
     std::function<DisplayOptions()> m_options;
     QTimer m_frames;
+    NotebookMark m_mark;
 };
 
 // Seconds since 2001-01-01 UTC, from the system clock.

@@ -11,11 +11,19 @@
 #include "Settings/Pages/AboutSettingsPage.h"
 #include "Settings/Pages/AccountSettingsPage.h"
 #include "Settings/Pages/ConnectorsSettingsView.h"
+#include "Settings/Pages/ExcludedAppList.h"
+#include "Settings/Pages/PermissionsSettingsPage.h"
 #include "Settings/Pages/PrivacySettingsPage.h"
+#include "Onboarding/ReadinessCard.h"
+#include "Onboarding/PermissionReport.h"
+#include <QtGui/QClipboard>
 #include "Settings/Pages/SoundSettingsView.h"
 #include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/Pages/DataAndPrivacySettingsPage.h"
+#include "Settings/Pages/HistorySettingsPage.h"
+#include "Settings/Pages/LanguagesSettingsPage.h"
 #include "Settings/Pages/KeysSettingsPage.h"
+#include "Settings/Pages/NotesSettingsPage.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
@@ -116,12 +124,84 @@ SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
 {
     if (!models.commands)
         return new SettingsPagePlaceholder(SettingsPage::voiceCommands, parent);
-    return new VoiceCommandsSettingsPage(*models.commands, {}, parent);
+    InstalledApplications applications = models.applications;
+    return new VoiceCommandsSettingsPage(
+        *models.commands,
+        [applications](std::function<QSet<QString>()> get,
+                       std::function<void(const QSet<QString> &)> set,
+                       const QString &prompt) -> VoiceCommandsSettingsPage::AppList {
+            auto *list
+                = new ExcludedAppList({ std::move(get), std::move(set) }, applications, prompt);
+            return { list, [list] { list->refresh(); } };
+        },
+        parent);
+}
+
+SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
+{
+    PermissionsSettingsPage::Models permissions;
+    permissions.readiness = models.readiness;
+    ReadinessStore *store = models.readiness;
+    const SettingsWords words = models.settingsWords;
+    permissions.card = [store, words](PermissionsSettingsPage::Perform perform) {
+        auto *card = new ReadinessCard(
+            {},
+            [store](Requirement requirement) {
+                return store ? store->readiness()[requirement] : RequirementStatus::unknown();
+            },
+            std::nullopt, words, std::move(perform));
+        return PermissionsSettingsPage::Card { card,
+                                               [card](const std::vector<Requirement> &requirements,
+                                                      std::optional<Requirement> focused) {
+                                                   card->setFocused(focused);
+                                                   card->setRequirements(requirements);
+                                               } };
+    };
+    PermissionReport::Facts facts { BuildIdentity::version(), std::nullopt,
+                                    QCoreApplication::applicationFilePath(),
+                                    QSysInfo::prettyProductName() };
+    if (const QString desktop = QGuiApplication::desktopFileName(); !desktop.isEmpty())
+        facts.bundleIdentifier = desktop;
+    permissions.copyDiagnostics = [facts](Requirement requirement) {
+        QGuiApplication::clipboard()->setText(PermissionReport::diagnostics(requirement, facts));
+    };
+    // The steps of this desktop's own: the install command goes to the clipboard.
+    permissions.desktopAction = [](Requirement requirement, RequirementAction action) {
+        if (action == RequirementAction::copyInstallCommand)
+            QGuiApplication::clipboard()->setText(LinuxReadiness::installCommand(requirement));
+    };
+    return new PermissionsSettingsPage(std::move(permissions), parent);
 }
 
 SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
 {
     return new DataAndPrivacySettingsPage(parent);
+}
+
+SettingsPageView *makeLanguages(const AppModels &models, QWidget *parent)
+{
+    if (!models.languages)
+        return new SettingsPagePlaceholder(SettingsPage::language, parent);
+    return new LanguagesSettingsPage(*models.languages, SpokenLanguage::system(QLocale()),
+                                     models.readiness, parent);
+}
+
+SettingsPageView *makeHistory(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::history, parent);
+    return new HistorySettingsPage(*models.notesPreferences, models.history, {},
+                                   models.applications, parent);
+}
+
+SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
+{
+    if (!models.notesPreferences)
+        return new SettingsPagePlaceholder(SettingsPage::notes, parent);
+    NotesSettingsPage::Actions actions;
+    actions.adoptFolder = models.adoptNotesFolder;
+    actions.reveal = models.revealInFileManager;
+    return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
 }
 
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
@@ -222,12 +302,12 @@ constexpr std::array<SettingsPageEntry, 12> kEntries { {
     { SettingsPage::connectors, makeConnectors, connectorsValue },
     { SettingsPage::sound, makeSound, soundValue },
     { SettingsPage::keys, makeKeys, keysValue },
-    { SettingsPage::language, placeholder<SettingsPage::language>, languageValue },
+    { SettingsPage::language, makeLanguages, languageValue },
     { SettingsPage::voiceCommands, makeVoiceCommands, voiceCommandsValue },
-    { SettingsPage::notes, placeholder<SettingsPage::notes>, notesValue },
-    { SettingsPage::history, placeholder<SettingsPage::history>, historyValue },
+    { SettingsPage::notes, makeNotes, notesValue },
+    { SettingsPage::history, makeHistory, historyValue },
     { SettingsPage::privacy, makePrivacy, privacyValue },
-    { SettingsPage::permissions, placeholder<SettingsPage::permissions>, permissionsValue },
+    { SettingsPage::permissions, makePermissions, permissionsValue },
     { SettingsPage::about, makeAbout, aboutValue },
     { SettingsPage::account, makeAccount, accountValue },
     { SettingsPage::dataAndPrivacy, makeDataAndPrivacy, dataAndPrivacyValue },

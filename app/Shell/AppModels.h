@@ -57,6 +57,10 @@ struct AppModels {
     StylePreviewEngine *stylePreviews = nullptr;
     // Shows a file in the desktop's file manager; none where there is no way to.
     std::function<void(const QString &path)> revealInFileManager;
+    // Switches the notebook to a newly recorded notes folder, moving the notes of `previous`
+    // along when asked; none while no notebook exists (it opens the recorded folder when made).
+    std::function<void(const QString &folder, const QString &previous, bool moving)>
+        adoptNotesFolder;
     // The installed applications, by the identifiers the front-window detection reports.
     InstalledApplications applications;
     // The environment the process was launched with: which providers a dictation uses.

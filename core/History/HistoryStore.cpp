@@ -366,6 +366,24 @@ QCoro::Task<std::optional<QDateTime>> HistoryStore::earliest()
     co_return first;
 }
 
+QCoro::Task<HistoryExtent> HistoryStore::extent()
+{
+    QCoro::Task<HistoryExtent> read = run([](SQLite::Database &db) {
+        HistoryExtent extent;
+        // The worker is the only writer, so nothing lands between the two reads.
+        const Sql::Cached counting = Sql::prepareCached(db, "SELECT COUNT(*) FROM dictation");
+        if (counting->executeStep())
+            extent.count = counting->getColumn(0).getInt64();
+        const Sql::Cached oldest = Sql::prepareCached(db, "SELECT MIN(captured_at) FROM dictation");
+        if (oldest->executeStep() && !oldest->getColumn(0).isNull())
+            extent.earliest
+                = QDateTime::fromSecsSinceEpoch(oldest->getColumn(0).getInt64(), Qt::UTC);
+        return extent;
+    });
+    HistoryExtent extent = co_await std::move(read);
+    co_return extent;
+}
+
 QCoro::Task<int> HistoryStore::deleteWhere(std::string clause, QList<qint64> arguments)
 {
     // The clauses are this file's own fixed texts; every value is bound.

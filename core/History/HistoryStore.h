@@ -48,6 +48,12 @@ struct HistoryCursor {
     bool operator==(const HistoryCursor &other) const = default;
 };
 
+// How many rows there are and when the oldest was captured, read together.
+struct HistoryExtent {
+    qint64 count = 0;
+    std::optional<QDateTime> earliest; // none for an empty history
+};
+
 struct HistoryPage {
     QList<Dictation> rows; // newest first
     // The position of the last row read, also when that row could not be turned into a
@@ -96,6 +102,9 @@ public:
                                     std::optional<HistoryCursor> after = std::nullopt);
     QCoro::Task<qint64> count();
     QCoro::Task<std::optional<QDateTime>> earliest();
+    // The count and the oldest capture from one snapshot, read on the worker: a caller on the
+    // interface thread never waits for a count over the whole table.
+    QCoro::Task<HistoryExtent> extent();
     QCoro::Task<int> deleteRow(QUuid id);
     // Every row captured on the calendar day of `day` (a day of 23 or 25 hours whole).
     QCoro::Task<int> deleteDay(QDateTime day, LocalCalendar calendar);

@@ -6,6 +6,7 @@
 #include "Hotkeys/KeyPath.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Pill/HUDPanelController.h"
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/SoundSettingsView.h"
 #include "Settings/SettingsSegment.h"
@@ -46,6 +47,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         AppContext::Options options;
+        options.showsPill = showsPill;
         options.clock = clock;
         options.dataFolder = folder.path();
         options.platform = fake.platform();
@@ -75,6 +77,7 @@ protected:
         advance(1.0);
     }
 
+    bool showsPill = false;
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
@@ -146,4 +149,27 @@ TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
     page->pillSwitch()->click();
     EXPECT_FALSE(context->readiness().progress().showsDock);
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, models)->text, u"No cue, no pill"_s);
+}
+
+class PillWiring : public SoundWiring {
+protected:
+    void SetUp() override
+    {
+        showsPill = true;
+        SoundWiring::SetUp();
+    }
+};
+
+TEST_F(PillWiring, HidingThePillOnTheSoundPageTakesItOffTheScreenAtOnce)
+{
+    ASSERT_NE(context->pill(), nullptr);
+    EXPECT_TRUE(context->pill()->isAllowedOnScreen());
+    std::unique_ptr<SettingsPageView> view(
+        SettingsPages::entry(SettingsPage::sound)->make(context->models(), nullptr));
+    auto *page = qobject_cast<SoundSettingsView *>(view.get());
+    ASSERT_NE(page, nullptr);
+    page->pillSwitch()->click();
+    EXPECT_FALSE(context->pill()->isAllowedOnScreen());
+    page->pillSwitch()->click();
+    EXPECT_TRUE(context->pill()->isAllowedOnScreen());
 }

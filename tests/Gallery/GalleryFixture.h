@@ -3,6 +3,7 @@
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "Kit/Appearance.h"
+#include "Kit/Style/KitStyle.h"
 #include "Kit/Style/Tokens.h"
 #include "Kit/fake/FakeDesktopSettings.h"
 
@@ -60,6 +61,8 @@ protected:
         QFont font(QStringLiteral("Inter"));
         font.setPixelSize(13);
         QApplication::setFont(font);
+        // As the application paints its standard controls.
+        QApplication::setStyle(new KitStyle);
         Look::setAnimationsEnabled(false);
         Strings::use(InterfaceLocale::English);
         themes = std::make_unique<ThemeStore>(preferences);

@@ -98,7 +98,11 @@ QStringList lowContrastLabels(QWidget *root, const QImage &render)
         auto *label = qobject_cast<QLabel *>(widget);
         if (!label || label->text().trimmed().isEmpty() || !label->isEnabled())
             continue;
-        const QRect box = QRect(label->mapTo(root, QPoint(0, 0)), label->size());
+        // Only the part that is drawn: a label scrolled out of its viewport shows nothing.
+        const QRect seen = label->visibleRegion().boundingRect();
+        if (seen.isEmpty())
+            continue;
+        const QRect box = seen.translated(label->mapTo(root, QPoint(0, 0)));
         const QRect pixels = QRect(int(box.x() * scale), int(box.y() * scale),
                                    int(box.width() * scale), int(box.height() * scale))
                                  .intersected(render.rect());

@@ -479,12 +479,17 @@ TEST_F(HistoryStoreFile, ReadsSeeEveryCompletedWrite)
 
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(store.earliest(), std::nullopt);
+    EXPECT_EQ(store.extent().count, 0);
+    EXPECT_EQ(store.extent().earliest, std::nullopt);
     store.insert(first);
     EXPECT_EQ(store.recent(10).rows, (QList<Dictation> { first }));
     EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { first }));
     store.insert(second);
     store.insert(third);
     EXPECT_EQ(store.count(), 3);
+    // The count and the oldest capture together, read on the database's thread.
+    EXPECT_EQ(store.extent().count, 3);
+    EXPECT_EQ(store.extent().earliest, first.capturedAt);
     EXPECT_EQ(store.recent(10).rows, (QList<Dictation> { third, second, first }));
     EXPECT_EQ(store.search(u"zebra"_s, 10).rows, (QList<Dictation> { second, first }));
 

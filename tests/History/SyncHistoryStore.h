@@ -37,6 +37,7 @@ public:
     }
     qint64 count() { return runTask(m_store.count()); }
     std::optional<QDateTime> earliest() { return runTask(m_store.earliest()); }
+    HistoryExtent extent() { return runTask(m_store.extent()); }
     int deleteRow(const QUuid &id) { return runTask(m_store.deleteRow(id)); }
     int deleteDay(const QDateTime &day, const LocalCalendar &calendar)
     {

@@ -10,6 +10,7 @@
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/AboutSettingsPage.h"
+#include "Settings/Pages/NotesSettingsPage.h"
 #include "Settings/SettingsPageFrame.h"
 #include "Settings/SettingsRoomView.h"
 #include "Settings/SettingsSegment.h"
@@ -26,6 +27,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +194,29 @@ TEST_F(SettingsOnTheDesktop, AppearanceFollowsAtOnceAndDiagnosticsReachTheClipbo
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].contains(u"(accessibility)"_s)) << lines[1].toStdString();
     EXPECT_TRUE(lines[3].startsWith(u"Path: "_s));
+}
+
+// The notes page from its index row: the folder it names is the one the preferences hold, and
+// the format switch, clicked, is saved at once.
+TEST_F(SettingsOnTheDesktop, TheNotesPageNamesTheFolderAndSavesTheSwitch)
+{
+    SettingsRouteRow *row = room->index()->row(SettingsPage::notes);
+    for (int turn = 0;
+         turn < 10 && !row->visibleRegion().boundingRect().contains(row->rect().center()); ++turn) {
+        ASSERT_TRUE(xdotool(
+            { u"mousemove"_s, u"--window"_s, wid, u"300"_s, u"400"_s, u"click"_s, u"5"_s }));
+        Tests::processPendingEvents();
+    }
+    click(row);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->frame() != nullptr; },
+                                          std::chrono::seconds(3)));
+    auto *page = qobject_cast<NotesSettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->folderName()->accessibleName(), u"Quillora Notes"_s);
+    shoot(u"notes"_s);
+    ASSERT_TRUE(page->formatSwitch()->isChecked());
+    click(page->formatSwitch());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !notes->settings().formatsAsYouType; },
+                                          std::chrono::seconds(3)));
+    EXPECT_FALSE(NotesSettingsStore(folder.path()).load().formatsAsYouType);
 }

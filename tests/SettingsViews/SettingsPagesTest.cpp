@@ -9,7 +9,12 @@
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/SettingsPages.h"
+#include "Onboarding/OnboardingFlow.h"
+#include "Onboarding/ReadinessCard.h"
+#include "Onboarding/RequirementRowView.h"
 #include "Settings/Pages/ConnectorsSettingsView.h"
+#include "Settings/Pages/ExcludedAppList.h"
+#include "Settings/Pages/PermissionsSettingsPage.h"
 #include "Settings/Pages/PageBlocks.h"
 #include "Settings/Pages/PrivacySettingsPage.h"
 #include "Settings/Pages/SoundSettingsView.h"
@@ -20,6 +25,8 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
@@ -59,7 +66,8 @@ QWidget *keptRow(PrivacySettingsPage &page, const QString &id)
 QAbstractButton *keptButton(PrivacySettingsPage &page, const QString &id, const QString &name)
 {
     QWidget *row = keptRow(page, id);
-    return row ? row->findChild<QAbstractButton *>(name) : nullptr;
+    QAbstractButton *button = row ? row->findChild<QAbstractButton *>(name) : nullptr;
+    return button && !button->isHidden() ? button : nullptr;
 }
 
 // A history database with `rows` rows, written through the store for a few and in one statement
@@ -292,27 +300,42 @@ TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)
     EXPECT_EQ(revealed.last(), folder.filePath(u"history.sqlite"_s));
 }
 
+namespace {
+
+// Makes `path` impossible to delete: its folder read-only for a user, the file immutable for
+// root (who deletes from any folder). False where neither can be done.
+bool lock(const QString &path, bool on)
+{
+    if (::geteuid() != 0) {
+        const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
+        return ::chmod(folder.constData(), on ? 0555 : 0755) == 0;
+    }
+    QProcess chattr;
+    chattr.start(u"chattr"_s, { on ? u"+i"_s : u"-i"_s, path });
+    return chattr.waitForFinished(5000) && chattr.exitCode() == 0;
+}
+
+} // namespace
+
 TEST_F(Pages, AFileThatCannotBeDeletedStaysAndTheRowSaysSo)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root deletes from any folder";
-    const QString locked = folder.filePath(u"locked"_s);
-    ASSERT_TRUE(QDir().mkpath(locked));
-    UsageLedger(locked + u"/usage.json"_s, LocalCalendar::current())
-        .record(3, 1.0, QDateTime::currentDateTime());
+    const QString usagePath = folder.filePath(u"usage.json"_s);
+    const QString logPath = folder.filePath(u"diag.log"_s);
+    UsageLedger(usagePath, LocalCalendar::current()).record(3, 1.0, QDateTime::currentDateTime());
     {
-        QFile log(locked + u"/diag.log"_s);
+        QFile log(logPath);
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("line\n");
     }
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0555), 0);
-    PrivacySettingsPage::Models models = privacyModels();
-    models.usagePath = locked + u"/usage.json"_s;
-    models.diagnosticsPath = locked + u"/diag.log"_s;
-    PrivacySettingsPage page(std::move(models));
+    if (!lock(usagePath, true) || !lock(logPath, true))
+        GTEST_SKIP() << "files cannot be made undeletable here";
+    PrivacySettingsPage page(privacyModels());
     keptButton(page, u"usage"_s, u"erase"_s)->click();
     keptButton(page, u"diagnostics"_s, u"erase"_s)->click();
-    ::chmod(locked.toLocal8Bit().constData(), 0755);
+    lock(usagePath, false);
+    lock(logPath, false);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(QFile::exists(usagePath));
     EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
     EXPECT_EQ(stateOf(page, u"diagnostics"_s), u"5 bytes"_s);
     EXPECT_NE(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
@@ -585,12 +608,13 @@ TEST_F(Pages, ASettleDelayOutOfRangeShowsAsItIsAndTheFirstPressClampsIt)
 
 TEST_F(Pages, AnUnwritableCommandsFileSaysSoUntilASaveWorks)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    const QString locked = folder.filePath(u"locked"_s);
-    ASSERT_TRUE(QDir().mkpath(locked));
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0555), 0);
-    CommandPreferences preferences { CommandSettingsStore(locked) };
+    // The data folder's place is taken by a file: nothing can be written there, even by root.
+    const QString blocked = folder.filePath(u"blocked"_s);
+    {
+        QFile blocker(blocked);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    CommandPreferences preferences { CommandSettingsStore(blocked) };
     VoiceCommandsSettingsPage page(preferences, {});
     EXPECT_TRUE(page.errorLine()->isHidden());
     page.enabledSwitch()->click();
@@ -598,10 +622,13 @@ TEST_F(Pages, AnUnwritableCommandsFileSaysSoUntilASaveWorks)
     EXPECT_FALSE(page.errorLine()->isHidden());
     EXPECT_TRUE(page.errorLine()->text().startsWith(u"That setting could not be saved — "_s));
     EXPECT_GT(page.errorLine()->text().size(), 36);
-    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0755), 0);
+    page.stepper()->upButton()->click();
+    EXPECT_FALSE(page.errorLine()->isHidden()) << "until a save works";
+    ASSERT_TRUE(QFile::remove(blocked));
     page.stepper()->upButton()->click();
     EXPECT_TRUE(page.errorLine()->isHidden());
-    EXPECT_TRUE(CommandSettingsStore(locked).load().isEnabled);
+    EXPECT_TRUE(CommandSettingsStore(blocked).load().isEnabled);
+    EXPECT_EQ(CommandSettingsStore(blocked).load().settleDelay, 0.12);
 }
 
 TEST_F(Pages, TheApplicationListsAreBoundToTheirSets)
@@ -628,4 +655,145 @@ TEST_F(Pages, TheApplicationListsAreBoundToTheirSets)
     setBlocked({});
     EXPECT_TRUE(CommandSettingsStore(folder.path()).load().scope.blocked.isEmpty());
     EXPECT_GT(refreshes, before) << "the lists redraw when the settings change";
+}
+
+// Permissions -----------------------------------------------------------------------------------
+
+namespace {
+
+class PermissionsPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        probe = std::make_shared<FakeReadinessProbe>();
+        for (const Requirement requirement : allRequirements)
+            probe->set(requirement, RequirementStatus::granted());
+        store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
+                                                 clock);
+        refresh();
+        models.readiness = store.get();
+    }
+
+    void refresh()
+    {
+        auto task = store->refreshAll();
+        Tests::processEventsUntil([&] { return task.isReady(); });
+    }
+
+    std::unique_ptr<PermissionsSettingsPage> make()
+    {
+        std::unique_ptr<SettingsPageView> view(
+            SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
+        auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
+        EXPECT_NE(page, nullptr);
+        view.release();
+        return std::unique_ptr<PermissionsSettingsPage>(page);
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakeReadinessProbe> probe;
+    std::unique_ptr<ReadinessStore> store;
+    AppModels models;
+};
+
+} // namespace
+
+TEST_F(PermissionsPage, ListsWhatThisDesktopHasLiveWithTheFocusedOneSingledOut)
+{
+    auto page = make();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->shownRequirements(),
+              (std::vector<Requirement> { Requirement::microphone, Requirement::accessibility,
+                                          Requirement::inputMonitoring }));
+    auto *card = qobject_cast<ReadinessCard *>(page->card());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->requirements(), page->shownRequirements());
+    EXPECT_EQ(card->rules().size(), 2);
+    EXPECT_TRUE(page->testButton()->isEnabled());
+    EXPECT_EQ(SettingsPages::value(SettingsPage::permissions, models),
+              (SettingsValue { u"All granted"_s, false }));
+
+    // A missing model package appears, and dictation cannot work: no practice.
+    probe->set(Requirement::speechModel, RequirementStatus::unavailable(u"Not installed"_s));
+    probe->set(Requirement::accessibility, RequirementStatus::denied());
+    refresh();
+    EXPECT_EQ(
+        page->shownRequirements(),
+        (std::vector<Requirement> { Requirement::microphone, Requirement::speechModel,
+                                    Requirement::accessibility, Requirement::inputMonitoring }));
+    EXPECT_EQ(card->requirements(), page->shownRequirements());
+    EXPECT_FALSE(page->testButton()->isEnabled());
+    EXPECT_TRUE(SettingsPages::value(SettingsPage::permissions, models)->isFault);
+
+    store->setFocusedRequirement(Requirement::accessibility);
+    EXPECT_TRUE(card->row(Requirement::accessibility)->isFocused());
+    EXPECT_FALSE(card->row(Requirement::microphone)->isFocused());
+}
+
+TEST_F(PermissionsPage, ACheckReadsCheckingAndCannotBePressedUntilItEnds)
+{
+    auto page = make();
+    page->checkButton()->click();
+    EXPECT_EQ(page->checkButton()->text(), u"Checking…"_s);
+    EXPECT_FALSE(page->checkButton()->isEnabled());
+    page->checkButton()->click(); // pressed again: nothing
+    clock->advance(0.44);
+    Tests::processPendingEvents();
+    EXPECT_EQ(page->checkButton()->text(), u"Checking…"_s) << "at least 0.45 s";
+    clock->advance(0.02);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !store->isChecking(); }));
+    EXPECT_EQ(page->checkButton()->text(), u"Run a check now"_s);
+    EXPECT_TRUE(page->checkButton()->isEnabled());
+}
+
+TEST_F(PermissionsPage, TestDictationGoesToThePracticeAndRowsLeadWhereTheyCan)
+{
+    auto page = make();
+    page->testButton()->click();
+    EXPECT_EQ(store->step(), OnboardingStep::tryIt);
+    QSignalSpy opened(page.get(), &SettingsPageView::openRequested);
+    page->perform(Requirement::microphone, RequirementAction::chooseMicrophone);
+    page->perform(Requirement::polishEngine, RequirementAction::setUpPolish);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0][0].value<SettingsPage>(), SettingsPage::sound);
+    EXPECT_EQ(opened[1][0].value<SettingsPage>(), SettingsPage::privacy);
+    page->perform(Requirement::accessibility, RequirementAction::openSystemSettings);
+    EXPECT_EQ(store->guideRequirement(), Requirement::accessibility);
+}
+
+TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
+{
+    CommandPreferences preferences { CommandSettingsStore(folder.path()) };
+    AppModels models;
+    models.commands = &preferences;
+    models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
+        if (identifier == u"org.kde.konsole"_s)
+            return u"Konsole"_s;
+        return std::nullopt;
+    };
+    models.applications.list = [] {
+        return QList<InstalledApplications::Entry> { { u"org.kde.konsole"_s, u"Konsole"_s } };
+    };
+    CommandSettings settings = preferences.settings();
+    settings.isEnabled = true;
+    settings.scope.blocked = { u"org.kde.konsole"_s, u"com.apple.Terminal"_s };
+    preferences.setSettings(settings);
+    std::unique_ptr<SettingsPageView> view(
+        SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
+    auto *page = qobject_cast<VoiceCommandsSettingsPage *>(view.get());
+    ASSERT_NE(page, nullptr);
+    auto *blocked = qobject_cast<ExcludedAppList *>(page->blockedList());
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(blocked->shownIdentifiers(),
+              (QStringList { u"com.apple.Terminal"_s, u"org.kde.konsole"_s }));
+    EXPECT_EQ(blocked->shownName(u"org.kde.konsole"_s), u"Konsole"_s);
+    QSignalSpy changes(&preferences, &CommandPreferences::settingsChanged);
+    blocked->removeButton(u"org.kde.konsole"_s)->click();
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(CommandSettingsStore(folder.path()).load().scope.blocked,
+              QSet<QString> { u"com.apple.Terminal"_s });
+    EXPECT_EQ(blocked->shownIdentifiers(), QStringList { u"com.apple.Terminal"_s });
+    ASSERT_NE(qobject_cast<ExcludedAppList *>(page->chatList()), nullptr);
 }

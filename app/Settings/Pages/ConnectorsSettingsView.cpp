@@ -74,9 +74,15 @@ QWidget *step(int number, const QString &text, QWidget *extra = nullptr)
     column->setSpacing(8);
     auto *label = new TokenLabel(text, style::TypeStyle::Secondary, style::surface().textBody);
     label->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(label);
     column->addWidget(label);
-    if (extra)
-        column->addWidget(extra);
+    if (extra) {
+        // Beside a stretch, so a narrower maximum keeps the content at the leading edge.
+        auto *line = new QHBoxLayout;
+        line->addWidget(extra, 1);
+        line->addStretch(0);
+        column->addLayout(line);
+    }
     layout->addLayout(column, 1);
     return row;
 }
@@ -149,6 +155,7 @@ ConnectorsSettingsView::ConnectorsSettingsView(std::shared_ptr<Clock> clock,
                        "address instead of a button."),
         style::TypeStyle::Body, style::surface().textBody);
     intro->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(intro);
     column->addWidget(intro);
 
     m_well = new AddressWell;
@@ -176,6 +183,7 @@ ConnectorsSettingsView::ConnectorsSettingsView(std::shared_ptr<Clock> clock,
                        "copying it now is safe, and it will start working without changing."),
         style::TypeStyle::Caption, style::surface().textQuiet);
     caption->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(caption);
     column->addWidget(caption);
     other->addWidget(card);
     page->addStretch(1);

@@ -44,6 +44,8 @@ ExcludedAppList::ExcludedAppList(Binding binding, InstalledApplications applicat
     m_add->setAccessibleName(m_add->text());
     connect(m_add, &QAbstractButton::clicked, this, &ExcludedAppList::addApp);
     column->addWidget(m_add, 0, Qt::AlignLeading);
+    // Given more height than it needs, the list stays together at the top.
+    column->addStretch(1);
     refresh();
 }
 

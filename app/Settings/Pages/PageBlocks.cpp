@@ -7,6 +7,7 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
+#include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
 
 namespace Quillora {
@@ -32,6 +33,7 @@ QHBoxLayout *note(const QString &text, style::TypeStyle type, const style::Pair 
     view->setWordWrap(true);
     view->setMaximumWidth(measure);
     view->setTextInteractionFlags(Qt::NoTextInteraction);
+    keepWrappedHeight(view);
     if (label)
         *label = view;
     auto *row = new QHBoxLayout;
@@ -39,6 +41,32 @@ QHBoxLayout *note(const QString &text, style::TypeStyle type, const style::Pair 
     row->addWidget(view, 1);
     row->addStretch(0);
     return row;
+}
+
+namespace {
+
+class WrappedHeight final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *label = static_cast<QLabel *>(watched);
+            const int needed = label->heightForWidth(label->width());
+            if (needed > 0 && needed != label->minimumHeight())
+                label->setMinimumHeight(needed);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepWrappedHeight(QLabel *label)
+{
+    label->installEventFilter(new WrappedHeight(label));
 }
 
 } // namespace PageBlocks

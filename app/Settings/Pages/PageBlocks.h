@@ -26,6 +26,10 @@ QVBoxLayout *block(QVBoxLayout *page, const QString &title);
 QHBoxLayout *note(const QString &text, style::TypeStyle type, const style::Pair &color, int measure,
                   QLabel **label = nullptr);
 
+// Keeps a wrapping label at least as tall as its text needs at the width it was given, so a
+// column laid out by size hints (inside a scroll area) never squeezes its lines together.
+void keepWrappedHeight(QLabel *label);
+
 } // namespace PageBlocks
 
 // A card of rows, stacked without spacing, a hairline inset 16 on its leading side between two
@@ -53,6 +57,11 @@ public:
     MarkBar(const style::Pair &color, double opacity, QWidget *parent = nullptr);
     const style::Pair &color() const { return *m_color; }
     double opacity() const { return m_opacity; }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
     QSize sizeHint() const override;
 
 protected:

@@ -38,7 +38,10 @@ public:
         setFixedHeight(m_label->sizeHint().height());
         setAccessibleName(text);
     }
-    QSize sizeHint() const override { return m_label->sizeHint(); }
+    // Asks for no width of its own: it takes what the column gives and cuts the middle, so a
+    // long path never widens the column (and squeezes the wrapped texts above it).
+    QSize sizeHint() const override { return QSize(40, m_label->sizeHint().height()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
     QString shown() const { return m_label->text(); }
 
 protected:
@@ -73,12 +76,13 @@ QWidget *claimRow(const PrivacyClaimFacts &claim)
     auto *detail
         = new TokenLabel(claim.detail, style::TypeStyle::Secondary, style::surface().textQuiet);
     detail->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(detail);
     column->addWidget(detail);
     layout->addLayout(column, 1);
     layout->addSpacing(16);
+    // The fault shows in the bar: the fault colour is too faint on the dark ground for text.
     auto *value
-        = new TokenLabel(claim.value, style::TypeStyle::Secondary,
-                         claim.isFault ? style::surface().fault : style::surface().textBody);
+        = new TokenLabel(claim.value, style::TypeStyle::Secondary, style::surface().textBody);
     value->setObjectName(u"claimValue"_s);
     layout->addWidget(value, 0, Qt::AlignTop);
     return row;
@@ -105,8 +109,9 @@ QWidget *keptRow(const KeptThing &thing, const std::function<void()> &reveal,
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    layout->addWidget(new MarkBar(style::surface().markInk, thing.exists ? 0.35 : 0.15), 0,
-                      Qt::AlignTop);
+    auto *mark = new MarkBar(style::surface().markInk, thing.exists ? 0.35 : 0.15);
+    mark->setObjectName(u"mark"_s);
+    layout->addWidget(mark, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     auto *head = new QHBoxLayout;
@@ -123,10 +128,11 @@ QWidget *keptRow(const KeptThing &thing, const std::function<void()> &reveal,
     auto *detail
         = new TokenLabel(thing.detail, style::TypeStyle::Secondary, style::surface().textQuiet);
     detail->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(detail);
     column->addWidget(detail);
     column->addSpacing(1);
-    auto *path
-        = new MiddleElidedLabel(where, style::TypeStyle::Mono, style::surface().textDisabled);
+    // Quiet rather than disabled: the disabled ink is too faint to read a path in.
+    auto *path = new MiddleElidedLabel(where, style::TypeStyle::Mono, style::surface().textQuiet);
     path->setObjectName(u"path"_s);
     column->addWidget(path);
     layout->addLayout(column, 1);
@@ -146,16 +152,32 @@ QWidget *keptRow(const KeptThing &thing, const std::function<void()> &reveal,
         to->setAccessibleName(thing.routeLabel);
         QObject::connect(to, &QAbstractButton::clicked, row, route);
         verbs->addWidget(to, 0, Qt::AlignTrailing);
-    } else if (thing.erasure == KeptThing::Erasure::here && thing.exists) {
+    } else if (thing.erasure == KeptThing::Erasure::here) {
+        // Shown only while there is something to erase.
         auto *button = new TextButton(u"Erase…"_s, TextButton::quiet(style::TypeStyle::Secondary));
         button->setObjectName(u"erase"_s);
         button->setAccessibleName(u"Erase "_s + thing.title.toLower() + u"…"_s);
         QObject::connect(button, &QAbstractButton::clicked, row, erase);
         verbs->addWidget(button, 0, Qt::AlignTrailing);
+        button->setVisible(thing.exists);
     }
     verbs->addStretch(1);
     layout->addLayout(verbs);
     return row;
+}
+
+// A row made before shows the thing's new state in place, so its wrapped texts keep the height
+// they were laid out with.
+void updateKeptRow(QWidget *row, const KeptThing &thing)
+{
+    const QString where = AboutRules::homeAbbreviated(thing.path, home());
+    row->setAccessibleName(thing.title + u", "_s + thing.state + u", at "_s + where);
+    if (auto *state = row->findChild<QLabel *>(u"state"_s))
+        state->setText(thing.state);
+    if (auto *mark = row->findChild<MarkBar *>(u"mark"_s))
+        mark->setOpacity(thing.exists ? 0.35 : 0.15);
+    if (auto *erase = row->findChild<QAbstractButton *>(u"erase"_s))
+        erase->setVisible(thing.exists);
 }
 
 } // namespace
@@ -249,7 +271,12 @@ PrivacySettingsPage::PrivacySettingsPage(Models models, QWidget *parent)
 
     if (const std::optional<QString> title = PrivacyCopy::noticeTitle(m_models.facts)) {
         m_notice = new NoticeCard(*title, PrivacyCopy::noticeMessage(m_models.facts));
-        page->addWidget(m_notice);
+        m_notice->setMaximumWidth(600);
+        // In a row with a stretch, so its wrapped height is measured at the width it gets.
+        auto *row = new QHBoxLayout;
+        row->addWidget(m_notice, 1);
+        row->addStretch(0);
+        page->addLayout(row);
     }
 
     QVBoxLayout *leaves = PageBlocks::block(page, u"What leaves this computer"_s);
@@ -306,7 +333,8 @@ PrivacySettingsPage::~PrivacySettingsPage()
 
 void PrivacySettingsPage::rebuild()
 {
-    m_counted = false;
+    // Without a history there is nothing to count: it reads "Not open" from the start.
+    m_counted = !m_models.history;
     m_rows.reset();
     fillKept();
     countHistory();
@@ -317,6 +345,12 @@ void PrivacySettingsPage::fillKept()
     const QString historyPath = m_models.historyPath;
     m_kept = { notes(m_models.notes), history(historyPath, m_rows, m_counted),
                usage(m_models.usagePath), diagnostics(m_models.diagnosticsPath) };
+    const QList<QWidget *> rows = m_keptCard->rows();
+    if (rows.size() == m_kept.size()) {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            updateKeptRow(rows[i], m_kept[i]);
+        return;
+    }
     m_keptCard->clear();
     for (const KeptThing &thing : m_kept) {
         const QString id = thing.id;
@@ -330,11 +364,8 @@ void PrivacySettingsPage::fillKept()
 void PrivacySettingsPage::countHistory()
 {
     const quint64 generation = ++m_countGeneration;
-    if (!m_models.history) {
-        m_counted = true;
-        fillKept();
+    if (!m_models.history)
         return;
-    }
     // The page shows first; the count follows from the event loop, so a long history never
     // holds the page back.
     QMetaObject::invokeMethod(

@@ -38,6 +38,7 @@ QWidget *controlRow(const QString &title, const QString &detail, QWidget *contro
     texts->addWidget(new TokenLabel(title, style::TypeStyle::Body, style::surface().textPrimary));
     auto *hint = new TokenLabel(detail, style::TypeStyle::Secondary, style::surface().textQuiet);
     hint->setWordWrap(true);
+    PageBlocks::keepWrappedHeight(hint);
     texts->addWidget(hint);
     layout->addLayout(texts, 1);
     layout->addWidget(control, 0, Qt::AlignVCenter);
@@ -180,7 +181,10 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
         u"With the cue off and the pill hidden, the only sign Quillora is listening is the words "
         u"that arrive when you let the key go. That is a fine way to run it — this is here so it "
         u"isn't a surprise."_s);
-    page->addWidget(m_silence);
+    auto *notice = new QHBoxLayout;
+    notice->addWidget(m_silence, 1);
+    notice->addStretch(0);
+    page->addLayout(notice);
     page->addStretch(1);
 
     if (m_models.notes)

@@ -205,6 +205,7 @@ VoiceCommandsSettingsPage::VoiceCommandsSettingsPage(CommandPreferences &prefere
     connect(&m_preferences, &CommandPreferences::lastWriteErrorChanged, this,
             [this] { refresh(); });
     refresh();
+    m_listsFollow = true;
 }
 
 QStringList VoiceCommandsSettingsPage::phraseTexts() const
@@ -237,9 +238,11 @@ void VoiceCommandsSettingsPage::refresh()
     m_error->setText(error ? u"That setting could not be saved — "_s + *error : QString());
     m_error->setVisible(error.has_value());
     m_sections->setVisible(settings.isEnabled);
-    if (m_blocked.refresh)
+    // The lists draw themselves when they are made and shown; after that they follow the
+    // settings from here (a removal, or a change made elsewhere).
+    if (m_listsFollow && m_blocked.refresh)
         m_blocked.refresh();
-    if (m_chat.refresh)
+    if (m_listsFollow && m_chat.refresh)
         m_chat.refresh();
     rebuildPhrases();
     {

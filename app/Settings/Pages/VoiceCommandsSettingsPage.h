@@ -89,6 +89,7 @@ private:
     TextButton *m_restore = nullptr;
     QCheckBox *m_context = nullptr;
     DelayStepper *m_stepper = nullptr;
+    bool m_listsFollow = false;
 };
 
 } // namespace Quillora

@@ -1,0 +1,480 @@
+#include "Notebook/QuickOpenPalette.h"
+
+#include "Base/Text.h"
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/Buttons.h"
+#include "Kit/Delegates/RowDelegate.h"
+#include "Kit/Models/KeyedListModel.h"
+#include "Kit/Paint.h"
+#include "Kit/Rules.h"
+#include "Kit/Style/Tokens.h"
+#include "Notebook/QuickOpen.h"
+#include "Notebook/QuickOpenModel.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace Internal {
+
+struct PaletteRow {
+    NoteRow note;
+    QUuid key() const { return note.id; }
+    friend bool operator==(const PaletteRow &, const PaletteRow &) = default;
+};
+
+namespace {
+constexpr int noteRole = Qt::UserRole + 40;
+} // namespace
+
+// The palette's rows over the model's, diffed by note id so the highlight and the scroll
+// position follow their rows as the text changes.
+class QuickOpenRows final : public KeyedListModel<PaletteRow> {
+public:
+    using KeyedListModel::KeyedListModel;
+
+protected:
+    QVariant rowData(const PaletteRow &row, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+            return row.note.title;
+        case Qt::AccessibleTextRole:
+            return QString(row.note.title + u", "_s + row.note.preview);
+        case noteRole:
+            return QVariant::fromValue(row.note.id);
+        default:
+            return {};
+        }
+    }
+
+public:
+    const NoteRow *note(int index) const
+    {
+        return index >= 0 && index < rowCount() ? &row(index).note : nullptr;
+    }
+};
+
+// A note row without actions, as the palette shows it: always in a key window with the list
+// focused, so the highlighted row carries the strong mark. Title (14 points, medium) over the
+// one-line preview (12 points) with the matches in the primary colour; the time rests at the
+// trailing edge.
+class QuickOpenRowDelegate final : public QStyledItemDelegate {
+public:
+    QuickOpenRowDelegate(const QuickOpenRows &rows, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_rows(rows)
+    {
+    }
+
+    static constexpr double inset = 16;
+    static constexpr double titleHeight = 20;
+    static constexpr double lineGap = 4;
+    static constexpr double previewHeight = 17;
+
+    // The list gives each row the viewport's width, so a row never runs under the scroll bar.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return QSize(1, int(style::rowMetrics(RowDensity::TwoLine).minHeight));
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const NoteRow *note = m_rows.note(index.row());
+        if (!note)
+            return;
+        const auto &s = style::surface();
+        const auto metrics = style::rowMetrics(RowDensity::TwoLine);
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+        const RowMark mark = selected ? RowMark::Here : RowMark::None;
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRectF row(option.rect);
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillRect(row, RowDelegate::fill(mark, hovered));
+        if (const double opacity = RowDelegate::markOpacity(mark, hovered); opacity > 0) {
+            const double w = Look::isPaper() ? 1.5 : 2.0;
+            const double top = row.top() + style::rowTopPadding
+                + (row.height() - style::rowTopPadding - metrics.bottomPadding - metrics.markHeight)
+                    / 2;
+            const double x = rtl ? row.right() - inset - w : row.left() + inset;
+            QColor c = Look::color(s.markInk);
+            c.setAlphaF(c.alphaF() * float(opacity));
+            painter->fillRect(QRectF(x, top, w, metrics.markHeight), c);
+        }
+
+        QRectF box = row.adjusted(inset, style::rowTopPadding, -inset, -metrics.bottomPadding);
+        const double gutter = style::rowGutter + style::rowGutterSpacing;
+        box = rtl ? box.adjusted(0, 0, -gutter, 0) : box.adjusted(gutter, 0, 0, 0);
+
+        const QString time = note->time.value_or(QString());
+        const QFont numeral = style::font(style::TypeStyle::Numeral);
+        if (!time.isEmpty()) {
+            const QRectF slot = rtl
+                ? QRectF(box.left(), box.top(), style::rowSlotWidth, 28)
+                : QRectF(box.right() - style::rowSlotWidth, box.top(), style::rowSlotWidth, 28);
+            painter->setFont(numeral);
+            painter->setPen(Look::color(s.textQuiet));
+            painter->drawText(slot, Qt::AlignTrailing | Qt::AlignVCenter, time);
+        }
+        // No actions: the title keeps 8 points from the time.
+        const double timeWidth
+            = time.isEmpty() ? 0 : QFontMetricsF(numeral).horizontalAdvance(time) + 8;
+        const QRectF titleBox(rtl ? box.left() + timeWidth : box.left(), box.top(),
+                              box.width() - timeWidth, titleHeight);
+        QFont titleFont = style::systemFont(14, QFont::Medium);
+        painter->setFont(titleFont);
+        painter->setPen(Look::color(selected ? s.textPrimary : s.textBody));
+        const int line = int(Qt::AlignLeading) | Qt::AlignVCenter | Qt::TextSingleLine;
+        painter->drawText(
+            titleBox, line,
+            QFontMetricsF(titleFont).elidedText(note->title, Qt::ElideRight, titleBox.width()));
+
+        QRectF previewBox(box.left(), box.top() + titleHeight + lineGap, box.width(),
+                          previewHeight);
+        const QFont previewFont = style::systemFont(12, QFont::Normal);
+        painter->setFont(previewFont);
+        const QFontMetricsF fm(previewFont);
+        double x = rtl ? previewBox.right() : previewBox.left();
+        double room = previewBox.width();
+        for (const QuickOpenPalette::PreviewRun &run :
+             QuickOpenPalette::previewRuns(note->preview, note->highlights)) {
+            if (room <= 0)
+                break;
+            QString text = run.text;
+            double width = fm.horizontalAdvance(text);
+            if (width > room) {
+                text = fm.elidedText(text, Qt::ElideRight, room);
+                width = fm.horizontalAdvance(text);
+            }
+            painter->setPen(Look::color(run.match ? s.textPrimary : s.textQuiet));
+            const QRectF at = rtl ? QRectF(x - width, previewBox.top(), width, previewHeight)
+                                  : QRectF(x, previewBox.top(), width, previewHeight);
+            painter->drawText(at, line, text);
+            x = rtl ? x - width : x + width;
+            room -= width;
+            if (text != run.text)
+                break;
+        }
+        painter->restore();
+    }
+
+private:
+    const QuickOpenRows &m_rows;
+};
+
+// The panel: a rounded ground of ink 700 edged by a hairline inside. Its shadow is painted by
+// the palette behind it, where it is not clipped.
+class QuickOpenPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect());
+        p.fillPath(Paint::rounded(r, 12), Look::color(style::surface().ink700));
+        Paint::strokeInside(p, r, 12, 1, Look::color(style::surface().hairline));
+    }
+    // A click inside the panel never reaches the backdrop behind it.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+} // namespace Internal
+
+using Internal::PaletteRow;
+
+QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
+    : QWidget(host)
+    , m_model(model)
+    , m_host(host)
+    , m_panel(new Internal::QuickOpenPanel(this))
+    , m_field(new QLineEdit)
+    , m_listRule(new Hairline)
+    , m_list(new QListView)
+    , m_rows(new Internal::QuickOpenRows(this))
+    , m_emptyRule(new Hairline)
+    , m_empty(new QWidget)
+    , m_emptyMessage(new QLabel)
+    , m_clear(new TextButton(Strings::get(Strings::Key::clearSearch),
+                             TextButton::quiet(style::TypeStyle::Secondary)))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_field->setPlaceholderText(u"Open Note…"_s);
+    m_field->setAccessibleName(u"Open Note"_s);
+    m_field->setFrame(false);
+    m_field->setFixedHeight(fieldHeight);
+    m_field->setTextMargins(16, 0, 16, 0);
+    m_field->setFont(style::systemFont(15, QFont::Normal));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_field->installEventFilter(this);
+    m_field->setAutoFillBackground(false);
+    column->addWidget(m_field);
+    colourField();
+
+    column->addWidget(m_listRule);
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new Internal::QuickOpenRowDelegate(*m_rows, m_list));
+    RowDelegate::prepareList(*m_list);
+    m_list->setUniformItemSizes(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The caret stays in the field; the list follows the model's highlight.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setAccessibleName(u"Notes"_s);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_list);
+
+    column->addWidget(m_emptyRule);
+    auto *empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(16, 24, 16, 24);
+    empty->setSpacing(12);
+    m_emptyMessage->setWordWrap(true);
+    m_emptyMessage->setTextFormat(Qt::RichText);
+    m_emptyMessage->setFont(style::systemFont(12, QFont::Normal));
+    empty->addWidget(m_emptyMessage);
+    m_clear->setAccessibleName(m_clear->text());
+    empty->addWidget(m_clear, 0, Qt::AlignLeading);
+    column->addWidget(m_empty);
+
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setQuery(text); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        if (!m_model.query().isEmpty())
+            m_model.setQuery(QString());
+        m_field->setFocus();
+    });
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (const NoteRow *note = m_rows->note(index.row())) {
+            m_model.setSelection(note->id);
+            m_model.openSelection();
+        }
+    });
+    connect(&m_model, &QuickOpenModel::isShownChanged, this, &QuickOpenPalette::followShown);
+    connect(&m_model, &QuickOpenModel::rowsChanged, this, &QuickOpenPalette::followRows);
+    connect(&m_model, &QuickOpenModel::selectionChanged, this, &QuickOpenPalette::followSelection);
+    connect(&m_model, &QuickOpenModel::queryChanged, this, [this] {
+        if (m_field->text() != m_model.query())
+            m_field->setText(m_model.query());
+        followRows();
+    });
+    connect(&m_model, &QuickOpenModel::openRequested, this, &QuickOpenPalette::noteChosen);
+    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+        colourField();
+        m_emptyMessage->setText(emptyMessageText(m_model.query()));
+        update();
+    });
+    m_host->installEventFilter(this);
+    followRows();
+    followShown();
+}
+
+void QuickOpenPalette::colourField()
+{
+    // The field stands on the panel's own ground, so the panel's rounded corners show.
+    QPalette palette = m_field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Look::color(style::surface().textPrimary));
+    palette.setColor(QPalette::PlaceholderText, Look::color(style::surface().textQuiet));
+    m_field->setPalette(palette);
+}
+
+void QuickOpenPalette::open()
+{
+    m_model.show();
+    followShown();
+}
+
+QRect QuickOpenPalette::panelGeometry(const QSize &host, int panelHeight)
+{
+    const int width = std::min(QuickOpen::panelWidth, std::max(0, host.width()));
+    return QRect((host.width() - width) / 2, panelTop, width, panelHeight);
+}
+
+QString QuickOpenPalette::emptyMessageText(const QString &query)
+{
+    const auto &s = style::surface();
+    const QString quiet = Look::color(s.textQuiet).name(QColor::HexArgb);
+    const QString primary = Look::color(s.textPrimary).name(QColor::HexArgb);
+    // Spaces the user typed stay visible inside the quotation marks.
+    const QString shown = query.toHtmlEscaped().replace(u' ', u"&nbsp;"_s);
+    return u"<span style=\"color:%1\">No note contains </span><span style=\"color:%2\">“%3”"
+           u"</span><span style=\"color:%1\">.</span>"_s.arg(quiet, primary, shown);
+}
+
+QList<QuickOpenPalette::PreviewRun> QuickOpenPalette::previewRuns(const QString &preview,
+                                                                  QList<CharacterRange> highlights)
+{
+    const qsizetype count = Text::graphemeCount(preview);
+    std::stable_sort(highlights.begin(), highlights.end(),
+                     [](const auto &a, const auto &b) { return a.lowerBound < b.lowerBound; });
+    QList<PreviewRun> runs;
+    const auto append = [&runs, &preview](qsizetype from, qsizetype to, bool match) {
+        if (to <= from)
+            return;
+        const qsizetype start = Text::utf16Offset(preview, from);
+        const qsizetype end = Text::utf16Offset(preview, to);
+        runs.append({ preview.mid(start, end - start), match });
+    };
+    qsizetype cursor = 0;
+    for (const CharacterRange &range : std::as_const(highlights)) {
+        if (range.lowerBound < cursor || range.upperBound > count
+            || range.upperBound < range.lowerBound)
+            continue;
+        append(cursor, range.lowerBound, false);
+        append(range.lowerBound, range.upperBound, true);
+        cursor = range.upperBound;
+    }
+    append(cursor, count, false);
+    return runs;
+}
+
+void QuickOpenPalette::followShown()
+{
+    if (m_model.isShown() == isVisible())
+        return;
+    if (!m_model.isShown()) {
+        hide();
+        m_field->clear();
+        return;
+    }
+    m_field->setText(m_model.query());
+    followRows();
+    layOut();
+    show();
+    raise();
+    m_field->setFocus(Qt::PopupFocusReason);
+}
+
+void QuickOpenPalette::followRows()
+{
+    QList<PaletteRow> rows;
+    rows.reserve(m_model.rows().size());
+    for (const NoteRow &note : m_model.rows())
+        rows.append({ note });
+    m_rows->setRows(std::move(rows));
+    const bool hasRows = m_rows->rowCount() > 0;
+    const bool searched = !Text::trimWhitespaceAndNewlines(m_model.query()).isEmpty();
+    m_listRule->setVisible(hasRows);
+    m_list->setVisible(hasRows);
+    const bool empty = !hasRows && searched;
+    m_emptyRule->setVisible(empty);
+    m_empty->setVisible(empty);
+    if (empty)
+        m_emptyMessage->setText(emptyMessageText(m_model.query()));
+    const int rowHeight = int(style::rowMetrics(RowDensity::TwoLine).minHeight);
+    m_list->setFixedHeight(std::min(listMaxHeight, rowHeight * m_rows->rowCount()));
+    followSelection();
+    layOut();
+}
+
+void QuickOpenPalette::followSelection()
+{
+    const std::optional<QUuid> selection = m_model.selection();
+    const int at = selection ? m_rows->indexOf(*selection) : -1;
+    if (at < 0) {
+        m_list->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_rows->index(at);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    // The least scrolling that shows the row.
+    m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void QuickOpenPalette::layOut()
+{
+    if (!m_host)
+        return;
+    setGeometry(m_host->rect());
+    m_panel->layout()->activate();
+    const int height = m_panel->layout()->sizeHint().height();
+    m_panel->setGeometry(panelGeometry(size(), height));
+    m_panel->layout()->activate();
+    // Rows laid out before the panel had its width are measured again at the width they have.
+    m_list->doItemsLayout();
+    update();
+}
+
+bool QuickOpenPalette::handleFieldKey(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_model.setSelection(QuickOpen::move(m_model.selection(),
+                                             event->key() == Qt::Key_Up ? -1 : +1, m_model.rows()));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_model.openSelection();
+        return true;
+    case Qt::Key_Escape:
+        m_model.hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QuickOpenPalette::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize && isVisible())
+        layOut();
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && handleFieldKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickOpenPalette::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(backdropAlpha)));
+    const bool paper = Look::isPaper();
+    style::Shadow shadow = paper ? style::Shadow { style::Elevation::warm, 14, 4 }
+                                 : style::Shadow { QColor(0, 0, 0), 18, 6 };
+    shadow.color.setAlphaF(paper ? 0.10f : 0.34f);
+    Paint::shadow(p, QRectF(m_panel->geometry()), 12, shadow);
+}
+
+void QuickOpenPalette::mousePressEvent(QMouseEvent *event)
+{
+    // The panel takes its own clicks; anything that reaches here fell on the backdrop.
+    event->accept();
+    m_model.hide();
+}
+
+void QuickOpenPalette::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_model.hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace Quillora

@@ -1,0 +1,113 @@
+#include "Settings/Pages/PermissionsSettingsPage.h"
+
+#include "Kit/Buttons.h"
+#include "Onboarding/OnboardingFlow.h"
+#include "Onboarding/ReadinessStore.h"
+#include "SettingsRoom/PermissionsRules.h"
+
+#include <QtWidgets/QBoxLayout>
+
+namespace Quillora {
+
+using namespace Qt::StringLiterals;
+
+PermissionsSettingsPage::PermissionsSettingsPage(Models models, QWidget *parent)
+    : SettingsPageView(SettingsPage::permissions, parent)
+    , m_models(std::move(models))
+{
+    setMaximumWidth(600);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(24);
+
+    if (m_models.card) {
+        m_card = m_models.card([this](Requirement requirement, RequirementAction action) {
+            perform(requirement, action);
+        });
+    }
+    if (m_card.view)
+        page->addWidget(m_card.view);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_check = new TextButton(u"Run a check now"_s, TextButton::secondary());
+    m_check->setAccessibleName(m_check->text());
+    connect(m_check, &QAbstractButton::clicked, this, [this] {
+        if (m_models.readiness)
+            m_models.readiness->checkNow();
+    });
+    m_test = new TextButton(u"Test dictation"_s, TextButton::secondary());
+    m_test->setAccessibleName(m_test->text());
+    connect(m_test, &QAbstractButton::clicked, this, [this] {
+        // The window leaves the rooms for the onboarding's practice step.
+        if (m_models.readiness && m_models.readiness->readiness().canDictateAtAll())
+            m_models.readiness->setStep(OnboardingStep::tryIt);
+    });
+    buttons->addWidget(m_check);
+    buttons->addWidget(m_test);
+    buttons->addStretch(1);
+    page->addLayout(buttons);
+    page->addStretch(1);
+
+    if (ReadinessStore *store = m_models.readiness) {
+        connect(store, &ReadinessStore::readinessChanged, this, [this] { refresh(); });
+        connect(store, &ReadinessStore::checkingChanged, this, [this] { refresh(); });
+        connect(store, &ReadinessStore::focusedRequirementChanged, this, [this] { refresh(); });
+    }
+    refresh();
+}
+
+void PermissionsSettingsPage::refresh()
+{
+    ReadinessStore *store = m_models.readiness;
+    const Readiness readiness = store ? store->readiness() : Readiness::unknown();
+    m_shown = PermissionsRules::shown(readiness);
+    if (m_card.update)
+        m_card.update(m_shown, store ? store->focusedRequirement() : std::nullopt);
+    const bool checking = store && store->isChecking();
+    m_check->setText(checking ? u"Checking…"_s : u"Run a check now"_s);
+    m_check->setAccessibleName(m_check->text());
+    m_check->setEnabled(store && !checking);
+    m_test->setEnabled(readiness.canDictateAtAll());
+}
+
+void PermissionsSettingsPage::perform(Requirement requirement, RequirementAction action)
+{
+    ReadinessStore *store = m_models.readiness;
+    switch (action) {
+    case RequirementAction::allow:
+        // Nothing on this desktop asks the user; whatever changed is read again.
+        if (store)
+            store->refreshAll();
+        return;
+    case RequirementAction::openSystemSettings:
+    case RequirementAction::openDictationSettings:
+    case RequirementAction::fixStaleGrant:
+        if (store)
+            store->enterGuideMode(requirement);
+        return;
+    case RequirementAction::copyDetails:
+        if (m_models.copyDiagnostics)
+            m_models.copyDiagnostics(requirement);
+        return;
+    case RequirementAction::setUpPolish:
+        Q_EMIT openRequested(SettingsPage::privacy);
+        return;
+    case RequirementAction::chooseMicrophone:
+        // The microphone is chosen where it always is.
+        Q_EMIT openRequested(SettingsPage::sound);
+        return;
+    case RequirementAction::advance:
+        return;
+    case RequirementAction::turnOn:
+    case RequirementAction::copyInstallCommand:
+    case RequirementAction::restartApplication:
+        if (m_models.desktopAction)
+            m_models.desktopAction(requirement, action);
+        if (store)
+            store->refreshAll();
+        return;
+    }
+}
+
+} // namespace Quillora

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Settings/SettingsPageView.h"
+
+#include "Onboarding/Requirement.h"
+#include "Onboarding/RequirementCopy.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace Quillora {
+
+class ReadinessStore;
+class TextButton;
+
+// "Permissions": every requirement this desktop has, with its status and the one step that moves
+// it forward, a check on demand, and a practice dictation once dictation can work. It keeps no
+// state: it reads the readiness store and follows it.
+class PermissionsSettingsPage final : public SettingsPageView {
+    Q_OBJECT
+public:
+    using Perform = std::function<void(Requirement, RequirementAction)>;
+    // The card of requirement rows, made by whoever knows the rows; `update` shows the given
+    // requirements with their statuses read afresh and singles out the focused one.
+    struct Card {
+        QWidget *view = nullptr;
+        std::function<void(const std::vector<Requirement> &, std::optional<Requirement> focused)>
+            update;
+    };
+    struct Models {
+        ReadinessStore *readiness = nullptr;
+        // Makes the card; its rows hand every press to `perform`.
+        std::function<Card(Perform perform)> card;
+        // Puts the requirement's diagnostics on the clipboard.
+        std::function<void(Requirement)> copyDiagnostics;
+        // The desktop's own steps (turning the accessibility switch on, copying an install
+        // command, restarting); none where the desktop has none.
+        Perform desktopAction;
+    };
+
+    explicit PermissionsSettingsPage(Models models, QWidget *parent = nullptr);
+
+    QWidget *card() const { return m_card.view; }
+    TextButton *checkButton() const { return m_check; }
+    TextButton *testButton() const { return m_test; }
+    const std::vector<Requirement> &shownRequirements() const { return m_shown; }
+
+    // What a row's button does here.
+    void perform(Requirement requirement, RequirementAction action);
+
+private:
+    void refresh();
+
+    Models m_models;
+    Card m_card;
+    TextButton *m_check = nullptr;
+    TextButton *m_test = nullptr;
+    std::vector<Requirement> m_shown;
+};
+
+} // namespace Quillora

@@ -1,0 +1,352 @@
+#include "GalleryFixture.h"
+#include "ViewChecks.h"
+
+#include "Base/Clock.h"
+#include "Commands/CommandPreferences.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "Kit/Cards.h"
+#include "Kit/IconButtons.h"
+#include "Kit/Style/KitStyle.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/Pages/ConnectorsSettingsView.h"
+#include "Settings/Pages/PermissionsSettingsPage.h"
+#include "Shell/AppModels.h"
+#include "Kit/Buttons.h"
+#include "Settings/Pages/PageBlocks.h"
+#include "Settings/Pages/PrivacySettingsPage.h"
+#include "Settings/Pages/SoundSettingsView.h"
+#include "Settings/Pages/VoiceCommandsSettingsPage.h"
+#include "Settings/SettingsSegment.h"
+#include "Usage/UsageLedger.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGraphicsOpacityEffect>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr InterfaceLocale pageLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
+
+void expectNoFaults(const QStringList &faults)
+{
+    for (const QString &fault : faults)
+        ADD_FAILURE() << fault.toStdString();
+}
+
+QString variant(const char *state, bool paper, InterfaceLocale locale)
+{
+    return u"%1-%2-%3"_s.arg(QLatin1String(state), paper ? u"light"_s : u"dark"_s,
+                             InterfaceLocales::rawValue(locale));
+}
+
+class PagesGallery : public GalleryTest {
+protected:
+    void SetUp() override
+    {
+        GalleryTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        probe = std::make_shared<FakeReadinessProbe>();
+        for (const Requirement requirement : allRequirements)
+            probe->set(requirement, RequirementStatus::granted());
+        store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
+                                                 Clock::system());
+        Tests::runTask(store->refreshAll());
+        notes
+            = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
+    }
+
+    // Renders `page` on a stage as the settings room shows it and saves it under `name`.
+    static QImage shoot(QWidget *page, const QString &name)
+    {
+        KitStyle kitStyle;
+        Stage stage(page, 48);
+        stage.setStyle(&kitStyle);
+        for (QWidget *child : stage.findChildren<QWidget *>())
+            child->setStyle(&kitStyle);
+        stage.show();
+        Tests::processPendingEvents();
+        const QImage image = render(&stage, 696);
+        image.save(outputFolder() + u'/' + name + u".png"_s);
+        expectNoFaults(viewFaults(&stage, image));
+        EXPECT_LE(page->width(), 600) << name.toStdString();
+        page->setParent(nullptr);
+        return image;
+    }
+
+    template<typename Body> void eachLook(Body body)
+    {
+        for (const InterfaceLocale locale : pageLocales) {
+            Strings::use(locale);
+            for (const bool paper : { true, false }) {
+                setPaper(paper);
+                SCOPED_TRACE(std::string(lookName(paper)) + " "
+                             + InterfaceLocales::rawValue(locale).toStdString());
+                body(paper, locale);
+            }
+        }
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<FakeReadinessProbe> probe;
+    std::unique_ptr<ReadinessStore> store;
+    std::unique_ptr<NotesPreferences> notes;
+};
+
+} // namespace
+
+TEST_F(PagesGallery, SettingsConnectorsPage)
+{
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        for (const bool copied : { false, true }) {
+            auto clock = std::make_shared<ManualClock>();
+            auto *page = new ConnectorsSettingsView(clock, [](const QString &) {});
+            if (copied)
+                page->copyButton()->click();
+            shoot(page,
+                  u"settings-connectors-"_s + variant(copied ? "copied" : "ready", paper, locale));
+            // Three rows of 56 with two inset rules; the address in its well.
+            ASSERT_EQ(page->toolsCard()->rows().size(), 3);
+            for (QWidget *row : page->toolsCard()->rows())
+                EXPECT_EQ(row->height(), 56);
+            EXPECT_EQ(page->toolsCard()->ruleCount(), 2);
+            EXPECT_EQ(page->copyButton()->symbol(), copied ? u"checkmark"_s : u"doc.on.doc"_s);
+            EXPECT_EQ(page->addressLabel()->text(), u"http://127.0.0.1:7331/mcp"_s);
+            delete page;
+        }
+    });
+}
+
+TEST_F(PagesGallery, SettingsPrivacyPage)
+{
+    UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
+        .record(40, 12.0, QDateTime::currentDateTime());
+    {
+        QFile log(folder.filePath(u"diag.log"_s));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(QByteArray(12400, 'x'));
+    }
+    const QString historyPath = folder.filePath(u"history.sqlite"_s);
+    {
+        HistoryService service(historyPath);
+        HistoryStore *opened = Tests::runTask(service.store());
+        ASSERT_NE(opened, nullptr);
+        for (int i = 0; i < 2; ++i)
+            Tests::runTask(opened->insert({ QUuid::createUuid(), u"text"_s, u"text"_s,
+                                            QDateTime::currentDateTimeUtc(), u"Editor"_s,
+                                            std::nullopt, false }));
+    }
+    HistoryService history(historyPath);
+    struct State {
+        const char *name;
+        Environment environment;
+        bool historyOpen;
+        bool polishTrouble;
+    };
+    const State states[] = {
+        { "service", {}, true, false },
+        { "assemblyai", Environment({ { u"QUILLORA_STT"_s, u" AssemblyAI "_s } }), true, false },
+        { "local",
+          Environment(
+              { { u"QUILLORA_STT"_s, u"onDevice"_s }, { u"QUILLORA_POLISH"_s, u"none"_s } }),
+          false, true },
+    };
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        for (const State &state : states) {
+            probe->set(Requirement::polishEngine,
+                       state.polishTrouble
+                           ? RequirementStatus::unavailable(u"Cannot reach Quillora"_s)
+                           : RequirementStatus::granted());
+            Tests::runTask(store->refreshAll());
+            PrivacySettingsPage::Models models;
+            models.readiness = store.get();
+            models.notes = notes.get();
+            models.history = state.historyOpen ? &history : nullptr;
+            models.facts = PrivacyFacts::from(state.environment);
+            models.historyPath = historyPath;
+            models.usagePath = folder.filePath(u"usage.json"_s);
+            models.diagnosticsPath = folder.filePath(u"diag.log"_s);
+            auto *page = new PrivacySettingsPage(std::move(models));
+            ASSERT_TRUE(Tests::processEventsUntil([&] { return page->historyCounted(); }));
+            shoot(page, u"settings-privacy-"_s + variant(state.name, paper, locale));
+            EXPECT_EQ(page->claimCard()->rows().size(), 3);
+            EXPECT_EQ(page->claimCard()->ruleCount(), 2);
+            ASSERT_EQ(page->kept().size(), 4);
+            EXPECT_EQ(page->keptCard()->ruleCount(), 3);
+            EXPECT_EQ(page->kept()[1].state, state.historyOpen ? u"2 entries"_s : u"Not open"_s);
+            EXPECT_EQ(page->kept()[2].state, u"1 day"_s);
+            EXPECT_EQ(page->kept()[3].state, u"12 KB"_s);
+            EXPECT_EQ(page->notice() != nullptr, std::string(state.name) != "local");
+            EXPECT_EQ(!page->polishStrip()->isHidden(), state.polishTrouble);
+            delete page;
+        }
+    });
+}
+
+TEST_F(PagesGallery, SettingsSoundPage)
+{
+    struct State {
+        const char *name;
+        QList<AudioDeviceFacts> devices;
+        std::optional<QString> chosen;
+        bool cues;
+        bool pill;
+    };
+    const QList<AudioDeviceFacts> two { { u"alsa_input.pci"_s, u"Built-in Audio"_s, 2, true },
+                                        { u"alsa_input.usb"_s, u"USB Headset"_s, 1, false } };
+    const State states[] = {
+        { "default", two, std::nullopt, true, true },
+        { "unplugged", two, u"usb-Blue_Yeti_Stereo_Microphone_REV8-00.analog-stereo"_s, true,
+          true },
+        { "silent", two, u"alsa_input.usb"_s, false, false },
+        { "no-devices", {}, std::nullopt, true, true },
+    };
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        for (const State &state : states) {
+            NotesSettings settings = notes->settings();
+            settings.microphoneUID = state.chosen;
+            settings.playsDictationCues = state.cues;
+            settings.cueLoudness = CueLoudness::soft;
+            notes->setSettings(settings);
+            store->progress().showsDock = state.pill;
+            SoundSettingsView::Models models;
+            models.notes = notes.get();
+            models.readiness = store.get();
+            const QList<AudioDeviceFacts> devices = state.devices;
+            models.devices = [devices] { return devices; };
+            auto *page = new SoundSettingsView(models);
+            shoot(page, u"settings-sound-"_s + variant(state.name, paper, locale));
+            EXPECT_LE(page->picker()->width(), 260);
+            EXPECT_EQ(!page->silenceNotice()->isHidden(), !state.cues && !state.pill);
+            const auto *dim
+                = static_cast<QGraphicsOpacityEffect *>(page->loudnessControl()->graphicsEffect());
+            EXPECT_DOUBLE_EQ(dim->opacity(), state.cues ? 1.0 : 0.4);
+            EXPECT_TRUE(page->loudness()->segments()[1]->isCurrent());
+            if (std::string(state.name) == "unplugged") {
+                EXPECT_TRUE(page->picker()->currentText().endsWith(u"(not connected)"_s));
+            }
+            if (std::string(state.name) == "no-devices") {
+                EXPECT_EQ(page->picker()->count(), 1);
+            }
+            for (QWidget *row : page->findChildren<RowCard *>().first()->rows())
+                EXPECT_GE(row->height(), 56);
+            delete page;
+        }
+    });
+}
+
+TEST_F(PagesGallery, SettingsVoiceCommandsPage)
+{
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        for (const char *name : { "off", "on", "unsaved" }) {
+            QTemporaryDir data;
+            // Unsaved: the data folder's place is taken by a file, so nothing can be written.
+            const QString where = data.path() + u"/settings"_s;
+            if (std::string(name) == "unsaved") {
+                QFile blocker(where);
+                ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            }
+            CommandPreferences preferences { CommandSettingsStore(where) };
+            if (std::string(name) != "off") {
+                CommandSettings settings = preferences.settings();
+                settings.isEnabled = true;
+                preferences.setSettings(settings);
+            }
+            auto *page = new VoiceCommandsSettingsPage(preferences, {});
+            shoot(page, u"settings-voice-commands-"_s + variant(name, paper, locale));
+            EXPECT_EQ(!page->sections()->isHidden(), std::string(name) != "off");
+            EXPECT_EQ(page->phraseBoxes().size(), 10);
+            EXPECT_EQ(page->stepper()->label()->text(), u"0.08 s"_s);
+            EXPECT_EQ(!page->errorLine()->isHidden(), std::string(name) == "unsaved");
+            delete page;
+        }
+    });
+}
+
+TEST_F(PagesGallery, SettingsPermissionsPage)
+{
+    struct State {
+        const char *name;
+        std::map<Requirement, RequirementStatus> statuses;
+        std::optional<Requirement> focused;
+    };
+    const State states[] = {
+        { "granted", {}, std::nullopt },
+        { "problems",
+          { { Requirement::speechModel, RequirementStatus::unavailable(u"Not installed"_s) },
+            { Requirement::accessibility, RequirementStatus::denied() } },
+          Requirement::accessibility },
+        { "checking",
+          { { Requirement::inputMonitoring, RequirementStatus::unknown() } },
+          std::nullopt },
+    };
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        for (const State &state : states) {
+            for (const Requirement requirement : allRequirements)
+                probe->set(requirement, RequirementStatus::granted());
+            for (const auto &[requirement, status] : state.statuses)
+                probe->set(requirement, status);
+            Tests::runTask(store->refreshAll());
+            store->setFocusedRequirement(state.focused);
+            AppModels models;
+            models.readiness = store.get();
+            models.settingsWords.locations = {
+                { Requirement::microphone, u"Linux · Settings › Sound › Input"_s },
+                { Requirement::speechModel, u"Linux · the pocketsphinx-en-us package"_s },
+                { Requirement::accessibility,
+                  u"Linux · the accessibility bus (the at-spi2-core package)"_s },
+                { Requirement::inputMonitoring, u"Linux · an X11 desktop session"_s },
+            };
+            models.settingsWords.deniedNote
+                = u"You'll need to turn this on yourself in your desktop's settings."_s;
+            auto *page = qobject_cast<PermissionsSettingsPage *>(
+                SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
+            ASSERT_NE(page, nullptr);
+            if (std::string(state.name) == "checking")
+                store->checkNow();
+            shoot(page, u"settings-permissions-"_s + variant(state.name, paper, locale));
+            const bool problems = std::string(state.name) == "problems";
+            EXPECT_EQ(page->shownRequirements().size(), problems ? 4U : 3U);
+            EXPECT_EQ(page->testButton()->isEnabled(), !problems);
+            EXPECT_EQ(page->checkButton()->text(),
+                      std::string(state.name) == "checking" ? u"Checking…"_s
+                                                            : u"Run a check now"_s);
+            EXPECT_LE(page->card()->width(), 600);
+            Tests::processEventsUntil([&] { return !store->isChecking(); });
+            delete page;
+        }
+    });
+}
+
+TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
+{
+    CommandPreferences preferences { CommandSettingsStore(folder.path()) };
+    CommandSettings settings = preferences.settings();
+    settings.isEnabled = true;
+    preferences.setSettings(settings);
+    AppModels models;
+    models.commands = &preferences;
+    models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
+        if (identifier == u"com.tinyspeck.slackmacgap"_s)
+            return u"Slack"_s;
+        return std::nullopt;
+    };
+    models.applications.list = [] { return QList<InstalledApplications::Entry> {}; };
+    eachLook([&](bool paper, InterfaceLocale locale) {
+        auto *page = qobject_cast<VoiceCommandsSettingsPage *>(
+            SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
+        ASSERT_NE(page, nullptr);
+        shoot(page, u"settings-voice-commands-lists-"_s + variant("on", paper, locale));
+        EXPECT_NE(page->blockedList(), nullptr);
+        EXPECT_NE(page->chatList(), nullptr);
+        delete page;
+    });
+}

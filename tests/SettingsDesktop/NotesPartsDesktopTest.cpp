@@ -1,0 +1,196 @@
+#include "InstalledApps.h"
+#include "Kit/Buttons.h"
+#include "Notes/NotesPreferences.h"
+#include "Settings/Pages/ExcludedAppList.h"
+#include "Settings/Pages/NotesSettingsPage.h"
+#include "linux/Workspace/DesktopApplicationCatalog.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(u"xdotool"_s, arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+void clickAt(QWidget *widget, QPoint local)
+{
+    QWidget *window = widget->window();
+    const QPoint at = widget->mapTo(window, local);
+    run({ u"mousemove"_s, u"--window"_s, QString::number(window->winId()), QString::number(at.x()),
+          QString::number(at.y()), u"click"_s, u"1"_s });
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// Acts on the first modal window once it is up, from inside its own event loop; what it does
+// with xdotool reaches the window when the loop runs again.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->isActiveWindow())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+class NotesPartsOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty());
+        ASSERT_TRUE(temp.isValid());
+    }
+    void showWindow(QWidget *content)
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->addWidget(content);
+        window->resize(640, 420);
+        window->show();
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return window->isVisible(); }));
+        run({ u"windowfocus"_s, u"--sync"_s, QString::number(window->winId()) });
+        Tests::processEventsUntil([&] { return window->isActiveWindow(); },
+                                  std::chrono::seconds(3));
+    }
+    QTemporaryDir temp;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+// The real chooser lists the installed desktop applications by name; the user picks two with
+// the pointer (Ctrl adds the second) and confirms with the owner's prompt: both identifiers
+// are stored, each as its window reports it.
+TEST_F(NotesPartsOnTheDesktop, TheChooserAddsTheApplicationsTheUserPicks)
+{
+    const QString apps = temp.path() + u"/share/applications/"_s;
+    writeFile(apps + u"firefox.desktop"_s,
+              "[Desktop Entry]\nType=Application\nName=Firefox Web Browser\nExec=firefox %u\n");
+    writeFile(apps + u"org.xfce.mousepad.desktop"_s,
+              "[Desktop Entry]\nType=Application\nName=Mousepad\nExec=mousepad %U\n");
+    writeFile(apps + u"org.gnome.Calculator.desktop"_s,
+              "[Desktop Entry]\nType=Application\nName=Calculator\nExec=gnome-calculator\n");
+    auto catalog = std::make_shared<DesktopApplicationCatalog>(QStringList { apps }, u"en"_s);
+    QSet<QString> stored;
+    int writes = 0;
+    auto *list = new ExcludedAppList({ [&] { return stored; },
+                                       [&](const QSet<QString> &set) {
+                                           stored = set;
+                                           ++writes;
+                                       } },
+                                     installedApplications(catalog), u"Exclude"_s);
+    showWindow(list);
+
+    QStringList offered;
+    whenModal([&offered](QWidget *dialog) {
+        auto *apps = dialog->findChild<QListWidget *>();
+        for (int i = 0; i < apps->count(); ++i)
+            offered.append(apps->item(i)->text());
+        const auto centre
+            = [apps](int row) { return apps->visualItemRect(apps->item(row)).center(); };
+        clickAt(apps->viewport(), centre(0)); // Calculator
+        run({ u"keydown"_s, u"ctrl"_s });
+        clickAt(apps->viewport(), centre(2)); // Mousepad
+        run({ u"keyup"_s, u"ctrl"_s });
+        for (auto *button : dialog->findChildren<TextButton *>()) {
+            if (button->text() == u"Exclude"_s)
+                clickAt(button, button->rect().center());
+        }
+    });
+    clickAt(list->addButton(), list->addButton()->rect().center());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return writes == 2; }));
+    EXPECT_EQ(offered, (QStringList { u"Calculator"_s, u"Firefox Web Browser"_s, u"Mousepad"_s }));
+    EXPECT_EQ(stored, (QSet<QString> { u"org.gnome.Calculator"_s, u"org.xfce.mousepad"_s }));
+    EXPECT_EQ(list->shownIdentifiers(),
+              (QStringList { u"org.gnome.Calculator"_s, u"org.xfce.mousepad"_s }));
+    // Rows stay 8 apart however tall the window is.
+    Tests::processPendingEvents();
+    QWidget *first = list->removeButton(u"org.gnome.Calculator"_s)->parentWidget();
+    QWidget *second = list->removeButton(u"org.xfce.mousepad"_s)->parentWidget();
+    EXPECT_EQ(second->y() - first->geometry().bottom() - 1, 8);
+    Tests::processPendingEvents();
+    window->grab().save(QCoreApplication::applicationDirPath()
+                        + u"/gallery/desktop-excluded-apps-added.png"_s);
+}
+
+// The folder question in a real message box: Return takes its default, the move; a folder
+// inside the current one gets the refusal, which Return closes with nothing changed.
+TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
+{
+    const QString current = temp.path() + u"/Documents/Quillora Notes"_s;
+    QDir().mkpath(current + u"/Ideas"_s);
+    writeFile(current + u"/one.md"_s, "# One\n");
+    const QString chosen = temp.path() + u"/Elsewhere"_s;
+    QDir().mkpath(chosen);
+    NotesPreferences preferences(NotesSettingsStore(temp.path() + u"/settings"_s), temp.path());
+    ASSERT_TRUE(preferences.setRoot(current));
+    QString picked;
+    QList<bool> adoptions;
+    NotesSettingsPage::Actions actions;
+    actions.pickFolder
+        = [&picked](const QString &, QWidget *) -> std::optional<QString> { return picked; };
+    actions.adoptFolder
+        = [&adoptions](const QString &, const QString &, bool moving) { adoptions.append(moving); };
+    auto *page = new NotesSettingsPage(preferences, std::move(actions));
+    showWindow(page);
+
+    QString message;
+    const auto pressReturn = [&message](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            message = box->text();
+        run({ u"key"_s, u"--window"_s, QString::number(modal->winId()), u"Return"_s });
+    };
+    picked = current + u"/Ideas"_s;
+    whenModal(pressReturn);
+    clickAt(page->changeButton(), page->changeButton()->rect().center());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !message.isEmpty(); }));
+    ASSERT_TRUE(Tests::processEventsUntil([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(message, u"That folder is inside the current one."_s);
+    EXPECT_EQ(preferences.root(), current);
+
+    message.clear();
+    picked = chosen;
+    whenModal(pressReturn);
+    clickAt(page->changeButton(), page->changeButton()->rect().center());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !adoptions.isEmpty(); }));
+    EXPECT_EQ(message, u"Use Elsewhere for your notes?"_s);
+    EXPECT_EQ(adoptions, QList<bool> { true }) << "Return picks the move";
+    EXPECT_EQ(preferences.root(), chosen);
+}

@@ -1,0 +1,343 @@
+#include "DesktopSession.h"
+#include "TargetApplication.h"
+
+#include "FileManagerReveal.h"
+#include "Kit/Appearance.h"
+#include "Kit/IconButtons.h"
+#include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/Pages/ConnectorsSettingsView.h"
+#include "Settings/Pages/PageBlocks.h"
+#include "Settings/Pages/PrivacySettingsPage.h"
+#include "Settings/Pages/SoundSettingsView.h"
+#include "Settings/Pages/VoiceCommandsSettingsPage.h"
+#include "Kit/Buttons.h"
+#include "Commands/CommandPreferences.h"
+#include "Usage/UsageLedger.h"
+#include "Settings/SettingsRoomView.h"
+#include "Shell/AppModels.h"
+#include "linux/AudioInput/PulseAudioInput.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtDBus/QDBusConnection>
+#include <QtGui/QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(u"xdotool"_s, arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+QString shots()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The file manager's side of the reveal: what it was asked to show.
+class FakeFileManager final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
+};
+
+// The settings room in a window on the test's display, with the models the pages need.
+class PagesOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty());
+        ASSERT_TRUE(folder.isValid());
+        Look::setAnimationsEnabled(false);
+        auto probe = std::make_shared<FakeReadinessProbe>();
+        for (const Requirement requirement : allRequirements)
+            probe->set(requirement, RequirementStatus::granted());
+        readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
+                                                     true, Clock::system());
+        runTask(readiness->refreshAll());
+        notes
+            = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
+        models.readiness = readiness.get();
+        models.notesPreferences = notes.get();
+        models.dataFolder = folder.path();
+    }
+
+    void show()
+    {
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(u"Quillora settings"_s);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        room = SettingsPages::makeRoom(models, window.get());
+        layout->addWidget(room);
+        window->resize(984, 760);
+        window->show();
+        ASSERT_TRUE(processEventsUntil([&] { return window->isVisible(); }));
+        room->activate();
+        wid = QString::number(window->winId());
+        xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
+        processEventsUntil([&] { return window->isActiveWindow(); }, std::chrono::seconds(3));
+    }
+
+    // Clicks `widget` at `at` (its centre when none), as a user would.
+    void click(QWidget *widget, std::optional<QPoint> at = std::nullopt)
+    {
+        // Scrolled into view first, as a user would.
+        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(widget);
+                processPendingEvents();
+            }
+        }
+        const QPoint centre = widget->mapTo(window.get(), at.value_or(widget->rect().center()));
+        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
+                              QString::number(centre.y()), u"click"_s, u"1"_s }));
+        processPendingEvents();
+    }
+
+    void shoot(const QString &name)
+    {
+        processPendingEvents();
+        window->grab().save(shots() + u"/desktop-"_s + name + u".png"_s);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ReadinessStore> readiness;
+    std::unique_ptr<NotesPreferences> notes;
+    AppModels models;
+    std::unique_ptr<QWidget> window;
+    SettingsRoomView *room = nullptr;
+    QString wid;
+};
+
+} // namespace
+
+TEST_F(PagesOnTheDesktop, TheCopiedAddressIsWhatAnotherApplicationPastes)
+{
+    show();
+    // Another application on the same display reads the clipboard.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    const QString program = QCoreApplication::applicationDirPath() + u"/quillora-test-target"_s;
+    ASSERT_TRUE(QFile::exists(program)) << "the target application was not built";
+    DesktopSession session;
+    QProcessEnvironment environment;
+    environment.insert(u"DISPLAY"_s, QString::fromLatin1(DisplayString(x11->display())));
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QProcess *process = session.spawn(program, {}, environment);
+    ASSERT_NE(process, nullptr);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    TargetApplication target(process);
+
+    room->route().open(SettingsPage::connectors);
+    auto *page = qobject_cast<ConnectorsSettingsView *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    click(page->copyButton());
+    ASSERT_TRUE(processEventsUntil([&] { return page->isShowingCopied(); }));
+    shoot(u"connectors-copied"_s);
+    const QString pasted = target.ask(u"clipboard"_s);
+    EXPECT_EQ(QJsonDocument::fromJson("[" + pasted.toUtf8() + "]").array().first().toString(),
+              u"http://127.0.0.1:7331/mcp"_s)
+        << pasted.toStdString();
+    EXPECT_EQ(page->copyButton()->toolTip(), u"Copied"_s);
+    // 1.6 s after the click the button asks to copy again.
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !page->isShowingCopied(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(page->copyButton()->toolTip(), u"Copy the address"_s);
+}
+
+TEST_F(PagesOnTheDesktop, TheMicrophoneListFollowsTheSoundServersDefault)
+{
+    DesktopSession session;
+    const QString problem = session.startSoundServer();
+    ASSERT_EQ(problem, QString()) << problem.toStdString();
+    const auto pactl = [&](const QStringList &arguments) {
+        QByteArray output;
+        EXPECT_EQ(session.run(u"pactl"_s, arguments, 5000, &output), 0)
+            << arguments.join(u' ').toStdString();
+        return output.trimmed();
+    };
+    // Two inputs by name: the session's own and a second one.
+    pactl({ u"load-module"_s, u"module-null-sink"_s, u"sink_name=second_sink"_s });
+    const QByteArray second
+        = pactl({ u"load-module"_s, u"module-remap-source"_s, u"master=second_sink.monitor"_s,
+                  u"source_name=second_mic"_s,
+                  u"source_properties=device.description=Second_microphone"_s });
+    PulseAudioInput input;
+    models.inputDevices = [&input] { return input.devices(); };
+    show();
+    room->route().open(SettingsPage::sound);
+    auto *page = qobject_cast<SoundSettingsView *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    const QString first = page->picker()->itemText(0);
+    EXPECT_TRUE(first.startsWith(u"Whatever the system picks ("_s)) << first.toStdString();
+    EXPECT_FALSE(first.contains(u"Second_microphone"_s));
+    QStringList names;
+    for (int i = 0; i < page->picker()->count(); ++i)
+        names << page->picker()->itemText(i);
+    EXPECT_TRUE(names.contains(u"Second_microphone"_s)) << names.join(u" | "_s).toStdString();
+
+    // The server's default moves while the page shows: the next look names the new one.
+    pactl({ u"set-default-source"_s, u"second_mic"_s });
+    page->refresh();
+    EXPECT_EQ(page->picker()->itemText(0), u"Whatever the system picks (Second_microphone)"_s);
+    shoot(u"sound-default-moved"_s);
+
+    // Chosen, then unplugged: shown as not connected and still chosen.
+    const int index = page->picker()->findData(u"second_mic"_s);
+    ASSERT_GT(index, 0);
+    Q_EMIT page->picker()->activated(index);
+    EXPECT_EQ(notes->settings().microphoneUID, u"second_mic"_s);
+    pactl({ u"unload-module"_s, QString::fromUtf8(second) });
+    page->refresh();
+    EXPECT_EQ(page->picker()->currentText(), u"second_mic (not connected)"_s);
+    EXPECT_EQ(notes->settings().microphoneUID, u"second_mic"_s);
+    shoot(u"sound-unplugged"_s);
+}
+
+TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
+{
+    DesktopSession session;
+    ASSERT_EQ(session.startSessionBus(), QString());
+    const QString address = session.environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    QDBusConnection service = QDBusConnection::connectToBus(address, u"file-manager"_s);
+    QDBusConnection client = QDBusConnection::connectToBus(address, u"client"_s);
+    ASSERT_TRUE(service.isConnected());
+    FakeFileManager manager;
+    ASSERT_TRUE(service.registerObject(u"/org/freedesktop/FileManager1"_s, &manager,
+                                       QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(service.registerService(u"org.freedesktop.FileManager1"_s));
+    {
+        QFile log(folder.filePath(u"diag.log"_s));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("line\n");
+    }
+    models.revealInFileManager
+        = [client](const QString &path) { revealInFileManager(path, client); };
+    show();
+    room->route().open(SettingsPage::privacy);
+    auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return page->historyCounted(); }));
+    shoot(u"privacy"_s);
+    QWidget *log = page->keptCard()->findChild<QWidget *>(u"kept-diagnostics"_s);
+    ASSERT_NE(log, nullptr);
+    click(log->findChild<QAbstractButton *>(u"show"_s));
+    ASSERT_TRUE(processEventsUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown.last(), QUrl::fromLocalFile(folder.filePath(u"diag.log"_s)).toString());
+    // A missing usage file: its folder.
+    QWidget *usage = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
+    click(usage->findChild<QAbstractButton *>(u"show"_s));
+    ASSERT_TRUE(processEventsUntil([&] { return manager.shown.size() == 2; }));
+    EXPECT_EQ(manager.shown.last(), QUrl::fromLocalFile(folder.path()).toString());
+    service.unregisterService(u"org.freedesktop.FileManager1"_s);
+}
+
+TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
+{
+    UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
+        .record(12, 3.0, QDateTime::currentDateTime());
+    show();
+    room->route().open(SettingsPage::privacy);
+    auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    const auto eraseButton = [&] {
+        QWidget *row = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
+        QAbstractButton *button = row ? row->findChild<QAbstractButton *>(u"erase"_s) : nullptr;
+        return button && !button->isHidden() ? button : nullptr;
+    };
+    ASSERT_NE(eraseButton(), nullptr);
+    // The question is modal: the keys are pressed from the event loop it runs.
+    // The question is modal: a timer of the loop it runs answers it with a key once it is the
+    // active window.
+    QTimer answer;
+    answer.setInterval(50);
+    QString key;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answer.stop();
+        box->grab().save(shots() + u"/desktop-privacy-erase-question.png"_s);
+        xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(box->winId()) });
+        xdotool({ u"key"_s, u"--window"_s, QString::number(box->winId()), key });
+    });
+    const auto answerWith = [&](const QString &which) {
+        key = which;
+        answer.start();
+    };
+    answerWith(u"Escape"_s);
+    click(eraseButton());
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; },
+                                   std::chrono::seconds(5)));
+    EXPECT_TRUE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Escape changes nothing";
+    EXPECT_EQ(page->kept()[2].state, u"1 day"_s);
+
+    answerWith(u"Return"_s);
+    click(eraseButton());
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; },
+                                   std::chrono::seconds(5)));
+    EXPECT_FALSE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Return erases";
+    EXPECT_EQ(page->kept()[2].state, u"Nothing counted yet"_s);
+    EXPECT_EQ(eraseButton(), nullptr);
+    shoot(u"privacy-erased"_s);
+}
+
+TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
+{
+    CommandPreferences preferences { CommandSettingsStore(folder.path()) };
+    models.commands = &preferences;
+    show();
+    room->route().open(SettingsPage::voiceCommands);
+    auto *page = qobject_cast<VoiceCommandsSettingsPage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    // On the switch itself, at the row's leading end.
+    click(page->enabledSwitch(), QPoint(12, page->enabledSwitch()->height() / 2));
+    ASSERT_TRUE(processEventsUntil([&] { return preferences.settings().isEnabled; }));
+    processPendingEvents();
+    click(page->stepper()->upButton());
+    ASSERT_TRUE(processEventsUntil([&] { return preferences.settings().settleDelay == 0.1; }));
+    EXPECT_EQ(page->stepper()->label()->text(), u"0.10 s"_s);
+    EXPECT_EQ(CommandSettingsStore(folder.path()).load().settleDelay, 0.1);
+    click(page->restoreButton());
+    shoot(u"voice-commands"_s);
+}
+
+#include "SettingsPagesDesktopTest.moc"
