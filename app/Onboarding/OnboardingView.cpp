@@ -136,7 +136,11 @@ OnboardingView::OnboardingView(OnboardingEnvironment environment, QWidget *paren
     showStep(false);
 }
 
-OnboardingView::~OnboardingView() = default;
+OnboardingView::~OnboardingView()
+{
+    for (const QPointer<QWidget> &screen : std::as_const(m_retiring))
+        delete screen.data();
+}
 
 QList<RailItem> OnboardingView::railItems(OnboardingStep step)
 {
@@ -181,6 +185,8 @@ void OnboardingView::showStep(bool animated)
         m_layout->hide();
         m_layout->setParent(nullptr);
         m_layout->deleteLater();
+        m_retiring.removeAll(nullptr);
+        m_retiring.append(m_layout);
     }
     m_screen = makeScreen(m_env, step, nullptr);
     m_layout = new ScreenLayout(copy.header, copy.body, m_screen, m_host);

@@ -3,6 +3,7 @@
 #include "Onboarding/OnboardingEnvironment.h"
 #include "Onboarding/OnboardingFlow.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QVariantAnimation;
@@ -57,6 +58,9 @@ private:
     QWidget *m_column;
     QWidget *m_host;
     QWidget *m_layout = nullptr;
+    // Screens left behind by a step change, until the click that changed it has returned; they
+    // read this view's environment, so they never outlive it.
+    QList<QPointer<QWidget>> m_retiring;
     OnboardingScreen *m_screen = nullptr;
     TextButton *m_skip;
     TextButton *m_back;
