@@ -43,6 +43,7 @@ NotebookModel *notebook(const AppModels &app, WindowModels &window)
         environment.indexPath = app.dataFolder + QStringLiteral("/notes.sqlite");
     environment.clock = Clock::system();
     environment.defaults = &window.preferences();
+    environment.home = app.notesPreferences->home();
     return &window.setNotebook(std::make_unique<NotebookModel>(std::move(environment)));
 }
 

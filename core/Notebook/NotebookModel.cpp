@@ -8,6 +8,7 @@
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
 #include "Notes/NotesFolder.h"
+#include "Notes/NotesPreferences.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -33,6 +34,8 @@ NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     , m_folderSync(std::make_unique<NotesFolderSync>(*m_store, m_env.watchFolder))
     , m_quickOpen(std::make_unique<QuickOpenModel>(*m_search, m_notes, m_clock))
 {
+    if (m_env.home)
+        NotesFolderAccess::ensureDefaultFolderExists(*m_env.home);
     connect(m_folderSync.get(), &NotesFolderSync::notesChangedElsewhere, this,
             &NotebookModel::notesChangedElsewhere);
     connect(m_quickOpen.get(), &QuickOpenModel::openRequested, this,

@@ -72,6 +72,9 @@ struct NotebookEnvironment final {
     // does not own it. None keeps them for this run only.
     PreferenceStore *defaults = nullptr;
     bool watchFolder = true;
+    // The user's home folder: its default notes folder ("Documents/Quillora Notes") is made when
+    // missing, so a first run finds a notebook rather than a missing folder. None makes nothing.
+    std::optional<QString> home;
     // Receives a dictation that could not be written into a note, so it is never dropped (the
     // app hands it to the history). Called on the main thread.
     std::function<void(const QString &text)> rescueDictation;

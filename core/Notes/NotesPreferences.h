@@ -34,6 +34,8 @@ public:
     void setSettings(const NotesSettings &settings);
     const std::optional<QString> &lastWriteError() const { return m_lastWriteError; }
 
+    // The user's home folder, which holds the default notes folder.
+    const QString &home() const { return m_home; }
     // The chosen folder while one is recorded, else the default folder. Not cached.
     QString root() const;
     NotesFolderState folderState() const;

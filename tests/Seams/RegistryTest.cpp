@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLineEdit>
 
@@ -283,4 +284,29 @@ TEST(Registry, SaveAsNoteFromHistoryLandsInTheNotesRoomsNotebook)
     ASSERT_TRUE(Tests::processEventsUntil([&] { return notebook->isIdle(); }));
     ASSERT_TRUE(notebook->selection().has_value());
     EXPECT_EQ(notebook->selection(), notebook->notes().first().id);
+}
+
+// A first run has recorded no folder and has no "Documents/Quillora Notes" yet: the notebook makes
+// it, so the user meets an empty notebook rather than a folder said to have gone missing.
+TEST(Registry, AFirstRunFindsItsDefaultNotesFolderMade)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    NotesPreferences preferences(NotesSettingsStore(home.filePath(u"settings"_s)), home.path());
+    const QString notes = home.filePath(u"Documents/Quillora Notes"_s);
+    ASSERT_EQ(preferences.root(), notes);
+    ASSERT_FALSE(QFileInfo::exists(notes));
+    MemoryPreferenceStore store;
+    WindowModels window(store);
+    AppModels app;
+    app.notesPreferences = &preferences;
+    QWidget parent;
+    auto *room
+        = qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, app, window, &parent));
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(QFileInfo(notes).isDir());
+    room->activate();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->model().isIdle(); }));
+    EXPECT_EQ(preferences.folderState(), NotesFolderState::ready);
+    EXPECT_TRUE(room->folderTrouble()->isHidden());
 }
