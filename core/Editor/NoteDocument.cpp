@@ -432,6 +432,11 @@ NoteDocument NoteDocument::excerpt(DocumentPosition lower, DocumentPosition uppe
         const qsizetype count = block.characterCount();
         const qsizetype start = i == *a ? from : 0;
         const qsizetype end = i == *b ? std::min<qsizetype>(upper.offset, count) : count;
+        // A range that starts at the end of a block or ends at the start of one takes only the
+        // paragraph break there, which Markdown cannot carry: an empty list item or heading
+        // would stand in for it.
+        if (*a != *b && ((i == *a && start == count && count > 0) || (i == *b && end == 0)))
+            continue;
         const bool whole = start == 0 && end == count;
         // A recorded spelling would bring the separators and container markers of the block's
         // old place along; only a whole verbatim block needs its recorded text.
