@@ -469,9 +469,9 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
         && draggedSelection()->text == m_drag->text;
     if (ownSelection) {
         // The page's own text goes in as the document holds it, formatting and blocks
-        // included; taken straight from the document, not read back from Markdown, it also
+        // included. The selection is still the dragged one, so its excerpt is taken here,
+        // before the move; straight from the document, not read back from Markdown, it also
         // keeps its spaces at either end.
-        // The selection is still the dragged one: its excerpt is taken before the move.
         const std::optional<NoteDocument> excerpt = m_editor->selectedExcerpt();
         const QString text = m_drag->text;
         const auto insert = [this, excerpt, text] {
