@@ -5,6 +5,7 @@
 
 #include "Base/Text.h"
 #include "Editor/DocumentRenderer.h"
+#include "Editor/MarkdownWriter.h"
 #include "Editor/NoteLink.h"
 
 #include <QtCore/QMimeData>
@@ -90,7 +91,18 @@ PageMetrics NoteBodyTextView::metrics() const
 {
     // The page's own size, not the viewport's: a scroll bar coming or going never moves the
     // column.
-    return PageMetrics::metrics(width(), height(), m_look.step, false, 0);
+    PageMetrics metrics = PageMetrics::metrics(width(), height(), m_look.step, false, 0);
+    if (m_topInset)
+        metrics.topInset = *m_topInset;
+    return metrics;
+}
+
+void NoteBodyTextView::setTopInset(double inset)
+{
+    if (m_topInset == inset)
+        return;
+    m_topInset = inset;
+    applyMetrics();
 }
 
 void NoteBodyTextView::applyMetrics()
@@ -391,6 +403,28 @@ void NoteBodyTextView::insertFromMimeData(const QMimeData *source)
     insertMime(source);
 }
 
+QMimeData *NoteBodyTextView::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return QTextEdit::createMimeDataFromSelection();
+    auto *data = new QMimeData;
+    if (m_editor) {
+        if (const auto excerpt = m_editor->selectedExcerpt()) {
+            const QString markdown = MarkdownWriter::write(*excerpt);
+            data->setData(QStringLiteral("text/markdown"), markdown.toUtf8());
+            data->setText(markdown);
+            return data;
+        }
+    }
+    // The characters as the document holds them, a line break inside a block as LF.
+    QString text
+        = string().mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    text.replace(QChar(lineSeparator), u'\n');
+    data->setText(text);
+    return data;
+}
+
 bool NoteBodyTextView::insertMime(const QMimeData *source)
 {
     if (isCaptureStreaming || !source || !m_editor || !source->hasText())
@@ -434,10 +468,16 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
         && draggedSelection()->from == m_drag->from && draggedSelection()->to == m_drag->to
         && draggedSelection()->text == m_drag->text;
     if (ownSelection) {
-        // The page's own text goes in as it stands on the page: read as Markdown, the stock
-        // drag's HTML would lose its spaces at either end.
+        // The page's own text goes in as the document holds it, formatting and blocks
+        // included. The selection is still the dragged one, so its excerpt is taken here,
+        // before the move; straight from the document, not read back from Markdown, it also
+        // keeps its spaces at either end.
+        const std::optional<NoteDocument> excerpt = m_editor->selectedExcerpt();
         const QString text = m_drag->text;
-        const auto insert = [this, text] { return m_editor->insertPlain(text, EditOrigin::drop); };
+        const auto insert = [this, excerpt, text] {
+            return excerpt ? m_editor->insertDocument(*excerpt, EditOrigin::drop)
+                           : m_editor->insertPlain(text, EditOrigin::drop);
+        };
         if (copy) {
             QTextCursor cursor(document());
             cursor.setPosition(at);

@@ -78,6 +78,9 @@ public:
     SelectionBar *selectionBar() const { return m_selectionBar; }
     // The page's margins for the view's size: the text column centred at the step's measure.
     PageMetrics metrics() const;
+    // The space above the first line: the host's, which counts the window's title bar area
+    // (the page's own 64 points without one).
+    void setTopInset(double inset);
 
     bool isCaptureStreaming = false;
     // The raw tail of a live dictation, drawn dimmer without changing the document.
@@ -98,6 +101,10 @@ public:
     // A programmatic change goes through the delegate like typing does.
     bool replaceText(int from, int to, const QString &text, EditOrigin origin);
 
+    // What copy, cut and a drag of the selection carry: the selection as Markdown (as
+    // "text/markdown" and as the plain text, so another editor receives the Markdown source), or
+    // the characters alone for a selection inside one code or verbatim block.
+    QMimeData *selectionMimeData() const { return createMimeDataFromSelection(); }
     // Paste and drop enter here (tests call it for a paste without a clipboard).
     void insertFromMimeDataForTest(const QMimeData *source) { insertFromMimeData(source); }
     // A drop as the page receives it; `fromThisPage` stands for a drag of the current selection
@@ -132,6 +139,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -167,6 +175,7 @@ private:
     int m_applying = 0;
     int m_strayChanges = 0;
     bool m_pointerSelecting = false;
+    std::optional<double> m_topInset;
     std::optional<Drag> m_drag;
     SelectionBar *m_selectionBar = nullptr;
 };

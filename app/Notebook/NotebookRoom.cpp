@@ -334,10 +334,13 @@ void NotebookRoom::layoutPage()
     const int pageHeight = size.height() - (notice ? NoticeBarView::barHeight : 0);
     m_notice->setGeometry(0, pageHeight, size.width(), NoticeBarView::barHeight);
     const QRect area(0, 0, size.width(), pageHeight);
-    if (m_view)
-        m_view->setGeometry(area);
-    m_firstOpen->setGeometry(area);
     const PageMetrics metrics = pageMetrics();
+    if (m_view) {
+        // The first line sits where the first-open view and the status line expect it.
+        m_view->setTopInset(metrics.topInset);
+        m_view->setGeometry(area);
+    }
+    m_firstOpen->setGeometry(area);
     m_firstOpen->setMetrics(metrics);
     m_status->place(metrics, area.size());
     m_status->raise();

@@ -641,10 +641,35 @@ bool PageEditor::insertMarkdown(const QString &text)
 {
     if (!m_view)
         return false;
+    return insertDocument(MarkdownReader::read(normalisedLineEnds(text)), EditOrigin::paste);
+}
+
+std::optional<NoteDocument> PageEditor::selectedExcerpt() const
+{
     const auto range = selectedRange();
-    if (!range || !admits(*range, EditOrigin::paste, true))
+    if (!m_view || !range || range->isCollapsed())
+        return std::nullopt;
+    const NoteDocument &document = m_view->noteDocument();
+    if (range->isSingleBlock()) {
+        const Block *block = document.block(range->lowerBound.block);
+        // Code is copied as the characters it is, never as Markdown with escapes.
+        if (!block || block->kind().is(BlockKind::Case::codeBlock)
+            || block->kind().is(BlockKind::Case::verbatim))
+            return std::nullopt;
+    }
+    NoteDocument excerpt = document.excerpt(range->lowerBound, range->upperBound);
+    if (excerpt.blocks.isEmpty())
+        return std::nullopt;
+    return excerpt;
+}
+
+bool PageEditor::insertDocument(const NoteDocument &pasted, EditOrigin origin)
+{
+    if (!m_view)
         return false;
-    const NoteDocument pasted = MarkdownReader::read(normalisedLineEnds(text));
+    const auto range = selectedRange();
+    if (!range || !admits(*range, origin, true))
+        return false;
     QList<Block> blocks;
     for (const Block &block : pasted.blocks) {
         if (!block.kind().is(BlockKind::Case::verbatim)
@@ -653,11 +678,11 @@ bool PageEditor::insertMarkdown(const QString &text)
     }
     if (blocks.isEmpty())
         return false;
-    if (blocks.size() == 1 && blocks.first().role().role == BlockRole::Case::body)
-        return insertPlain(blocks.first().text(), EditOrigin::paste);
-    // Split the page at the selection and put the pasted blocks between the halves.
     const NoteDocument &document = m_view->noteDocument();
     const DocumentRange sorted = ordered(document, *range);
+    if (blocks.size() == 1 && blocks.first().role().role == BlockRole::Case::body)
+        return insertRuns(document, sorted, blocks.first(), origin);
+    // Split the page at the selection and put the pasted blocks between the halves.
     auto split = replacingDocument(document, sorted, QStringLiteral("\n"));
     if (!split)
         return false;
@@ -684,6 +709,36 @@ bool PageEditor::insertMarkdown(const QString &text)
     return commit(next,
                   DocumentRange::collapsedAt(DocumentPosition(last.id(), last.characterCount())),
                   false);
+}
+
+bool PageEditor::insertRuns(const NoteDocument &document, const DocumentRange &sorted,
+                            const Block &pasted, EditOrigin origin)
+{
+    const Block *target = document.block(sorted.lowerBound.block);
+    // Code and the blocks the page never edits take the characters alone.
+    if (!target
+        || !(target->kind().is(BlockKind::Case::paragraph)
+             || target->kind().is(BlockKind::Case::heading)))
+        return insertPlain(pasted.text(), origin);
+    std::optional<NoteDocument> next = document;
+    if (!sorted.isCollapsed())
+        next = replacingDocument(document, sorted, QString());
+    if (!next)
+        return false;
+    const auto index = next->index(sorted.lowerBound.block);
+    if (!index)
+        return false;
+    const Block &block = next->blocks.at(*index);
+    const qsizetype at = std::min<qsizetype>(sorted.lowerBound.offset, block.characterCount());
+    InlineRuns runs = block.runs(0, at);
+    runs += pasted.content();
+    runs += block.runs(at, block.characterCount());
+    next->replace(*index, block.settingContent(runs));
+    m_coalescing = false;
+    return commit(
+        *next,
+        DocumentRange::collapsedAt(DocumentPosition(block.id(), at + pasted.characterCount())),
+        false);
 }
 
 bool PageEditor::moveText(int from, int to, int at, const std::function<bool()> &insert)

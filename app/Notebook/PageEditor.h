@@ -61,6 +61,13 @@ public:
     bool insertPlain(const QString &text, EditOrigin origin);
     // A Markdown document merged in as blocks at the selection.
     bool insertMarkdown(const QString &text);
+    // The same for a document already read (a drag of the page's own text): one body paragraph
+    // goes in as its runs, inside the paragraph at the selection; more blocks split it there.
+    bool insertDocument(const NoteDocument &pasted, EditOrigin origin);
+    // The selection as the clipboard and a drag carry it: its excerpt of the document. None for
+    // an empty selection and for one inside a single code or verbatim block, whose characters
+    // are copied as they stand.
+    std::optional<NoteDocument> selectedExcerpt() const;
     // Moves the page's [from, to) to `at` (a drag within the page) as one undo step: the source
     // goes, then `insert` puts the dragged text at the caret. A drop inside the source changes
     // nothing; when either half is refused the page stays as it was.
@@ -164,6 +171,9 @@ private:
         const DocumentPosition &at,
         const std::function<std::optional<ListReturn::Outcome>(const Block &, std::int64_t)> &rule);
     bool admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const;
+    // Puts one pasted body paragraph's runs in place of the (ordered) selection.
+    bool insertRuns(const NoteDocument &document, const DocumentRange &sorted, const Block &pasted,
+                    EditOrigin origin);
     std::optional<Replacement> replacing(const NoteDocument &document, const DocumentRange &range,
                                          const QString &text) const;
     std::optional<NoteDocument> replacingDocument(const NoteDocument &document,

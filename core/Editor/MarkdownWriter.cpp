@@ -746,7 +746,13 @@ QString write(const NoteDocument &document)
                 const Block &previous = document.blocks[i - 1];
                 const bool afterFrontMatter
                     = previous.kind() == BlockKind::verbatim(VerbatimKind::frontMatter);
-                if (!(onFreshLine && afterFrontMatter))
+                // A list item put after an item of a list at its depth joins that list as
+                // it is: a blank line would make a tight list loose.
+                const bool joinsList = !block.listPath().isEmpty() && !previous.listPath().isEmpty()
+                    && previous.quoteDepth() == block.quoteDepth();
+                if (joinsList)
+                    prefix = (onFreshLine ? QString() : le) + prefix;
+                else if (!(onFreshLine && afterFrontMatter))
                     prefix = (onFreshLine ? le : le + le) + prefix;
             }
             {

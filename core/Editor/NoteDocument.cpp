@@ -406,4 +406,47 @@ bool NoteDocument::hasEdits() const
     return std::any_of(blocks.begin(), blocks.end(), [](const Block &b) { return b.isEdited(); });
 }
 
+NoteDocument NoteDocument::excerpt(DocumentPosition lower, DocumentPosition upper) const
+{
+    NoteDocument result;
+    result.lineEnding = lineEnding;
+    auto a = index(lower.block);
+    auto b = index(upper.block);
+    if (!a || !b)
+        return result;
+    if (*b < *a || (*a == *b && upper.offset < lower.offset)) {
+        std::swap(a, b);
+        std::swap(lower, upper);
+    }
+    const Block &first = blocks.at(*a);
+    const qsizetype from = std::min<qsizetype>(lower.offset, first.characterCount());
+    if (*a == *b) {
+        const qsizetype to = std::min<qsizetype>(upper.offset, first.characterCount());
+        if (from > 0 || to < first.characterCount()) {
+            result.blocks.append(Block(BlockKind::paragraph(), first.runs(from, to)));
+            return result;
+        }
+    }
+    for (qsizetype i = *a; i <= *b; ++i) {
+        const Block &block = blocks.at(i);
+        const qsizetype count = block.characterCount();
+        const qsizetype start = i == *a ? from : 0;
+        const qsizetype end = i == *b ? std::min<qsizetype>(upper.offset, count) : count;
+        // A range that starts at the end of a block or ends at the start of one takes only the
+        // paragraph break there, which Markdown cannot carry: an empty list item or heading
+        // would stand in for it.
+        if (*a != *b && ((i == *a && start == count && count > 0) || (i == *b && end == 0)))
+            continue;
+        const bool whole = start == 0 && end == count;
+        // A recorded spelling would bring the separators and container markers of the block's
+        // old place along; only a whole verbatim block needs its recorded text.
+        std::optional<SourceSpelling> spelling;
+        if (whole && block.kind().is(BlockKind::Case::verbatim))
+            spelling = block.spelling();
+        result.blocks.append(Block(block.kind(), block.runs(start, end), block.listPath(),
+                                   block.quoteDepth(), block.checkbox(), spelling, true, false));
+    }
+    return result;
+}
+
 } // namespace Quillora

@@ -219,6 +219,8 @@ private:
     std::optional<BlockID> m_readAfter;
 };
 
+struct DocumentPosition;
+
 struct NoteDocument final {
     QList<Block> blocks;
     QString prologue;
@@ -237,6 +239,13 @@ struct NoteDocument final {
     std::optional<Block> remove(BlockID id);
     bool isEmpty() const;
     bool hasEdits() const;
+    // The part of this document that `range` covers, as a document of its own for the clipboard
+    // or a drag: the blocks in range, the first and the last cut to the range, each written
+    // afresh in its kind's own syntax (a verbatim block keeps its recorded text where it is
+    // whole). A range inside one block that leaves part of it out is that block's runs as a body
+    // paragraph, so a word taken from a heading or a list item goes in as words. No blocks when
+    // the range does not lie in this document.
+    NoteDocument excerpt(DocumentPosition lower, DocumentPosition upper) const;
 
     friend bool operator==(const NoteDocument &, const NoteDocument &) = default;
 };

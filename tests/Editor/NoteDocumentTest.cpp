@@ -1,5 +1,8 @@
 #include "Editor/NoteDocument.h"
 
+#include "Editor/MarkdownReader.h"
+#include "Editor/MarkdownWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -213,6 +216,50 @@ TEST(NoteDocument, ReplacingCharactersCarriesTheStyleBefore)
     EXPECT_EQ(deleted.text(), u"bote"_s);
     EXPECT_TRUE(deleted.isEdited());
     EXPECT_EQ(block.replacingCharacters(-5, 99, QString()).text(), QString());
+}
+
+TEST(NoteDocument, AnExcerptIsTheBlocksInRangeCutToIt)
+{
+    const NoteDocument document = MarkdownReader::read(
+        u"# Head **bold**\n\n> quoted [link](https://a.example)\n\n1. one\n2. two\n\n| a |\n|---|\n| 1 |\n"_s);
+    ASSERT_EQ(document.blocks.size(), 5);
+    const auto id = [&](qsizetype i) { return document.blocks.at(i).id(); };
+    struct Case {
+        const char *name;
+        DocumentPosition lower;
+        DocumentPosition upper;
+        QString written;
+    };
+    const Case cases[] = {
+        { "part of one block is its runs as a paragraph",
+          { id(0), 5 },
+          { id(0), 9 },
+          u"**bold**"_s },
+        { "a whole block keeps its kind", { id(3), 0 }, { id(3), 3 }, u"2. two"_s },
+        { "bounds given backwards", { id(1), 6 }, { id(0), 2 }, u"# ad **bold**\n\n> quoted"_s },
+        { "cut at both ends across blocks",
+          { id(1), 7 },
+          { id(2), 2 },
+          u"> [link](https://a.example)\n\n1. on"_s },
+        { "the paragraph breaks at either end are left out",
+          { id(1), 11 },
+          { id(3), 0 },
+          u"1. one"_s },
+        { "a whole table keeps its text",
+          { id(3), 1 },
+          { id(4), 99 },
+          u"2. wo\n\n| a |\n|---|\n| 1 |"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoteDocument excerpt = document.excerpt(c.lower, c.upper);
+        EXPECT_EQ(MarkdownWriter::write(excerpt).trimmed(), c.written)
+            << MarkdownWriter::write(excerpt).toStdString();
+        // Nothing of the excerpt shares an identity with the note it came from.
+        for (const Block &block : excerpt.blocks)
+            EXPECT_FALSE(document.index(block.id()).has_value());
+    }
+    EXPECT_TRUE(document.excerpt({ BlockID::next(), 0 }, { id(0), 1 }).blocks.isEmpty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QMimeData>
 #include <QtCore/QProcess>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -143,6 +144,42 @@ TEST_F(NotePageX11Test, DraggingSelectedTextMovesItWithinThePage)
 
     drag(6, 11, 0, "ctrl");
     EXPECT_TRUE(shows(u"beta alpha beta gamma\n"_s));
+    EXPECT_EQ(view.strayChanges(), 0);
+
+    // Moved text keeps its formatting.
+    editor.open(u"alpha **beta** gamma\n"_s);
+    drag(6, 11, 0, nullptr);
+    EXPECT_TRUE(shows(u"**beta** alpha gamma\n"_s));
+    EXPECT_EQ(view.strayChanges(), 0);
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(editor.markdown(), u"alpha **beta** gamma\n"_s);
+}
+
+// Ctrl+C puts the selection on the X11 clipboard as Markdown, for this page and for any other
+// editor; Ctrl+V of it brings the formatting back.
+TEST_F(NotePageX11Test, CopiedTextTravelsAsMarkdown)
+{
+    editor.open(u"see [site](https://example.com) and **bold**\n"_s);
+    QTextCursor selection(view.document());
+    selection.setPosition(4);
+    selection.setPosition(8, QTextCursor::KeepAnchor);
+    view.setTextCursor(selection);
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+c"_s }), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QGuiApplication::clipboard()->text() == u"[site](https://example.com)"_s; },
+        10000))
+        << QGuiApplication::clipboard()->text().toStdString();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(QString::fromUtf8(data->data(u"text/markdown"_s)), u"[site](https://example.com)"_s);
+
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    view.setTextCursor(end);
+    ASSERT_EQ(xdotool({ u"key"_s, u"ctrl+v"_s }), 0);
+    EXPECT_TRUE(
+        shows(u"see [site](https://example.com) and **bold**[site](https://example.com)\n"_s));
     EXPECT_EQ(view.strayChanges(), 0);
 }
 

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 using namespace Quillora;
@@ -663,6 +664,116 @@ TEST_F(PageEditorTest, DragWithinThePageMovesAndOtherDropsInsert)
         }
         expectUndoRedoRoundTrip();
     }
+}
+
+TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
+{
+    struct Case {
+        const char *name;
+        QString note;
+        QString selected; // the page text selected (its first occurrence)
+        QString copied; // what the clipboard and a drag carry
+        QString dropAfter; // the drop lands at the end of this page text
+        QString moved; // the note's Markdown after the move
+    };
+    const Case cases[] = {
+        { "bold word", u"one **two** three\n\nfour\n"_s, u"two"_s, u"**two**"_s, u"four"_s,
+          u"one  three\n\nfour**two**\n"_s },
+        { "link", u"see [site](https://example.com) now\n\nend\n"_s, u"site"_s,
+          u"[site](https://example.com)"_s, u"end"_s,
+          u"see  now\n\nend[site](https://example.com)\n"_s },
+        { "list item", u"- alpha\n- beta\n\ntail\n"_s, u"beta"_s, u"- beta"_s, u"tail"_s,
+          u"- alpha\n-\n\ntail\n\n- beta\n"_s },
+        { "heading", u"# Title\n\nbody\n"_s, u"Title"_s, u"# Title"_s, u"body"_s,
+          u"# \n\nbody\n\n# Title\n"_s },
+        { "two paragraphs", u"one _it_\n\ntwo\n\nthree\n"_s, u"one it\ntwo"_s, u"one _it_\n\ntwo"_s,
+          u"three"_s, u"\n\nthree\n\none _it_\n\ntwo\n"_s },
+    };
+    view.resize(700, 400);
+    view.show();
+    const auto select = [this](const QString &text) {
+        const int from = int(view.string().indexOf(text));
+        ASSERT_GE(from, 0);
+        QTextCursor cursor(view.document());
+        cursor.setPosition(from);
+        cursor.setPosition(from + int(text.size()), QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Copied and pasted back over itself: the note is as it was.
+        load(c.note);
+        select(c.selected);
+        std::unique_ptr<QMimeData> copied(view.selectionMimeData());
+        EXPECT_EQ(QString::fromUtf8(copied->data(u"text/markdown"_s)).trimmed(), c.copied);
+        // Another editor receives the Markdown source as plain text.
+        EXPECT_EQ(copied->text().trimmed(), c.copied);
+        view.insertFromMimeDataForTest(copied.get());
+        expectInvariants();
+        EXPECT_EQ(editor.markdown(), c.note) << editor.markdown().toStdString();
+
+        // Moved by a drag within the page, formatting and block kind go along.
+        load(c.note);
+        select(c.selected);
+        std::unique_ptr<QMimeData> dragged(view.selectionMimeData());
+        QTextCursor target(view.document());
+        target.setPosition(int(view.string().indexOf(c.dropAfter) + c.dropAfter.size()));
+        QDropEvent drop(QPointF(view.cursorRect(target).center()), Qt::CopyAction | Qt::MoveAction,
+                        dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        view.dropForTest(&drop, true);
+        expectInvariants();
+        EXPECT_EQ(editor.markdown(), c.moved) << editor.markdown().toStdString();
+        // The move is one undo step that gives back the original bytes.
+        expectUndoRedoRoundTrip();
+        ASSERT_TRUE(editor.undo());
+        expectInvariants();
+        EXPECT_FALSE(editor.canUndo());
+        EXPECT_EQ(editor.markdown(), c.note);
+    }
+}
+
+TEST_F(PageEditorTest, OneParagraphOfMarkdownPastesWithItsInlineFormatting)
+{
+    struct Case {
+        const char *name;
+        QString note;
+        QString pasted;
+        QString written;
+    };
+    const Case cases[] = {
+        { "bold into a paragraph", u"one two\n"_s, u"**bold** and *it*"_s,
+          u"one two**bold** and _it_\n"_s },
+        { "link into a heading", u"# Head\n"_s, u"[a](https://a.example)"_s,
+          u"# Head[a](https://a.example)\n"_s },
+        { "into code the characters alone", u"```\ncode\n```\n"_s, u"**b**"_s,
+          u"```\ncodeb\n```\n"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.note);
+        QTextCursor cursor(view.document());
+        cursor.movePosition(QTextCursor::End);
+        view.setTextCursor(cursor);
+        QMimeData data;
+        data.setData(u"text/markdown"_s, c.pasted.toUtf8());
+        data.setText(c.pasted);
+        view.insertFromMimeDataForTest(&data);
+        expectInvariants();
+        EXPECT_EQ(editor.markdown(), c.written) << editor.markdown().toStdString();
+        expectUndoRedoRoundTrip();
+    }
+}
+
+TEST_F(PageEditorTest, CodeIsCopiedAsItsCharacters)
+{
+    load(u"```\na_b *c*\nline\n```\n"_s);
+    QTextCursor cursor(view.document());
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    std::unique_ptr<QMimeData> copied(view.selectionMimeData());
+    EXPECT_FALSE(copied->hasFormat(u"text/markdown"_s));
+    EXPECT_EQ(copied->text(), u"a_b *c*\nline"_s);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Shell/WindowActions.h"
 
 #include <QtCore/QMimeData>
+#include <QtGui/QTextFrame>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -476,6 +477,11 @@ TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
     EXPECT_FALSE(room->firstOpen()->isVisible());
     EXPECT_EQ(room->pageEditor()->markdown(), u"# Alpha\nfirst words\n"_s);
     EXPECT_EQ(room->titleForWindow(), u"Alpha"_s);
+    // The note's first line sits where the first-open view's headline did, below the title bar
+    // area.
+    EXPECT_EQ(room->pageView()->metrics().topInset, metrics.topInset);
+    EXPECT_EQ(room->pageView()->document()->rootFrame()->frameFormat().topMargin(),
+              metrics.topInset);
 
     // What the user types reaches the note's file.
     NoteBodyTextView *page = room->pageView();
@@ -496,6 +502,7 @@ TEST_F(NotebookRoomTest, ThePageFollowsTheSelectionAndItsGeometryGoesByStep)
     EXPECT_EQ(room->pageMetrics().measure, 576);
     EXPECT_EQ(room->pageMetrics().bottomInset, 198);
     EXPECT_EQ(room->pageView()->documentStep(), 3);
+    EXPECT_EQ(room->pageView()->metrics().topInset, room->pageMetrics().topInset);
 }
 
 TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
