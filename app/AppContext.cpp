@@ -17,10 +17,12 @@
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/PermissionReport.h"
+#include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessStore.h"
 #include "PillLanguagesAdapter.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillPanel.h"
+#include "Readiness/DesktopRequirementActions.h"
 #include "Readiness/SystemReadinessProbe.h"
 #include "Pill/Notices.h"
 #include "Polish/ProviderSelection.h"
@@ -276,6 +278,14 @@ AppContext::AppContext(Options options)
         || (!options.polisherFactory && polishesWithService);
     std::optional<DictationController::PolisherFactory> polisherFactory
         = std::move(options.polisherFactory);
+    m_onboardingProviders.hearing = m_usesOnDeviceSpeech
+        ? OnboardingProviders::Hearing::onThisComputer
+        : providers.transcription == TranscriptionProvider::assemblyAI
+        ? OnboardingProviders::Hearing::assemblyAI
+        : OnboardingProviders::Hearing::quillora;
+    m_onboardingProviders.polishing = polishesWithService || options.polisherFactory
+        ? OnboardingProviders::Polishing::quillora
+        : OnboardingProviders::Polishing::off;
     if (!polisherFactory && polishesWithService) {
         polisherFactory = [this]() -> std::shared_ptr<PolishService> {
             // The register "off" asks for no model at all, only the raw clean-up.
@@ -325,6 +335,8 @@ AppContext::AppContext(Options options)
         probing.permissions = m_platform.permissions;
         probing.recognizer = m_platform.speech;
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
+        probing.accessibilityWhenOff
+            = [] { return DesktopRequirementActions::accessibilityOffStatus(); };
         probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
         probing.serviceBaseURL = m_session->baseURL();
         probing.network = m_network.get();
@@ -339,7 +351,9 @@ AppContext::AppContext(Options options)
     m_presentNotice = std::move(options.presentNotice);
 
     m_dictationKeyState = std::make_unique<DictationKeyState>();
+    m_practice = std::make_unique<PracticeBridge>();
     Coordinator::Parts parts;
+    parts.practice = m_practice.get();
     parts.clock = m_clock;
     parts.controller = m_dictation.get();
     parts.keyPath = m_keyPath.get();

@@ -5,6 +5,7 @@
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"
+#include "Onboarding/OnboardingCopy.h"
 #include "Onboarding/Requirement.h"
 #include "Pipeline/DictationController.h"
 #include "Updates/UpdateController.h"
@@ -28,6 +29,7 @@ class AccountStore;
 class CommandPreferences;
 class Coordinator;
 class DictationKeyState;
+class PracticeBridge;
 class DiagnosticsLog;
 class DictationKeyLabel;
 class FilePreferenceStore;
@@ -135,6 +137,8 @@ public:
     OnboardingProgressFile &onboarding() const { return *m_onboarding; }
     const Platform &platform() const { return m_platform; }
     bool usesOnDeviceSpeech() const { return m_usesOnDeviceSpeech; }
+    // Where what the user says goes, for the onboarding texts.
+    const OnboardingProviders &onboardingProviders() const { return m_onboardingProviders; }
     KeyPath &keyPath() const { return *m_keyPath; }
     // What every window shows of the keys, mirrored from the key path.
     ShortcutsModel &shortcutsModel() const { return *m_shortcutsModel; }
@@ -143,6 +147,8 @@ public:
     Coordinator &coordinator() const { return *m_coordinator; }
     // Whether the dictation key is held now, for the key caps of the views.
     DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
+    // What the onboarding practice run watches of every dictation.
+    PracticeBridge &practice() const { return *m_practice; }
     HistoryService *history() const { return m_history.get(); }
     // The notes and capture settings (microphone, cues, history keeping), saved at every change.
     NotesPreferences &notesPreferences() const { return *m_notesPreferences; }
@@ -243,6 +249,7 @@ private:
     std::unique_ptr<LanguagesModel> m_languages;
     // The recogniser on this machine transcribes (chosen once, at start).
     bool m_usesOnDeviceSpeech = false;
+    OnboardingProviders m_onboardingProviders;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<WordsModel> m_wordsModel;
     std::unique_ptr<VocabularySyncService> m_vocabularySync;
@@ -263,6 +270,7 @@ private:
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
+    std::unique_ptr<PracticeBridge> m_practice;
     std::unique_ptr<Coordinator> m_coordinator;
     std::unique_ptr<UpdateMemoryFile> m_updateMemory;
     std::unique_ptr<UpdateController> m_updates;

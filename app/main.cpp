@@ -4,6 +4,8 @@
 #include "Kit/Appearance.h"
 #include "Kit/Style/KitStyle.h"
 #include "MainMenu.h"
+#include "OnboardingWiring.h"
+#include "Registry/OnboardingFaces.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/AppModels.h"
 #include "Shell/AppShell.h"
@@ -77,10 +79,21 @@ int main(int argc, char *argv[])
         Quillora::MainMenu::install(bar, shell.models().actions());
     };
     window.beginSignIn = [&context] { context.beginSignIn(); };
+    // The onboarding faces need the window's controller for their hooks; they are made with the
+    // window, after the controller exists.
+    std::unique_ptr<Quillora::OnboardingWiring> onboarding;
+    window.makeOnboarding = [&onboarding](QWidget *parent) {
+        return Quillora::OnboardingFaces::makeOnboarding(onboarding->environment(), parent);
+    };
+    window.makeGuideCard = [&context, &models](QWidget *parent) {
+        return Quillora::OnboardingFaces::makeGuideCard(context.readiness(), models.settingsWords,
+                                                        parent);
+    };
     window.hints = hints.get();
     window.themes = &context.themes();
     window.wordsRoute = models.wordsRoute;
     Quillora::AppShell shell(std::move(window));
+    onboarding = std::make_unique<Quillora::OnboardingWiring>(context, shell);
     context.setWindowEntries(
         { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },
           [&shell](std::optional<Quillora::Requirement> focusing) { shell.showSettings(focusing); },

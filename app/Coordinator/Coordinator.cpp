@@ -1,4 +1,6 @@
 #include "Coordinator.h"
+
+#include "Onboarding/PracticeBridge.h"
 #include "CoordinatorSession.h"
 
 #include "Insertion/CommandExecutor.h"
@@ -156,6 +158,8 @@ void Coordinator::start()
         connect(audio, &AudioInput::level, this, [this](float rms, double time) {
             if (m_parts.pill.pushLevel)
                 m_parts.pill.pushLevel(rms, time);
+            if (m_parts.practice)
+                m_parts.practice->setInputLevel(rms);
         });
         connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
         connect(audio, &AudioInput::failed, this, &Coordinator::microphoneFailed);
@@ -186,6 +190,9 @@ void Coordinator::start()
             setPillHandsFree(true);
         });
     }
+    // Last: from here on every dictation reaches the practice run.
+    if (m_parts.practice)
+        m_parts.practice->setConnected(true);
 }
 
 // Beginning, ending and cancelling.
@@ -228,6 +235,8 @@ void Coordinator::beginDictation(bool handsFree)
     m_current = session;
     if (m_parts.setDictationKeyDown)
         m_parts.setDictationKeyDown(true);
+    if (m_parts.practice)
+        m_parts.practice->setKeyDown(true);
 
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (microphone.playsCues && m_parts.platform.sounds)
@@ -265,6 +274,8 @@ void Coordinator::beginDictation(bool handsFree)
         session->start.reset();
         if (m_parts.setDictationKeyDown)
             m_parts.setDictationKeyDown(false);
+        if (m_parts.practice)
+            m_parts.practice->setKeyDown(false);
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
             if (m_parts.page.cancelStreamingCapture)
@@ -359,6 +370,8 @@ void Coordinator::stopMicrophone(Session &session)
     session.dictating = false;
     if (m_parts.setDictationKeyDown)
         m_parts.setDictationKeyDown(false);
+    if (m_parts.practice)
+        m_parts.practice->setKeyDown(false);
     if (AudioInput *audio = m_parts.platform.audioInput.get())
         audio->stop();
     if (m_parts.keyPath)
@@ -518,6 +531,8 @@ void Coordinator::onPreview(const PolishPreview &preview)
     if (!m_reporting)
         return;
     m_reporting->preview = preview;
+    if (m_parts.practice)
+        m_parts.practice->setPreview(preview.polished + preview.pendingRaw);
     if (m_reporting->streamingIntoPage && m_parts.page.updateStreamingCapture)
         m_parts.page.updateStreamingCapture(preview);
 }
@@ -565,6 +580,13 @@ void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
     }
     session->delivered = true;
     deliver(session, text, quality);
+    if (PracticeBridge *practice = m_parts.practice) {
+        practice->setLastResult(text);
+        practice->setWasPolished(quality == InsertionQuality::polished);
+        if (session->start && m_parts.clock)
+            practice->setLastLatencyMilliseconds(
+                int((m_parts.clock->uptime() - *session->start) * 1000));
+    }
 }
 
 void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
@@ -582,6 +604,9 @@ void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
     }
     // Ended without a release (an error while the key is held): close its own microphone.
     stopMicrophone(*session);
+    // A begun dictation that typed nothing is a failed attempt; a cancelled one has no start.
+    if (m_parts.practice && session->start && !session->producedText)
+        m_parts.practice->addFailedAttempt();
     session->start.reset();
 }
 

@@ -26,6 +26,7 @@
 namespace Quillora {
 
 class Clock;
+class PracticeBridge;
 class CommandPreferences;
 class DictationController;
 class HistoryService;
@@ -127,6 +128,8 @@ public:
         std::function<void(Requirement)> requirementFailed;
         // The dictation key is held (a dictation began) or let go (its microphone stopped).
         std::function<void(bool)> setDictationKeyDown;
+        // What the practice run of onboarding watches: every dictation is reported into it.
+        PracticeBridge *practice = nullptr;
         Page page;
         Pill pill;
     };

@@ -3,6 +3,7 @@
 
 #include "Coordinator.h"
 #include "CoordinatorSession.h"
+#include "Onboarding/PracticeBridge.h"
 
 #include "Insertion/CommandExecutor.h"
 #include "Insertion/TextInserter.h"
@@ -208,8 +209,11 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
 
     switch (destination.kind()) {
     case CaptureDestination::Kind::note:
-        if (m_parts.page.writeDictation)
+        if (m_parts.page.writeDictation) {
             m_parts.page.writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
+            if (m_parts.practice)
+                m_parts.practice->noteCaptured(QTime::currentTime().toString(u"HH:mm"_s));
+        }
         return;
     case CaptureDestination::Kind::appOnly:
         if (!insertionSucceeded && aim.isSecureField && !text.isEmpty()) {

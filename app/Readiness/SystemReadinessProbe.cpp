@@ -55,8 +55,11 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
     }
     case Requirement::accessibility:
         // Asked without a prompt, so there is no undetermined answer.
-        co_return permissions->isAccessibilityTrusted() ? RequirementStatus::granted()
-                                                        : RequirementStatus::denied();
+        if (permissions->isAccessibilityTrusted())
+            co_return RequirementStatus::granted();
+        if (m_dependencies.accessibilityWhenOff)
+            co_return m_dependencies.accessibilityWhenOff();
+        co_return RequirementStatus::denied();
     case Requirement::inputMonitoring: {
         if (!permissions->isInputMonitoringAllowed())
             co_return RequirementStatus::denied();

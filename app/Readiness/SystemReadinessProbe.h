@@ -42,6 +42,9 @@ public:
         // Whether dictation listens through this computer's recogniser. With a back end over the
         // network, its model and its permission are nothing the user needs: both read granted.
         bool usesOnDeviceSpeech = true;
+        // Why accessibility is off, when it is (no bus, the package missing, the switch off);
+        // none reads it as denied.
+        std::function<RequirementStatus()> accessibilityWhenOff = {};
     };
 
     // `polishModel` and `polishBaseURL` are carried for the creator; no status reads them.

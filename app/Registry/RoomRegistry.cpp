@@ -28,10 +28,14 @@ namespace Quillora::RoomRegistry {
 
 namespace {
 
-// The notebook room with the window's notebook: the notes folder of the preferences, the index
-// beside the other per-user files. The model lives as long as the room, which the window keeps.
-RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *parent)
+} // namespace
+
+NotebookModel *notebook(const AppModels &app, WindowModels &window)
 {
+    if (NotebookModel *made = window.notebook())
+        return made;
+    if (!app.notesPreferences)
+        return nullptr;
     NotebookEnvironment environment;
     environment.root = app.notesPreferences->root();
     environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
@@ -39,7 +43,16 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
         environment.indexPath = app.dataFolder + QStringLiteral("/notes.sqlite");
     environment.clock = Clock::system();
     environment.defaults = &window.preferences();
-    auto *model = new NotebookModel(std::move(environment));
+    return &window.setNotebook(std::make_unique<NotebookModel>(std::move(environment)));
+}
+
+namespace {
+
+// The notebook room with the window's notebook: the notes folder of the preferences, the index
+// beside the other per-user files.
+RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *parent)
+{
+    NotebookModel *model = notebook(app, window);
 
     NotebookRoom::Dependencies deps;
     deps.preferences = app.notesPreferences;
@@ -53,7 +66,6 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
     deps.setUp = [actions] { actions->trigger(QStringLiteral("openSettingsFromMenu:")); };
     deps.actions = actions;
     auto *view = new NotebookRoom(*model, std::move(deps), parent);
-    model->setParent(view);
     QObject::connect(view, &RoomView::roomRequested, view,
                      [&window](Room requested) { window.shell().go(requested); });
     return view;
@@ -86,6 +98,13 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
                                      std::move(actions), parent);
         model->setParent(view);
+        // "Save as note": the window's notebook makes the note (and selects it); the room then
+        // asks for the notes room itself.
+        QObject::connect(view, &HistoryRoom::noteRequested, view,
+                         [app, &window](const QString &body) {
+                             if (NotebookModel *notes = notebook(app, window))
+                                 notes->newNote(body);
+                         });
         QObject::connect(view, &RoomView::roomRequested, view,
                          [&window](Room requested) { window.shell().go(requested); });
         // The window's search command searches the history while this room is current; the
@@ -119,8 +138,17 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         if (app.notesPreferences)
             return makeNotebookRoom(app, window, parent);
         break;
-    case Room::settings:
-        return SettingsPages::makeRoom(app, parent);
+    case Room::settings: {
+        // The notes page switches the window's notebook to a folder it records; a window that
+        // has not made its notebook opens the recorded folder when it does.
+        AppModels settings = app;
+        settings.adoptNotesFolder
+            = [&window](const QString &folder, const QString &previous, bool moving) {
+                  if (NotebookModel *notes = window.notebook())
+                      notes->adoptFolder(folder, previous, moving);
+              };
+        return SettingsPages::makeRoom(settings, parent);
+    }
     }
     return new PlaceholderRoom(room, parent);
 }

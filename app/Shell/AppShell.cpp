@@ -213,6 +213,11 @@ void AppShell::refreshFace()
 
 void AppShell::present()
 {
+    presentWindow(true);
+}
+
+void AppShell::presentWindow(bool beginsSignIn)
+{
     m_deps.readiness->setHasAccount(m_deps.hasAccount ? m_deps.hasAccount() : false);
     if (!m_window)
         makeWindow();
@@ -228,8 +233,9 @@ void AppShell::present()
         m_deps.hints->activate(window->winId(), m_startupId);
     m_startupId.clear();
     m_deps.readiness->windowDidAppear();
-    if (!m_deps.makeOnboarding && m_deps.beginSignIn
-        && window->face() == MainWindow::Face::onboarding
+    // Asked for the window while signed out (a second start, the tray): the browser sign-in
+    // starts at once, and the sign-in screen waits for it with its Cancel.
+    if (beginsSignIn && m_deps.beginSignIn && window->face() == MainWindow::Face::onboarding
         && m_deps.readiness->step() == OnboardingStep::signIn)
         m_deps.beginSignIn();
 }
@@ -241,8 +247,10 @@ void AppShell::presentIfReady()
         showOnboarding();
         return;
     }
-    if (readiness.progress().hasCompletedOnboarding)
-        present();
+    // Before onboarding is complete the window shows it, at the step the store resumes at (the
+    // sign-in while nobody is signed in, left to the user's press: a launch at login opens no
+    // browser by itself).
+    presentWindow(false);
 }
 
 void AppShell::showOnboarding()

@@ -44,8 +44,8 @@ public:
         RoomMaker makeRoom;
         // The onboarding screens and the guide card; placeholders until they are built.
         ViewMaker makeOnboarding;
-        // Starts the sign-in in the browser. While onboarding is a placeholder, presenting the
-        // window at the sign-in step starts it too, so a signed-out user always has a way in.
+        // Starts the sign-in in the browser. Presenting the window at the sign-in step (other than
+        // at a plain launch) starts it too, so a signed-out user always has a way in.
         std::function<void()> beginSignIn;
         ViewMaker makeGuideCard;
         // Fills the window's menu bar; none leaves it empty.
@@ -83,8 +83,8 @@ public:
     // A room asked for from outside the window (the words route): the room once onboarding is
     // complete, else onboarding; the room's own pending focus waits until it is next shown.
     void presentRoom(Room room);
-    // A plain launch: the window when the installation is whole and onboarding is complete;
-    // the blocked step when the installation is damaged; nothing otherwise.
+    // A plain launch: the window, showing the rooms once onboarding is complete and onboarding
+    // until then; the blocked step when the installation is damaged.
     void presentIfReady();
     // The launch that asked for the window (another copy's startup id): the next present
     // activates the window on its behalf.
@@ -103,6 +103,7 @@ Q_SIGNALS:
     void windowMade(Quillora::MainWindow *window);
 
 private:
+    void presentWindow(bool beginsSignIn);
     void makeWindow();
     void refreshFace();
     void enterGuideMode();

@@ -90,6 +90,10 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
         restartTimer();
     if (changed)
         Q_EMIT readinessChanged();
+    if (m_guideRequirement && !m_guideConfirmed && m_readiness[*m_guideRequirement].isGranted()) {
+        m_guideConfirmed = true;
+        Q_EMIT guideConfirmedChanged();
+    }
 }
 
 PollContext ReadinessStore::pollContext() const
@@ -196,6 +200,10 @@ void ReadinessStore::setFocusedRequirement(std::optional<Requirement> requiremen
 
 void ReadinessStore::enterGuideMode(Requirement requirement)
 {
+    if (m_guideConfirmed) {
+        m_guideConfirmed = false;
+        Q_EMIT guideConfirmedChanged();
+    }
     startHotPeriod(requirement);
     assignIfChanged(m_guideRequirement, std::optional(requirement), this,
                     &ReadinessStore::guideRequirementChanged);
@@ -206,10 +214,33 @@ void ReadinessStore::exitGuideMode(bool confirmed)
     if (!m_guideRequirement)
         return;
     m_guideRequirement.reset();
+    if (m_guideConfirmed) {
+        m_guideConfirmed = false;
+        Q_EMIT guideConfirmedChanged();
+    }
     if (!confirmed)
         m_hotUntil = m_clock->uptime() + PollPolicy::hotWindow;
     restartTimer();
     Q_EMIT guideRequirementChanged();
+}
+
+void ReadinessStore::advance()
+{
+    setStep(OnboardingFlow::next(m_step, m_readiness));
+}
+
+void ReadinessStore::goBack()
+{
+    if (const std::optional<OnboardingStep> before = OnboardingFlow::previous(m_step))
+        setStep(*before);
+}
+
+SkipOutcome ReadinessStore::skip()
+{
+    const SkipOutcome outcome = OnboardingFlow::skipOutcome(m_step, m_readiness);
+    if (outcome.kind == SkipOutcome::Kind::advance)
+        setStep(outcome.step);
+    return outcome;
 }
 
 } // namespace Quillora

@@ -93,8 +93,18 @@ public:
     // Leaves guide mode (nothing when it is off). Unconfirmed, the requirement stays hot for
     // another hot window: the switch may still be flipped after the guide closed.
     void exitGuideMode(bool confirmed);
+    // The guided requirement has been seen granted since guide mode began.
+    bool guideConfirmed() const { return m_guideConfirmed; }
+
+    // Onboarding navigation. Continue moves to the next step the flow allows (passing over steps
+    // whose requirements are all granted); Back goes to the step before, never skipping; Skip
+    // answers where it leads, and leaves the step where it is when it leads out of onboarding.
+    void advance();
+    void goBack();
+    SkipOutcome skip();
 
 Q_SIGNALS:
+    void guideConfirmedChanged();
     void readinessChanged();
     void checkingChanged();
     void hasAccountChanged(bool hasAccount);
@@ -130,6 +140,7 @@ private:
     OnboardingStep m_step = OnboardingStep::welcome;
     std::optional<Requirement> m_focusedRequirement;
     std::optional<Requirement> m_guideRequirement;
+    bool m_guideConfirmed = false;
 };
 
 } // namespace Quillora

@@ -14,6 +14,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -416,10 +418,59 @@ TEST_F(ApplicationOnADesktop, TheMainWindowComesAtEachWayIn)
         << "a second start brings the window back";
 }
 
-TEST_F(ApplicationOnADesktop, APlainLaunchBeforeOnboardingShowsNoWindow)
+// Before onboarding is complete a plain launch shows it: signed out at the sign-in, signed in
+// where the progress file resumes. Finishing it is written down and survives a restart, which
+// then shows the rooms.
+TEST_F(ApplicationOnADesktop, APlainLaunchBeforeOnboardingShowsItAndItsCompletionLasts)
 {
-    storeSession();
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        FAIL() << "xdotool is not installed";
     startRunningCopy();
-    Tests::processEventsUntil([] { return false; }, std::chrono::seconds(2));
-    EXPECT_TRUE(visibleWindows(environment, u"Quillora"_s).isEmpty());
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return !visibleWindows(environment, u"Quillora"_s).isEmpty(); },
+        std::chrono::seconds(30)))
+        << "signed out, a plain launch shows the sign-in";
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(30000));
+
+    storeSession();
+    QDir().mkpath(dataFolder());
+    const QString progressPath = dataFolder() + u"/onboarding.json"_s;
+    {
+        QFile progress(progressPath);
+        ASSERT_TRUE(progress.open(QIODevice::WriteOnly));
+        progress.write(R"({"resumeStep":"allSet"})");
+    }
+    startRunningCopy();
+    QStringList windows;
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] {
+            windows = visibleWindows(environment, u"Quillora"_s);
+            return !windows.isEmpty();
+        },
+        std::chrono::seconds(30)))
+        << "signed in, a plain launch shows onboarding where it resumes";
+    // Return is the finish screen's "Start using Quillora".
+    run(u"xdotool"_s, { u"windowfocus"_s, u"--sync"_s, windows.first() });
+    run(u"xdotool"_s, { u"key"_s, u"Return"_s });
+    const auto completed = [&] {
+        QFile progress(progressPath);
+        if (!progress.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonObject object = QJsonDocument::fromJson(progress.readAll()).object();
+        return object.value(u"hasCompletedOnboarding"_s).toBool();
+    };
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return completed() && visibleWindows(environment, u"Quillora"_s).isEmpty(); },
+        std::chrono::seconds(30)))
+        << "finishing writes the progress file and closes the window";
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(30000));
+
+    startRunningCopy();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return !visibleWindows(environment, u"Quillora"_s).isEmpty(); },
+        std::chrono::seconds(30)))
+        << "after a restart the completed onboarding leads to the rooms";
+    EXPECT_TRUE(completed());
 }

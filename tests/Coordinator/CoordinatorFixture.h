@@ -21,6 +21,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 
+#include "Onboarding/PracticeBridge.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -132,6 +134,7 @@ public:
         parts.hasAccount = [this] { return signedIn; };
         parts.pill.hide = [this] { ++pillHides; };
         parts.pill.setDictation = [this](const DictationState &state) { pillStates.append(state); };
+        parts.practice = &practice;
         coordinator = std::make_unique<Coordinator>(std::move(parts));
         coordinator->start();
     }
@@ -199,6 +202,8 @@ public:
     std::shared_ptr<PolishService> servicePolisher;
     std::vector<std::shared_ptr<SpokenTranscriber>> transcribers;
     std::unique_ptr<DictationController> controller;
+    // What the onboarding practice run sees of every dictation.
+    PracticeBridge practice;
     std::unique_ptr<Coordinator> coordinator;
     QStringList notices;
     bool signedIn = true;

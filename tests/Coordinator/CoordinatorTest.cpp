@@ -42,6 +42,46 @@ TEST_F(CoordinatorTest, ThePolishedTextLandsInTheAimedFieldAndTheHistory)
     EXPECT_EQ(coordinator->inserter().history().last()->appBundleID, editorID);
 }
 
+// The practice run of onboarding sees every dictation: connected once the coordinator started,
+// the result with its latency and quality, a session that typed nothing as a failed attempt, and
+// a cancelled one as nothing at all.
+TEST_F(CoordinatorTest, EveryDictationReportsIntoThePracticeRun)
+{
+    EXPECT_TRUE(practice.isConnected());
+    polisher->replies[u"hello world"_s] = { u"Hello, world."_s };
+    coordinator->beginDictation(false);
+    settle();
+    EXPECT_TRUE(practice.isKeyDown());
+    ASSERT_FALSE(transcribers.empty());
+    transcribers.back()->say(u"hello world"_s);
+    settle();
+    advance(0.3);
+    coordinator->endDictation();
+    settle();
+    EXPECT_FALSE(practice.isKeyDown());
+    EXPECT_EQ(practice.lastResult(), u"Hello, world."_s);
+    EXPECT_TRUE(practice.wasPolished());
+    ASSERT_TRUE(practice.lastLatencyMilliseconds().has_value());
+    EXPECT_GE(*practice.lastLatencyMilliseconds(), 250);
+    EXPECT_EQ(practice.failedAttempts(), 0);
+
+    practice.reset();
+    coordinator->beginDictation(false);
+    settle();
+    coordinator->cancelDictation();
+    settle();
+    EXPECT_EQ(practice.failedAttempts(), 0) << "a cancelled dictation is no failed attempt";
+    EXPECT_FALSE(practice.isKeyDown());
+
+    coordinator->beginDictation(false);
+    settle();
+    coordinator->endDictation();
+    settle();
+    advance(5);
+    EXPECT_EQ(practice.failedAttempts(), 1) << "nothing was said, nothing was typed";
+    EXPECT_EQ(practice.lastResult(), std::nullopt);
+}
+
 TEST_F(CoordinatorTest, WithoutAnAccountABeginIsRefusedAndNothingListens)
 {
     signedIn = false;

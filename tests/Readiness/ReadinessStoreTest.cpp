@@ -198,3 +198,63 @@ TEST(PermissionReset, SucceedsFailsAndNeverHangs)
     EXPECT_FALSE(Tests::runTask(PermissionReset::run(u"sleep"_s, { u"30"_s }, 200)));
     EXPECT_LT(timer.elapsed(), 5000);
 }
+
+TEST_F(ReadinessStoreFixture, ContinuePassesOverGrantedStepsAndBackNeverSkips)
+{
+    auto store = makeStore();
+    for (const R r : allRequirements)
+        probe->answers[r] = S::granted();
+    probe->answers[R::accessibility] = S::denied();
+    Tests::runTask(store->refreshAll());
+    store->setStep(OnboardingStep::welcome);
+    // Hearing is all granted: Continue lands on Typing.
+    store->advance();
+    EXPECT_EQ(store->step(), OnboardingStep::typeForYou);
+    store->advance();
+    // Key access is granted too.
+    EXPECT_EQ(store->step(), OnboardingStep::yourKey);
+    store->goBack();
+    EXPECT_EQ(store->step(), OnboardingStep::feelYourKey);
+    store->goBack();
+    EXPECT_EQ(store->step(), OnboardingStep::typeForYou);
+    store->setStep(OnboardingStep::welcome);
+    store->goBack();
+    EXPECT_EQ(store->step(), OnboardingStep::welcome);
+}
+
+TEST_F(ReadinessStoreFixture, SkipOnHearingLeavesOnlyWhileDictationCannotWork)
+{
+    auto store = makeStore();
+    probe->answers[R::microphone] = S::denied();
+    Tests::runTask(store->refreshAll());
+    store->setStep(OnboardingStep::hearYou);
+    EXPECT_EQ(store->skip(), SkipOutcome::exitToMenuBar());
+    EXPECT_EQ(store->step(), OnboardingStep::hearYou);
+    for (const R r : allRequirements)
+        probe->answers[r] = S::granted();
+    Tests::runTask(store->refreshAll());
+    EXPECT_EQ(store->skip().kind, SkipOutcome::Kind::advance);
+    EXPECT_NE(store->step(), OnboardingStep::hearYou);
+}
+
+TEST_F(ReadinessStoreFixture, GuideIsConfirmedOnceByItsOwnRequirement)
+{
+    auto store = makeStore();
+    probe->answers[R::accessibility] = S::denied();
+    probe->answers[R::microphone] = S::denied();
+    Tests::runTask(store->refreshAll());
+    int confirmations = 0;
+    QObject::connect(store.get(), &ReadinessStore::guideConfirmedChanged,
+                     [&] { confirmations += store->guideConfirmed() ? 1 : 0; });
+    store->enterGuideMode(R::accessibility);
+    probe->answers[R::microphone] = S::granted();
+    Tests::runTask(store->refreshAll());
+    EXPECT_FALSE(store->guideConfirmed());
+    probe->answers[R::accessibility] = S::granted();
+    Tests::runTask(store->refreshAll());
+    Tests::runTask(store->refreshAll());
+    EXPECT_TRUE(store->guideConfirmed());
+    EXPECT_EQ(confirmations, 1);
+    store->exitGuideMode(false);
+    EXPECT_FALSE(store->guideConfirmed());
+}

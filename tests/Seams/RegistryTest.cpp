@@ -3,6 +3,7 @@
 #include "History/HistoryRoom.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
+#include "Notebook/NotebookModel.h"
 #include "Notebook/NotebookRoom.h"
 #include "Notebook/NotebookStates.h"
 #include "Notes/NotesPreferences.h"
@@ -15,6 +16,8 @@
 #include "Shell/WindowModels.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLineEdit>
 
@@ -237,4 +240,47 @@ TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
 
     delete room;
     EXPECT_FALSE(window.actions().state(u"duplicateNote:"_s).isHandled);
+}
+
+// "Save as note" in the history room makes the note in the window's notebook, which the notes
+// room then shows selected: one notebook per window, whichever room made it first.
+TEST(Registry, SaveAsNoteFromHistoryLandsInTheNotesRoomsNotebook)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notes = folder.filePath(u"Notes"_s);
+    QDir().mkpath(notes);
+    NotesPreferences preferences(NotesSettingsStore(folder.filePath(u"settings"_s)), folder.path());
+    ASSERT_TRUE(preferences.setRoot(notes));
+    MemoryPreferenceStore store;
+    WindowModels window(store);
+    AppModels app;
+    app.notesPreferences = &preferences;
+    app.dataFolder = folder.filePath(u"data"_s);
+    QDir().mkpath(app.dataFolder);
+    QWidget parent;
+    auto *history
+        = qobject_cast<HistoryRoom *>(RoomRegistry::makeRoom(Room::history, app, window, &parent));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(window.notebook(), nullptr) << "the notebook is made when first needed";
+    Q_EMIT history->noteRequested(u"Call the plumber about the boiler."_s);
+    NotebookModel *notebook = window.notebook();
+    ASSERT_NE(notebook, nullptr);
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return notebook->isIdle() && notebook->notes().size() == 1; }));
+    const QStringList files = QDir(notes).entryList({ u"*.md"_s }, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(QDir(notes).filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(file.readAll()).contains(u"Call the plumber about the boiler."_s));
+
+    auto *room
+        = qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, app, window, &parent));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(&room->model(), notebook);
+    room->activate();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return notebook->isIdle(); }));
+    ASSERT_TRUE(notebook->selection().has_value());
+    EXPECT_EQ(notebook->selection(), notebook->notes().first().id);
 }

@@ -122,10 +122,11 @@ TEST_F(WindowFixture, SignInAndSignOutMoveTheGate)
     EXPECT_EQ(readiness->step(), OnboardingStep::hearYou);
 }
 
-TEST_F(WindowFixture, APlainLaunchShowsTheWindowOnlyWhenItCan)
+TEST_F(WindowFixture, APlainLaunchShowsOnboardingUntilItIsComplete)
 {
     make(false).presentIfReady();
-    EXPECT_EQ(shell->window(), nullptr) << "onboarding not complete: the tray only";
+    ASSERT_NE(shell->window(), nullptr) << "onboarding not complete: the window shows it";
+    EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
     make(true).presentIfReady();
     ASSERT_NE(shell->window(), nullptr);
     EXPECT_EQ(shell->window()->face(), MainWindow::Face::shell);
@@ -407,7 +408,7 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
     EXPECT_FALSE(transition.lastRose());
 }
 
-TEST_F(WindowFixture, UntilOnboardingIsBuiltPresentingAtTheSignInStepStartsTheSignIn)
+TEST_F(WindowFixture, PresentingAtTheSignInStepStartsTheSignInButAPlainLaunchDoesNot)
 {
     account = false;
     AppShell &app = make();
@@ -418,11 +419,15 @@ TEST_F(WindowFixture, UntilOnboardingIsBuiltPresentingAtTheSignInStepStartsTheSi
     deps.preferences = &preferences;
     deps.hasAccount = [this] { return account; };
     deps.beginSignIn = [&signIns] { ++signIns; };
+    deps.makeOnboarding = [](QWidget *parent) { return new QWidget(parent); };
     shell = std::make_unique<AppShell>(std::move(deps));
     Q_UNUSED(app)
     shell->reevaluateAccountGate();
-    shell->present();
+    // A launch at login opens no browser by itself: the sign-in screen waits for a press.
+    shell->presentIfReady();
     EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
+    EXPECT_EQ(signIns, 0);
+    shell->present();
     EXPECT_EQ(signIns, 1);
     account = true;
     shell->reevaluateAccountGate();

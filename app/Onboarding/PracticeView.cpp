@@ -1,0 +1,166 @@
+#include "Onboarding/PracticeView.h"
+
+#include "Kit/Buttons.h"
+#include "Kit/Cards.h"
+#include "Kit/Rules.h"
+#include "Onboarding/FaultNotice.h"
+#include "Onboarding/PracticeBridge.h"
+#include "Onboarding/ReadinessStore.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+PracticeView::PracticeView(const OnboardingEnvironment &environment, QWidget *parent)
+    : OnboardingScreen(environment, OnboardingStep::tryIt, parent)
+{
+    const auto &s = style::surface();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    m_stage = makeStage(m_env, 200, this);
+    column->addWidget(m_stage);
+
+    m_well = new Ground(Ground::Kind::Well, 12, this);
+    m_well->setMaximumWidth(600);
+    m_well->setMinimumHeight(120);
+    auto *inside = new QVBoxLayout(m_well);
+    inside->setContentsMargins(16, 16, 16, 16);
+    m_text = new TokenLabel(QString(), style::TypeStyle::Body, s.textQuiet, m_well);
+    m_text->setWordWrap(true);
+    m_text->setMaximumWidth(496);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    inside->addWidget(m_text);
+    inside->addStretch(1);
+    column->addWidget(m_well);
+
+    m_receipt = new TokenLabel(QString(), style::TypeStyle::Mono, s.textQuiet, this);
+    column->addWidget(m_receipt);
+    m_hintSlot = new QWidget(this);
+    auto *slot = new QVBoxLayout(m_hintSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_hintSlot);
+    m_detached = makeQuiet(u"The live pipeline isn't attached to this screen yet — dictate in "
+                           "any app to try it, or continue."_s);
+    column->addWidget(m_detached);
+    makePrimary(u"Continue"_s);
+    column->addWidget(m_primary, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store->advance(); });
+
+    // Every entry into the step starts a new run: nothing of an earlier one carries over.
+    if (m_env.bridge) {
+        m_env.bridge->reset();
+        connect(m_env.bridge, &PracticeBridge::changed, this, &PracticeView::refresh);
+    }
+    m_wait = new QTimer(this);
+    m_wait->setInterval(int(waitStep * 1000));
+    connect(m_wait, &QTimer::timeout, this, &PracticeView::tick);
+    m_wait->start();
+    refresh();
+}
+
+QLabel *PracticeView::transcript() const
+{
+    return m_text;
+}
+
+QLabel *PracticeView::receipt() const
+{
+    return m_receipt;
+}
+
+QLabel *PracticeView::detachedNote() const
+{
+    return m_detached;
+}
+
+void PracticeView::tick()
+{
+    if (m_env.bridge && m_env.bridge->lastResult()) {
+        m_wait->stop();
+        return;
+    }
+    m_waited += waitStep;
+    refresh();
+}
+
+PillState PracticeView::pillState() const
+{
+    const PracticeBridge *bridge = m_env.bridge;
+    // Held in practice, the pill shows its hands-free look.
+    if (bridge && bridge->isConnected() && bridge->isKeyDown())
+        return PillState::locked();
+    return PillState::idle();
+}
+
+QString PracticeView::displayText() const
+{
+    if (!m_env.bridge)
+        return {};
+    return m_env.bridge->lastResult().value_or(m_env.bridge->preview());
+}
+
+int PracticeView::wordCount(const QString &text)
+{
+    return int(text.split(u' ', Qt::SkipEmptyParts).size());
+}
+
+QString PracticeView::receiptText() const
+{
+    const PracticeBridge *bridge = m_env.bridge;
+    if (!bridge || !bridge->lastResult() || bridge->lastResult()->isEmpty())
+        return {};
+    const std::optional<int> latency = bridge->lastLatencyMilliseconds();
+    return QString::number(wordCount(*bridge->lastResult())) + u" words · "_s
+        + (latency ? QString::number(*latency) : u"—"_s) + u" ms · "_s
+        + (bridge->wasPolished() ? u"polished"_s : u"raw"_s);
+}
+
+std::optional<QString> PracticeView::hint() const
+{
+    const PracticeBridge *bridge = m_env.bridge;
+    return OnboardingCopy::practiceHint(bridge ? bridge->failedAttempts() : 0, m_waited,
+                                        bridge ? bridge->diagnosis() : std::nullopt);
+}
+
+void PracticeView::refresh()
+{
+    const auto &s = style::surface();
+    const PracticeBridge *bridge = m_env.bridge;
+    const bool connected = bridge && bridge->isConnected();
+    if (m_env.pillStage.show)
+        m_env.pillStage.show(m_stage, pillState(),
+                             connected ? std::optional<float>(bridge->inputLevel()) : std::nullopt);
+    m_well->setFocused(bridge && bridge->isKeyDown());
+    const QString text = displayText();
+    if (text.isEmpty()) {
+        m_text->setText(u"Your words land here."_s);
+        // Quiet rather than disabled: the placeholder must still be read.
+        m_text->setToken(s.textQuiet);
+    } else {
+        m_text->setText(text);
+        m_text->setToken(bridge->lastResult() ? s.textPrimary : s.textQuiet);
+    }
+    const QString receipt = receiptText();
+    m_receipt->setText(receipt);
+    m_receipt->setVisible(!receipt.isEmpty());
+
+    const std::optional<QString> shownHint = hint();
+    if (shownHint.value_or(QString()) != m_hintShown || (shownHint && !m_hintNotice)) {
+        delete m_hintNotice;
+        m_hintNotice = nullptr;
+        m_hintShown = shownHint.value_or(QString());
+        if (shownHint) {
+            m_hintNotice = new FaultNotice(
+                *shownHint, u"Back to key setup"_s, [this] { m_env.store->goBack(); }, m_hintSlot);
+            m_hintSlot->layout()->addWidget(m_hintNotice);
+        }
+    }
+    m_detached->setVisible(!shownHint && !connected);
+}
+
+} // namespace Quillora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Onboarding/RequirementCopy.h"
+
+#include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace Quillora {
+
+class AudioInput;
+
+// What Quillora itself does on a Linux desktop for a requirement a row offers to move forward:
+// it turns the accessibility switch on over the session bus, offers the inputs the sound server
+// lists, and copies the command that installs a missing package. Each answers the sentence to
+// show under the rows, when there is one.
+class DesktopRequirementActions {
+public:
+    DesktopRequirementActions(std::shared_ptr<AudioInput> audio, QString dataFolder);
+
+    std::optional<QString> act(Requirement requirement, RequirementAction action, QWidget *anchor);
+
+    // Sets org.a11y.Status.IsEnabled on the session bus: the switch every toolkit reads, which
+    // outlives this session. None when it took, else why not.
+    static std::optional<QString> turnOnAccessibility(QDBusConnection bus
+                                                      = QDBusConnection::sessionBus());
+    // Why accessibility is not on, as a status: no session bus, the bus package missing (nothing
+    // can start the accessibility bus), or a switch that is simply off.
+    static RequirementStatus accessibilityOffStatus(QDBusConnection bus
+                                                    = QDBusConnection::sessionBus());
+
+private:
+    std::optional<QString> chooseMicrophone(QWidget *anchor);
+
+    std::shared_ptr<AudioInput> m_audio;
+    QString m_dataFolder;
+};
+
+} // namespace Quillora

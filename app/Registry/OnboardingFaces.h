@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Onboarding/OnboardingEnvironment.h"
+
+class QWidget;
+
+namespace Quillora {
+
+class ReadinessStore;
+
+// The main window's onboarding faces, made with the pill's own stage for their screens.
+namespace OnboardingFaces {
+QWidget *makeOnboarding(OnboardingEnvironment environment, QWidget *parent);
+QWidget *makeGuideCard(ReadinessStore &store, const SettingsWords &words, QWidget *parent);
+} // namespace OnboardingFaces
+
+} // namespace Quillora

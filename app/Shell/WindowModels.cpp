@@ -1,0 +1,21 @@
+#include "Shell/WindowModels.h"
+
+#include "Notebook/NotebookModel.h"
+
+namespace Quillora {
+
+WindowModels::WindowModels(PreferenceStore &preferences)
+    : m_preferences(preferences)
+    , m_shell(preferences)
+{
+}
+
+WindowModels::~WindowModels() = default;
+
+NotebookModel &WindowModels::setNotebook(std::unique_ptr<NotebookModel> notebook)
+{
+    m_notebook = std::move(notebook);
+    return *m_notebook;
+}
+
+} // namespace Quillora

@@ -1,0 +1,510 @@
+#include "GalleryFixture.h"
+#include "ViewChecks.h"
+
+#include "Hotkeys/ShortcutsModel.h"
+#include "Kit/Buttons.h"
+#include "Kit/ShortcutRecorderView.h"
+#include "Kit/WindowShell.h"
+#include "Onboarding/FaultNotice.h"
+#include "Onboarding/GuideCardView.h"
+#include "Onboarding/OnboardingScreens.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/PracticeBridge.h"
+#include "Onboarding/PracticeView.h"
+#include "Onboarding/ReadinessCard.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Onboarding/RequirementRowView.h"
+#include "Pill/PillStage.h"
+#include "Pill/PillViewModel.h"
+
+#include "linux/Permissions/LinuxPermissions.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QShortcut>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+
+using namespace Quillora;
+using namespace Quillora::Gallery;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using R = Requirement;
+using S = RequirementStatus;
+
+// Answers from a table the test changes.
+class TableProbe final : public ReadinessProbe {
+public:
+    std::map<R, S> answers;
+    QCoro::Task<S> status(R requirement) override
+    {
+        const auto found = answers.find(requirement);
+        co_return found == answers.end() ? S::granted() : found->second;
+    }
+    void setFunctionalChecks(FunctionalChecks) override { }
+};
+
+class OnboardingGallery : public GalleryTest {
+protected:
+    void SetUp() override
+    {
+        GalleryTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        store = std::make_unique<ReadinessStore>(
+            probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+            Clock::system());
+        env.store = store.get();
+        env.bridge = &bridge;
+        env.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
+        env.keyName = [] { return u"Right Ctrl"_s; };
+        env.installFolder = u"/opt/quillora"_s;
+        env.closeWindow = [this] { ++closed; };
+        env.loginItemEnabled = [this] { return loginItem; };
+        env.setLoginItem = [this](bool on) {
+            if (!loginItemWritable)
+                return false;
+            loginItem = on;
+            return true;
+        };
+        env.showPill = [this](bool on) { pillShown = on; };
+        env.keepsHistory = [] { return true; };
+        env.shortcuts = &shortcuts;
+        // The pill's own stage, as the application makes it.
+        env.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
+            return new PillStage(height, parent);
+        };
+        env.pillStage.show
+            = [](QWidget *stage, const PillState &state, std::optional<float> level) {
+                  auto *pill = static_cast<PillStage *>(stage);
+                  pill->setState(state);
+                  pill->setLevel(level);
+              };
+        env.restart = [this](std::function<void(const QString &)> failed) {
+            ++restarts;
+            if (restartFails)
+                failed(u"The new copy stopped at once."_s);
+        };
+        env.act = [this](R r, RequirementAction a, QWidget *) -> std::optional<QString> {
+            acted.emplace_back(r, a);
+            return std::nullopt;
+        };
+    }
+    void answer(std::map<R, S> statuses)
+    {
+        probe->answers = std::move(statuses);
+        Tests::runTask(store->refreshAll());
+    }
+    void TearDown() override
+    {
+        store.reset();
+        GalleryTest::TearDown();
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<TableProbe> probe = std::make_shared<TableProbe>();
+    std::unique_ptr<ReadinessStore> store;
+    PracticeBridge bridge;
+    OnboardingEnvironment env;
+    int closed = 0;
+    bool loginItem = false;
+    bool loginItemWritable = true;
+    bool pillShown = true;
+    ShortcutsModel shortcuts;
+    int restarts = 0;
+    bool restartFails = false;
+    std::vector<std::pair<R, RequirementAction>> acted;
+};
+
+struct StepState {
+    const char *name;
+    OnboardingStep step;
+    std::map<R, S> statuses;
+};
+
+QString localeName(InterfaceLocale locale)
+{
+    return locale == InterfaceLocale::English ? u"en"_s : u"de"_s;
+}
+
+} // namespace
+
+TEST_F(OnboardingGallery, EveryScreenInEveryState)
+{
+    const std::map<R, S> missing
+        = { { R::microphone, S::denied() },
+            { R::speechModel, S::unavailable(LinuxReadiness::notInstalled) },
+            { R::accessibility, S::denied() },
+            { R::inputMonitoring, S::unavailable(LinuxReadiness::needsX11) } };
+    const std::map<R, S> tapNotLive = { { R::inputMonitoring, S::grantedButBroken() } };
+    const StepState states[] = {
+        { "signin", OnboardingStep::signIn, {} },
+        { "welcome", OnboardingStep::welcome, {} },
+        { "hearing-missing", OnboardingStep::hearYou, missing },
+        { "hearing-granted", OnboardingStep::hearYou, {} },
+        { "typing-off", OnboardingStep::typeForYou, missing },
+        { "typing-not-installed",
+          OnboardingStep::typeForYou,
+          { { R::accessibility, S::unavailable(LinuxReadiness::notInstalled) } } },
+        { "keyaccess-wayland", OnboardingStep::feelYourKey, missing },
+        { "keyaccess-restart", OnboardingStep::feelYourKey, tapNotLive },
+        { "yourkey", OnboardingStep::yourKey, {} },
+        { "tryit", OnboardingStep::tryIt, {} },
+        { "done", OnboardingStep::allSet, {} },
+        { "blocked", OnboardingStep::blocked, {} },
+    };
+    const QStringList railTitles = { u"Welcome"_s,  u"Hearing"_s, u"Typing"_s, u"Key access"_s,
+                                     u"Your key"_s, u"Try it"_s,  u"Done"_s };
+    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            for (const StepState &state : states) {
+                SCOPED_TRACE(state.name);
+                answer(state.statuses);
+                store->setStep(state.step);
+                OnboardingView view(env);
+                view.setAttribute(Qt::WA_DontShowOnScreen);
+                view.resize(1100, 760);
+                view.show();
+                QApplication::processEvents();
+                const QImage image = view.grab().toImage();
+                save(image,
+                     u"onboarding-%1-%2-%3"_s.arg(QLatin1String(state.name),
+                                                  QLatin1String(lookName(paper)),
+                                                  localeName(locale)));
+                for (const QString &fault : viewFaults(&view, image))
+                    ADD_FAILURE() << fault.toStdString();
+                QStringList titles;
+                for (const RailItem &item : OnboardingView::railItems(state.step))
+                    titles << item.title;
+                if (state.step == OnboardingStep::signIn) {
+                    EXPECT_TRUE(titles.isEmpty());
+                } else {
+                    EXPECT_EQ(titles, railTitles);
+                }
+                // Back never at the start or on the blocked screen; Skip never at the ends.
+                const bool backs = state.step != OnboardingStep::signIn
+                    && state.step != OnboardingStep::welcome
+                    && state.step != OnboardingStep::blocked;
+                EXPECT_EQ(view.backButton()->isVisibleTo(&view), backs);
+                const bool skips = state.step != OnboardingStep::signIn
+                    && state.step != OnboardingStep::welcome && state.step != OnboardingStep::allSet
+                    && state.step != OnboardingStep::blocked;
+                EXPECT_EQ(view.skipButton()->isVisibleTo(&view), skips);
+                view.hide();
+            }
+        }
+    }
+}
+
+TEST_F(OnboardingGallery, RailMarksProgressAndBlockedIsAllPending)
+{
+    for (const RailItem &item : OnboardingView::railItems(OnboardingStep::blocked))
+        EXPECT_EQ(item.progress, RailItem::Progress::Pending);
+    const QList<RailItem> items = OnboardingView::railItems(OnboardingStep::yourKey);
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_EQ(items[3].progress, RailItem::Progress::Completed);
+    EXPECT_EQ(items[4].progress, RailItem::Progress::Current);
+    EXPECT_EQ(items[5].progress, RailItem::Progress::Pending);
+}
+
+TEST_F(OnboardingGallery, NavigationAndReturn)
+{
+    answer({ { R::accessibility, S::denied() } });
+    store->setStep(OnboardingStep::welcome);
+    OnboardingView view(env);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1100, 760);
+    view.show();
+    // Return is the screen's main button: Get started, passing over Hearing (all granted).
+    EXPECT_TRUE(view.pressPrimary());
+    EXPECT_EQ(store->step(), OnboardingStep::typeForYou);
+    auto *typing = qobject_cast<PermissionScreen *>(view.screen());
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(typing->primaryLabel(), u"Turn on"_s);
+    EXPECT_TRUE(view.pressPrimary());
+    ASSERT_EQ(acted.size(), 1u);
+    EXPECT_EQ(acted[0], std::make_pair(R::accessibility, RequirementAction::turnOn));
+    // Back never skips: from Typing it is Hearing, although Hearing is granted.
+    const auto backBy = [&](const QKeySequence &keys) {
+        for (QShortcut *shortcut : view.findChildren<QShortcut *>())
+            if (shortcut->key() == keys && shortcut->context() == Qt::WindowShortcut)
+                Q_EMIT shortcut->activated();
+    };
+    backBy(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    EXPECT_EQ(store->step(), OnboardingStep::hearYou);
+    backBy(QKeySequence(Qt::ALT | Qt::Key_Left));
+    EXPECT_EQ(store->step(), OnboardingStep::welcome);
+    // The key step embeds the recorder, and takes no Return while it records.
+    store->setStep(OnboardingStep::yourKey);
+    auto *keyScreen = qobject_cast<KeyScreen *>(view.screen());
+    ASSERT_NE(keyScreen, nullptr);
+    EXPECT_NE(qobject_cast<ShortcutRecorderView *>(keyScreen->recorder()), nullptr);
+    shortcuts.beginRecording(ShortcutAction::pushToTalk, [] {});
+    EXPECT_FALSE(view.pressPrimary());
+    EXPECT_FALSE(view.screen()->primaryButton()->isEnabled());
+    EXPECT_TRUE(keyScreen->recordingHint()->isVisibleTo(keyScreen));
+    shortcuts.endRecording(ShortcutAction::pushToTalk);
+    EXPECT_FALSE(keyScreen->recordingHint()->isVisibleTo(keyScreen));
+    EXPECT_TRUE(view.pressPrimary());
+    EXPECT_EQ(store->step(), OnboardingStep::tryIt);
+    // The blocked screen takes no Return at all.
+    store->setStep(OnboardingStep::blocked);
+    EXPECT_FALSE(view.pressPrimary());
+    // Skip on Hearing while dictation cannot work leaves onboarding, unfinished.
+    answer({ { R::microphone, S::denied() } });
+    store->setStep(OnboardingStep::hearYou);
+    view.skipButton()->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(store->step(), OnboardingStep::hearYou);
+    EXPECT_FALSE(store->progress().hasCompletedOnboarding);
+}
+
+TEST_F(OnboardingGallery, HearingIsNeverHeldBackByTheSpeechModel)
+{
+    answer({ { R::speechModel, S::unavailable(LinuxReadiness::notInstalled) } });
+    store->setStep(OnboardingStep::hearYou);
+    PermissionScreen screen(env, OnboardingStep::hearYou);
+    EXPECT_EQ(screen.visibleRows(), (std::vector<R> { R::microphone, R::speechModel }));
+    EXPECT_EQ(screen.primaryLabel(), u"Continue"_s);
+    EXPECT_TRUE(screen.isPrimaryEnabled());
+    // While statuses are unknown the button waits.
+    answer({});
+    probe->answers = {};
+    ReadinessStore fresh(probe, OnboardingProgressFile(folder.filePath(u"other.json"_s)), true,
+                         Clock::system());
+    OnboardingEnvironment waiting = env;
+    waiting.store = &fresh;
+    PermissionScreen unknown(waiting, OnboardingStep::hearYou);
+    EXPECT_FALSE(unknown.isPrimaryEnabled());
+    // A granted model leaves the list; the microphone missing offers the picker.
+    answer({ { R::microphone, S::denied() } });
+    screen.refresh();
+    EXPECT_EQ(screen.visibleRows(), (std::vector<R> { R::microphone }));
+    EXPECT_EQ(screen.primaryLabel(), u"Choose a microphone"_s);
+    // Copying the install command hands the window to the guide card.
+    answer({ { R::speechModel, S::unavailable(LinuxReadiness::notInstalled) } });
+    screen.perform(RequirementAction::copyInstallCommand, R::speechModel);
+    EXPECT_EQ(store->guideRequirement(), R::speechModel);
+}
+
+// The key tap is there but not listening: Quillora restarts to pick it up, resuming at "Your
+// key"; a restart that fails keeps this copy and says why.
+TEST_F(OnboardingGallery, ARestartForTheKeyTapResumesAtYourKey)
+{
+    answer({ { R::inputMonitoring, S::grantedButBroken() } });
+    store->setStep(OnboardingStep::feelYourKey);
+    PermissionScreen screen(env, OnboardingStep::feelYourKey);
+    EXPECT_TRUE(screen.needsRestart());
+    ASSERT_NE(screen.restartNotice(), nullptr);
+    EXPECT_EQ(screen.primaryLabel(), u"Restart Quillora"_s);
+    restartFails = true;
+    screen.performPrimary();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(screen.message()->text(), u"The new copy stopped at once."_s);
+    // The next launch starts at the recorded step, once.
+    ReadinessStore next(probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+                        Clock::system());
+    EXPECT_EQ(next.step(), OnboardingStep::yourKey);
+    ReadinessStore after(probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+                         Clock::system());
+    EXPECT_EQ(after.step(), OnboardingStep::welcome);
+}
+
+TEST_F(OnboardingGallery, StepChangesFadeAndSlide)
+{
+    Look::setAnimationsEnabled(true);
+    store->setStep(OnboardingStep::welcome);
+    OnboardingView view(env);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    store->setStep(OnboardingStep::yourKey);
+    EXPECT_EQ(view.lastTransitionMs(), 220);
+    EXPECT_TRUE(view.lastTransitionSlid());
+    DisplayOptions reduced;
+    reduced.reduceMotion = true;
+    desktop.setDisplayOptions(reduced);
+    store->setStep(OnboardingStep::tryIt);
+    EXPECT_EQ(view.lastTransitionMs(), 132);
+    EXPECT_FALSE(view.lastTransitionSlid());
+    // The same (empty) set of polled requirements does not restart the timer.
+    EXPECT_TRUE(store->visibleRequirements().empty());
+    Look::setAnimationsEnabled(false);
+}
+
+TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
+{
+    const auto &s = style::surface();
+    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+        Strings::use(locale);
+        for (const bool paper : { true, false }) {
+            setPaper(paper);
+            struct Case {
+                const char *name;
+                std::function<void(PracticeView &)> set;
+            };
+            const Case cases[] = {
+                { "detached", [](PracticeView &) {} },
+                { "listening",
+                  [this](PracticeView &) {
+                      bridge.setConnected(true);
+                      bridge.setKeyDown(true);
+                      bridge.setInputLevel(0.6f);
+                      bridge.setPreview(u"Meet me at"_s);
+                  } },
+                { "result",
+                  [this](PracticeView &) {
+                      bridge.setConnected(true);
+                      bridge.setLastResult(u"  Meet me   at noon. "_s);
+                      bridge.setLastLatencyMilliseconds(412);
+                      bridge.setWasPolished(true);
+                  } },
+                { "two-failures",
+                  [this](PracticeView &) {
+                      bridge.setConnected(true);
+                      bridge.setDiagnosis(u"the X server refused the grab"_s);
+                      bridge.addFailedAttempt();
+                      bridge.addFailedAttempt();
+                  } },
+                { "waited",
+                  [](PracticeView &view) {
+                      for (int i = 0; i < 24; ++i)
+                          view.tick();
+                  } },
+            };
+            for (const Case &c : cases) {
+                SCOPED_TRACE(c.name);
+                bridge.setConnected(false);
+                bridge.setLastResult(u"old"_s);
+                bridge.addFailedAttempt();
+                auto *practice = new PracticeView(env);
+                PracticeView &view = *practice;
+                // Every entry starts from a reset bridge.
+                EXPECT_EQ(bridge.lastResult(), std::nullopt);
+                EXPECT_EQ(bridge.failedAttempts(), 0);
+                c.set(view);
+                Stage stage(practice, 24);
+                stage.show();
+                const QImage image = render(&stage, 720);
+                save(image,
+                     u"practice-%1-%2-%3"_s.arg(QLatin1String(c.name),
+                                                QLatin1String(lookName(paper)),
+                                                localeName(locale)));
+                for (const QString &fault : viewFaults(&stage, image))
+                    ADD_FAILURE() << fault.toStdString();
+                const std::string name = c.name;
+                if (name == "detached") {
+                    EXPECT_TRUE(view.detachedNote()->isVisibleTo(&view));
+                    EXPECT_EQ(view.transcript()->text(), u"Your words land here."_s);
+                } else if (name == "listening") {
+                    EXPECT_EQ(view.pillState(), PillState::locked());
+                    EXPECT_EQ(static_cast<PillStage *>(view.stage())->model()->state,
+                              PillState::locked());
+                    EXPECT_EQ(view.transcript()->text(), u"Meet me at"_s);
+                    EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
+                                     Look::color(s.textQuiet)));
+                    EXPECT_TRUE(view.well()->isFocused());
+                } else if (name == "result") {
+                    EXPECT_EQ(view.receipt()->text(), u"4 words · 412 ms · polished"_s);
+                    EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
+                                     Look::color(s.textPrimary)));
+                    EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
+                } else if (name == "two-failures") {
+                    ASSERT_NE(view.hintNotice(), nullptr);
+                    EXPECT_EQ(view.hintNotice()->textLabel()->text(),
+                              u"The key isn't reaching us (the X server refused the grab)."_s);
+                    EXPECT_EQ(view.hintNotice()->actionButton()->text(), u"Back to key setup"_s);
+                } else if (name == "waited") {
+                    EXPECT_EQ(view.waited(), 12.0);
+                    ASSERT_NE(view.hintNotice(), nullptr);
+                    EXPECT_EQ(view.hintNotice()->textLabel()->text(),
+                              u"Still nothing? Try holding the key for a full second."_s);
+                    EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
+                }
+                stage.hide();
+                bridge.reset();
+                bridge.setWasPolished(false);
+                bridge.setDiagnosis(std::nullopt);
+            }
+        }
+    }
+    EXPECT_EQ(PracticeView::wordCount(u"one\ntwo three"_s), 2);
+}
+
+TEST_F(OnboardingGallery, FinishWritesOnlyWhatIsRealAndCompletes)
+{
+    answer({ { R::accessibility, S::grantedButBroken() } });
+    store->setStep(OnboardingStep::allSet);
+    FinishScreen screen(env);
+    // The notes line only once the practice text really went into a note.
+    EXPECT_FALSE(screen.receiptLines().join(u'\n').contains(u"Notes"_s));
+    bridge.noteCaptured(u"09:05"_s);
+    EXPECT_TRUE(
+        screen.receiptLines().contains(u"Your first sentence is already in Notes · 09:05"_s));
+    EXPECT_TRUE(screen.receiptLines().contains(
+        u"Text will land on your clipboard — turn on Accessibility in Settings"_s));
+    // The login switch follows the desktop, and says why when it cannot change it.
+    screen.loginSwitch()->click();
+    EXPECT_TRUE(loginItem);
+    EXPECT_TRUE(store->progress().launchAtLogin);
+    loginItemWritable = false;
+    screen.loginSwitch()->click();
+    EXPECT_TRUE(screen.loginSwitch()->isChecked());
+    EXPECT_TRUE(store->progress().launchAtLogin);
+    EXPECT_TRUE(screen.loginReason()->isVisibleTo(&screen));
+    screen.pillSwitch()->click();
+    EXPECT_FALSE(pillShown);
+    EXPECT_FALSE(store->progress().showsDock);
+    screen.finish();
+    EXPECT_TRUE(store->progress().hasCompletedOnboarding);
+    EXPECT_EQ(closed, 1);
+    // Completion is in the file: a store made afresh reads it.
+    ReadinessStore again(probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+                         Clock::system());
+    EXPECT_TRUE(again.progress().hasCompletedOnboarding);
+    EXPECT_FALSE(again.progress().showsDock);
+}
+
+TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
+{
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        answer({ { R::accessibility, S::unavailable(LinuxReadiness::notInstalled) } });
+        store->setStep(OnboardingStep::typeForYou);
+        store->enterGuideMode(R::accessibility);
+        GuideCardView card(*store, env.words);
+        card.setAttribute(Qt::WA_DontShowOnScreen);
+        card.resize(360, 230);
+        card.show();
+        EXPECT_EQ(card.titleLabel()->text(), u"Accessibility"_s);
+        EXPECT_EQ(card.commandLabel()->text(), u"sudo apt install at-spi2-core"_s);
+        EXPECT_EQ(card.steps().size(), 3);
+        QImage image = card.grab().toImage();
+        save(image, u"guide-card-waiting-%1"_s.arg(QLatin1String(lookName(paper))));
+        for (const QString &fault : viewFaults(&card, image))
+            ADD_FAILURE() << fault.toStdString();
+        answer({ { R::accessibility, S::granted() } });
+        EXPECT_TRUE(card.showsConfirmation());
+        image = card.grab().toImage();
+        save(image, u"guide-card-confirmed-%1"_s.arg(QLatin1String(lookName(paper))));
+        EXPECT_TRUE(card.confirmationTimer()->isActive());
+        EXPECT_EQ(card.confirmationTimer()->interval(), 1200);
+        card.finishConfirmation();
+        EXPECT_EQ(store->guideRequirement(), std::nullopt);
+        EXPECT_NE(store->step(), OnboardingStep::typeForYou);
+
+        // Escape during the pause returns at once and moves nothing.
+        answer({ { R::accessibility, S::denied() } });
+        store->setStep(OnboardingStep::typeForYou);
+        store->enterGuideMode(R::accessibility);
+        answer({ { R::accessibility, S::granted() } });
+        EXPECT_TRUE(card.showsConfirmation());
+        QTest::keyClick(&card, Qt::Key_Escape);
+        EXPECT_EQ(store->guideRequirement(), std::nullopt);
+        card.finishConfirmation();
+        EXPECT_EQ(store->step(), OnboardingStep::typeForYou);
+        card.hide();
+    }
+}
