@@ -199,8 +199,6 @@ AppContext::AppContext(Options options)
           options.serviceURL.isEmpty() ? QuilloraSession::defaultBaseURL(m_environment)
                                        : options.serviceURL,
           m_tokens, options.deviceName, m_network.get(), m_clock))
-    , m_words(std::make_unique<WordStore>(m_dataFolder, m_clock))
-    , m_snippets(std::make_unique<SnippetStore>(m_dataFolder, m_clock))
     , m_commands(std::make_unique<CommandPreferences>(CommandSettingsStore(m_dataFolder)))
     , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
@@ -361,12 +359,17 @@ AppContext::AppContext(Options options)
     parts.keyPath = m_keyPath.get();
     parts.platform = m_platform;
     parts.dataFolder = m_dataFolder;
-    parts.words = m_words.get();
-    parts.snippets = m_snippets.get();
-    parts.commands = m_commands.get();
-    parts.notesSettings = [folder = m_dataFolder]() -> std::shared_ptr<const NotesSettings> {
-        return std::make_shared<const NotesSettings>(NotesSettingsStore(folder).load());
+    // A dictation reads what the owners hold, an edit whose file could not be written included.
+    WordsModel *words = m_wordsModel.get();
+    parts.words = [words] { return words->list(); };
+    parts.snippets = [words] { return words->snippets(); };
+    StyleModel *styleModel = m_styleModel.get();
+    parts.styleSettings = [styleModel] { return styleModel->settings(); };
+    NotesPreferences *notes = m_notesPreferences.get();
+    parts.notesSettings = [notes]() -> std::shared_ptr<const NotesSettings> {
+        return std::make_shared<const NotesSettings>(notes->settings());
     };
+    parts.commands = m_commands.get();
     parts.history = m_history.get();
     parts.noticeBudgets = m_noticeBudgets.get();
     LanguagesModel *languageModel = m_languages.get();
@@ -486,9 +489,9 @@ std::optional<QString> AppContext::sessionLanguageCode() const
 // triggers first, then the vocabulary, and applies the corrections to what it hears.
 std::shared_ptr<TranscriptionService> AppContext::makeOnDeviceTranscriber() const
 {
-    const WordList list = m_words->load();
+    const WordList list = m_wordsModel->list();
     QStringList triggers;
-    for (const Snippet &snippet : m_snippets->load()) {
+    for (const Snippet &snippet : m_wordsModel->snippets()) {
         if (snippet.isEnabled && snippet.isUsable() && !snippet.isDeleted())
             triggers.append(snippet.trigger);
     }
@@ -558,7 +561,7 @@ void AppContext::wire()
     }
 
     // Old history rows go at every launch, when the user chose to keep them for a while only.
-    const RetentionPolicy retention = NotesSettingsStore(m_dataFolder).load().retention;
+    const RetentionPolicy retention = m_notesPreferences->settings().retention;
     if (retention != RetentionPolicy::keepForever)
         m_historySweep.emplace(sweepHistory(m_history.get(), retention, m_clock->now()));
 

@@ -52,14 +52,12 @@ class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
 class ShortcutsModel;
-class SnippetStore;
 class TrayMenu;
 class UpdateMemoryFile;
 class UpdateNotifier;
 class UpdateWindow;
 class WindowActions;
 class VocabularySyncService;
-class WordStore;
 class WordsModel;
 class WordsRoute;
 class StyleModel;
@@ -134,8 +132,6 @@ public:
     const Environment &environment() const { return m_environment; }
     QNetworkAccessManager &network() const { return *m_network; }
     QuilloraSession &session() const { return *m_session; }
-    WordStore &words() const { return *m_words; }
-    SnippetStore &snippets() const { return *m_snippets; }
     CommandPreferences &commands() const { return *m_commands; }
     ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
     OnboardingProgressFile &onboarding() const { return *m_onboarding; }
@@ -241,8 +237,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<FileTokenStore> m_tokens;
     std::unique_ptr<QuilloraSession> m_session;
-    std::unique_ptr<WordStore> m_words;
-    std::unique_ptr<SnippetStore> m_snippets;
     std::unique_ptr<CommandPreferences> m_commands;
     std::unique_ptr<ShortcutFileStore> m_shortcuts;
     std::unique_ptr<OnboardingProgressFile> m_onboarding;

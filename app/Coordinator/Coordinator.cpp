@@ -24,7 +24,6 @@
 #include "Notes/NotesSettings.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
-#include "Style/StyleSettingsStore.h"
 #include "Usage/UsageLedger.h"
 #include "Words/CorrectionPass.h"
 #include "Words/Snippet.h"
@@ -97,12 +96,12 @@ Microphone microphone(const NotesSettings &settings)
              settings.microphoneUID };
 }
 
-QList<Snippet> liveSnippets(SnippetStore *store)
+QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
 {
     QList<Snippet> snippets;
-    if (!store)
+    if (!source)
         return snippets;
-    for (const Snippet &snippet : store->load()) {
+    for (const Snippet &snippet : source()) {
         if (snippet.isEnabled && !snippet.isDeleted())
             snippets.append(snippet);
     }
@@ -407,7 +406,8 @@ CaptureAim Coordinator::takeAim() const
 
 ResolvedStyle Coordinator::resolveStyle(const CaptureAim &aim) const
 {
-    const StyleSettings settings = StyleSettingsStore(m_parts.dataFolder).load();
+    const StyleSettings settings
+        = m_parts.styleSettings ? m_parts.styleSettings() : StyleSettings::defaults();
     ResolvedStyle style = StyleResolver::resolve(aim.frontmostBundleID, aim.isOwnPage(), settings,
                                                  aim.applicationCategoryType);
     diag(u"style · "_s + toString(style.category) + u" · "_s + toString(style.style) + u" · "_s
@@ -419,7 +419,7 @@ QStringList Coordinator::promptVocabulary() const
 {
     QStringList result;
     if (m_parts.words)
-        result = m_parts.words->load().contextualStrings(dictionaryLimit);
+        result = m_parts.words().contextualStrings(dictionaryLimit);
     QSet<QString> seen;
     for (const QString &entry : std::as_const(result))
         seen.insert(entry.toLower());
@@ -643,7 +643,7 @@ CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &
     DeliveryPlanner::Inputs inputs;
     if (m_parts.commands)
         inputs.commands = &m_parts.commands->settings();
-    inputs.snippets = [store = m_parts.snippets] { return liveSnippets(store); };
+    inputs.snippets = [this] { return liveSnippets(m_parts.snippets); };
     inputs.notesSettings = [this] { return notesSettings(); };
     QStringList lines;
     CommandPlan plan = DeliveryPlanner::plan(polished, aim, spoken, inputs, &lines);
@@ -656,7 +656,7 @@ QString Coordinator::correctPolished(const QString &text) const
 {
     if (!m_parts.words)
         return text;
-    const WordList list = m_parts.words->load();
+    const WordList list = m_parts.words();
     // A pair whose written form contains its own heard form would rewrite its own output.
     QList<CorrectionPair> kept;
     for (const CorrectionPair &pair : list.corrections) {

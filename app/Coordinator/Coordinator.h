@@ -12,6 +12,9 @@
 #include "Polish/PolishContext.h"
 #include "Shortcuts/DictationTrigger.h"
 #include "Style/StyleResolver.h"
+#include "Style/StyleSettings.h"
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -30,9 +33,7 @@ class HistoryService;
 class KeyPath;
 class NoticeBudgetStore;
 struct NotesSettings;
-class SnippetStore;
 class TextInserter;
-class WordStore;
 
 // Turns key triggers into dictation sessions and delivers what each session produced: it aims a
 // dictation when it begins (front application, password field, style, language, polish context),
@@ -87,13 +88,18 @@ public:
         DictationController *controller = nullptr;
         KeyPath *keyPath = nullptr;
         Platform platform;
-        // The per-user folder: style settings and the usage counts live there.
+        // The per-user folder: the usage counts live there.
         QString dataFolder;
-        WordStore *words = nullptr;
-        SnippetStore *snippets = nullptr;
-        CommandPreferences *commands = nullptr;
-        // The notes and capture settings as they stand now; the defaults when empty.
+        // What the user set, as the owners of these values hold it now (an edit whose file could
+        // not be written included), read at every use and never from the files. Each may be
+        // left empty: no words, no snippets, the default style, the default notes settings.
+        // The vocabulary words and corrections, deleted rows left out.
+        std::function<WordList()> words;
+        // The snippets, deleted rows left out (disabled ones included).
+        std::function<QList<Snippet>()> snippets;
+        std::function<StyleSettings()> styleSettings;
         std::function<std::shared_ptr<const NotesSettings>()> notesSettings;
+        CommandPreferences *commands = nullptr;
         HistoryService *history = nullptr;
         NoticeBudgetStore *noticeBudgets = nullptr;
         // Shows a notice next to the pill, and takes any visible one away at once.

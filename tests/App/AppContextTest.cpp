@@ -2,10 +2,16 @@
 #include "fake/FakePlatform.h"
 
 #include "Base/AsyncStream.h"
+#include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Coordinator/Coordinator.h"
 #include "Hotkeys/KeyPath.h"
 #include "Kit/KeyCaps.h"
+#include "Notes/NotesPreferences.h"
+#include "Notes/NotesSettings.h"
+#include "StyleRoom/StyleModel.h"
+#include "Style/StyleSettingsStore.h"
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
@@ -134,6 +140,51 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
 }
 
 // The log says that the key source started and what it can do, and every press of a bound key.
+// A dictation reads the notes settings, words, snippets and style their owners hold now, never
+// the files: an edit the words model kept after its write failed counts, and a settings file
+// changed behind its owner's back does not.
+TEST_F(AppContextTest, ADictationReadsWhatTheOwnersHoldNotTheFiles)
+{
+    WordsModel &words = context->wordsModel();
+    Files::Internal::setBeforeRenameHook(
+        [](const QString &) { throw Files::FileError(u"disk full"_s); });
+    words.addWord(u"Tarnwick"_s);
+    words.addSnippet(u"my address"_s, u"1 Main Street"_s);
+    words.addCorrection(u"cubernetes"_s, u"Kubernetes"_s);
+    words.flushWrites();
+    Files::Internal::setBeforeRenameHook({});
+    ASSERT_TRUE(words.dictionaryWriteError());
+    ASSERT_TRUE(words.snippetWriteError());
+
+    NotesSettings notes = context->notesPreferences().settings();
+    ASSERT_TRUE(notes.playsDictationCues);
+    notes.playsDictationCues = false;
+    context->notesPreferences().setSettings(notes);
+    context->styleModel().setRegister(StyleRegister::formal, StyleCategory::everythingElse);
+    ASSERT_FALSE(context->notesPreferences().lastWriteError());
+    ASSERT_FALSE(context->styleModel().writeError());
+    notes.playsDictationCues = true;
+    NotesSettingsStore(folder.path()).save(notes);
+    StyleSettingsStore(folder.path()).save(StyleSettings::defaults());
+
+    FrontApplication front;
+    front.bundleID = u"org.example.editor"_s;
+    front.name = u"Editor"_s;
+    fake.workspace->setFrontApplication(front);
+    Coordinator &coordinator = context->coordinator();
+    coordinator.beginDictation(false);
+    advance(1.0);
+    ASSERT_TRUE(coordinator.isDictating());
+    EXPECT_TRUE(fake.sounds->plays().empty()) << "the cues were turned off";
+    EXPECT_EQ(coordinator.sessionStyle().category, StyleCategory::everythingElse);
+    EXPECT_EQ(coordinator.sessionStyle().style, StyleRegister::formal);
+    EXPECT_EQ(coordinator.sessionContext().dictionary,
+              (QStringList { u"Tarnwick"_s, u"Kubernetes"_s, u"my address"_s }));
+    EXPECT_EQ(coordinator.correctPolished(u"We run cubernetes."_s), u"We run Kubernetes."_s);
+    coordinator.cancelDictation();
+    advance(1.0);
+}
+
 TEST_F(AppContextTest, TheKeySourceAndTheBoundKeysAreInTheLog)
 {
     const KeyCode pushToTalk

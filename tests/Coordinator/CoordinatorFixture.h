@@ -16,6 +16,7 @@
 #include "Pipeline/DictationController.h"
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
+#include "Words/WordsModel.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
@@ -125,8 +126,7 @@ public:
         parts.controller = controller.get();
         parts.platform = fake.platform();
         parts.dataFolder = folder.path();
-        parts.words = &words;
-        parts.snippets = &snippets;
+        readWords(parts);
         parts.commands = &commands;
         parts.history = historyInUse ? historyInUse : &history;
         parts.noticeBudgets = &budgets;
@@ -144,6 +144,13 @@ public:
         coordinator.reset();
         controller.reset();
         settle();
+    }
+
+    // The coordinator reads the words and snippets the model holds.
+    void readWords(Coordinator::Parts &parts)
+    {
+        parts.words = [this] { return words.list(); };
+        parts.snippets = [this] { return words.snippets(); };
     }
 
     void setFront(const QString &bundleID, const QString &name)
@@ -184,8 +191,7 @@ public:
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     FakePlatform fake;
-    WordStore words { folder.path(), clock };
-    SnippetStore snippets { folder.path(), clock };
+    WordsModel words { folder.path(), clock };
     CommandPreferences commands { CommandSettingsStore(folder.path()) };
     HistoryService history { std::nullopt };
     // The history the coordinator writes to, when not the in-memory one above.

@@ -160,8 +160,7 @@ TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
     parts.controller = controller.get();
     parts.platform = fake.platform();
     parts.dataFolder = folder.path();
-    parts.words = &words;
-    parts.snippets = &snippets;
+    readWords(parts);
     parts.commands = &commands;
     parts.history = &history;
     parts.page.editorHasFocus = [] { return true; };

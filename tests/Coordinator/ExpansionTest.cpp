@@ -1,5 +1,7 @@
 #include "CoordinatorFixture.h"
 
+#include "Base/Files.h"
+#include "Base/FilesTestHooks.h"
 #include "Commands/CommandDetector.h"
 #include "Interface/Strings.h"
 
@@ -24,27 +26,12 @@ public:
 
     void addSnippet(const QString &trigger, const QString &expansion)
     {
-        Snippet snippet;
-        snippet.id = QUuid::createUuid();
-        snippet.trigger = trigger;
-        snippet.expansion = expansion;
-        snippet.matchesInsideSentence = true;
-        snippet.addedAt = snippet.updatedAt = clock->now();
-        QList<Snippet> all = snippets.load();
-        all.append(snippet);
-        snippets.save(all);
+        words.setSnippetMatchesInsideSentence(words.addSnippet(trigger, expansion), true);
     }
 
     void addCorrection(const QString &heard, const QString &written)
     {
-        CorrectionPair pair;
-        pair.id = QUuid::createUuid();
-        pair.heard = heard;
-        pair.written = written;
-        pair.addedAt = pair.updatedAt = clock->now();
-        WordList list = words.load();
-        list.corrections.append(pair);
-        words.save(list);
+        words.addCorrection(heard, written);
     }
 };
 
@@ -175,6 +162,28 @@ TEST_F(ExpansionTest, PlansDependOnWhereTheDictationGoes)
                                                              page, u"this is wrong scratch that"_s);
     EXPECT_TRUE(scratchPage.discardsUtterance);
     EXPECT_FALSE(scratchPage.label);
+}
+
+// The words model keeps an edit its file could not take (the disk is full) and shows the error: the
+// next dictation uses the edit all the same, its snippet, correction and word.
+TEST_F(ExpansionTest, AWordsEditKeptAfterAFailedWriteIsUsedByTheNextDictation)
+{
+    Files::Internal::setBeforeRenameHook(
+        [](const QString &) { throw Files::FileError(u"disk full"_s); });
+    words.addWord(u"Tarnwick"_s);
+    addSnippet(u"my address"_s, u"1 Main Street"_s);
+    addCorrection(u"cubernetes"_s, u"Kubernetes"_s);
+    Files::Internal::setBeforeRenameHook({});
+    ASSERT_TRUE(words.dictionaryWriteError());
+    ASSERT_TRUE(words.snippetWriteError());
+    ASSERT_EQ(WordStore(folder.path()).load(), WordList::empty());
+    ASSERT_TRUE(SnippetStore(folder.path()).load().isEmpty());
+
+    polisher->replies[u"ship cubernetes to my address"_s] = { u"Ship cubernetes to my address."_s };
+    dictate(u"ship cubernetes to my address"_s);
+    EXPECT_EQ(fake.focusedElement->text(), u"Ship Kubernetes to 1 Main Street."_s);
+    EXPECT_EQ(coordinator->sessionContext().dictionary,
+              (QStringList { u"Tarnwick"_s, u"Kubernetes"_s, u"my address"_s }));
 }
 
 TEST_F(ExpansionTest, ACorrectionThatWouldRewriteItsOwnOutputIsLeftOut)

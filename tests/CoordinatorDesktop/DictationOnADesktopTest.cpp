@@ -28,6 +28,7 @@
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
 #include "Words/Snippet.h"
+#include "Words/WordsModel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -443,13 +444,10 @@ TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands
     CommandSettings commands = app->commands().settings();
     commands.isEnabled = true;
     app->commands().setSettings(commands);
-    Snippet snippet;
-    snippet.id = QUuid::createUuid();
-    snippet.trigger = u"sign off"_s;
-    snippet.expansion = u"Kind regards, Ada"_s;
-    snippet.matchesInsideSentence = true;
-    snippet.addedAt = snippet.updatedAt = QDateTime::currentDateTimeUtc();
-    app->snippets().save({ snippet });
+    WordsModel &words = app->wordsModel();
+    const QUuid id = words.addSnippet(u"sign off"_s, u"Kind regards, Ada"_s);
+    words.setSnippetMatchesInsideSentence(id, true);
+    const Snippet snippet = *words.snippet(id);
 
     heard = u"thanks for the help sign off new line"_s;
     service.replace("POST", u"/v1/polish"_s,

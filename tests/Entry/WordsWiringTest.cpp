@@ -102,7 +102,7 @@ TEST_F(WordsWiring, SignOutEmptiesTheWordsAndALateReplyBringsNothingBack)
     runTask(context->account().signOut());
     settle();
     EXPECT_TRUE(context->wordsModel().list().vocabulary.isEmpty());
-    EXPECT_TRUE(phrases(context->words().load()).isEmpty());
+    EXPECT_TRUE(phrases(WordStore(folder.path()).load()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(statePath()));
     EXPECT_FALSE(context->vocabularySync().isSyncing());
 
@@ -111,6 +111,6 @@ TEST_F(WordsWiring, SignOutEmptiesTheWordsAndALateReplyBringsNothingBack)
     for (int round = 0; round < 20; ++round)
         settle();
     EXPECT_TRUE(context->wordsModel().list().vocabulary.isEmpty());
-    EXPECT_TRUE(phrases(context->words().load()).isEmpty());
+    EXPECT_TRUE(phrases(WordStore(folder.path()).load()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(statePath()));
 }
