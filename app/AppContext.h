@@ -27,6 +27,7 @@ namespace Quillora {
 class AccountStore;
 class CommandPreferences;
 class Coordinator;
+class SelectionSender;
 class DictationKeyState;
 class DiagnosticsLog;
 class DictationKeyLabel;
@@ -270,6 +271,8 @@ private:
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<Coordinator> m_coordinator;
+    // Types a note's selection into the application last dictated into.
+    std::unique_ptr<SelectionSender> m_selectionSender;
     std::unique_ptr<UpdateMemoryFile> m_updateMemory;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<UpdateNotifier> m_updateNotifier;
