@@ -343,10 +343,13 @@ TEST_F(WorkspaceFixture, AnotherApplicationsWindowIsBroughtForwardByItsIdentifie
     X11Workspace workspace(session.display());
     QProcess *target = startTarget();
     ASSERT_NE(target, nullptr);
-    const auto targetApp = awaitFront(workspace, target->processId());
-    ASSERT_TRUE(targetApp && targetApp->processID == target->processId());
-    const Window targetWindow = activeWindow(session.display());
-    ASSERT_NE(targetWindow, Window(None));
+    // The window manager names the target's window active (until it does, the focus answers).
+    Window targetWindow = None;
+    ASSERT_TRUE(waitUntil([&] {
+        targetWindow = activeWindow(session.display());
+        const auto front = workspace.frontApplication();
+        return targetWindow != None && front && front->processID == target->processId();
+    })) << "the target never became the active window";
 
     OtherApplicationWindow other(session.display());
     ASSERT_NE(other.window(), Window(0));
