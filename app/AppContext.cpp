@@ -664,8 +664,10 @@ AppModels AppContext::models() const
     models.runningApps = [workspace = m_platform.workspace] {
         QHash<QString, QString> running;
         if (workspace) {
-            for (const FrontApplication &app : workspace->runningApplications())
-                running.insert(*app.bundleID, app.name);
+            for (const FrontApplication &app : workspace->runningApplications()) {
+                if (app.bundleID)
+                    running.insert(*app.bundleID, app.name);
+            }
         }
         return running;
     };
