@@ -5,6 +5,8 @@
 #include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
+#include "Insertion/SelectionSender.h"
+#include "Insertion/TextInserter.h"
 #include "Kit/KeyCaps.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/HistoryService.h"
@@ -427,6 +429,11 @@ AppContext::AppContext(Options options)
     }
     parts.presentNotice = [this](const QString &text) { presentNotice(text); };
     m_coordinator = std::make_unique<Coordinator>(std::move(parts));
+    Coordinator *coordinator = m_coordinator.get();
+    m_selectionSender = std::make_unique<SelectionSender>(
+        SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
+                                    return coordinator->inserter().insert(text).has_value();
+                                } });
     makeUpdates(options);
     wire();
 }
@@ -666,6 +673,24 @@ AppModels AppContext::models() const
         };
     }
     models.onboardingProgressChanged = [this] { onboardingProgressChanged(); };
+    Coordinator *coordinator = m_coordinator.get();
+    models.lastInsertionApp = [coordinator]() -> std::optional<QString> {
+        const auto last = coordinator->inserter().history().last();
+        return last ? last->appBundleID : std::nullopt;
+    };
+    models.runningApps = [workspace = m_platform.workspace] {
+        QHash<QString, QString> running;
+        if (workspace) {
+            for (const FrontApplication &app : workspace->runningApplications()) {
+                if (app.bundleID)
+                    running.insert(*app.bundleID, app.name);
+            }
+        }
+        return running;
+    };
+    SelectionSender *sender = m_selectionSender.get();
+    models.sendText
+        = [sender](const QString &appID, const QString &text) { sender->send(appID, text); };
     return models;
 }
 

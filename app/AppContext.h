@@ -28,6 +28,7 @@ namespace Quillora {
 class AccountStore;
 class CommandPreferences;
 class Coordinator;
+class SelectionSender;
 class DictationKeyState;
 class PracticeBridge;
 class DiagnosticsLog;
@@ -272,6 +273,8 @@ private:
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<PracticeBridge> m_practice;
     std::unique_ptr<Coordinator> m_coordinator;
+    // Types a note's selection into the application last dictated into.
+    std::unique_ptr<SelectionSender> m_selectionSender;
     std::unique_ptr<UpdateMemoryFile> m_updateMemory;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<UpdateNotifier> m_updateNotifier;

@@ -2,6 +2,7 @@
 
 #include "Results.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <optional>
@@ -31,6 +32,20 @@ public:
 
     // The application of the active window; none when no window is active.
     virtual std::optional<FrontApplication> frontApplication() = 0;
+
+    // The applications with a window on the desktop now, each once, as frontApplication() would
+    // name them; empty where the desktop cannot list its windows.
+    virtual QList<FrontApplication> runningApplications() { return {}; }
+
+    // Asks the desktop to bring forward the window of the application with this identifier that
+    // was in front last. ok says the request went out, not that the application is in front (the
+    // window manager may refuse or take its time: ask frontApplication()); failed when no window
+    // of the application exists or the desktop cannot be asked.
+    virtual ActionResult activate(const QString &bundleID)
+    {
+        Q_UNUSED(bundleID);
+        return ActionResult::failed;
+    }
 };
 
 } // namespace Quillora

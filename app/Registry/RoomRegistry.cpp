@@ -66,6 +66,9 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
     WindowActions *actions = &window.actions();
     deps.setUp = [actions] { actions->trigger(QStringLiteral("openSettingsFromMenu:")); };
     deps.actions = actions;
+    deps.lastInsertionApp = app.lastInsertionApp;
+    deps.runningApps = app.runningApps;
+    deps.sendText = app.sendText;
     auto *view = new NotebookRoom(*model, std::move(deps), parent);
     QObject::connect(view, &RoomView::roomRequested, view,
                      [&window](Room requested) { window.shell().go(requested); });

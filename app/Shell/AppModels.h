@@ -6,9 +6,11 @@
 #include "Onboarding/SettingsWords.h"
 #include "Shell/InstalledApplications.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 
 namespace Quillora {
 
@@ -71,6 +73,13 @@ struct AppModels {
     std::function<void(CueLoudness loudness)> previewCue;
     // Whoever changes the readiness store's onboarding progress calls this (the pill follows).
     std::function<void()> onboardingProgressChanged;
+    // The application the last dictation of this run was typed into; none before the first.
+    std::function<std::optional<QString>()> lastInsertionApp;
+    // The applications with a window now, by identifier, with their names.
+    std::function<QHash<QString, QString>()> runningApps;
+    // Brings the application forward and types the text there once it is in front; nothing is
+    // typed when it has gone or never comes forward.
+    std::function<void(const QString &appID, const QString &text)> sendText;
 };
 
 } // namespace Quillora

@@ -7,6 +7,11 @@
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Coordinator/Coordinator.h"
 #include "Hotkeys/KeyPath.h"
+#include "Insertion/TextInserter.h"
+#include "Notebook/NotebookModel.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notes/NotesPreferences.h"
+#include "Notebook/NoteBodyTextView.h"
 #include "Kit/KeyCaps.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
@@ -24,6 +29,7 @@
 #include "Shortcuts/ShortcutStore.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -295,4 +301,84 @@ TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
     EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);
     context->wordsRoute().makeSnippet(u"12 Quay Street"_s);
     EXPECT_EQ(shell.models().shell().room(), Room::snippets);
+}
+
+namespace {
+
+FrontApplication runningApplication(const QString &bundleID, const QString &name)
+{
+    FrontApplication app;
+    app.bundleID = bundleID;
+    app.name = name;
+    app.windowClass = name;
+    return app;
+}
+
+} // namespace
+
+// The notes room made from the root's models names the application the last dictation was typed
+// into, and sends the page's selection there through the dictation's own inserter; once that
+// application has quit the command reads "Send to Last App" and nothing is typed.
+TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictatedInto)
+{
+    const FrontApplication self = runningApplication(u"dev.brackwater.quillora"_s, u"Quillora"_s);
+    const FrontApplication editor = runningApplication(u"org.example.editor"_s, u"Editor"_s);
+    fake.workspace->setRunningApplications({ self, editor });
+    fake.workspace->setFrontApplication(editor);
+    fake.focusedElement->setText(QString(), 0);
+    // What the last dictation went through.
+    ASSERT_TRUE(context->coordinator().inserter().insert(u"Dear Sam, "_s));
+    fake.workspace->setFrontApplication(self);
+
+    const QString notes = folder.filePath(u"notes"_s);
+    QDir().mkpath(notes);
+    {
+        QFile note(notes + u"/letter.md"_s);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("Meet me at the quay at noon.\n");
+    }
+    const AppModels models = context->models();
+    ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    QWidget holder;
+    auto *room = qobject_cast<NotebookRoom *>(
+        RoomRegistry::makeRoom(Room::notes, models, window, &holder));
+    ASSERT_NE(room, nullptr);
+    window.actions().setCurrentRoom(Room::notes);
+    room->activate();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return room->model().isIdle() && room->model().notes().size() == 1; }));
+    room->model().setSelection(room->model().notes().first().id);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->pageView() != nullptr; }));
+
+    const QString send = u"sendSelectionToLastApp:"_s;
+    EXPECT_EQ(window.actions().state(send).title, u"Send Selection to Editor"_s);
+    EXPECT_FALSE(window.actions().state(send).isEnabled) << "nothing is selected on the page";
+
+    NoteBodyTextView *page = room->pageView();
+    const QString text = page->toPlainText();
+    const qsizetype at = text.indexOf(u"the quay"_s);
+    ASSERT_GE(at, 0) << text.toStdString();
+    QTextCursor cursor = page->textCursor();
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + 8), QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+    ASSERT_TRUE(window.actions().state(send).isEnabled);
+    ASSERT_TRUE(window.actions().trigger(send));
+    EXPECT_EQ(fake.workspace->activations(), QStringList { editor.bundleID.value() });
+    advance(0.5);
+    EXPECT_EQ(fake.focusedElement->text(), u"Dear Sam, the quay"_s);
+
+    // The editor quits: the command names no application, and a send that was already on its
+    // way types nothing.
+    fake.workspace->setRunningApplications({ self });
+    fake.workspace->setFrontApplication(self);
+    EXPECT_EQ(window.actions().state(send).title, u"Send to Last App"_s);
+    EXPECT_FALSE(window.actions().state(send).isEnabled);
+    models.sendText(editor.bundleID.value(), u"late"_s);
+    advance(2);
+    EXPECT_EQ(fake.focusedElement->text(), u"Dear Sam, the quay"_s);
+    EXPECT_TRUE(fake.keystrokes->posted().empty());
+    delete room;
 }

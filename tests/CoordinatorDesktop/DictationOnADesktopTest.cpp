@@ -3,6 +3,14 @@
 #include "DesktopSession.h"
 #include "TargetApplication.h"
 #include "Insertion/TextInserter.h"
+#include "Interface/PreferenceStore.h"
+#include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NotebookModel.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notes/NotesPreferences.h"
+#include "Registry/RoomRegistry.h"
+#include "Shell/AppModels.h"
+#include "Shell/WindowModels.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/NoticeSlab.h"
 #include "Pill/PillViewModel.h"
@@ -32,6 +40,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -617,6 +626,119 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
         // The pill has returned to rest before the next row.
         pump(2500);
     }
+}
+
+// The notes room made from the application's own models, after a dictation into the target: with
+// a text editor in front since, its Send command brings the target forward through the window
+// manager and types the page's selection at the target's caret, through the same inserter the
+// dictation used. The editor gets none of it.
+TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDictatedInto)
+{
+    if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
+        GTEST_SKIP() << "mousepad is not installed (scripts/install-deps.sh installs it)";
+    auto catalog = std::make_shared<DesktopApplicationCatalog>();
+    auto workspace = std::make_shared<X11Workspace>(desktop->display(), catalog);
+    ASSERT_TRUE(workspace->availability().available);
+    const auto bringForward = [&](const QStringList &search, const QString &bundleID) {
+        return pumpUntil(
+            [&] {
+                desktop->run(u"xdotool"_s,
+                             QStringList { u"search"_s, u"--onlyvisible"_s } + search
+                                 + QStringList { u"windowactivate"_s, u"--sync"_s },
+                             3000);
+                const auto front = workspace->frontApplication();
+                return front && front->bundleID == bundleID;
+            },
+            20000);
+    };
+    ASSERT_TRUE(bringForward({ u"--pid"_s, QString::number(target->processID()) }, targetBundleID))
+        << "the target never came to the front";
+
+    app.reset();
+    Platform platform = fakes.platform();
+    platform.workspace = workspace;
+    platform.applications = catalog;
+    makeApp(platform);
+    ASSERT_FALSE(HasFatalFailure());
+
+    streaming = false;
+    service.replace("POST", u"/v1/transcribe"_s,
+                    ScriptedReply::json(200, R"({"text":"dear sam"})"));
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Dear Sam, "_s));
+    ASSERT_TRUE(focus(u"line"_s));
+    dictate();
+    ASSERT_TRUE(pumpUntil([&] { return !target->text(u"line"_s).isEmpty(); }, 15000))
+        << "the dictation typed nothing";
+    const QString dictated = target->text(u"line"_s);
+    ASSERT_EQ(waitForHistory(1).size(), 1);
+
+    // The editor comes to the front; the notes room is open on a note.
+    const QString file = folder.filePath(u"other.txt"_s);
+    {
+        QFile empty(file);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    QProcess *editor = desktop->spawn(u"mousepad"_s, { u"--disable-server"_s, file });
+    ASSERT_NE(editor, nullptr);
+    const auto closeEditor = qScopeGuard([editor] {
+        editor->terminate();
+        if (!editor->waitForFinished(3000))
+            editor->kill();
+    });
+    ASSERT_TRUE(bringForward({ u"--class"_s, u"mousepad"_s }, u"org.xfce.mousepad"_s))
+        << "Mousepad never came to the front";
+
+    const QString notes = folder.filePath(u"notes"_s);
+    QDir().mkpath(notes);
+    {
+        QFile note(notes + u"/letter.md"_s);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("Meet me at the quay at noon.\n");
+    }
+    const AppModels models = app->models();
+    ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    QWidget holder;
+    std::unique_ptr<NotebookRoom> room(
+        qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, models, window, &holder)));
+    ASSERT_NE(room, nullptr);
+    window.actions().setCurrentRoom(Room::notes);
+    room->activate();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return room->model().isIdle() && room->model().notes().size() == 1; }, 10000));
+    room->model().setSelection(room->model().notes().first().id);
+    ASSERT_TRUE(pumpUntil([&] { return room->pageView() != nullptr; }, 10000));
+    NoteBodyTextView *page = room->pageView();
+    const qsizetype at = page->toPlainText().indexOf(u"the quay"_s);
+    ASSERT_GE(at, 0);
+    QTextCursor cursor = page->textCursor();
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + 8), QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+
+    const QString send = u"sendSelectionToLastApp:"_s;
+    const FrontApplication named = *workspace->frontApplication();
+    EXPECT_EQ(named.bundleID, u"org.xfce.mousepad"_s);
+    EXPECT_EQ(window.actions().state(send).title,
+              u"Send Selection to "_s
+                  + models.runningApps().value(targetBundleID, u"(not running)"_s));
+    ASSERT_TRUE(window.actions().state(send).isEnabled);
+    ASSERT_TRUE(window.actions().trigger(send));
+
+    EXPECT_TRUE(
+        pumpUntil([&] { return target->text(u"line"_s) == dictated + u"the quay"_s; }, 10000))
+        << "the target holds: " << target->text(u"line"_s).toStdString();
+    EXPECT_EQ(workspace->frontApplication().value_or(FrontApplication {}).bundleID, targetBundleID);
+    // What the editor holds, as it saves it: nothing.
+    desktop->run(u"xdotool"_s,
+                 { u"search"_s, u"--class"_s, u"mousepad"_s, u"windowactivate"_s, u"--sync"_s,
+                   u"key"_s, u"ctrl+s"_s },
+                 5000);
+    pump(300);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray());
 }
 
 // A plain GTK text editor as the user has it: its desktop entry has no StartupWMClass and its id

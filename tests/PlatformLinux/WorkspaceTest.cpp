@@ -9,14 +9,18 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace Quillora;
 using namespace Quillora::Internal;
@@ -253,4 +257,124 @@ TEST_F(WorkspaceFixture, TheWindowManagersActiveWindowNamesItsApplication)
     ASSERT_EQ(session.run(u"xdotool"_s, { u"windowactivate"_s, QString::fromLatin1(window) }), 0);
     EXPECT_EQ(awaitFront(workspace, first->processId()).value_or(FrontApplication {}).processID,
               first->processId());
+}
+
+namespace {
+
+// A second application's top-level window, on a connection of its own: a plain X window with a
+// window class of its own and no desktop entry.
+class OtherApplicationWindow final {
+public:
+    explicit OtherApplicationWindow(const QByteArray &display)
+        : m_display(XOpenDisplay(display.constData()))
+    {
+        if (!m_display)
+            return;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 40, 40, 300, 200, 0,
+                                       0, 0);
+        XClassHint hint;
+        char instance[] = "other-pad";
+        char windowClass[] = "Other-Pad";
+        hint.res_name = instance;
+        hint.res_class = windowClass;
+        XSetClassHint(m_display, m_window, &hint);
+        XMapRaised(m_display, m_window);
+        XSync(m_display, False);
+    }
+    ~OtherApplicationWindow()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    OtherApplicationWindow(const OtherApplicationWindow &) = delete;
+    OtherApplicationWindow &operator=(const OtherApplicationWindow &) = delete;
+
+    Window window() const { return m_window; }
+
+private:
+    Display *m_display = nullptr;
+    Window m_window = 0;
+};
+
+// The window the window manager says is active, read straight from the root window.
+Window activeWindow(const QByteArray &display)
+{
+    Display *d = XOpenDisplay(display.constData());
+    if (!d)
+        return None;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                       False, XA_WINDOW, &type, &format, &count, &after, &data);
+    Window active = None;
+    if (data && count == 1)
+        active = *reinterpret_cast<Window *>(data);
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return active;
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+// Another application is in front; asked to activate the target by the identifier the front
+// window detection gave it, the workspace has the window manager make the target's window the
+// active one, and back again. An application with no window is refused, and nothing moves.
+TEST_F(WorkspaceFixture, AnotherApplicationsWindowIsBroughtForwardByItsIdentifier)
+{
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+        GTEST_SKIP() << "openbox is not installed";
+    ASSERT_NE(session.spawn(u"openbox"_s, { u"--sm-disable"_s }), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return windowManagerRuns(); }));
+
+    X11Workspace workspace(session.display());
+    QProcess *target = startTarget();
+    ASSERT_NE(target, nullptr);
+    // The window manager names the target's window active (until it does, the focus answers).
+    Window targetWindow = None;
+    ASSERT_TRUE(waitUntil([&] {
+        targetWindow = activeWindow(session.display());
+        const auto front = workspace.frontApplication();
+        return targetWindow != None && front && front->processID == target->processId();
+    })) << "the target never became the active window";
+
+    OtherApplicationWindow other(session.display());
+    ASSERT_NE(other.window(), Window(0));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = workspace.frontApplication();
+        return front && front->bundleID == u"other-pad"_s;
+    })) << "the second window never became active";
+    EXPECT_EQ(activeWindow(session.display()), other.window());
+
+    const QList<FrontApplication> running = workspace.runningApplications();
+    QHash<QString, QString> names;
+    for (const FrontApplication &app : running)
+        names.insert(app.bundleID.value_or(QString()), app.name);
+    EXPECT_EQ(names.value(u"quillora-target"_s), u"Target Pad"_s);
+    EXPECT_TRUE(names.contains(u"other-pad"_s));
+    EXPECT_EQ(running.size(), 2) << "each application once";
+
+    ASSERT_EQ(workspace.activate(u"quillora-target"_s), ActionResult::ok);
+    EXPECT_TRUE(waitUntil([&] { return activeWindow(session.display()) == targetWindow; }))
+        << "the window manager never activated the target";
+    EXPECT_EQ(workspace.frontApplication().value_or(FrontApplication {}).processID,
+              target->processId());
+
+    EXPECT_EQ(workspace.activate(u"org.example.gone"_s), ActionResult::failed);
+    EXPECT_EQ(workspace.activate(QString()), ActionResult::failed);
+    ASSERT_EQ(workspace.activate(u"other-pad"_s), ActionResult::ok);
+    EXPECT_TRUE(waitUntil([&] { return activeWindow(session.display()) == other.window(); }));
 }

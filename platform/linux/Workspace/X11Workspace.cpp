@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -80,6 +81,8 @@ X11Workspace::X11Workspace(QByteArray displayName,
     m_utf8StringAtom = atom("UTF8_STRING");
     m_gtkApplicationIDAtom = atom("_GTK_APPLICATION_ID");
     m_kdeDesktopFileAtom = atom("_KDE_NET_WM_DESKTOP_FILE");
+    m_clientListAtom = atom("_NET_CLIENT_LIST");
+    m_clientListStackingAtom = atom("_NET_CLIENT_LIST_STACKING");
     if (!m_catalog)
         m_catalog = std::make_shared<DesktopApplicationCatalog>();
 }
@@ -134,11 +137,18 @@ std::optional<FrontApplication> X11Workspace::frontApplication()
     if (!m_connection || xcb_connection_has_error(m_connection))
         return std::nullopt;
     const xcb_window_t active = activeWindow();
-    if (active == XCB_NONE || !windowExists(m_connection, active))
+    if (active == XCB_NONE)
+        return std::nullopt;
+    return applicationOf(active);
+}
+
+std::optional<FrontApplication> X11Workspace::applicationOf(std::uint32_t of)
+{
+    if (!windowExists(m_connection, of))
         return std::nullopt;
 
     // The class belongs to the top-level window; focus may sit in a child without one.
-    xcb_window_t window = active;
+    xcb_window_t window = of;
     std::optional<QByteArray> wmClass;
     for (int depth = 0; depth < 64 && window != XCB_NONE && window != m_root; ++depth) {
         wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
@@ -153,7 +163,7 @@ std::optional<FrontApplication> X11Workspace::frontApplication()
         window = tree->parent;
     }
     if (!wmClass)
-        window = active;
+        window = of;
 
     // Two strings, each ended by a NUL: the instance name, then the class.
     const QList<QByteArray> names = wmClass ? wmClass->split('\0') : QList<QByteArray>();
@@ -171,6 +181,95 @@ std::optional<FrontApplication> X11Workspace::frontApplication()
     FrontApplication front = Internal::identify(facts, *m_catalog->entries());
     front.processID = readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL).value_or(0);
     return front;
+}
+
+std::vector<std::uint32_t> X11Workspace::clientWindows()
+{
+    std::optional<QByteArray> list
+        = readProperty(m_connection, m_root, m_clientListStackingAtom, XCB_ATOM_WINDOW);
+    if (!list)
+        list = readProperty(m_connection, m_root, m_clientListAtom, XCB_ATOM_WINDOW);
+    std::vector<std::uint32_t> windows;
+    if (!list)
+        return windows;
+    windows.resize(std::size_t(list->size()) / sizeof(std::uint32_t));
+    std::memcpy(windows.data(), list->constData(), windows.size() * sizeof(std::uint32_t));
+    return windows;
+}
+
+QList<FrontApplication> X11Workspace::runningApplications()
+{
+    std::lock_guard guard(m_lock);
+    QList<FrontApplication> running;
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return running;
+    for (const std::uint32_t window : clientWindows()) {
+        const auto app = applicationOf(window);
+        if (!app || !app->bundleID)
+            continue;
+        const bool known = std::any_of(running.cbegin(), running.cend(), [&](const auto &other) {
+            return other.bundleID == app->bundleID;
+        });
+        if (!known)
+            running.append(*app);
+    }
+    return running;
+}
+
+std::uint32_t X11Workspace::serverTime()
+{
+    // An unmapped window that only we use: appending nothing to a property of it makes the
+    // server send a PropertyNotify stamped with its time.
+    if (m_timeWindow == XCB_NONE) {
+        m_timeWindow = xcb_generate_id(m_connection);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_timeWindow, m_root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &mask);
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_timeWindow, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(m_connection);
+    // This connection selects no other events, so the next property event is ours.
+    while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+        Reply<xcb_generic_event_t> owned(event);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            return reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+    }
+    return XCB_CURRENT_TIME;
+}
+
+ActionResult X11Workspace::activate(const QString &bundleID)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_connection || xcb_connection_has_error(m_connection) || bundleID.isEmpty())
+        return ActionResult::failed;
+    // The topmost window of the application: the one the user saw last.
+    const std::vector<std::uint32_t> windows = clientWindows();
+    xcb_window_t target = XCB_NONE;
+    for (auto it = windows.rbegin(); it != windows.rend() && target == XCB_NONE; ++it) {
+        const auto app = applicationOf(*it);
+        if (app && app->bundleID == bundleID)
+            target = *it;
+    }
+    if (target == XCB_NONE)
+        return ActionResult::failed;
+
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = target;
+    message.type = m_activeWindowAtom;
+    // Source 2: a pager acting for the user, which window managers honour; 1 (an application)
+    // is what focus-stealing prevention exists to refuse.
+    message.data.data32[0] = 2;
+    message.data.data32[1] = serverTime();
+    message.data.data32[2] = XCB_NONE;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(m_connection);
+    return xcb_connection_has_error(m_connection) ? ActionResult::failed : ActionResult::ok;
 }
 
 } // namespace Quillora

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -30,9 +31,21 @@ public:
     // A reachable X11 display.
     Availability availability() const override;
     std::optional<FrontApplication> frontApplication() override;
+    // The applications of the window manager's client windows (_NET_CLIENT_LIST).
+    QList<FrontApplication> runningApplications() override;
+    // The application's topmost client window, asked for with a _NET_ACTIVE_WINDOW message as a
+    // pager would (source 2, the server's current time), so focus-stealing rules let it through.
+    ActionResult activate(const QString &bundleID) override;
 
 private:
     std::uint32_t activeWindow();
+    // The application of a window or of the top-level window above it; none when the window is
+    // gone. Called with the lock held.
+    std::optional<FrontApplication> applicationOf(std::uint32_t window);
+    // The client windows, bottom to top where the window manager says the stacking order.
+    std::vector<std::uint32_t> clientWindows();
+    // The server's time now, from a property change on a window of our own.
+    std::uint32_t serverTime();
     std::uint32_t atom(const char *name);
 
     xcb_connection_t *m_connection = nullptr;
@@ -42,6 +55,9 @@ private:
     std::uint32_t m_utf8StringAtom = 0;
     std::uint32_t m_gtkApplicationIDAtom = 0;
     std::uint32_t m_kdeDesktopFileAtom = 0;
+    std::uint32_t m_clientListAtom = 0;
+    std::uint32_t m_clientListStackingAtom = 0;
+    std::uint32_t m_timeWindow = 0;
     std::mutex m_lock;
     std::shared_ptr<DesktopApplicationCatalog> m_catalog;
 };
