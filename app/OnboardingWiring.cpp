@@ -7,7 +7,7 @@
 #include "Shell/DictationKeyLabel.h"
 
 #include "Hotkeys/ShortcutsModel.h"
-#include "Notes/NotesSettings.h"
+#include "Notes/NotesPreferences.h"
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/ReadinessStore.h"
@@ -84,8 +84,8 @@ OnboardingEnvironment OnboardingWiring::environment() const
     }
     env.quit = [] { QCoreApplication::quit(); };
     env.shortcuts = &context.shortcutsModel();
-    env.keepsHistory = [folder = context.dataFolder()] {
-        return NotesSettingsStore(folder).load().capturesEveryDictation;
+    env.keepsHistory = [preferences = &context.notesPreferences()] {
+        return preferences->settings().capturesEveryDictation;
     };
     return env;
 }

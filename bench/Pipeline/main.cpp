@@ -242,8 +242,9 @@ void BM_ReleaseToInsertion(benchmark::State &state)
         parts.platform = fake.platform();
         parts.platform.focusedElement = field;
         parts.dataFolder = folder.path();
-        parts.words = &words;
-        parts.snippets = &snippets;
+        // As the owning models hand them over: held in memory, not read from the files.
+        parts.words = [list = words.load()] { return list; };
+        parts.snippets = [list = snippets.load()] { return list; };
         parts.commands = &commands;
         parts.history = &history;
         parts.noticeBudgets = &budgets;
