@@ -82,7 +82,13 @@ NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
                                            "and Accessibility before it can take dictation."),
                             style::TypeStyle::Body, s.textBody);
     m_explanation->setMaximumWidth(360);
-    readyColumn->addWidget(m_explanation);
+    // In a row beside a stretch, so the column's height is asked at the narrower width the text
+    // really wraps to (a column alone would ask at its own width and cut the last line).
+    auto *explanationRow = new QHBoxLayout;
+    explanationRow->setContentsMargins(0, 0, 0, 0);
+    explanationRow->addWidget(m_explanation, 1);
+    explanationRow->addStretch(0);
+    readyColumn->addLayout(explanationRow);
     m_setUp = new TextButton(QStringLiteral("Set up dictation"), TextButton::secondary());
     m_setUp->setAccessibleName(m_setUp->text());
     readyColumn->addWidget(m_setUp, 0, Qt::AlignLeft);
