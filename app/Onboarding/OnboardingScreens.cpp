@@ -84,22 +84,28 @@ TokenLabel *OnboardingScreen::makeQuiet(const QString &text, bool wraps)
     return label;
 }
 
+QVBoxLayout *OnboardingScreen::stageAndPrimary(QVBoxLayout &column)
+{
+    column.setContentsMargins(0, 0, 0, 0);
+    column.setSpacing(32);
+    QWidget *stage = makeStage(m_env, 180, this);
+    if (m_env.pillStage.show)
+        m_env.pillStage.show(stage, PillState::idle(), std::nullopt);
+    column.addWidget(stage);
+    auto *controls = new QVBoxLayout;
+    controls->setSpacing(12);
+    makePrimary(copy().primary);
+    controls->addWidget(m_primary, 0, Qt::AlignLeft);
+    return controls;
+}
+
 // --- SignInScreen --------------------------------------------------------------------------------
 
 SignInScreen::SignInScreen(const OnboardingEnvironment &environment, QWidget *parent)
     : OnboardingScreen(environment, OnboardingStep::signIn, parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(32);
-    QWidget *stage = makeStage(m_env, 180, this);
-    if (m_env.pillStage.show)
-        m_env.pillStage.show(stage, PillState::idle(), std::nullopt);
-    column->addWidget(stage);
-    auto *controls = new QVBoxLayout;
-    controls->setSpacing(12);
-    makePrimary(copy().primary);
-    controls->addWidget(m_primary, 0, Qt::AlignLeft);
+    QVBoxLayout *controls = stageAndPrimary(*column);
     m_cancel = new TextButton(u"Cancel"_s, TextButton::quiet(style::TypeStyle::Secondary), this);
     m_cancel->setAccessibleName(u"Cancel"_s);
     controls->addWidget(m_cancel, 0, Qt::AlignLeft);
@@ -158,16 +164,7 @@ WelcomeScreen::WelcomeScreen(const OnboardingEnvironment &environment, QWidget *
     : OnboardingScreen(environment, OnboardingStep::welcome, parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(32);
-    QWidget *stage = makeStage(m_env, 180, this);
-    if (m_env.pillStage.show)
-        m_env.pillStage.show(stage, PillState::idle(), std::nullopt);
-    column->addWidget(stage);
-    auto *controls = new QVBoxLayout;
-    controls->setSpacing(12);
-    makePrimary(copy().primary);
-    controls->addWidget(m_primary, 0, Qt::AlignLeft);
+    QVBoxLayout *controls = stageAndPrimary(*column);
     if (const auto footnote = copy().footnote)
         controls->addWidget(makeQuiet(*footnote, false));
     column->addLayout(controls);

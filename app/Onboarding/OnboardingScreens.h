@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace Quillora {
 
@@ -32,6 +33,9 @@ public:
 protected:
     StepCopy copy() const;
     TextButton *makePrimary(const QString &label);
+    // The idle pill on its stage at the top of `column`, then the primary button in the
+    // controls column it returns (which the screen adds to `column` once filled).
+    QVBoxLayout *stageAndPrimary(QVBoxLayout &column);
     TokenLabel *makeQuiet(const QString &text, bool wraps = true);
 
     const OnboardingEnvironment &m_env;

@@ -198,23 +198,41 @@ TEST_F(RegistryValues, PagesWhoseModelIsMissingShowNoValue)
     }
 }
 
+namespace {
+
+// A window's models over a notes folder of its own, recorded in the notes preferences, with the
+// index beside the per-user files.
+struct NotesWindow {
+    NotesWindow()
+    {
+        app.dataFolder = folder.filePath(QStringLiteral("data"));
+        QDir().mkpath(notes);
+        QDir().mkpath(app.dataFolder);
+        recorded = preferences.setRoot(notes);
+        app.notesPreferences = &preferences;
+    }
+    QTemporaryDir folder;
+    const QString notes = folder.filePath(QStringLiteral("Notes"));
+    NotesPreferences preferences { NotesSettingsStore(folder.filePath(QStringLiteral("settings"))),
+                                   folder.path() };
+    bool recorded = false;
+    MemoryPreferenceStore store;
+    WindowModels window { store };
+    AppModels app;
+};
+
+} // namespace
+
 // The notes room the registry makes is the notebook on the preferences' folder: the window's New
 // Note reaches it and writes a note there, the pill's notebook end opens it for writing, and the
 // room's commands leave with the room.
 TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString notes = folder.filePath(u"My Notes"_s);
-    QDir().mkpath(notes);
-    NotesPreferences preferences(NotesSettingsStore(folder.filePath(u"settings"_s)), folder.path());
-    ASSERT_TRUE(preferences.setRoot(notes));
-    MemoryPreferenceStore store;
-    WindowModels window(store);
-    AppModels app;
-    app.notesPreferences = &preferences;
-    app.dataFolder = folder.filePath(u"data"_s);
-    QDir().mkpath(app.dataFolder);
+    NotesWindow setting;
+    ASSERT_TRUE(setting.recorded);
+    const QString &notes = setting.notes;
+    WindowModels &window = setting.window;
+    AppModels &app = setting.app;
     int settings = 0;
     window.actions().addWindowAction(u"openSettingsFromMenu:"_s, { [&] { ++settings; }, {}, {} });
     QWidget parent;
@@ -247,18 +265,11 @@ TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
 // room then shows selected: one notebook per window, whichever room made it first.
 TEST(Registry, SaveAsNoteFromHistoryLandsInTheNotesRoomsNotebook)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString notes = folder.filePath(u"Notes"_s);
-    QDir().mkpath(notes);
-    NotesPreferences preferences(NotesSettingsStore(folder.filePath(u"settings"_s)), folder.path());
-    ASSERT_TRUE(preferences.setRoot(notes));
-    MemoryPreferenceStore store;
-    WindowModels window(store);
-    AppModels app;
-    app.notesPreferences = &preferences;
-    app.dataFolder = folder.filePath(u"data"_s);
-    QDir().mkpath(app.dataFolder);
+    NotesWindow setting;
+    ASSERT_TRUE(setting.recorded);
+    const QString &notes = setting.notes;
+    WindowModels &window = setting.window;
+    AppModels &app = setting.app;
     QWidget parent;
     auto *history
         = qobject_cast<HistoryRoom *>(RoomRegistry::makeRoom(Room::history, app, window, &parent));
