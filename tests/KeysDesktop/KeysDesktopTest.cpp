@@ -1,3 +1,4 @@
+#include "support/DesktopDriving.h"
 #include "DesktopSession.h"
 #include "XTargetWindow.h"
 
@@ -47,6 +48,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Tests::shots;
+
 constexpr KeyCode rightControl = 62, rightOption = 61, letterA = 0, returnKey = 36, escape = 53,
                   letterQ = 12, leftControl = 59, space = 49;
 
@@ -72,13 +75,6 @@ bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
 void pump(int ms)
 {
     pumpUntil([] { return false; }, ms);
-}
-
-QString shots()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
-    QDir().mkpath(folder);
-    return folder;
 }
 
 // The keys page in a settings room on the test's display, wired to the real key tap as the

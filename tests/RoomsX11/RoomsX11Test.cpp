@@ -1,3 +1,4 @@
+#include "support/DesktopDriving.h"
 #include "History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
 #include "History/HistoryService.h"
@@ -34,12 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(u"xdotool"_s, arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
+using Tests::xdotool;
 
 void clickAt(const QPoint &global)
 {

@@ -1,3 +1,4 @@
+#include "support/DesktopDriving.h"
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
@@ -37,21 +38,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Tests::shots;
+using Tests::xdotool;
+
 // Runs xdotool with `arguments` and waits for it.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(u"xdotool"_s, arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
-
-QString shots()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
-    QDir().mkpath(folder);
-    return folder;
-}
-
 class SettingsOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override

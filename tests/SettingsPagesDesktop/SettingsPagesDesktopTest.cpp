@@ -1,3 +1,4 @@
+#include "support/DesktopDriving.h"
 #include "DesktopSession.h"
 #include "TargetApplication.h"
 
@@ -51,19 +52,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(u"xdotool"_s, arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
-
-QString shots()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
-    QDir().mkpath(folder);
-    return folder;
-}
+using Tests::shots;
+using Tests::xdotool;
 
 // The file manager's side of the reveal: what it was asked to show.
 class FakeFileManager final : public QObject {
