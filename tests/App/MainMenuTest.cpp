@@ -125,11 +125,12 @@ TEST(TrayMenu, EntriesFollowOnboardingAndRepairState)
     };
     // Settings and the update entry stand in groups of their own; the version and Quit follow
     // the update entry directly.
-    EXPECT_EQ(visibleTexts(),
-              (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
-                             QStringLiteral("-"), QStringLiteral("Set up Quillora…"),
-                             QStringLiteral("-"), QStringLiteral("Check for Updates…"),
-                             QStringLiteral("Quillora ") + versionText(), QStringLiteral("Quit") }));
+    EXPECT_EQ(
+        visibleTexts(),
+        (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
+                       QStringLiteral("-"), QStringLiteral("Set up Quillora…"), QStringLiteral("-"),
+                       QStringLiteral("Check for Updates…"),
+                       QStringLiteral("Quillora ") + versionText(), QStringLiteral("Quit") }));
 
     std::optional<bool> settingsAsked;
     QObject::connect(&tray, &TrayMenu::settingsRequested,
