@@ -339,6 +339,7 @@ AppContext::AppContext(Options options)
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
         probing.accessibilityWhenOff
             = [] { return DesktopRequirementActions::accessibilityOffStatus(); };
+        probing.isWaylandSession = LinuxReadiness::isWaylandSession(m_environment);
         probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
         probing.serviceBaseURL = m_session->baseURL();
         probing.network = m_network.get();

@@ -100,8 +100,10 @@ PollContext ReadinessStore::pollContext() const
 {
     PollContext context;
     context.isWindowVisible = m_isWindowVisible;
-    context.isHot = m_hotUntil && m_clock->uptime() < *m_hotUntil;
-    context.hotRequirement = m_hotRequirement;
+    // The guide card waits on its requirement for as long as it shows, however long the user
+    // takes: the guided requirement stays hot until guide mode ends, past any hot period.
+    context.isHot = m_guideRequirement || (m_hotUntil && m_clock->uptime() < *m_hotUntil);
+    context.hotRequirement = m_guideRequirement ? m_guideRequirement : m_hotRequirement;
     context.visibleRequirements = m_visibleRequirements;
     if (m_pollsWhileBlocked) {
         // The pill shows what blocks dictation, as a window's rows would.
