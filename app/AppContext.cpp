@@ -348,6 +348,8 @@ AppContext::AppContext(Options options)
     }
     m_readiness = std::make_unique<ReadinessStore>(
         std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
+    // A Linux "denied" is a capability missing now, never a switch applied to another copy.
+    m_readiness->setReadsStaleGrants(false);
     m_quit = std::move(options.quit);
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };

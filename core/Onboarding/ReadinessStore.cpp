@@ -79,7 +79,8 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
     }
     if (kept.empty())
         return;
-    const Readiness candidate = m_progress.adjusted(m_readiness.merging(Readiness(kept)));
+    const Readiness merged = m_readiness.merging(Readiness(kept));
+    const Readiness candidate = m_readsStaleGrants ? m_progress.adjusted(merged) : merged;
     const bool changed = !(candidate == m_readiness);
     const bool wasBlocked = !m_readiness.blocking().empty();
     m_readiness = candidate;
