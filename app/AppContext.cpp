@@ -340,6 +340,7 @@ AppContext::AppContext(Options options)
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
         probing.accessibilityWhenOff
             = [] { return DesktopRequirementActions::accessibilityOffStatus(); };
+        probing.isWaylandSession = LinuxReadiness::isWaylandSession(m_environment);
         probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
         probing.serviceBaseURL = m_session->baseURL();
         probing.network = m_network.get();
@@ -348,6 +349,8 @@ AppContext::AppContext(Options options)
     }
     m_readiness = std::make_unique<ReadinessStore>(
         std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
+    // A Linux "denied" is a capability missing now, never a switch applied to another copy.
+    m_readiness->setReadsStaleGrants(false);
     m_quit = std::move(options.quit);
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
