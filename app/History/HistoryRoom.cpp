@@ -646,7 +646,7 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
         m_noticeBar->setPalette(p);
     };
     paintBar();
-    connect(Look::notifier(), &LookNotifier::changed, this, paintBar);
+    Look::onChange(this, paintBar);
 
     model.setCopyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     model.setConfirm([this](const QString &message, const QString &detail) {
