@@ -22,6 +22,7 @@
 #include "LoginItem.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
+#include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/PracticeBridge.h"
@@ -192,6 +193,7 @@ AppContext::AppContext(Options options)
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
         probing.accessibilityWhenOff
             = [] { return DesktopRequirementActions::accessibilityOffStatus(); };
+        probing.isWaylandSession = LinuxReadiness::isWaylandSession(m_environment);
         probing.isSignedIn = [session = m_session.get()] { return session->isSignedIn(); };
         probing.serviceBaseURL = m_session->baseURL();
         probing.network = m_network.get();
@@ -200,6 +202,8 @@ AppContext::AppContext(Options options)
     }
     m_readiness = std::make_unique<ReadinessStore>(
         std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
+    // A Linux "denied" is a capability missing now, never a switch applied to another copy.
+    m_readiness->setReadsStaleGrants(false);
     m_quit = std::move(options.quit);
     if (!m_quit)
         m_quit = [] { QCoreApplication::quit(); };
@@ -319,6 +323,28 @@ AppModels AppContext::models() const
                             [sounds, volume] { sounds->play(CueSound::falling(), volume); });
         };
     }
+    // The permissions page's "Turn on" and "Restart Quillora" do what onboarding's do.
+    models.requirementAction =
+        [actions = std::make_shared<DesktopRequirementActions>(m_platform.audioInput, m_dataFolder),
+         clock = m_clock,
+         quit = m_quit](Requirement requirement, RequirementAction action, QWidget *anchor,
+                        const std::function<void(const QString &)> &said) {
+            if (action != RequirementAction::restartApplication) {
+                const std::optional<QString> sentence = actions->act(requirement, action, anchor);
+                if (sentence && said)
+                    said(*sentence);
+                return;
+            }
+            // This copy quits only once the new one said it runs; otherwise it stays and says
+            // why.
+            auto *restart = new ApplicationRestart(clock, quit, QCoreApplication::instance());
+            QCoro::connect(restart->restart(), restart,
+                           [restart, said](const std::optional<QString> &why) {
+                               if (why && said)
+                                   said(*why);
+                               restart->deleteLater();
+                           });
+        };
     models.onboardingProgressChanged = [this] { onboardingProgressChanged(); };
     Coordinator *coordinator = m_coordinator.get();
     models.lastInsertionApp = [coordinator]() -> std::optional<QString> {

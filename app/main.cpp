@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
     window.hints = hints.get();
     window.themes = &context.themes();
     window.wordsRoute = models.wordsRoute;
+    window.shortcuts = models.shortcuts;
     Quillora::AppShell shell(std::move(window));
     onboarding = std::make_unique<Quillora::OnboardingWiring>(context, shell);
     Quillora::Wiring::attachWindow(context, shell);
