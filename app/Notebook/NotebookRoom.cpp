@@ -155,7 +155,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
     });
     connect(&model.quickOpen(), &QuickOpenModel::isShownChanged, this,
             &NotebookRoom::syncQuickOpen);
-    connect(Look::notifier(), &LookNotifier::changed, this, &NotebookRoom::applyLook);
+    Look::onChange(this, [this] { applyLook(); });
     if (m_deps.preferences)
         connect(m_deps.preferences, &NotesPreferences::settingsChanged, this, [this] {
             syncFolder();

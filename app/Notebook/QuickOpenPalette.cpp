@@ -201,7 +201,7 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
         followRows();
     });
     connect(&m_model, &QuickOpenModel::openRequested, this, &QuickOpenPalette::noteChosen);
-    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+    Look::onChange(this, [this] {
         colourField();
         update();
     });
