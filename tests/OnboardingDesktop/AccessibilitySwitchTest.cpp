@@ -1,5 +1,6 @@
 #include "Readiness/DesktopRequirementActions.h"
 
+#include "AccessibilityStatus.h"
 #include "DesktopSession.h"
 
 #include <QtCore/QFile>
@@ -14,21 +15,6 @@
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isEnabled(QDBusConnection bus)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-    get << u"org.a11y.Status"_s << u"IsEnabled"_s;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
-}
-
-} // namespace
 
 // "Turn on" is real: the session bus starts the accessibility bus by activation when Quillora
 // asks for it, and the switch reads on afterwards.
@@ -50,7 +36,7 @@ TEST(AccessibilitySwitch, TurnOnStartsTheBusByActivationAndSetsTheSwitch)
 
     EXPECT_EQ(DesktopRequirementActions::turnOnAccessibility(bus), std::nullopt);
     EXPECT_TRUE(bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value());
-    EXPECT_TRUE(isEnabled(bus));
+    EXPECT_TRUE(Tests::accessibilitySwitchIsOn(bus));
     QDBusConnection::disconnectFromBus(u"a11y-switch"_s);
 }
 

@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "fake/FakePlatform.h"
 
+#include "AccessibilityStatus.h"
 #include "DesktopSession.h"
 
 #include "Kit/Buttons.h"
@@ -24,21 +25,6 @@
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool switchIsOn(QDBusConnection bus)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-    get << u"org.a11y.Status"_s << u"IsEnabled"_s;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
-}
-
-} // namespace
 
 TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchOn)
 {
@@ -81,11 +67,11 @@ TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchO
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->actionButton(), nullptr);
     ASSERT_EQ(row->actionButton()->text(), u"Turn on"_s);
-    EXPECT_FALSE(switchIsOn(bus));
+    EXPECT_FALSE(Tests::accessibilitySwitchIsOn(bus));
 
     row->actionButton()->click();
     EXPECT_TRUE(bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value());
-    EXPECT_TRUE(switchIsOn(bus));
+    EXPECT_TRUE(Tests::accessibilitySwitchIsOn(bus));
     // The page says what happened and what comes next, as onboarding does.
     EXPECT_FALSE(page->messageLabel()->isHidden());
     EXPECT_TRUE(page->messageLabel()->text().startsWith(u"Accessibility is on."_s))
