@@ -10,6 +10,7 @@
 #include "Notebook/NotebookModel.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
+#include "support/RatioReporter.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -258,27 +259,6 @@ void quickOpenQuery(benchmark::State &state)
     reportStretch(state);
 }
 
-// Prints every run as usual and keeps the mean real time per iteration of each, for the ratios.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::optional<double> time(const std::string &name) const
-    {
-        const auto it = times.find(name);
-        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -292,7 +272,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("QuickOpenBlank", quickOpenBlank)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("QuickOpenQuery", quickOpenQuery)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

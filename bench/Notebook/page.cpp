@@ -6,6 +6,7 @@
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NoteCapturePage.h"
 #include "Notebook/PageEditor.h"
+#include "support/RatioReporter.h"
 #include "support/VariedNote.h"
 
 #include <QtGui/QTextCursor>
@@ -244,26 +245,6 @@ void stockStep(benchmark::State &state)
     }
 }
 
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::optional<double> time(const std::string &name) const
-    {
-        const auto it = times.find(name);
-        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -293,7 +274,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -24,6 +24,7 @@
 #include "Notes/NoteDiskFileSystem.h"
 #include "Shell/WindowActions.h"
 #include "support/AwaitTask.h"
+#include "support/RatioReporter.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -370,27 +371,6 @@ void stockOverlayAppears(benchmark::State &state)
     frames.report(state);
 }
 
-// Prints every run as usual and keeps the mean real time per iteration of each, for the ratios.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::optional<double> time(const std::string &name) const
-    {
-        const auto it = times.find(name);
-        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -409,7 +389,7 @@ int main(int argc, char **argv)
     for (const auto &[name, function] : cases)
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quillora::Bench {
+
+// Prints every run as usual and keeps the mean real time per iteration of each, for the ratios a
+// benchmark prints at its end. A run is found by its whole name ("PagePush/1000000") or by its
+// function's name alone ("PagePush", the last run of that function).
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::optional<double> time(const std::string &name) const
+    {
+        const auto it = times.find(name);
+        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+} // namespace Quillora::Bench
