@@ -467,8 +467,15 @@ QString ShortcutRecorderView::wellText() const
 
 void ShortcutRecorderView::refresh()
 {
-    followKeyChange();
+    const QString glyph = m_model.bindings().glyph(m_action);
+    const bool keyChanged = glyph != m_drawnGlyph;
+    m_drawnGlyph = glyph;
+    const QStringList keysBefore = m_shownKeys;
+    const QString textBefore = wellText();
     refreshWell();
+    // A key the row itself just recorded is already on show: only a well that changes fades.
+    if (keyChanged && (m_shownKeys != keysBefore || wellText() != textBefore))
+        fadeKeysIn();
     KeyPath *monitor = m_model.monitor();
     const bool pinned = monitor && monitor->pinned().count(m_action);
     m_pinned->setVisible(pinned);
@@ -566,12 +573,8 @@ void ShortcutRecorderView::refreshWell()
         m_well->setWhatsThis(hint);
 }
 
-void ShortcutRecorderView::followKeyChange()
+void ShortcutRecorderView::fadeKeysIn()
 {
-    const QString glyph = m_model.bindings().glyph(m_action);
-    if (glyph == m_drawnGlyph)
-        return;
-    m_drawnGlyph = glyph;
     // The new keys come in on the quick curve; with animations off the fade jumps to the end.
     m_keyChange->setTarget(0, 0);
     m_keyChange->setTarget(1,

@@ -150,8 +150,9 @@ private:
     void setShieldingKeys(bool on);
     void refresh();
     void refreshWell();
-    // Fades the keys in when the action's key in the shared bindings differs from the last drawn.
-    void followKeyChange();
+    // Fades the well's keys in; refresh() does when the action's key in the shared bindings
+    // changed and the well shows something else for it.
+    void fadeKeysIn();
     void setKeysOpacity(double opacity);
     void refreshSuggestions();
     void refreshProof();

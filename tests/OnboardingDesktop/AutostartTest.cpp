@@ -4,6 +4,8 @@
 
 #include "WiredOnboarding.h"
 
+#include "Kit/KeyCaps.h"
+#include "Kit/Rules.h"
 #include "Onboarding/OnboardingScreens.h"
 #include "fake/FakePlatform.h"
 #include "linux/LoginItem/XdgLoginItem.h"
@@ -12,6 +14,9 @@
 #include <QtCore/QScopeGuard>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
+#include <climits>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -51,6 +56,21 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     Tests::WiredOnboarding app(platform);
     FinishScreen *finish = app.presentAt<FinishScreen>(OnboardingStep::allSet);
     ASSERT_NE(finish, nullptr);
+    // Each line of the receipt sits beside its mark, however wide the window.
+    const QList<StatusGlyph *> marks = finish->findChildren<StatusGlyph *>();
+    ASSERT_FALSE(marks.isEmpty());
+    for (StatusGlyph *mark : marks) {
+        const QRect at(mark->mapTo(finish, QPoint()), mark->size());
+        int nearest = INT_MAX;
+        for (TokenLabel *line : finish->findChildren<TokenLabel *>()) {
+            const QRect text(line->mapTo(finish, QPoint()), line->size());
+            if (line->isVisible() && text.left() > at.right()
+                && std::abs(text.center().y() - at.center().y()) < text.height())
+                nearest = std::min(nearest, text.left() - at.right());
+        }
+        EXPECT_LE(nearest, 24) << "a receipt line stands " << nearest << " px from its mark";
+    }
+
     QCheckBox *login = finish->loginSwitch();
     EXPECT_TRUE(login->isEnabled());
     EXPECT_FALSE(login->isChecked()) << "a fresh home folder has no entry";

@@ -506,7 +506,8 @@ TEST_F(KeysPage, TheWellNamesItsKeysForAssistiveTechnology)
 
 // A row whose key changes fades the new keys in over 0.18 s on the quick curve, 0.108 s under
 // reduce motion, and not at all with the kit's animations off; a change of another action's key
-// moves nothing, and at rest the well carries no effect.
+// moves nothing, a key the row recorded itself does not blink, and at rest the well carries no
+// effect.
 TEST_F(KeysPage, ANewKeyFadesInForItsTimeAndOnlyWhereItChanged)
 {
     FakeDesktopSettings desktop;
@@ -573,7 +574,19 @@ TEST_F(KeysPage, ANewKeyFadesInForItsTimeAndOnlyWhereItChanged)
     }
     // The same key again is no change.
     Look::setAnimationsEnabled(true);
+    desktop.setDisplayOptions({});
     model.apply({ { ShortcutAction::pushToTalk, f13Hold } });
     EXPECT_FALSE(fading(*ptt));
+    // A key recorded in the row itself is on show from the first press: its commit does not
+    // make it blink.
+    ptt->toggle();
+    tap(f14);
+    ASSERT_EQ(ptt->wellKeys(), QStringList { KeyRef::key(f14).glyph() });
+    hold(*ptt, f14, 0.7);
+    ASSERT_EQ(model.bindings()[ShortcutAction::pushToTalk].keys(), KeySet { KeyRef::key(f14) });
+    EXPECT_EQ(ptt->wellKeys(), QStringList { KeyRef::key(f14).glyph() });
+    EXPECT_FALSE(fading(*ptt));
+    EXPECT_EQ(keysEffect(*ptt), nullptr);
+    key(f14, false);
     Look::setAnimationsEnabled(animated);
 }
