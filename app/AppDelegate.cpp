@@ -123,7 +123,8 @@ QCoro::Task<> AppDelegate::launchTask(Environment environment)
     const QPointer<QuilloraSession> session = m_session;
     if (!session)
         co_return;
-    // Neither result matters here: the account read applies the account's language itself.
+    // Neither result matters here: the account store applies the account's language when it
+    // takes the launch read below.
     const bool signedIn = co_await session->signInFromEnvironmentIfNeeded(environment);
     Q_UNUSED(signedIn)
     if (!session)
