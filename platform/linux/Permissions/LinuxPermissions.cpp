@@ -78,10 +78,13 @@ SettingsWords LinuxPermissions::words() const
                           u"Start Quillora again"_s };
     // What a Linux user really does where there is no switch to turn on.
     words.stepsFor = {
+        // The model's files are looked for at every poll: no restart is needed.
         { Requirement::speechModel,
-          { u"Install the pocketsphinx-en-us package"_s, u"Start Quillora again"_s } },
+          { u"Install the pocketsphinx-en-us package"_s,
+            u"Quillora notices it without a restart"_s } },
         { Requirement::speechRecognition,
-          { u"Install the pocketsphinx-en-us package"_s, u"Start Quillora again"_s } },
+          { u"Install the pocketsphinx-en-us package"_s,
+            u"Quillora notices it without a restart"_s } },
         { Requirement::accessibility,
           { u"Install the at-spi2-core package"_s, u"Log out and log in again"_s,
             u"Start Quillora again"_s } },
