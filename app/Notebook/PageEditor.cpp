@@ -35,15 +35,15 @@ Block continuing(const Block &model, InlineRuns runs)
                  model.checkbox(), std::nullopt, true, false);
 }
 
-QString normalisedLineEnds(QString text)
+} // namespace
+
+QString PageEditor::normalisedLineEnds(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     text.replace(QChar(0x2029), u'\n');
     return text;
 }
-
-} // namespace
 
 DocumentRange PageEditor::ordered(const NoteDocument &document, DocumentRange range)
 {
@@ -65,6 +65,8 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
     m_pushTimer.setTimerType(Qt::PreciseTimer);
     m_pushTimer.setInterval(pushDelayMs);
     connect(&m_pushTimer, &QTimer::timeout, this, &PageEditor::push);
+    // A style carried at the caret belongs to that place: moving away drops it.
+    connect(view, &QTextEdit::cursorPositionChanged, this, [this] { m_typingStyle.reset(); });
 }
 
 PageEditor::~PageEditor()
@@ -94,6 +96,9 @@ void PageEditor::open(const QString &markdown)
     m_undoIndex = 0;
     m_coalescing = false;
     m_view->showDocument(MarkdownReader::read(markdown));
+    // Written once now, so that every push after an edit writes only what changed.
+    m_written.clear();
+    m_written.write(m_view->noteDocument());
     Q_EMIT documentChanged();
 }
 
@@ -101,7 +106,7 @@ QString PageEditor::markdown() const
 {
     if (!m_view)
         return m_gate.pushed.value_or(QString());
-    return MarkdownWriter::write(m_view->noteDocument());
+    return m_written.write(m_view->noteDocument());
 }
 
 QString PageEditor::flush()
@@ -185,6 +190,20 @@ void PageEditor::select(const DocumentRange &range)
     cursor.setPosition(*a);
     cursor.setPosition(*b, QTextCursor::KeepAnchor);
     m_view->setTextCursor(cursor);
+}
+
+void PageEditor::carryStyle(InlineStyle style)
+{
+    if (!m_view)
+        return;
+    const auto at = position(m_view->textCursor().position());
+    const Block *block = at ? m_view->noteDocument().block(at->block) : nullptr;
+    if (!block)
+        return;
+    // The caret's own format too, so a preedit is drawn as the committed text will be.
+    m_view->setCurrentCharFormat(
+        PageText::attributes(InlineRun(QString(), style), *block, m_view->look()));
+    m_typingStyle = style;
 }
 
 bool PageEditor::admits(const DocumentRange &range, EditOrigin origin, bool opensParagraph) const
@@ -317,12 +336,14 @@ bool PageEditor::replace(NoteBodyTextView &view, int from, int to, const QString
               }));
     }
     bool typing = origin == EditOrigin::typing && lastLine == 0;
+    std::optional<InlineStyle> carried;
     if (origin == EditOrigin::typing && range.isCollapsed() && lastLine == 0
         && edited.isEditable()) {
         if (const auto rule
             = InputRules::consumeAfterTyping(text, made.first(), caret, formatsAsYouType)) {
             made[0] = rule->block;
             caret = rule->caret;
+            carried = rule->carriedStyle;
             typing = false;
         }
     }
@@ -330,6 +351,10 @@ bool PageEditor::replace(NoteBodyTextView &view, int from, int to, const QString
     const bool done = commitBlocks(replacement->span, made, DocumentRange::collapsedAt(at), typing);
     if (done && !typing)
         m_coalescing = false;
+    // The closing markers end the run they styled: what is typed next takes the style the text
+    // had before, not the one the rule just gave it.
+    if (done && carried)
+        carryStyle(*carried);
     return done;
 }
 
@@ -411,6 +436,7 @@ bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
         next.blocks.remove(span.first + common, span.oldCount - common);
     for (qsizetype i = common; i < span.newCount; ++i)
         next.blocks.insert(span.first + i, made.at(i));
+    m_written.replaced(span.first, span.oldCount, span.newCount);
     const qsizetype nNew = next.blocks.size();
     const qsizetype p = span.first;
     const PageText::Look &look = m_view->look();
@@ -477,62 +503,6 @@ bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
     }
     c.endEditBlock();
     return page->blockCount() == nNew;
-}
-
-void PageEditor::record(const Span &span, const QList<Block> &before, const QList<Block> &after,
-                        const DocumentRange &selectionBefore, const DocumentRange &selectionAfter,
-                        bool typing)
-{
-    Entry entry { span.first, before, after, selectionBefore, selectionAfter, typing };
-    if (m_capture) // the whole dictation becomes one step when it ends
-        return;
-    m_undo.resize(m_undoIndex);
-    if (typing && m_coalescing && !m_undo.isEmpty()) {
-        Entry &last = m_undo.last();
-        if (last.typing && last.first == entry.first && last.after.size() == entry.before.size()
-            && entry.before == last.after) {
-            last.after = entry.after;
-            last.selectionAfter = entry.selectionAfter;
-            return;
-        }
-    }
-    m_undo.append(entry);
-    m_undoIndex = m_undo.size();
-    m_coalescing = typing;
-}
-
-bool PageEditor::undo()
-{
-    if (!m_view)
-        return false;
-    if (isCapturing() || m_undoIndex == 0)
-        return false;
-    const Entry entry = m_undo.at(m_undoIndex - 1);
-    if (!spliceBlocks(Span { entry.first, entry.after.size(), entry.before.size() }, entry.before))
-        return false;
-    --m_undoIndex;
-    m_coalescing = false;
-    select(entry.selectionBefore);
-    schedulePush();
-    Q_EMIT documentChanged();
-    return true;
-}
-
-bool PageEditor::redo()
-{
-    if (!m_view)
-        return false;
-    if (isCapturing() || m_undoIndex >= m_undo.size())
-        return false;
-    const Entry entry = m_undo.at(m_undoIndex);
-    if (!spliceBlocks(Span { entry.first, entry.before.size(), entry.after.size() }, entry.after))
-        return false;
-    ++m_undoIndex;
-    m_coalescing = false;
-    select(entry.selectionAfter);
-    schedulePush();
-    Q_EMIT documentChanged();
-    return true;
 }
 
 bool PageEditor::returnKey()
@@ -625,147 +595,6 @@ bool PageEditor::deleteForward(bool word)
                    EditOrigin::typing);
 }
 
-bool PageEditor::insertPlain(const QString &text, EditOrigin origin)
-{
-    if (!m_view)
-        return false;
-    const QTextCursor cursor = m_view->textCursor();
-    m_coalescing = false;
-    const bool done = replace(*m_view, cursor.selectionStart(), cursor.selectionEnd(), text,
-                              origin == EditOrigin::typing ? EditOrigin::paste : origin);
-    m_coalescing = false;
-    return done;
-}
-
-bool PageEditor::insertMarkdown(const QString &text)
-{
-    if (!m_view)
-        return false;
-    return insertDocument(MarkdownReader::read(normalisedLineEnds(text)), EditOrigin::paste);
-}
-
-std::optional<NoteDocument> PageEditor::selectedExcerpt() const
-{
-    const auto range = selectedRange();
-    if (!m_view || !range || range->isCollapsed())
-        return std::nullopt;
-    const NoteDocument &document = m_view->noteDocument();
-    if (range->isSingleBlock()) {
-        const Block *block = document.block(range->lowerBound.block);
-        // Code is copied as the characters it is, never as Markdown with escapes.
-        if (!block || block->kind().is(BlockKind::Case::codeBlock)
-            || block->kind().is(BlockKind::Case::verbatim))
-            return std::nullopt;
-    }
-    NoteDocument excerpt = document.excerpt(range->lowerBound, range->upperBound);
-    if (excerpt.blocks.isEmpty())
-        return std::nullopt;
-    return excerpt;
-}
-
-bool PageEditor::insertDocument(const NoteDocument &pasted, EditOrigin origin)
-{
-    if (!m_view)
-        return false;
-    const auto range = selectedRange();
-    if (!range || !admits(*range, origin, true))
-        return false;
-    QList<Block> blocks;
-    for (const Block &block : pasted.blocks) {
-        if (!block.kind().is(BlockKind::Case::verbatim)
-            || block.kind().verbatimKind != VerbatimKind::frontMatter)
-            blocks.append(block);
-    }
-    if (blocks.isEmpty())
-        return false;
-    const NoteDocument &document = m_view->noteDocument();
-    const DocumentRange sorted = ordered(document, *range);
-    if (blocks.size() == 1 && blocks.first().role().role == BlockRole::Case::body)
-        return insertRuns(document, sorted, blocks.first(), origin);
-    // Split the page at the selection and put the pasted blocks between the halves.
-    auto split = replacingDocument(document, sorted, QStringLiteral("\n"));
-    if (!split)
-        return false;
-    const qsizetype index = *document.index(sorted.lowerBound.block);
-    NoteDocument next = *split;
-    qsizetype at = index + 1;
-    // An empty first half gives its place to the pasted blocks.
-    if (next.blocks.at(index).isEmpty() && next.blocks.at(index).isEditable()) {
-        next.blocks.remove(index);
-        at = index;
-    }
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        Block block = blocks.at(i);
-        block.setReadAfter(i == 0 ? std::nullopt : std::optional(blocks.at(i - 1).id()));
-        next.blocks.insert(at + i, block);
-    }
-    // The empty rest of a paragraph split at its end is not kept.
-    const qsizetype after = at + blocks.size();
-    if (after < next.blocks.size() && next.blocks.at(after).isEmpty()
-        && !next.blocks.at(after).structureIsOriginal())
-        next.blocks.remove(after);
-    const Block &last = next.blocks.at(at + blocks.size() - 1);
-    m_coalescing = false;
-    return commit(next,
-                  DocumentRange::collapsedAt(DocumentPosition(last.id(), last.characterCount())),
-                  false);
-}
-
-bool PageEditor::insertRuns(const NoteDocument &document, const DocumentRange &sorted,
-                            const Block &pasted, EditOrigin origin)
-{
-    const Block *target = document.block(sorted.lowerBound.block);
-    // Code and the blocks the page never edits take the characters alone.
-    if (!target
-        || !(target->kind().is(BlockKind::Case::paragraph)
-             || target->kind().is(BlockKind::Case::heading)))
-        return insertPlain(pasted.text(), origin);
-    std::optional<NoteDocument> next = document;
-    if (!sorted.isCollapsed())
-        next = replacingDocument(document, sorted, QString());
-    if (!next)
-        return false;
-    const auto index = next->index(sorted.lowerBound.block);
-    if (!index)
-        return false;
-    const Block &block = next->blocks.at(*index);
-    const qsizetype at = std::min<qsizetype>(sorted.lowerBound.offset, block.characterCount());
-    InlineRuns runs = block.runs(0, at);
-    runs += pasted.content();
-    runs += block.runs(at, block.characterCount());
-    next->replace(*index, block.settingContent(runs));
-    m_coalescing = false;
-    return commit(
-        *next,
-        DocumentRange::collapsedAt(DocumentPosition(block.id(), at + pasted.characterCount())),
-        false);
-}
-
-bool PageEditor::moveText(int from, int to, int at, const std::function<bool()> &insert)
-{
-    // A dictation's group is never split by a drop.
-    if (!m_view || m_capture)
-        return false;
-    if (from > to)
-        std::swap(from, to);
-    if (at >= from && at <= to)
-        return false;
-    beginGroup();
-    bool done = replace(*m_view, from, to, QString(), EditOrigin::drop);
-    if (done) {
-        QTextCursor cursor(m_view->document());
-        cursor.setPosition(at > to ? at - (to - from) : at);
-        m_view->setTextCursor(cursor);
-        done = insert();
-    }
-    if (done)
-        endGroup();
-    else
-        cancelCapture();
-    m_coalescing = false;
-    return done;
-}
-
 void PageEditor::rerender()
 {
     if (!m_view)
@@ -811,6 +640,7 @@ void PageEditor::reconcile()
         DocumentPosition(after.isEmpty() ? next.blocks.first().id() : after.first().id(), 0));
     // The page shows `next` already: only the paragraphs' formats and identities are set.
     m_view->editableDocument() = next;
+    m_written.replaced(span.first, span.oldCount, span.newCount);
     {
         NoteBodyTextView::Applying applying(*m_view);
         for (qsizetype k = std::max<qsizetype>(span.first - 1, 0);

@@ -15,6 +15,7 @@
 #include "Editor/DocumentTextMap.h"
 #include "Editor/EditorCommands.h"
 #include "Editor/ListReturn.h"
+#include "Editor/MarkdownWriter.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -109,6 +110,8 @@ public:
     std::optional<DocumentPosition> position(int utf16) const;
     std::optional<int> utf16(const DocumentPosition &position) const;
     void select(const DocumentRange &range);
+    // What the next typed characters get at the caret, until it moves.
+    void carryStyle(InlineStyle style);
 
     // Redraws the whole page at the view's look, keeping the selection.
     void rerender();
@@ -161,6 +164,8 @@ private:
         QList<Block> made;
     };
 
+    // Line ends of any convention as LF.
+    static QString normalisedLineEnds(QString text);
     // The range with its bounds in document order.
     static DocumentRange ordered(const NoteDocument &document, DocumentRange range);
     bool commit(const NoteDocument &next, const DocumentRange &selection, bool typing);
@@ -188,6 +193,8 @@ private:
     // The view goes first when a page closes; everything here checks for it.
     QPointer<NoteBodyTextView> m_view;
     PageTextGate m_gate;
+    // The page's Markdown as last written, told of every change to the page's blocks.
+    mutable MarkdownWriter::WrittenNote m_written;
     QTimer m_pushTimer;
     QList<Entry> m_undo;
     qsizetype m_undoIndex = 0;

@@ -1,5 +1,6 @@
 // Reading and writing back a 1 MB note (about 10,000 blocks), and writing it after one block was
-// edited, each compared with cmark-gfm's own parse of the same bytes.
+// edited (whole, and through the open note's written text), each compared with cmark-gfm's own
+// parse of the same bytes.
 
 #include "Base/Heap.h"
 #include "Editor/MarkdownReader.h"
@@ -74,10 +75,31 @@ void writeAfterOneEdit(benchmark::State &state)
         benchmark::DoNotOptimize(MarkdownWriter::write(document));
 }
 
+// The same edit, typed again and again, written through the open note's written text: only the
+// edited block and its neighbour are written, the rest is copied.
+void writtenNoteAfterOneEdit(benchmark::State &state)
+{
+    NoteDocument document = MarkdownReader::read(largeNote());
+    MarkdownWriter::WrittenNote written;
+    written.write(document);
+    qsizetype edited = document.blocks.size() / 2;
+    while (edited < document.blocks.size()
+           && !document.blocks[edited].kind().is(BlockKind::Case::paragraph))
+        ++edited;
+    QString text = u"Edited *text*"_s;
+    for (auto _ : state) {
+        text += u'a';
+        document.blocks[edited] = document.blocks[edited].settingContent({ InlineRun(text) });
+        written.replaced(edited, 1, 1);
+        benchmark::DoNotOptimize(written.write(document));
+    }
+}
+
 BENCHMARK(cmarkParse)->Unit(benchmark::kMillisecond);
 // Several iterations, so that the first run's page faults do not dominate.
 BENCHMARK(readAndWriteBack)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(writeAfterOneEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(writtenNoteAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 // Prints every run as usual and keeps the median real time per iteration for the ratios: the
 // median aggregate when repetitions are on (the other aggregates, such as the coefficient of
@@ -130,9 +152,10 @@ int main(int argc, char **argv)
         return 0;
     std::printf("\nNote of %lld UTF-16 units; median times relative to cmark-gfm's parse:\n",
                 static_cast<long long>(largeNote().size()));
-    for (const char *name : { "readAndWriteBack", "writeAfterOneEdit" }) {
+    for (const char *name :
+         { "readAndWriteBack", "writeAfterOneEdit", "writtenNoteAfterOneEdit" }) {
         if (const std::optional<double> time = reporter.median(name))
-            std::printf("  %-18s %6.2fx\n", name, *time / *baseline);
+            std::printf("  %-24s %6.2fx\n", name, *time / *baseline);
     }
     return 0;
 }

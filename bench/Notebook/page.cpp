@@ -156,7 +156,6 @@ void pageCapturePreview(benchmark::State &state)
     Page page;
     page.editor.open(text(state.range(0)));
     caretInMiddle(page.view);
-    NoteEditorFocus::shared().textView = &page.view;
     NoteCapturePage capture(&page.view);
     const auto start = capture.beginLiveCapture();
     if (!start) {
@@ -172,7 +171,6 @@ void pageCapturePreview(benchmark::State &state)
         paint(page.view.viewport());
     }
     capture.endLiveCapture(true);
-    NoteEditorFocus::shared().textView = nullptr;
 }
 
 void stockPreview(benchmark::State &state)

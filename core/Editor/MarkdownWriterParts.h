@@ -1,7 +1,8 @@
 #pragma once
 
-// The Markdown writer's parts shared by its source files: a few readings of recorded syntax, and
-// what decides the bytes written between two blocks. Internal to the writer.
+// The Markdown writer's parts shared by its source files: a few readings of recorded syntax, the
+// writing of one block afresh, and what decides the bytes written between two blocks. Internal to
+// the writer.
 
 #include "Editor/NoteDocument.h"
 
@@ -25,11 +26,27 @@ struct MarkerScan {
 
 // The recorded text with every lone CR made an LF, one unit for one.
 QString lineFeeds(const QString &text);
+// The line end written between generated lines.
+QString lineEndingOf(const NoteDocument &document);
 bool hasNoText(const Block &block);
 bool readAsIndentedCode(const Block &block);
 MarkerScan scanContainerLine(QStringView line);
 
 } // namespace Syntax
+
+// The note's link reference definitions: whether brackets in regenerated text make a link
+// depends on them, so the read-back check sees them too.
+struct Definitions {
+    QString text;
+    qsizetype blocks = 0;
+
+    static Definitions of(const NoteDocument &document);
+};
+
+// Block `index` of `document` written afresh: inside its recorded syntax where that still says
+// what the block is, else in the canonical form; `le` ends the lines it generates.
+QString writtenBlock(const NoteDocument &document, qsizetype index, const Definitions &definitions,
+                     const QString &le);
 
 namespace Separation {
 

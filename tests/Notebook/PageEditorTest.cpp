@@ -491,6 +491,80 @@ TEST_F(PageEditorTest, FormatKeysAndACarriedStyle)
     expectUndoRedoRoundTrip();
 }
 
+TEST_F(PageEditorTest, ClosingMarkersEndTheRunTheyStyle)
+{
+    const InlineStyle none = InlineStyle::none;
+    const InlineStyle bold = InlineStyle::bold;
+    const InlineStyle italic = InlineStyle::italic;
+    struct Case {
+        const char *name;
+        QString closed; // typed key by key, up to and including the closing markers
+        InlineRuns runs; // after " world" is typed too
+        QString written;
+    };
+    const Case cases[] = {
+        { "double stars",
+          u"Hello **bold**"_s,
+          { InlineRun(u"Hello "_s), InlineRun(u"bold"_s, bold), InlineRun(u" world"_s) },
+          u"Hello **bold** world"_s },
+        { "double underscores",
+          u"Hello __bold__"_s,
+          { InlineRun(u"Hello "_s), InlineRun(u"bold"_s, bold), InlineRun(u" world"_s) },
+          u"Hello **bold** world"_s },
+        { "one star",
+          u"Hello *slanted*"_s,
+          { InlineRun(u"Hello "_s), InlineRun(u"slanted"_s, italic), InlineRun(u" world"_s) },
+          u"Hello _slanted_ world"_s },
+        { "one underscore",
+          u"Hello _slanted_"_s,
+          { InlineRun(u"Hello "_s), InlineRun(u"slanted"_s, italic), InlineRun(u" world"_s) },
+          u"Hello _slanted_ world"_s },
+        { "backticks",
+          u"Hello `code`"_s,
+          { InlineRun(u"Hello "_s), InlineRun(u"code"_s, InlineStyle::code),
+            InlineRun(u" world"_s) },
+          u"Hello `code` world"_s },
+        { "double tildes",
+          u"Hello ~~struck~~"_s,
+          { InlineRun(u"Hello "_s), InlineRun(u"struck"_s, InlineStyle::strikethrough),
+            InlineRun(u" world"_s) },
+          u"Hello ~~struck~~ world"_s },
+        { "an opening marker left open stays a character",
+          u"_a **b**"_s,
+          { InlineRun(u"_a "_s), InlineRun(u"b"_s, bold), InlineRun(u" world"_s) },
+          u"_a **b** world"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(u""_s);
+        for (const QChar ch : c.closed)
+            type(QString(ch));
+        // The caret no longer carries the style the markers closed.
+        EXPECT_EQ(view.currentCharFormat().property(PageText::inlineProperty).toInt(),
+                  none.rawValue);
+        ASSERT_TRUE(editor.typingStyle());
+        EXPECT_EQ(*editor.typingStyle(), none);
+        for (const QChar ch : u" world"_s)
+            type(QString(ch));
+        EXPECT_EQ(view.noteDocument().blocks.first().content(), c.runs);
+        EXPECT_EQ(editor.markdown(), c.written);
+        expectUndoRedoRoundTrip();
+    }
+
+    // Inside a styled run the carried style is the run's own.
+    load(u""_s);
+    type(u"**a *b* c**"_s);
+    EXPECT_EQ(editor.markdown(), u"**a _b_ c**"_s);
+
+    // A style carried at the caret stays there: moved away, the caret takes its new place's.
+    load(u"plain\n"_s);
+    caretAtEnd();
+    key(Qt::Key_B, Qt::ControlModifier);
+    key(Qt::Key_Left);
+    type(u"x"_s);
+    EXPECT_EQ(editor.markdown(), u"plaixn\n"_s);
+}
+
 TEST_F(PageEditorTest, LinkSheetRefusesUnsafeTargetsAndLinksTheText)
 {
     load(u"see here\n"_s);

@@ -56,6 +56,7 @@ public:
         };
         window.themes = &context->themes();
         window.wordsRoute = models.wordsRoute;
+        window.shortcuts = models.shortcuts;
         shell = std::make_unique<AppShell>(std::move(window));
         onboarding = std::make_unique<OnboardingWiring>(*context, *shell);
     }
