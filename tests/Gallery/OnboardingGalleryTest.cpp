@@ -505,6 +505,23 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
         EXPECT_EQ(store->guideRequirement(), std::nullopt);
         card.finishConfirmation();
         EXPECT_EQ(store->step(), OnboardingStep::typeForYou);
+
+        // The speech model's card waits on its package, with the command to copy.
+        answer({ { R::speechModel, S::unavailable(LinuxReadiness::notInstalled) } });
+        store->setStep(OnboardingStep::hearYou);
+        store->enterGuideMode(R::speechModel);
+        EXPECT_EQ(card.titleLabel()->text(), u"English (US) speech model"_s);
+        EXPECT_EQ(card.commandLabel()->text(), u"sudo apt install pocketsphinx-en-us"_s);
+        EXPECT_EQ(card.steps(),
+                  QStringList({ u"Install the pocketsphinx-en-us package"_s,
+                                u"Quillora notices it without a restart"_s }));
+        EXPECT_FALSE(card.showsConfirmation());
+        Tests::processPendingEvents(); // the new step rows show once the loop has run
+        image = card.grab().toImage();
+        save(image, u"guide-card-speech-model-%1"_s.arg(QLatin1String(lookName(paper))));
+        for (const QString &fault : viewFaults(&card, image))
+            ADD_FAILURE() << fault.toStdString();
+        store->exitGuideMode(false);
         card.hide();
     }
 }

@@ -1,5 +1,7 @@
 #include "linux/Permissions/LinuxPermissions.h"
 
+#include "Audio/InputDevices.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -31,7 +33,12 @@ LinuxPermissions::LinuxPermissions(std::shared_ptr<AudioInput> audio,
 
 PermissionState LinuxPermissions::microphone() const
 {
-    return grantedWhen(works(m_audio) && !m_audio->devices().isEmpty());
+    if (!m_audio)
+        return PermissionState::denied;
+    // Every question to the sound server is a round trip on the main thread, polled four times a
+    // second while the microphone is hot: its list of inputs is asked once, and says both that
+    // the server answers and that it has an input to record from.
+    return grantedWhen(!AudioInputDevices::all(m_audio->devices()).isEmpty());
 }
 
 PermissionState LinuxPermissions::speechRecognition() const
@@ -71,10 +78,13 @@ SettingsWords LinuxPermissions::words() const
                           u"Start Quillora again"_s };
     // What a Linux user really does where there is no switch to turn on.
     words.stepsFor = {
+        // The model's files are looked for at every poll: no restart is needed.
         { Requirement::speechModel,
-          { u"Install the pocketsphinx-en-us package"_s, u"Start Quillora again"_s } },
+          { u"Install the pocketsphinx-en-us package"_s,
+            u"Quillora notices it without a restart"_s } },
         { Requirement::speechRecognition,
-          { u"Install the pocketsphinx-en-us package"_s, u"Start Quillora again"_s } },
+          { u"Install the pocketsphinx-en-us package"_s,
+            u"Quillora notices it without a restart"_s } },
         { Requirement::accessibility,
           { u"Install the at-spi2-core package"_s, u"Log out and log in again"_s,
             u"Start Quillora again"_s } },

@@ -1,0 +1,391 @@
+// Onboarding's costs, each beside a reference doing the same work in the same run:
+// - a step change (the new screen built, laid out and painted), against a repaint of the same
+//   view with no change;
+// - a frame of the step transition (the screen under its fade and slide), against a frame of
+//   the same screen at rest;
+// - the first paint of the onboarding window, against a page of plain labels with the same
+//   texts;
+// - each cheap probe on the main thread through the desktop's real answers (the sound server,
+//   the accessibility bus, the X key tap), against the same probe over answers held in memory;
+// - the process's CPU while the hearing screen polls hot at 4 Hz, against the same event loop
+//   with nothing polling; and with the window hidden, where the store runs no timer at all.
+//
+// The probes need a desktop: the program starts its own (Xvfb, a session bus with the
+// accessibility bus, PulseAudio with a null sink) and says so when one cannot start.
+
+#include "DesktopSession.h"
+#include "Hotkeys/ShortcutsModel.h"
+#include "Kit/Appearance.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/PracticeBridge.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Pill/PillStage.h"
+#include "Platform.h"
+#include "Readiness/SystemReadinessProbe.h"
+#include "fake/FakePermissions.h"
+#include "linux/Permissions/LinuxPermissions.h"
+#include "support/AwaitTask.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using R = Requirement;
+using S = RequirementStatus;
+
+constexpr QSize windowSize(984, 760);
+
+const OnboardingStep cycle[]
+    = { OnboardingStep::welcome,     OnboardingStep::hearYou, OnboardingStep::typeForYou,
+        OnboardingStep::feelYourKey, OnboardingStep::yourKey, OnboardingStep::tryIt,
+        OnboardingStep::allSet };
+
+// Every requirement granted but the speech model, so the hearing screen shows its rows.
+class TableProbe final : public ReadinessProbe {
+public:
+    QCoro::Task<S> status(R requirement) override
+    {
+        co_return requirement == R::speechModel ? S::unavailable(LinuxReadiness::notInstalled)
+                                                : S::granted();
+    }
+    void setFunctionalChecks(FunctionalChecks) override { }
+};
+
+// The onboarding window over a store answering from a table.
+struct Window {
+    Window()
+    {
+        store = std::make_unique<ReadinessStore>(
+            std::make_shared<TableProbe>(),
+            OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true, Clock::system());
+        Bench::await(store->refreshAll());
+        env.store = store.get();
+        env.bridge = &bridge;
+        env.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
+        env.keyName = [] { return u"Right Ctrl"_s; };
+        env.installFolder = u"/opt/quillora"_s;
+        env.shortcuts = &shortcuts;
+        env.keepsHistory = [] { return true; };
+        env.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
+            return new PillStage(height, parent);
+        };
+        env.pillStage.show
+            = [](QWidget *stage, const PillState &state, std::optional<float> level) {
+                  auto *pill = static_cast<PillStage *>(stage);
+                  pill->setState(state);
+                  pill->setLevel(level);
+              };
+    }
+    std::unique_ptr<OnboardingView> make()
+    {
+        auto view = std::make_unique<OnboardingView>(env);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(windowSize);
+        view->show();
+        return view;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ReadinessStore> store;
+    PracticeBridge bridge;
+    ShortcutsModel shortcuts;
+    OnboardingEnvironment env;
+};
+
+// Lays out what the change asked for, then paints the window as its next frame would.
+void paint(QWidget &view, QImage &target)
+{
+    QCoreApplication::sendPostedEvents();
+    view.render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+}
+
+void stepChange(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(false);
+    Window window;
+    auto view = window.make();
+    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    size_t at = 0;
+    for (auto _ : state) {
+        window.store->setStep(cycle[++at % std::size(cycle)]);
+        paint(*view, target);
+    }
+    Look::setAnimationsEnabled(true);
+}
+BENCHMARK(stepChange)->Unit(benchmark::kMillisecond);
+
+// The reference: the same view painted again, no screen built.
+void stepRepaint(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(false);
+    Window window;
+    auto view = window.make();
+    window.store->setStep(OnboardingStep::hearYou);
+    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view->update();
+        paint(*view, target);
+    }
+    Look::setAnimationsEnabled(true);
+}
+BENCHMARK(stepRepaint)->Unit(benchmark::kMillisecond);
+
+// One frame in the middle of the fade and slide.
+void transitionFrame(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(true);
+    Window window;
+    auto view = window.make();
+    window.store->setStep(OnboardingStep::hearYou);
+    QVariantAnimation *transition = view->transition();
+    transition->pause();
+    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    int frame = 0;
+    for (auto _ : state) {
+        transition->setCurrentTime(40 + (frame++ % 140));
+        paint(*view, target);
+    }
+    state.counters["duration_ms"] = transition->duration();
+}
+BENCHMARK(transitionFrame)->Unit(benchmark::kMillisecond);
+
+// The reference: a frame of the same screen at rest, without the effect.
+void restingFrame(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(false);
+    Window window;
+    auto view = window.make();
+    window.store->setStep(OnboardingStep::hearYou);
+    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        view->update();
+        paint(*view, target);
+    }
+    Look::setAnimationsEnabled(true);
+}
+BENCHMARK(restingFrame)->Unit(benchmark::kMillisecond);
+
+// The window made and painted for the first time, at the welcome.
+void firstPaint(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(false);
+    Window window;
+    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto view = window.make();
+        paint(*view, target);
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    Look::setAnimationsEnabled(true);
+}
+BENCHMARK(firstPaint)->Unit(benchmark::kMillisecond);
+
+// The reference: a page of plain labels carrying the welcome's texts and the rail's titles.
+void firstPaintPlainLabels(benchmark::State &state)
+{
+    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
+    const QStringList texts = { u"Welcome"_s,
+                                u"Hearing"_s,
+                                u"Typing"_s,
+                                u"Key access"_s,
+                                u"Your key"_s,
+                                u"Try it"_s,
+                                u"Done"_s,
+                                u"Hold a key, speak, let go."_s,
+                                u"Your words appear wherever the cursor is."_s,
+                                u"Continue"_s };
+    for (auto _ : state) {
+        QWidget page;
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        auto *column = new QVBoxLayout(&page);
+        for (const QString &text : texts)
+            column->addWidget(new QLabel(text, &page));
+        page.resize(windowSize);
+        page.show();
+        paint(page, target);
+    }
+}
+BENCHMARK(firstPaintPlainLabels)->Unit(benchmark::kMillisecond);
+
+// The desktop the real probes ask, and the probes over it.
+struct Desktop {
+    Tests::DesktopSession session;
+    QString whyNot;
+    Platform platform;
+    std::shared_ptr<SystemReadinessProbe> probe;
+    // The first answer of each cheap requirement in this process, in milliseconds.
+    std::map<R, double> firstMs;
+
+    Desktop()
+    {
+        for (const QString &why : { session.startDisplay(), session.startAccessibilityBus(),
+                                    session.startSoundServer() }) {
+            if (!why.isEmpty()) {
+                whyNot = why;
+                return;
+            }
+        }
+        platform = createPlatform();
+        SystemReadinessProbe::Dependencies probing;
+        probing.permissions = platform.permissions;
+        probing.recognizer = platform.speech;
+        probing.isSignedIn = [] { return false; };
+        probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
+        for (const R requirement : { R::microphone, R::accessibility, R::inputMonitoring }) {
+            QElapsedTimer timer;
+            timer.start();
+            Bench::await(probe->status(requirement));
+            firstMs[requirement] = double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+};
+
+Desktop &desktop()
+{
+    static Desktop *made = new Desktop;
+    return *made;
+}
+
+const R cheap[] = { R::microphone, R::accessibility, R::inputMonitoring };
+
+void cheapProbe(benchmark::State &state)
+{
+    const R requirement = cheap[state.range(0)];
+    state.SetLabel(requirementName(requirement).toStdString());
+    Desktop &d = desktop();
+    if (!d.whyNot.isEmpty()) {
+        state.SkipWithError(qPrintable(d.whyNot));
+        return;
+    }
+    S status = S::unknown();
+    for (auto _ : state)
+        status = Bench::await(d.probe->status(requirement));
+    state.counters["granted"] = status.isGranted() ? 1 : 0;
+    state.counters["first_ms"] = d.firstMs[requirement];
+}
+BENCHMARK(cheapProbe)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same probe over answers held in memory.
+void cheapProbeInMemory(benchmark::State &state)
+{
+    const R requirement = cheap[state.range(0)];
+    state.SetLabel(requirementName(requirement).toStdString());
+    SystemReadinessProbe::Dependencies probing;
+    probing.permissions = std::make_shared<FakePermissions>();
+    probing.isSignedIn = [] { return false; };
+    SystemReadinessProbe probe(std::move(probing), QString(), QUrl());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Bench::await(probe.status(requirement)));
+}
+BENCHMARK(cheapProbeInMemory)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop for `seconds`; the process's CPU over that time, in percent of one core.
+double cpuPercentOver(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    const double before = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    loop.exec();
+    return 100.0 * (cpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
+}
+
+constexpr double pollSeconds = 3.0;
+
+// The hearing screen on screen with the microphone hot: the store's timer at 0.25 s, the real
+// probes answering.
+void hotPolling(benchmark::State &state)
+{
+    Desktop &d = desktop();
+    if (!d.whyNot.isEmpty()) {
+        state.SkipWithError(qPrintable(d.whyNot));
+        return;
+    }
+    QTemporaryDir folder;
+    ReadinessStore store(d.probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)),
+                         true, Clock::system());
+    store.setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store.windowDidAppear();
+    store.startHotPeriod(R::microphone);
+    double cpu = 0;
+    for (auto _ : state)
+        cpu = cpuPercentOver(pollSeconds);
+    state.counters["cpu_percent"] = cpu;
+    state.counters["timer"] = store.isTimerRunning() ? 1 : 0;
+}
+BENCHMARK(hotPolling)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+// With the window hidden the store polls nothing and runs no timer.
+void hiddenWindow(benchmark::State &state)
+{
+    Desktop &d = desktop();
+    if (!d.whyNot.isEmpty()) {
+        state.SkipWithError(qPrintable(d.whyNot));
+        return;
+    }
+    QTemporaryDir folder;
+    ReadinessStore store(d.probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)),
+                         true, Clock::system());
+    store.setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store.startHotPeriod(R::microphone);
+    double cpu = 0;
+    for (auto _ : state)
+        cpu = cpuPercentOver(pollSeconds);
+    state.counters["cpu_percent"] = cpu;
+    state.counters["timer"] = store.isTimerRunning() ? 1 : 0;
+}
+BENCHMARK(hiddenWindow)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The reference: the same event loop for the same time with no store at all.
+void idleEventLoop(benchmark::State &state)
+{
+    double cpu = 0;
+    for (auto _ : state)
+        cpu = cpuPercentOver(pollSeconds);
+    state.counters["cpu_percent"] = cpu;
+}
+BENCHMARK(idleEventLoop)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
