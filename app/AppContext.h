@@ -5,6 +5,7 @@
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"
+#include "Interface/InterfaceLocale.h"
 #include "Onboarding/OnboardingCopy.h"
 #include "Onboarding/Requirement.h"
 #include "Pipeline/DictationController.h"
@@ -41,6 +42,7 @@ class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
+class InterfaceLanguage;
 class LanguagesModel;
 class NotesPreferences;
 class PillLanguagesAdapter;
@@ -110,6 +112,10 @@ public:
         std::function<void(const QString &)> presentNotice;
         // The update feed; the build's configuration when none.
         std::optional<UpdateConfiguration> updates;
+        // The icon in the desktop's panel; off in tests, which make and wire their own.
+        bool showsTray = false;
+        // The interface language until the account names one; the system's in the application.
+        InterfaceLocale interfaceLocale = InterfaceLocale::English;
     };
 
     // The notice of a browser sign-in that went through.
@@ -146,14 +152,21 @@ public:
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
+    // The coordinator, or none while the context is still being made (the back ends are made
+    // before it and ask it about each dictation).
+    Coordinator *coordinatorIfMade() const { return m_coordinator.get(); }
     // Whether the dictation key is held now, for the key caps of the views.
     DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
+    // The dictation key as the keyboard labels it, for the home room.
+    DictationKeyLabel &dictationKey() const { return *m_dictationKey; }
     // What the onboarding practice run watches of every dictation.
     PracticeBridge &practice() const { return *m_practice; }
     HistoryService *history() const { return m_history.get(); }
     // The notes and capture settings (microphone, cues, history keeping), saved at every change.
     NotesPreferences &notesPreferences() const { return *m_notesPreferences; }
     LanguagesModel &languages() const { return *m_languages; }
+    // The language the interface speaks, which the application object wears.
+    InterfaceLanguage &interfaceLanguage() const { return *m_interfaceLanguage; }
     // The one owner of the vocabulary while the application runs, and its sync with the account.
     WordsModel &wordsModel() const { return *m_wordsModel; }
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
@@ -167,6 +180,14 @@ public:
     // The pill's context menu; none without a pill.
     QMenu *pillMenu() const { return m_pillMenu.get(); }
     ReadinessStore &readiness() const { return *m_readiness; }
+    // Whether the key source delivers events; read from any thread by the readiness checks.
+    const std::shared_ptr<std::atomic<bool>> &tapIsLive() const { return m_tapIsLive; }
+    // The speech models the on-device recogniser prepares before it listens.
+    const std::shared_ptr<SpeechAssetCatalog> &speechAssets() const { return m_speechAssets; }
+    // How often each kind of notice may still be shown.
+    NoticeBudgetStore &noticeBudgets() const { return *m_noticeBudgets; }
+    // The icon in the desktop's panel; none when the context shows none.
+    TrayMenu *tray() const { return m_tray.get(); }
     // The update status the tray, the main menu, the badge and the About page read; its
     // "Check for Updates…" is checkForUpdates().
     UpdateController &updates() const { return *m_updates; }
@@ -193,6 +214,9 @@ public:
         std::function<void()> showOnboarding;
     };
     void setWindowEntries(WindowEntries entries) { m_windowEntries = std::move(entries); }
+    const WindowEntries &windowEntries() const { return m_windowEntries; }
+    // Ends the application (see Options::quit).
+    void quit() const { m_quit(); }
     // Starts the browser sign-in unless the user is signed in or one is under way.
     void beginSignIn();
 
@@ -201,7 +225,8 @@ public:
     // which is the first thing the settings would ask for.
     void showSettings(std::optional<Requirement> focusing = std::nullopt);
     // The tray follows readiness and onboarding, and its entries lead where the pill's do: while
-    // signed out to the sign-in, once signed in no longer.
+    // signed out to the sign-in, once signed in no longer. The context's own tray (see
+    // Options::showsTray) is wired so at construction.
     void wireTray(TrayMenu &tray);
     // Answers the window's "Check for Updates…".
     void registerUpdateActions(WindowActions &actions);
@@ -216,18 +241,6 @@ public:
 
 private:
     void wire();
-    // What the user is told of the account, and what follows its signed-in state.
-    void wireAccount();
-    void wirePill();
-    std::unique_ptr<QMenu> makePillMenu();
-    void wireReadiness();
-    // The pill follows the blocking problems and the user's choice to show it.
-    void trackBlocked();
-    void trackPillVisibility() const;
-    std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber() const;
-    // The language code of the dictation that is starting, for the service.
-    std::optional<QString> sessionLanguageCode() const;
-    std::unique_ptr<AccountStore> makeAccountStore(const Options &options);
     void makeUpdates(const Options &options);
 
     // Declared in construction order.
@@ -279,9 +292,11 @@ private:
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<UpdateNotifier> m_updateNotifier;
     std::unique_ptr<UpdateWindow> m_updateWindow;
+    std::unique_ptr<InterfaceLanguage> m_interfaceLanguage;
     std::unique_ptr<FilePreferenceStore> m_preferences;
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<DictationKeyLabel> m_dictationKey;
+    std::unique_ptr<TrayMenu> m_tray;
     WindowEntries m_windowEntries;
 };
 

@@ -4,14 +4,12 @@
 #include "Base/Json.h"
 #include "Base/Text.h"
 #include "InstanceGate.h"
-#include "Interface/Strings.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Service/QuilloraSession.h"
 #include "Service/SignInHandoff.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
-#include <QtCore/QLocale>
 #include <QtCore/QThread>
 #include <QtNetwork/QLocalSocket>
 
@@ -113,7 +111,6 @@ void AppDelegate::start(AccountStore &account, QuilloraSession &session, Environ
     const QList<QUrl> ownCallbacks = callbackURLs(m_arguments);
     if (!ownCallbacks.isEmpty())
         openURLs(ownCallbacks);
-    Strings::use(InterfaceLocales::fromSystem(QLocale::system().uiLanguages()));
     launchTask(std::move(environment));
     // A launch to open a link shows only what the link brings; a plain one shows the window.
     if (ownCallbacks.isEmpty() && m_hooks.presentMainWindowIfReady)

@@ -25,10 +25,10 @@ TrayMenu::TrayMenu()
     connect(m_settings, &QAction::triggered, this,
             [this] { Q_EMIT settingsRequested(m_onboardingComplete); });
     setOnboardingComplete(false);
+    m_menu.addSeparator();
     m_update = m_menu.addAction(QStringLiteral("Check for Updates…"));
     m_update->setEnabled(false);
     connect(m_update, &QAction::triggered, this, &TrayMenu::checkForUpdatesRequested);
-    m_menu.addSeparator();
     const QString version = QCoreApplication::applicationVersion();
     m_menu
         .addAction(QStringLiteral("Quillora ")

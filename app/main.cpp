@@ -12,7 +12,7 @@
 #include "WindowHints.h"
 #include "SchemeHandler.h"
 #include "TerminationSignals.h"
-#include "TrayMenu.h"
+#include "Wiring/Window.h"
 
 #include "Base/DataFolder.h"
 #include "Base/Heap.h"
@@ -61,7 +61,6 @@ int main(int argc, char *argv[])
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
     std::unique_ptr<Quillora::DesktopSettings> desktop = Quillora::makeDesktopSettings();
     Quillora::Appearance appearance(*desktop, &context.themes());
-    Quillora::TrayMenu tray;
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
 
     // The main window's controller: the window itself is made the first time it is shown.
@@ -92,18 +91,10 @@ int main(int argc, char *argv[])
     window.hints = hints.get();
     window.themes = &context.themes();
     window.wordsRoute = models.wordsRoute;
+    window.shortcuts = models.shortcuts;
     Quillora::AppShell shell(std::move(window));
     onboarding = std::make_unique<Quillora::OnboardingWiring>(context, shell);
-    context.setWindowEntries(
-        { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },
-          [&shell](std::optional<Quillora::Requirement> focusing) { shell.showSettings(focusing); },
-          [&shell] { shell.openSettingsFromMenu(); }, [&shell] { shell.openLastNoteForWriting(); },
-          [&shell] { shell.showOnboarding(); } });
-    QObject::connect(&context.account(), &Quillora::AccountStore::isSignedInChanged, &shell,
-                     [&shell] { shell.reevaluateAccountGate(); });
-    QObject::connect(&shell, &Quillora::AppShell::menuBarPulse, &tray, &Quillora::TrayMenu::pulse);
-    shell.reevaluateAccountGate();
-    context.registerUpdateActions(shell.models().actions());
+    Quillora::Wiring::attachWindow(context, shell);
 
     Quillora::AppDelegate::Hooks hooks;
     hooks.presentMainWindow = [&context] { context.bringForward(); };
@@ -113,8 +104,6 @@ int main(int argc, char *argv[])
     hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
     hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };
     delegate.start(context.account(), context.session(), environment, std::move(hooks));
-
-    context.wireTray(tray);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

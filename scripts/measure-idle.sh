@@ -9,8 +9,12 @@
 # Nothing reaches the network: the service's address is an unused port on 127.0.0.1.
 #
 # Usage: scripts/measure-idle.sh [path/to/quillora] [--seconds N] [--settle N] [--trace]
-#   --trace  afterwards counts the system calls of the idle application (strace -c) for the
-#            same window, apart from the figures above since tracing costs time itself.
+#                                [--keys-page]
+#   --trace      afterwards counts the system calls of the idle application (strace -c) for the
+#                same window, apart from the figures above since tracing costs time itself.
+#   --keys-page  measures with the main window open on the settings' keys page, as a signed-in
+#                user who finished onboarding sees it: its recorders run no timer until one
+#                records; what the page keeps running is the readiness poll of its requirements.
 # Build first: cmake --preset release && cmake --build --preset release -j2
 # Exit status: 0 when every goal is met, 1 when one is missed, 2 when the desktop cannot start.
 set -euo pipefail
@@ -20,12 +24,14 @@ binary="$root/build/release/app/quillora"
 seconds=20
 settle=3
 trace=0
+keys_page=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --trace) trace=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --keys-page) keys_page=1; shift ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) binary=$1; shift ;;
   esac
 done
@@ -146,6 +152,17 @@ export QUILLORA_API_URL="http://127.0.0.1:$port"
 export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
 export QUILLORA_DIAG=1
 
+# For the keys page: a stored session and a finished onboarding, so a plain launch shows the
+# main window with the rooms (the service is never reached: the session is taken as stored).
+if [ $keys_page = 1 ]; then
+  data="$XDG_DATA_HOME/Quillora"
+  mkdir -p "$data"
+  expires=$(python3 -c 'import time; print(time.time() - 978307200 + 3600)')
+  (umask 077 && printf '{"accessToken":"idle","accessTokenExpiresAt":%s,"refreshToken":"idle"}' \
+    "$expires" >"$data/session.json")
+  printf '{"hasCompletedOnboarding":true}' >"$data/onboarding.json"
+fi
+
 # Start to tray: exec, then poll the tray host's window tree for the application's icon.
 in_tray() { xwininfo -tree -id "$tray" 2>/dev/null | grep -qi '"quillora"'; }
 started=$(now_ns)
@@ -172,6 +189,33 @@ done
 sleep "$settle"
 kill -0 "$pid" 2>/dev/null || { cat "$work/quillora.log" >&2; die "the application ended"; }
 
+# The main window, when one shows (onboarding, or the rooms). The pill carries the same title:
+# the main window is the one at least 600 pixels wide.
+main_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null); do
+    if [ "$(xwininfo -id "$w" | awk '/Width:/ { print $2 }')" -ge 600 ]; then
+      echo "$w"
+      return
+    fi
+  done
+}
+has_main_window() { [ -n "$(main_window)" ]; }
+[ $keys_page = 0 ] || wait_for 15 has_main_window || true
+window=$(main_window)
+# The keys page as a keyboard user reaches it: Ctrl+, opens the settings with the first row of
+# the index (Keys) focused, and Return opens it.
+keys="not asked for"
+if [ $keys_page = 1 ]; then
+  [ -n "$window" ] || die "the main window never showed (see $work/quillora.log)"
+  xdotool windowfocus --sync "$window"
+  xdotool key ctrl+comma
+  sleep 1
+  xdotool key Return
+  sleep "$settle"
+  keys="open in the main window ($(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'))"
+fi
+
 # The pill and any other window the application shows.
 windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true)
 pill="not on screen"
@@ -180,6 +224,7 @@ for w in $windows; do
     /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
     END { print w "x" h "+" x "+" y }')
   case "$size" in 22x22*) continue ;; esac # the tray icon
+  [ "$w" != "$window" ] || continue # the main window
   pill="shown, $size"
 done
 
@@ -285,6 +330,7 @@ printf '  %-26s %9s MB   goal <= %s MB    %s   (peak %s MB)\n' "resident (VmRSS)
   "$goal_rss" "$mark" "$peak_mb"
 printf '  %-26s %9s /s\n' "wake-ups (all threads)" "$wakeups"
 printf '  %-26s %s\n' "pill" "$pill"
+printf '  %-26s %s\n' "keys page" "$keys"
 diag=$(grep -h "pill · persistent" "$XDG_DATA_HOME"/*/diag.log 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)
 [ -n "$diag" ] && printf '  %-26s %s\n' "pill at start" "$diag"
 echo "  threads that ran while idle ($unit of CPU, wake-ups):"

@@ -1,5 +1,7 @@
 #include "Kit/Appearance.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QVariant>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -7,8 +9,36 @@
 namespace Quillora {
 
 namespace {
-QPointer<Appearance> installed;
-bool animations = true;
+
+// The look as the application object carries it.
+constexpr const char *paperProperty = "quilloraLookPaper";
+constexpr const char *optionsProperty = "quilloraLookOptions";
+constexpr const char *animationsProperty = "quilloraLookAnimations";
+
+// Calls its reaction at every event of one type the widget it watches receives, for as long as
+// the widget lives.
+class EventWatcher final : public QObject {
+public:
+    EventWatcher(QWidget *widget, QEvent::Type type, std::function<void()> react)
+        : QObject(widget)
+        , m_type(type)
+        , m_react(std::move(react))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type && watched == parent())
+            m_react();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_react;
+};
 
 } // namespace
 
@@ -19,7 +49,6 @@ Appearance::Appearance(DesktopSettings &desktop, ThemeStore *themes, QObject *pa
 {
     if (qGuiApp)
         m_desktopPaletteDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    installed = this;
     connect(&m_desktop, &DesktopSettings::changed, this, &Appearance::refresh);
     if (m_themes)
         connect(m_themes, &ThemeStore::themeChanged, this, &Appearance::refresh);
@@ -29,13 +58,8 @@ Appearance::Appearance(DesktopSettings &desktop, ThemeStore *themes, QObject *pa
 
 Appearance::~Appearance()
 {
-    if (installed == this)
-        installed = nullptr;
-}
-
-Appearance *Appearance::current()
-{
-    return installed;
+    // The application no longer wears this look.
+    Look::apply(true, DisplayOptions {});
 }
 
 void Appearance::refresh()
@@ -64,17 +88,64 @@ void Appearance::refresh()
         break;
     }
     m_paper = paper;
-    // Without an application object there is nothing to apply to yet.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setPalette(palette());
+    Look::apply(m_paper, displayOptions());
     Q_EMIT changed();
-    Q_EMIT Look::notifier()->changed();
 }
 
-QPalette Appearance::palette() const
+namespace Look {
+
+void apply(bool paper, DisplayOptions options)
+{
+    // Without an application object there is nothing to dress yet.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return;
+    const bool changed = isPaper() != paper || Look::options() != options;
+    application->setProperty(paperProperty, paper);
+    application->setProperty(optionsProperty, QVariant::fromValue(options));
+    if (!qobject_cast<QApplication *>(application))
+        return;
+    QApplication::setPalette(palette(paper));
+    // Qt hands the palette to the windows in a posted event: every widget has its new palette
+    // before it hears of the change.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    if (!changed)
+        return;
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *widget : QApplication::allWidgets())
+        widgets.append(widget);
+    for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
+        if (!widget)
+            continue;
+        QEvent event(changeEvent);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+bool isPaper()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    const QVariant paper = application ? application->property(paperProperty) : QVariant();
+    return !paper.isValid() || paper.toBool();
+}
+
+DisplayOptions options()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return {};
+    return application->property(optionsProperty).value<DisplayOptions>();
+}
+
+QColor color(const style::Pair &token)
+{
+    return token.resolve(isPaper());
+}
+
+QPalette palette(bool paper)
 {
     const auto &s = style::surface();
-    const bool p = m_paper;
+    const bool p = paper;
     QPalette pal;
     pal.setColor(QPalette::Window, s.windowChrome.resolve(p));
     pal.setColor(QPalette::WindowText, s.textPrimary.resolve(p));
@@ -94,37 +165,29 @@ QPalette Appearance::palette() const
     return pal;
 }
 
-namespace Look {
-
-LookNotifier *notifier()
-{
-    static auto *instance = new LookNotifier;
-    return instance;
-}
-
-bool isPaper()
-{
-    return installed ? installed->isPaper() : true;
-}
-
-DisplayOptions options()
-{
-    return installed ? installed->displayOptions() : DisplayOptions {};
-}
-
-QColor color(const style::Pair &token)
-{
-    return token.resolve(isPaper());
-}
-
 void setAnimationsEnabled(bool enabled)
 {
-    animations = enabled;
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->setProperty(animationsProperty, enabled);
 }
 
 bool animationsEnabled()
 {
-    return animations;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return true;
+    const QVariant enabled = application->property(animationsProperty);
+    return !enabled.isValid() || enabled.toBool();
+}
+
+void onChange(QWidget *widget, std::function<void()> react)
+{
+    new EventWatcher(widget, changeEvent, std::move(react));
+}
+
+void onLanguageChange(QWidget *widget, std::function<void()> react)
+{
+    new EventWatcher(widget, QEvent::LanguageChange, std::move(react));
 }
 
 } // namespace Look

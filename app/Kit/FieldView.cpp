@@ -17,7 +17,7 @@ FieldView::FieldView(FieldGrade grade, QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QString());
     // A new look recolours the squares: the cached picture goes.
-    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+    Look::onChange(this, [this] {
         m_cache = QPixmap();
         update();
     });

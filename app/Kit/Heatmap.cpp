@@ -27,7 +27,7 @@ Heatmap::Heatmap(QWidget *parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(Look::notifier(), &LookNotifier::changed, this, qOverload<>(&QWidget::update));
+    Look::onChange(this, [this] { update(); });
     relayout();
 }
 

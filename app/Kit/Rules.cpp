@@ -29,7 +29,7 @@ TokenLabel::TokenLabel(const QString &text, style::TypeStyle type, const style::
     setFont(style::font(type));
     setTextFormat(Qt::PlainText);
     refresh();
-    connect(Look::notifier(), &LookNotifier::changed, this, &TokenLabel::refresh);
+    Look::onChange(this, [this] { refresh(); });
 }
 
 void TokenLabel::setToken(const style::Pair &color)

@@ -5,6 +5,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
+#include "Kit/Fade.h"
 #include "Kit/KeyCaps.h"
 #include "Kit/Rules.h"
 #include "Kit/WindowShell.h"
@@ -209,6 +210,8 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
     // The quiet text colour rather than the disabled one: the line must stay readable on the card.
     , m_proof(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet))
     , m_pinned(new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet))
+    , m_drawnGlyph(model.bindings().glyph(action))
+    , m_keyChange(new Fade(m_well, 1.0))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -267,6 +270,7 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
         armProofTimer();
     });
 
+    connect(m_keyChange, &Fade::valueChanged, this, &ShortcutRecorderView::setKeysOpacity);
     connect(&m_model, &ShortcutsModel::bindingsChanged, this,
             &ShortcutRecorderView::bindingsChanged);
     connect(&m_model, &ShortcutsModel::monitorChanged, this, &ShortcutRecorderView::refresh);
@@ -601,7 +605,15 @@ QString ShortcutRecorderView::wellText() const
 
 void ShortcutRecorderView::refresh()
 {
+    const QString glyph = m_model.bindings().glyph(m_action);
+    const bool keyChanged = glyph != m_drawnGlyph;
+    m_drawnGlyph = glyph;
+    const QStringList keysBefore = m_shownKeys;
+    const QString textBefore = wellText();
     refreshWell();
+    // A key the row itself just recorded is already on show: only a well that changes fades.
+    if (keyChanged && (m_shownKeys != keysBefore || wellText() != textBefore))
+        fadeKeysIn();
     KeyPath *monitor = m_model.monitor();
     const bool pinned = monitor && monitor->pinned().count(m_action);
     m_pinned->setVisible(pinned);
@@ -697,6 +709,32 @@ void ShortcutRecorderView::refreshWell()
     // Assistive technology reads the "what's this" text as the control's help.
     if (m_well->whatsThis() != hint)
         m_well->setWhatsThis(hint);
+}
+
+void ShortcutRecorderView::fadeKeysIn()
+{
+    // The new keys come in on the quick curve; with animations off the fade jumps to the end.
+    m_keyChange->setTarget(0, 0);
+    m_keyChange->setTarget(1,
+                           style::Motion::scaledMs(keyChangeSeconds, Look::options().reduceMotion));
+}
+
+void ShortcutRecorderView::setKeysOpacity(double opacity)
+{
+    // The effects exist only while the keys fade: at rest the well paints as it always does.
+    for (QWidget *keys : { m_keysBox, static_cast<QWidget *>(m_wellLabel) }) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(keys->graphicsEffect());
+        if (opacity >= 1) {
+            if (effect)
+                keys->setGraphicsEffect(nullptr);
+            continue;
+        }
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(keys);
+            keys->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
 }
 
 void ShortcutRecorderView::refreshSuggestions()

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace Quillora {
 
+class Fade;
 class Ground;
 class ShortcutsModel;
 class TextButton;
@@ -119,6 +120,10 @@ public:
     TokenLabel *pinnedLabel() const { return m_pinned; }
     // The last text handed to assistive technology.
     QString lastAnnouncement() const { return m_lastAnnouncement; }
+    // The fade of the well's keys when the action's key changes: 0.18 s on the interface's quick
+    // curve, shortened under reduce motion.
+    Fade *keyChange() const { return m_keyChange; }
+    static constexpr double keyChangeSeconds = 0.18;
 
     // The well's click: start when not capturing, else cancel and stop.
     void toggle();
@@ -145,6 +150,10 @@ private:
     void setShieldingKeys(bool on);
     void refresh();
     void refreshWell();
+    // Fades the well's keys in; refresh() does when the action's key in the shared bindings
+    // changed and the well shows something else for it.
+    void fadeKeysIn();
+    void setKeysOpacity(double opacity);
     void refreshSuggestions();
     void refreshProof();
     void armProofTimer();
@@ -180,6 +189,8 @@ private:
     TokenLabel *m_pinned;
     QStringList m_shownKeys;
     QString m_lastAnnouncement;
+    QString m_drawnGlyph;
+    Fade *m_keyChange;
 };
 
 } // namespace Quillora

@@ -605,10 +605,4 @@ void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
     }
 }
 
-NoteEditorFocus &NoteEditorFocus::shared()
-{
-    static NoteEditorFocus focus;
-    return focus;
-}
-
 } // namespace Quillora

@@ -180,11 +180,4 @@ private:
     SelectionBar *m_selectionBar = nullptr;
 };
 
-// The page's text view while a page is on screen; readers take a strong reference (a QPointer
-// copy checked once) for the length of one operation.
-struct NoteEditorFocus final {
-    QPointer<NoteBodyTextView> textView;
-    static NoteEditorFocus &shared();
-};
-
 } // namespace Quillora

@@ -37,7 +37,7 @@ bool NoteCapturePage::insertDictation(const QString &text)
     const QPointer<NoteBodyTextView> view = m_view;
     if (!view || view->isCaptureStreaming)
         return false;
-    const auto edit = NoteCaptureWriter::site(*view, text);
+    const auto edit = NoteCaptureWriter::site(*view, text, view);
     return edit && NoteCaptureWriter::apply(*edit, *view);
 }
 
@@ -47,7 +47,7 @@ std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
     PageEditor *editor = view ? view->editor() : nullptr;
     if (!editor || editor->isCapturing())
         return std::nullopt;
-    const auto edit = NoteCaptureWriter::site(*view, QString());
+    const auto edit = NoteCaptureWriter::site(*view, QString(), view);
     if (!edit)
         return std::nullopt;
     m_followsEnd = NoteCaptureWriter::isScrolledToBottom(*view);

@@ -50,10 +50,10 @@ private:
 
 } // namespace
 
-std::optional<DocumentCaptureEdit> site(NoteBodyTextView &view, const QString &text)
+std::optional<DocumentCaptureEdit> site(NoteBodyTextView &view, const QString &text,
+                                        const NoteBodyTextView *focus)
 {
     const DocumentTextMap &map = view.textMap();
-    const QPointer<NoteBodyTextView> focus = NoteEditorFocus::shared().textView;
     std::int64_t caretOffset = 0;
     std::optional<DocumentRange> selection;
     if (focus) {

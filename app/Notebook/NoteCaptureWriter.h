@@ -23,8 +23,10 @@ namespace NoteCaptureWriter {
 // How far from the end a page still counts as scrolled to the bottom.
 inline constexpr int bottomSlack = 4;
 
-// Where `text` would go if dictated now (the caret and selection of the focused page).
-std::optional<DocumentCaptureEdit> site(NoteBodyTextView &view, const QString &text);
+// Where `text` would go if dictated now: at the caret and selection of `focus`, the page in focus
+// (the notes room's page; without one the caret counts as the page's start).
+std::optional<DocumentCaptureEdit> site(NoteBodyTextView &view, const QString &text,
+                                        const NoteBodyTextView *focus);
 // Replaces `range` as a user-visible, undoable edit; false when the page refuses the change.
 bool replace(CharacterRange range, const QString &text, NoteBodyTextView &view);
 // One whole capture as one undo step; false when the page refused it (nothing changed then).

@@ -180,16 +180,37 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         break;
     }
 
-    const auto &s = style::surface();
     const NoteRow &row = item.row;
-    const QRectF rect(option.rect);
     const bool selected = m_model.selection() == row.id;
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
         || (showsActions && actionsRow.isValid() && actionsRow.row() == index.row());
-    const RowMark mark = markFor(selected);
-    painter->fillRect(rect, RowDelegate::fill(mark, hovered));
+    NoteLook look;
+    look.mark = markFor(selected);
+    look.hovered = hovered;
+    look.strongTitle = selected && (!isWindowKey || isWindowKey());
+    look.showsActions = showsActions;
+    look.showsTime = !hovered && !option.state.testFlag(QStyle::State_HasFocus);
+    look.direction = option.direction;
+    paintNote(*painter, option.rect, row, look);
+    painter->restore();
+}
+
+void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow &row,
+                                const NoteLook &look)
+{
+    const auto &s = style::surface();
+    const QRectF rect(bounds);
+    const bool rtl = look.direction == Qt::RightToLeft;
+    // Everything is placed left to right and mirrored inside the row for a right-to-left
+    // interface.
+    const auto place = [&](const QRectF &r) {
+        return rtl
+            ? QRectF(2 * rect.left() + rect.width() - r.right(), r.top(), r.width(), r.height())
+            : r;
+    };
+    p.fillRect(rect, RowDelegate::fill(look.mark, look.hovered));
     const auto metrics = style::rowMetrics(RowDensity::TwoLine);
-    const double opacity = RowDelegate::markOpacity(mark, hovered);
+    const double opacity = RowDelegate::markOpacity(look.mark, look.hovered);
     if (opacity > 0) {
         const double w = Look::isPaper() ? 1.5 : 2.0;
         const double top = rect.top() + style::rowTopPadding
@@ -197,52 +218,56 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                 / 2;
         QColor c = Look::color(s.markInk);
         c.setAlphaF(c.alphaF() * float(opacity));
-        painter->fillRect(QRectF(rect.left() + 16, top, w, metrics.markHeight), c);
+        p.fillRect(place(QRectF(rect.left() + 16, top, w, metrics.markHeight)), c);
     }
 
     const double left = rect.left() + 16 + style::rowGutter + style::rowGutterSpacing;
-    const double right = rect.right() + 1 - 16;
+    const double right = rect.right() - 16;
     const double top = rect.top() + style::rowTopPadding;
-    // Room for the actions (80) or the resting time; 8 between the title and that room.
-    const double spacer = showsActions ? style::rowSlotWidth : 8;
+    const int line = int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine;
+    const QFont numeral = style::font(style::TypeStyle::Numeral);
+    const bool time = row.time && look.showsTime;
+    // Room for the actions (80) or, without them, for the resting time; 8 between the title and
+    // that room.
+    double spacer = look.showsActions ? style::rowSlotWidth : 8;
+    if (time && !look.showsActions)
+        spacer = std::max(spacer, QFontMetricsF(numeral).horizontalAdvance(*row.time));
     const QRectF titleBox(left, top, std::max(0.0, right - left - spacer - 8), titleHeight);
-    const bool keyWindow = !isWindowKey || isWindowKey();
-    painter->setFont(titleFont());
-    painter->setPen(Look::color(selected && keyWindow ? s.textPrimary : s.textBody));
-    painter->drawText(
-        titleBox, int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine,
-        QFontMetrics(titleFont()).elidedText(row.title, Qt::ElideRight, int(titleBox.width())));
-    if (row.time && !hovered && !option.state.testFlag(QStyle::State_HasFocus)) {
-        painter->setFont(style::font(style::TypeStyle::Numeral));
-        painter->setPen(Look::color(s.textQuiet));
-        painter->drawText(
-            QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight),
+    const QFont title = titleFont();
+    p.setFont(title);
+    p.setPen(Look::color(look.strongTitle ? s.textPrimary : s.textBody));
+    p.drawText(place(titleBox), line,
+               QFontMetricsF(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+    if (time) {
+        p.setFont(numeral);
+        p.setPen(Look::color(s.textQuiet));
+        p.drawText(
+            place(QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight)),
             int(Qt::AlignTrailing | Qt::AlignVCenter), *row.time);
     }
 
     // The preview: its runs in the quiet colour, the matches in the primary one, cut at the end.
-    const QRectF previewBox(left, top + titleHeight + lineSpacing, right - left, previewHeight);
+    const double previewTop = top + titleHeight + lineSpacing;
     const QFont font = previewFont();
     const QFontMetricsF fm(font);
-    painter->setFont(font);
-    double x = previewBox.left();
-    const double end = previewBox.right();
+    p.setFont(font);
+    double x = left;
     const QString ellipsis = QStringLiteral("…");
     for (const auto &run : NoteListText::previewRuns(row.preview, row.highlights)) {
-        if (x >= end)
+        if (x >= right)
             break;
-        painter->setPen(Look::color(run.isMatch ? s.textPrimary : s.textQuiet));
-        const double width = fm.horizontalAdvance(run.text);
+        p.setPen(Look::color(run.isMatch ? s.textPrimary : s.textQuiet));
         QString text = run.text;
-        if (x + width > end)
-            text = fm.elidedText(run.text, Qt::ElideRight, end - x);
+        if (x + fm.horizontalAdvance(text) > right)
+            text = fm.elidedText(run.text, Qt::ElideRight, right - x);
         if (text.isEmpty())
             text = ellipsis;
-        painter->drawText(QRectF(x, previewBox.top(), end - x, previewHeight),
-                          int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine, text);
-        x += fm.horizontalAdvance(text);
+        const double width = fm.horizontalAdvance(text);
+        // Mirrored, a run's box is only as wide as its text, so it stays in its place.
+        const double box = rtl ? std::min(width + 1, right - x) : right - x;
+        p.drawText(place(QRectF(x, previewTop, box, previewHeight)), line, text);
+        x += width;
     }
-    painter->restore();
 }
 
 NoteListView::NoteListView(NotebookModel &model, NoteRoomActions actions, QWidget *parent)

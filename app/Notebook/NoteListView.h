@@ -60,6 +60,20 @@ public:
 
     RowMark markFor(bool selected) const;
 
+    // How one note row looks now: its gutter mark and hover, whether it is the selection in a
+    // key window (the title in the primary colour), whether it keeps room for the hover actions
+    // and whether its time rests in the trailing slot.
+    struct NoteLook {
+        RowMark mark = RowMark::None;
+        bool hovered = false;
+        bool strongTitle = false;
+        bool showsActions = true;
+        bool showsTime = true;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+    };
+    // Paints one note row: the list's rows and the quick-open palette's are the same row.
+    static void paintNote(QPainter &p, const QRect &rect, const NoteRow &row, const NoteLook &look);
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

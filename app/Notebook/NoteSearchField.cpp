@@ -74,7 +74,7 @@ NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
         update();
     };
     repaint();
-    connect(Look::notifier(), &LookNotifier::changed, this, repaint);
+    Look::onChange(this, repaint);
     sync();
 }
 

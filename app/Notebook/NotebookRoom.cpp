@@ -145,7 +145,8 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
         applyLook();
         layoutPage();
     });
-    connect(&model, &NotebookModel::noticeChanged, this, &NotebookRoom::layoutPage);
+    // The page gives up the bar's height step by step as the bar comes and goes.
+    connect(m_notice, &NoticeBarView::presenceChanged, this, &NotebookRoom::layoutPage);
     connect(&model, &NotebookModel::pageFocusNoteChanged, this, [this] {
         if (m_view && m_model.pageFocusNote() && m_model.pageFocusNote() == m_pageNote) {
             m_view->setFocus(Qt::OtherFocusReason);
@@ -154,7 +155,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
     });
     connect(&model.quickOpen(), &QuickOpenModel::isShownChanged, this,
             &NotebookRoom::syncQuickOpen);
-    connect(Look::notifier(), &LookNotifier::changed, this, &NotebookRoom::applyLook);
+    Look::onChange(this, [this] { applyLook(); });
     if (m_deps.preferences)
         connect(m_deps.preferences, &NotesPreferences::settingsChanged, this, [this] {
             syncFolder();
@@ -317,8 +318,7 @@ void NotebookRoom::syncStates()
 PageMetrics NotebookRoom::pageMetrics() const
 {
     QSize area = m_page->size();
-    if (m_notice->isVisibleTo(m_page))
-        area.setHeight(area.height() - NoticeBarView::barHeight);
+    area.setHeight(area.height() - m_notice->shownHeight());
     const bool fullScreen = window() && window()->isFullScreen();
     // The title bar's 28 points over the page's own 64, except in full screen.
     return PageMetrics::metrics(area.width(), area.height(),
@@ -329,9 +329,9 @@ void NotebookRoom::layoutPage()
 {
     if (!m_page)
         return;
-    const bool notice = m_model.notice().has_value();
     const QSize size = m_page->size();
-    const int pageHeight = size.height() - (notice ? NoticeBarView::barHeight : 0);
+    // The bar rises from the page's foot as it fades in, and sinks back as it fades out.
+    const int pageHeight = size.height() - m_notice->shownHeight();
     m_notice->setGeometry(0, pageHeight, size.width(), NoticeBarView::barHeight);
     const QRect area(0, 0, size.width(), pageHeight);
     const PageMetrics metrics = pageMetrics();

@@ -177,7 +177,7 @@ NoteSearchEmptyView::NoteSearchEmptyView(QWidget *parent)
         if (onClear)
             onClear();
     });
-    connect(Look::notifier(), &LookNotifier::changed, this, [this] { setQuery(m_query); });
+    Look::onChange(this, [this] { setQuery(m_query); });
 }
 
 QString NoteSearchEmptyView::messageHtml(const QString &query)

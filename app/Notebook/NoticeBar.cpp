@@ -7,8 +7,11 @@
 #include "Kit/Style/Tokens.h"
 #include "Notebook/NotebookStates.h"
 
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
 
 namespace Quillora {
 
@@ -20,6 +23,14 @@ template<class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
 template<class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// State changes ease along (0.32, 0), (0.16, 1): a slow start, then settling quickly.
+QEasingCurve stateCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.32, 0), QPointF(0.16, 1), QPointF(1, 1));
+    return curve;
+}
 
 } // namespace
 
@@ -109,7 +120,12 @@ NoticeBarView::NoticeBarView(NotebookModel &model, Actions actions, QWidget *par
     row->addWidget(m_primary);
     connect(m_primary, &QAbstractButton::clicked, this, &NoticeBarView::primary);
     connect(m_secondary, &QAbstractButton::clicked, this, &NoticeBarView::secondary);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setEnabled(false);
+    setGraphicsEffect(m_opacity);
     connect(&model, &NotebookModel::noticeChanged, this, &NoticeBarView::sync);
+    // A notice standing when the bar is made is there at once.
+    m_presence = m_target = model.notice() ? 1 : 0;
     sync();
 }
 
@@ -118,9 +134,62 @@ void NoticeBarView::sync()
     showNotice(m_model.notice());
 }
 
+int NoticeBarView::shownHeight() const
+{
+    return int(std::lround(barHeight * m_presence));
+}
+
+bool NoticeBarView::isMoving() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
+}
+
+void NoticeBarView::setPresence(double presence)
+{
+    m_presence = presence;
+    // The effect paints the bar through an offscreen pixmap; a bar at rest needs none.
+    m_opacity->setOpacity(presence);
+    m_opacity->setEnabled(presence < 1);
+    // A bar on its way in shows from its first step.
+    setVisible(presence > 0 || m_target > 0);
+    Q_EMIT presenceChanged();
+}
+
+void NoticeBarView::moveTo(double presence)
+{
+    if (m_animation)
+        m_animation->stop();
+    m_target = presence;
+    const bool reduce = Look::options().reduceMotion;
+    // A bar in a hidden page has nothing to show moving.
+    const bool shown = parentWidget() ? parentWidget()->isVisible() : isVisible();
+    if (!Look::animationsEnabled() || !shown || presence == m_presence) {
+        setPresence(presence);
+        return;
+    }
+    if (!m_animation) {
+        m_animation = new QVariantAnimation(this);
+        m_animation->setEasingCurve(stateCurve());
+        connect(m_animation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { setPresence(value.toDouble()); });
+    }
+    // Setting the values of a finished animation recomputes its current value; the bar must not
+    // hear that as a step.
+    m_animation->blockSignals(true);
+    m_animation->setStartValue(m_presence);
+    m_animation->setEndValue(presence);
+    m_animation->setDuration(style::Motion::scaledMs(motionSeconds, reduce));
+    m_animation->blockSignals(false);
+    m_animation->start();
+    // A bar on its way in shows from the first moment.
+    if (presence > 0)
+        show();
+}
+
 void NoticeBarView::showNotice(const std::optional<NoticeKind> &notice)
 {
-    setVisible(notice.has_value());
+    // The last message stays while the bar fades out.
+    moveTo(notice ? 1.0 : 0.0);
     if (!notice)
         return;
     const QString text = message(*notice);

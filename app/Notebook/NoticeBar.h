@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QVariantAnimation;
 
 namespace Quillora {
 
@@ -20,6 +22,8 @@ class NoticeBarView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 40;
+    // A notice comes and goes over 0.22 s (0.6 of it under reduce motion).
+    static constexpr double motionSeconds = 0.22;
 
     struct Actions {
         // Shows the notes folder in the file manager.
@@ -35,8 +39,19 @@ public:
     // The buttons' titles: primary, then secondary (empty when there is none).
     static std::pair<QString, QString> buttonTitles(const NoticeKind &kind);
 
-    // Shows `kind` (none hides the bar); the model's notice is shown on every change of it.
+    // Shows `kind` (none hides the bar); the model's notice is shown on every change of it. The
+    // bar fades in while it rises from the page's foot, and fades out while it sinks, keeping the
+    // last message until it is gone; with animations off it comes and goes at once.
     void showNotice(const std::optional<NoticeKind> &kind);
+
+    // How far the bar is in: 0 gone, 1 fully shown. Its opacity, and the share of its height the
+    // page gives up to it.
+    double presence() const { return m_presence; }
+    // The height the bar takes from the page now.
+    int shownHeight() const;
+    bool isMoving() const;
+    // The running or last animation (none before the first animated change).
+    QVariantAnimation *animation() const { return m_animation; }
 
     QLabel *messageLabel() const { return m_message; }
     // The whole message, before it is cut to the bar's width.
@@ -44,6 +59,10 @@ public:
     TextButton *primaryButton() const { return m_primary; }
     TextButton *secondaryButton() const { return m_secondary; }
     FaultMark *faultMark() const { return m_mark; }
+
+Q_SIGNALS:
+    // Every step of the presence, animated or at once.
+    void presenceChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,6 +74,8 @@ private:
     void primary();
     void secondary();
     void keepMine();
+    void moveTo(double presence);
+    void setPresence(double presence);
 
     NotebookModel &m_model;
     Actions m_actions;
@@ -63,6 +84,10 @@ private:
     TextButton *m_primary;
     TextButton *m_secondary;
     QString m_text;
+    double m_presence = 0;
+    double m_target = 0;
+    QVariantAnimation *m_animation = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
 };
 
 } // namespace Quillora

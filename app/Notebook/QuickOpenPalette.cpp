@@ -1,7 +1,6 @@
 #include "Notebook/QuickOpenPalette.h"
 
 #include "Base/Text.h"
-#include "Interface/Strings.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Delegates/RowDelegate.h"
@@ -10,6 +9,8 @@
 #include "Kit/Rules.h"
 #include "Kit/Style/Tokens.h"
 #include "Notebook/QuickOpen.h"
+#include "Notebook/NoteListView.h"
+#include "Notebook/NotebookStates.h"
 #include "Notebook/QuickOpenModel.h"
 
 #include <QtGui/QKeyEvent>
@@ -66,10 +67,8 @@ public:
     }
 };
 
-// A note row without actions, as the palette shows it: always in a key window with the list
-// focused, so the highlighted row carries the strong mark. Title (14 points, medium) over the
-// one-line preview (12 points) with the matches in the primary colour; the time rests at the
-// trailing edge.
+// A note row without actions, as the palette shows it: the note list's row, always in a key
+// window with the list focused, so the highlighted row carries the strong mark.
 class QuickOpenRowDelegate final : public QStyledItemDelegate {
 public:
     QuickOpenRowDelegate(const QuickOpenRows &rows, QObject *parent)
@@ -77,11 +76,6 @@ public:
         , m_rows(rows)
     {
     }
-
-    static constexpr double inset = 16;
-    static constexpr double titleHeight = 20;
-    static constexpr double lineGap = 4;
-    static constexpr double previewHeight = 17;
 
     // The list gives each row the viewport's width, so a row never runs under the scroll bar.
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -95,81 +89,18 @@ public:
         const NoteRow *note = m_rows.note(index.row());
         if (!note)
             return;
-        const auto &s = style::surface();
-        const auto metrics = style::rowMetrics(RowDensity::TwoLine);
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-        const RowMark mark = selected ? RowMark::Here : RowMark::None;
-        const bool rtl = option.direction == Qt::RightToLeft;
-        const QRectF row(option.rect);
-
+        NoteRowDelegate::NoteLook look;
+        look.mark = selected ? RowMark::Here : RowMark::None;
+        look.hovered = hovered;
+        look.strongTitle = selected;
+        look.showsActions = false;
+        look.showsTime = !hovered;
+        look.direction = option.direction;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillRect(row, RowDelegate::fill(mark, hovered));
-        if (const double opacity = RowDelegate::markOpacity(mark, hovered); opacity > 0) {
-            const double w = Look::isPaper() ? 1.5 : 2.0;
-            const double top = row.top() + style::rowTopPadding
-                + (row.height() - style::rowTopPadding - metrics.bottomPadding - metrics.markHeight)
-                    / 2;
-            const double x = rtl ? row.right() - inset - w : row.left() + inset;
-            QColor c = Look::color(s.markInk);
-            c.setAlphaF(c.alphaF() * float(opacity));
-            painter->fillRect(QRectF(x, top, w, metrics.markHeight), c);
-        }
-
-        QRectF box = row.adjusted(inset, style::rowTopPadding, -inset, -metrics.bottomPadding);
-        const double gutter = style::rowGutter + style::rowGutterSpacing;
-        box = rtl ? box.adjusted(0, 0, -gutter, 0) : box.adjusted(gutter, 0, 0, 0);
-
-        const QString time = note->time.value_or(QString());
-        const QFont numeral = style::font(style::TypeStyle::Numeral);
-        if (!time.isEmpty()) {
-            const QRectF slot = rtl
-                ? QRectF(box.left(), box.top(), style::rowSlotWidth, 28)
-                : QRectF(box.right() - style::rowSlotWidth, box.top(), style::rowSlotWidth, 28);
-            painter->setFont(numeral);
-            painter->setPen(Look::color(s.textQuiet));
-            painter->drawText(slot, Qt::AlignTrailing | Qt::AlignVCenter, time);
-        }
-        // No actions: the title keeps 8 points from the time.
-        const double timeWidth
-            = time.isEmpty() ? 0 : QFontMetricsF(numeral).horizontalAdvance(time) + 8;
-        const QRectF titleBox(rtl ? box.left() + timeWidth : box.left(), box.top(),
-                              box.width() - timeWidth, titleHeight);
-        QFont titleFont = style::systemFont(14, QFont::Medium);
-        painter->setFont(titleFont);
-        painter->setPen(Look::color(selected ? s.textPrimary : s.textBody));
-        const int line = int(Qt::AlignLeading) | Qt::AlignVCenter | Qt::TextSingleLine;
-        painter->drawText(
-            titleBox, line,
-            QFontMetricsF(titleFont).elidedText(note->title, Qt::ElideRight, titleBox.width()));
-
-        QRectF previewBox(box.left(), box.top() + titleHeight + lineGap, box.width(),
-                          previewHeight);
-        const QFont previewFont = style::systemFont(12, QFont::Normal);
-        painter->setFont(previewFont);
-        const QFontMetricsF fm(previewFont);
-        double x = rtl ? previewBox.right() : previewBox.left();
-        double room = previewBox.width();
-        for (const QuickOpenPalette::PreviewRun &run :
-             QuickOpenPalette::previewRuns(note->preview, note->highlights)) {
-            if (room <= 0)
-                break;
-            QString text = run.text;
-            double width = fm.horizontalAdvance(text);
-            if (width > room) {
-                text = fm.elidedText(text, Qt::ElideRight, room);
-                width = fm.horizontalAdvance(text);
-            }
-            painter->setPen(Look::color(run.match ? s.textPrimary : s.textQuiet));
-            const QRectF at = rtl ? QRectF(x - width, previewBox.top(), width, previewHeight)
-                                  : QRectF(x, previewBox.top(), width, previewHeight);
-            painter->drawText(at, line, text);
-            x = rtl ? x - width : x + width;
-            room -= width;
-            if (text != run.text)
-                break;
-        }
+        NoteRowDelegate::paintNote(*painter, option.rect, *note, look);
         painter->restore();
     }
 
@@ -210,10 +141,7 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
     , m_list(new QListView)
     , m_rows(new Internal::QuickOpenRows(this))
     , m_emptyRule(new Hairline)
-    , m_empty(new QWidget)
-    , m_emptyMessage(new QLabel)
-    , m_clear(new TextButton(Strings::get(Strings::Key::clearSearch),
-                             TextButton::quiet(style::TypeStyle::Secondary)))
+    , m_empty(new NoteSearchEmptyView)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -249,24 +177,15 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
     column->addWidget(m_list);
 
     column->addWidget(m_emptyRule);
-    auto *empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(16, 24, 16, 24);
-    empty->setSpacing(12);
-    m_emptyMessage->setWordWrap(true);
-    m_emptyMessage->setTextFormat(Qt::RichText);
-    m_emptyMessage->setFont(style::systemFont(12, QFont::Normal));
-    empty->addWidget(m_emptyMessage);
-    m_clear->setAccessibleName(m_clear->text());
-    empty->addWidget(m_clear, 0, Qt::AlignLeading);
     column->addWidget(m_empty);
 
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setQuery(text); });
-    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+    m_empty->onClear = [this] {
         if (!m_model.query().isEmpty())
             m_model.setQuery(QString());
         m_field->setFocus();
-    });
+    };
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (const NoteRow *note = m_rows->note(index.row())) {
             m_model.setSelection(note->id);
@@ -282,14 +201,23 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
         followRows();
     });
     connect(&m_model, &QuickOpenModel::openRequested, this, &QuickOpenPalette::noteChosen);
-    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+    Look::onChange(this, [this] {
         colourField();
-        m_emptyMessage->setText(emptyMessageText(m_model.query()));
         update();
     });
     m_host->installEventFilter(this);
     followRows();
     followShown();
+}
+
+QLabel *QuickOpenPalette::emptyMessage() const
+{
+    return m_empty->message();
+}
+
+TextButton *QuickOpenPalette::clearButton() const
+{
+    return m_empty->clearButton();
 }
 
 void QuickOpenPalette::colourField()
@@ -312,44 +240,6 @@ QRect QuickOpenPalette::panelGeometry(const QSize &host, int panelHeight)
 {
     const int width = std::min(QuickOpen::panelWidth, std::max(0, host.width()));
     return QRect((host.width() - width) / 2, panelTop, width, panelHeight);
-}
-
-QString QuickOpenPalette::emptyMessageText(const QString &query)
-{
-    const auto &s = style::surface();
-    const QString quiet = Look::color(s.textQuiet).name(QColor::HexArgb);
-    const QString primary = Look::color(s.textPrimary).name(QColor::HexArgb);
-    // Spaces the user typed stay visible inside the quotation marks.
-    const QString shown = query.toHtmlEscaped().replace(u' ', u"&nbsp;"_s);
-    return u"<span style=\"color:%1\">No note contains </span><span style=\"color:%2\">“%3”"
-           u"</span><span style=\"color:%1\">.</span>"_s.arg(quiet, primary, shown);
-}
-
-QList<QuickOpenPalette::PreviewRun> QuickOpenPalette::previewRuns(const QString &preview,
-                                                                  QList<CharacterRange> highlights)
-{
-    const qsizetype count = Text::graphemeCount(preview);
-    std::stable_sort(highlights.begin(), highlights.end(),
-                     [](const auto &a, const auto &b) { return a.lowerBound < b.lowerBound; });
-    QList<PreviewRun> runs;
-    const auto append = [&runs, &preview](qsizetype from, qsizetype to, bool match) {
-        if (to <= from)
-            return;
-        const qsizetype start = Text::utf16Offset(preview, from);
-        const qsizetype end = Text::utf16Offset(preview, to);
-        runs.append({ preview.mid(start, end - start), match });
-    };
-    qsizetype cursor = 0;
-    for (const CharacterRange &range : std::as_const(highlights)) {
-        if (range.lowerBound < cursor || range.upperBound > count
-            || range.upperBound < range.lowerBound)
-            continue;
-        append(cursor, range.lowerBound, false);
-        append(range.lowerBound, range.upperBound, true);
-        cursor = range.upperBound;
-    }
-    append(cursor, count, false);
-    return runs;
 }
 
 void QuickOpenPalette::followShown()
@@ -384,7 +274,7 @@ void QuickOpenPalette::followRows()
     m_emptyRule->setVisible(empty);
     m_empty->setVisible(empty);
     if (empty)
-        m_emptyMessage->setText(emptyMessageText(m_model.query()));
+        m_empty->setQuery(m_model.query());
     const int rowHeight = int(style::rowMetrics(RowDensity::TwoLine).minHeight);
     m_list->setFixedHeight(std::min(listMaxHeight, rowHeight * m_rows->rowCount()));
     followSelection();

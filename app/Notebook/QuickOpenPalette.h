@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Notes/NoteGrouping.h"
-
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
@@ -12,6 +10,7 @@ class QListView;
 namespace Quillora {
 
 class Hairline;
+class NoteSearchEmptyView;
 class QuickOpenModel;
 class TextButton;
 
@@ -42,24 +41,12 @@ public:
     QWidget *panel() const { return m_panel; }
     QLineEdit *field() const { return m_field; }
     QListView *list() const { return m_list; }
-    // The empty-search message and its clear button.
-    QWidget *emptySearch() const { return m_empty; }
-    QLabel *emptyMessage() const { return m_emptyMessage; }
-    TextButton *clearButton() const { return m_clear; }
+    // The notebook's empty-search message and its clear button.
+    NoteSearchEmptyView *emptySearch() const { return m_empty; }
+    QLabel *emptyMessage() const;
+    TextButton *clearButton() const;
     // The panel's place for a host of this size: 560 wide, centred, 96 below the top.
     static QRect panelGeometry(const QSize &host, int panelHeight);
-    // "No note contains “…”." as rich text, the query in the primary colour.
-    static QString emptyMessageText(const QString &query);
-    // The preview in runs, each marked whether it is a match (primary colour) or not (quiet).
-    // Ranges count characters; one that overlaps an earlier one or reaches past the end is left
-    // uncoloured, and the text is always shown whole.
-    struct PreviewRun {
-        QString text;
-        bool match = false;
-        friend bool operator==(const PreviewRun &, const PreviewRun &) = default;
-    };
-    static QList<PreviewRun> previewRuns(const QString &preview, QList<CharacterRange> highlights);
-
 Q_SIGNALS:
     void noteChosen(const QUuid &id);
 
@@ -85,9 +72,7 @@ private:
     QListView *m_list;
     Internal::QuickOpenRows *m_rows;
     Hairline *m_emptyRule;
-    QWidget *m_empty;
-    QLabel *m_emptyMessage;
-    TextButton *m_clear;
+    NoteSearchEmptyView *m_empty;
 };
 
 } // namespace Quillora

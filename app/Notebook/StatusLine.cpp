@@ -47,7 +47,7 @@ StatusLineView::StatusLineView(NotebookModel &model, QWidget *parent)
     for (auto signal : { &NotebookModel::caretChanged, &NotebookModel::saveFailureReasonChanged,
                          &NotebookModel::isTypingChanged })
         connect(&model, signal, this, &StatusLineView::sync);
-    connect(Look::notifier(), &LookNotifier::changed, this, &StatusLineView::sync);
+    Look::onChange(this, [this] { sync(); });
     setHoldGlyph(QString());
 }
 

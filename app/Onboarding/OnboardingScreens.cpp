@@ -523,6 +523,8 @@ void FinishScreen::refresh()
             text->setWordWrap(true);
             text->setMaximumWidth(kMeasure);
             row->addWidget(text, 1);
+            // Room the text cannot take stays after it, not between the mark and its line.
+            row->addStretch(1);
             static_cast<QVBoxLayout *>(layout)->addLayout(row);
         }
     }

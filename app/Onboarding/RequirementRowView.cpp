@@ -198,7 +198,7 @@ RequirementRowView::RequirementRowView(Requirement requirement, const Requiremen
         m_spineNow = mix(m_spineFrom, to, t);
         update();
     });
-    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+    Look::onChange(this, [this] {
         m_spineNow = Look::color(*m_spineTarget);
         update();
     });

@@ -1,5 +1,6 @@
 #include "Readiness/SystemReadinessProbe.h"
 
+#include "Onboarding/RequirementCopy.h"
 #include "Service/HttpExchange.h"
 
 #include <QtNetwork/QNetworkReply>
@@ -61,6 +62,8 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
             co_return m_dependencies.accessibilityWhenOff();
         co_return RequirementStatus::denied();
     case Requirement::inputMonitoring: {
+        if (m_dependencies.isWaylandSession)
+            co_return RequirementStatus::unavailable(LinuxReadiness::needsX11);
         if (!permissions->isInputMonitoringAllowed())
             co_return RequirementStatus::denied();
         // A switch that is on but does not take effect is told apart from one that works.
@@ -98,8 +101,14 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::speechModelStatus()
     const std::shared_ptr<Clock> clock = m_dependencies.clock;
     if (!recognizer)
         co_return RequirementStatus::unavailable(u"Not available"_s);
-    if (!recognizer->supportedLocales().contains(speechModelLocale))
+    const QStringList locales = recognizer->supportedLocales();
+    if (!locales.contains(speechModelLocale)) {
+        // No model at all is a package not installed (a folder missing one of its files
+        // included); a recogniser with models for other languages only has none for English.
+        if (locales.isEmpty() && !recognizer->availability().available)
+            co_return RequirementStatus::unavailable(LinuxReadiness::notInstalled);
         co_return RequirementStatus::unavailable(u"No offline model"_s);
+    }
     const double deadline = clock->uptime() + speechModelWait;
     while (!recognizer->availability().available && clock->uptime() < deadline) {
         QCoro::Task<bool> pause = clock->sleep(speechModelPoll);

@@ -45,6 +45,9 @@ public:
         // Why accessibility is off, when it is (no bus, the package missing, the switch off);
         // none reads it as denied.
         std::function<RequirementStatus()> accessibilityWhenOff = {};
+        // A Wayland session: keys pressed in Wayland windows never reach the X key tap, so key
+        // monitoring reads "Needs an X11 session" whatever the tap says.
+        bool isWaylandSession = false;
     };
 
     // `polishModel` and `polishBaseURL` are carried for the creator; no status reads them.

@@ -165,11 +165,17 @@ SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
     permissions.copyDiagnostics = [facts](Requirement requirement) {
         QGuiApplication::clipboard()->setText(PermissionReport::diagnostics(requirement, facts));
     };
-    // The steps of this desktop's own: the install command goes to the clipboard.
-    permissions.desktopAction = [](Requirement requirement, RequirementAction action) {
-        if (action == RequirementAction::copyInstallCommand)
-            QGuiApplication::clipboard()->setText(LinuxReadiness::installCommand(requirement));
-    };
+    // The steps of this desktop's own, as onboarding takes them; without the root's, the
+    // install command still goes to the clipboard.
+    if (models.requirementAction) {
+        permissions.desktopAction = models.requirementAction;
+    } else {
+        permissions.desktopAction = [](Requirement requirement, RequirementAction action, QWidget *,
+                                       const PermissionsSettingsPage::Said &) {
+            if (action == RequirementAction::copyInstallCommand)
+                QGuiApplication::clipboard()->setText(LinuxReadiness::installCommand(requirement));
+        };
+    }
     return new PermissionsSettingsPage(std::move(permissions), parent);
 }
 

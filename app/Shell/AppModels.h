@@ -3,6 +3,8 @@
 #include "Audio/CueSound.h"
 #include "Audio/InputDevices.h"
 #include "Base/Environment.h"
+#include "Onboarding/Requirement.h"
+#include "Onboarding/RequirementCopy.h"
 #include "Onboarding/SettingsWords.h"
 #include "Shell/InstalledApplications.h"
 
@@ -11,6 +13,8 @@
 
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace Quillora {
 
@@ -71,6 +75,13 @@ struct AppModels {
     std::function<QList<AudioDeviceFacts>()> inputDevices;
     // Plays the two dictation chimes at a loudness, as a dictation plays them.
     std::function<void(CueLoudness loudness)> previewCue;
+    // The desktop's own step for a requirement, as onboarding takes it: turning the
+    // accessibility switch on, copying an install command, offering the inputs (a menu at
+    // `anchor`), restarting Quillora. `said` takes the sentence to show under the rows: at once,
+    // or later for a restart that did not happen. None where there is no desktop to act on.
+    std::function<void(Requirement requirement, RequirementAction action, QWidget *anchor,
+                       std::function<void(const QString &)> said)>
+        requirementAction;
     // Whoever changes the readiness store's onboarding progress calls this (the pill follows).
     std::function<void()> onboardingProgressChanged;
     // The application the last dictation of this run was typed into; none before the first.

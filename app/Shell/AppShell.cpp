@@ -1,6 +1,7 @@
 #include "Shell/AppShell.h"
 
 #include "Base/Assert.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
 #include "Kit/Buttons.h"
@@ -233,6 +234,8 @@ void AppShell::presentWindow(bool beginsSignIn)
         m_deps.hints->activate(window->winId(), m_startupId);
     m_startupId.clear();
     m_deps.readiness->windowDidAppear();
+    if (m_deps.shortcuts)
+        m_deps.shortcuts->refresh();
     // Asked for the window while signed out (a second start, the tray): the browser sign-in
     // starts at once, and the sign-in screen waits for it with its Cancel.
     if (beginsSignIn && m_deps.beginSignIn && window->face() == MainWindow::Face::onboarding

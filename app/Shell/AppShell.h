@@ -19,6 +19,7 @@ namespace Quillora {
 class PreferenceStore;
 class ReadinessStore;
 class RoomView;
+class ShortcutsModel;
 class ShellView;
 class ThemeStore;
 class WindowHints;
@@ -57,6 +58,9 @@ public:
         std::function<void()> beep;
         // Asks for the dictionary or snippets room from anywhere; none in a bare window.
         WordsRoute *wordsRoute = nullptr;
+        // Republished at every presentation: whether the key tap runs and what is wrong with the
+        // keys are not followed between installs, so the window shows them as they are now.
+        ShortcutsModel *shortcuts = nullptr;
     };
 
     // The window action a room answers to put the caret at the end of the open page.

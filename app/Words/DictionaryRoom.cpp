@@ -341,30 +341,17 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
     m_list->setModel(m_items);
     stack->addWidget(m_list, 1);
 
-    m_heroColumn = new QWidget;
-    auto *heroLayout = new QVBoxLayout(m_heroColumn);
-    heroLayout->setContentsMargins(WordsPage::sidePadding, 0, WordsPage::sidePadding, 24);
-    heroLayout->setSpacing(32);
-    auto *samples = new QWidget;
-    auto *pills = new QVBoxLayout(samples);
-    pills->setContentsMargins(0, 0, 0, 0);
-    pills->setSpacing(8);
-    pills->addWidget(new PairPill(QStringLiteral("tarnwick"), QStringLiteral("Tarnwick")), 0,
-                     Qt::AlignLeading);
-    pills->addWidget(new PairPill(QStringLiteral("quilora"), QStringLiteral("Quillora")), 0,
-                     Qt::AlignLeading);
-    pills->addWidget(new PairPill(QStringLiteral("mark down"), QStringLiteral("Markdown")), 0,
-                     Qt::AlignLeading);
-    m_hero = new HeroCard(
+    m_start = std::make_unique<WordsStart>(new HeroCard(
         QStringLiteral("Start here"), QStringLiteral("Teach it the words you actually say."),
         QStringLiteral("actually"),
         QStringLiteral("Names, jargon and acronyms Quillora has never heard. It listens for them "
                        "next time you dictate — and a spelling you always have to fix, it can "
                        "fix for you."),
-        samples, QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); });
-    m_hero->setMaximumWidth(WordsList::columnWidth + 2 * 12);
-    m_heroScroll = WordsPage::startColumn(m_heroColumn, heroLayout, m_hero);
-    stack->addWidget(m_heroScroll, 1);
+        WordsStart::samples({ { QStringLiteral("tarnwick"), QStringLiteral("Tarnwick") },
+                              { QStringLiteral("quilora"), QStringLiteral("Quillora") },
+                              { QStringLiteral("mark down"), QStringLiteral("Markdown") } }),
+        QStringLiteral("Add your first word"), [this] { m_model.beginNewWord(); }));
+    stack->addWidget(m_start->scroll(), 1);
     m_page->setContent(content);
 
     connect(&m_model, &DictionaryRoomModel::changed, this, &DictionaryRoom::refresh);
@@ -465,21 +452,8 @@ void DictionaryRoom::refresh()
     m_items->setRows(std::move(items));
     m_list->reconcile();
     m_list->setVisible(!empty);
-    m_heroScroll->setVisible(empty);
-    if (heroFailure.has_value() != (m_heroFailure != nullptr)
-        || (m_heroFailure && heroFailure
-            && m_heroFailure->property("reason").toString() != *heroFailure)) {
-        delete m_heroFailure;
-        m_heroFailure = nullptr;
-        if (heroFailure) {
-            m_heroFailure
-                = new NoticeCard(QStringLiteral("That could not be saved."), *heroFailure);
-            m_heroFailure->setProperty("reason", *heroFailure);
-            m_heroFailure->setMaximumWidth(WordsList::columnWidth);
-            static_cast<QVBoxLayout *>(m_heroColumn->layout())->insertWidget(1, m_heroFailure);
-            m_heroFailure->show();
-        }
-    }
+    m_start->scroll()->setVisible(empty);
+    m_start->showFailure(heroFailure);
     if (auto *editor = dynamic_cast<WordEditor *>(
             m_model.state().editingWord ? m_list->widgetFor(
                 QStringLiteral("w:") + m_model.state().editingWord->toString(QUuid::WithoutBraces))

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Shell/RoomView.h"
+#include "Words/WordsPage.h"
+
+#include <memory>
 #include "WordsRoom/DictionaryRoomModel.h"
 
 class QScrollArea;
@@ -29,8 +32,8 @@ public:
     WordsPage *page() const { return m_page; }
     WordsList *list() const { return m_list; }
     // The hero and the failure card under it, shown while nothing is listed.
-    QWidget *heroColumn() const { return m_heroColumn; }
-    HeroCard *hero() const { return m_hero; }
+    QWidget *heroColumn() const { return m_start->column(); }
+    HeroCard *hero() const { return m_start->hero(); }
 
     QWidget *initialFocus() const override;
 
@@ -52,10 +55,7 @@ private:
     WordsPage *m_page;
     ListModel *m_items;
     WordsList *m_list;
-    QWidget *m_heroColumn;
-    QScrollArea *m_heroScroll;
-    HeroCard *m_hero;
-    QWidget *m_heroFailure = nullptr;
+    std::unique_ptr<WordsStart> m_start;
 };
 
 } // namespace Quillora

@@ -432,31 +432,17 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     m_list->setModel(m_items);
     stack->addWidget(m_list, 1);
 
-    m_heroColumn = new QWidget;
-    auto *heroLayout = new QVBoxLayout(m_heroColumn);
-    heroLayout->setContentsMargins(WordsPage::sidePadding, 0, WordsPage::sidePadding, 24);
-    heroLayout->setSpacing(32);
-    auto *samples = new QWidget;
-    auto *pills = new QVBoxLayout(samples);
-    pills->setContentsMargins(0, 0, 0, 0);
-    pills->setSpacing(8);
-    pills->addWidget(
-        new PairPill(QStringLiteral("my address"), QStringLiteral("12 Quay Street, Flat 3")), 0,
-        Qt::AlignLeading);
-    pills->addWidget(new PairPill(QStringLiteral("my phone"), QStringLiteral("+1 555 0100")), 0,
-                     Qt::AlignLeading);
-    pills->addWidget(
-        new PairPill(QStringLiteral("standup"), QStringLiteral("Yesterday: … Today: … Blocked: …")),
-        0, Qt::AlignLeading);
-    m_hero = new HeroCard(
+    m_start = std::make_unique<WordsStart>(new HeroCard(
         QStringLiteral("Start here"), QStringLiteral("Say four words. Type forty."),
         QStringLiteral("forty"),
         QStringLiteral("A short phrase you say, and the longer thing Quillora types instead. Say "
                        "the phrase on its own and it swaps."),
-        samples, QStringLiteral("Add your first snippet"), [this] { m_model.add(); });
-    m_hero->setMaximumWidth(WordsList::columnWidth + 2 * 12);
-    m_heroScroll = WordsPage::startColumn(m_heroColumn, heroLayout, m_hero);
-    stack->addWidget(m_heroScroll, 1);
+        WordsStart::samples(
+            { { QStringLiteral("my address"), QStringLiteral("12 Quay Street, Flat 3") },
+              { QStringLiteral("my phone"), QStringLiteral("+1 555 0100") },
+              { QStringLiteral("standup"), QStringLiteral("Yesterday: … Today: … Blocked: …") } }),
+        QStringLiteral("Add your first snippet"), [this] { m_model.add(); }));
+    stack->addWidget(m_start->scroll(), 1);
     m_page->setContent(content);
 
     connect(&m_model, &SnippetsRoomModel::changed, this, &SnippetsRoom::refresh);
@@ -585,21 +571,8 @@ void SnippetsRoom::refresh()
     m_items->setRows(std::move(items));
     m_list->reconcile();
     m_list->setVisible(!empty);
-    m_heroScroll->setVisible(empty);
-    const QString shown = m_heroFailure ? m_heroFailure->property("reason").toString() : QString();
-    if (heroFailure.has_value() != (m_heroFailure != nullptr)
-        || (heroFailure && shown != *heroFailure)) {
-        delete m_heroFailure;
-        m_heroFailure = nullptr;
-        if (heroFailure) {
-            m_heroFailure
-                = new NoticeCard(QStringLiteral("That could not be saved."), *heroFailure);
-            m_heroFailure->setProperty("reason", *heroFailure);
-            m_heroFailure->setMaximumWidth(WordsList::columnWidth);
-            static_cast<QVBoxLayout *>(m_heroColumn->layout())->insertWidget(1, m_heroFailure);
-            m_heroFailure->show();
-        }
-    }
+    m_start->scroll()->setVisible(empty);
+    m_start->showFailure(heroFailure);
 }
 
 void SnippetsRoom::focusTrigger()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Shell/RoomView.h"
+#include "Words/WordsPage.h"
+
+#include <memory>
 #include "WordsRoom/SnippetsRoomModel.h"
 
 class QPainter;
@@ -26,8 +29,8 @@ public:
     SnippetsRoomModel &model() { return m_model; }
     WordsPage *page() const { return m_page; }
     WordsList *list() const { return m_list; }
-    QWidget *heroColumn() const { return m_heroColumn; }
-    HeroCard *hero() const { return m_hero; }
+    QWidget *heroColumn() const { return m_start->column(); }
+    HeroCard *hero() const { return m_start->hero(); }
 
     QWidget *initialFocus() const override;
 
@@ -53,10 +56,7 @@ private:
     WordsPage *m_page;
     ListModel *m_items;
     WordsList *m_list;
-    QWidget *m_heroColumn;
-    QScrollArea *m_heroScroll;
-    HeroCard *m_hero;
-    QWidget *m_heroFailure = nullptr;
+    std::unique_ptr<WordsStart> m_start;
 };
 
 } // namespace Quillora

@@ -45,7 +45,7 @@ WordsList::WordsList(Hooks hooks, QWidget *parent)
             m_hooks.remove(row);
         }
     });
-    connect(Look::notifier(), &LookNotifier::changed, viewport(), qOverload<>(&QWidget::update));
+    Look::onChange(viewport(), [view = viewport()] { view->update(); });
 }
 
 QRect WordsList::column(const QRect &row) const

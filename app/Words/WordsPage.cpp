@@ -1,7 +1,9 @@
 #include "Words/WordsPage.h"
 
 #include "Kit/Buttons.h"
+#include "Kit/Cards.h"
 #include "Kit/Rules.h"
+#include "Words/WordsList.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
@@ -59,6 +61,44 @@ void SortAccessory::setAlphabetical(bool alphabetical)
 RowMenu *makeClusterMenu(QMenu *menu, QWidget *parent)
 {
     return new RowMenu(QStringLiteral("More"), menu, parent);
+}
+
+WordsStart::WordsStart(HeroCard *hero)
+    : m_column(new QWidget)
+    , m_layout(new QVBoxLayout(m_column))
+    , m_hero(hero)
+{
+    m_layout->setContentsMargins(WordsPage::sidePadding, 0, WordsPage::sidePadding, 24);
+    m_layout->setSpacing(32);
+    m_hero->setMaximumWidth(WordsList::columnWidth + 2 * 12);
+    m_scroll = WordsPage::startColumn(m_column, m_layout, m_hero);
+}
+
+void WordsStart::showFailure(const std::optional<QString> &reason)
+{
+    const QString shown = m_failure ? m_failure->property("reason").toString() : QString();
+    if (reason.has_value() == (m_failure != nullptr) && (!reason || shown == *reason))
+        return;
+    delete m_failure;
+    m_failure = nullptr;
+    if (!reason)
+        return;
+    m_failure = new NoticeCard(QStringLiteral("That could not be saved."), *reason);
+    m_failure->setProperty("reason", *reason);
+    m_failure->setMaximumWidth(WordsList::columnWidth);
+    m_layout->insertWidget(1, m_failure);
+    m_failure->show();
+}
+
+QWidget *WordsStart::samples(std::initializer_list<std::pair<QString, QString>> pairs)
+{
+    auto *samples = new QWidget;
+    auto *pills = new QVBoxLayout(samples);
+    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setSpacing(8);
+    for (const auto &[heard, written] : pairs)
+        pills->addWidget(new PairPill(heard, written), 0, Qt::AlignLeading);
+    return samples;
 }
 
 QScrollArea *WordsPage::startColumn(QWidget *column, QVBoxLayout *layout, QWidget *card)

@@ -7,6 +7,9 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 class QMenu;
 class QScrollArea;
@@ -14,6 +17,7 @@ class QVBoxLayout;
 
 namespace Quillora {
 
+class HeroCard;
 class PageHeader;
 class TextButton;
 
@@ -42,6 +46,29 @@ public:
 private:
     PageHeader *m_header;
     TextButton *m_action;
+};
+
+// What an empty words room shows instead of its list: the hero card in the start column and,
+// under the card, the reason the last save failed while there is one.
+class WordsStart final {
+public:
+    explicit WordsStart(HeroCard *hero);
+
+    QWidget *column() const { return m_column; }
+    QScrollArea *scroll() const { return m_scroll; }
+    HeroCard *hero() const { return m_hero; }
+    // Shows, replaces or removes the failure card; an unchanged reason keeps the card it has.
+    void showFailure(const std::optional<QString> &reason);
+
+    // The hero's samples: one pill per spoken → written pair, stacked at the leading edge.
+    static QWidget *samples(std::initializer_list<std::pair<QString, QString>> pairs);
+
+private:
+    QWidget *m_column;
+    QVBoxLayout *m_layout;
+    HeroCard *m_hero;
+    QScrollArea *m_scroll;
+    QWidget *m_failure = nullptr;
 };
 
 // The button that switches a list between alphabetical order and newest first. Its label names

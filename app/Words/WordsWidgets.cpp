@@ -30,7 +30,7 @@ WellField::WellField(const QString &accessibleName, style::TypeStyle type, const
         m_edit->setPalette(palette);
     };
     repaint();
-    connect(Look::notifier(), &LookNotifier::changed, this, repaint);
+    Look::onChange(this, repaint);
     m_edit->setAutoFillBackground(false);
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);

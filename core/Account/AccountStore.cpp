@@ -75,6 +75,10 @@ QCoro::Task<> AccountStore::refresh()
 
 void AccountStore::takeLaunchSummary(std::optional<QuilloraAccountSummary> summary)
 {
+    if (summary && m_hooks.useLocale) {
+        if (const auto locale = InterfaceLocales::fromCode(summary->account.locale))
+            m_hooks.useLocale(*locale);
+    }
     setSignedIn(m_session.isSignedIn());
     setSummary(m_isSignedIn ? std::move(summary) : std::nullopt);
 }
@@ -102,6 +106,8 @@ QCoro::Task<> AccountStore::setLocale(InterfaceLocale locale)
     if (m_summary && m_summary->account.locale == InterfaceLocales::rawValue(locale))
         co_return;
     const Lifetime::Watch alive = m_lifetime.watch();
+    if (m_hooks.useLocale)
+        m_hooks.useLocale(locale);
     setSavingProfile(true);
     std::optional<QString> failure;
     try {

@@ -45,6 +45,9 @@ public:
         std::function<QString()> accountGateReport;
         // Starts a vocabulary sync; nothing waits for it.
         std::function<void()> syncVocabularyNow;
+        // Shows the interface in this language: the account's at launch, the user's choice at
+        // once, whatever the service makes of it.
+        std::function<void(InterfaceLocale)> useLocale;
     };
 
     AccountStore(QuilloraSession &session, Environment environment, QString deviceName,

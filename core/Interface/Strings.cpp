@@ -2,8 +2,8 @@
 
 #include "Interface/Tables/StringTables.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QVariant>
 
 #include <array>
 #include <mutex>
@@ -49,17 +49,8 @@ std::span<const StringRow> stringRows(InterfaceLocale locale)
 
 namespace {
 
-// The one current language; the lock guards only this value, never a lookup or a notification.
-struct LocaleBox {
-    QMutex lock;
-    InterfaceLocale stored = InterfaceLocale::English;
-};
-
-LocaleBox &box()
-{
-    static LocaleBox instance;
-    return instance;
-}
+// The application's language, as the application object carries it.
+constexpr const char *localeProperty = "quilloraInterfaceLocale";
 
 constexpr std::size_t localeCount = 13;
 
@@ -77,28 +68,21 @@ QHash<QString, QString> buildMap(InterfaceLocale locale)
 
 InterfaceLocale Strings::current()
 {
-    QMutexLocker locker(&box().lock);
-    return box().stored;
+    const QCoreApplication *application = QCoreApplication::instance();
+    const QVariant stored = application ? application->property(localeProperty) : QVariant();
+    return stored.isValid() ? InterfaceLocale(stored.toInt()) : InterfaceLocale::English;
 }
 
 void Strings::use(InterfaceLocale locale)
 {
-    {
-        QMutexLocker locker(&box().lock);
-        if (box().stored == locale)
-            return;
-    }
-    {
-        QMutexLocker locker(&box().lock);
-        box().stored = locale;
-    }
-    Q_EMIT notifier()->didChange();
-}
-
-StringsNotifier *Strings::notifier()
-{
-    static StringsNotifier *instance = new StringsNotifier;
-    return instance;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || current() == locale)
+        return;
+    application->setProperty(localeProperty, int(locale));
+    // The application hands the change to its windows in posted events: they get it now.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(application, &change);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 const QHash<QString, QString> &Strings::catalogue(InterfaceLocale locale)

@@ -11,18 +11,10 @@
 
 namespace Quillora {
 
-// Tells observers that the interface language changed; they read Strings::current().
-class StringsNotifier final : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void didChange();
-};
-
-// The interface-language layer: the current language of the process and the key-to-text tables
-// of the 13 languages, falling back to English and then to the key itself. Every operation may be
-// called from any thread; the change notification is delivered on the caller's thread.
+// The interface-language layer: the key-to-text tables of the 13 languages, falling back to
+// English and then to the key itself, and the language the application object wears (given by
+// its owner, InterfaceLanguage). Lookups with a language of their own may run on any thread; the
+// application's language is read and set on the main thread.
 class Strings final {
 public:
     Strings() = delete;
@@ -93,10 +85,11 @@ public:
     // The name of the change notification, for diagnostics and bridges.
     static constexpr QStringView didChangeName = u"QuilloraInterfaceLocaleDidChange";
 
+    // The language of the application object; English without one or before it wears any.
     static InterfaceLocale current();
-    // Makes `locale` current; posts the change notification only when it differs.
+    // Dresses the application object with `locale`; when it differs, every window hears of it
+    // at once (QEvent::LanguageChange). Only the language's owner calls this.
     static void use(InterfaceLocale locale);
-    static StringsNotifier *notifier();
 
     static QString get(QStringView key);
     static QString get(QStringView key, InterfaceLocale locale);

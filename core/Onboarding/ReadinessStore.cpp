@@ -79,7 +79,8 @@ void ReadinessStore::apply(std::uint64_t sequence, const Readiness &fresh)
     }
     if (kept.empty())
         return;
-    const Readiness candidate = m_progress.adjusted(m_readiness.merging(Readiness(kept)));
+    const Readiness merged = m_readiness.merging(Readiness(kept));
+    const Readiness candidate = m_readsStaleGrants ? m_progress.adjusted(merged) : merged;
     const bool changed = !(candidate == m_readiness);
     const bool wasBlocked = !m_readiness.blocking().empty();
     m_readiness = candidate;
@@ -100,8 +101,10 @@ PollContext ReadinessStore::pollContext() const
 {
     PollContext context;
     context.isWindowVisible = m_isWindowVisible;
-    context.isHot = m_hotUntil && m_clock->uptime() < *m_hotUntil;
-    context.hotRequirement = m_hotRequirement;
+    // The guide card waits on its requirement for as long as it shows, however long the user
+    // takes: the guided requirement stays hot until guide mode ends, past any hot period.
+    context.isHot = m_guideRequirement || (m_hotUntil && m_clock->uptime() < *m_hotUntil);
+    context.hotRequirement = m_guideRequirement ? m_guideRequirement : m_hotRequirement;
     context.visibleRequirements = m_visibleRequirements;
     if (m_pollsWhileBlocked) {
         // The pill shows what blocks dictation, as a window's rows would.

@@ -46,6 +46,13 @@ public:
 
     void save();
 
+    // Whether a requirement once granted that now reads denied is a stale grant (a switch the
+    // desktop applies to another copy of the program) rather than plainly off. Where "denied"
+    // only says the capability is missing right now (the microphone pulled out, the
+    // accessibility switch off), it is read as it comes.
+    void setReadsStaleGrants(bool reads) { m_readsStaleGrants = reads; }
+    bool readsStaleGrants() const { return m_readsStaleGrants; }
+
     // The poll timer. It runs only while the main window is visible, at the tick the poll policy
     // gives for the current context, and probes what the policy says is due at each tick.
     bool isWindowVisible() const { return m_isWindowVisible; }
@@ -124,6 +131,7 @@ private:
     OnboardingProgress m_progress;
     bool m_isBundleSane;
     bool m_isChecking = false;
+    bool m_readsStaleGrants = true;
     std::uint64_t m_nextSequence = 0;
     std::map<Requirement, std::uint64_t> m_appliedSequence;
 

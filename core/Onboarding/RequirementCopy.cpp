@@ -222,6 +222,14 @@ QString restartSentence()
            "can be typed into them."_s;
 }
 
+bool isWaylandSession(const Environment &environment)
+{
+    if (!environment.value(u"WAYLAND_DISPLAY"_s).value_or(QString()).isEmpty())
+        return true;
+    return environment.value(u"XDG_SESSION_TYPE"_s).value_or(QString()).trimmed().toLower()
+        == u"wayland"_s;
+}
+
 } // namespace LinuxReadiness
 
 } // namespace Quillora

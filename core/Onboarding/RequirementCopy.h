@@ -3,6 +3,8 @@
 #include "Onboarding/Requirement.h"
 #include "Onboarding/SettingsWords.h"
 
+#include "Base/Environment.h"
+
 #include <QtCore/QStringList>
 
 namespace Quillora {
@@ -62,6 +64,10 @@ inline const QString needsX11 = QStringLiteral("Needs an X11 session");
 QString installCommand(Requirement requirement);
 // Said once accessibility is turned on: applications that started before it must start again.
 QString restartSentence();
+// A Wayland session ("WAYLAND_DISPLAY" set, or "XDG_SESSION_TYPE" reading "wayland"): the X
+// server Quillora taps and types through is then only the compatibility server, which sees no
+// key pressed in a Wayland window, however well the tap itself starts.
+bool isWaylandSession(const Environment &environment);
 } // namespace LinuxReadiness
 
 } // namespace Quillora

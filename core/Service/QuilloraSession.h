@@ -80,12 +80,12 @@ public:
 
     // The "v1/me" summary; none when signed out and on every failure. A 401 is not retried.
     QCoro::Task<std::optional<QuilloraAccountSummary>> accountSummary();
-    // accountSummary(), switching the interface to the account's language when it names one.
+    // accountSummary(); the interface language it names is its caller's to apply.
     // The stored session is put to the test here: a 401 brings one refresh and a second read, so
     // a session the service refuses for good ends now (signedInChanged) and not in the middle of
     // the first dictation.
     QCoro::Task<std::optional<QuilloraAccountSummary>> readAccountAtLaunch();
-    // Switches the interface language at once, then stores it with the account.
+    // Stores the interface language with the account.
     QCoro::Task<> setLocale(InterfaceLocale locale);
     // Sends the name trimmed; a blank name fails with "validation_failed" before any request.
     QCoro::Task<> setDisplayName(QString name);

@@ -4,7 +4,6 @@
 
 #include "Base/Json.h"
 #include "Base/Text.h"
-#include "Interface/Strings.h"
 #include "Service/HttpExchange.h"
 
 #include <QtCore/QLocale>
@@ -85,15 +84,11 @@ QCoro::Task<std::optional<QuilloraAccountSummary>> QuilloraSession::readAccountA
     }
     if (!summary || !alive)
         co_return std::nullopt;
-    if (const auto locale = InterfaceLocales::fromCode(summary->account.locale))
-        Strings::use(*locale);
     co_return summary;
 }
 
 QCoro::Task<> QuilloraSession::setLocale(InterfaceLocale locale)
 {
-    // The interface follows the choice at once, whatever the service makes of it.
-    Strings::use(locale);
     QJsonObject body;
     body.insert(QStringLiteral("locale"), InterfaceLocales::rawValue(locale));
     const QString path = QStringLiteral("v1/me");

@@ -5,6 +5,7 @@
 #include "Account/AccountStore.h"
 #include "Base/Json.h"
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Interface/InterfaceLanguage.h"
 #include "Interface/Strings.h"
 #include "Service/QuilloraSession.h"
 
@@ -77,6 +78,7 @@ protected:
         hooks.reevaluateAccountGate = [this] { ++gateChecks; };
         hooks.accountGateReport = [] { return QStringLiteral("hasAccount=true step=welcome"); };
         hooks.syncVocabularyNow = [this] { ++syncs; };
+        hooks.useLocale = [this](InterfaceLocale locale) { language.setLocale(locale); };
         account = std::make_unique<AccountStore>(*session, environment, QStringLiteral("Test Box"),
                                                  QStringLiteral("Sam Doe"), hooks);
     }
@@ -109,6 +111,7 @@ protected:
     QNetworkAccessManager network;
     std::shared_ptr<InMemoryTokenStore> store;
     std::unique_ptr<QuilloraSession> session;
+    InterfaceLanguage language;
     std::unique_ptr<AccountStore> account;
     QList<QUrl> opened;
     int forgets = 0;
@@ -306,7 +309,29 @@ TEST_F(AccountStoreTest, SetLocaleSkipsTheAccountsOwnLanguage)
     Tests::runTask(account->setLocale(InterfaceLocale::French));
     EXPECT_EQ(savingChanges, 2);
     EXPECT_FALSE(account->isSavingProfile());
-    EXPECT_EQ(Strings::current(), InterfaceLocale::French);
+    EXPECT_EQ(language.locale(), InterfaceLocale::French);
+}
+
+// The account's language reaches the language's owner: at launch the summary's, and a choice at
+// once even when the service cannot store it. The session itself sets no language: a second
+// owner the account does not know keeps its own.
+TEST_F(AccountStoreTest, TheAccountsLanguageReachesItsOwnerAndNoOtherOne)
+{
+    make(true);
+    server.replace("GET", mePath, ScriptedReply::json(200, meBody("de-AT")));
+    const std::optional<QuilloraAccountSummary> summary
+        = Tests::runTask(session->readAccountAtLaunch());
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(language.locale(), InterfaceLocale::English) << "the session sets no language";
+    InterfaceLanguage other(InterfaceLocale::Swedish);
+    account->takeLaunchSummary(summary);
+    EXPECT_EQ(language.locale(), InterfaceLocale::German);
+    EXPECT_EQ(other.locale(), InterfaceLocale::Swedish);
+
+    server.replace("PATCH", mePath, ScriptedReply::json(500, envelope("down")));
+    Tests::runTask(account->setLocale(InterfaceLocale::French));
+    EXPECT_EQ(language.locale(), InterfaceLocale::French);
+    EXPECT_TRUE(account->problem());
 }
 
 // The display name has a field of its own: a refusal of the name must speak of the name, not

@@ -27,6 +27,12 @@
 #include "WordsRoom/WordsRoute.h"
 #include "Service/QuilloraSession.h"
 #include "Shortcuts/ShortcutStore.h"
+#include "Account/AccountStore.h"
+#include "Interface/InterfaceLanguage.h"
+#include "Interface/Strings.h"
+#include "Service/QuilloraAccountSummary.h"
+#include "TrayMenu.h"
+#include "Wiring/Window.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -85,6 +91,7 @@ protected:
             = [this] { return std::make_shared<CountingTranscriber>(transcribersStarted); };
         options.polishWithService = false;
         options.installIsSane = installIsSane;
+        options.showsTray = showsTray;
         context = std::make_unique<AppContext>(std::move(options));
     }
 
@@ -98,6 +105,8 @@ protected:
 
     // What the integrity check said of the installation, before the context is made.
     bool installIsSane = true;
+    // The context makes and wires a tray of its own.
+    bool showsTray = false;
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
@@ -120,6 +129,54 @@ TEST_F(AppContextTest, OwnsOneOfEverythingOnTheGivenFolderClockAndPlatform)
     // Every store works in the given folder: the first start writes the default shortcuts there.
     EXPECT_EQ(context->shortcuts().folder(), folder.path());
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(u"shortcuts.json"_s)));
+    EXPECT_EQ(context->tray(), nullptr) << "a context shows a tray only when asked";
+}
+
+// The interface language is the context's: the account's language at launch reaches it, and the
+// application wears it.
+TEST_F(AppContextTest, TheAccountsLanguageAtLaunchBecomesTheContextsInterfaceLanguage)
+{
+    EXPECT_EQ(context->interfaceLanguage().locale(), InterfaceLocale::English);
+    context->account().takeLaunchSummary(QuilloraAccountSummary::fromJson(
+        R"({"account":{"email":"sam@example.com","emailVerified":true,"locale":"de-AT",)"
+        R"("displayName":"Sam"}})"));
+    EXPECT_EQ(context->interfaceLanguage().locale(), InterfaceLocale::German);
+    EXPECT_EQ(Strings::current(), InterfaceLocale::German);
+    context->interfaceLanguage().setLocale(InterfaceLocale::English);
+}
+
+class TrayContextTest : public AppContextTest {
+protected:
+    TrayContextTest() { showsTray = true; }
+};
+
+// The root makes and wires the application's tray: it follows the updates at once, and once the
+// main window's controller is attached the tray pulses with its menu bar and its entries lead to
+// the window.
+TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
+{
+    TrayMenu *tray = context->tray();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->updateEntry()->text(), u"Check for Updates…"_s);
+    EXPECT_FALSE(context->windowEntries().present);
+
+    MemoryPreferenceStore preferences;
+    const AppModels models = context->models();
+    AppShell::Dependencies deps;
+    deps.readiness = &context->readiness();
+    deps.preferences = &preferences;
+    deps.hasAccount = [] { return true; };
+    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    };
+    deps.wordsRoute = models.wordsRoute;
+    AppShell shell(std::move(deps));
+    Wiring::attachWindow(*context, shell);
+    EXPECT_TRUE(context->windowEntries().present);
+    EXPECT_FALSE(tray->isPulsing());
+    Q_EMIT shell.menuBarPulse();
+    EXPECT_TRUE(tray->isPulsing());
+    EXPECT_TRUE(shell.models().actions().state(u"checkForUpdates:"_s).isHandled);
 }
 
 TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)

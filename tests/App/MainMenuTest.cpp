@@ -110,6 +110,10 @@ TEST(MainMenu, KeyEquivalentsBecomeShortcuts)
 
 TEST(TrayMenu, EntriesFollowOnboardingAndRepairState)
 {
+    const auto versionText = [] {
+        const QString version = QCoreApplication::applicationVersion();
+        return version.isEmpty() ? QStringLiteral("1.0.0") : version;
+    };
     TrayMenu tray;
     const auto visibleTexts = [&tray] {
         QStringList list;
@@ -119,11 +123,14 @@ TEST(TrayMenu, EntriesFollowOnboardingAndRepairState)
         }
         return list;
     };
-    EXPECT_EQ(visibleTexts().mid(0, 6),
-              (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
-                             QStringLiteral("-"), QStringLiteral("Set up Quillora…"),
-                             QStringLiteral("Check for Updates…"), QStringLiteral("-") }));
-    EXPECT_EQ(visibleTexts().last(), u"Quit");
+    // Settings and the update entry stand in groups of their own; the version and Quit follow
+    // the update entry directly.
+    EXPECT_EQ(
+        visibleTexts(),
+        (QStringList { QStringLiteral("Open Quillora"), QStringLiteral("New Note"),
+                       QStringLiteral("-"), QStringLiteral("Set up Quillora…"), QStringLiteral("-"),
+                       QStringLiteral("Check for Updates…"),
+                       QStringLiteral("Quillora ") + versionText(), QStringLiteral("Quit") }));
 
     std::optional<bool> settingsAsked;
     QObject::connect(&tray, &TrayMenu::settingsRequested,

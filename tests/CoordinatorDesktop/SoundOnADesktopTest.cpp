@@ -8,6 +8,9 @@
 #include "SinkRecording.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/PillViewModel.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/Pages/SoundSettingsView.h"
+#include "Settings/SettingsSegment.h"
 #include "fake/FakePlatform.h"
 #include "linux/AudioInput/PulseAudioInput.h"
 #include "linux/SoundPlayer/PulseSoundPlayer.h"
@@ -15,8 +18,10 @@
 #include "support/RunTask.h"
 
 #include "Base/AsyncStream.h"
+#include "Audio/CueSound.h"
 #include "Base/Clock.h"
 #include "History/HistoryService.h"
+#include "Notes/NotesPreferences.h"
 #include "Transcription/TranscriptionService.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -143,5 +148,72 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
         EXPECT_NEAR(chime.peak, 0.069, 0.015);
     }
     EXPECT_GT(bursts[1].milliseconds(), 600);
+    context.reset();
+}
+
+// The sound page's loudness, chosen as a user chooses it, is heard on the real output through the
+// player a dictation uses: both chimes at the chosen loudness.
+TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
+{
+    Tests::DesktopSession session;
+    if (QString why = session.startSoundServer(); !why.isEmpty())
+        GTEST_SKIP() << "no sound server: " << why.toStdString();
+    if (QStandardPaths::findExecutable(u"parec"_s).isEmpty())
+        GTEST_SKIP() << "parec is not installed";
+
+    QTemporaryDir folder;
+    FakePlatform fake;
+    AppContext::Options options;
+    options.clock = Clock::system();
+    options.dataFolder = folder.path();
+    options.platform = fake.platform();
+    auto sounds = std::make_shared<PulseSoundPlayer>();
+    options.platform.sounds = sounds;
+    options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
+    options.transcriberFactory = [] { return std::make_shared<DeafTranscriber>(); };
+    options.polishWithService = false;
+    auto context = std::make_unique<AppContext>(std::move(options));
+    const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
+    ASSERT_TRUE(entry);
+    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), nullptr));
+    auto *page = qobject_cast<SoundSettingsView *>(view.get());
+    ASSERT_NE(page, nullptr);
+    const QList<SettingsSegment *> segments = page->loudness()->segments();
+    ASSERT_EQ(segments.size(), 3);
+
+    Tests::SinkRecording recording(session);
+    ASSERT_TRUE(recording.started());
+    ASSERT_TRUE(recording.listenUntil([&] { return !recording.samples().isEmpty(); }))
+        << "the monitor sends nothing";
+    struct Case {
+        const char *name;
+        SettingsSegment *segment;
+        CueLoudness loudness;
+    };
+    for (const Case &c : { Case { "faint", segments[0], CueLoudness::faint },
+                           Case { "normal", segments[2], CueLoudness::normal } }) {
+        SCOPED_TRACE(c.name);
+        // Whole samples only: the recording is two bytes a sample.
+        const qsizetype from = recording.samples().size() / 2 * 2;
+        c.segment->click();
+        EXPECT_EQ(context->notesPreferences().settings().cueLoudness, c.loudness);
+        // The second chime follows a quarter of a second later; both are played out.
+        recording.listenFor(400);
+        ASSERT_TRUE(recording.listenUntil([&] { return sounds->playing() == 0; }));
+        recording.listenFor(300);
+        const QList<Tests::Burst> bursts = Tests::burstsIn(recording.samples().mid(from));
+        ASSERT_EQ(bursts.size(), 2)
+            << "recorded " << (recording.samples().size() - from) / 2 << " samples";
+        // The chime peaks near 0.138 of full scale at full volume.
+        const double peak = 0.138 * CueSound::volume(c.loudness);
+        for (const Tests::Burst &chime : bursts)
+            EXPECT_NEAR(chime.peak, peak, 0.25 * peak + 0.003);
+        // Rising, then falling (told apart where the faint chime's fades are not cut off).
+        if (c.loudness == CueLoudness::normal) {
+            EXPECT_GT(bursts[0].lateCrossings, bursts[0].earlyCrossings);
+            EXPECT_LT(bursts[1].lateCrossings, bursts[1].earlyCrossings);
+        }
+    }
+    view.reset();
     context.reset();
 }

@@ -4,6 +4,7 @@
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Notebook/NoteSearch.h"
+#include "Notebook/NotebookStates.h"
 #include "Notebook/QuickOpenModel.h"
 #include "Notebook/QuickOpenPalette.h"
 #include "Notes/NoteStore.h"

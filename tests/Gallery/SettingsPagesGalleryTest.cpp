@@ -7,9 +7,12 @@
 #include "History/HistoryStore.h"
 #include "Kit/Cards.h"
 #include "Kit/IconButtons.h"
+#include "Kit/Rules.h"
 #include "Kit/Style/KitStyle.h"
 #include "Notes/NotesPreferences.h"
+#include "Onboarding/ReadinessCard.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Onboarding/RequirementRowView.h"
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/ConnectorsSettingsView.h"
 #include "Settings/Pages/PermissionsSettingsPage.h"
@@ -287,6 +290,10 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
         { "checking",
           { { Requirement::inputMonitoring, RequirementStatus::unknown() } },
           std::nullopt },
+        // "Turn on" pressed: what the desktop's step said stands under the rows.
+        { "turned-on",
+          { { Requirement::accessibility, RequirementStatus::denied() } },
+          std::nullopt },
     };
     eachLook([&](bool paper, InterfaceLocale locale) {
         for (const State &state : states) {
@@ -307,11 +314,22 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
             };
             models.settingsWords.deniedNote
                 = u"You'll need to turn this on yourself in your desktop's settings."_s;
+            const bool turnedOn = std::string(state.name) == "turned-on";
+            models.requirementAction = [](Requirement, RequirementAction, QWidget *,
+                                          const std::function<void(const QString &)> &said) {
+                said(u"Accessibility is on. "_s + LinuxReadiness::restartSentence());
+            };
             auto *page = qobject_cast<PermissionsSettingsPage *>(
                 SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
             ASSERT_NE(page, nullptr);
             if (std::string(state.name) == "checking")
                 store->checkNow();
+            if (turnedOn) {
+                auto *card = qobject_cast<ReadinessCard *>(page->card());
+                ASSERT_NE(card, nullptr);
+                card->row(Requirement::accessibility)->actionButton()->click();
+                Tests::processEventsUntil([&] { return !store->isChecking(); });
+            }
             shoot(page, u"settings-permissions-"_s + variant(state.name, paper, locale));
             const bool problems = std::string(state.name) == "problems";
             EXPECT_EQ(page->shownRequirements().size(), problems ? 4U : 3U);
@@ -320,6 +338,13 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                       std::string(state.name) == "checking" ? u"Checking…"_s
                                                             : u"Run a check now"_s);
             EXPECT_LE(page->card()->width(), 600);
+            EXPECT_EQ(!page->messageLabel()->isHidden(), turnedOn);
+            if (turnedOn) {
+                // The sentence wraps within the page's measure, whole.
+                EXPECT_LE(page->messageLabel()->width(), 600);
+                EXPECT_GE(page->messageLabel()->height(),
+                          page->messageLabel()->heightForWidth(page->messageLabel()->width()));
+            }
             Tests::processEventsUntil([&] { return !store->isChecking(); });
             delete page;
         }

@@ -163,7 +163,6 @@ TEST(Tokens, ElevationAndTypeScale)
 
 TEST(Tokens, WithoutAnAppearanceTheLookIsPaper)
 {
-    ASSERT_EQ(Appearance::current(), nullptr);
     EXPECT_TRUE(Look::isPaper());
     EXPECT_EQ(Look::options(), DisplayOptions {});
 }
@@ -184,6 +183,61 @@ TEST_F(GalleryTest, TheChoiceOverridesTheDesktopAndSystemFollowsIt)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x0A, 0x0A, 0x0A));
     themes->setTheme(AppTheme::Light);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
+}
+
+// The look is the application's: the palette and Look agree while the appearance lives and after
+// it is gone, when the application wears the plain look again.
+TEST_F(GalleryTest, TheLookIsTheApplicationsAndGoesWithItsAppearance)
+{
+    setPaper(false);
+    EXPECT_FALSE(Look::isPaper());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x0A, 0x0A, 0x0A));
+    desktop.setDisplayOptions({ true, false, false });
+    appearance.reset();
+    EXPECT_TRUE(Look::isPaper());
+    EXPECT_EQ(Look::options(), DisplayOptions {});
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
+}
+
+// Every widget hears of a change of the look once, after its palette changed, also when only the
+// display options change and also when it set its whole palette itself; a widget that is gone
+// hears nothing.
+TEST_F(GalleryTest, EveryWidgetHearsOfAChangeOfTheLookOnce)
+{
+    QWidget window;
+    auto *child = new QWidget(&window);
+    auto *own = new QWidget(&window);
+    QPalette whole = own->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        whole.setColor(QPalette::ColorRole(role), Qt::red);
+    own->setPalette(whole);
+    auto *gone = new QWidget(&window);
+    int windowHeard = 0;
+    int childHeard = 0;
+    int ownHeard = 0;
+    int goneHeard = 0;
+    QColor childWindowColour;
+    Look::onChange(&window, [&] { ++windowHeard; });
+    Look::onChange(child, [&] {
+        ++childHeard;
+        childWindowColour = child->palette().color(QPalette::Window);
+    });
+    Look::onChange(own, [&] { ++ownHeard; });
+    Look::onChange(gone, [&] { ++goneHeard; });
+    delete gone;
+
+    setPaper(false);
+    EXPECT_EQ(windowHeard, 1);
+    EXPECT_EQ(childHeard, 1);
+    EXPECT_EQ(ownHeard, 1);
+    EXPECT_EQ(childWindowColour, QColor(0x0A, 0x0A, 0x0A));
+    desktop.setDisplayOptions({ false, true, false });
+    EXPECT_EQ(childHeard, 2);
+    EXPECT_EQ(ownHeard, 2);
+    // Nothing changed: nobody is told.
+    setPaper(false);
+    EXPECT_EQ(childHeard, 2);
+    EXPECT_EQ(goneHeard, 0);
 }
 
 TEST_F(GalleryTest, WithoutADesktopPreferenceSystemFollowsThePalette)

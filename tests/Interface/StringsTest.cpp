@@ -1,3 +1,4 @@
+#include "Interface/InterfaceLanguage.h"
 #include "Interface/Strings.h"
 #include "Interface/Tables/StringTables.h"
 
@@ -130,16 +131,44 @@ TEST_F(StringsTest, ErrorCodesNeverShowTheKey)
               QStringLiteral("Etwas ist schiefgelaufen."));
 }
 
-TEST_F(StringsTest, UsePostsOnlyOnARealChange)
+// The language is the application object's: a change reaches it as Qt's language-change event,
+// and only a real change does.
+TEST_F(StringsTest, UseTellsTheApplicationOnlyOfARealChange)
 {
-    QSignalSpy spy(Strings::notifier(), &StringsNotifier::didChange);
+    struct Counter final : QObject {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            changes += event->type() == QEvent::LanguageChange;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
     Strings::use(InterfaceLocale::English);
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(counter.changes, 0);
     Strings::use(InterfaceLocale::French);
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(counter.changes, 1);
     EXPECT_EQ(Strings::current(), InterfaceLocale::French);
+    EXPECT_EQ(QCoreApplication::instance()->property("quilloraInterfaceLocale").toInt(),
+              int(InterfaceLocale::French));
     Strings::use(InterfaceLocale::French);
+    EXPECT_EQ(counter.changes, 1);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+// The owner announces only a change and dresses the application with what it holds.
+TEST_F(StringsTest, TheLanguagesOwnerDressesTheApplication)
+{
+    InterfaceLanguage language(InterfaceLocale::German);
+    EXPECT_EQ(Strings::current(), InterfaceLocale::German);
+    QSignalSpy spy(&language, &InterfaceLanguage::localeChanged);
+    language.setLocale(InterfaceLocale::German);
+    EXPECT_EQ(spy.count(), 0);
+    language.setLocale(InterfaceLocale::Swedish);
     EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(Strings::current(), InterfaceLocale::Swedish);
+    EXPECT_EQ(Strings::get(Strings::Key::cancel),
+              Strings::get(Strings::Key::cancel, InterfaceLocale::Swedish));
 }
 
 TEST(InterfaceLocale, ReadsLooseCodes)

@@ -29,13 +29,11 @@ protected:
         QTextCursor end(view->document());
         end.movePosition(QTextCursor::End);
         view->setTextCursor(end);
-        NoteEditorFocus::shared().textView = view.get();
         page = std::make_unique<NoteCapturePage>(view.get());
         model->setPage(page.get());
     }
     void TearDown() override
     {
-        NoteEditorFocus::shared().textView = nullptr;
         NotebookFixture::TearDown();
         model.reset(); // before the page it points at
     }
@@ -53,6 +51,18 @@ TEST_F(NoteCapturePageTest, ADictationIntoTheOpenNoteLandsOnThePageAndOnDisk)
     EXPECT_FALSE(model->isDraftDirty());
     EXPECT_EQ(file(QStringLiteral("plan.md")), expected);
     EXPECT_EQ(model->notes().size(), 1);
+}
+
+// The page the room hands over is the one in focus: its caret picks the block the words end, with
+// no focus kept anywhere else (without one they would end the page's first block).
+TEST_F(NoteCapturePageTest, ADictationEndsTheBlockOfThePagesCaret)
+{
+    QTextCursor caret(view->document());
+    caret.setPosition(int(view->string().indexOf(QStringLiteral("First")) + 5));
+    view->setTextCursor(caret);
+    model->writeDictation(QStringLiteral("small"), NoteTarget::openNote);
+    settle();
+    EXPECT_EQ(model->draft(), QStringLiteral("# Plan\n\nFirst step. small\n"));
 }
 
 TEST_F(NoteCapturePageTest, WithThePageGoneTheWordsGoIntoANewNote)
@@ -126,7 +136,6 @@ TEST_F(NoteCapturePageTest, APageThatGoesAwayEndsTheCaptureAndAutosaveRuns)
     page = std::make_unique<NoteCapturePage>(view.get());
     model->setPage(page.get());
     coordinator->editor.open(model->draft());
-    NoteEditorFocus::shared().textView = view.get();
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
     view->setTextCursor(end);

@@ -23,9 +23,6 @@ protected:
     NoteBodyTextView view;
     ReadingCoordinator coordinator { view };
 
-    void SetUp() override { NoteEditorFocus::shared().textView = &view; }
-    void TearDown() override { NoteEditorFocus::shared().textView = nullptr; }
-
     void show(const QString &markdown) { view.showDocument(MarkdownReader::read(markdown)); }
     // Puts the caret at a character offset of the page.
     void caretAt(std::int64_t offset)
@@ -42,7 +39,7 @@ protected:
     }
     bool dictate(const QString &text)
     {
-        const auto edit = NoteCaptureWriter::site(view, text);
+        const auto edit = NoteCaptureWriter::site(view, text, &view);
         return edit && NoteCaptureWriter::apply(*edit, view);
     }
     // The format of the character at a character offset.
@@ -102,7 +99,7 @@ TEST_F(NoteCaptureWriterTest, CaretAndSelectionCrossFromUtf16ToCharacters)
     show(QStringLiteral("Zero ") + family + QStringLiteral(" one\n\nSecond\n\nThird"));
     caretAt(offsetOf(QStringLiteral("ond")) + 2); // inside "Second"
 
-    const auto edit = NoteCaptureWriter::site(view, QStringLiteral("words"));
+    const auto edit = NoteCaptureWriter::site(view, QStringLiteral("words"), &view);
     ASSERT_TRUE(edit);
     const std::int64_t secondEnd = offsetOf(QStringLiteral("Second")) + 6;
     EXPECT_EQ(edit->replacedRange, (CharacterRange { secondEnd, secondEnd }));
@@ -112,8 +109,7 @@ TEST_F(NoteCaptureWriterTest, CaretAndSelectionCrossFromUtf16ToCharacters)
     EXPECT_EQ(caretOffset(), offsetOf(QStringLiteral("words")) + 5);
 
     // Without a focused page the caret counts as the page's start.
-    NoteEditorFocus::shared().textView = nullptr;
-    const auto unfocused = NoteCaptureWriter::site(view, QStringLiteral("x"));
+    const auto unfocused = NoteCaptureWriter::site(view, QStringLiteral("x"), nullptr);
     ASSERT_TRUE(unfocused);
     const std::int64_t firstEnd = offsetOf(QStringLiteral(" one")) + 4;
     EXPECT_EQ(unfocused->replacedRange, (CharacterRange { firstEnd, firstEnd }));

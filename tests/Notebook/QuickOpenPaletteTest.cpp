@@ -1,10 +1,13 @@
 #include "NotebookTestSupport.h"
 
 #include "Kit/Buttons.h"
+#include "Notebook/NoteListView.h"
+#include "Notebook/NotebookStates.h"
 #include "Notebook/QuickOpenPalette.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -189,11 +192,12 @@ TEST_F(QuickOpenPaletteTest, TypingSearchesAndAnEmptyResultOffersToClear)
     EXPECT_TRUE(chosen->isEmpty());
 }
 
-// Preview runs: matches in order, an overlapping range or one past the end left uncoloured, the
-// text always whole; ranges count characters, not UTF-16 units.
+// Preview runs, as the palette's rows (the note list's rows) colour them: matches in order, an
+// overlapping range or one past the end left uncoloured, the text always whole; ranges count
+// characters, not UTF-16 units.
 TEST(QuickOpenPalettePreview, HighlightsColourOnlyRangesThatFit)
 {
-    using Run = QuickOpenPalette::PreviewRun;
+    using Run = NoteListText::PreviewRun;
     const struct {
         const char *name;
         QString preview;
@@ -217,11 +221,50 @@ TEST(QuickOpenPalettePreview, HighlightsColourOnlyRangesThatFit)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<Run> runs = QuickOpenPalette::previewRuns(c.preview, c.ranges);
+        const QList<Run> runs = NoteListText::previewRuns(c.preview, c.ranges);
         EXPECT_EQ(runs, c.runs);
         QString whole;
         for (const Run &run : runs)
             whole += run.text;
         EXPECT_EQ(whole, c.preview);
+    }
+}
+
+// The palette's rows are the note list's rows, painted by the same painter: always in a key
+// window with the list focused, so the highlighted row carries the strong mark, and without
+// actions, so the title keeps only 8 points from the time and nothing appears on hover.
+TEST_F(QuickOpenPaletteTest, TheRowsAreTheNoteListsRowsWithoutActions)
+{
+    palette->open();
+    settle();
+    QListView *list = palette->list();
+    ASSERT_EQ(currentRow(), 0);
+    const QList<NoteRow> rows = model->quickOpen().rows();
+    ASSERT_GE(rows.size(), 2);
+    const auto grab = [&](int at) {
+        return list->viewport()
+            ->grab(list->visualRect(list->model()->index(at, 0)))
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    // The ground behind the rows: the top edge of a row at rest paints nothing.
+    const QColor ground = grab(1).pixelColor(grab(1).width() / 2, 0);
+    for (const int at : { 0, 1 }) {
+        SCOPED_TRACE(at);
+        const QRect rect = list->visualRect(list->model()->index(at, 0));
+        const QImage shown = grab(at);
+        QImage expected(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(shown.devicePixelRatio());
+        expected.fill(ground);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            NoteRowDelegate::NoteLook look;
+            look.mark = at == 0 ? RowMark::Here : RowMark::None;
+            look.strongTitle = at == 0;
+            look.showsActions = false;
+            NoteRowDelegate::paintNote(p, QRect(QPoint(), rect.size()), rows[at], look);
+        }
+        EXPECT_EQ(shown, expected);
     }
 }

@@ -4,6 +4,8 @@
 #include "Kit/Buttons.h"
 #include "Kit/IconButtons.h"
 #include "Kit/Rows.h"
+#include "Kit/Appearance.h"
+#include "Kit/fake/FakeDesktopSettings.h"
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NoteListView.h"
 #include "Notebook/NoteSearchField.h"
@@ -18,10 +20,12 @@
 #include "Shell/WindowActions.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QTextFrame>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -121,6 +125,12 @@ protected:
     {
         const auto note = byPath(relative);
         return note ? list().items()->index(list().items()->rowOf(note->id)) : QModelIndex();
+    }
+    // Lets the notice bar finish coming or going.
+    void settleNotice()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !room->noticeBar()->isMoving(); }));
+        processPendingEvents();
     }
     void key_(QWidget *target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -531,6 +541,7 @@ TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
     EXPECT_TRUE(room->statusLine()->shownText().startsWith(u"Not saved \u2014 "_s));
     EXPECT_FALSE(room->allowsClose());
     ASSERT_TRUE(model->notice());
+    settleNotice();
     EXPECT_EQ(room->noticeBar()->text(), u"Couldn't save to Notes."_s);
     EXPECT_TRUE(room->noticeBar()->faultMark()->isVisible());
     // The bar stands along the page's foot; the page shrinks above it.
@@ -616,7 +627,106 @@ TEST_F(NotebookRoomTest, UndoOnTheTrashNoticeBringsTheNoteBackAndDismissClearsIt
     processPendingEvents();
     room->noticeBar()->secondaryButton()->click();
     EXPECT_FALSE(model->notice());
+    settleNotice();
     EXPECT_FALSE(room->noticeBar()->isVisible());
+}
+
+// The bar fades in as it rises from the page's foot over 0.22 s (0.132 s under reduce motion),
+// the page giving up its height step by step, and fades out keeping its message while it sinks;
+// with animations off it comes and goes at once.
+TEST_F(NotebookRoomTest, TheNoticeBarFadesInAndOutOrShowsAtOnceWithoutAnimations)
+{
+    FakeDesktopSettings desktop;
+    Appearance appearance(desktop);
+    folder.put(u"plan.md"_s, "# Plan\nsteps\n", base);
+    folder.put(u"list.md"_s, "# List\nitems\n", base - 60);
+    folder.put(u"idea.md"_s, "# Idea\nwords\n", base - 120);
+    makeRoom();
+    const int column = room->pageColumn()->height();
+    NoticeBarView *bar = room->noticeBar();
+    const auto trash = [&](const QString &path) {
+        select(path);
+        ASSERT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+        settle();
+    };
+    const auto restingAt = [&](bool shown) {
+        EXPECT_EQ(bar->isVisible(), shown);
+        EXPECT_EQ(bar->presence(), shown ? 1.0 : 0.0);
+        EXPECT_EQ(room->pageMetrics().bottomInset,
+                  std::max((column - (shown ? 40 : 0)) * 0.33, 160.0));
+        if (shown) {
+            EXPECT_EQ(bar->geometry(), QRect(0, column - 40, room->pageColumn()->width(), 40));
+            EXPECT_FALSE(bar->graphicsEffect()->isEnabled()) << "a bar at rest is painted as is";
+        }
+    };
+    // What the bar is when the notice changes, and where it stands at every step.
+    struct Moment {
+        bool moving = false;
+        double presence = 0;
+        bool visible = false;
+        QString text;
+    };
+    Moment atChange;
+    QObject::connect(model.get(), &NotebookModel::noticeChanged, &window, [&] {
+        atChange = { bar->isMoving(), bar->presence(), bar->isVisible(), bar->text() };
+    });
+    QList<double> steps;
+    QObject::connect(bar, &NoticeBarView::presenceChanged, &window, [&] {
+        steps.append(bar->presence());
+        // The room has placed the bar and the page for this step.
+        EXPECT_EQ(bar->geometry().top(), column - int(std::lround(40 * bar->presence())));
+        EXPECT_EQ(room->pageMetrics().bottomInset,
+                  std::max((column - int(std::lround(40 * bar->presence()))) * 0.33, 160.0));
+    });
+    const auto monotonic = [&](bool rising) {
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end(), [&](double a, double b) {
+            return rising ? a < b : a > b;
+        })) << "presence moves one way";
+    };
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        DisplayOptions options;
+        options.reduceMotion = reduce;
+        desktop.setDisplayOptions(options);
+        Look::setAnimationsEnabled(true);
+        steps.clear();
+        trash(reduce ? u"list.md"_s : u"plan.md"_s);
+        ASSERT_TRUE(model->notice());
+        // On its way in from the first moment: shown, but not yet at all opaque.
+        EXPECT_TRUE(atChange.moving);
+        EXPECT_TRUE(atChange.visible);
+        EXPECT_EQ(atChange.presence, 0.0);
+        EXPECT_EQ(bar->animation()->duration(), reduce ? 132 : 220);
+        settleNotice();
+        restingAt(true);
+        monotonic(true);
+        const QString message = bar->text();
+
+        steps.clear();
+        bar->secondaryButton()->click();
+        EXPECT_FALSE(model->notice());
+        EXPECT_TRUE(atChange.moving);
+        EXPECT_TRUE(atChange.visible) << "fading out";
+        EXPECT_EQ(atChange.text, message) << "the last message stays while it goes";
+        settleNotice();
+        restingAt(false);
+        monotonic(false);
+        EXPECT_EQ(room->pageView() ? room->pageView()->height() : room->firstOpen()->height(),
+                  column);
+    }
+
+    // Animations off: the bar stands at its place with the notice and is gone with it.
+    Look::setAnimationsEnabled(false);
+    trash(u"idea.md"_s);
+    ASSERT_TRUE(model->notice());
+    EXPECT_FALSE(atChange.moving);
+    EXPECT_EQ(atChange.presence, 1.0);
+    restingAt(true);
+    bar->secondaryButton()->click();
+    EXPECT_FALSE(atChange.moving);
+    EXPECT_EQ(atChange.presence, 0.0);
+    restingAt(false);
+    Look::setAnimationsEnabled(true);
 }
 
 TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)

@@ -7,6 +7,8 @@
 #include "Notebook/NoteSearchField.h"
 #include "Notebook/NotebookRoom.h"
 #include "Notebook/NotebookStates.h"
+#include "Notebook/NoticeBar.h"
+#include "Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/WindowActions.h"
@@ -244,6 +246,33 @@ TEST_F(NotebookRoomX11Test, AUserOpensTypesSearchesAndStepsThroughNotes)
     shoot(u"row-menu"_s);
     ASSERT_TRUE(xdotool({ u"key"_s, u"Escape"_s }));
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
+// Delete from a row's menu: the notice rises along the page's foot with Undo, which brings the
+// note back and lets the bar sink away.
+TEST_F(NotebookRoomX11Test, AUserDeletesANoteAndUndoesItFromTheNotice)
+{
+    ASSERT_TRUE(clickAt(rowCentre(u"tea.md"_s), 3));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QAction *remove = menu->actions().constLast();
+    ASSERT_EQ(remove->text(), u"Delete"_s);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(remove).center())));
+    NoticeBarView *bar = room->noticeBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->notice() && !bar->isMoving(); }, 5000));
+    EXPECT_FALSE(QFile::exists(folder.at(u"tea.md"_s)));
+    EXPECT_EQ(bar->presence(), 1.0);
+    EXPECT_EQ(bar->geometry().bottom() + 1, room->pageColumn()->height());
+    shoot(u"trashed"_s);
+
+    QAbstractButton *undo = bar->primaryButton();
+    ASSERT_TRUE(clickAt(undo->mapToGlobal(undo->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(folder.at(u"tea.md"_s)) && !model->notice(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isMoving() && !bar->isVisible(); }, 5000));
+    EXPECT_EQ(bar->presence(), 0.0);
+    shoot(u"restored"_s);
 }
 
 // A row dragged onto another application hands it the note's file.

@@ -118,6 +118,34 @@ TEST_F(PollTimerFixture, HotPeriodPollsFastThenSlowsDown)
     EXPECT_EQ(asked(R::microphone), 1);
 }
 
+// Guide mode polls its requirement fast for as long as the card shows, past the end of the
+// hot period it started with; once the guide is left unconfirmed, a hot period of its own runs
+// out as any other.
+TEST_F(PollTimerFixture, GuideModePollsItsRequirementFastUntilItEnds)
+{
+    store->setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store->windowDidAppear();
+    processPendingEvents();
+    store->enterGuideMode(R::speechModel);
+    advance(PollPolicy::hotWindow + 10.0);
+    reset();
+    advance(1.0);
+    EXPECT_TRUE(store->pollContext().isHot);
+    EXPECT_EQ(store->pollContext().hotRequirement, R::speechModel);
+    EXPECT_EQ(asked(R::speechModel), 4);
+    EXPECT_EQ(asked(R::microphone), 1);
+
+    store->exitGuideMode(false);
+    reset();
+    advance(1.0);
+    EXPECT_EQ(asked(R::speechModel), 4) << "still hot right after an unconfirmed guide";
+    advance(PollPolicy::hotWindow);
+    reset();
+    advance(2.0);
+    EXPECT_FALSE(store->pollContext().isHot);
+    EXPECT_EQ(asked(R::speechModel), 1) << "back to every other second while on screen";
+}
+
 TEST_F(PollTimerFixture, WithoutASaneInstallTicksProbeNothing)
 {
     store = make(false);

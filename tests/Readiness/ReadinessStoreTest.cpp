@@ -114,6 +114,24 @@ TEST_F(ReadinessStoreFixture, AFreshDenialOfAOnceGrantedRequirementReadsBrokenAn
     EXPECT_TRUE(saved.brokenGrants.count(R::accessibility));
 }
 
+// Where a denial only says the capability is missing now, a requirement once granted and now
+// denied reads denied, and no stale grant is counted or saved.
+TEST_F(ReadinessStoreFixture, WithoutStaleGrantsALostGrantReadsAsItComes)
+{
+    auto store = makeStore();
+    store->setReadsStaleGrants(false);
+    probe->answers[R::microphone] = S::granted();
+    Tests::runTask(store->refreshAll());
+    probe->answers[R::microphone] = S::denied();
+    Tests::runTask(store->refresh({ R::microphone }));
+    EXPECT_EQ(store->readiness()[R::microphone], S::denied());
+    EXPECT_EQ(store->progress().staleGrantCount, 0);
+    EXPECT_TRUE(OnboardingProgressFile(path()).load().brokenGrants.empty());
+    probe->answers[R::microphone] = S::granted();
+    Tests::runTask(store->refresh({ R::microphone }));
+    EXPECT_EQ(store->readiness()[R::microphone], S::granted());
+}
+
 TEST_F(ReadinessStoreFixture, CheckNowShowsForAtLeastItsMinimumAndIgnoresASecondPress)
 {
     auto store = makeStore();

@@ -119,35 +119,25 @@ TEST_F(QuilloraSessionAccountTest, AccountSummaryIsNoneOnEveryFailureWithoutRetr
     EXPECT_EQ(server.requestsTo(mePath).last().header("authorization"), "Bearer a1");
 }
 
-TEST_F(QuilloraSessionAccountTest, ReadAccountAtLaunchAppliesAKnownLocale)
+// The client reads and stores the account's language; showing it is its owner's business, so
+// the client sets no language of the application.
+TEST_F(QuilloraSessionAccountTest, TheLocaleIsReadAndStoredButNeverApplied)
 {
     makeSession(true);
-    const struct {
-        const char *locale;
-        InterfaceLocale expected;
-    } cases[] = {
-        { "de-AT", InterfaceLocale::German },
-        { "xx", InterfaceLocale::English },
-        { "", InterfaceLocale::English },
-    };
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.locale);
-        Strings::use(InterfaceLocale::English);
-        server.replace("GET", mePath, ScriptedReply::json(200, meBody(row.locale)));
-        EXPECT_TRUE(Tests::runTask(session->readAccountAtLaunch()));
-        EXPECT_EQ(Strings::current(), row.expected);
-    }
-}
+    server.replace("GET", mePath, ScriptedReply::json(200, meBody("de-AT")));
+    const std::optional<QuilloraAccountSummary> summary
+        = Tests::runTask(session->readAccountAtLaunch());
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->account.locale, QStringLiteral("de-AT"));
+    EXPECT_EQ(Strings::current(), InterfaceLocale::English);
 
-TEST_F(QuilloraSessionAccountTest, SetLocaleSwitchesTheInterfaceEvenWhenSendingFails)
-{
-    makeSession(true);
     server.replace("PATCH", mePath, dropped());
     EXPECT_ANY_THROW(Tests::runTask(session->setLocale(InterfaceLocale::German)));
-    EXPECT_EQ(Strings::current(), InterfaceLocale::German);
+    EXPECT_EQ(Strings::current(), InterfaceLocale::English);
 
     server.replace("PATCH", mePath, ScriptedReply::json(204, ""));
     Tests::runTask(session->setLocale(InterfaceLocale::French));
+    EXPECT_EQ(Strings::current(), InterfaceLocale::English);
     const RecordedRequest request = server.requestsTo(mePath).last();
     EXPECT_EQ(request.method, "PATCH");
     EXPECT_EQ(request.header("content-type"), "application/json");

@@ -3,6 +3,7 @@
 #include "support/RunTask.h"
 
 #include "Account/AccountStore.h"
+#include "Interface/InterfaceLanguage.h"
 #include "Interface/Strings.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
@@ -108,6 +109,7 @@ protected:
             if (browserAnswers)
                 answer(browserOpens);
         };
+        hooks.useLocale = [this](InterfaceLocale locale) { language.setLocale(locale); };
         account = std::make_unique<AccountStore>(*session, Environment(), u"Test Box"_s,
                                                  std::nullopt, hooks);
         page = std::make_unique<AccountSettingsPage>(*account,
@@ -126,6 +128,7 @@ protected:
     QNetworkAccessManager network;
     std::shared_ptr<Tests::InMemoryTokenStore> store;
     std::unique_ptr<QuilloraSession> session;
+    InterfaceLanguage language;
     std::unique_ptr<AccountStore> account;
     std::unique_ptr<AccountSettingsPage> page;
     QList<QUrl> opened;

@@ -1,10 +1,13 @@
 #include "Base/Clock.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
+#include "Kit/Fade.h"
 #include "Kit/Rules.h"
 #include "Kit/ShortcutRecorderView.h"
+#include "Kit/fake/FakeDesktopSettings.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Onboarding/RequirementCopy.h"
 #include "Registry/SettingsPages.h"
@@ -13,6 +16,8 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtGui/QAction>
@@ -20,6 +25,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsEffect>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -496,4 +502,91 @@ TEST_F(KeysPage, TheWellNamesItsKeysForAssistiveTechnology)
     EXPECT_EQ(ptt.well()->whatsThis(),
               u"Press Return, then press the keys you want and hold them for a moment."_s);
     ptt.toggle();
+}
+
+// A row whose key changes fades the new keys in over 0.18 s on the quick curve, 0.108 s under
+// reduce motion, and not at all with the kit's animations off; a change of another action's key
+// moves nothing, a key the row recorded itself does not blink, and at rest the well carries no
+// effect.
+TEST_F(KeysPage, ANewKeyFadesInForItsTimeAndOnlyWhereItChanged)
+{
+    FakeDesktopSettings desktop;
+    Appearance appearance(desktop);
+    const bool animated = Look::animationsEnabled();
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *ptt = new ShortcutRecorderView(model, ShortcutAction::pushToTalk, true);
+    auto *cancel = new ShortcutRecorderView(model, ShortcutAction::cancel, true);
+    column->addWidget(ptt);
+    column->addWidget(cancel);
+    window.show();
+    const auto fading = [](const ShortcutRecorderView &row) {
+        const QVariantAnimation *animation = row.keyChange()->animation();
+        return animation && animation->state() == QAbstractAnimation::Running;
+    };
+    const auto keysEffect = [](const ShortcutRecorderView &row) {
+        return row.well()->findChild<QGraphicsOpacityEffect *>();
+    };
+    const ShortcutBinding f13Hold(KeySet { KeyRef::key(f13) }, ShortcutGesture::hold);
+    const ShortcutBinding f14Hold(KeySet { KeyRef::key(f14) }, ShortcutGesture::hold);
+
+    struct Case {
+        const char *name;
+        bool animations;
+        bool reduceMotion;
+        ShortcutBinding binding;
+        int ms; // 0: no fade at all
+    };
+    const Case cases[] = {
+        { "animated", true, false, f13Hold, 180 },
+        { "reduce motion", true, true, f14Hold, 108 },
+        { "animations off", false, false, f13Hold, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Look::setAnimationsEnabled(c.animations);
+        DisplayOptions options;
+        options.reduceMotion = c.reduceMotion;
+        desktop.setDisplayOptions(options);
+        model.apply({ { ShortcutAction::pushToTalk, c.binding } });
+        QStringList glyphs;
+        for (const KeyRef &key : c.binding.orderedKeys())
+            glyphs.append(key.glyph());
+        EXPECT_EQ(ptt->wellKeys(), glyphs);
+        EXPECT_FALSE(fading(*cancel));
+        if (c.ms == 0) {
+            EXPECT_FALSE(fading(*ptt));
+            EXPECT_EQ(ptt->keyChange()->value(), 1.0);
+            EXPECT_EQ(keysEffect(*ptt), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(fading(*ptt));
+        EXPECT_EQ(ptt->keyChange()->animation()->duration(), c.ms);
+        QEasingCurve quick(QEasingCurve::BezierSpline);
+        quick.addCubicBezierSegment(QPointF(0.22, 0.61), QPointF(0.36, 1.0), QPointF(1, 1));
+        EXPECT_EQ(ptt->keyChange()->animation()->easingCurve(), quick);
+        EXPECT_LT(ptt->keyChange()->value(), 1.0);
+        ASSERT_NE(keysEffect(*ptt), nullptr);
+        EXPECT_LT(keysEffect(*ptt)->opacity(), 1.0);
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return !fading(*ptt); }));
+        EXPECT_EQ(ptt->keyChange()->value(), 1.0);
+        EXPECT_EQ(keysEffect(*ptt), nullptr) << "at rest the well draws without an effect";
+    }
+    // The same key again is no change.
+    Look::setAnimationsEnabled(true);
+    desktop.setDisplayOptions({});
+    model.apply({ { ShortcutAction::pushToTalk, f13Hold } });
+    EXPECT_FALSE(fading(*ptt));
+    // A key recorded in the row itself is on show from the first press: its commit does not
+    // make it blink.
+    ptt->toggle();
+    tap(f14);
+    ASSERT_EQ(ptt->wellKeys(), QStringList { KeyRef::key(f14).glyph() });
+    hold(*ptt, f14, 0.7);
+    ASSERT_EQ(model.bindings()[ShortcutAction::pushToTalk].keys(), KeySet { KeyRef::key(f14) });
+    EXPECT_EQ(ptt->wellKeys(), QStringList { KeyRef::key(f14).glyph() });
+    EXPECT_FALSE(fading(*ptt));
+    EXPECT_EQ(keysEffect(*ptt), nullptr);
+    key(f14, false);
+    Look::setAnimationsEnabled(animated);
 }

@@ -6,6 +6,7 @@
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Kit/IconButtons.h"
+#include "Kit/Rules.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/SettingsPages.h"
@@ -761,6 +762,59 @@ TEST_F(PermissionsPage, TestDictationGoesToThePracticeAndRowsLeadWhereTheyCan)
     EXPECT_EQ(opened[1][0].value<SettingsPage>(), SettingsPage::privacy);
     page->perform(Requirement::accessibility, RequirementAction::openSystemSettings);
     EXPECT_EQ(store->guideRequirement(), Requirement::accessibility);
+}
+
+// "Turn on" and "Restart Quillora" reach the root's desktop steps (the ones onboarding takes),
+// and what a step says, at once or later, shows under the rows.
+TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows)
+{
+    struct Call {
+        Requirement requirement;
+        RequirementAction action;
+        QWidget *anchor;
+    };
+    std::vector<Call> calls;
+    std::function<void(const QString &)> restartFailed;
+    models.requirementAction = [&](Requirement requirement, RequirementAction action,
+                                   QWidget *anchor, std::function<void(const QString &)> said) {
+        calls.push_back({ requirement, action, anchor });
+        if (action == RequirementAction::turnOn)
+            said(u"Accessibility is on."_s);
+        else
+            restartFailed = said;
+    };
+    probe->set(Requirement::accessibility, RequirementStatus::denied());
+    probe->set(Requirement::inputMonitoring, RequirementStatus::grantedButBroken());
+    refresh();
+    auto page = make();
+    auto *card = qobject_cast<ReadinessCard *>(page->card());
+    ASSERT_NE(card, nullptr);
+    TextButton *turnOn = card->row(Requirement::accessibility)->actionButton();
+    TextButton *restart = card->row(Requirement::inputMonitoring)->actionButton();
+    ASSERT_EQ(turnOn->text(), u"Turn on"_s);
+    ASSERT_EQ(restart->text(), u"Restart Quillora"_s);
+    EXPECT_TRUE(page->messageLabel()->isHidden());
+
+    turnOn->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].requirement, Requirement::accessibility);
+    EXPECT_EQ(calls[0].action, RequirementAction::turnOn);
+    EXPECT_EQ(calls[0].anchor, page->card());
+    EXPECT_FALSE(page->messageLabel()->isHidden());
+    EXPECT_EQ(page->messageLabel()->text(), u"Accessibility is on."_s);
+
+    // The restart clears the last sentence; one that fails says so when it has.
+    restart->click();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].requirement, Requirement::inputMonitoring);
+    EXPECT_EQ(calls[1].action, RequirementAction::restartApplication);
+    EXPECT_TRUE(page->messageLabel()->isHidden());
+    ASSERT_TRUE(restartFailed);
+    restartFailed(u"The new copy stopped at once."_s);
+    EXPECT_EQ(page->messageLabel()->text(), u"The new copy stopped at once."_s);
+    // A page that has gone hears nothing.
+    page.reset();
+    restartFailed(u"Too late."_s);
 }
 
 TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)

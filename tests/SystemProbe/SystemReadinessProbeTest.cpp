@@ -1,5 +1,7 @@
 #include "Readiness/SystemReadinessProbe.h"
 
+#include "Onboarding/RequirementCopy.h"
+
 #include "fake/FakePermissions.h"
 #include "fake/FakeSpeechRecognizer.h"
 #include "support/FakeHttpServer.h"
@@ -105,6 +107,58 @@ TEST_F(ProbeFixture, PermissionsAndTheirWorkingChecks)
     EXPECT_EQ(ask(R::inputMonitoring), S::denied());
 }
 
+// Keys pressed in Wayland windows never reach the X key tap, even when the tap starts through
+// the compatibility X server: the session, not the tap, decides. Each environment is read as the
+// application reads its own.
+TEST_F(ProbeFixture, AWaylandSessionNeedsAnX11SessionForTheKey)
+{
+    struct Case {
+        const char *name;
+        QHash<QString, QString> environment;
+        bool wayland;
+    };
+    const Case cases[] = {
+        { "plain X11", { { u"DISPLAY"_s, u":0"_s }, { u"XDG_SESSION_TYPE"_s, u"x11"_s } }, false },
+        { "nothing said", {}, false },
+        { "Wayland display", { { u"WAYLAND_DISPLAY"_s, u"wayland-0"_s } }, true },
+        { "Wayland display beside XWayland",
+          { { u"WAYLAND_DISPLAY"_s, u"wayland-0"_s }, { u"DISPLAY"_s, u":1"_s } },
+          true },
+        { "session type only", { { u"XDG_SESSION_TYPE"_s, u"wayland"_s } }, true },
+        { "session type in capitals", { { u"XDG_SESSION_TYPE"_s, u"Wayland"_s } }, true },
+        { "empty Wayland display", { { u"WAYLAND_DISPLAY"_s, QString() } }, false },
+        { "tty session", { { u"XDG_SESSION_TYPE"_s, u"tty"_s } }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wayland = LinuxReadiness::isWaylandSession(Environment(c.environment));
+        EXPECT_EQ(wayland, c.wayland);
+        SystemReadinessProbe::Dependencies dependencies {
+            permissions, recognizer, [] { return true; }, base, &network, clock
+        };
+        dependencies.isWaylandSession = wayland;
+        SystemReadinessProbe session(std::move(dependencies), QString(), QUrl());
+        for (const bool tapLive : { true, false }) {
+            permissions->setInputMonitoringAllowed(true);
+            session.setFunctionalChecks(FunctionalChecks { [tapLive] { return tapLive; }, {} });
+            const S status = runTask(session.status(R::inputMonitoring));
+            if (c.wayland)
+                EXPECT_EQ(status, S::unavailable(LinuxReadiness::needsX11));
+            else
+                EXPECT_EQ(status, tapLive ? S::granted() : S::grantedButBroken());
+        }
+        // The row says what to do about it and offers nothing to press.
+        const RequirementPresentation shown = RequirementCopy::rowPresentation(
+            R::inputMonitoring, runTask(session.status(R::inputMonitoring)), permissions->words());
+        if (c.wayland) {
+            EXPECT_EQ(shown.pill, LinuxReadiness::needsX11);
+            EXPECT_EQ(shown.action, std::nullopt);
+        }
+        // Nothing else of the session depends on it.
+        EXPECT_EQ(runTask(session.status(R::microphone)), S::granted());
+    }
+}
+
 TEST_F(ProbeFixture, SpeechModelForEnglishUS)
 {
     SystemReadinessProbe without = make(nullptr);
@@ -142,7 +196,7 @@ TEST_F(ProbeFixture, AServiceUserNeedsNoOnDeviceModel)
     recognizer->setLocales({});
     recognizer->setAvailability(Availability::no(u"No speech model is installed."_s));
     permissions->setSpeechRecognition(PermissionState::denied);
-    EXPECT_EQ(ask(R::speechModel), S::unavailable(u"No offline model"_s));
+    EXPECT_EQ(ask(R::speechModel), S::unavailable(LinuxReadiness::notInstalled));
     EXPECT_EQ(ask(R::speechRecognition), S::denied());
 
     SystemReadinessProbe service(

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
 #include "History/HistoryRoom.h"
+#include "Hotkeys/KeyPath.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Kit/FieldView.h"
 #include "MainMenu.h"
 #include "Registry/RoomRegistry.h"
@@ -533,4 +535,38 @@ TEST_F(WindowFixture, TheWordsRouteShowsItsRoomOnlyAfterOnboarding)
         }
         shell.reset();
     }
+}
+
+// The key tap and what is wrong with the keys are not followed between installs: each time the
+// window is presented, the shortcuts model reads them again, so the window never shows a key
+// source as missing once it runs (nor the other way round).
+TEST_F(WindowFixture, EveryPresentationRepublishesTheKeys)
+{
+    KeyPath path(std::make_shared<ManualClock>(), Environment());
+    path.tapFailed(u"No X11 session"_s, false);
+    ShortcutsModel model;
+    model.attach(&path);
+    ASSERT_FALSE(model.isTapLive());
+    ASSERT_TRUE(model.diagnosis());
+    shortcuts = &model;
+    AppShell &window = make();
+
+    // The key source came up after the model last looked.
+    path.tapStarted(u"X11 record"_s, true);
+    EXPECT_FALSE(model.isTapLive());
+    QSignalSpy live(&model, &ShortcutsModel::isTapLiveChanged);
+    window.present();
+    EXPECT_TRUE(model.isTapLive());
+    EXPECT_FALSE(model.diagnosis());
+    EXPECT_EQ(live.size(), 1);
+
+    // Presented again with nothing changed: nobody is told anything.
+    window.present();
+    EXPECT_EQ(live.size(), 1);
+
+    // It went again; the next entry to the window, whichever, shows it.
+    path.tapFailed(u"The X server went away"_s, false);
+    window.showSettings();
+    EXPECT_FALSE(model.isTapLive());
+    EXPECT_TRUE(model.diagnosis());
 }

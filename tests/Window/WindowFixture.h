@@ -56,6 +56,7 @@ protected:
         deps.themes = themes;
         deps.beep = [this] { ++beeps; };
         deps.wordsRoute = wordsRoute;
+        deps.shortcuts = shortcuts;
         shell = std::make_unique<AppShell>(std::move(deps));
         return *shell;
     }
@@ -68,6 +69,8 @@ protected:
     ThemeStore *themes = nullptr;
     // The words route the window follows; none in most tests.
     WordsRoute *wordsRoute = nullptr;
+    // The shortcuts model the window republishes; none in most tests.
+    ShortcutsModel *shortcuts = nullptr;
     bool account = true;
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;

@@ -3,6 +3,7 @@
 #include "Account/AccountStore.h"
 #include "Interface/InterfaceLocale.h"
 #include "Interface/Strings.h"
+#include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Rules.h"
 #include "Kit/Style/Tokens.h"
@@ -63,7 +64,7 @@ AccountSettingsPage::AccountSettingsPage(AccountStore &account, QUrl accountPage
     connect(&m_account, &AccountStore::isSignedInChanged, this, [this] { rebuild(); });
     connect(&m_account, &AccountStore::isWorkingChanged, this, [this] { rebuild(); });
     connect(&m_account, &AccountStore::isSavingProfileChanged, this, [this] { rebuild(); });
-    connect(Strings::notifier(), &StringsNotifier::didChange, this, [this] { rebuild(); });
+    Look::onLanguageChange(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -92,8 +92,11 @@ ExcludedAppList::offered(const InstalledApplications &applications)
 void ExcludedAppList::refresh()
 {
     while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // Hidden at once: a row waiting for its deletion would still paint over the new ones.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_shown = ordered(m_binding.get ? m_binding.get() : QSet<QString>());

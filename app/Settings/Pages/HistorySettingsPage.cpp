@@ -6,6 +6,7 @@
 #include "History/HistoryStore.h"
 #include "History/RetentionPolicy.h"
 #include "Interface/Strings.h"
+#include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Kit/Rules.h"
@@ -139,7 +140,7 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     m_result->hide();
     clearing->addLayout(note(m_result));
     connect(m_clear, &QAbstractButton::clicked, this, [this] { clearAll(); });
-    connect(Strings::notifier(), &StringsNotifier::didChange, this, [this] {
+    Look::onLanguageChange(this, [this] {
         m_clear->setText(Strings::get(Strings::Key::deleteEverything));
         m_clear->setAccessibleName(m_clear->text());
     });

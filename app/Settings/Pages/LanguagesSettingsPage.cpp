@@ -315,7 +315,7 @@ LanguagesSettingsView::LanguagesSettingsView(LanguagesModel &languages, SpokenLa
            &LanguagesModel::availabilityChanged })
         connect(&languages, signal, this, [this] { refresh(); });
     // The stripe's width and the dividers' inset follow the appearance.
-    connect(Look::notifier(), &LookNotifier::changed, this, [this] {
+    Look::onChange(this, [this] {
         m_drawnOnce = false;
         refreshRows();
     });

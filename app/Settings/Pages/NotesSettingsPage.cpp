@@ -39,7 +39,7 @@ public:
     {
         setFixedSize(2, 28);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(Look::notifier(), &LookNotifier::changed, this, [this] { update(); });
+        Look::onChange(this, [this] { update(); });
     }
     void setReady(bool ready)
     {

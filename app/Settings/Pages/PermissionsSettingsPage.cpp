@@ -1,10 +1,12 @@
 #include "Settings/Pages/PermissionsSettingsPage.h"
 
 #include "Kit/Buttons.h"
+#include "Kit/Rules.h"
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/ReadinessStore.h"
 #include "SettingsRoom/PermissionsRules.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
 
 namespace Quillora {
@@ -27,6 +29,10 @@ PermissionsSettingsPage::PermissionsSettingsPage(Models models, QWidget *parent)
     }
     if (m_card.view)
         page->addWidget(m_card.view);
+    m_message = new TokenLabel(QString(), style::TypeStyle::Secondary, style::surface().textQuiet);
+    m_message->setWordWrap(true);
+    m_message->setVisible(false);
+    page->addWidget(m_message);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -101,13 +107,28 @@ void PermissionsSettingsPage::perform(Requirement requirement, RequirementAction
         return;
     case RequirementAction::turnOn:
     case RequirementAction::copyInstallCommand:
-    case RequirementAction::restartApplication:
-        if (m_models.desktopAction)
-            m_models.desktopAction(requirement, action);
+    case RequirementAction::restartApplication: {
+        showMessage(QString());
+        if (m_models.desktopAction) {
+            // A restart that fails says so after the page may have gone.
+            QPointer<PermissionsSettingsPage> self(this);
+            m_models.desktopAction(requirement, action, m_card.view, [self](const QString &text) {
+                if (self)
+                    self->showMessage(text);
+            });
+        }
         if (store)
             store->refreshAll();
         return;
     }
+    }
+}
+
+void PermissionsSettingsPage::showMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_message->setAccessibleName(text);
+    m_message->setVisible(!text.isEmpty());
 }
 
 } // namespace Quillora

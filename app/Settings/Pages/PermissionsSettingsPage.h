@@ -13,6 +13,7 @@ namespace Quillora {
 
 class ReadinessStore;
 class TextButton;
+class TokenLabel;
 
 // "Permissions": every requirement this desktop has, with its status and the one step that moves
 // it forward, a check on demand, and a practice dictation once dictation can work. It keeps no
@@ -21,6 +22,11 @@ class PermissionsSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
     using Perform = std::function<void(Requirement, RequirementAction)>;
+    // Takes the sentence a desktop step says about itself (at once, or later for a restart that
+    // did not happen).
+    using Said = std::function<void(const QString &)>;
+    using DesktopAction
+        = std::function<void(Requirement, RequirementAction, QWidget *anchor, Said said)>;
     // The card of requirement rows, made by whoever knows the rows; `update` shows the given
     // requirements with their statuses read afresh and singles out the focused one.
     struct Card {
@@ -36,7 +42,7 @@ public:
         std::function<void(Requirement)> copyDiagnostics;
         // The desktop's own steps (turning the accessibility switch on, copying an install
         // command, restarting); none where the desktop has none.
-        Perform desktopAction;
+        DesktopAction desktopAction;
     };
 
     explicit PermissionsSettingsPage(Models models, QWidget *parent = nullptr);
@@ -45,15 +51,19 @@ public:
     TextButton *checkButton() const { return m_check; }
     TextButton *testButton() const { return m_test; }
     const std::vector<Requirement> &shownRequirements() const { return m_shown; }
+    // What the last desktop step said, under the rows; hidden when it said nothing.
+    TokenLabel *messageLabel() const { return m_message; }
 
     // What a row's button does here.
     void perform(Requirement requirement, RequirementAction action);
 
 private:
     void refresh();
+    void showMessage(const QString &text);
 
     Models m_models;
     Card m_card;
+    TokenLabel *m_message = nullptr;
     TextButton *m_check = nullptr;
     TextButton *m_test = nullptr;
     std::vector<Requirement> m_shown;

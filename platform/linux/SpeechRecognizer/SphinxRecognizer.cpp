@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
@@ -45,11 +46,22 @@ SphinxRecognizer::~SphinxRecognizer()
 
 Availability SphinxRecognizer::availability() const
 {
+    // Every file the decoder loads: a folder that lacks any of them (a package half unpacked,
+    // a copy still under way) would start and then fail, so it reads as not installed.
     const QDir folder(m_modelFolder);
-    for (const QString &part : { u"en-us/mdef"_s, u"en-us.lm.bin"_s, u"cmudict-en-us.dict"_s }) {
-        if (!folder.exists(part))
-            return Availability::no(u"The English (US) speech model is not installed."_s);
+    const Availability missing
+        = Availability::no(u"The English (US) speech model is not installed."_s);
+    for (const QString &part :
+         { u"en-us/feat.params"_s, u"en-us/mdef"_s, u"en-us/means"_s, u"en-us/variances"_s,
+           u"en-us/transition_matrices"_s, u"en-us/noisedict"_s, u"en-us.lm.bin"_s,
+           u"cmudict-en-us.dict"_s }) {
+        if (!QFileInfo(folder.filePath(part)).isFile())
+            return missing;
     }
+    // The mixture weights come compressed or plain.
+    if (!QFileInfo(folder.filePath(u"en-us/sendump"_s)).isFile()
+        && !QFileInfo(folder.filePath(u"en-us/mixture_weights"_s)).isFile())
+        return missing;
     return Availability::yes();
 }
 

@@ -1,0 +1,194 @@
+#include "DictationBackEnds.h"
+
+#include "AppContext.h"
+#include "Coordinator/Coordinator.h"
+#include "Language/LanguagesModel.h"
+#include "Polish/QuilloraPolisher.h"
+#include "Polish/RawCleanupPolisher.h"
+#include "Service/QuilloraSession.h"
+#include "Speech/BackEndLanguages.h"
+#include "Speech/OnDeviceTranscriber.h"
+#include "Speech/RecognizerModels.h"
+#include "Style/StyleProfile.h"
+#include "Transcription/AssemblyAITranscriber.h"
+#include "Transcription/QuilloraTranscriber.h"
+#include "Transcription/TranscriptionSocket.h"
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
+#include "Words/WordsModel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora::Wiring {
+
+namespace {
+
+// "QUILLORA_NO_STREAM" set to 1, true or yes (in any case, not trimmed) turns the socket off.
+bool streamingDisabled(const Environment &environment)
+{
+    const QString value = environment.value(u"QUILLORA_NO_STREAM"_s).value_or(QString()).toLower();
+    return value == u"1"_s || value == u"true"_s || value == u"yes"_s;
+}
+
+// Whether a provider's key is there, and whether the chosen provider uses it.
+QString keyState(bool present, bool used)
+{
+    if (present)
+        return used ? u"present"_s : u"present (unused)"_s;
+    return used ? u"MISSING"_s : u"absent (unused)"_s;
+}
+
+// The language code of the dictation that is starting, for the service.
+std::optional<QString> sessionLanguageCode(const AppContext &context)
+{
+    const Coordinator *coordinator = context.coordinatorIfMade();
+    if (!coordinator)
+        return std::nullopt;
+    const QString code = coordinator->sessionLanguage().languageCode();
+    if (code.isEmpty())
+        return std::nullopt;
+    return code;
+}
+
+// The recogniser on this machine listens in the dictation's language and expects the snippet
+// triggers first, then the vocabulary, and applies the corrections to what it hears.
+std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const AppContext &context)
+{
+    const WordsModel &words = context.wordsModel();
+    const WordList list = words.list();
+    QStringList triggers;
+    for (const Snippet &snippet : words.snippets()) {
+        if (snippet.isEnabled && snippet.isUsable() && !snippet.isDeleted())
+            triggers.append(snippet.trigger);
+    }
+    OnDeviceTranscriber::Configuration configuration;
+    const Coordinator *coordinator = context.coordinatorIfMade();
+    configuration.language
+        = coordinator ? coordinator->sessionLanguage() : SpokenLanguage::fallback();
+    configuration.contextualStrings
+        = list.contextualStrings(triggers, OnDeviceTranscriber::maximumContextualStrings);
+    configuration.corrections = list.corrections;
+    const Platform &platform = context.platform();
+    return std::make_shared<OnDeviceTranscriber>(
+        std::move(configuration),
+        OnDeviceTranscriber::Dependencies { platform.speech, platform.permissions,
+                                            context.speechAssets(), context.clock() });
+}
+
+DictationController::TranscriberFactory providerTranscriber(AppContext &context,
+                                                            TranscriptionProvider provider)
+{
+    switch (provider) {
+    case TranscriptionProvider::onDevice:
+        return [&context] { return makeOnDeviceTranscriber(context); };
+    case TranscriptionProvider::assemblyAI:
+        return [key = context.environment().value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())]()
+                   -> std::shared_ptr<TranscriptionService> {
+            return std::make_shared<AssemblyAITranscriber>(key);
+        };
+    case TranscriptionProvider::quillora:
+        break;
+    }
+    return [&context]() -> std::shared_ptr<TranscriptionService> {
+        QuilloraSession *session = &context.session();
+        const QUrl base = session->baseURL();
+        const std::optional<QString> language = sessionLanguageCode(context);
+        // Without streaming the whole recording is uploaded when the dictation ends.
+        QuilloraTranscriber::SocketFactory socketFactory;
+        if (!streamingDisabled(context.environment())) {
+            socketFactory = [session, base, language]() -> std::shared_ptr<TranscriptionSocket> {
+                return std::make_shared<WebTranscriptionSocket>(session, base, language);
+            };
+        }
+        return std::make_shared<QuilloraTranscriber>(session, base, language, &context.network(),
+                                                     socketFactory, context.clock());
+    };
+}
+
+} // namespace
+
+DictationBackEnds chooseDictationBackEnds(AppContext &context, const ResolvedProviders &providers,
+                                          BackEndRequest request)
+{
+    DictationBackEnds backEnds;
+    const bool givenTranscriber = bool(request.transcriber);
+    backEnds.transcriber = std::move(request.transcriber);
+    if (!backEnds.transcriber) {
+        backEnds.usesOnDeviceSpeech = providers.transcription == TranscriptionProvider::onDevice;
+        backEnds.transcriber = providerTranscriber(context, providers.transcription);
+    }
+    // A context that neither transcribes nor polishes through the service needs no account.
+    // "none" asks for the raw words only: no polisher at all, as the launch line says.
+    const bool polishesWithService
+        = request.polishWithService && providers.polish != PolishProvider::none;
+    backEnds.usesService
+        = (!givenTranscriber && providers.transcription == TranscriptionProvider::quillora)
+        || (!request.polisher && polishesWithService);
+    backEnds.onboardingProviders.hearing = backEnds.usesOnDeviceSpeech
+        ? OnboardingProviders::Hearing::onThisComputer
+        : providers.transcription == TranscriptionProvider::assemblyAI
+        ? OnboardingProviders::Hearing::assemblyAI
+        : OnboardingProviders::Hearing::quillora;
+    backEnds.onboardingProviders.polishing = polishesWithService || request.polisher
+        ? OnboardingProviders::Polishing::quillora
+        : OnboardingProviders::Polishing::off;
+    backEnds.polisher = std::move(request.polisher);
+    if (!backEnds.polisher && polishesWithService) {
+        backEnds.polisher = [&context]() -> std::shared_ptr<PolishService> {
+            // The register "off" asks for no model at all, only the raw clean-up.
+            const Coordinator *coordinator = context.coordinatorIfMade();
+            if (coordinator && !runsModel(coordinator->sessionStyle().style))
+                return std::make_shared<RawCleanupPolisher>();
+            QuilloraSession &session = context.session();
+            return std::make_shared<QuilloraPolisher>(&session, session.baseURL(),
+                                                      &context.network());
+        };
+    }
+    return backEnds;
+}
+
+void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProviders &providers,
+                     bool givenTranscriber)
+{
+    if (givenTranscriber || providers.transcription == TranscriptionProvider::onDevice)
+        return;
+    auto heard
+        = std::make_shared<BackEndLanguages>(BackEndLanguages::heardBy(providers.transcription));
+    languages.speech = heard;
+    languages.supportedTags = [heard] { return heard->supportedTags(); };
+}
+
+PolishContext sessionContext(const AppContext &context)
+{
+    if (const Coordinator *coordinator = context.coordinatorIfMade())
+        return coordinator->sessionContext();
+    return PolishContext { StyleProfile::clean(),
+                           SpokenLanguage(QStringLiteral("en-US")),
+                           std::nullopt,
+                           {},
+                           {},
+                           std::nullopt,
+                           false };
+}
+
+QString launchLine(const ResolvedProviders &providers, const Environment &environment,
+                   const QUrl &serviceURL)
+{
+    const bool assemblyKey
+        = !environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString()).isEmpty();
+    const bool anthropicKey
+        = !environment.value(u"ANTHROPIC_API_KEY"_s).value_or(QString()).isEmpty();
+    QString line = u"launch · STT "_s + toString(providers.transcription) + u" · polish "_s
+        + toString(providers.polish);
+    if (providers.polish == PolishProvider::none)
+        line += u" (raw insert only)"_s;
+    line += u" · AssemblyAI key "_s
+        + keyState(assemblyKey, providers.transcription == TranscriptionProvider::assemblyAI);
+    line += u" · Anthropic key "_s
+        + keyState(anthropicKey, providers.polish == PolishProvider::anthropic);
+    if (providers.polish == PolishProvider::quillora)
+        line += u" · Quillora "_s + serviceURL.toString();
+    return line;
+}
+
+} // namespace Quillora::Wiring

@@ -1,0 +1,58 @@
+#include "Launch.h"
+
+#include "AppContext.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "Notes/NotesPreferences.h"
+#include "Notes/NotesSettings.h"
+#include "Onboarding/PermissionReport.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Readiness/SystemReadinessProbe.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora::Wiring {
+
+namespace {
+
+// Removes the history rows older than the retention allows. A history that cannot be opened or
+// swept only keeps its old rows.
+QCoro::Task<> sweepHistory(HistoryService *history, RetentionPolicy retention, QDateTime now)
+{
+    try {
+        HistoryStore *store = co_await history->store();
+        if (!store)
+            co_return;
+        const int removed = co_await store->sweep(retention, now);
+        DiagnosticsLog::diag(u"history · swept "_s + QString::number(removed) + u" row(s)"_s);
+    } catch (const std::exception &error) {
+        DiagnosticsLog::diag(u"history · the sweep failed — "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+void logPermissions(const AppContext &context)
+{
+    if (!context.readiness().progress().hasCompletedOnboarding)
+        return;
+    const Permissions &permissions = *context.platform().permissions;
+    PermissionPreflightStatus status;
+    status.mic = PermissionReport::preflightWord(requirementStatus(permissions.microphone()));
+    status.speech
+        = PermissionReport::preflightWord(requirementStatus(permissions.speechRecognition()));
+    status.accessibility = permissions.isAccessibilityTrusted();
+    status.inputMonitoring = permissions.isInputMonitoringAllowed();
+    DiagnosticsLog::diag(status.reportLine());
+}
+
+std::optional<QCoro::Task<>> sweepOldHistory(const AppContext &context)
+{
+    const RetentionPolicy retention = context.notesPreferences().settings().retention;
+    if (retention == RetentionPolicy::keepForever)
+        return std::nullopt;
+    return sweepHistory(context.history(), retention, context.clock()->now());
+}
+
+} // namespace Quillora::Wiring

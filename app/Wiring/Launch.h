@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace Quillora {
+
+class AppContext;
+
+namespace Wiring {
+
+// Once onboarding is done, the log says at every start what the desktop allows; before, the
+// permissions are still being asked for and the line would only alarm.
+void logPermissions(const AppContext &context);
+
+// Old history rows go at every launch, when the user chose to keep them for a while only. The
+// sweep runs beside the start-up on the database's own thread; none when rows are kept forever.
+std::optional<QCoro::Task<>> sweepOldHistory(const AppContext &context);
+
+} // namespace Wiring
+} // namespace Quillora

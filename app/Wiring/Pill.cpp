@@ -1,0 +1,70 @@
+#include "Pill.h"
+
+#include "AppContext.h"
+#include "Coordinator/Coordinator.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Hotkeys/KeyPath.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Pill/HUDPanelController.h"
+
+#include <QtWidgets/QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora::Wiring {
+
+namespace {
+
+std::unique_ptr<QMenu> makePillMenu(AppContext &context)
+{
+    auto menu = std::make_unique<QMenu>();
+    QAction *settings = menu->addAction(u"Settings…"_s);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, settings,
+                     [&context] { context.showSettings(); });
+    menu->addSeparator();
+    QAction *quit = menu->addAction(u"Quit Quillora"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, quit, [&context] { context.quit(); });
+    return menu;
+}
+
+} // namespace
+
+std::unique_ptr<QMenu> wirePill(AppContext &context, HUDPanelController &pill)
+{
+    Coordinator *coordinator = &context.coordinator();
+    KeyPath *keyPath = &context.keyPath();
+    ReadinessStore *readiness = &context.readiness();
+    pill.onPillClicked = [&context, coordinator, keyPath, readiness](PillClickAction action) {
+        DiagnosticsLog::diag(u"pill · "_s + pillClickActionName(action));
+        switch (action) {
+        case PillClickAction::startLocked:
+            coordinator->beginDictation(true);
+            break;
+        case PillClickAction::promoteToLocked:
+            keyPath->machine().lockHeldSession();
+            break;
+        case PillClickAction::stopAndInsert:
+            coordinator->endDictation();
+            break;
+        case PillClickAction::openPermissionRepair:
+            // The user sets about mending it: look at it often while they do.
+            if (const auto urgent = readiness->readiness().mostUrgent())
+                readiness->startHotPeriod(*urgent);
+            context.showSettings(readiness->readiness().mostUrgent());
+            break;
+        }
+    };
+    pill.onNotebookClicked = [&context] {
+        DiagnosticsLog::diag(u"pill · notebook end"_s);
+        if (context.windowEntries().openLastNote)
+            context.windowEntries().openLastNote();
+    };
+    pill.onSettingsClicked = [&context] { context.showSettings(); };
+    std::unique_ptr<QMenu> menu = makePillMenu(context);
+    pill.setContextMenu(menu.get());
+    return menu;
+}
+
+} // namespace Quillora::Wiring

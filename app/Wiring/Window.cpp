@@ -1,0 +1,26 @@
+#include "Window.h"
+
+#include "Account/AccountStore.h"
+#include "AppContext.h"
+#include "Shell/AppShell.h"
+#include "TrayMenu.h"
+#include "Updates.h"
+
+namespace Quillora::Wiring {
+
+void attachWindow(AppContext &context, AppShell &shell)
+{
+    context.setWindowEntries(
+        { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },
+          [&shell](std::optional<Requirement> focusing) { shell.showSettings(focusing); },
+          [&shell] { shell.openSettingsFromMenu(); }, [&shell] { shell.openLastNoteForWriting(); },
+          [&shell] { shell.showOnboarding(); } });
+    QObject::connect(&context.account(), &AccountStore::isSignedInChanged, &shell,
+                     [&shell] { shell.reevaluateAccountGate(); });
+    if (TrayMenu *tray = context.tray())
+        QObject::connect(&shell, &AppShell::menuBarPulse, tray, &TrayMenu::pulse);
+    shell.reevaluateAccountGate();
+    addUpdateAction(context.updates(), shell.models().actions());
+}
+
+} // namespace Quillora::Wiring

@@ -1,0 +1,430 @@
+// The notebook room's views over a folder of 10,000 notes, each beside a reference doing the same
+// work in the same run:
+//
+// - scrolling the note list with every note listed, one wheel step and the painted viewport per
+//   frame, beside a stock QListView over a QStandardItemModel of the same 10,000 titles and
+//   previews;
+// - a search keystroke: one character typed into the room's search field until the list shows
+//   its hits, painted, beside the index's own answer and beside raw SQLite FTS5 running the same
+//   query on the same index file;
+// - the quick-open palette appearing: its command (what its shortcut runs) to the painted window
+//   with the palette and its 12 newest notes, beside a stock overlay of a line edit and a
+//   QListView of 12 rows shown and painted over the same window.
+//
+// Every frame's main-thread CPU time is also kept, so each run reports its slowest frame
+// (`max_ms`): a frame over 16 ms is a dropped frame of the window. Run on the offscreen platform.
+
+#include "Notebook/NoteListView.h"
+#include "Notebook/NoteSearchField.h"
+#include "Notebook/NotebookModel.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notebook/QuickOpenPalette.h"
+#include "Notes/Index/FTSQuery.h"
+#include "Notes/Index/NoteIndex.h"
+#include "Notes/NoteDiskFileSystem.h"
+#include "Shell/WindowActions.h"
+#include "support/AwaitTask.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int noteCount = 10'000;
+// The window's content with the room in it, and the note list's column.
+const QSize windowSize(1113, 700);
+const QSize listSize(NotebookRoom::indexWidth, 600);
+
+// Runs the event loop until `done`.
+void driveUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The slowest frame of a run, in milliseconds of the main thread's own CPU time, so that a busy
+// machine preempting it does not count.
+class Frames {
+public:
+    void start() { m_start = threadMilliseconds(); }
+    void stop() { m_max = std::max(m_max, threadMilliseconds() - m_start); }
+    void report(benchmark::State &state) const { state.counters["max_ms"] = m_max; }
+
+private:
+    static double threadMilliseconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+    double m_start = 0;
+    double m_max = 0;
+};
+
+// Two rare words the searches type: one note in 100 holds the first, one in 200 the second.
+const QString rareA = u"quartz"_s;
+const QString rareB = u"harbour"_s;
+
+struct Folder {
+    QTemporaryDir dir;
+    QString root = dir.filePath(u"Notes"_s);
+    QString indexPath = dir.filePath(u"notes.sqlite"_s);
+    std::shared_ptr<NoteDiskFileSystem> disk
+        = std::make_shared<NoteDiskFileSystem>(FreedesktopTrash(dir.filePath(u"Trash"_s)));
+    std::unique_ptr<NotebookModel> model;
+
+    Folder()
+    {
+        static const char *words[] = { "meeting", "budget", "plan", "garden", "review",  "draft",
+                                       "call",    "travel", "idea", "list",   "project", "note" };
+        QRandomGenerator random(42);
+        disk->createDirectory(root);
+        for (int i = 0; i < noteCount; ++i) {
+            QString body = u"# Note %1\n\n"_s.arg(i);
+            for (int w = 0; w < 60; ++w) {
+                body += QString::fromLatin1(words[random.bounded(12)]) + u' ';
+                if (w == 30 && i % 100 == 7)
+                    body += rareA + u' ';
+                if (w == 40 && i % 200 == 11)
+                    body += rareB + u' ';
+                if (w % 15 == 14)
+                    body += u'\n';
+            }
+            // Plain writes: building the folder is not what is measured, and a synced write
+            // per note would take minutes.
+            QFile file(root + u"/n%1.md"_s.arg(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(body.toUtf8());
+        }
+        NotebookEnvironment env;
+        env.root = root;
+        env.fileSystem = disk;
+        env.indexPath = indexPath;
+        env.watchFolder = false;
+        model = std::make_unique<NotebookModel>(env);
+        // The first start indexes every note; the benchmarks start from a full index.
+        model->load();
+        driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
+    }
+
+    // Every note listed, as after scrolling to the end of the list.
+    void loadAll()
+    {
+        while (model->hasMoreNotes()) {
+            model->loadMoreNotes();
+            driveUntil([&] { return model->isIdle(); });
+        }
+    }
+};
+
+Folder &folder()
+{
+    static Folder instance;
+    return instance;
+}
+
+// One wheel notch down (three lines, as the desktop scrolls), then the viewport painted; at the
+// end the list goes back to its top outside the measurement.
+void scrollFrames(benchmark::State &state, QListView &list)
+{
+    list.resize(listSize);
+    list.show();
+    QCoreApplication::processEvents();
+    QWidget *viewport = list.viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    Frames frames;
+    for (auto _ : state) {
+        if (list.verticalScrollBar()->value() >= list.verticalScrollBar()->maximum()) {
+            state.PauseTiming();
+            list.verticalScrollBar()->setValue(0);
+            viewport->repaint();
+            state.ResumeTiming();
+        }
+        frames.start();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        viewport->repaint();
+        frames.stop();
+    }
+    frames.report(state);
+    state.counters["rows"] = list.model()->rowCount();
+}
+
+void noteListScroll(benchmark::State &state)
+{
+    Folder &f = folder();
+    f.loadAll();
+    NoteListView list(*f.model, NoteRoomActions {});
+    QCoreApplication::processEvents();
+    scrollFrames(state, list);
+}
+
+void stockListScroll(benchmark::State &state)
+{
+    Folder &f = folder();
+    f.loadAll();
+    QStandardItemModel items;
+    for (const NoteRecord &note : f.model->notes()) {
+        QString preview = note.body.section(u'\n', 2, 2);
+        items.appendRow(new QStandardItem(note.title + u'\n' + preview));
+    }
+    QListView list;
+    list.setModel(&items);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    scrollFrames(state, list);
+}
+
+// The room in a window of its size, on the notebook; its commands answer the window's actions.
+struct Window {
+    // The actions outlive the window: the room takes its commands back when it goes.
+    WindowActions actions;
+    QWidget window;
+    NotebookRoom *room;
+
+    Window()
+    {
+        NotebookRoom::Dependencies deps;
+        deps.actions = &actions;
+        room = new NotebookRoom(*folder().model, std::move(deps));
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(room);
+        window.resize(windowSize);
+        window.show();
+        actions.setCurrentRoom(Room::notes);
+        room->activate();
+        driveUntil([&] { return folder().model->isIdle(); });
+        QCoreApplication::processEvents();
+    }
+};
+
+// Types `word` but its last character outside the measurement (each character searches), then
+// the last character is the measured keystroke: to the list showing its hits, painted.
+void searchKeystroke(benchmark::State &state)
+{
+    Folder &f = folder();
+    // Hits are shown among the loaded notes: every note is loaded, so every hit is listed.
+    f.loadAll();
+    NotebookModel &model = *f.model;
+    Window w;
+    QLineEdit *field = w.room->searchField()->findChild<QLineEdit *>();
+    if (!field) {
+        state.SkipWithError("no search field");
+        return;
+    }
+    field->setFocus();
+    Frames frames;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString word = ++round % 2 ? rareA : rareB;
+        field->selectAll();
+        QTest::keyClicks(field, word.left(word.size() - 1));
+        driveUntil([&] { return model.isIdle(); });
+        QCoreApplication::processEvents();
+        bool answered = false;
+        auto connection
+            = QObject::connect(&model, &NotebookModel::groupsChanged, [&] { answered = true; });
+        state.ResumeTiming();
+        frames.start();
+        QTest::keyClick(field, word.back().toLatin1());
+        driveUntil([&] { return answered && model.isIdle(); });
+        QCoreApplication::processEvents();
+        w.room->list()->viewport()->repaint();
+        frames.stop();
+        QObject::disconnect(connection);
+    }
+    frames.report(state);
+    state.counters["hits"] = w.room->list()->model()->rowCount();
+    field->clear();
+    model.setQuery(QString());
+    driveUntil([&] { return model.isIdle(); });
+}
+
+// The index's own answer for the same word.
+void indexSearch(benchmark::State &state)
+{
+    Folder &f = folder();
+    int round = 0;
+    for (auto _ : state) {
+        const QString word = ++round % 2 ? rareA : rareB;
+        auto hits = Bench::await(f.model->index().search(word, NotebookModel::searchLimit));
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+// Raw FTS5: the same query on the same index file, read on this thread.
+void rawFts5Search(benchmark::State &state)
+{
+    Folder &f = folder();
+    SQLite::Database db(f.indexPath.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db,
+                            "SELECT note.id, note.path, note.title, note.body, note_fts.rank\n"
+                            "FROM note_fts\n"
+                            "JOIN note ON note.rowid = note_fts.rowid\n"
+                            "WHERE note_fts MATCH ?\n"
+                            "ORDER BY note_fts.rank\n"
+                            "LIMIT ?");
+    int round = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const QString word = ++round % 2 ? rareA : rareB;
+        query.reset();
+        query.bind(1, FTSQuery::pattern(word).value_or(QString()).toStdString());
+        query.bind(2, NotebookModel::searchLimit);
+        while (query.executeStep()) {
+            benchmark::DoNotOptimize(query.getColumn(3).getText());
+            ++rows;
+        }
+    }
+    benchmark::DoNotOptimize(rows);
+}
+
+// The palette's command (what its shortcut runs) to the window painted with it; it is closed
+// again outside the measurement.
+void quickOpenAppears(benchmark::State &state)
+{
+    Folder &f = folder();
+    NotebookModel &model = *f.model;
+    Window w;
+    Frames frames;
+    for (auto _ : state) {
+        frames.start();
+        w.actions.trigger(u"openNoteQuickly:"_s, WindowActions::Via::key);
+        driveUntil([&] {
+            return w.room->quickOpen()->isVisible() && !model.quickOpen().rows().isEmpty();
+        });
+        w.window.repaint();
+        frames.stop();
+        state.PauseTiming();
+        model.quickOpen().hide();
+        QCoreApplication::processEvents();
+        w.window.repaint();
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    state.counters["rows"] = double(model.quickOpen().rows().size());
+}
+
+// The reference: a stock overlay of a line edit over a QListView of the same 12 notes, shown
+// with the caret in the field and the window painted.
+void stockOverlayAppears(benchmark::State &state)
+{
+    Folder &f = folder();
+    Window w;
+    QStandardItemModel items;
+    for (const NoteRecord &note : f.model->notes().mid(0, 12))
+        items.appendRow(new QStandardItem(note.title + u'\n' + note.body.section(u'\n', 2, 2)));
+    QWidget overlay(w.room);
+    overlay.setGeometry(w.room->rect());
+    auto *column = new QVBoxLayout(&overlay);
+    column->setContentsMargins(276, 96, 276, 0);
+    auto *field = new QLineEdit;
+    column->addWidget(field);
+    auto *list = new QListView;
+    list->setModel(&items);
+    column->addWidget(list);
+    column->addStretch();
+    overlay.hide();
+    Frames frames;
+    for (auto _ : state) {
+        frames.start();
+        overlay.show();
+        overlay.raise();
+        field->setFocus();
+        QCoreApplication::processEvents();
+        w.window.repaint();
+        frames.stop();
+        state.PauseTiming();
+        overlay.hide();
+        QCoreApplication::processEvents();
+        w.window.repaint();
+        state.ResumeTiming();
+    }
+    frames.report(state);
+}
+
+// Prints every run as usual and keeps the mean real time per iteration of each, for the ratios.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::optional<double> time(const std::string &name) const
+    {
+        const auto it = times.find(name);
+        return it == times.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
+        { "NoteListScroll", noteListScroll },
+        { "StockListScroll", stockListScroll },
+        { "SearchKeystroke", searchKeystroke },
+        { "IndexSearch", indexSearch },
+        { "RawFts5Search", rawFts5Search },
+        { "QuickOpenAppears", quickOpenAppears },
+        { "StockOverlayAppears", stockOverlayAppears },
+    };
+    for (const auto &[name, function] : cases)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%d notes; each view's time against its reference:\n", noteCount);
+    const std::pair<const char *, const char *> pairs[] = {
+        { "NoteListScroll", "StockListScroll" },       { "SearchKeystroke", "IndexSearch" },
+        { "SearchKeystroke", "RawFts5Search" },        { "IndexSearch", "RawFts5Search" },
+        { "QuickOpenAppears", "StockOverlayAppears" },
+    };
+    for (const auto &[view, reference] : pairs) {
+        const auto a = reporter.time(view);
+        const auto b = reporter.time(reference);
+        if (a && b && *b > 0)
+            std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, *a, reference, *b,
+                        *a / *b);
+    }
+    return 0;
+}

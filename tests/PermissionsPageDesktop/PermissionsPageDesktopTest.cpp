@@ -1,0 +1,97 @@
+// The permissions page made from the wired application's models, on a real session bus: its
+// "Turn on" reaches the desktop's accessibility switch, as onboarding's does.
+
+#include "AppContext.h"
+#include "fake/FakePlatform.h"
+
+#include "DesktopSession.h"
+
+#include "Kit/Buttons.h"
+#include "Kit/Rules.h"
+#include "Onboarding/ReadinessCard.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Onboarding/RequirementRowView.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/Pages/PermissionsSettingsPage.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusVariant>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool switchIsOn(QDBusConnection bus)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.a11y.Status"_s << u"IsEnabled"_s;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+} // namespace
+
+TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchOn)
+{
+    // The session bus comes first: the application's default connection is made on it.
+    Tests::DesktopSession desktop;
+    QString why = desktop.startDisplay();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    why = desktop.startSessionBus();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        desktop.environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s), u"page-switch"_s);
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.interface()->activatableServiceNames().value().contains(u"org.a11y.Bus"_s))
+        << "at-spi2-core is not installed";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FakePlatform fake;
+    // Quillora is not trusted: the switch is what is off.
+    fake.permissions->setAccessibilityTrusted(false);
+    AppContext::Options options;
+    options.clock = Clock::system();
+    options.dataFolder = folder.path();
+    options.platform = fake.platform();
+    options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
+    options.polishWithService = false;
+    auto context = std::make_unique<AppContext>(std::move(options));
+    Tests::runTask(context->readiness().refreshAll());
+    ASSERT_EQ(context->readiness().readiness()[Requirement::accessibility],
+              RequirementStatus::denied());
+
+    const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::permissions);
+    ASSERT_TRUE(entry);
+    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), nullptr));
+    auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
+    ASSERT_NE(page, nullptr);
+    auto *card = qobject_cast<ReadinessCard *>(page->card());
+    ASSERT_NE(card, nullptr);
+    RequirementRowView *row = card->row(Requirement::accessibility);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->actionButton(), nullptr);
+    ASSERT_EQ(row->actionButton()->text(), u"Turn on"_s);
+    EXPECT_FALSE(switchIsOn(bus));
+
+    row->actionButton()->click();
+    EXPECT_TRUE(bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value());
+    EXPECT_TRUE(switchIsOn(bus));
+    // The page says what happened and what comes next, as onboarding does.
+    EXPECT_FALSE(page->messageLabel()->isHidden());
+    EXPECT_TRUE(page->messageLabel()->text().startsWith(u"Accessibility is on."_s))
+        << page->messageLabel()->text().toStdString();
+
+    view.reset();
+    context.reset();
+    QDBusConnection::disconnectFromBus(u"page-switch"_s);
+}
