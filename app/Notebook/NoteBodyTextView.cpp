@@ -565,14 +565,29 @@ void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
     const int dx = horizontalScrollBar()->value();
     const int dy = verticalScrollBar()->value();
     const double left = document()->rootFrame()->frameFormat().leftMargin();
-    QTextBlock block = cursorForPosition(QPoint(0, clip.top())).block();
+    // The first block reaching into the clip, by a binary search over the blocks' boxes (laid
+    // out top to bottom): a hit test would walk the page up to that point at every paint.
+    const double top = clip.top() + dy;
+    int lo = 0;
+    int hi = document()->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const QRectF box = layout->blockBoundingRect(document()->findBlockByNumber(mid));
+        // A block not laid out yet stands after every laid-out one.
+        if (!box.isEmpty() && box.bottom() <= top)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    QTextBlock block = document()->findBlockByNumber(lo);
     const QTextCharFormat body = PageText::bodyAttributes(m_look);
     QFont font = body.font();
     painter.setFont(font);
     painter.setPen(PageText::ink(m_look.mode, DocumentPalette::aside));
     for (; block.isValid(); block = block.next()) {
         const QRectF rect = layout->blockBoundingRect(block).translated(-dx, -dy);
-        if (rect.top() > clip.bottom())
+        // Below the clip, or not laid out yet like every block after it.
+        if (rect.top() > clip.bottom() || rect.isEmpty())
             break;
         const qsizetype index = block.blockNumber();
         if (index >= m_document.blocks.size())

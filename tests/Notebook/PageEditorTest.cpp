@@ -18,12 +18,16 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
 #include <QtGui/QInputMethodEvent>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextFrame>
+#include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -848,6 +852,53 @@ TEST_F(PageEditorTest, CodeIsCopiedAsItsCharacters)
     std::unique_ptr<QMimeData> copied(view.selectionMimeData());
     EXPECT_FALSE(copied->hasFormat(u"text/markdown"_s));
     EXPECT_EQ(copied->text(), u"a_b *c*\nline"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageEditorTest, GutterMarkersAreDrawnForTheItemsInViewWhereverThePageIsScrolled)
+{
+    QString markdown;
+    for (int i = 1; i <= 300; ++i)
+        markdown += u"- item "_s + QString::number(i) + u'\n';
+    load(markdown);
+    view.resize(700, 400);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar *bar = view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QColor ground = view.palette().color(QPalette::Base);
+    const double left = view.document()->rootFrame()->frameFormat().leftMargin();
+    for (const int value : { 0, bar->maximum() / 3, bar->maximum() / 2, bar->maximum() }) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        QApplication::processEvents();
+        const QImage image = view.viewport()->grab().toImage();
+        // Every item wholly in view has ink in its gutter, left of its text.
+        int checked = 0;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            const QRectF box
+                = view.document()->documentLayout()->blockBoundingRect(block).translated(
+                    0, -bar->value());
+            if (box.top() < 0 || box.bottom() > image.height())
+                continue;
+            const QTextLine line = block.layout()->lineAt(0);
+            const QRect gutter(
+                int(left), int(box.top() + block.blockFormat().topMargin() + line.y()),
+                int(block.blockFormat().leftMargin() + block.blockFormat().textIndent() - 6),
+                int(line.height()));
+            bool inked = false;
+            for (int y = gutter.top(); y <= gutter.bottom() && !inked; ++y) {
+                for (int x = gutter.left(); x <= gutter.right() && !inked; ++x)
+                    inked = image.pixelColor(x, y) != ground;
+            }
+            EXPECT_TRUE(inked) << block.text().toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 5);
+    }
 }
 
 } // namespace
