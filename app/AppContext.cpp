@@ -22,7 +22,6 @@
 #include "LoginItem.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
-#include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/BundleIntegrity.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/PracticeBridge.h"
@@ -326,24 +325,15 @@ AppModels AppContext::models() const
     // The permissions page's "Turn on" and "Restart Quillora" do what onboarding's do.
     models.requirementAction =
         [actions = std::make_shared<DesktopRequirementActions>(m_platform.audioInput, m_dataFolder),
-         clock = m_clock,
-         quit = m_quit](Requirement requirement, RequirementAction action, QWidget *anchor,
-                        const std::function<void(const QString &)> &said) {
+         this](Requirement requirement, RequirementAction action, QWidget *anchor,
+               const std::function<void(const QString &)> &said) {
             if (action != RequirementAction::restartApplication) {
                 const std::optional<QString> sentence = actions->act(requirement, action, anchor);
                 if (sentence && said)
                     said(*sentence);
                 return;
             }
-            // This copy quits only once the new one said it runs; otherwise it stays and says
-            // why.
-            auto *restart = new ApplicationRestart(clock, quit, QCoreApplication::instance());
-            QCoro::connect(restart->restart(), restart,
-                           [restart, said](const std::optional<QString> &why) {
-                               if (why && said)
-                                   said(*why);
-                               restart->deleteLater();
-                           });
+            Wiring::restartApplication(*this, said);
         };
     models.onboardingProgressChanged = [this] { onboardingProgressChanged(); };
     Coordinator *coordinator = m_coordinator.get();

@@ -8,8 +8,8 @@
 
 #include "Hotkeys/ShortcutsModel.h"
 #include "Notes/NotesPreferences.h"
+#include "Wiring/Launch.h"
 #include "Onboarding/PracticeBridge.h"
-#include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/ReadinessStore.h"
 
 #include <QtCore/QCoreApplication>
@@ -57,15 +57,7 @@ OnboardingEnvironment OnboardingWiring::environment() const
         return actions->act(requirement, action, anchor);
     };
     env.restart = [&context](std::function<void(const QString &)> failed) {
-        // This copy quits only once the new one said it runs; otherwise it stays and says why.
-        auto *restart = new ApplicationRestart(
-            context.clock(), [] { QCoreApplication::quit(); }, QCoreApplication::instance());
-        QCoro::connect(restart->restart(), restart,
-                       [restart, failed](const std::optional<QString> &why) {
-                           if (why && failed)
-                               failed(*why);
-                           restart->deleteLater();
-                       });
+        Wiring::restartApplication(context, std::move(failed));
     };
     env.closeWindow = [&shell] {
         if (MainWindow *window = shell.window())

@@ -6,6 +6,7 @@
 #include "History/HistoryStore.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
+#include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/PermissionReport.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Readiness/SystemReadinessProbe.h"
@@ -53,6 +54,18 @@ std::optional<QCoro::Task<>> sweepOldHistory(const AppContext &context)
     if (retention == RetentionPolicy::keepForever)
         return std::nullopt;
     return sweepHistory(context.history(), retention, context.clock()->now());
+}
+
+void restartApplication(const AppContext &context, std::function<void(const QString &)> failed)
+{
+    auto *restart = new ApplicationRestart(
+        context.clock(), [&context] { context.quit(); }, QCoreApplication::instance());
+    QCoro::connect(restart->restart(), restart,
+                   [restart, failed = std::move(failed)](const std::optional<QString> &why) {
+                       if (why && failed)
+                           failed(*why);
+                       restart->deleteLater();
+                   });
 }
 
 } // namespace Quillora::Wiring
