@@ -20,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
@@ -256,6 +257,19 @@ QWidget *NotebookRoom::buildPage()
     page->setObjectName(QStringLiteral("notesPage"));
     page->installEventFilter(this);
     m_firstOpen = new NotebookFirstOpenView(page);
+    m_firstOpen->onTyped = [this](const QKeyEvent &event) {
+        // Keys still waiting with nothing being made: the note they started never came.
+        if (m_typedAhead && m_model.isIdle())
+            m_typedAhead.reset();
+        const bool starting = !m_typedAhead;
+        if (starting)
+            m_typedAhead.emplace();
+        m_typedAhead->append({ event.key(), event.modifiers(), event.text() });
+        if (starting) {
+            m_caretToEnd = true;
+            m_model.newNote(QString());
+        }
+    };
     m_firstOpen->onSetUp = [this] {
         if (m_deps.setUp)
             m_deps.setUp();
@@ -410,6 +424,14 @@ void NotebookRoom::rebuildPage()
         if (m_model.pageFocusNote() == id) {
             view->setFocus(Qt::OtherFocusReason);
             m_model.setPageFocusNote(std::nullopt);
+        }
+        if (m_typedAhead) {
+            // Through the page's own key handling, so its typing rules apply as if typed there.
+            const QList<TypedKey> keys = *std::exchange(m_typedAhead, std::nullopt);
+            for (const TypedKey &typed : keys) {
+                QKeyEvent press(QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
+                QCoreApplication::sendEvent(view, &press);
+            }
         }
     }
     m_firstOpen->setVisible(!id);

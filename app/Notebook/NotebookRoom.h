@@ -146,6 +146,14 @@ private:
     std::unique_ptr<NoteCapturePage> m_capture;
     std::optional<QUuid> m_pageNote;
     bool m_caretToEnd = false;
+    // Keys typed on the first-open page while the note they start is being made; the new page
+    // receives them as typing once it is open.
+    struct TypedKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    std::optional<QList<TypedKey>> m_typedAhead;
     StatusLineView *m_status = nullptr;
     NoticeBarView *m_notice = nullptr;
     QuickOpenPalette *m_quickOpen = nullptr;

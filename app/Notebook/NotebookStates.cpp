@@ -8,6 +8,7 @@
 #include "Kit/Style/Tokens.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QBoxLayout>
 
 namespace Quillora {
@@ -58,6 +59,7 @@ NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
     : QWidget(parent)
 {
     const auto &s = style::surface();
+    setFocusPolicy(Qt::ClickFocus);
     m_column = new QWidget(this);
     m_column->setAccessibleName(QStringLiteral("Nothing written yet."));
     auto *column = new QVBoxLayout(m_column);
@@ -142,6 +144,25 @@ void NotebookFirstOpenView::setMetrics(const PageMetrics &metrics)
 {
     m_metrics = metrics;
     place();
+}
+
+void NotebookFirstOpenView::keyPressEvent(QKeyEvent *event)
+{
+    // Shortcuts and bare modifiers keep their meaning; only text starts a note.
+    const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString text = event->text();
+    if (onTyped && !(event->modifiers() & chords) && !text.isEmpty() && text.at(0).isPrint()) {
+        onTyped(*event);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NotebookFirstOpenView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
 }
 
 void NotebookFirstOpenView::resizeEvent(QResizeEvent *event)

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 class QLabel;
 
 namespace Quillora {
@@ -40,6 +42,9 @@ public:
     // Lines the headline up with where a note's first line would stand.
     void setMetrics(const PageMetrics &metrics);
     std::function<void()> onSetUp;
+    // Called with each key the user types here: the view says "You can type here now", so a
+    // printable key starts a note rather than going nowhere.
+    std::function<void(const QKeyEvent &)> onTyped;
 
     QWidget *column() const { return m_column; }
     QLabel *headline() const;
@@ -49,6 +54,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void place();

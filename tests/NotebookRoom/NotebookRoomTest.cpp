@@ -933,3 +933,28 @@ TEST_F(NotebookRoomTest, AnExportRightAfterTypingCarriesTheLastWords)
     EXPECT_TRUE(QString::fromUtf8(readBytes(*exportTo)).contains(u"typed just now"_s))
         << readBytes(*exportTo).toStdString();
 }
+
+// The empty page says "You can type here now": what is typed there starts a note and lands in it
+// through the page's own typing, keys typed while the note is being made included.
+TEST_F(NotebookRoomTest, TypingOnTheEmptyPageStartsANoteWithWhatWasTyped)
+{
+    makeRoom();
+    ASSERT_TRUE(room->firstOpen()->isVisible());
+    QTest::mouseClick(room->firstOpen(), Qt::LeftButton);
+    EXPECT_TRUE(room->firstOpen()->hasFocus());
+    // A shortcut is not typing.
+    QTest::keyClick(room->firstOpen(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(room->firstOpen(), u"Hello there"_s);
+    settle();
+    processPendingEvents();
+    ASSERT_NE(room->pageView(), nullptr);
+    EXPECT_FALSE(room->firstOpen()->isVisible());
+    EXPECT_TRUE(room->pageView()->hasFocus());
+    EXPECT_EQ(room->pageView()->toPlainText(), u"Hello there"_s);
+    QTest::keyClicks(room->pageView(), u" and more"_s);
+    EXPECT_EQ(room->pageView()->toPlainText(), u"Hello there and more"_s);
+    ASSERT_EQ(noteRows(), 1);
+    // The page's push reaches the model after its pause.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->draft().contains(u"Hello there and more"_s); }))
+        << model->draft().toStdString();
+}
