@@ -4,6 +4,7 @@
 #include "Base/Text.h"
 #include "Base/Worker.h"
 
+#include "Notes/ExcerptPicker.h"
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
@@ -346,6 +347,22 @@ void NotebookModel::regroup()
     setGroups(NoteGrouping::groups(m_notes, m_pins, m_clock->now(), m_calendar));
 }
 
+void NotebookModel::refreshRow(const NoteRecord &saved)
+{
+    QList<NoteGroup> groups = m_groups;
+    for (NoteGroup &group : groups) {
+        for (NoteRow &row : group.rows) {
+            if (row.id != saved.id)
+                continue;
+            row.title = saved.title;
+            // A search result's preview is the excerpt around its hit, kept until the next search.
+            if (row.time)
+                row.preview = ExcerptPicker::preview(saved.body, NoteGrouping::previewWidth);
+        }
+    }
+    setGroups(std::move(groups));
+}
+
 QCoro::Task<> NotebookModel::refilter()
 {
     Pending pending(this);
@@ -567,6 +584,7 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 
             if (record.id == saved.id) {
                 record = saved;
                 Q_EMIT notesChanged();
+                refreshRow(saved);
                 break;
             }
         }

@@ -237,6 +237,9 @@ private:
     void stopTicking();
     void tick();
     void regroup();
+    // The saved note's row, wherever it stands, shows its new title and opening words; the list
+    // keeps its order until it is next grouped.
+    void refreshRow(const NoteRecord &saved);
     void afterWrite(const NoteRecord &saved);
     void putLoaded(const NoteRecord &record, const std::optional<QString> &replacingPath = {});
     void fail(const QString &reason);

@@ -202,3 +202,33 @@ TEST_F(NotebookDraftTest, ATrashedNoteLeavesTheListAtOnce)
     advance(2.5);
     EXPECT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Note 2\nback"));
 }
+
+// A save retitles the note's row at once, where it stands: a list that kept the old title would
+// show "Untitled" beside a page that has one.
+TEST_F(NotebookDraftTest, ASavedNotesRowShowsItsNewTitleWhereItStands)
+{
+    ASSERT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0002.md"));
+    const auto rowOf = [&](const QUuid &id) -> std::optional<std::pair<int, NoteRow>> {
+        int index = 0;
+        for (const NoteGroup &group : model->groups()) {
+            for (const NoteRow &row : group.rows) {
+                if (row.id == id)
+                    return std::pair { index, row };
+                ++index;
+            }
+        }
+        return std::nullopt;
+    };
+    const QUuid id = model->selectedNote()->id;
+    const auto before = rowOf(id);
+    ASSERT_TRUE(before);
+    model->edit(QStringLiteral("# Shopping\nmilk and bread"));
+    advance(3.0);
+    ASSERT_EQ(file(QStringLiteral("n0002.md")), QStringLiteral("# Shopping\nmilk and bread"));
+    const auto after = rowOf(id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->second.title, QStringLiteral("Shopping"));
+    EXPECT_TRUE(after->second.preview.contains(QStringLiteral("milk and bread")))
+        << after->second.preview.toStdString();
+    EXPECT_EQ(after->first, before->first);
+}
