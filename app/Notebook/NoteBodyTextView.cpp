@@ -193,10 +193,13 @@ void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
     adoptDocument(document);
     Applying applying(*this);
+    // A fresh page has a fresh root frame: the column's margins go on it before the text, so a
+    // long note is laid out once, at the column's width.
+    this->document()->clear();
+    chooseLayout();
+    applyMetrics();
     PageText::render(this->document(), m_document, m_look);
     chooseLayout();
-    // A fresh page has a fresh root frame: the column's margins go on it again.
-    applyMetrics();
     setTextCursor(QTextCursor(this->document()));
 }
 
