@@ -1,5 +1,6 @@
 #include "PageLayout.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
@@ -255,11 +256,13 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         m_framesReported = true;
         Q_EMIT framesAppeared();
     }
+    // A full layout already waits: it takes this change in as well.
+    if (m_stale)
+        return;
     const qsizetype count = doc->blockCount();
     const qsizetype oldCount = qsizetype(m_extents.size());
     if (geometry() != m_geometry || oldCount == 0) {
-        layoutAll();
-        announce(0);
+        layoutLater();
         return;
     }
     // The whole text reported as added with nothing removed is a request to lay out again (a
@@ -277,8 +280,7 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const qsizetype lastNew = last.blockNumber();
     const qsizetype lastOld = lastNew - (count - oldCount);
     if (lastNew < firstIndex || lastOld < firstIndex - 1 || lastOld >= oldCount) {
-        layoutAll();
-        announce(0);
+        layoutLater();
         return;
     }
     std::vector<Extent> fresh;
@@ -295,6 +297,29 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     announce(top(firstIndex) - m_extents[std::size_t(firstIndex)].before);
 }
 
+void PageLayout::layoutLater()
+{
+    // A new column, font or document is laid out when first asked about (or once the events
+    // pending now are handled): a page opened and sized in several steps is laid out once.
+    m_stale = true;
+    QTimer::singleShot(0, this, [this] { settle(); });
+    Q_EMIT update(QRectF(0, 0, qreal(INT_MAX / 4), qreal(INT_MAX / 4)));
+}
+
+void PageLayout::settle() const
+{
+    if (!m_stale)
+        return;
+    auto *self = const_cast<PageLayout *>(this);
+    self->m_stale = false;
+    self->layoutAll();
+    const QSizeF size = documentSize();
+    if (size != m_reportedSize) {
+        self->m_reportedSize = size;
+        Q_EMIT self->documentSizeChanged(size);
+    }
+}
+
 void PageLayout::announce(qreal fromY)
 {
     const QSizeF size = documentSize();
@@ -307,6 +332,11 @@ void PageLayout::announce(qreal fromY)
 
 QSizeF PageLayout::documentSize() const
 {
+    // While a full layout waits, the size last reported stands, as the stock layout's does while
+    // it lays out lazily: a view asking while it is being resized does not lay the page out at a
+    // column that is about to change again.
+    if (m_stale)
+        return m_reportedSize;
     // The last block's bottom margin adds nothing: the frame's own bottom margin ends the page.
     return QSizeF(std::max(m_geometry.width, 0.0), m_contentBottom + m_geometry.bottom);
 }
@@ -328,6 +358,7 @@ QRectF PageLayout::frameBoundingRect(QTextFrame *frame) const
 
 QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
 {
+    settle();
     if (!block.isValid() || !block.isVisible() || block.blockNumber() >= qsizetype(m_tops.size()))
         return QRectF();
     place(block);
@@ -339,6 +370,7 @@ QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
 
 int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
+    settle();
     const QTextDocument *doc = document();
     if (m_tops.empty())
         return accuracy == Qt::ExactHit ? -1 : 0;
@@ -368,6 +400,7 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
 
 void PageLayout::draw(QPainter *painter, const PaintContext &context)
 {
+    settle();
     if (m_tops.empty())
         return;
     const QTextDocument *doc = document();

@@ -87,6 +87,9 @@ private:
     void place(const QTextBlock &block) const;
     void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block) const;
     void announce(qreal fromY);
+    void layoutLater();
+    // Carries out a full layout that waits.
+    void settle() const;
 
     Geometry m_geometry;
     std::vector<Extent> m_extents;
@@ -95,6 +98,7 @@ private:
     qreal m_contentBottom = 0;
     QSizeF m_reportedSize;
     bool m_framesReported = false;
+    bool m_stale = false;
     mutable qsizetype m_blocksLaidOut = 0;
 };
 

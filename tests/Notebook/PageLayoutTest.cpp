@@ -232,9 +232,14 @@ TEST_F(PageLayoutTest, TypingLaysOutOnlyTheBlockTypedInto)
     QString markdown;
     for (int i = 0; i < 300; ++i)
         markdown += u"Paragraph number "_s + QString::number(i) + u" with a few words.\n\n"_s;
+    ASSERT_NE(layout(), nullptr);
+    const qsizetype beforeOpen = layout()->blocksLaidOut();
     editor.open(markdown);
     QApplication::processEvents();
     ASSERT_NE(layout(), nullptr);
+    // Opening a note lays out each of its blocks once, and once more when the page's scroll bar
+    // appears and the viewport (and the column's margins with it) change; never once per step.
+    EXPECT_LE(layout()->blocksLaidOut() - beforeOpen, 2 * view.document()->blockCount() + 2);
     caretAt(view.document()->findBlockByNumber(150).position() + 5);
     // The editor may touch the paragraph in more than one step; what matters is that the 150
     // paragraphs after it are only moved.
