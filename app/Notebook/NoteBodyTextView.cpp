@@ -1,6 +1,7 @@
 #include "NoteBodyTextView.h"
 
 #include "PageEditor.h"
+#include "PageLayout.h"
 #include "SelectionBar.h"
 
 #include "Base/Text.h"
@@ -64,6 +65,8 @@ bool isStockEdit(const QKeyEvent *event)
 NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     : QTextEdit(parent)
 {
+    // The page's own layout first: the caret width below is kept on it.
+    chooseLayout();
     setAcceptRichText(false);
     setCursorWidth(2);
     setFrameShape(QFrame::NoFrame);
@@ -190,10 +193,26 @@ void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
     adoptDocument(document);
     Applying applying(*this);
-    PageText::render(this->document(), m_document, m_look);
-    // A fresh page has a fresh root frame: the column's margins go on it again.
+    // A fresh page has a fresh root frame: the column's margins go on it before the text, so a
+    // long note is laid out once, at the column's width.
+    this->document()->clear();
+    chooseLayout();
     applyMetrics();
+    PageText::render(this->document(), m_document, m_look);
+    chooseLayout();
     setTextCursor(QTextCursor(this->document()));
+}
+
+void NoteBodyTextView::chooseLayout()
+{
+    // Putting a layout on the document reports its whole text as changed.
+    Applying applying(*this);
+    if (PageLayout::install(document())) {
+        auto *layout = static_cast<PageLayout *>(document()->documentLayout());
+        // Frames (tables) are the stock layout's: it takes over once the change is complete.
+        connect(layout, &PageLayout::framesAppeared, this, &NoteBodyTextView::chooseLayout,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
 }
 
 void NoteBodyTextView::adoptDocument(const NoteDocument &document)

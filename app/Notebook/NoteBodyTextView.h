@@ -154,6 +154,8 @@ protected:
 private:
     void paintMarkers(QPainter &painter, const QRect &clip);
     void applyMetrics();
+    // Puts the page's own layout on the document, or the stock one for a document with tables.
+    void chooseLayout();
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);

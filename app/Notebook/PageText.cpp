@@ -193,7 +193,9 @@ void renderContent(QTextCursor &cursor, const Block &block, const Look &look)
 
 void render(QTextDocument *page, const NoteDocument &document, const Look &look)
 {
-    page->clear();
+    // An empty page keeps its root frame and the margins on it.
+    if (!page->isEmpty())
+        page->clear();
     QTextCursor cursor(page);
     cursor.beginEditBlock();
     FormatMemo formats(look);

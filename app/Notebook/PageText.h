@@ -54,7 +54,8 @@ std::optional<BlockID> blockOf(const QTextBlock &block);
 QString displayed(const QString &text);
 QString stored(QStringView text);
 
-// Replaces the whole text of `page` with the page of `document`.
+// Replaces the whole text of `page` with the page of `document` (an empty page keeps its root
+// frame's format).
 void render(QTextDocument *page, const NoteDocument &document, const Look &look);
 // Replaces the cursor's selection with the runs of `block` (no separator), inside whatever edit
 // block the caller has open.
