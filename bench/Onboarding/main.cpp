@@ -167,21 +167,8 @@ void transitionFrame(benchmark::State &state)
 }
 BENCHMARK(transitionFrame)->Unit(benchmark::kMillisecond);
 
-// The reference: a frame of the same screen at rest, without the effect.
-void restingFrame(benchmark::State &state)
-{
-    Look::setAnimationsEnabled(false);
-    Window window;
-    auto view = window.make();
-    window.store->setStep(OnboardingStep::hearYou);
-    QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        view->update();
-        paint(*view, target);
-    }
-    Look::setAnimationsEnabled(true);
-}
-BENCHMARK(restingFrame)->Unit(benchmark::kMillisecond);
+// The reference: a frame of the same screen at rest, without the effect (a plain repaint).
+BENCHMARK(stepRepaint)->Name("restingFrame")->Unit(benchmark::kMillisecond);
 
 // The window made and painted for the first time, at the welcome.
 void firstPaint(benchmark::State &state)

@@ -50,6 +50,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What main() hands the window for a signed-in user: rooms made through the registry.
+AppShell::Dependencies signedInShell(AppContext &context, const AppModels &models,
+                                     PreferenceStore &preferences)
+{
+    AppShell::Dependencies deps;
+    deps.readiness = &context.readiness();
+    deps.preferences = &preferences;
+    deps.hasAccount = [] { return true; };
+    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    };
+    deps.wordsRoute = models.wordsRoute;
+    return deps;
+}
+
 // A transcriber that opens at once and counts its sessions.
 class CountingTranscriber final : public TranscriptionService {
 public:
@@ -162,15 +177,7 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
 
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
-    AppShell::Dependencies deps;
-    deps.readiness = &context->readiness();
-    deps.preferences = &preferences;
-    deps.hasAccount = [] { return true; };
-    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, models, windowModels, parent);
-    };
-    deps.wordsRoute = models.wordsRoute;
-    AppShell shell(std::move(deps));
+    AppShell shell(signedInShell(*context, models, preferences));
     Wiring::attachWindow(*context, shell);
     EXPECT_TRUE(context->windowEntries().present);
     EXPECT_FALSE(tray->isPulsing());
@@ -344,15 +351,7 @@ TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
     ASSERT_TRUE(models.revealInFileManager);
 
     context->readiness().progress().hasCompletedOnboarding = true;
-    AppShell::Dependencies deps;
-    deps.readiness = &context->readiness();
-    deps.preferences = &preferences;
-    deps.hasAccount = [] { return true; };
-    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, models, windowModels, parent);
-    };
-    deps.wordsRoute = models.wordsRoute;
-    AppShell shell(std::move(deps));
+    AppShell shell(signedInShell(*context, models, preferences));
     context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
     EXPECT_EQ(shell.models().shell().room(), Room::dictionary);
     EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);

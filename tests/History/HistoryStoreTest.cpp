@@ -3,6 +3,7 @@
 #include "Base/Uuid.h"
 #include "History/HistoryService.h"
 #include "support/RunTask.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -29,12 +30,6 @@ const QDateTime noon = QDateTime::fromSecsSinceEpoch(1'765'540'800, Qt::UTC); //
 Dictation make(const QString &text, const QDateTime &at, const QString &app = u"Mail"_s)
 {
     return Dictation { QUuid::createUuid(), text, text, at, app, u"com.apple.mail"_s, false };
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every row of the index matches the table: no orphaned or missing entries.
@@ -293,7 +288,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));
     }
-    const QByteArray garbage = readAll(path);
+    const QByteArray garbage = Tests::readAll(path);
     try {
         SyncHistoryStore store(path);
         FAIL() << "a damaged file opened";
@@ -301,7 +296,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
         EXPECT_EQ(error.kind(), HistoryError::Kind::unreadable);
         EXPECT_FALSE(error.description().isEmpty());
     }
-    EXPECT_EQ(readAll(path), garbage);
+    EXPECT_EQ(Tests::readAll(path), garbage);
     QFile::remove(path);
 
     {
@@ -309,14 +304,14 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
         db.exec("CREATE TABLE future (x)");
         db.exec("PRAGMA user_version = 7");
     }
-    const QByteArray newer = readAll(path);
+    const QByteArray newer = Tests::readAll(path);
     try {
         SyncHistoryStore store(path);
         FAIL() << "a newer schema opened";
     } catch (const HistoryError &error) {
         EXPECT_EQ(error.kind(), HistoryError::Kind::newerSchema);
     }
-    EXPECT_EQ(readAll(path), newer);
+    EXPECT_EQ(Tests::readAll(path), newer);
     QFile::remove(path);
 
     {

@@ -21,15 +21,9 @@ using namespace Qt::StringLiterals;
 TEST(AccessibilitySwitch, TurnOnStartsTheBusByActivationAndSetsTheSwitch)
 {
     Tests::DesktopSession desktop;
-    QString why = desktop.startDisplay();
+    QDBusConnection bus(QString {});
+    const QString why = Tests::startAccessibleSession(desktop, u"a11y-switch"_s, &bus);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    why = desktop.startSessionBus();
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        desktop.environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s), u"a11y-switch"_s);
-    ASSERT_TRUE(bus.isConnected());
-    ASSERT_TRUE(bus.interface()->activatableServiceNames().value().contains(u"org.a11y.Bus"_s))
-        << "at-spi2-core is not installed";
     EXPECT_FALSE(bus.interface()->isServiceRegistered(u"org.a11y.Bus"_s).value());
     // Installed but not running: the switch is off, and "Turn on" is what the row offers.
     EXPECT_EQ(DesktopRequirementActions::accessibilityOffStatus(bus), RequirementStatus::denied());

@@ -9,6 +9,7 @@
 #include "Onboarding/OnboardingScreens.h"
 #include "fake/FakePlatform.h"
 #include "linux/LoginItem/XdgLoginItem.h"
+#include "support/Files.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -20,16 +21,6 @@
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
 {
@@ -78,7 +69,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     login->click();
     EXPECT_TRUE(login->isChecked());
     EXPECT_TRUE(app.context->readiness().progress().launchAtLogin);
-    const QByteArray text = readAll(entry);
+    const QByteArray text = Tests::readAll(entry);
     ASSERT_FALSE(text.isEmpty()) << "no entry at " << entry.toStdString();
     const QList<QByteArray> lines = text.split('\n');
     EXPECT_EQ(lines.value(0), "[Desktop Entry]");

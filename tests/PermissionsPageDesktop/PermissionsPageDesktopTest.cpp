@@ -30,15 +30,9 @@ TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchO
 {
     // The session bus comes first: the application's default connection is made on it.
     Tests::DesktopSession desktop;
-    QString why = desktop.startDisplay();
+    QDBusConnection bus(QString {});
+    const QString why = Tests::startAccessibleSession(desktop, u"page-switch"_s, &bus);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    why = desktop.startSessionBus();
-    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        desktop.environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s), u"page-switch"_s);
-    ASSERT_TRUE(bus.isConnected());
-    ASSERT_TRUE(bus.interface()->activatableServiceNames().value().contains(u"org.a11y.Bus"_s))
-        << "at-spi2-core is not installed";
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

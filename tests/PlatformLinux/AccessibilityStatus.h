@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DesktopSession.h"
+
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVariant>
 
@@ -18,6 +21,25 @@ inline bool accessibilitySwitchIsOn(QDBusConnection bus)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+// Starts the session's display and bus and connects to the bus as `name`; an empty text when the
+// bus can start the accessibility bus by activation, else why the test cannot run.
+inline QString startAccessibleSession(DesktopSession &desktop, const QString &name,
+                                      QDBusConnection *bus)
+{
+    if (QString why = desktop.startDisplay(); !why.isEmpty())
+        return why;
+    if (QString why = desktop.startSessionBus(); !why.isEmpty())
+        return why;
+    *bus = QDBusConnection::connectToBus(
+        desktop.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), name);
+    if (!bus->isConnected())
+        return QStringLiteral("no connection to the session bus");
+    if (!bus->interface()->activatableServiceNames().value().contains(
+            QStringLiteral("org.a11y.Bus")))
+        return QStringLiteral("at-spi2-core is not installed");
+    return {};
 }
 
 } // namespace Quillora::Tests

@@ -1,4 +1,5 @@
 #include "Style/StyleSettingsStore.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -8,16 +9,6 @@
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(StyleSettingsStore, FirstSaveCreatesTheFolderAndRoundTrips)
 {
@@ -42,6 +33,6 @@ TEST(StyleSettingsStore, AFileThatIsNotJsonIsKeptAsideBeforeTheNextSave)
     }
     EXPECT_EQ(store.load(), StyleSettings::defaults());
     store.save(StyleSettings::defaults());
-    EXPECT_EQ(readAll(store.filePath() + u".unreadable"_s), QByteArray("{ not json"));
+    EXPECT_EQ(Tests::readAll(store.filePath() + u".unreadable"_s), QByteArray("{ not json"));
     EXPECT_EQ(store.load(), StyleSettings::defaults());
 }

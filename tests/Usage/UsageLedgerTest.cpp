@@ -1,6 +1,7 @@
 #include "Usage/UsageLedger.h"
 
 #include "Base/Dates.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,12 +24,6 @@ LocalCalendar berlin()
 QDateTime berlinTime(int y, int m, int d, int h, int min, int s = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), berlinZone).toUTC();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -85,7 +80,7 @@ TEST_F(UsageLedgerTest, RecordsPerLocalDay)
     EXPECT_EQ(days[0], (UsageDay { berlinTime(2026, 3, 9, 0, 0), 3, 18, 7.5 }));
     EXPECT_EQ(days[1], (UsageDay { berlinTime(2026, 3, 10, 0, 0), 1, 7, 1.5 }));
     // Stored as the UTC instant of local midnight, in seconds since 2001.
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = Tests::readAll(path);
     EXPECT_FALSE(bytes.contains('\n'));
     EXPECT_TRUE(bytes.contains(
         QByteArray::number(qint64(Dates::toReferenceSeconds(berlinTime(2026, 3, 9, 0, 0))))));
@@ -163,7 +158,7 @@ TEST_F(UsageLedgerTest, UnreadableFileIsKeptAsideAndBadBucketsCostOnlyThemselves
         write(path, c.bytes);
         EXPECT_EQ(ledger.load().size(), c.loaded);
         ledger.record(5, 1, berlinTime(2026, 3, 9, 12, 0));
-        EXPECT_EQ(readAll(path + u".unreadable"_s), c.bytes);
+        EXPECT_EQ(Tests::readAll(path + u".unreadable"_s), c.bytes);
         const auto after = ledger.load();
         EXPECT_EQ(after.size(), c.loaded + 1);
         EXPECT_EQ(after.constLast().words, 5);
