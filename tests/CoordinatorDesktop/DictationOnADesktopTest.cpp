@@ -256,8 +256,28 @@ protected:
     {
         if (fingers && fingers->isAvailable())
             fingers->press(pushToTalk, false);
+        for (QProcess *editor : std::as_const(editors)) {
+            editor->terminate();
+            if (!editor->waitForFinished(3000))
+                editor->kill();
+        }
         app.reset();
         Tests::processPendingEvents();
+    }
+
+    // Mousepad on a new empty file of the test's folder, ended with the test.
+    QProcess *startMousepad(const QString &name)
+    {
+        const QString file = folder.filePath(name);
+        {
+            QFile empty(file);
+            if (!empty.open(QIODevice::WriteOnly))
+                return nullptr;
+        }
+        QProcess *editor = desktop->spawn(u"mousepad"_s, { u"--disable-server"_s, file });
+        if (editor)
+            editors.append(editor);
+        return editor;
     }
 
     // Empties `field` and gives it the keyboard focus; false when the accessibility tree never
@@ -344,6 +364,7 @@ protected:
     FakePlatform fakes;
     QTemporaryDir folder;
     std::unique_ptr<AppContext> app;
+    QList<QProcess *> editors;
     std::optional<X11KeystrokePoster> fingers;
     PolishPreview shown;
 };
@@ -674,17 +695,8 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
 
     // The editor comes to the front; the notes room is open on a note.
     const QString file = folder.filePath(u"other.txt"_s);
-    {
-        QFile empty(file);
-        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    }
-    QProcess *editor = desktop->spawn(u"mousepad"_s, { u"--disable-server"_s, file });
+    QProcess *editor = startMousepad(u"other.txt"_s);
     ASSERT_NE(editor, nullptr);
-    const auto closeEditor = qScopeGuard([editor] {
-        editor->terminate();
-        if (!editor->waitForFinished(3000))
-            editor->kill();
-    });
     ASSERT_TRUE(bringForward({ u"--class"_s, u"mousepad"_s }, u"org.xfce.mousepad"_s))
         << "Mousepad never came to the front";
 
@@ -750,17 +762,8 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
     if (QStandardPaths::findExecutable(u"mousepad"_s).isEmpty())
         GTEST_SKIP() << "mousepad is not installed (scripts/install-deps.sh installs it)";
     const QString file = folder.filePath(u"letter.txt"_s);
-    {
-        QFile empty(file);
-        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    }
-    QProcess *editor = desktop->spawn(u"mousepad"_s, { u"--disable-server"_s, file });
+    QProcess *editor = startMousepad(u"letter.txt"_s);
     ASSERT_NE(editor, nullptr);
-    const auto closeEditor = qScopeGuard([editor] {
-        editor->terminate();
-        if (!editor->waitForFinished(3000))
-            editor->kill();
-    });
 
     // The real desktop answers which application is in front, from the installed entries.
     auto catalog = std::make_shared<DesktopApplicationCatalog>();

@@ -47,6 +47,13 @@ private:
     QWidget *m_control;
 };
 
+// Each fault one of the gallery's checks found is a failure of its own.
+inline void expectNoFaults(const QStringList &faults)
+{
+    for (const QString &fault : faults)
+        ADD_FAILURE() << fault.toStdString();
+}
+
 inline QString outputFolder()
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");

@@ -43,12 +43,6 @@ constexpr KeysCase keysCases[] = {
     { "pinned", KeysState::pinned },
 };
 
-void expectKeysPageClean(const QStringList &faults)
-{
-    for (const QString &fault : faults)
-        ADD_FAILURE() << fault.toStdString();
-}
-
 } // namespace
 
 TEST_F(GalleryTest, SettingsKeysPage)
@@ -62,9 +56,7 @@ TEST_F(GalleryTest, SettingsKeysPage)
                              + InterfaceLocales::rawValue(locale).toStdString());
                 QTemporaryDir folder;
                 auto clock = std::make_shared<ManualClock>();
-                auto probe = std::make_shared<FakeReadinessProbe>();
-                for (const Requirement requirement : allRequirements)
-                    probe->set(requirement, RequirementStatus::granted());
+                std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
                 QHash<QString, QString> env;
                 if (keysCase.state == KeysState::pinned)
                     env.insert(u"QUILLORA_PTT_KEY"_s, u"f13"_s);
@@ -136,7 +128,7 @@ TEST_F(GalleryTest, SettingsKeysPage)
                      u"settings-keys-%1-%2-%3"_s.arg(QLatin1String(keysCase.name),
                                                      QLatin1String(lookName(paper)),
                                                      InterfaceLocales::rawValue(locale)));
-                expectKeysPageClean(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
 
                 // The page: at most 600 wide; four rows, each well 44 high and at most 320 wide.
                 EXPECT_LE(page->width(), 600);

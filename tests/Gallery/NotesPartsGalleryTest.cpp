@@ -32,12 +32,6 @@ namespace {
 
 constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
 
-void expectNone(const QStringList &faults)
-{
-    for (const QString &fault : faults)
-        ADD_FAILURE() << fault.toStdString();
-}
-
 QString localeName(InterfaceLocale locale)
 {
     return locale == InterfaceLocale::German ? u"de"_s : u"en"_s;
@@ -84,7 +78,7 @@ TEST_F(NotesPartsGallery, ExcludedAppList)
                      u"notes-excluded-apps-%1-%2-%3"_s.arg(empty ? u"empty"_s : u"rows"_s,
                                                            QLatin1StringView(lookName(paper)),
                                                            localeName(locale)));
-                expectNone(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
                 if (empty) {
                     EXPECT_TRUE(list->shownIdentifiers().isEmpty());
                     EXPECT_LE(list->addButton()->y(), 0) << "only the button";
@@ -167,7 +161,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
                      u"notes-settings-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
                                                       QLatin1StringView(lookName(paper)),
                                                       localeName(locale)));
-                expectNone(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
                 EXPECT_EQ(page->folderRow()->height(), 56);
                 EXPECT_LE(page->width(), 600);
                 EXPECT_EQ(page->statusBar()->height(), 28);
@@ -272,7 +266,7 @@ TEST_F(NotesPartsGallery, QuickOpenPalette)
                      u"notes-quick-open-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
                                                         QLatin1StringView(lookName(paper)),
                                                         localeName(locale)));
-                expectNone(viewFaults(&room, image));
+                expectNoFaults(viewFaults(&room, image));
                 const QRect panel = palette->panel()->geometry();
                 EXPECT_EQ(panel.width(), 560);
                 EXPECT_EQ(panel.top(), 96);

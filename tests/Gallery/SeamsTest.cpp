@@ -34,12 +34,6 @@ QString localeName(InterfaceLocale locale)
     return InterfaceLocales::rawValue(locale);
 }
 
-void expectNoFaults(const QStringList &faults)
-{
-    for (const QString &fault : faults)
-        ADD_FAILURE() << fault.toStdString();
-}
-
 // Gives every widget below `root` the style (a widget's style does not reach its children).
 void applyStyle(QWidget *root, QStyle *style)
 {

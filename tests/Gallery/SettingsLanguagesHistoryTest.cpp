@@ -35,12 +35,6 @@ namespace {
 
 constexpr InterfaceLocale pageLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
 
-void expectNone(const QStringList &faults)
-{
-    for (const QString &fault : faults)
-        ADD_FAILURE() << fault.toStdString();
-}
-
 // A recogniser with four languages here, German on its way, French and Japanese to get, and a
 // tag it lists but cannot make.
 class Recognizer final : public SpeechModelSource {
@@ -162,7 +156,7 @@ TEST_F(GalleryTest, SettingsLanguagesPage)
                      u"settings-languages-%1-%2-%3"_s.arg(QLatin1String(state.name),
                                                           QLatin1String(lookName(paper)),
                                                           InterfaceLocales::rawValue(locale)));
-                expectNone(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
 
                 // The card and its list are at most 600 wide; the find well 260 by 32; the rows
                 // at most 264 high, each at least 44; dividers start under the text column.
@@ -272,7 +266,7 @@ TEST_F(GalleryTest, SettingsHistoryPage)
                      u"settings-history-%1-%2-%3"_s.arg(QLatin1String(state),
                                                         QLatin1String(lookName(paper)),
                                                         InterfaceLocales::rawValue(locale)));
-                expectNone(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
                 EXPECT_LE(page->width(), 600);
                 EXPECT_EQ(page->clearButton()->text(),
                           Strings::get(Strings::Key::deleteEverything));

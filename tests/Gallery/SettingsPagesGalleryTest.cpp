@@ -39,12 +39,6 @@ namespace {
 
 constexpr InterfaceLocale pageLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
 
-void expectNoFaults(const QStringList &faults)
-{
-    for (const QString &fault : faults)
-        ADD_FAILURE() << fault.toStdString();
-}
-
 QString variant(const char *state, bool paper, InterfaceLocale locale)
 {
     return u"%1-%2-%3"_s.arg(QLatin1String(state), paper ? u"light"_s : u"dark"_s,
@@ -57,9 +51,7 @@ protected:
     {
         GalleryTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-        probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        probe = FakeReadinessProbe::allGranted();
         store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
                                                  Clock::system());
         Tests::runTask(store->refreshAll());

@@ -40,12 +40,6 @@ namespace {
 
 constexpr InterfaceLocale settingsLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
 
-void expectNone(const QStringList &faults)
-{
-    for (const QString &fault : faults)
-        ADD_FAILURE() << fault.toStdString();
-}
-
 QSize roomSize()
 {
     return QSize(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
@@ -105,7 +99,7 @@ TEST_F(GalleryTest, SettingsIndex)
             save(image,
                  u"settings-index-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                InterfaceLocales::rawValue(locale)));
-            expectNone(viewFaults(&stage, image));
+            expectNoFaults(viewFaults(&stage, image));
             // Beside the cards the room's own ground shows, not a filled scroll content.
             EXPECT_TRUE(
                 near(image.pixelColor(image.width() - 80, image.height() / 2), ground(), 2));
@@ -229,7 +223,7 @@ TEST_F(GalleryTest, SettingsPageFrameWithPlaceholder)
             save(image,
                  u"settings-frame-placeholder-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                            InterfaceLocales::rawValue(locale)));
-            expectNone(viewFaults(&stage, image));
+            expectNoFaults(viewFaults(&stage, image));
             auto *placeholder = qobject_cast<SettingsPagePlaceholder *>(room->pageView());
             ASSERT_NE(placeholder, nullptr);
             // The notice stays within 520 and starts 48 in, 24 under the rule.
@@ -264,7 +258,7 @@ TEST_F(GalleryTest, SettingsSegmentTrack)
         hover(light, true);
         const QImage image = render(&stage);
         save(image, u"settings-segments-%1"_s.arg(QLatin1String(lookName(paper))));
-        expectNone(viewFaults(&stage, image));
+        expectNoFaults(viewFaults(&stage, image));
 
         EXPECT_EQ(system->height(), 28);
         EXPECT_EQ(track->height(), 32) << "2 around the 28-high segments";
@@ -309,7 +303,7 @@ TEST_F(GalleryTest, SettingsFactCards)
         stage.show();
         const QImage image = render(&stage, 600);
         save(image, u"settings-facts-%1"_s.arg(QLatin1String(lookName(paper))));
-        expectNone(viewFaults(&stage, image));
+        expectNoFaults(viewFaults(&stage, image));
 
         EXPECT_TRUE(one->findChildren<Hairline *>().isEmpty());
         const QList<Hairline *> rules = three->findChildren<Hairline *>();
@@ -394,7 +388,7 @@ TEST_F(GalleryTest, SettingsAboutPage)
                      u"settings-about-%1-%2-%3"_s.arg(QLatin1String(state.name),
                                                       QLatin1String(lookName(paper)),
                                                       InterfaceLocales::rawValue(locale)));
-                expectNone(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
                 EXPECT_EQ(updates.status(), state.status);
                 SettingsFactRowView *version = page->buildCard()->rows().first();
                 EXPECT_EQ(version->detailLabel()->text(),
@@ -461,7 +455,7 @@ TEST_F(GalleryTest, UpdateWindowResults)
                      u"update-window-%1-%2-%3"_s.arg(QLatin1String(result.name),
                                                      QLatin1String(lookName(paper)),
                                                      InterfaceLocales::rawValue(locale)));
-                expectNone(viewFaults(&window, image));
+                expectNoFaults(viewFaults(&window, image));
                 EXPECT_GE(window.width(), 420);
                 EXPECT_LE(window.width(), 520);
                 EXPECT_EQ(window.openButton()->isVisible(), updates.status().hasUpdate());
@@ -521,7 +515,7 @@ TEST_F(GalleryTest, SettingsAccountPage)
                      u"settings-account-%1-%2-%3"_s.arg(QLatin1String(state),
                                                         QLatin1String(lookName(paper)),
                                                         InterfaceLocales::rawValue(locale)));
-                expectNone(viewFaults(&stage, image));
+                expectNoFaults(viewFaults(&stage, image));
                 EXPECT_LE(page->width(), 600);
                 if (signedIn) {
                     ASSERT_NE(page->card(), nullptr);

@@ -93,9 +93,7 @@ protected:
         run(u"setxkbmap"_s, { u"us"_s });
         Look::setAnimationsEnabled(false);
         appearance = std::make_unique<Appearance>(desktop, &themes);
-        probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        probe = FakeReadinessProbe::allGranted();
     }
 
     void TearDown() override

@@ -115,9 +115,7 @@ protected:
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
         commands = std::make_unique<CommandPreferences>(CommandSettingsStore(folder.path()));
         themes = std::make_unique<ThemeStore>(preferences);
-        probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        probe = FakeReadinessProbe::allGranted();
         readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
                                                      true, Clock::system());
         Tests::runTask(readiness->refreshAll());

@@ -52,9 +52,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         Look::setAnimationsEnabled(false);
         appearance = std::make_unique<Appearance>(desktop, &themes);
-        auto probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
         probe->set(Requirement::accessibility, RequirementStatus::denied());
         readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
                                                      true, Clock::system());

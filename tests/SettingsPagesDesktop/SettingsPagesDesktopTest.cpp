@@ -76,9 +76,7 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty());
         ASSERT_TRUE(folder.isValid());
         Look::setAnimationsEnabled(false);
-        auto probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
         readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
                                                      true, Clock::system());
         runTask(readiness->refreshAll());

@@ -49,9 +49,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        probe = FakeReadinessProbe::allGranted();
         store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
                                                  clock);
         Tests::runTask(store->refreshAll());

@@ -103,9 +103,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        probe = FakeReadinessProbe::allGranted();
         store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
                                                  Clock::system());
         Tests::runTask(store->refreshAll());
@@ -667,9 +665,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        probe = std::make_shared<FakeReadinessProbe>();
-        for (const Requirement requirement : allRequirements)
-            probe->set(requirement, RequirementStatus::granted());
+        probe = FakeReadinessProbe::allGranted();
         store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
                                                  clock);
         refresh();
