@@ -130,9 +130,22 @@ bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QStri
     for (const Node node : parent.children()) {
         switch (node.type()) {
         case NodeType::text:
-        case NodeType::htmlInline:
             out.add(node.literalBytes(), style, link);
             break;
+        case NodeType::htmlInline: {
+            // A tag may run over lines; its line breaks are the block's own.
+            QByteArrayView raw = node.literalBytes();
+            if (!raw.contains('\n') && !raw.contains('\r')) {
+                out.add(raw, style, link);
+                break;
+            }
+            QByteArray html = raw.toByteArray();
+            html.replace("\r\n", lineSeparatorUtf8.toByteArray());
+            html.replace('\r', lineSeparatorUtf8.toByteArray());
+            html.replace('\n', lineSeparatorUtf8.toByteArray());
+            out.add(html, style, link);
+            break;
+        }
         case NodeType::code:
             out.add(node.literalBytes(), style.united(InlineStyle::code), link);
             break;
@@ -160,9 +173,9 @@ bool mapInlines(const Node &parent, InlineStyle style, const std::optional<QStri
                 return false;
             break;
         }
+        // A line break inside a paragraph stays one on the page, whether the file ends the line
+        // with a backslash, two spaces or nothing at all: the writer keeps how it was spelled.
         case NodeType::softBreak:
-            out.add(" ", style, link);
-            break;
         case NodeType::lineBreak:
             out.add(lineSeparatorUtf8, style, link);
             break;
