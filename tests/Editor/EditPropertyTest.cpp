@@ -90,33 +90,6 @@ Figures ownTextGivenBack(const QList<Sample> &samples)
     return figures;
 }
 
-// (b) A letter typed at each place of each block, then deleted.
-Figures letterTypedAndDeleted(const QList<Sample> &samples)
-{
-    Figures figures;
-    for (const Sample &sample : samples) {
-        ++figures.samples;
-        const NoteDocument document = MarkdownReader::read(sample.text);
-        std::optional<QString> change;
-        for (qsizetype i = 0; i < document.blocks.size() && !change; ++i) {
-            const Block &block = document.blocks[i];
-            if (!block.isEditable())
-                continue;
-            for (qsizetype at = 0; at <= block.characterCount() && !change; ++at) {
-                NoteDocument edited = document;
-                edited.blocks[i] = block.replacingCharacters(at, at, u"q"_s)
-                                       .replacingCharacters(at, at + 1, QString());
-                const QString written = MarkdownWriter::write(edited);
-                if (written != sample.text)
-                    change = written;
-            }
-        }
-        if (change)
-            figures.changed.append({ sample.name, sample.text, *change });
-    }
-    return figures;
-}
-
 bool isLineBreak(QChar c)
 {
     return c == u'\n' || c == u'\r';
@@ -139,8 +112,9 @@ bool changedInsideOneLine(const QString &before, const QString &after)
         && std::none_of(added.begin(), added.end(), isLineBreak);
 }
 
-// (c) A letter typed at each place of each block and kept: only the line it went into changed.
-Figures letterTypedAndKept(const QList<Sample> &samples)
+// (b) and (c): a letter typed at each place of each block, then deleted again (the note must
+// be written as it was) or kept (only the line it went into may change).
+Figures letterTyped(const QList<Sample> &samples, bool deletedAgain)
 {
     Figures figures;
     for (const Sample &sample : samples) {
@@ -153,9 +127,12 @@ Figures letterTypedAndKept(const QList<Sample> &samples)
                 continue;
             for (qsizetype at = 0; at <= block.characterCount() && !change; ++at) {
                 NoteDocument edited = document;
-                edited.blocks[i] = block.replacingCharacters(at, at, u"q"_s);
+                const Block typed = block.replacingCharacters(at, at, u"q"_s);
+                edited.blocks[i]
+                    = deletedAgain ? typed.replacingCharacters(at, at + 1, QString()) : typed;
                 const QString written = MarkdownWriter::write(edited);
-                if (!changedInsideOneLine(sample.text, written))
+                if (deletedAgain ? written != sample.text
+                                 : !changedInsideOneLine(sample.text, written))
                     change = written;
             }
         }
@@ -186,14 +163,14 @@ TEST(EditProperty, ALetterTypedAndDeletedWritesTheSameBytes)
     for (const auto &[what, samples] :
          { std::pair { "CommonMark examples changed", commonMarkExamples() },
            std::pair { "everyday notes changed", everydayCorpus() } }) {
-        const Figures figures = letterTypedAndDeleted(samples);
+        const Figures figures = letterTyped(samples, true);
         EXPECT_TRUE(figures.changed.isEmpty()) << figures.report(what);
     }
 }
 
 TEST(EditProperty, ALetterTypedAndKeptChangesOnlyItsLine)
 {
-    const Figures everyday = letterTypedAndKept(everydayCorpus());
+    const Figures everyday = letterTyped(everydayCorpus(), false);
     EXPECT_TRUE(everyday.changed.isEmpty()) << everyday.report("everyday notes changed elsewhere");
 
     // Examples where a kept letter cannot stay inside its line: code indented with tabs that
@@ -205,7 +182,7 @@ TEST(EditProperty, ALetterTypedAndKeptChangesOnlyItsLine)
     const QStringList lineBound = { u"example 5"_s,   u"example 6"_s,   u"example 7"_s,
                                     u"example 126"_s, u"example 137"_s, u"example 237"_s,
                                     u"example 312"_s, u"example 642"_s, u"example 643"_s };
-    const Figures examples = letterTypedAndKept(commonMarkExamples());
+    const Figures examples = letterTyped(commonMarkExamples(), false);
     Figures unexpected = examples;
     unexpected.changed.removeIf(
         [&](const Changed &changed) { return lineBound.contains(changed.name); });
