@@ -252,8 +252,12 @@ TEST_F(NotebookRoomX11Test, AUserOpensTypesSearchesAndStepsThroughNotes)
 // the new text and the selection stays on the same words, its anchor where it was.
 TEST_F(NotebookRoomX11Test, AnotherProgramRewritingTheOpenNoteLeavesTheSelectionWhereItWas)
 {
-    ASSERT_TRUE(clickAt(rowCentre(u"plan.md"_s)));
+    for (const NoteRecord &note : model->notes()) {
+        if (note.relativePath == u"plan.md"_s)
+            model->setSelection(note.id);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return room->pageView() && room->pageView()->isVisible(); }));
+    settle();
     NoteBodyTextView *page = room->pageView();
     const QString shown = page->toPlainText();
     const qsizetype tuesday = shown.indexOf(u"Tuesday"_s);
