@@ -10,3 +10,4 @@ cmake --build --preset dev -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Once: a test that fails now and then is a fault to mend, never one to run again until it passes.
 ctest --preset dev -j "$(nproc)"
+scripts/test-sanitized.sh
