@@ -11,7 +11,6 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QThread>
-#include <QtNetwork/QLocalSocket>
 
 namespace Quillora {
 
@@ -47,24 +46,19 @@ QList<QUrl> AppDelegate::callbackURLs(const QStringList &arguments)
     return urls;
 }
 
-bool AppDelegate::confirmRestart(const Environment &environment, const QString &gateName,
+bool AppDelegate::confirmRestart(const Environment &environment, const QString &dataFolder,
                                  double seconds)
 {
     if (!environment.value(ApplicationRestart::handshakeVariable))
         return true;
     ApplicationRestart::confirmRunning(environment);
     const QDeadlineTimer deadline(std::chrono::milliseconds(qint64(seconds * 1000)));
-    for (;;) {
-        QLocalSocket probe;
-        probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        probe.connectToServer(gateName);
-        if (!probe.waitForConnected(100))
-            return true;
-        probe.abort();
+    while (InstanceGate::isHeld(dataFolder)) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
+    return true;
 }
 
 bool AppDelegate::finishLaunching(const QStringList &arguments)

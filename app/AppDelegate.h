@@ -67,7 +67,7 @@ public:
     // to `seconds` for that copy to quit and leave the gate, so that this one becomes the
     // running copy instead of handing itself over to the one that is going away. Nothing for a
     // copy started otherwise. False when the other copy was still there at the end.
-    static bool confirmRestart(const Environment &environment, const QString &gateName,
+    static bool confirmRestart(const Environment &environment, const QString &dataFolder,
                                double seconds);
 
     // The "quillora" URLs among command-line arguments.

@@ -22,6 +22,7 @@
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Storage/PreferenceFile.h"
+#include "Storage/PrivateFolder.h"
 #include "Onboarding/ApplicationRestart.h"
 #include "Words/VocabularySync.h"
 
@@ -48,12 +49,14 @@ int main(int argc, char *argv[])
     const Quillora::Environment environment = Quillora::Environment::system();
     Quillora::DiagnosticsLog launchLog(
         Quillora::DiagnosticsLog::fromEnvironment(environment, dataFolder));
-    const QString gateName = Quillora::InstanceGate::nameFor(dataFolder);
+    // The folder is the user's alone before anything in it is used, whatever an earlier version
+    // or umask left behind: the gate lives there, and no other user may plant links in it.
+    Quillora::narrowDataFolder(dataFolder);
     // A copy started by a restart says it runs and lets the old copy go before it claims the
     // gate; a restart it cannot take over from in time ends in the usual hand-over.
-    Quillora::AppDelegate::confirmRestart(environment, gateName,
+    Quillora::AppDelegate::confirmRestart(environment, dataFolder,
                                           Quillora::ApplicationRestart::confirmationTimeout);
-    Quillora::InstanceGate gate(gateName);
+    Quillora::InstanceGate gate(dataFolder);
     Quillora::AppDelegate delegate(dataFolder, gate);
     if (!delegate.finishLaunching(QApplication::arguments()))
         return 0;

@@ -78,15 +78,20 @@ function(quillora_app_module name)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_APP_MODULES app-${name})
 endfunction()
 
-# quillora_test(<Name> [X11] [E2E] [LIBS <targets>...] [LABELS <labels>...] [TIMEOUT <seconds>])
+# quillora_test(<Name> [X11] [E2E] [LIBS <targets>...] [LABELS <labels>...] [TIMEOUT <seconds>]
+#               [SHARDS <count>])
 # Every .cpp below the calling folder becomes the test executable tst_<Name>. The executables are
 # created later by tests/CMakeLists.txt, all in one folder, so they share one precompiled header
 # (Qt's test module defines the build folder, which must match).
 # X11: the test needs a real display server; it runs on a private Xvfb through xvfb-run (and is
 # labelled `x11`, so `ctest -LE x11` leaves it out). E2E: an end-to-end run of the application,
 # labelled `e2e`, with a longer default time-out.
+# SHARDS: a long program runs as that many CTest tests, <Name>.1 … <Name>.<count>, each running
+# every count-th GoogleTest test (GoogleTest's own sharding), so every test runs exactly once and
+# the parts run side by side, each with the whole time-out. (A program that starts itself as a
+# helper process must not shard: the helper would inherit the shard and may run nothing.)
 function(quillora_test name)
-  cmake_parse_arguments(ARG "X11;E2E" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;E2E" "TIMEOUT;SHARDS" "LIBS;LABELS" ${ARGN})
   if(ARG_X11)
     list(APPEND ARG_LABELS x11)
   endif()
@@ -95,6 +100,17 @@ function(quillora_test name)
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 300)
     endif()
+  endif()
+  # A program that links only core libraries and the platform layer (no view of ours) is labelled
+  # `core`: the target quillora-core-tests builds just those, for a quick sanitized run.
+  set(core TRUE)
+  foreach(lib IN LISTS ARG_LIBS)
+    if(NOT lib MATCHES "^(core-|quillora-platform|PkgConfig::)")
+      set(core FALSE)
+    endif()
+  endforeach()
+  if(core)
+    list(APPEND ARG_LABELS core)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT ARG_TIMEOUT)
@@ -106,36 +122,62 @@ function(quillora_test name)
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_LABELS ${ARG_LABELS})
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_TIMEOUT ${ARG_TIMEOUT})
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_X11 ${ARG_X11})
+  set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_SHARDS ${ARG_SHARDS})
 endfunction()
 
 # quillora_add_test(<Name> <executable target>): registers a test made by quillora_test() with
-# CTest, with its labels, time-out and environment.
+# CTest, with its labels, time-out and environment (one test per shard when it has shards).
+# Under the sanitizers every program runs a few times slower: QUILLORA_TEST_TIME_FACTOR (the asan
+# preset sets it) stretches every time-out alike.
 function(quillora_add_test name target)
   get_property(labels GLOBAL PROPERTY QUILLORA_TEST_${name}_LABELS)
   get_property(timeout GLOBAL PROPERTY QUILLORA_TEST_${name}_TIMEOUT)
   get_property(x11 GLOBAL PROPERTY QUILLORA_TEST_${name}_X11)
+  get_property(shards GLOBAL PROPERTY QUILLORA_TEST_${name}_SHARDS)
+  if(QUILLORA_TEST_TIME_FACTOR)
+    math(EXPR timeout "${timeout} * ${QUILLORA_TEST_TIME_FACTOR}")
+  endif()
   if(x11)
     find_program(QUILLORA_XVFB_RUN xvfb-run)
     if(QUILLORA_XVFB_RUN)
-      add_test(NAME ${name} COMMAND ${QUILLORA_XVFB_RUN} -a -s "-screen 0 1280x800x24"
-                                    $<TARGET_FILE:${target}>)
+      set(command ${QUILLORA_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}>)
     else()
-      # Listed as not run rather than failing on a machine without Xvfb.
-      add_test(NAME ${name} COMMAND ${target})
-      set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+      set(command ${target})
     endif()
     set(platform "QT_QPA_PLATFORM=xcb")
   else()
-    add_test(NAME ${name} COMMAND ${target})
+    set(command ${target})
     set(platform "QT_QPA_PLATFORM=offscreen")
   endif()
-  # From the top of the build folder, where the compiler runs: a __FILE__ that ccache's base_dir
-  # made relative then still leads back to the test's source folder.
-  set_tests_properties(${name} PROPERTIES
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    TIMEOUT ${timeout}
-    LABELS "${labels}"
-    ENVIRONMENT "${platform};QUILLORA_DIAG=")
+  set(names ${name})
+  if(shards)
+    set(names "")
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      list(APPEND names ${name}.${number})
+    endforeach()
+  endif()
+  set(index 0)
+  foreach(test IN LISTS names)
+    add_test(NAME ${test} COMMAND ${command})
+    set(environment ${platform} QUILLORA_DIAG=)
+    if(shards)
+      list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+    endif()
+    if(x11 AND NOT QUILLORA_XVFB_RUN)
+      # Listed as not run rather than failing on a machine without Xvfb.
+      set_tests_properties(${test} PROPERTIES DISABLED TRUE)
+    endif()
+    # From the top of the build folder, where the compiler runs: a __FILE__ that ccache's base_dir
+    # made relative then still leads back to the test's source folder.
+    set_tests_properties(${test} PROPERTIES
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      TIMEOUT ${timeout}
+      LABELS "${labels}"
+      ENVIRONMENT "${environment}")
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
 
 # quillora_bench(<Name> SOURCES ... LIBS ...)

@@ -1,16 +1,26 @@
 #include "InstanceGate.h"
 
+#include "Base/Files.h"
 #include "Base/LocalPeer.h"
 #include "Diagnostics/DiagnosticsLog.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Quillora {
@@ -27,75 +37,175 @@ QByteArray framed(const QByteArray &message)
     return bytes + message;
 }
 
+// Opens the lock file for taking the lock: ours alone, a regular file, never through a link. One
+// left by someone else (or made wider than ours by an earlier version) is replaced; whoever may
+// still hold it then holds a file nobody looks at.
+int openLockFile(const QByteArray &path)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        struct stat st { };
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & 077) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != ELOOP)
+            return -1;
+        ::unlink(path.constData());
+    }
+    return -1;
+}
+
+// The user's runtime folder, when it is theirs alone.
+QString privateRuntimeFolder()
+{
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st { };
+    if (folder.isEmpty() || ::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return QString();
+    return QFile::decodeName(folder);
+}
+
 } // namespace
 
-InstanceGate::InstanceGate(QString name, QObject *parent)
+InstanceGate::InstanceGate(QString dataFolder, QObject *parent)
     : QObject(parent)
-    , m_name(std::move(name))
+    , m_folder(QDir::cleanPath(QDir(dataFolder).absolutePath()))
+    , m_name(socketPathFor(m_folder))
 {
 }
 
-InstanceGate::~InstanceGate() = default;
-
-QString InstanceGate::nameFor(const QString &dataFolder)
+InstanceGate::~InstanceGate()
 {
-    const QByteArray folder = QDir::cleanPath(QDir(dataFolder).absolutePath()).toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("dev.brackwater.quillora.") + QString::number(::getuid())
-        + QLatin1Char('.') + QString::fromLatin1(digest.left(16));
+    // The socket goes before the lock: a copy that takes the lock next finds no socket of ours.
+    m_server.reset();
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
-InstanceGate::Found InstanceGate::connectToRunning(int timeoutMilliseconds)
+QString InstanceGate::socketPathFor(const QString &dataFolder)
+{
+    const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
+    const QString inFolder = folder + QStringLiteral("/instance.socket");
+    if (QFile::encodeName(inFolder).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        return inFolder;
+    // A local socket's path is short; a deep data folder gets a name in the runtime folder.
+    const QString runtime = privateRuntimeFolder();
+    if (runtime.isEmpty())
+        return inFolder;
+    const QByteArray digest
+        = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex();
+    return runtime + QStringLiteral("/quillora-") + QString::fromLatin1(digest.left(16))
+        + QStringLiteral(".socket");
+}
+
+QString InstanceGate::lockPathFor(const QString &dataFolder)
+{
+    return QDir::cleanPath(QDir(dataFolder).absolutePath()) + QStringLiteral("/instance.lock");
+}
+
+bool InstanceGate::isHeld(const QString &dataFolder)
+{
+    const int fd = ::open(QFile::encodeName(lockPathFor(dataFolder)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // Closing lets go of the lock when it was taken here.
+    ::close(fd);
+    return held;
+}
+
+bool InstanceGate::answers(const QString &dataFolder, int timeoutMilliseconds)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPathFor(dataFolder));
+    return socket.waitForConnected(timeoutMilliseconds)
+        && LocalPeer::isOwnUser(socket.socketDescriptor());
+}
+
+bool InstanceGate::takeLock()
+{
+    if (m_lock >= 0)
+        return true;
+    try {
+        Files::ensureFolder(m_folder);
+    } catch (const Files::FileError &) {
+        return false;
+    }
+    const int fd = openLockFile(QFile::encodeName(lockPathFor(m_folder)));
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lock = fd;
+    return true;
+}
+
+void InstanceGate::listen()
+{
+    // Only the lock's holder gets here: a socket file still there is a crashed copy's.
+    QLocalServer::removeServer(m_name);
+    auto server = std::make_unique<QLocalServer>();
+    if (!server->listen(m_name)) {
+        DiagnosticsLog::always(QStringLiteral("the single-instance socket could not listen: ")
+                               + server->errorString());
+        return;
+    }
+    m_server = std::move(server);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceGate::accept);
+}
+
+bool InstanceGate::connectToRunning(int timeoutMilliseconds)
 {
     auto socket = std::make_unique<QLocalSocket>();
-    socket->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket->connectToServer(m_name);
     if (!socket->waitForConnected(timeoutMilliseconds))
-        return Found::none;
-    // Whoever listens under our name must be us: a callback handed to another user's process
-    // would give it the sign-in.
+        return false;
+    // Whoever listens there must be us: a callback handed to another user's process would give
+    // it the sign-in.
     if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
         socket->abort();
-        return Found::foreign;
+        return false;
     }
     m_socket = std::move(socket);
-    return Found::ours;
+    return true;
 }
 
 InstanceGate::Role InstanceGate::claim()
 {
-    // Listening and connecting can race with a copy starting at the same moment: whoever loses
-    // the listen finds the winner on the next round.
-    for (int round = 0; round < 5; ++round) {
-        switch (connectToRunning(500)) {
-        case Found::ours:
+    // The lock decides; the socket only carries the message. The running copy listens right
+    // after taking the lock, so a later copy may have to wait a moment for it to answer.
+    const QDeadlineTimer deadline(std::chrono::seconds(5));
+    for (;;) {
+        if (takeLock()) {
+            listen();
+            m_role = Role::running;
+            return m_role;
+        }
+        if (!QFileInfo::exists(lockPathFor(m_folder))) {
+            // No lock file can be made at all (a folder we cannot write): run rather than refuse
+            // to start.
+            DiagnosticsLog::always(
+                QStringLiteral("the single-instance lock could not be made; running without it"));
+            m_role = Role::running;
+            return m_role;
+        }
+        if (connectToRunning(100) || deadline.hasExpired()) {
             m_role = Role::yielding;
             return m_role;
-        case Found::foreign:
-            DiagnosticsLog::always(QStringLiteral(
-                "another user holds the single-instance socket; running without it"));
-            m_role = Role::running;
-            return m_role;
-        case Found::none:
-            break;
         }
-        auto server = std::make_unique<QLocalServer>();
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(m_name)) {
-            m_server = std::move(server);
-            connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceGate::accept);
-            m_role = Role::running;
-            return m_role;
-        }
+        QThread::msleep(20);
     }
-    // Neither worked (no local sockets at all): run rather than refuse to start.
-    m_role = Role::running;
-    return m_role;
 }
 
 bool InstanceGate::handOver(const QByteArray &message, int timeoutMilliseconds)
 {
-    if (!m_socket && connectToRunning(timeoutMilliseconds) != Found::ours)
+    if (!m_socket && !connectToRunning(timeoutMilliseconds))
         return false;
     QDeadlineTimer deadline(timeoutMilliseconds);
     m_socket->write(framed(message));

@@ -11,14 +11,17 @@ class QLocalSocket;
 
 namespace Quillora {
 
-// Keeps the application to one running copy per user and data folder. The first copy listens on
-// a local socket; a later copy finds it there, hands it one message (its arguments) and steps
-// aside. The socket lives in the abstract namespace: no socket file is left behind by a crash, and
-// two copies starting at the same moment cannot both take over a stale one.
+// Keeps the application to one running copy per user and data folder. The first copy holds a lock
+// on a file in the data folder and listens on a local socket beside it; a later copy finds the
+// lock taken, hands the running copy one message (its arguments) over the socket and steps aside.
 //
-// An abstract socket has no file permissions, so every user of the machine can reach it: both
-// ends ask the kernel who is at the other end (SO_PEERCRED) and deal only with their own user. A
-// message is bounded in size and must arrive whole within a time limit, or the connection goes.
+// Both live in the data folder, which is the user's alone (0700): no other user can take the lock,
+// bind the socket or reach it, so nobody else can hold the gate and make a second copy run, or
+// receive a sign-in callback meant for this one. The lock goes with its process, so a crash
+// leaves nothing that keeps the next copy out, and only the lock's holder replaces a stale socket,
+// so two copies starting at the same moment cannot both take over. Each end still asks the kernel
+// who is at the other end (SO_PEERCRED) and deals only with its own user; a message is bounded in
+// size and must arrive whole within a time limit, or the connection goes.
 class InstanceGate final : public QObject {
     Q_OBJECT
 
@@ -29,18 +32,27 @@ public:
     static constexpr qsizetype maximumMessageBytes = 64 * 1024;
     static constexpr int defaultMessageTimeoutMilliseconds = 5000;
 
-    explicit InstanceGate(QString name, QObject *parent = nullptr);
+    // The gate of the copies that keep their files in `dataFolder`.
+    explicit InstanceGate(QString dataFolder, QObject *parent = nullptr);
     ~InstanceGate() override;
 
-    // One gate per user and data folder, so tests with a folder of their own never meet the
-    // user's running copy.
-    static QString nameFor(const QString &dataFolder);
+    // Where the running copy listens: "instance.socket" in the data folder, or, when that path is
+    // too long for a local socket, a name of its own in the user's runtime folder.
+    static QString socketPathFor(const QString &dataFolder);
+    // The lock file: "instance.lock" in the data folder.
+    static QString lockPathFor(const QString &dataFolder);
+    // Whether a copy holds the gate of `dataFolder` now (a copy of this process counts too).
+    static bool isHeld(const QString &dataFolder);
+    // Whether a running copy of our own user answers on the gate's socket within the time.
+    static bool answers(const QString &dataFolder, int timeoutMilliseconds);
 
+    const QString &dataFolder() const { return m_folder; }
+    // The socket's path.
     const QString &name() const { return m_name; }
 
     // Becomes the running copy, or finds the one already running (then role() is `yielding` and
-    // handOver() delivers to it). Waits briefly for the socket; called once, at start. A socket
-    // of that name held by another user is no copy of ours: this copy then runs without a gate.
+    // handOver() delivers to it). Waits briefly for the running copy's socket; called once, at
+    // start. A copy that holds the lock and never answers is still the running copy.
     Role claim();
     Role role() const { return m_role; }
 
@@ -56,13 +68,15 @@ Q_SIGNALS:
     void messageReceived(const QByteArray &message);
 
 private:
-    enum class Found { none, ours, foreign };
-
     void accept();
     void readFrom(QLocalSocket *socket);
-    Found connectToRunning(int timeoutMilliseconds);
+    bool takeLock();
+    void listen();
+    bool connectToRunning(int timeoutMilliseconds);
 
+    QString m_folder;
     QString m_name;
+    int m_lock = -1;
     Role m_role = Role::running;
     int m_messageTimeoutMilliseconds = defaultMessageTimeoutMilliseconds;
     std::unique_ptr<QLocalServer> m_server;

@@ -93,10 +93,13 @@ bool install(const Options &options)
     const QString program = options.xdgMime.isEmpty()
         ? QStandardPaths::findExecutable(QStringLiteral("xdg-mime"))
         : options.xdgMime;
+    // xdg-mime rewrites "mimeapps.list" (which says what runs for every link and file type): under
+    // a umask of 000 it would come out writable by everyone, so it runs with the owner's alone.
     if (!program.isEmpty() && QFile::exists(program))
         QProcess::startDetached(
-            program,
-            { QStringLiteral("default"), desktopFileName.toString(), mimeType.toString() });
+            QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), QStringLiteral("umask 077 && exec \"$0\" \"$@\""), program,
+              QStringLiteral("default"), desktopFileName.toString(), mimeType.toString() });
     return true;
 }
 

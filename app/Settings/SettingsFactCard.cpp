@@ -106,7 +106,8 @@ void SettingsFactCard::setRow(qsizetype index, const SettingsFactRow &row)
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     SettingsFactRowView *old = m_rows[index];
     auto *fresh = new SettingsFactRowView(row, this);
-    layout->replaceWidget(old, fresh);
+    // The layout hands back the old row's item; it is ours to delete.
+    delete layout->replaceWidget(old, fresh);
     old->deleteLater();
     old->hide();
     m_rows[index] = fresh;

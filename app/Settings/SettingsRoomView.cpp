@@ -94,9 +94,12 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
     }
     // The old view goes: a page keeps nothing between visits. It is deleted once control is back
     // in the event loop, since the click that asked for the change (a row, the back link) is
-    // still being delivered to one of its widgets.
+    // still being delivered to one of its widgets. Until then the room holds it (the scroll area
+    // lets it go parentless): a room that goes first takes it along while the models its page was
+    // made with still stand, rather than leaving it to be deleted after them, or never.
     if (QWidget *old = m_scroll->takeWidget()) {
         old->hide();
+        old->setParent(this);
         old->deleteLater();
     }
     m_scroll->setWidget(content);

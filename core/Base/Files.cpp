@@ -52,6 +52,25 @@ bool moveWithoutReplacing(const QByteArray &from, const QByteArray &to)
     return ::rename(from.constData(), to.constData()) == 0;
 }
 
+// Whether a link may be followed: one the user (or the administrator) made, in a folder nobody
+// else can change. Another user's link, or any link in a folder others can write, could send a
+// write, a keep-aside or a removal to a file of the user's that the link's maker picked.
+bool mayFollowLink(const QByteArray &link, const struct stat &linkStatus)
+{
+    const uid_t user = ::geteuid();
+    if (linkStatus.st_uid != user && linkStatus.st_uid != 0)
+        return false;
+    const qsizetype slash = link.lastIndexOf('/');
+    const QByteArray folder
+        = slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : link.first(slash));
+    struct stat folderStatus { };
+    if (::stat(folder.constData(), &folderStatus) != 0)
+        return false;
+    if (folderStatus.st_uid != user && folderStatus.st_uid != 0)
+        return false;
+    return (folderStatus.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 QString systemMessage(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -158,8 +177,10 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
     const QString target = folder + QLatin1Char('/') + name;
     const QByteArray targetName = QFile::encodeName(target);
 
+    // A link left where resolveLinks would not follow it is replaced, never written through.
     struct stat existing { };
-    const bool targetExists = ::stat(targetName.constData(), &existing) == 0;
+    const bool targetExists
+        = ::lstat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
 
     TemporaryFile temporary;
     // Nothing is readable by anyone else while it is being written; a secret never is, and a new
@@ -202,12 +223,19 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
 
 std::optional<QByteArray> readIfExists(const QString &path)
 {
-    const QFileInfo info(path);
+    const QString resolved = resolveLinks(path);
+    struct stat st { };
+    if (::lstat(QFile::encodeName(resolved).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        throw FileError(QStringLiteral("Could not read “%1”: it is a link another user could "
+                                       "have made.")
+                            .arg(QDir::toNativeSeparators(path)));
+    }
+    const QFileInfo info(resolved);
     if (!info.exists())
         return std::nullopt;
     if (info.isDir())
         fail(QStringLiteral("read"), path, EISDIR);
-    QFile file(path);
+    QFile file(resolved);
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(QStringLiteral("Could not read “%1”: %2.")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
@@ -284,8 +312,11 @@ QString resolveLinks(const QString &path)
 {
     QString current = path;
     for (int hop = 0; hop < 40; ++hop) {
+        const QByteArray name = QFile::encodeName(current);
         struct stat st { };
-        if (::lstat(QFile::encodeName(current).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        if (!mayFollowLink(name, st))
             return current;
         const QString target = QFileInfo(current).symLinkTarget();
         if (target.isEmpty())
@@ -293,6 +324,97 @@ QString resolveLinks(const QString &path)
         current = target;
     }
     return current;
+}
+
+namespace {
+
+// A name keepAsideUnreadable gives: "<name>.unreadable" or "<name>.unreadable.<number>".
+bool isKeptAsideName(const QString &name)
+{
+    constexpr QStringView marker = u".unreadable";
+    const qsizetype at = name.lastIndexOf(marker);
+    if (at < 0)
+        return false;
+    const QStringView rest = QStringView(name).sliced(at + marker.size());
+    if (rest.isEmpty())
+        return true;
+    if (rest.size() < 2 || rest.front() != u'.')
+        return false;
+    for (const QChar c : rest.sliced(1)) {
+        if (!c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+void narrowEntries(const QString &folder, int depth, Narrowing &narrowing)
+{
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                     | QDir::NoDotAndDotDot);
+    const uid_t user = ::geteuid();
+    for (const QString &name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat st { };
+        if (::lstat(encoded.constData(), &st) != 0)
+            continue;
+        // What another user put here (a link, or a file they could still change) goes aside;
+        // the administrator's entries and the user's own links stay as they are.
+        const bool planted = S_ISLNK(st.st_mode) ? !mayFollowLink(encoded, st)
+                                                 : st.st_uid != user && st.st_uid != 0;
+        // Already kept aside (nothing reads those) stays where it is.
+        if (planted && !isKeptAsideName(name)) {
+            try {
+                narrowing.keptAside.append(keepAsideUnreadable(path));
+            } catch (const FileError &error) {
+                narrowing.failures.append(error.description());
+            }
+            continue;
+        }
+        if (S_ISLNK(st.st_mode) || st.st_uid != user)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if ((st.st_mode & 077) != 0) {
+                if (::chmod(encoded.constData(), st.st_mode & 0700) == 0)
+                    ++narrowing.narrowed;
+                else
+                    narrowing.failures.append(path + QStringLiteral(": ") + systemMessage(errno));
+            }
+            if (depth > 0)
+                narrowEntries(path, depth - 1, narrowing);
+        } else if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+            if (::chmod(encoded.constData(), st.st_mode & 0700) == 0)
+                ++narrowing.narrowed;
+            else
+                narrowing.failures.append(path + QStringLiteral(": ") + systemMessage(errno));
+        }
+    }
+}
+
+} // namespace
+
+Narrowing narrowToOwner(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    ensureFolder(folder);
+    const QByteArray encoded = QFile::encodeName(folder);
+    struct stat st { };
+    if (::stat(encoded.constData(), &st) != 0)
+        fail(QStringLiteral("look at"), folder, errno);
+    if (st.st_uid != ::geteuid()) {
+        throw FileError(QStringLiteral("The folder “%1” belongs to another user.")
+                            .arg(QDir::toNativeSeparators(folder)));
+    }
+    Narrowing narrowing;
+    // The folder first: while its entries are looked at, nobody else can add or swap any.
+    if ((st.st_mode & 077) != 0) {
+        if (::chmod(encoded.constData(), st.st_mode & 0700) != 0)
+            fail(QStringLiteral("restrict the permissions of"), folder, errno);
+        ++narrowing.narrowed;
+    }
+    constexpr int subfolderDepth = 8;
+    narrowEntries(folder, subfolderDepth, narrowing);
+    return narrowing;
 }
 
 int removeLeftoverTemporaries(const QString &folder, const QString &fileName)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -28,13 +29,15 @@ struct WriteOptions {
 // when missing (ensureFolder). Throws FileError.
 void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options = {});
 
-// nullopt when the file does not exist; throws FileError when it exists but cannot be read.
+// nullopt when the file does not exist; throws FileError when it exists but cannot be read, or
+// when it is a link resolveLinks does not follow.
 std::optional<QByteArray> readIfExists(const QString &path);
 
 // Keeps an unreadable file beside itself so the next save does not destroy it: as
 // "<name>.unreadable", or when that is taken "<name>.unreadable.2", ".3" … An earlier kept copy
-// is never replaced. A symbolic link is followed: the linked file is kept aside beside itself, as
-// writeAtomically would write through the link. The copy of a secret is the owner's alone (0600),
+// is never replaced. A symbolic link is followed as resolveLinks follows it: the linked file is
+// kept aside beside itself, as writeAtomically would write through the link; a link it does not
+// follow is itself moved aside. The copy of a secret is the owner's alone (0600),
 // as the secret itself would be. Returns the new path; an empty string when the file does not
 // exist. Throws FileError when the file cannot be moved, so a caller does not go on to overwrite
 // it.
@@ -45,8 +48,28 @@ QString keepAsideUnreadable(const QString &path, WriteOptions options = {});
 void ensureFolder(const QString &path);
 
 // The file a path finally names: symbolic links are followed, also a dangling one (its target is
-// what a write would create). A path that is no link is returned as it is.
+// what a write would create). A path that is no link is returned as it is. Only links the user
+// (or the administrator) made, in folders no other user can write, are followed: at any other
+// link the path stops there, so writes replace that link, keep-asides move it and removals
+// remove it, and the file it points to is never touched.
 QString resolveLinks(const QString &path);
+
+// What narrowToOwner found and changed.
+struct Narrowing {
+    // Folders and files whose permissions were taken back to the owner's alone.
+    int narrowed = 0;
+    // Links and files another user made, kept aside (their new paths).
+    QStringList keptAside;
+    // Entries that could not be narrowed or kept aside, with the reason.
+    QStringList failures;
+};
+
+// Makes an existing folder of the user's theirs alone again, whatever umask or earlier version
+// made it: the folder and its subfolders 0700, its files 0600, and whatever another user made
+// there (links, files, folders) kept aside. Links are never followed, so nothing outside the
+// folder changes.
+// Creates the folder when missing. Throws FileError when the folder cannot be made or narrowed.
+Narrowing narrowToOwner(const QString &folder);
 
 // Removes the temporary files that writes of `fileName` in `folder` left behind when the process
 // was killed between creating and renaming them (they may hold a secret's bytes). Only regular

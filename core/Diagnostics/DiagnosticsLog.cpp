@@ -13,6 +13,9 @@
 
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Quillora {
 
 namespace {
@@ -109,12 +112,17 @@ void appendLocked(const DiagnosticsLog::Configuration &configuration, const QStr
     }
     // Append mode: every write lands at the end of the file, even when another process appends
     // to it too, so a line is never written over an earlier one. A new log is the owner's alone.
-    QFile file(configuration.filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // Never through a link another user could have made (resolveLinks stops at one).
+    const int fd
+        = ::open(QFile::encodeName(Files::resolveLinks(configuration.filePath)).constData(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    file.write(line);
-    file.close();
+    QFile file;
+    if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+        file.write(line);
+    else
+        ::close(fd);
 }
 
 } // namespace

@@ -161,10 +161,10 @@ public:
             bundleID = name(bundle, row[appBundleIDColumn]);
         // NULL reads as 0.
         const bool wasRescued = row[wasRescuedColumn].getInt64() != 0;
-        // Made in place, every field at once.
-        m_page.rows.emplace_back(*id, std::move(polished), std::move(heard),
-                                 QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC),
-                                 std::move(appName), std::move(bundleID), wasRescued);
+        // Every field at once, moved into the page.
+        m_page.rows.append(Dictation { *id, std::move(polished), std::move(heard),
+                                       QDateTime::fromSecsSinceEpoch(capturedAt, Qt::UTC),
+                                       std::move(appName), std::move(bundleID), wasRescued });
     }
 
     HistoryPage take()

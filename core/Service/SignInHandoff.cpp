@@ -114,7 +114,8 @@ bool stash(const QUrl &url, const QString &filePath)
     const QByteArray path = QFile::encodeName(filePath);
     // A few tries: each one that finds the file moved away by a drain opens the new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        Descriptor file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+        Descriptor file(
+            ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.isOpen() || !lockExclusively(file.get()))
             return false;
         if (!stillAt(file.get(), path))
@@ -137,7 +138,7 @@ QList<QUrl> drain(const QString &filePath)
     QByteArray bytes;
     bool read = false;
     {
-        Descriptor file(::open(takenPath.constData(), O_RDONLY | O_CLOEXEC));
+        Descriptor file(::open(takenPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         // The lock waits for a stash that opened the file before it was moved and is still
         // writing its line.
         if (file.isOpen() && lockExclusively(file.get())) {

@@ -61,6 +61,9 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
         QNetworkRequest request
             = Http::makeRequest(url, std::chrono::milliseconds(qint64(deadline * 1000) + 1000));
         Http::ReplyPtr reply(m_network.get(request));
+        // The network layer reads ahead only this far, so a body that never ends is noticed at
+        // the cap instead of being taken in as fast as the peer sends it.
+        reply->setReadBufferSize(UpdateFeeds::bodyCap + 1);
         const double left = deadline - m_clock->uptime();
         if (left <= 0)
             co_return Failure { Kind::deadline, {} };
@@ -75,9 +78,11 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
         }
         if (!status)
             co_return Failure { Kind::network, QStringLiteral("no answer") };
-        if (*status >= 300 && *status < 400) {
-            const QUrl target = url.resolved(
-                QUrl(QString::fromUtf8(reply->rawHeader("Location")), QUrl::StrictMode));
+        // A redirect names where to go; one that names nothing (a 304 Not Modified among them,
+        // since the feed is never asked conditionally) is an answer the check cannot use.
+        const QByteArray location = reply->rawHeader("Location");
+        if (*status >= 300 && *status < 400 && *status != 304 && !location.isEmpty()) {
+            const QUrl target = url.resolved(QUrl(QString::fromUtf8(location), QUrl::StrictMode));
             Http::stop(reply.get());
             if (!target.isValid() || !mayFollow(url, target))
                 co_return Failure { Kind::insecureRedirect, target.scheme() };

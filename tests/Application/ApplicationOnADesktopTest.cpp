@@ -103,13 +103,7 @@ protected:
         running.start(application, {});
         ASSERT_TRUE(running.waitForStarted());
         ASSERT_TRUE(Tests::processEventsUntil(
-            [&] {
-                QLocalSocket probe;
-                probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-                probe.connectToServer(InstanceGate::nameFor(dataFolder()));
-                return probe.waitForConnected(100);
-            },
-            std::chrono::seconds(60)))
+            [&] { return InstanceGate::answers(dataFolder(), 100); }, std::chrono::seconds(60)))
             << "the application never listened";
         ASSERT_TRUE(Tests::processEventsUntil(
             [&] {

@@ -1,6 +1,8 @@
 #include "Base/Files.h"
 #include "Base/FilesTestHooks.h"
 
+#include "support/LocalPeers.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -145,6 +147,107 @@ TEST_F(FilesTest, ALinkedFileIsWrittenAndKeptAsideThroughTheLink)
     Files::writeAtomically(dangling, "made");
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
     EXPECT_EQ(Files::readIfExists(path(QStringLiteral("elsewhere/made.json"))), QByteArray("made"));
+}
+
+// Links that someone else could have aimed: another user's link, and any link in a folder others
+// can write. Writing, keeping aside, reading and removing never reach the file they point to.
+TEST_F(FilesTest, ALinkSomeoneElseCouldHaveMadeLeadsNowhere)
+{
+    if (!Tests::canBeAnotherUser())
+        GTEST_SKIP() << "being another user needs root";
+    // The other user may pass through the test's folder, as through a home folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+    const QString victim = path(QStringLiteral("victim"));
+    struct Case {
+        const char *name;
+        mode_t folderMode;
+        bool madeByOtherUser;
+    };
+    const Case cases[] = {
+        { "another user's link in a folder open to all", 0777, true },
+        { "another user's link in a folder that is ours again", 0700, true },
+        { "our own link in a folder open to all", 0777, false },
+        { "our own link in a folder our group may write", 0770, false },
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writePlain(victim, "secret", 0600);
+        const QString folder = path(QStringLiteral("case-%1").arg(++number));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString link = folder + QStringLiteral("/preferences.json");
+        const auto plant = [&] {
+            if (c.madeByOtherUser)
+                return Tests::makeLinkAsOtherUser(QFile::encodeName(victim),
+                                                  QFile::encodeName(link));
+            return QFile::link(victim, link);
+        };
+        ASSERT_TRUE(plant());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+
+        EXPECT_EQ(Files::resolveLinks(link), link);
+        EXPECT_THROW(Files::readIfExists(link), Files::FileError);
+        // Kept aside: the link moves, the file it names stays where and what it was.
+        EXPECT_EQ(Files::keepAsideUnreadable(link), link + QStringLiteral(".unreadable"));
+        EXPECT_TRUE(QFileInfo(link + QStringLiteral(".unreadable")).isSymLink());
+        EXPECT_EQ(Files::readIfExists(victim), QByteArray("secret"));
+
+        // Written: the link is replaced by a file of our own.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        ASSERT_TRUE(plant());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        Files::writeAtomically(link, "window frame");
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(Files::readIfExists(link), QByteArray("window frame"));
+        EXPECT_EQ(modeOf(link), mode_t(0600));
+        EXPECT_EQ(Files::readIfExists(victim), QByteArray("secret"));
+        EXPECT_EQ(modeOf(victim), mode_t(0600));
+        EXPECT_FALSE(QFileInfo::exists(victim + QStringLiteral(".unreadable")));
+    }
+}
+
+// What an earlier version left open (under a umask of 000) and what another user put there is
+// taken back; nothing outside the folder is touched, not even through the user's own links.
+TEST_F(FilesTest, NarrowingMakesAnOpenFolderTheOwnersAlone)
+{
+    if (!Tests::canBeAnotherUser())
+        GTEST_SKIP() << "being another user needs root";
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+    const QString folder = path(QStringLiteral("Quillora"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + QStringLiteral("/inner")).constData(), 0777), 0);
+    writePlain(folder + QStringLiteral("/words.json"), "[]", 0666);
+    writePlain(folder + QStringLiteral("/inner/cache.json"), "{}", 0644);
+    const QString outside = path(QStringLiteral("shared.json"));
+    writePlain(outside, "{}", 0644);
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/style.json")));
+    const QString victim = path(QStringLiteral("victim"));
+    writePlain(victim, "secret", 0600);
+    ASSERT_TRUE(Tests::makeLinkAsOtherUser(
+        QFile::encodeName(victim), QFile::encodeName(folder + QStringLiteral("/usage.json"))));
+
+    const Files::Narrowing narrowing = Files::narrowToOwner(folder);
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/inner")), mode_t(0700));
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/words.json")), mode_t(0600));
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/inner/cache.json")), mode_t(0600));
+    EXPECT_EQ(narrowing.narrowed, 4);
+    // The user's own link stays, and what it points to keeps its mode.
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/style.json")).isSymLink());
+    EXPECT_EQ(modeOf(outside), mode_t(0644));
+    // The other user's link is kept aside, its target untouched.
+    EXPECT_EQ(narrowing.keptAside,
+              QStringList { folder + QStringLiteral("/usage.json.unreadable") });
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/usage.json")).isSymLink());
+    EXPECT_EQ(Files::readIfExists(victim), QByteArray("secret"));
+    EXPECT_TRUE(narrowing.failures.isEmpty()) << narrowing.failures.join(u'\n').toStdString();
+
+    // Done once, nothing is left to do.
+    const Files::Narrowing again = Files::narrowToOwner(folder);
+    EXPECT_EQ(again.narrowed, 0);
+    EXPECT_TRUE(again.keptAside.isEmpty());
 }
 
 TEST_F(FilesTest, TheKeptCopyOfASecretIsTheOwnersAlone)

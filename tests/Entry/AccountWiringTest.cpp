@@ -66,7 +66,7 @@ protected:
     // Launches as the application does: the delegate reads the account at launch.
     void launch()
     {
-        gate = std::make_unique<InstanceGate>(InstanceGate::nameFor(folder.path()));
+        gate = std::make_unique<InstanceGate>(folder.path());
         delegate = std::make_unique<AppDelegate>(folder.path(), *gate);
         ASSERT_TRUE(delegate->finishLaunching({ u"quillora"_s }));
         delegate->start(context->account(), context->session(), environment, {});

@@ -2,6 +2,7 @@
 // start hands its sign-in callback to the first and ends; a start with "--quit-after-start"
 // comes up and goes away cleanly.
 
+#include "support/LocalPeers.h"
 #include "support/RunTask.h"
 
 #include "InstanceGate.h"
@@ -19,6 +20,8 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Quillora;
 
@@ -74,15 +77,8 @@ protected:
 
     bool runningCopyListens()
     {
-        const QString name = InstanceGate::nameFor(dataFolder());
-        return Tests::processEventsUntil(
-            [&] {
-                QLocalSocket probe;
-                probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-                probe.connectToServer(name);
-                return probe.waitForConnected(100);
-            },
-            std::chrono::seconds(60));
+        return Tests::processEventsUntil([&] { return InstanceGate::answers(dataFolder(), 100); },
+                                         std::chrono::seconds(60));
     }
 
     QStringList diagLines() const
@@ -148,12 +144,86 @@ TEST_F(ApplicationProcess, QuitAfterStartRegistersTheLinkHandlerAndEnds)
         std::chrono::seconds(30)));
 }
 
+// An earlier version, run under a umask of 000, left the data folder and its files open to every
+// user; another user linked "preferences.json" to a secret of ours. A start takes the folder
+// back, and the window's frame never lands in the secret.
+TEST_F(ApplicationProcess, AStartTakesBackAnOpenDataFolderAndFollowsNoPlantedLink)
+{
+    if (!Tests::canBeAnotherUser())
+        GTEST_SKIP() << "being another user needs root";
+    for (const QString &folder : { home.path(), dataHome() }) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
+    }
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(dataFolder()).constData(), 0777), 0);
+    const QString words = dataFolder() + QStringLiteral("/words.json");
+    {
+        QFile file(words);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(words).constData(), 0666), 0);
+    const QString secret = home.filePath(QStringLiteral("T"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("secret\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_TRUE(Tests::makeLinkAsOtherUser(
+        QFile::encodeName(secret),
+        QFile::encodeName(dataFolder() + QStringLiteral("/preferences.json"))));
+
+    const mode_t previous = ::umask(0);
+    const int exitCode = runToEnd({ QStringLiteral("--quit-after-start") });
+    ::umask(previous);
+    EXPECT_EQ(exitCode, 0);
+
+    QFile kept(secret);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("secret\n"));
+    EXPECT_FALSE(QFileInfo::exists(secret + QStringLiteral(".unreadable")));
+    const auto modeOf = [](const QString &path) {
+        struct stat st { };
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(modeOf(dataFolder()), mode_t(0700));
+    // Every file of ours in it is ours alone; no link of the other user's is left in use.
+    const QFileInfoList entries
+        = QDir(dataFolder())
+              .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        SCOPED_TRACE(entry.fileName().toStdString());
+        if (entry.isSymLink()) {
+            EXPECT_TRUE(entry.fileName().endsWith(u".unreadable"));
+            continue;
+        }
+        if (entry.isFile()) {
+            EXPECT_EQ(modeOf(entry.filePath()) & 077, 0u);
+        }
+    }
+
+    // What xdg-mime writes on our behalf is the owner's alone too.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        return;
+    const QString associations = home.filePath(QStringLiteral("config/mimeapps.list"));
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] {
+            QFile file(associations);
+            return file.open(QIODevice::ReadOnly)
+                && file.readAll().contains("x-scheme-handler/quillora=quillora.desktop");
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(modeOf(associations) & 077, 0u);
+}
+
 // A restart: the old copy (this test) holds the gate and waits for the new copy to say it runs.
 // The new copy says so while the old one is still there, hands nothing over to it, and becomes
 // the running copy once the old one has gone.
 TEST_F(ApplicationProcess, ARestartedCopyConfirmsAndTakesOverWhenTheOldOneEnds)
 {
-    auto gate = std::make_unique<InstanceGate>(InstanceGate::nameFor(dataFolder()));
+    auto gate = std::make_unique<InstanceGate>(dataFolder());
     ASSERT_EQ(gate->claim(), InstanceGate::Role::running);
     QList<QByteArray> handedOver;
     QObject::connect(gate.get(), &InstanceGate::messageReceived,

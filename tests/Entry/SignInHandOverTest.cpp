@@ -84,7 +84,7 @@ protected:
         };
         account = std::make_unique<AccountStore>(*session, Environment(), QStringLiteral("box"),
                                                  std::nullopt, hooks);
-        gate = std::make_unique<InstanceGate>(InstanceGate::nameFor(folder.path()));
+        gate = std::make_unique<InstanceGate>(folder.path());
         delegate = std::make_unique<AppDelegate>(folder.path(), *gate);
     }
     void TearDown() override
@@ -164,7 +164,7 @@ TEST(EntryChild, SecondCopyYields)
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as the second copy of the hand-over tests";
     DiagnosticsLog log(logIn(folder));
-    InstanceGate gate(InstanceGate::nameFor(folder));
+    InstanceGate gate(folder);
     AppDelegate delegate(folder, gate);
     QStringList arguments { QStringLiteral("quillora") };
     const QString extra = qEnvironmentVariable(childArgumentsVariable);
@@ -256,23 +256,24 @@ TEST_F(RunningCopy, CallbackOnTheRunningCopysOwnCommandLineIsOpened)
     EXPECT_EQ(readyChecks, 0);
 }
 
-TEST(InstanceGate, NamesDifferPerDataFolder)
+TEST(InstanceGate, EachDataFolderHasItsOwnGate)
 {
-    const QString a = InstanceGate::nameFor(QStringLiteral("/tmp/a"));
-    EXPECT_EQ(a, InstanceGate::nameFor(QStringLiteral("/tmp/a/")));
-    EXPECT_NE(a, InstanceGate::nameFor(QStringLiteral("/tmp/b")));
+    const QString a = InstanceGate::socketPathFor(QStringLiteral("/tmp/a"));
+    EXPECT_EQ(a, InstanceGate::socketPathFor(QStringLiteral("/tmp/a/")));
+    EXPECT_NE(a, InstanceGate::socketPathFor(QStringLiteral("/tmp/b")));
+    EXPECT_TRUE(a.startsWith(u"/tmp/a/"));
 }
 
-TEST(InstanceGate, SecondGateOfTheSameNameYields)
+TEST(InstanceGate, SecondGateOfTheSameFolderYields)
 {
     QTemporaryDir folder;
-    InstanceGate first(InstanceGate::nameFor(folder.path()));
+    InstanceGate first(folder.path());
     ASSERT_EQ(first.claim(), InstanceGate::Role::running);
     QList<QByteArray> received;
     QObject::connect(&first, &InstanceGate::messageReceived,
                      [&received](const QByteArray &message) { received.append(message); });
     {
-        InstanceGate second(first.name());
+        InstanceGate second(folder.path());
         EXPECT_EQ(second.claim(), InstanceGate::Role::yielding);
         // The same process cannot answer while it blocks in handOver, so only the delivery is
         // checked here; the answer is the child-process tests' part.

@@ -1,16 +1,24 @@
-// The single-instance socket takes a hand-over only from our own user, only whole, bounded
-// messages, and never yields to a socket of that name that another user holds.
+// The single-instance gate takes a hand-over only from our own user, only whole, bounded
+// messages, and no other user can hold it: not even one who got into the data folder first.
 
 #include "InstanceGate.h"
+
+#include "Base/Files.h"
 
 #include "support/LocalPeers.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QLocalServer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -42,7 +50,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    InstanceGate gate { InstanceGate::nameFor(folder.path()) };
+    InstanceGate gate { folder.path() };
     QList<QByteArray> received;
     LocalAddress address;
 };
@@ -53,13 +61,14 @@ TEST_F(RunningGate, AnotherUserCannotHandAnythingOver)
 {
     if (!canBeAnotherUser())
         GTEST_SKIP() << "being another user needs root";
-    // A forged sign-in callback from another user of the machine.
+    // A forged sign-in callback from another user of the machine: the socket lies in a folder
+    // only we may enter.
     const pid_t other = startClientAsOtherUser(
         address, framed(R"({"arguments":["quillora://auth?code=forged&state=x"],"stashed":[]})"),
         5000);
     std::optional<OtherClientOutcome> outcome;
     ASSERT_TRUE(processEventsUntil([&] { return bool(outcome = endedClient(other)); }));
-    EXPECT_EQ(*outcome, OtherClientOutcome::closedWithoutAnswer);
+    EXPECT_EQ(*outcome, OtherClientOutcome::couldNotConnect);
     processPendingEvents();
     EXPECT_TRUE(received.isEmpty());
 
@@ -101,28 +110,61 @@ TEST_F(RunningGate, OversizedAndUnfinishedMessagesAreDropped)
     EXPECT_EQ(received.front().size(), largest.size());
 }
 
-// Someone else listens under our name first: we neither yield to it nor hand it a callback.
-TEST(InstanceGateSquatted, ASocketOfAnotherUserIsNoRunningCopy)
+// An earlier version left the data folder open to everyone, and another user got there first:
+// they hold the gate's lock and listen where its socket goes. The folder is made ours again at
+// start; then the first copy of ours runs, and a second one yields to it, never to them.
+TEST(InstanceGateSquatted, AnotherUserWhoCameFirstHoldsNothing)
 {
     if (!canBeAnotherUser())
         GTEST_SKIP() << "being another user needs root";
-    QTemporaryDir folder;
-    const QString name = InstanceGate::nameFor(folder.path());
-    // The address a listener of that name has, taken from a short-lived one of our own.
-    LocalAddress address;
-    {
-        QLocalServer probe;
-        probe.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        ASSERT_TRUE(probe.listen(name));
-        const std::optional<LocalAddress> found = listeningAddress(name.toUtf8());
-        ASSERT_TRUE(found);
-        address = *found;
-    }
-    const pid_t squatter = startListenerAsOtherUser(address);
+    QTemporaryDir home;
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0711), 0);
+    const QString folder = home.filePath(QStringLiteral("Quillora"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const pid_t squatter = startListenerAsOtherUser(
+        pathAddress(QFile::encodeName(InstanceGate::socketPathFor(folder))),
+        QFile::encodeName(InstanceGate::lockPathFor(folder)));
     ASSERT_GT(squatter, 0);
+    EXPECT_TRUE(InstanceGate::isHeld(folder)) << "the squatter holds the lock";
 
-    InstanceGate gate(name);
-    EXPECT_EQ(gate.claim(), InstanceGate::Role::running);
-    EXPECT_FALSE(gate.handOver("quillora://auth?code=secret", 500));
+    Files::narrowToOwner(folder);
+    InstanceGate first(folder);
+    EXPECT_EQ(first.claim(), InstanceGate::Role::running);
+    QList<QByteArray> received;
+    QObject::connect(&first, &InstanceGate::messageReceived,
+                     [&received](const QByteArray &message) { received.append(message); });
+    {
+        InstanceGate second(folder);
+        EXPECT_EQ(second.claim(), InstanceGate::Role::yielding);
+        // This process cannot answer while it blocks in handOver: only the delivery counts here.
+        second.handOver("quillora://auth?code=secret", 100);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QList<QByteArray> { "quillora://auth?code=secret" });
     stopProcess(squatter);
+}
+
+// A copy that crashed leaves its socket file behind, but no lock: the next copy runs.
+TEST(InstanceGateLeftovers, ACrashedCopysSocketIsNoRunningCopy)
+{
+    QTemporaryDir folder;
+    {
+        InstanceGate crashed(folder.path());
+        ASSERT_EQ(crashed.claim(), InstanceGate::Role::running);
+    }
+    // A listener closed without removing its file is what a crash leaves.
+    const LocalAddress at
+        = pathAddress(QFile::encodeName(InstanceGate::socketPathFor(folder.path())));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&at.address), at.length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::close(listener);
+    ASSERT_TRUE(QFileInfo::exists(InstanceGate::socketPathFor(folder.path())));
+    EXPECT_FALSE(InstanceGate::isHeld(folder.path()));
+
+    InstanceGate next(folder.path());
+    EXPECT_EQ(next.claim(), InstanceGate::Role::running);
+    EXPECT_TRUE(InstanceGate::isHeld(folder.path()));
+    EXPECT_TRUE(InstanceGate::answers(folder.path(), 1000));
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -88,6 +91,31 @@ TEST_F(KeyTapFixture, KeysPostedThroughXTestAreObservedWithRuleCodesInOrder)
     EXPECT_EQ(seen.front(), u"49↓"_s);
     for (qsizetype i = 1; i + 1 < seen.size(); ++i)
         EXPECT_EQ(seen[i], u"49↓r"_s);
+}
+
+// A tap stopped at once after its start, before its recording thread has even asked the server
+// to record (a test that never presses a key, a quick quit): the stop still ends both threads.
+// A stop that hung here once held a whole test program until its time-out.
+TEST_F(KeyTapFixture, AStopRightAfterTheStartEndsTheTap)
+{
+    for (int round = 0; round < 200; ++round) {
+        // Left behind on purpose when a stop hangs, so the failure is reported instead of waited
+        // for.
+        auto *tap = new X11KeyTap(session.display());
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        std::thread([tap, started, stopped] {
+            *started = tap->start() == ActionResult::ok;
+            tap->stop();
+            *stopped = true;
+        }).detach();
+        QDeadlineTimer deadline(10000);
+        while (!*stopped && !deadline.hasExpired())
+            QThread::msleep(1);
+        ASSERT_TRUE(*stopped) << "the stop after start number " << round + 1 << " never returned";
+        EXPECT_TRUE(*started);
+        delete tap;
+    }
 }
 
 TEST_F(KeyTapFixture, ASwallowedBindingNeverReachesTheFocusedWindowWhileOtherKeysDo)

@@ -152,6 +152,20 @@ TEST_F(SettingsRoom, EveryVisitMakesTheViewAfresh)
     EXPECT_NE(room->pageView(), nullptr);
 }
 
+// A page left just before its room goes (the window closes, the application quits) goes with the
+// room, while the models it was made with still stand, never afterwards nor never.
+TEST_F(SettingsRoom, APageLeftGoesWithItsRoom)
+{
+    makeRoom();
+    room->route().open(SettingsPage::about);
+    const QPointer<SettingsPageView> left = room->pageView();
+    ASSERT_TRUE(left);
+    room->route().back();
+    delete room;
+    room = nullptr;
+    EXPECT_TRUE(left.isNull()) << "the page left outlives its room";
+}
+
 TEST_F(SettingsRoom, RowsShowValuesFaultsAndNothingWhereThereIsNoValue)
 {
     permissions = { u"2 need you"_s, true };

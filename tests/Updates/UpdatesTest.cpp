@@ -7,6 +7,7 @@
 #include "Updates/UpdateMemoryFile.h"
 #include "Updates/UpdateStatus.h"
 #include "Updates/Version.h"
+#include "support/EndlessBodyServer.h"
 #include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
 
@@ -306,6 +307,54 @@ TEST_F(UpdateChecks, EveryBadFeedEndsFailedWithItsReason)
         EXPECT_EQ(preferences.value(RememberedUpdate::key), std::nullopt)
             << "a failure remembers nothing";
     }
+}
+
+// A redirect that names no address (a 304 among them) is an answer, not a road: asked once, it
+// ends the check as the error it is.
+TEST_F(UpdateChecks, ARedirectWithoutAnAddressIsAskedOnceAndFails)
+{
+    struct Case {
+        int status;
+        std::optional<QByteArray> location;
+    };
+    const Case cases[] = { { 302, std::nullopt }, { 301, QByteArray() }, { 304, std::nullopt } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        Tests::ScriptedReply reply;
+        reply.status = c.status;
+        if (c.location)
+            reply.headers.append(std::pair<QByteArray, QByteArray>("location", *c.location));
+        feed.serveFeedReply(reply);
+        const int before = feed.server.count(Tests::FakeUpdateFeed::feedPath);
+        auto controller = makeController();
+        Tests::runTask(controller->check(false));
+        EXPECT_EQ(feed.server.count(Tests::FakeUpdateFeed::feedPath) - before, 1);
+        EXPECT_EQ(controller->status(), UpdateStatus::failed());
+        ASSERT_TRUE(controller->lastFailure());
+        EXPECT_EQ(*controller->lastFailure(),
+                  (UpdateCheckFailure { UpdateCheckFailure::Kind::httpStatus,
+                                        QString::number(c.status) }));
+    }
+}
+
+// A feed server that sends an endless chunked body as fast as it can: the check stops at the
+// cap instead of taking in everything until the deadline.
+TEST_F(UpdateChecks, AnEndlessBodyStopsAtTheCap)
+{
+    Tests::EndlessBodyServer endless;
+    UpdateConfiguration configuration;
+    configuration.feed = endless.url(Tests::FakeUpdateFeed::feedPath);
+    configuration.publicKey = feed.publicKey();
+    configuration.deadlineSeconds = 8;
+    auto client = std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration);
+    UpdateController controller(preferences, u"1.0.0"_s, std::move(client), Clock::system());
+    Tests::runTask(controller.check(false));
+    ASSERT_TRUE(controller.lastFailure());
+    EXPECT_EQ(controller.lastFailure()->kind, UpdateCheckFailure::Kind::tooLarge)
+        << controller.lastFailure()->reason().toStdString();
+    // What the server got out before the connection went: the cap and what the socket buffers
+    // hold, far from the hundreds of megabytes an unbounded reader takes in.
+    EXPECT_LT(endless.stopAndCountSent(), qint64(64) * 1024 * 1024);
 }
 
 TEST_F(UpdateChecks, AFeedThatStaysSilentEndsAtTheDeadline)

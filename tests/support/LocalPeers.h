@@ -19,7 +19,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,9 +154,35 @@ inline pid_t startClientAsOtherUser(const LocalAddress &to, const QByteArray &by
                                                : OtherClientOutcome::closedWithoutAnswer));
 }
 
+// The address of a local socket file at `path`.
+inline LocalAddress pathAddress(const QByteArray &path)
+{
+    LocalAddress at;
+    at.address.sun_family = AF_UNIX;
+    std::strncpy(at.address.sun_path, path.constData(), sizeof at.address.sun_path - 1);
+    at.length = socklen_t(offsetof(sockaddr_un, sun_path) + std::strlen(at.address.sun_path) + 1);
+    return at;
+}
+
+// Makes the symbolic link `link` to `target` as another user, as someone else on the machine
+// would plant it in a folder they may write. True when the link was made.
+inline bool makeLinkAsOtherUser(const QByteArray &target, const QByteArray &link)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(otherGroup) != 0 || ::setuid(otherUser) != 0)
+            ::_exit(1);
+        ::_exit(::symlink(target.constData(), link.constData()) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
 // A process running as another user that listens at `at` and takes every connection until it is
-// stopped; returns once it listens (or -1 when it could not).
-inline pid_t startListenerAsOtherUser(const LocalAddress &at)
+// stopped; returns once it listens (or -1 when it could not). With a `lockPath`, it first makes
+// that file (writable by all) and holds an exclusive lock on it, as a running copy holds its gate.
+inline pid_t startListenerAsOtherUser(const LocalAddress &at, const QByteArray &lockPath = {})
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -164,6 +192,11 @@ inline pid_t startListenerAsOtherUser(const LocalAddress &at)
         ::close(ready[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(otherGroup) != 0 || ::setuid(otherUser) != 0)
             ::_exit(1);
+        if (!lockPath.isEmpty()) {
+            const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0666);
+            if (lock < 0 || ::fchmod(lock, 0666) != 0 || ::flock(lock, LOCK_EX) != 0)
+                ::_exit(4);
+        }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&at.address), at.length) != 0
             || ::listen(fd, 16) != 0)

@@ -55,6 +55,8 @@ constexpr unsigned modifierCombinations = 256;
 void recordCallback(XPointer closure, XRecordInterceptData *data)
 {
     auto *tap = reinterpret_cast<X11KeyTap *>(closure);
+    if (data->category == XRecordStartOfData)
+        tap->recordingSettled();
     if (data->category == XRecordFromServer && data->data) {
         const auto *event = reinterpret_cast<const xEvent *>(data->data);
         const int type = event->u.u.type & 0x7F;
@@ -129,6 +131,10 @@ ActionResult X11KeyTap::start()
 
     // Without it the grab loop would have to wake on a timer to notice new keys and stop().
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    {
+        std::lock_guard guard(m_lock);
+        m_recordSettled = false;
+    }
     m_running = true;
     m_recordThread = std::thread([this] { recordLoop(); });
     m_grabThread = std::thread([this] { grabLoop(); });
@@ -159,6 +165,12 @@ void X11KeyTap::stop()
 {
     const bool wasRunning = m_running.exchange(false);
     if (wasRunning && m_control && m_context) {
+        // A disable the server sees before the recording thread's enable does nothing, and the
+        // enable then records, and blocks that thread, for ever: it waits for the enable's answer.
+        {
+            std::unique_lock guard(m_lock);
+            m_recordSettledChanged.wait(guard, [this] { return m_recordSettled; });
+        }
         XRecordDisableContext(m_control, m_context);
         XSync(m_control, False);
     }
@@ -247,6 +259,17 @@ void X11KeyTap::recordLoop()
 {
     // Blocks until the context is disabled from the control connection.
     XRecordEnableContext(m_data, m_context, recordCallback, reinterpret_cast<XPointer>(this));
+    // Refused, it returns at once, without a start of the recording.
+    recordingSettled();
+}
+
+void X11KeyTap::recordingSettled()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_recordSettled = true;
+    }
+    m_recordSettledChanged.notify_all();
 }
 
 void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers)

@@ -50,6 +50,8 @@ public:
 
     // Called on the recording thread; public for the C callback only.
     void recorded(unsigned xKeycode, bool down, unsigned modifiers);
+    // Called on the recording thread once the server began the recording or refused it.
+    void recordingSettled();
 
 private:
     void recordLoop();
@@ -96,6 +98,9 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_decided;
+    // Under m_lock: the recording thread's enable has been answered since the start.
+    bool m_recordSettled = false;
+    std::condition_variable m_recordSettledChanged;
     std::map<unsigned, std::deque<bool>> m_pressDecisions;
     std::set<unsigned> m_wantedGrabs;
     // For each grabbed display key, the modifier combinations (the core state's low 8 bits) whose
