@@ -79,8 +79,35 @@ PageEditor::~PageEditor()
 
 void PageEditor::load(const QString &markdown)
 {
-    if (m_gate.isExternal(markdown))
-        open(markdown);
+    if (!m_gate.isExternal(markdown) || !m_view)
+        return;
+    // The same note in another version (another program wrote it, or the user took the file's
+    // version): the caret and the selection stay where they were, by block where it is still
+    // there, else at the same characters.
+    const QTextCursor cursor = m_view->textCursor();
+    const DocumentTextMap &before = m_view->textMap();
+    const auto offsetOf = [&](int utf16) -> std::int64_t {
+        const auto at = position(utf16);
+        return at ? before.offset(*at).value_or(0) : 0;
+    };
+    const std::int64_t anchor = offsetOf(cursor.anchor());
+    const std::int64_t caret = offsetOf(cursor.position());
+    const auto kept = SelectionAnchor::fromCharacters(
+        { std::min(anchor, caret), std::max(anchor, caret) }, before);
+    open(markdown);
+    if (!kept)
+        return;
+    const DocumentTextMap &after = m_view->textMap();
+    const CharacterRange range = kept->resolve(after);
+    const auto lower = after.position(range.lowerBound);
+    const auto upper = after.position(range.upperBound);
+    if (!lower || !upper)
+        return;
+    // The anchor stays the end the selection grows from.
+    if (caret < anchor)
+        select(DocumentRange(*upper, *lower));
+    else
+        select(DocumentRange(*lower, *upper));
 }
 
 void PageEditor::open(const QString &markdown)

@@ -234,9 +234,14 @@ QString span(const InlineRuns &runs, InlineStyle applied, bool escaping, ItalicM
         qsizetype end = i;
         while (end < runs.size() && runs[end].style.contains(w->style))
             ++end;
-        const QLatin1StringView marker
-            = w->style == InlineStyle::italic && italic == ItalicMarker::asterisk ? "*"_L1
-                                                                                  : w->marker;
+        // A run keeps the character its emphasis was typed with.
+        const std::optional<QChar> typed = run.emphasisMarker;
+        QLatin1StringView marker = w->marker;
+        if (w->style == InlineStyle::italic)
+            marker = typed ? (*typed == u'*' ? "*"_L1 : "_"_L1)
+                           : (italic == ItalicMarker::asterisk ? "*"_L1 : "_"_L1);
+        else if (w->style == InlineStyle::bold && typed == u'_')
+            marker = "__"_L1;
         out += marker;
         out += span(runs.mid(i, end - i), applied.united(w->style), escaping, italic);
         out += marker;

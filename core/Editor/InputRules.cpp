@@ -120,8 +120,12 @@ std::optional<InputRuleOutcome> inlineRule(const Block &block, const QString &ty
             continue;
         InlineRuns inner = block.runs(innerStart, close);
         const InlineStyle carried = inner.isEmpty() ? InlineStyle::none : inner.last().style;
-        for (InlineRun &run : inner)
+        for (InlineRun &run : inner) {
             run.style = run.style.united(candidate.style);
+            // Emphasis typed with "*" is written with "*", and bold typed with "__" with "__".
+            if (candidate.style == InlineStyle::italic || candidate.style == InlineStyle::bold)
+                run.emphasisMarker = typed.front();
+        }
         InlineRuns content = block.runs(0, *open);
         content += inner;
         content += block.runs(p, block.characterCount());

@@ -471,6 +471,8 @@ public:
 
     QString write() const
     {
+        if (auto spliced = splicedWrite())
+            return *spliced;
         const QString prefix = this->prefix();
         const QString suffix = this->suffix();
         qsizetype breakEnd = 0;
@@ -489,6 +491,88 @@ public:
 
 private:
     bool isCode() const { return m_block.kind().is(BlockKind::Case::codeBlock); }
+
+    // A block that still stands where it was read, its text edited: its recorded bytes with only
+    // the changed characters written anew.
+    std::optional<QString> splicedWrite() const
+    {
+        if (!m_block.standsAsRead())
+            return std::nullopt;
+        const SourceSpelling &spelling = *m_block.spelling();
+        const Block::AsRead &read = *m_block.asRead();
+        qsizetype breakEnd = 0;
+        const QString marker = lastLineBreak(lineFeeds(spelling.prefix), &breakEnd) >= 0
+            ? spelling.prefix.mid(breakEnd)
+            : spelling.prefix;
+        std::optional<QString> body;
+        if (isCode()) {
+            const QString code = m_block.text();
+            const QString readCode = Block(BlockKind::paragraph(), read.content).text();
+            // The code the recorded syntax holds when read alone: outside its list it can show
+            // the item's indentation on every line, which the new code must show the same way.
+            const auto codeOf = [&](const QString &b) -> std::optional<QString> {
+                const NoteDocument probe
+                    = MarkdownReader::read(spelling.prefix + b + spelling.suffix);
+                std::optional<QString> found;
+                for (const Block &block : probe.blocks) {
+                    if (!block.kind().is(BlockKind::Case::codeBlock))
+                        continue;
+                    if (found || block.kind() != m_block.kind())
+                        return std::nullopt;
+                    found = block.text();
+                }
+                return found;
+            };
+            const auto alone = codeOf(spelling.body);
+            const QStringList readLines = readCode.split(QChar(lineSeparator));
+            QString pad;
+            if (alone) {
+                const QStringList aloneLines = alone->split(QChar(lineSeparator));
+                for (qsizetype i = 0; i < readLines.size() && i < aloneLines.size(); ++i) {
+                    if (!readLines[i].isEmpty() && aloneLines[i].endsWith(readLines[i])) {
+                        pad = aloneLines[i].left(aloneLines[i].size() - readLines[i].size());
+                        break;
+                    }
+                }
+            }
+            const auto padded = [&](const QString &text) {
+                QStringList lines = text.split(QChar(lineSeparator));
+                for (QString &line : lines) {
+                    if (!line.isEmpty())
+                        line.prepend(pad);
+                }
+                return lines.join(QChar(lineSeparator));
+            };
+            if (alone && *alone == padded(readCode))
+                body = Splice::codeBody(
+                    spelling.body, readCode, code, readAsIndentedCode(m_block) ? marker : QString(),
+                    m_le, [&](const QString &b) { return codeOf(b) == padded(code); });
+        } else if (m_block.kind().is(BlockKind::Case::paragraph)
+                   || m_block.kind().is(BlockKind::Case::heading)) {
+            qsizetype headStart = 0;
+            while (headStart < marker.size()
+                   && (marker[headStart] == u' ' || marker[headStart] == u'\t'))
+                ++headStart;
+            // A line break in front keeps a byte-order mark that starts the text a character
+            // of the block rather than the mark of a file.
+            const QString head = headStart == marker.size() ? u"\n"_s : marker.mid(headStart);
+            // A block that continues a list item (a second paragraph) reads back alone as one
+            // outside the list.
+            const Block probe = !m_block.listPath().isEmpty() && !scanContainerLine(head).hasMarker
+                    && !wasReadAsEmptyItem(m_block)
+                ? m_block.settingListPath({})
+                : m_block;
+            body = Splice::inlineBody(
+                spelling.body, read.content, m_block.content(), [&](const QString &b) {
+                    return MarkdownReader::reparses(head + b + spelling.suffix, probe,
+                                                    m_block.content(), m_definitions.text,
+                                                    m_definitions.blocks);
+                });
+        }
+        if (!body)
+            return std::nullopt;
+        return spelling.prefix + *body + spelling.suffix;
+    }
 
     // The recorded quote signs and indentation in front of a block that continues a list item.
     // An indented code block's own four columns of indentation are not part of it.
@@ -642,10 +726,11 @@ private:
             }
             return lines;
         };
+        // Checked with the lines as they will stand, behind the block's own indentation: a line
+        // of "=" there underlines a heading where a line of its own would not.
         auto readsBack = [&](const QStringList &lines) {
-            return MarkdownReader::reparses(
-                head + lines.join(hardBreak + quotes(m_block.quoteDepth())) + suffix, m_block, runs,
-                m_definitions.text, m_definitions.blocks);
+            return MarkdownReader::reparses(head + lines.join(joiner) + suffix, m_block, runs,
+                                            m_definitions.text, m_definitions.blocks);
         };
         const QStringList plain = render(false, InlineWriter::ItalicMarker::underscore);
         if (readsBack(plain))

@@ -228,7 +228,7 @@ std::optional<qsizetype> joinCheckStart(const NoteDocument &document, qsizetype 
         return std::nullopt;
     if (!previous.listPath().isEmpty())
         return listStart;
-    if (!previous.isEdited() && readAsIndentedCode(previous))
+    if (previous.isAsRead() && readAsIndentedCode(previous))
         return previousStart;
     return std::nullopt;
 }

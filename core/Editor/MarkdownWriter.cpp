@@ -38,13 +38,20 @@ public:
             listStart = out.size();
         const qsizetype blockStart = out.size();
         const auto started = qScopeGuard([&] { previousStart = blockStart; });
-        if (!block.isEdited() && block.spelling()) {
+        if (block.isAsRead()) {
             const SourceSpelling &spelling = *block.spelling();
-            // Next to the block it was read after, both untouched, a block's recorded prefix is
-            // exactly what separated the two: the reader made both blocks of these very bytes.
+            // Next to the block it was read after, which still stands as it was read (its text
+            // may be edited, but not emptied or filled; its kind, list and quote are not), a
+            // block's recorded prefix is exactly what separated the two: the reader made both
+            // blocks of these very bytes.
+            const auto standsAsItWas = [](const Block &previous) {
+                return previous.isAsRead()
+                    || (previous.standsAsRead()
+                        && previous.content().isEmpty() == previous.asRead()->content.isEmpty());
+            };
             const bool besideItsNeighbour = i > 0 && block.readAfter()
                 && *block.readAfter() == document.blocks[i - 1].id()
-                && !document.blocks[i - 1].isEdited() && document.blocks[i - 1].spelling();
+                && standsAsItWas(document.blocks[i - 1]);
             if (i == 0 || besideItsNeighbour) {
                 out += spelling.prefix;
                 out += spelling.body;

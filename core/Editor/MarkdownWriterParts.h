@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace Quillora::MarkdownWriter {
@@ -47,6 +48,23 @@ struct Definitions {
 // what the block is, else in the canonical form; `le` ends the lines it generates.
 QString writtenBlock(const NoteDocument &document, qsizetype index, const Definitions &definitions,
                      const QString &le);
+
+namespace Splice {
+
+// The recorded body of a paragraph or heading with the runs read replaced by `now`: the
+// characters both share keep their bytes and only the changed stretch is written anew. None
+// when no such body passes `readsBack`.
+std::optional<QString> inlineBody(const QString &body, const InlineRuns &read,
+                                  const InlineRuns &now,
+                                  const std::function<bool(const QString &)> &readsBack);
+// The same for the lines of a code block: changed lines are written with the container syntax
+// and indentation of the lines they replace. `indentation` opens a new line of a block whose
+// first line's indentation stands in its recorded prefix (an indented code block).
+std::optional<QString> codeBody(const QString &body, const QString &read, const QString &now,
+                                const QString &indentation, const QString &le,
+                                const std::function<bool(const QString &)> &readsBack);
+
+} // namespace Splice
 
 namespace Separation {
 

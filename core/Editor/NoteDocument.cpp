@@ -194,6 +194,21 @@ Block::Block(BlockKind kind, InlineRuns content, ListPath listPath, int quoteDep
     , m_isEdited(isEdited)
     , m_structureIsOriginal(structureIsOriginal)
 {
+    if (m_spelling && !m_isEdited)
+        m_asRead = AsRead { m_content, m_kind, m_listPath, m_quoteDepth, m_checkbox };
+}
+
+bool Block::standsAsRead() const
+{
+    return m_spelling && m_asRead && m_asRead->kind == m_kind && m_asRead->listPath == m_listPath
+        && m_asRead->quoteDepth == m_quoteDepth && m_asRead->checkbox == m_checkbox;
+}
+
+bool Block::isAsRead() const
+{
+    if (!m_spelling)
+        return false;
+    return !m_isEdited || (standsAsRead() && m_asRead->content == m_content);
 }
 
 Block Block::settingContent(InlineRuns runs) const
@@ -320,9 +335,12 @@ InlineRuns Block::runs(qsizetype from, qsizetype to) const
         const qsizetype n = run.characterCount();
         const qsizetype lower = std::max(from, start);
         const qsizetype upper = std::min(to, start + n);
-        if (lower < upper)
-            result.append(InlineRun(Text::graphemeMid(run.text, lower - start, upper - lower),
-                                    run.style, run.link));
+        if (lower < upper) {
+            InlineRun piece(Text::graphemeMid(run.text, lower - start, upper - lower), run.style,
+                            run.link);
+            piece.emphasisMarker = run.emphasisMarker;
+            result.append(std::move(piece));
+        }
         start += n;
         if (start >= to)
             break;

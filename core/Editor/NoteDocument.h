@@ -59,6 +59,9 @@ struct InlineRun final {
     QString text;
     InlineStyle style;
     std::optional<QString> link; // an empty destination is stored as none
+    // The character the user typed the run's emphasis with ("*" or "_"), which the writer keeps;
+    // none for the writer's own choice. Not part of what a run is: runs equal without it.
+    std::optional<QChar> emphasisMarker;
 
     InlineRun() = default;
     InlineRun(QString text, InlineStyle style = InlineStyle::none,
@@ -73,7 +76,10 @@ struct InlineRun final {
     // Length in user-perceived characters.
     qsizetype characterCount() const;
 
-    friend bool operator==(const InlineRun &, const InlineRun &) = default;
+    friend bool operator==(const InlineRun &a, const InlineRun &b)
+    {
+        return a.text == b.text && a.style == b.style && a.link == b.link;
+    }
 };
 using InlineRuns = QList<InlineRun>;
 
@@ -175,6 +181,25 @@ public:
     std::optional<BlockID> readAfter() const { return m_readAfter; }
     void setReadAfter(std::optional<BlockID> previous) { m_readAfter = previous; }
 
+    // What the block held when it was read: its runs and where it stood (kind, list path, quote
+    // depth, checkbox). None for blocks made in the editor.
+    struct AsRead {
+        InlineRuns content;
+        BlockKind kind;
+        ListPath listPath;
+        int quoteDepth = 0;
+        std::optional<bool> checkbox;
+
+        friend bool operator==(const AsRead &, const AsRead &) = default;
+    };
+    const std::optional<AsRead> &asRead() const { return m_asRead; }
+    // The block stands where it was read: kind, list path, quote depth and checkbox are those
+    // read, whatever edits came between.
+    bool standsAsRead() const;
+    // Also its runs are those read: such a block is written as the bytes it was read from, edited
+    // or not (a letter typed and deleted again leaves the file as it was).
+    bool isAsRead() const;
+
     // Value operations: each returns a block with the same identifier.
     Block settingContent(InlineRuns runs) const;
     Block settingKind(const BlockKind &kind) const;
@@ -217,6 +242,7 @@ private:
     bool m_isEdited = false;
     bool m_structureIsOriginal = true;
     std::optional<BlockID> m_readAfter;
+    std::optional<AsRead> m_asRead;
 };
 
 struct DocumentPosition;

@@ -98,6 +98,18 @@ QString temporaryPath(const QString &targetPath)
         + uuidText(QUuid::createUuid());
 }
 
+bool isTemporaryName(const QString &fileName)
+{
+    static const QLatin1StringView marker(".md.tmp-");
+    constexpr qsizetype uuidLength = 36;
+    const qsizetype at = fileName.size() - uuidLength - marker.size();
+    if (!fileName.startsWith(QLatin1Char('.')) || at < 1
+        || !QStringView(fileName).mid(at).startsWith(marker))
+        return false;
+    const QString uuid = fileName.right(uuidLength);
+    return !QUuid::fromString(uuid).isNull() && uuid == uuid.toUpper();
+}
+
 void write(const QString &text, const QString &targetPath)
 {
     // Symbolic links are followed (also a dangling one, whose target the write then creates), so

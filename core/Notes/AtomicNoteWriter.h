@@ -44,6 +44,9 @@ private:
 // "." + the target's file name + ".tmp-" + a fresh upper-case UUID, in the target's folder. The
 // leading dot hides it from the note listing and the name no longer ends in ".md".
 QString temporaryPath(const QString &targetPath);
+// True for a name temporaryPath gives a note file ("*.md"): what a write killed before its
+// rename leaves behind.
+bool isTemporaryName(const QString &fileName);
 
 // Afterwards the target (or the file a symbolic link at the target points to) holds exactly the
 // text's UTF-8 bytes. Throws WriteError and leaves the target untouched on failure; the folder

@@ -76,6 +76,35 @@ void walk(const QString &folder, QList<NoteFileStat> &out)
     ::closedir(dir);
 }
 
+// The writer's temporaries of killed writes in the folder and in the folders the listing enters.
+int removeTemporaries(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (::strcmp(name, ".") == 0 || ::strcmp(name, "..") == 0)
+            continue;
+        struct stat st { };
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (name[0] != '.')
+                removed += removeTemporaries(folder + QLatin1Char('/') + QFile::decodeName(name));
+            continue;
+        }
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && AtomicNoteWriter::isTemporaryName(QFile::decodeName(name))
+            && ::unlinkat(dirFd, name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 // Copies a file to another volume under a hidden name, then puts it in place without replacing.
 void copyAcross(const QString &from, const QString &to)
 {
@@ -198,6 +227,11 @@ bool NoteDiskFileSystem::exists(const QString &path)
 {
     struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+int NoteDiskFileSystem::removeUnfinishedWrites(const QString &root)
+{
+    return removeTemporaries(root);
 }
 
 } // namespace Quillora

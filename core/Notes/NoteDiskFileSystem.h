@@ -25,6 +25,9 @@ public:
     QList<NoteFileStat> enumerate(const QString &root) override;
     NoteFileStat stat(const QString &path) override;
     bool exists(const QString &path) override;
+    // Only regular files of this user named as the atomic note writer names its temporaries, in
+    // the folders the listing enters.
+    int removeUnfinishedWrites(const QString &root) override;
 
 private:
     FreedesktopTrash m_trash;

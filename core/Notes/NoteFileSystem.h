@@ -63,6 +63,9 @@ public:
     virtual NoteFileStat stat(const QString &path) = 0;
     // Anything (file, folder, link) at the path. Never throws.
     virtual bool exists(const QString &path) = 0;
+    // Removes the hidden temporary files that writes stopped before their rename (a killed
+    // process, a power cut) left anywhere below the folder; gives how many. Never throws.
+    virtual int removeUnfinishedWrites(const QString &root) = 0;
 };
 
 } // namespace Quillora

@@ -107,6 +107,19 @@ public:
         return root + QLatin1Char('/') + relativePath;
     }
 
+    // A write killed between its temporary file and the rename leaves that file behind; the
+    // first listing of a folder takes such leftovers away, before any write of this run starts.
+    void sweepOnce()
+    {
+        {
+            const QMutexLocker locker(&m_lock);
+            if (m_swept)
+                return;
+            m_swept = true;
+        }
+        m_fs->removeUnfinishedWrites(root());
+    }
+
     void setUuidSource(std::function<QUuid()> source)
     {
         const QMutexLocker locker(&m_lock);
@@ -116,6 +129,7 @@ public:
     NotePage page(qsizetype limit, const std::optional<NotePageCursor> &before,
                   const QSet<QUuid> &keeping, const QSet<QString> &keepingPaths)
     {
+        sweepOnce();
         Listing sorted = notesIn(root());
         // A total order, so that where one page ends the next one begins, with no note skipped
         // or listed twice even when many share a modification time.
@@ -285,6 +299,7 @@ public:
             const QMutexLocker locker(&m_lock);
             m_root = folder;
             m_lastWrite.reset();
+            m_swept = false;
         }
         if (!moving)
             return {};
@@ -434,6 +449,7 @@ private:
     std::optional<NoteLastWrite> m_lastWrite;
     std::function<QUuid()> m_uuidSource;
     std::shared_ptr<NoteFileSystem> m_fs;
+    bool m_swept = false; // the root's leftover temporaries are gone
 };
 
 namespace {

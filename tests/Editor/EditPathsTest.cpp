@@ -115,6 +115,13 @@ QList<Shape> comparable(QList<Shape> list)
             shape.quoteDepth = 0;
             shape.inList = false;
         }
+        // A heading keeps the line breaks it was read with while it is written inside its
+        // recorded syntax, and is written on one line when written afresh.
+        if (shape.kind.is(BlockKind::Case::heading)) {
+            for (InlineRun &run : shape.content)
+                run.text.replace(QChar(lineSeparator), u' ');
+            shape.content = Block::normalise(shape.content);
+        }
         if (shape.kind == BlockKind::verbatim(VerbatimKind::frontMatter)
             && !shape.content.isEmpty()) {
             QString &text = shape.content.last().text;
@@ -192,7 +199,7 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
         { "indented code inside a list item, a line added",
           u"1.  A paragraph\n    with two lines.\n\n        indented code\n"_s,
           addCodeLine(u"indented code"_s),
-          u"1.  A paragraph\n    with two lines.\n\n    ```\n    indented code\n    added line\n    ```\n"_s },
+          u"1.  A paragraph\n    with two lines.\n\n        indented code\n        added line\n"_s },
         { "escape needed only because of a definition elsewhere",
           u"Text \\[docs\\] here\n\n[docs]: https://example.com\n"_s,
           setText(u"Text [docs] here"_s, u"Text [docs] there"_s),
@@ -214,7 +221,8 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
           u"  ```\n  one\n    two\n  added line\n  ```\n"_s },
         { "lazy line after quoted code", u"> ```\n> one\nlazy\n"_s, addCodeLine(u"one"_s), u""_s },
         { "indented code beginning with a tilde, a line added", u"Intro\n\n    ~one\n    two\n"_s,
-          addCodeLine(u"~one"_s + ls + u"two"_s), u"Intro\n\n```\n~one\ntwo\nadded line\n```\n"_s },
+          addCodeLine(u"~one"_s + ls + u"two"_s),
+          u"Intro\n\n    ~one\n    two\n    added line\n"_s },
         { "fence line ending the note, a line added", u"Intro\n\n```js"_s, addCodeLine(QString()),
           u"Intro\n\n```js\n\nadded line\n```"_s },
         { "paragraph between two indented code blocks deleted", u"    one\n\nmiddle\n\n    two\n"_s,
@@ -382,11 +390,16 @@ int checkEveryEdit(const QList<Sample> &samples)
                 const NoteDocument reread = MarkdownReader::read(written);
                 // Deleting an item renumbers the items after it.
                 const bool numbers = kind != 1;
-                EXPECT_EQ(describeStructure(reread, comparable(shapes(reread)), numbers),
-                          describeStructure(*changed, intended(*changed), numbers))
-                    << "source:\n"
-                    << sample.text.toStdString() << "\nwritten:\n"
-                    << written.toStdString();
+                // Text written inside the bytes it was read from keeps white space inside its
+                // markers, where text written afresh has it moved outside them.
+                const std::string got
+                    = describeStructure(reread, comparable(shapes(reread)), numbers);
+                if (got != describeStructure(*changed, comparable(shapes(*changed)), numbers)) {
+                    EXPECT_EQ(got, describeStructure(*changed, intended(*changed), numbers))
+                        << "source:\n"
+                        << sample.text.toStdString() << "\nwritten:\n"
+                        << written.toStdString();
+                }
                 // Whatever was not edited is still there, byte for byte.
                 for (const Block &block : changed->blocks) {
                     if (!block.isEdited() && block.spelling()) {

@@ -186,7 +186,7 @@ TEST(MarkdownReader, InlineConstructs)
         { u"[go](https://x.y) now",
           { InlineRun(u"go"_s, InlineStyle::none, u"https://x.y"_s), InlineRun(u" now"_s) } },
         { u"hard  \nbreak\\\nand\nsoft",
-          { InlineRun(u"hard"_s + ls + u"break"_s + ls + u"and soft"_s) } },
+          { InlineRun(u"hard"_s + ls + u"break"_s + ls + u"and"_s + ls + u"soft"_s) } },
         { u"tag <b>x</b>", { InlineRun(u"tag <b>x</b>"_s) } },
         { u"smart \"quotes\" -- stay...", { InlineRun(u"smart \"quotes\" -- stay..."_s) } },
     };

@@ -233,8 +233,11 @@ TEST(MarkdownWriter, EditedCodeBlockOpeningAListItemKeepsItsFence)
         EXPECT_EQ(back.blocks[0].text(), code) << written.toStdString();
         EXPECT_FALSE(back.blocks[0].listPath().isEmpty());
         EXPECT_EQ(back.blocks[1].text(), u"c"_s);
-        // The recorded fence line is kept as it was.
-        EXPECT_EQ(written.count(u"```"_s) + written.count(u"~~~"_s), 2) << written.toStdString();
+        // The recorded fence lines are kept as they were: none added, none taken away (a fence
+        // left open stays open, closed by the end of its item).
+        EXPECT_EQ(written.count(u"```"_s) + written.count(u"~~~"_s),
+                  text.count(u"```"_s) + text.count(u"~~~"_s))
+            << written.toStdString();
     }
 }
 

@@ -292,12 +292,21 @@ struct Shape {
     friend bool operator==(const Shape &, const Shape &) = default;
 };
 
+// A heading keeps the line breaks it was read with while it is written inside its recorded
+// syntax, and is written on one line when written afresh: its line breaks count as spaces here.
 inline QList<Shape> shapes(const NoteDocument &document)
 {
     QList<Shape> result;
-    for (const Block &block : document.blocks)
-        result.append({ block.kind(), block.content(), !block.listPath().isEmpty(),
-                        block.quoteDepth(), block.checkbox() });
+    for (const Block &block : document.blocks) {
+        InlineRuns content = block.content();
+        if (block.kind().is(BlockKind::Case::heading)) {
+            for (InlineRun &run : content)
+                run.text.replace(QChar(lineSeparator), u' ');
+            content = Block::normalise(content);
+        }
+        result.append({ block.kind(), content, !block.listPath().isEmpty(), block.quoteDepth(),
+                        block.checkbox() });
+    }
     return result;
 }
 

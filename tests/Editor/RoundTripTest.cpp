@@ -89,7 +89,7 @@ TEST(RoundTrip, OldMacLineEndsSeparateBlocks)
     NoteDocument document = MarkdownReader::read(text);
     ASSERT_EQ(document.blocks.size(), 4);
     EXPECT_EQ(document.blocks[0].text(), u"Plan"_s);
-    EXPECT_EQ(document.blocks[1].text(), u"line one line two"_s);
+    EXPECT_EQ(document.blocks[1].text(), u"line one\u2028line two"_s);
     EXPECT_EQ(document.blocks[2].text(), u"milk"_s);
     EXPECT_EQ(document.blocks[3].checkbox(), false);
     document.blocks[0] = document.blocks[0].settingContent({ InlineRun(u"Plans"_s) });
@@ -149,16 +149,15 @@ TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
          corpusFiles() + generatedDocuments(600) + generatedDocuments(600, true)) {
         SCOPED_TRACE(sample.name.toStdString());
         const NoteDocument document = MarkdownReader::read(sample.text);
-        // Regenerate the inline text of one paragraph or heading at a time inside its recorded
-        // syntax; the rest of the document must read back as it was.
+        // Give one paragraph or heading at a time its own text back, as typing a letter and
+        // deleting it leaves it: the whole document must read back as it was.
         for (qsizetype i = 0; i < document.blocks.size(); ++i) {
             const Block &block = document.blocks[i];
             if (!block.isEditable() || block.kind().is(BlockKind::Case::codeBlock))
                 continue;
             NoteDocument edited = document;
             edited.blocks[i] = block.settingContent(block.content());
-            NoteDocument expected = edited;
-            expected.blocks[i] = block.settingContent(writtenRuns(block));
+            const NoteDocument &expected = document;
             const QString written = MarkdownWriter::write(edited);
             EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(expected)))
                 << "source: " << block.spelling()->source().toStdString() << "\nwritten: "

@@ -5,6 +5,8 @@
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/PageEditor.h"
 
+#include "support/EverydayNotes.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QMimeData>
@@ -184,3 +186,32 @@ TEST_F(NotePageX11Test, CopiedTextTravelsAsMarkdown)
 }
 
 } // namespace
+
+// A letter typed at any place of a note and deleted again, as keys reach the page, leaves the
+// note's bytes as they were: its line breaks, markers, entities and indentation included.
+TEST_F(NotePageX11Test, ALetterTypedAndDeletedAnywhereLeavesTheNoteAsItWas)
+{
+    for (const auto &[name, text] : Tests::everydayNotes()) {
+        SCOPED_TRACE(name.toStdString());
+        editor.open(text);
+        ASSERT_EQ(editor.markdown(), text);
+        const int end = view.document()->characterCount() - 1;
+        for (int at = 0; at <= end; ++at) {
+            QTextCursor cursor(view.document());
+            cursor.setPosition(at);
+            view.setTextCursor(cursor);
+            const QString before = view.toPlainText();
+            QTest::keyClick(&view, Qt::Key_Q);
+            // Source kept as it stands (an HTML block, a link definition) takes no typing.
+            if (view.toPlainText() == before)
+                continue;
+            QTest::keyClick(&view, Qt::Key_Backspace);
+            const QString written = editor.markdown();
+            if (written != text) {
+                ADD_FAILURE() << "typed and deleted at " << at << ": \"" << written.toStdString()
+                              << "\"";
+                break;
+            }
+        }
+    }
+}

@@ -69,6 +69,10 @@ public:
     }
     NoteFileStat stat(const QString &path) override { return m_disk->stat(path); }
     bool exists(const QString &path) override { return m_disk->exists(path); }
+    int removeUnfinishedWrites(const QString &root) override
+    {
+        return m_disk->removeUnfinishedWrites(root);
+    }
 
 private:
     std::shared_ptr<NoteDiskFileSystem> m_disk;

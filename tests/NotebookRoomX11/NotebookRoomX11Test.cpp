@@ -248,6 +248,49 @@ TEST_F(NotebookRoomX11Test, AUserOpensTypesSearchesAndStepsThroughNotes)
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
 }
 
+// Another program rewrites the open note while the user has a selection in it: the page takes
+// the new text and the selection stays on the same words, its anchor where it was.
+TEST_F(NotebookRoomX11Test, AnotherProgramRewritingTheOpenNoteLeavesTheSelectionWhereItWas)
+{
+    for (const NoteRecord &note : model->notes()) {
+        if (note.relativePath == u"plan.md"_s)
+            model->setSelection(note.id);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->pageView() && room->pageView()->isVisible(); }));
+    settle();
+    NoteBodyTextView *page = room->pageView();
+    const QString shown = page->toPlainText();
+    const qsizetype tuesday = shown.indexOf(u"Tuesday"_s);
+    ASSERT_GE(tuesday, 0);
+    // "Tuesday" selected from its end back to its start, as Shift+Left would leave it.
+    QTextCursor cursor(page->document());
+    cursor.setPosition(int(tuesday + 7));
+    cursor.setPosition(int(tuesday), QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+
+    // The other writer is another process; the title line grows in front of the selection.
+    const QString path = folder.at(u"plan.md"_s);
+    QProcess writer;
+    writer.start(u"sh"_s,
+                 { u"-c"_s,
+                   u"printf '# Launch plan, revised\nShip it on Tuesday.\nThen rest.\n' > \"$0\""_s,
+                   path });
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_EQ(writer.exitCode(), 0);
+    model->folderSync().pathsChanged({ path });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return room->pageView()->toPlainText().contains(u"Then rest."_s); }, 5000));
+    settle();
+
+    page = room->pageView();
+    const QString now = page->toPlainText();
+    const qsizetype moved = now.indexOf(u"Tuesday"_s);
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(page->textCursor().selectedText(), u"Tuesday"_s);
+    EXPECT_EQ(page->textCursor().anchor(), moved + 7);
+    EXPECT_EQ(page->textCursor().position(), moved);
+}
+
 // Delete from a row's menu: the notice rises along the page's foot with Undo, which brings the
 // note back and lets the bar sink away.
 TEST_F(NotebookRoomX11Test, AUserDeletesANoteAndUndoesItFromTheNotice)
