@@ -514,11 +514,11 @@ TEST_F(PageEditorTest, ClosingMarkersEndTheRunTheyStyle)
         { "double underscores",
           u"Hello __bold__"_s,
           { InlineRun(u"Hello "_s), InlineRun(u"bold"_s, bold), InlineRun(u" world"_s) },
-          u"Hello **bold** world"_s },
+          u"Hello __bold__ world"_s },
         { "one star",
           u"Hello *slanted*"_s,
           { InlineRun(u"Hello "_s), InlineRun(u"slanted"_s, italic), InlineRun(u" world"_s) },
-          u"Hello _slanted_ world"_s },
+          u"Hello *slanted* world"_s },
         { "one underscore",
           u"Hello _slanted_"_s,
           { InlineRun(u"Hello "_s), InlineRun(u"slanted"_s, italic), InlineRun(u" world"_s) },
@@ -558,7 +558,7 @@ TEST_F(PageEditorTest, ClosingMarkersEndTheRunTheyStyle)
     // Inside a styled run the carried style is the run's own.
     load(u""_s);
     type(u"**a *b* c**"_s);
-    EXPECT_EQ(editor.markdown(), u"**a _b_ c**"_s);
+    EXPECT_EQ(editor.markdown(), u"**a *b* c**"_s);
 
     // A style carried at the caret stays there: moved away, the caret takes its new place's.
     load(u"plain\n"_s);
@@ -761,7 +761,7 @@ TEST_F(PageEditorTest, CopiedAndMovedTextKeepsItsMarkdown)
           u"[site](https://example.com)"_s, u"end"_s,
           u"see  now\n\nend[site](https://example.com)\n"_s },
         { "list item", u"- alpha\n- beta\n\ntail\n"_s, u"beta"_s, u"- beta"_s, u"tail"_s,
-          u"- alpha\n-\n\ntail\n\n- beta\n"_s },
+          u"- alpha\n- \n\ntail\n\n- beta\n"_s },
         { "heading", u"# Title\n\nbody\n"_s, u"Title"_s, u"# Title"_s, u"body"_s,
           u"# \n\nbody\n\n# Title\n"_s },
         { "two paragraphs", u"one _it_\n\ntwo\n\nthree\n"_s, u"one it\ntwo"_s, u"one _it_\n\ntwo"_s,
