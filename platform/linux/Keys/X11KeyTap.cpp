@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
 
+#include <chrono>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -138,6 +139,13 @@ ActionResult X11KeyTap::start()
     m_running = true;
     m_recordThread = std::thread([this] { recordLoop(); });
     m_grabThread = std::thread([this] { grabLoop(); });
+    // A key pressed before the server began the recording would go unheard: the application
+    // says it listens only once it does.
+    {
+        std::unique_lock guard(m_lock);
+        m_recordSettledChanged.wait_for(guard, std::chrono::seconds(2),
+                                        [this] { return m_recordSettled; });
+    }
     m_live = true;
     // Swallowing works on this display; which keys it works for the grabs say, key by key.
     m_canSuppress = true;
