@@ -335,7 +335,6 @@ AppModels AppContext::models() const
             }
             Wiring::restartApplication(*this, said);
         };
-    models.onboardingProgressChanged = [this] { onboardingProgressChanged(); };
     Coordinator *coordinator = m_coordinator.get();
     models.lastInsertionApp = [coordinator]() -> std::optional<QString> {
         const auto last = coordinator->inserter().history().last();
@@ -370,11 +369,6 @@ void AppContext::registerUpdateActions(WindowActions &actions)
 void AppContext::wireTray(TrayMenu &tray)
 {
     Wiring::wireTray(*this, tray);
-}
-
-void AppContext::onboardingProgressChanged() const
-{
-    Wiring::showPillAsChosen(*this);
 }
 
 void AppContext::presentNotice(const QString &text) const

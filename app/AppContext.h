@@ -233,9 +233,6 @@ public:
     // The user started the application again while it runs: the pill comes forward and says so,
     // and a user who is signed out is led to the sign-in, as "Open Quillora" does.
     void bringForward();
-    // Whoever changes the readiness store's onboarding progress calls this: the store has no
-    // signal of its own for it, and the pill follows the user's choice to show it.
-    void onboardingProgressChanged() const;
     // Shows a notice where the user sees it (see Options::presentNotice).
     void presentNotice(const QString &text) const;
 

@@ -1,7 +1,6 @@
 #include "OnboardingWiring.h"
 
 #include "AppContext.h"
-#include "Pill/HUDPanelController.h"
 #include "Readiness/DesktopRequirementActions.h"
 #include "Shell/AppShell.h"
 #include "Shell/DictationKeyLabel.h"
@@ -66,10 +65,6 @@ OnboardingEnvironment OnboardingWiring::environment() const
     env.reevaluateAccountGate = [&shell] { shell.reevaluateAccountGate(); };
     env.loginItemEnabled = models.loginItemEnabled;
     env.setLoginItem = models.setLoginItem;
-    env.showPill = [&context](bool shown) {
-        if (HUDPanelController *pill = context.pill())
-            pill->setAllowedOnScreen(shown);
-    };
     if (models.revealInFileManager) {
         env.revealInstallFolder
             = [reveal = models.revealInFileManager, folder = env.installFolder] { reveal(folder); };

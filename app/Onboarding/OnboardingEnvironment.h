@@ -48,7 +48,6 @@ struct OnboardingEnvironment {
     std::function<void()> reevaluateAccountGate;
     std::function<bool()> loginItemEnabled;
     std::function<bool(bool on)> setLoginItem;
-    std::function<void(bool shown)> showPill;
     std::function<void()> revealInstallFolder;
     std::function<void()> quit;
     // The dictation key's bindings: the key screen records the push-to-talk key into it and

@@ -376,7 +376,10 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
     if (ShortcutsModel *model = m_env.shortcuts) {
-        m_recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false, {}, this);
+        ShortcutRecorderView::Services services;
+        services.openSettings = [this](Requirement requirement) { repair(requirement); };
+        m_recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false,
+                                              std::move(services), this);
         connect(model, &ShortcutsModel::recordingActionChanged, this, &KeyScreen::refresh);
         connect(model, &ShortcutsModel::diagnosisChanged, this, &KeyScreen::refresh);
     } else {
@@ -395,6 +398,9 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
         m_recorder = holder;
     }
     column->addWidget(m_recorder, 0, Qt::AlignLeft);
+    m_repairNote = makeQuiet(QString());
+    m_repairNote->setVisible(false);
+    column->addWidget(m_repairNote);
     m_diagnosis = makeQuiet(QString());
     column->addWidget(m_diagnosis);
     m_recordingHint
@@ -415,6 +421,36 @@ bool KeyScreen::isRecording() const
 QLabel *KeyScreen::recordingHint() const
 {
     return m_recordingHint;
+}
+
+QLabel *KeyScreen::repairNote() const
+{
+    return m_repairNote;
+}
+
+void KeyScreen::repair(Requirement requirement)
+{
+    const RequirementPresentation shown = RequirementCopy::rowPresentation(
+        requirement, m_env.store->readiness()[requirement], m_env.words);
+    const auto say = [note = QPointer<TokenLabel>(m_repairNote)](const QString &sentence) {
+        if (!note)
+            return;
+        note->setText(sentence);
+        note->setVisible(!sentence.isEmpty());
+    };
+    if (!shown.action || !shown.isActionEnabled) {
+        // Nothing Quillora can do from here: say what the user can.
+        say(shown.note.value_or(QString()));
+        return;
+    }
+    if (*shown.action == RequirementAction::restartApplication) {
+        if (m_env.restart)
+            m_env.restart(say);
+        return;
+    }
+    const std::optional<QString> sentence
+        = m_env.act ? m_env.act(requirement, *shown.action, m_repairNote) : std::nullopt;
+    say(sentence.value_or(shown.note.value_or(QString())));
 }
 
 bool KeyScreen::takesReturn() const
@@ -467,13 +503,16 @@ FinishScreen::FinishScreen(const OnboardingEnvironment &environment, QWidget *pa
     column->addWidget(m_primary, 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    connect(m_login, &QCheckBox::clicked, this, &FinishScreen::setLaunchAtLogin);
-    connect(m_pill, &QCheckBox::clicked, this, [this](bool on) {
+    // `toggled`, not `clicked`: a screen reader or the keyboard's accessibility toggles the switch
+    // without a click, and the switch must never show a state that was not applied.
+    connect(m_login, &QCheckBox::toggled, this, &FinishScreen::setLaunchAtLogin);
+    connect(m_pill, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_env.store->progress().showsDock == on)
+            return;
         ReadinessStore *store = m_env.store;
         store->progress().showsDock = on;
+        // The pill follows the saved progress.
         store->save();
-        if (m_env.showPill)
-            m_env.showPill(on);
     });
     connect(m_primary, &QAbstractButton::clicked, this, &FinishScreen::finish);
     if (m_env.bridge)
@@ -529,6 +568,9 @@ void FinishScreen::refresh()
         }
     }
     const bool enabled = m_env.loginItemEnabled && m_env.loginItemEnabled();
+    // Showing the state is not a change the user asked for.
+    const QSignalBlocker loginBlocker(m_login);
+    const QSignalBlocker pillBlocker(m_pill);
     m_login->setChecked(enabled);
     m_login->setEnabled(bool(m_env.setLoginItem));
     m_pill->setChecked(m_env.store->progress().showsDock);
@@ -542,6 +584,7 @@ void FinishScreen::setLaunchAtLogin(bool on)
     const bool now = m_env.loginItemEnabled ? m_env.loginItemEnabled() : false;
     store->progress().launchAtLogin = done ? on : now;
     store->save();
+    const QSignalBlocker blocker(m_login);
     m_login->setChecked(now);
     if (!done) {
         m_loginReason->setText(

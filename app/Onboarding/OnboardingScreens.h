@@ -106,9 +106,15 @@ public:
     QWidget *recorder() const { return m_recorder; }
     bool isRecording() const;
     QLabel *recordingHint() const;
+    // What the last repair the recorder asked for said ("Fix this", "Open Accessibility").
+    QLabel *repairNote() const;
 
 private:
+    // Carries out the repair a requirement's row would offer, here on the key screen.
+    void repair(Requirement requirement);
+
     QWidget *m_recorder;
+    TokenLabel *m_repairNote;
     TokenLabel *m_diagnosis;
     TokenLabel *m_recordingHint;
 };

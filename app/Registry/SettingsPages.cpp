@@ -71,8 +71,7 @@ SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
         about.resetOnboarding = [guard] {
             if (!guard)
                 return;
-            guard->progress() = AboutRules::resetProgress(guard->progress());
-            guard->save();
+            guard->resetOnboarding();
         };
     }
     return new AboutSettingsPage(std::move(about), parent);
@@ -83,7 +82,8 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
     if (!models.account)
         return new SettingsPagePlaceholder(SettingsPage::account, parent);
     return new AccountSettingsPage(
-        *models.account, QuilloraSession::defaultAccountURL(Environment::system()),
+        *models.account, PrivacyFacts::from(models.environment),
+        QuilloraSession::defaultAccountURL(Environment::system()),
         [](const QUrl &url) { QDesktopServices::openUrl(url); }, parent);
 }
 
@@ -116,7 +116,6 @@ SettingsPageView *makeSound(const AppModels &models, QWidget *parent)
     sound.readiness = models.readiness;
     sound.devices = models.inputDevices;
     sound.previewCue = models.previewCue;
-    sound.pillChanged = models.onboardingProgressChanged;
     return new SoundSettingsView(std::move(sound), parent);
 }
 

@@ -82,8 +82,6 @@ struct AppModels {
     std::function<void(Requirement requirement, RequirementAction action, QWidget *anchor,
                        std::function<void(const QString &)> said)>
         requirementAction;
-    // Whoever changes the readiness store's onboarding progress calls this (the pill follows).
-    std::function<void()> onboardingProgressChanged;
     // The application the last dictation of this run was typed into; none before the first.
     std::function<std::optional<QString>()> lastInsertionApp;
     // The applications with a window now, by identifier, with their names.

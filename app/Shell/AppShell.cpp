@@ -117,6 +117,8 @@ AppShell::AppShell(Dependencies dependencies, QObject *parent)
     connect(readiness, &ReadinessStore::stepChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::hasAccountChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::readinessChanged, this, &AppShell::refreshFace);
+    // Finishing or resetting onboarding changes only the progress.
+    connect(readiness, &ReadinessStore::progressChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::guideRequirementChanged, this, [this] {
         refreshFace();
         if (m_deps.readiness->guideRequirement())

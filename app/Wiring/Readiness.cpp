@@ -35,6 +35,9 @@ void followReadiness(AppContext &context)
         showBlocked(context);
         showPillAsChosen(context);
     });
+    // Every writer of the progress saves it, and the store announces each save.
+    QObject::connect(readiness, &ReadinessStore::progressChanged, readiness,
+                     [&context] { showPillAsChosen(context); });
     showBlocked(context);
     showPillAsChosen(context);
     // There is no main window to poll for: what blocks dictation is polled while it does.

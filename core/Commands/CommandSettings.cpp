@@ -1,6 +1,7 @@
 #include "Commands/CommandSettings.h"
 
 #include "Base/Json.h"
+#include "Base/PasswordManagers.h"
 
 #include <QtCore/QJsonArray>
 
@@ -19,8 +20,6 @@ const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
         u"co.zeit.hyper"_s,
         u"net.kovidgoyal.kitty"_s,
         u"com.github.wez.wezterm"_s,
-        u"com.apple.keychainaccess"_s,
-        u"com.1password.1password"_s,
         // The terminals of Linux desktops, by the identifiers their windows are known by here.
         u"org.alacritty"_s,
         u"org.gnome.Terminal"_s,
@@ -42,7 +41,8 @@ const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
         u"terminology"_s,
         u"sakura"_s,
     };
-    return set;
+    static const QSet<QString> withPasswordManagers = set + PasswordManagers::identifiers();
+    return withPasswordManagers;
 }
 
 const QSet<QString> &CommandPolicy::defaultChatBundleIDs()
@@ -108,7 +108,8 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
     // These two fall back on their own: a damaged scope or vocabulary costs only that key.
     try {
         if (const auto scope = Json::optionalObject(object, u"scope"_s))
-            settings.scope.blocked = stringSet(Json::requireArray(*scope, u"blocked"_s));
+            settings.scope.blocked
+                = PasswordManagers::readable(stringSet(Json::requireArray(*scope, u"blocked"_s)));
     } catch (const Json::DecodeError &) {
         settings.scope = CommandScope { CommandPolicy::defaultBlockedBundleIDs() };
     }

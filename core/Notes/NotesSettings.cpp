@@ -1,5 +1,6 @@
 #include "NotesSettings.h"
 
+#include "Base/PasswordManagers.h"
 #include "Base/Json.h"
 
 #include <QtCore/QFile>
@@ -107,9 +108,10 @@ NotesSettings NotesSettings::fromJson(const QJsonObject &object)
     settings.capturesEveryDictation
         = Json::optionalBool(object, QStringLiteral("capturesEveryDictation")).value_or(true);
     if (const auto excluded = Json::optionalArray(object, QStringLiteral("excludedBundleIDs"))) {
-        settings.excludedBundleIDs.clear();
+        QSet<QString> stored;
         for (const QJsonValue &value : *excluded)
-            settings.excludedBundleIDs.insert(Json::toString(value));
+            stored.insert(Json::toString(value));
+        settings.excludedBundleIDs = PasswordManagers::readable(stored);
     }
     const QJsonValue retention = object.value(QStringLiteral("retention"));
     if (retention.isString())
@@ -178,12 +180,7 @@ namespace CapturePolicy {
 
 const QSet<QString> &defaultExclusions()
 {
-    static const QSet<QString> exclusions {
-        QStringLiteral("com.apple.keychainaccess"), QStringLiteral("com.1password.1password"),
-        QStringLiteral("com.1password.1password7"), QStringLiteral("com.agilebits.onepassword7"),
-        QStringLiteral("com.bitwarden.desktop"),    QStringLiteral("com.dashlane.Dashlane"),
-        QStringLiteral("in.sinew.Enpass-Desktop"),  QStringLiteral("com.apple.Passwords"),
-    };
+    static const QSet<QString> exclusions = PasswordManagers::identifiers();
     return exclusions;
 }
 

@@ -201,4 +201,12 @@ bool OnboardingProgressFile::save(const OnboardingProgress &progress)
     }
 }
 
+OnboardingProgress OnboardingProgress::reset() const
+{
+    OnboardingProgress fresh;
+    fresh.dictateKeyName = dictateKeyName;
+    fresh.editKeyName = editKeyName;
+    return fresh;
+}
+
 } // namespace Quillora

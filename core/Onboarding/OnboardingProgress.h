@@ -34,6 +34,8 @@ struct OnboardingProgress {
     // A once-granted requirement that now reads denied is a stale grant.
     Readiness adjusted(const Readiness &readiness) const;
     RequirementStatus adjusted(const RequirementStatus &status, Requirement requirement) const;
+    // Onboarding from the start: everything back to its default but the two key names.
+    OnboardingProgress reset() const;
     // Records grants and stale grants; true when anything changed.
     bool observe(const Readiness &readiness);
 

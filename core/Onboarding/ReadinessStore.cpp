@@ -27,6 +27,14 @@ ReadinessStore::ReadinessStore(std::shared_ptr<ReadinessProbe> probe, Onboarding
 void ReadinessStore::save()
 {
     m_file.save(m_progress);
+    Q_EMIT progressChanged();
+}
+
+void ReadinessStore::resetOnboarding()
+{
+    m_progress = m_progress.reset();
+    save();
+    setStep(OnboardingStep::welcome);
 }
 
 QCoro::Task<> ReadinessStore::refreshAll()

@@ -44,7 +44,12 @@ public:
     // A user-started check, shown for at least minimumCheckSeconds.
     QCoro::Task<> checkNow();
 
+    // Writes the progress and tells whoever shows it (the window's face, the pill) that it may
+    // have changed: every writer of the progress saves, so no change goes unannounced.
     void save();
+    // Onboarding from the start: every choice back at its default but the two key names, saved,
+    // and the step back at `welcome`. The login entry itself is left as it is.
+    void resetOnboarding();
 
     // Whether a requirement once granted that now reads denied is a stale grant (a switch the
     // desktop applies to another copy of the program) rather than plainly off. Where "denied"
@@ -118,6 +123,7 @@ Q_SIGNALS:
     void stepChanged(Quillora::OnboardingStep step);
     void focusedRequirementChanged();
     void guideRequirementChanged();
+    void progressChanged();
 
 private:
     void apply(std::uint64_t sequence, const Readiness &fresh);

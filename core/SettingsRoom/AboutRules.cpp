@@ -43,14 +43,6 @@ Requirement diagnosticsRequirement(const Readiness &readiness)
     return readiness.mostUrgent().value_or(Requirement::microphone);
 }
 
-OnboardingProgress resetProgress(const OnboardingProgress &progress)
-{
-    OnboardingProgress fresh;
-    fresh.dictateKeyName = progress.dictateKeyName;
-    fresh.editKeyName = progress.editKeyName;
-    return fresh;
-}
-
 bool launchAtLoginAfter(bool asked, bool changeTook, bool liveState)
 {
     return changeTook ? asked : liveState;

@@ -24,9 +24,6 @@ QString homeAbbreviated(const QString &path, const QString &home);
 // The requirement whose diagnostics are copied: the most urgent unmet one, else the microphone.
 Requirement diagnosticsRequirement(const Readiness &readiness);
 
-// Onboarding from the start: everything back to its default but the two key names.
-OnboardingProgress resetProgress(const OnboardingProgress &progress);
-
 // What the stored launch-at-login flag becomes after asking for `asked`: the asked state when the
 // change took, else what the desktop now says.
 bool launchAtLoginAfter(bool asked, bool changeTook, bool liveState);

@@ -40,6 +40,9 @@ struct PrivacyClaimFacts {
 
 namespace PrivacyCopy {
 
+// The account page's opening sentence: where the recording and the transcript go, and that the
+// account connects Quillora to the service.
+QString accountLede(const PrivacyFacts &facts);
 // "Your voice", "Your words" and "Everything else", in that order.
 QList<PrivacyClaimFacts> claims(const PrivacyFacts &facts);
 // The title of the notice over the claims; none when nothing leaves.

@@ -41,16 +41,17 @@ TEST_F(CommandSettingsStoreTest, NoFileGivesTheDefaults)
     const CommandSettings settings = store().load();
     EXPECT_FALSE(settings.isEnabled);
     EXPECT_EQ(settings.scope.blocked, CommandPolicy::defaultBlockedBundleIDs());
-    // The rules' eight, and the terminals of Linux desktops by the identifiers their windows are
-    // known by here.
+    // Terminals, and the terminals and password managers of Linux desktops by the identifiers
+    // their windows are known by here.
     for (const QString &blocked :
          { u"com.apple.Terminal"_s, u"com.googlecode.iterm2"_s, u"dev.warp.Warp-Stable"_s,
            u"co.zeit.hyper"_s, u"net.kovidgoyal.kitty"_s, u"com.github.wez.wezterm"_s,
-           u"com.apple.keychainaccess"_s, u"com.1password.1password"_s, u"org.gnome.Terminal"_s,
+           u"org.keepassxc.KeePassXC"_s, u"1password"_s, u"org.gnome.Terminal"_s,
            u"org.kde.konsole"_s, u"xterm"_s, u"org.alacritty"_s, u"foot"_s, u"com.gexperts.Tilix"_s,
            u"xfce4-terminal"_s }) {
         EXPECT_TRUE(settings.scope.blocked.contains(blocked)) << blocked.toStdString();
     }
+    EXPECT_FALSE(settings.scope.blocked.contains(u"com.apple.keychainaccess"_s));
     EXPECT_FALSE(settings.scope.blocked.contains(u"org.xfce.mousepad"_s))
         << "an editor is an ordinary application";
     EXPECT_EQ(settings.chatAppBundleIDs.size(), 9);

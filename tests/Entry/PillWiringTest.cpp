@@ -109,7 +109,7 @@ TEST_F(PillWiring, ThePillStaysOffScreenWhenTheUserTurnedItOff)
 
     // Turned on again, the persistent pill comes back.
     context->readiness().progress().showsDock = true;
-    context->onboardingProgressChanged();
+    context->readiness().save();
     settle();
     EXPECT_TRUE(pill().isAllowedOnScreen());
     EXPECT_TRUE(pill().panel()->isVisible());

@@ -68,7 +68,6 @@ protected:
             loginItem = on;
             return true;
         };
-        env.showPill = [this](bool on) { pillShown = on; };
         env.keepsHistory = [] { return true; };
         env.shortcuts = &shortcuts;
         // The pill's own stage, as the application makes it.
@@ -110,7 +109,6 @@ protected:
     int closed = 0;
     bool loginItem = false;
     bool loginItemWritable = true;
-    bool pillShown = true;
     ShortcutsModel shortcuts;
     int restarts = 0;
     bool restartFails = false;
@@ -455,7 +453,6 @@ TEST_F(OnboardingGallery, FinishWritesOnlyWhatIsRealAndCompletes)
     EXPECT_TRUE(store->progress().launchAtLogin);
     EXPECT_TRUE(screen.loginReason()->isVisibleTo(&screen));
     screen.pillSwitch()->click();
-    EXPECT_FALSE(pillShown);
     EXPECT_FALSE(store->progress().showsDock);
     screen.finish();
     EXPECT_TRUE(store->progress().hasCompletedOnboarding);

@@ -500,8 +500,9 @@ TEST_F(GalleryTest, SettingsAccountPage)
                 AccountStore account(session, Environment(), u"Test Box"_s, std::nullopt, hooks);
                 if (signedIn)
                     Tests::runTask(account.refresh());
-                auto *page = new AccountSettingsPage(
-                    account, QUrl(u"https://accounts.example/account"_s), [](const QUrl &) {});
+                auto *page = new AccountSettingsPage(account, PrivacyFacts(),
+                                                     QUrl(u"https://accounts.example/account"_s),
+                                                     [](const QUrl &) {});
                 if (!signedIn && std::string_view(state) != "signedout")
                     account.beginSignIn();
                 Tests::processPendingEvents();

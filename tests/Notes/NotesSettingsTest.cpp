@@ -2,6 +2,7 @@
 #include "Notes/NotesSettings.h"
 
 #include "Base/Json.h"
+#include "Base/PasswordManagers.h"
 
 #include <gtest/gtest.h>
 
@@ -42,26 +43,52 @@ TEST(CapturePolicy, Decisions)
     NotesSettings ownExcluded = on;
     ownExcluded.excludedBundleIDs.insert(CapturePolicy::ownBundleID);
     const auto own = std::optional<QString>(CapturePolicy::ownBundleID);
-    const auto dashlane = std::optional<QString>(QStringLiteral("com.dashlane.Dashlane"));
+    const auto keepass = std::optional<QString>(QStringLiteral("org.keepassxc.KeePassXC"));
 
     EXPECT_EQ(CapturePolicy::decide(on, own, true).kind, Kind::skippedSecureField);
     EXPECT_EQ(CapturePolicy::decide(off, own, false).kind, Kind::capture);
     EXPECT_EQ(CapturePolicy::decide(ownExcluded, own, false).kind, Kind::capture);
     EXPECT_EQ(CapturePolicy::decide(on, std::nullopt, false).kind, Kind::capture);
     EXPECT_EQ(CapturePolicy::decide(off, std::nullopt, false).kind, Kind::skippedCaptureOff);
-    EXPECT_EQ(CapturePolicy::decide(off, dashlane, false).kind, Kind::skippedCaptureOff);
-    EXPECT_EQ(CapturePolicy::decide(on, dashlane, false),
-              (NoteCaptureDecision { Kind::skippedExcludedApp, *dashlane }));
-    EXPECT_EQ(CapturePolicy::decide(on, QStringLiteral("com.bitwarden.Desktop"), false).kind,
+    EXPECT_EQ(CapturePolicy::decide(off, keepass, false).kind, Kind::skippedCaptureOff);
+    EXPECT_EQ(CapturePolicy::decide(on, keepass, false),
+              (NoteCaptureDecision { Kind::skippedExcludedApp, *keepass }));
+    EXPECT_EQ(CapturePolicy::decide(on, QStringLiteral("org.keepassxc.keepassxc"), false).kind,
               Kind::capture);
 
-    const NoteCaptureDecision excluded { Kind::skippedExcludedApp, *dashlane };
+    const NoteCaptureDecision excluded { Kind::skippedExcludedApp, *keepass };
     EXPECT_EQ(excluded.reason(std::nullopt),
-              QStringLiteral("com.dashlane.Dashlane is on the excluded list in Settings."));
-    EXPECT_EQ(excluded.reason(QStringLiteral("Dashlane")),
-              QStringLiteral("Dashlane is on the excluded list in Settings."));
+              QStringLiteral("org.keepassxc.KeePassXC is on the excluded list in Settings."));
+    EXPECT_EQ(excluded.reason(QStringLiteral("KeePassXC")),
+              QStringLiteral("KeePassXC is on the excluded list in Settings."));
     EXPECT_EQ(NoteCaptureDecision {}.reason(std::nullopt), std::nullopt);
-    EXPECT_EQ(CapturePolicy::defaultExclusions().size(), 8);
+}
+
+// The password managers a Linux user has are excluded by their desktop ids; a list an earlier
+// version stored with another desktop's identifiers reads as the applications it meant.
+TEST(NotesSettings, PasswordManagersAreExcludedByTheirLinuxIdentifiers)
+{
+    const QSet<QString> &defaults = CapturePolicy::defaultExclusions();
+    for (const QString &identifier :
+         { u"org.keepassxc.KeePassXC"_s, u"org.gnome.seahorse.Application"_s,
+           u"org.kde.kwalletmanager5"_s, u"com.bitwarden.desktop"_s, u"1password"_s, u"enpass"_s,
+           u"proton-pass"_s })
+        EXPECT_TRUE(defaults.contains(identifier)) << identifier.toStdString();
+    for (const QString &identifier : defaults) {
+        EXPECT_FALSE(identifier.startsWith(u"com.apple."_s)) << identifier.toStdString();
+        EXPECT_TRUE(PasswordManagers::nameOf(identifier)) << identifier.toStdString();
+    }
+    EXPECT_EQ(PasswordManagers::nameOf(u"org.keepassxc.KeePassXC"_s), u"KeePassXC"_s);
+
+    const QSet<QString> earlier
+        = decoded(
+              R"({"excludedBundleIDs": ["com.apple.keychainaccess", "com.agilebits.onepassword7",
+                                  "in.sinew.Enpass-Desktop", "org.example.Diary"]})")
+              .excludedBundleIDs;
+    EXPECT_EQ(earlier,
+              (QSet<QString> { u"org.gnome.seahorse.Application"_s, u"org.kde.kwalletmanager5"_s,
+                               u"org.kde.kwalletmanager"_s, u"1password"_s, u"enpass"_s,
+                               u"org.example.Diary"_s }));
 }
 
 TEST(NotesSettings, DecodingToleratesPerKeyAsTheFileFormatSays)

@@ -114,6 +114,35 @@ TEST_F(ReadinessStoreFixture, AFreshDenialOfAOnceGrantedRequirementReadsBrokenAn
     EXPECT_TRUE(saved.brokenGrants.count(R::accessibility));
 }
 
+// Resetting keeps only the key names, says so to whoever shows the progress, and takes the user
+// back to the first step at once rather than at the next launch.
+TEST_F(ReadinessStoreFixture, ResettingOnboardingKeepsTheKeysAnnouncesAndStartsOver)
+{
+    auto store = makeStore();
+    store->setStep(OnboardingStep::allSet);
+    OnboardingProgress &progress = store->progress();
+    progress.hasCompletedOnboarding = true;
+    progress.staleGrantCount = 4;
+    progress.launchAtLogin = true;
+    progress.showsDock = false;
+    progress.formatsStructure = false;
+    progress.grantedOnce = { R::microphone };
+    progress.dictateKeyName = u"rightControl"_s;
+    progress.editKeyName = u"rightShift"_s;
+    int announced = 0;
+    QObject::connect(store.get(), &ReadinessStore::progressChanged, [&] { ++announced; });
+
+    store->resetOnboarding();
+
+    OnboardingProgress expected;
+    expected.dictateKeyName = u"rightControl"_s;
+    expected.editKeyName = u"rightShift"_s;
+    EXPECT_EQ(store->progress(), expected);
+    EXPECT_EQ(OnboardingProgressFile(path()).load(), expected);
+    EXPECT_EQ(store->step(), OnboardingStep::welcome);
+    EXPECT_EQ(announced, 1);
+}
+
 // Where a denial only says the capability is missing now, a requirement once granted and now
 // denied reads denied, and no stale grant is counted or saved.
 TEST_F(ReadinessStoreFixture, WithoutStaleGrantsALostGrantReadsAsItComes)

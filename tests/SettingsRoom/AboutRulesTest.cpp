@@ -54,23 +54,6 @@ TEST(AboutRules, DiagnosticsNameTheMostUrgentRequirementElseTheMicrophone)
     EXPECT_EQ(AboutRules::diagnosticsRequirement(readiness), Requirement::accessibility);
 }
 
-TEST(AboutRules, ResettingOnboardingKeepsOnlyTheKeyNames)
-{
-    OnboardingProgress progress;
-    progress.hasCompletedOnboarding = true;
-    progress.staleGrantCount = 4;
-    progress.launchAtLogin = true;
-    progress.showsDock = false;
-    progress.formatsStructure = false;
-    progress.grantedOnce = { Requirement::microphone };
-    progress.dictateKeyName = u"rightControl"_s;
-    progress.editKeyName = u"rightShift"_s;
-    OnboardingProgress expected;
-    expected.dictateKeyName = u"rightControl"_s;
-    expected.editKeyName = u"rightShift"_s;
-    EXPECT_EQ(AboutRules::resetProgress(progress), expected);
-}
-
 TEST(AboutRules, TheStoredLoginFlagIsTheRealState)
 {
     EXPECT_TRUE(AboutRules::launchAtLoginAfter(true, true, true));

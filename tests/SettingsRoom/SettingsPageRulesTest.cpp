@@ -105,6 +105,34 @@ TEST(PrivacyFacts, TheClaimsNameWhereSpeechGoes)
     EXPECT_TRUE(PrivacyCopy::claims(checking)[2].detail.contains(u"QUILLORA_UPDATE_CHECK_NOW"_s));
 }
 
+// The account page's first sentence says where the audio goes: only the on-device recogniser
+// keeps it on this computer.
+TEST(PrivacyCopy, TheAccountLedeFollowsTheSpeechProvider)
+{
+    struct Case {
+        QList<std::pair<QString, QString>> variables;
+        bool saysThisComputer;
+        QString names;
+    };
+    const QList<Case> cases {
+        { {}, false, u"to the Quillora service"_s },
+        { { { u"QUILLORA_STT"_s, u"assemblyAI"_s } }, false, u"to AssemblyAI"_s },
+        { { { u"QUILLORA_STT"_s, u"onDevice"_s } }, true, u"through the Quillora service"_s },
+        { { { u"QUILLORA_STT"_s, u"onDevice"_s }, { u"QUILLORA_POLISH"_s, u"none"_s } },
+          true,
+          u"typed as you said them"_s },
+    };
+    for (const Case &c : cases) {
+        Environment variables;
+        for (const auto &[name, value] : c.variables)
+            variables.set(name, value);
+        const QString lede = PrivacyCopy::accountLede(PrivacyFacts::from(variables));
+        EXPECT_EQ(lede.contains(u"on this computer"_s), c.saysThisComputer) << lede.toStdString();
+        EXPECT_TRUE(lede.contains(c.names)) << lede.toStdString();
+        EXPECT_TRUE(lede.contains(u"Your account is what connects"_s)) << lede.toStdString();
+    }
+}
+
 TEST(PrivacyCopy, StatesOfTheKeptThings)
 {
     EXPECT_EQ(PrivacyCopy::historyState(0), u"0 entries"_s);

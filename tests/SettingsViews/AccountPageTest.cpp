@@ -112,7 +112,7 @@ protected:
         hooks.useLocale = [this](InterfaceLocale locale) { language.setLocale(locale); };
         account = std::make_unique<AccountStore>(*session, Environment(), u"Test Box"_s,
                                                  std::nullopt, hooks);
-        page = std::make_unique<AccountSettingsPage>(*account,
+        page = std::make_unique<AccountSettingsPage>(*account, PrivacyFacts(),
                                                      QUrl(u"https://accounts.example/account"_s),
                                                      [this](const QUrl &url) { web.append(url); });
     }

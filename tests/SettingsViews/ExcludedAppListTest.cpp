@@ -84,15 +84,16 @@ protected:
 
 // Rows follow the identifiers by character codes, not the names; each row names its
 // application from its desktop entry, and an identifier nothing installed answers to stays
-// listed as itself.
+// listed as itself, unless it is a password manager excluded by default.
 TEST_F(ExcludedApps, RowsAreOrderedByIdentifierAndNamedByTheirEntries)
 {
     stored = { u"org.mozilla.firefox"_s, u"com.google.Chrome"_s, u"com.apple.notes"_s,
-               u"com.apple.Safari"_s };
+               u"com.apple.Safari"_s, u"org.keepassxc.KeePassXC"_s };
     ExcludedAppList list(binding(), applications, u"Exclude"_s);
     EXPECT_EQ(list.shownIdentifiers(),
               (QStringList { u"com.apple.Safari"_s, u"com.apple.notes"_s, u"com.google.Chrome"_s,
-                             u"org.mozilla.firefox"_s }));
+                             u"org.keepassxc.KeePassXC"_s, u"org.mozilla.firefox"_s }));
+    EXPECT_EQ(list.shownName(u"org.keepassxc.KeePassXC"_s), u"KeePassXC"_s);
     EXPECT_EQ(list.shownName(u"com.google.Chrome"_s), u"Google Chrome"_s);
     EXPECT_EQ(list.shownName(u"org.mozilla.firefox"_s), u"Firefox Web Browser"_s);
     EXPECT_EQ(list.shownName(u"com.apple.Safari"_s), u"com.apple.Safari"_s);

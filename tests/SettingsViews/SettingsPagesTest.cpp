@@ -485,9 +485,9 @@ TEST_F(Pages, LoudnessIsStoredAndPlayedAndTheCueSwitchDimsIt)
     models.notes = notes.get();
     models.readiness = store.get();
     models.previewCue = [&](CueLoudness loudness) { previews << loudness; };
-    int pillChanges = 0;
-    models.pillChanged = [&] { ++pillChanges; };
     SoundSettingsView page(models);
+    int pillChanges = 0;
+    QObject::connect(store.get(), &ReadinessStore::progressChanged, [&] { ++pillChanges; });
     AppModels index;
     index.notesPreferences = notes.get();
     index.readiness = store.get();

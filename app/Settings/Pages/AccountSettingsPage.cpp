@@ -38,7 +38,8 @@ TokenLabel *text(const QString &words, style::TypeStyle type, const style::Pair 
 
 } // namespace
 
-AccountSettingsPage::AccountSettingsPage(AccountStore &account, QUrl accountPage,
+AccountSettingsPage::AccountSettingsPage(AccountStore &account, const PrivacyFacts &facts,
+                                         QUrl accountPage,
                                          std::function<void(const QUrl &)> openWeb, QWidget *parent)
     : SettingsPageView(SettingsPage::account, parent)
     , m_account(account)
@@ -52,11 +53,8 @@ AccountSettingsPage::AccountSettingsPage(AccountStore &account, QUrl accountPage
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(32);
-    m_column->addLayout(measured(text(
-        QStringLiteral("Quillora listens and transcribes on this computer, and polishes what you "
-                       "said through the Quillora service. Your account is what connects the "
-                       "two."),
-        style::TypeStyle::Body, s.textBody)));
+    m_column->addLayout(
+        measured(text(PrivacyCopy::accountLede(facts), style::TypeStyle::Body, s.textBody)));
     // The content goes between the lede and this stretch, so spare height stays below it.
     m_column->addStretch(1);
     for (const auto signal : { &AccountStore::summaryChanged, &AccountStore::problemChanged })

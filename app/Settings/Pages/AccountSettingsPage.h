@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings/SettingsPageView.h"
+#include "SettingsRoom/PrivacyFacts.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -27,7 +28,8 @@ struct SettingsFactRow;
 class AccountSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
-    AccountSettingsPage(AccountStore &account, QUrl accountPage,
+    // `facts`: where this run's dictations really go, which the opening sentence says.
+    AccountSettingsPage(AccountStore &account, const PrivacyFacts &facts, QUrl accountPage,
                         std::function<void(const QUrl &)> openWeb, QWidget *parent = nullptr);
 
     // The account card's rows for a summary (none: signed in, summary not here yet).

@@ -1,5 +1,6 @@
 #include "Settings/Pages/ExcludedAppList.h"
 
+#include "Base/PasswordManagers.h"
 #include "Interface/Strings.h"
 #include "Kit/Buttons.h"
 #include "Kit/Rules.h"
@@ -65,7 +66,8 @@ QString ExcludedAppList::displayName(const QString &identifier,
             name && !name->isEmpty())
             return *name;
     }
-    return identifier;
+    // A password manager that is excluded by default but not installed still reads as itself.
+    return PasswordManagers::nameOf(identifier).value_or(identifier);
 }
 
 QList<InstalledApplications::Entry>

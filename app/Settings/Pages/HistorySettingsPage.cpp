@@ -98,7 +98,7 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     // Excluded apps.
     QVBoxLayout *excluded = block(page, u"Excluded apps"_s);
     excluded->addLayout(note(quiet(u"Nothing said while these apps are in front is recorded. "
-                                   u"1Password, Bitwarden and the rest are already here."_s)));
+                                   u"1Password, KeePassXC and the rest are already here."_s)));
     ExcludedAppList::Binding binding;
     binding.get = [this] { return m_preferences.settings().excludedBundleIDs; };
     binding.set = [this](const QSet<QString> &identifiers) {

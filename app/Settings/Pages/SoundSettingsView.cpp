@@ -163,8 +163,6 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
         if (m_models.readiness->progress().showsDock != on) {
             m_models.readiness->progress().showsDock = on;
             m_models.readiness->save();
-            if (m_models.pillChanged)
-                m_models.pillChanged();
         }
         refresh();
     });

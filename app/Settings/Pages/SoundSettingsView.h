@@ -46,8 +46,6 @@ public:
         std::function<QList<AudioDeviceFacts>()> devices;
         // Plays the rising and, 0.25 s later, the falling chime at a loudness.
         std::function<void(CueLoudness)> previewCue;
-        // Called after the pill setting was changed and saved.
-        std::function<void()> pillChanged;
     };
 
     explicit SoundSettingsView(Models models, QWidget *parent = nullptr);

@@ -10,11 +10,11 @@ namespace Quillora::Internal {
 // Return sends, terminals and password managers where commands never run, applications whose
 // dictations are never kept as notes, the style categories) name applications by the identifiers
 // they carry on the desktop they were first written for. The same applications here are known by
-// their window class or desktop id; this table joins the two. The desktop's own mail client and
-// keyring manager stand where the rules name the system's ones. Terminals that exist only here
-// get one identifier each, whatever their packaging calls the desktop file, so the default
-// blocked list can name them; with no desktop entry they still say they are terminals. Keys are
-// lower case.
+// their window class or desktop id; this table joins the two. The desktop's own mail client stands
+// where the rules name the system's one; password managers are named by their desktop ids here.
+// Terminals that exist only here get one identifier each, whatever their packaging calls the
+// desktop file, so the default blocked list can name them; with no desktop entry they still say
+// they are terminals. Keys are lower case.
 std::optional<ApplicationAlias> aliasFor(const QString &key)
 {
     static const QString terminal = u"System;TerminalEmulator;"_s;
@@ -106,14 +106,15 @@ std::optional<ApplicationAlias> aliasFor(const QString &key)
         { u"hyper"_s, { u"co.zeit.hyper"_s, terminal } },
         { u"dev.warp.warp"_s, { u"dev.warp.Warp-Stable"_s, terminal } },
         { u"warp-terminal"_s, { u"dev.warp.Warp-Stable"_s, terminal } },
-        // The desktop's own keyring manager, and password managers.
-        { u"seahorse"_s, { u"com.apple.keychainaccess"_s, {} } },
-        { u"org.gnome.seahorse.application"_s, { u"com.apple.keychainaccess"_s, {} } },
-        { u"kwalletmanager5"_s, { u"com.apple.keychainaccess"_s, {} } },
-        { u"org.kde.kwalletmanager5"_s, { u"com.apple.keychainaccess"_s, {} } },
-        { u"1password"_s, { u"com.1password.1password"_s, {} } },
+        // Password managers go by their own desktop ids; these join the window classes and the
+        // other packagings of the same applications to them.
+        { u"seahorse"_s, { u"org.gnome.seahorse.Application"_s, {} } },
+        { u"org.gnome.seahorse.application"_s, { u"org.gnome.seahorse.Application"_s, {} } },
+        { u"kwalletmanager5"_s, { u"org.kde.kwalletmanager5"_s, {} } },
+        { u"keepassxc"_s, { u"org.keepassxc.KeePassXC"_s, {} } },
+        { u"org.keepassxc.keepassxc"_s, { u"org.keepassxc.KeePassXC"_s, {} } },
         { u"bitwarden"_s, { u"com.bitwarden.desktop"_s, {} } },
-        { u"enpass"_s, { u"in.sinew.Enpass-Desktop"_s, {} } },
+        { u"proton pass"_s, { u"proton-pass"_s, {} } },
         // Editors and development tools.
         { u"code"_s, { u"com.microsoft.VSCode"_s, {} } },
         { u"code-oss"_s, { u"com.microsoft.VSCode"_s, {} } },
