@@ -14,6 +14,9 @@
 #include "Words/WordsWidgets.h"
 #include "WordsRoom/WordsRoute.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextDocument>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -21,6 +24,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPlainTextEdit>
+
+#include <cmath>
 
 namespace Quillora {
 
@@ -143,12 +148,8 @@ public:
         palette.setColor(QPalette::Text, Look::color(s.textBody));
         m_expansion->setPalette(palette);
         wellLayout->addWidget(m_expansion);
-        well->setMinimumHeight(64);
-        well->setMaximumHeight(140);
-        well->setFixedHeight(std::clamp(int(m_expansion->document()->size().height()
-                                            * QFontMetrics(m_expansion->font()).lineSpacing())
-                                            + 16,
-                                        64, 140));
+        m_well = well;
+        fitExpansion();
         line->addWidget(well, 1);
         column->addLayout(line);
 
@@ -188,8 +189,14 @@ public:
         connect(m_trigger->edit(), &QLineEdit::textEdited, this,
                 [this](const QString &text) { m_model.setTriggerDraft(text); });
         connect(m_trigger->edit(), &QLineEdit::returnPressed, this, [this] { m_model.commit(); });
-        connect(m_expansion, &QPlainTextEdit::textChanged, this,
-                [this] { m_model.setExpansionDraft(m_expansion->toPlainText()); });
+        connect(m_expansion, &QPlainTextEdit::textChanged, this, [this] {
+            m_model.setExpansionDraft(m_expansion->toPlainText());
+            fitExpansion();
+        });
+        // Wrapped lines count as lines: the height follows the width too.
+        connect(m_expansion->document()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fitExpansion(); });
         connect(inside, &QCheckBox::toggled, this,
                 [this](bool on) { m_model.setMatchesInsideSentence(on); });
         connect(done, &QAbstractButton::clicked, this, [this] { m_model.commit(); });
@@ -217,6 +224,27 @@ protected:
     }
 
 private:
+    // The expansion's well grows with its text, wrapped lines included, from 64 to 140 points;
+    // beyond that the editor scrolls.
+    void fitExpansion()
+    {
+        if (!m_well)
+            return;
+        // The plain text layout measures the document in lines.
+        const qreal lines = std::max<qreal>(1, m_expansion->document()->size().height());
+        const int wanted
+            = std::clamp(int(std::ceil(lines * QFontMetricsF(m_expansion->font()).lineSpacing()))
+                             + 8 + 2 * int(m_expansion->document()->documentMargin()),
+                         64, 140);
+        if (m_well->height() == wanted && m_well->minimumHeight() == wanted)
+            return;
+        m_well->setFixedHeight(wanted);
+        if (layout())
+            layout()->activate();
+        if (m_list && parentWidget())
+            m_list->widgetResized(topLevelIndexWidget());
+    }
+
     void showRisk()
     {
         const SnippetRisk risk = m_model.risk();
@@ -264,6 +292,7 @@ private:
     WordsList *m_list;
     WellField *m_trigger;
     QPlainTextEdit *m_expansion;
+    QWidget *m_well = nullptr;
     QWidget *m_note;
     QLabel *m_noteText;
     TextButton *m_suggest;
@@ -458,7 +487,25 @@ SnippetsRoom::~SnippetsRoom() = default;
 
 QWidget *SnippetsRoom::initialFocus() const
 {
+    // A snippet opened on the way in (made of a word or a selection) wants its trigger typed.
+    if (QWidget *trigger = openTrigger())
+        return trigger;
     return m_model.isEmpty() ? static_cast<QWidget *>(m_page->actionButton()) : m_list;
+}
+
+QWidget *SnippetsRoom::openTrigger() const
+{
+    if (!m_model.state().expanded)
+        return nullptr;
+    // The editor sits in its row, or inside its conflict card.
+    for (auto *editor :
+         m_list->viewport()->findChildren<QWidget *>(QStringLiteral("snippetEditor"))) {
+        if (editor->isHidden())
+            continue;
+        if (auto *field = editor->findChild<WellField *>(QStringLiteral("trigger")))
+            return field->edit();
+    }
+    return nullptr;
 }
 
 void SnippetsRoom::didActivate(bool first)
@@ -580,21 +627,20 @@ void SnippetsRoom::focusTrigger()
     const auto &expanded = m_model.state().expanded;
     if (!expanded)
         return;
-    // The editor sits in its row, or inside its conflict card.
-    for (auto *editor :
-         m_list->viewport()->findChildren<QWidget *>(QStringLiteral("snippetEditor"))) {
-        if (!editor->isVisibleTo(m_list->viewport()))
-            continue;
-        auto *field = editor->findChild<WellField *>(QStringLiteral("trigger"));
-        if (field) {
-            const int row
-                = m_items->indexOf(QStringLiteral("s:") + expanded->toString(QUuid::WithoutBraces));
-            if (row >= 0)
-                m_list->scrollTo(m_items->index(row));
-            field->edit()->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    const int row
+        = m_items->indexOf(QStringLiteral("s:") + expanded->toString(QUuid::WithoutBraces));
+    if (row >= 0)
+        m_list->scrollTo(m_items->index(row));
+    if (QWidget *trigger = openTrigger()) {
+        trigger->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    // Asked while the room is still coming in: its editor is made with the next layout, and the
+    // room's first focus (initialFocus) or this second try gives it the keyboard.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *trigger = openTrigger())
+            trigger->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace Quillora

@@ -49,6 +49,8 @@ private:
 
     void refresh();
     void focusTrigger();
+    // The open snippet's trigger field; none while no editor is open or made.
+    QWidget *openTrigger() const;
     QWidget *makeWidget(const SnippetItem &item);
 
     WordsRoute &m_route;

@@ -5,6 +5,8 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -55,6 +57,14 @@ std::vector<ShortcutSuggestion> offers(const LegalityContext &context,
         if (static_cast<int>(out.size()) >= limit)
             break;
         if (candidate.keys() == current.keys())
+            continue;
+        // Cancel may share a key with another action, but offering one that another action
+        // already uses would only take it away from there.
+        const bool taken
+            = std::any_of(context.others.begin(), context.others.end(), [&](const auto &other) {
+                  return other.first != context.action && other.second.keys() == candidate.keys();
+              });
+        if (taken)
             continue;
         if (BindingLegality::judge(candidate, context).isLegal())
             out.push_back(ShortcutSuggestion { candidate, false });

@@ -384,7 +384,7 @@ void DictionaryRoomModel::makeSnippet()
     const QString draft = m_state.wordDraft;
     cancelWordEdit();
     m_words.removeWord(id);
-    m_route.makeSnippet(draft);
+    m_route.makeSnippet(draft, true);
 }
 
 void DictionaryRoomModel::claimRoute()

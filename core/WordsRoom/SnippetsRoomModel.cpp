@@ -166,6 +166,7 @@ void SnippetsRoomModel::setExpansionDraft(const QString &text)
 
 void SnippetsRoomModel::open(const Snippet &snippet)
 {
+    close();
     m_state.expanded = snippet.id;
     m_state.triggerDraft = snippet.trigger;
     m_state.expansionDraft = snippet.expansion;
@@ -206,6 +207,12 @@ void SnippetsRoomModel::commit()
     const QUuid id = *m_state.expanded;
     const QString trigger = Text::trimWhitespaceAndNewlines(m_state.triggerDraft);
     const QString expansion = Text::trimWhitespaceAndNewlines(m_state.expansionDraft);
+    if (trigger.isEmpty() && m_state.fromWord) {
+        close();
+        return;
+    }
+    // Given a trigger, the snippet is what the word became.
+    m_state.fromWord.reset();
     close();
     // An editor whose snippet went on another path (a sync, another window) saves nothing.
     const std::optional<Snippet> stored = m_words.snippet(id);
@@ -221,6 +228,15 @@ void SnippetsRoomModel::close()
 {
     if (!m_state.expanded)
         return;
+    const QUuid id = *m_state.expanded;
+    if (const std::optional<QString> word = std::exchange(m_state.fromWord, std::nullopt)) {
+        // Never a snippet nobody can type and the word gone: it goes back where it came from.
+        const std::optional<Snippet> stored = m_words.snippet(id);
+        if (stored && !stored->isDeleted() && stored->trigger.isEmpty()) {
+            m_words.removeSnippet(id);
+            m_words.addWord(*word);
+        }
+    }
     m_state.expanded.reset();
     m_state.triggerDraft.clear();
     m_state.expansionDraft.clear();
@@ -259,14 +275,15 @@ void SnippetsRoomModel::setMatchesInsideSentence(bool matches)
 
 void SnippetsRoomModel::claimRoute()
 {
-    const std::optional<QUuid> id = m_route.takeSnippet();
-    if (!id)
+    const std::optional<WordsRoute::Focus> focus = m_route.takeSnippet();
+    if (!focus)
         return;
-    const std::optional<Snippet> snippet = m_words.snippet(*id);
+    const std::optional<Snippet> snippet = m_words.snippet(focus->id);
     if (!snippet || snippet->isDeleted())
         return;
     // Replaces an open editor without a commit, like add.
     open(*snippet);
+    m_state.fromWord = focus->fromWord;
 }
 
 } // namespace Quillora

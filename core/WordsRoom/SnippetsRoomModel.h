@@ -44,6 +44,9 @@ class SnippetsRoomModel final : public QObject {
 public:
     struct State {
         std::optional<QUuid> expanded;
+        // The open snippet was made of this dictionary word and has no trigger yet: closed
+        // without one, it is removed and the word goes back into the dictionary.
+        std::optional<QString> fromWord;
         QString triggerDraft;
         QString expansionDraft;
         bool sortsSnippets = false;

@@ -27,31 +27,32 @@ void WordsRoute::addToDictionary(const QString &text)
     Q_EMIT presentRequested(Room::dictionary);
 }
 
-void WordsRoute::makeSnippet(const QString &text)
+void WordsRoute::makeSnippet(const QString &text, bool fromWord)
 {
     const QString trimmed = Text::trimWhitespaceAndNewlines(text);
     if (trimmed.isEmpty())
         return;
     const QUuid id = m_model.addSnippet(QString(), trimmed);
-    setFocus(Focus { Kind::snippet, id });
+    setFocus(Focus { Kind::snippet, id, fromWord ? std::optional(trimmed) : std::nullopt });
     Q_EMIT presentRequested(Room::snippets);
 }
 
-std::optional<QUuid> WordsRoute::take(Kind kind)
+std::optional<WordsRoute::Focus> WordsRoute::take(Kind kind)
 {
     if (!m_focus || m_focus->kind != kind)
         return std::nullopt;
-    const QUuid id = m_focus->id;
+    const Focus taken = *m_focus;
     setFocus(std::nullopt);
-    return id;
+    return taken;
 }
 
 std::optional<QUuid> WordsRoute::takeWord()
 {
-    return take(Kind::word);
+    const std::optional<Focus> taken = take(Kind::word);
+    return taken ? std::optional(taken->id) : std::nullopt;
 }
 
-std::optional<QUuid> WordsRoute::takeSnippet()
+std::optional<WordsRoute::Focus> WordsRoute::takeSnippet()
 {
     return take(Kind::snippet);
 }

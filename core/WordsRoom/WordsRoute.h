@@ -24,6 +24,9 @@ public:
     struct Focus {
         Kind kind;
         QUuid id;
+        // A snippet made of a dictionary word: the word, which goes back into the dictionary if
+        // the snippet is left without a trigger.
+        std::optional<QString> fromWord = std::nullopt;
         friend bool operator==(const Focus &, const Focus &) = default;
     };
 
@@ -37,12 +40,13 @@ public:
     // A blank text does nothing at all.
     void addToDictionary(const QString &text);
     // Adds a snippet with an empty trigger expanding to the trimmed text, focuses it and asks for
-    // the snippets room. A blank text does nothing at all.
-    void makeSnippet(const QString &text);
+    // the snippets room. A blank text does nothing at all. `fromWord`: the text was a dictionary
+    // word the caller took out of the dictionary.
+    void makeSnippet(const QString &text, bool fromWord = false);
 
     // The pending word focus, cleared; none (and the focus left alone) for any other focus.
     std::optional<QUuid> takeWord();
-    std::optional<QUuid> takeSnippet();
+    std::optional<Focus> takeSnippet();
 
 Q_SIGNALS:
     void focusChanged();
@@ -50,7 +54,7 @@ Q_SIGNALS:
     void presentRequested(Quillora::Room room);
 
 private:
-    std::optional<QUuid> take(Kind kind);
+    std::optional<Focus> take(Kind kind);
 
     WordsModel &m_model;
     std::optional<Focus> m_focus;

@@ -2,7 +2,7 @@
 // autostart entry under a temporary home folder: the switch writes and removes
 // ~/.config/autostart/quillora.desktop, and says why when the folder cannot be written.
 
-#include "WiredOnboarding.h"
+#include "support/WiredWindow.h"
 
 #include "Kit/KeyCaps.h"
 #include "Kit/Rules.h"
@@ -44,7 +44,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     FakePlatform fakes;
     Platform platform = fakes.platform();
     platform.loginItem = std::make_shared<XdgLoginItem>(program);
-    Tests::WiredOnboarding app(platform);
+    Tests::WiredWindow app(platform);
     FinishScreen *finish = app.presentAt<FinishScreen>(OnboardingStep::allSet);
     ASSERT_NE(finish, nullptr);
     // Each line of the receipt sits beside its mark, however wide the window.

@@ -2,7 +2,7 @@
 // window over to the rooms for the rest of the run, its switches act however they are toggled, and
 // About's "Reset onboarding" takes the window back to the first step at once.
 
-#include "WiredOnboarding.h"
+#include "support/WiredWindow.h"
 
 #include "Kit/Buttons.h"
 #include "Onboarding/OnboardingScreens.h"
@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MainWindow::Face faceOf(const Tests::WiredOnboarding &app)
+MainWindow::Face faceOf(const Tests::WiredWindow &app)
 {
     return app.shell->window()->face();
 }
@@ -34,7 +34,7 @@ MainWindow::Face faceOf(const Tests::WiredOnboarding &app)
 TEST(FinishAndReset, AfterStartUsingQuilloraEveryOpeningShowsTheRooms)
 {
     FakePlatform fakes;
-    Tests::WiredOnboarding app(fakes.platform());
+    Tests::WiredWindow app(fakes.platform());
     ASSERT_FALSE(app.context->readiness().progress().hasCompletedOnboarding);
     FinishScreen *finish = app.presentAt<FinishScreen>(OnboardingStep::allSet);
     ASSERT_NE(finish, nullptr);
@@ -62,7 +62,7 @@ TEST(FinishAndReset, TheFinishScreensSwitchesActWhenToggledWithoutAClick)
     auto loginItem = std::make_shared<FakeLoginItem>();
     Platform platform = fakes.platform();
     platform.loginItem = loginItem;
-    Tests::WiredOnboarding app(platform);
+    Tests::WiredWindow app(platform);
     FinishScreen *finish = app.presentAt<FinishScreen>(OnboardingStep::allSet);
     ASSERT_NE(finish, nullptr);
 
@@ -82,7 +82,7 @@ TEST(FinishAndReset, TheFinishScreensSwitchesActWhenToggledWithoutAClick)
 TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
 {
     FakePlatform fakes;
-    Tests::WiredOnboarding app(fakes.platform());
+    Tests::WiredWindow app(fakes.platform());
     ReadinessStore &store = app.context->readiness();
     store.progress().hasCompletedOnboarding = true;
     store.progress().showsDock = false;

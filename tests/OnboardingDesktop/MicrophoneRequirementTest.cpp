@@ -4,7 +4,7 @@
 // out.
 
 #include "DesktopSession.h"
-#include "WiredOnboarding.h"
+#include "support/WiredWindow.h"
 #include "fake/FakePlatform.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Onboarding/RequirementCopy.h"
@@ -35,7 +35,7 @@ protected:
         platform.audioInput = audio;
         platform.permissions = std::make_shared<LinuxPermissions>(
             audio, fakes.speech, fakes.focusedElement, fakes.keyEvents);
-        app = std::make_unique<Tests::WiredOnboarding>(platform);
+        app = std::make_unique<Tests::WiredWindow>(platform);
         store = &app->context->readiness();
         words = platform.permissions->words();
     }
@@ -65,7 +65,7 @@ protected:
     Tests::DesktopSession session;
     FakePlatform fakes;
     std::shared_ptr<PulseAudioInput> audio;
-    std::unique_ptr<Tests::WiredOnboarding> app;
+    std::unique_ptr<Tests::WiredWindow> app;
     ReadinessStore *store = nullptr;
     SettingsWords words;
 };

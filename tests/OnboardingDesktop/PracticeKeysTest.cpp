@@ -3,7 +3,7 @@
 // screen in Quillora's window shows what the live pipeline does. The microphone and the back end
 // are the test's: the audio is fed by hand and the transcriber says what it is told to hear.
 
-#include "WiredOnboarding.h"
+#include "support/WiredWindow.h"
 
 #include "DesktopSession.h"
 #include "Kit/Buttons.h"
@@ -85,7 +85,7 @@ protected:
         auto tap = std::make_shared<X11KeyTap>(desktop.display());
         ASSERT_TRUE(tap->availability().available) << tap->availability().reason.toStdString();
         platform.keyEvents = tap;
-        app = std::make_unique<Tests::WiredOnboarding>(platform, [this](AppContext::Options &o) {
+        app = std::make_unique<Tests::WiredWindow>(platform, [this](AppContext::Options &o) {
             o.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
                 return std::make_shared<PracticeTranscriber>(partial, final);
             };
@@ -124,7 +124,7 @@ protected:
 
     Tests::DesktopSession desktop;
     FakePlatform fakes;
-    std::unique_ptr<Tests::WiredOnboarding> app;
+    std::unique_ptr<Tests::WiredWindow> app;
     std::optional<X11KeystrokePoster> fingers;
     QString partial;
     QString final;

@@ -1,4 +1,6 @@
 #include "support/DesktopDriving.h"
+#include "support/WiredWindow.h"
+#include "fake/FakePlatform.h"
 #include "History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
 #include "History/HistoryService.h"
@@ -211,4 +213,70 @@ TEST_F(RoomsX11Test, ASnippetIsMadeWithThePointerAndTheKeyboard)
     EXPECT_EQ(words.snippets().first().trigger, u"my hello"_s);
     EXPECT_EQ(words.snippets().first().expansion, u"Hello from Ana"_s);
     shoot(u"snippets-saved"_s);
+}
+
+// "Make it a snippet" in the wired window: the snippets room comes in with the new snippet's
+// trigger taking the keys, and a snippet left without a trigger gives its word back.
+TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        GTEST_FAIL() << "needs the X display the test runs on";
+    FakePlatform fakes;
+    WiredWindow app(fakes.platform());
+    ReadinessStore &readiness = app.context->readiness();
+    readiness.progress().hasCompletedOnboarding = true;
+    readiness.save();
+    readiness.setStep(OnboardingStep::allSet);
+    app.shell->present();
+    WordsModel &words = *app.models.words;
+    const auto waitFor = [](const std::function<bool()> &done) {
+        ASSERT_TRUE(processEventsUntil(done, std::chrono::seconds(5)));
+    };
+    const auto focusedName = [] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused ? focused->accessibleName() : QString();
+    };
+
+    const auto makeSnippetOf = [&](const QString &address) {
+        app.shell->presentRoom(Room::dictionary);
+        DictionaryRoom *room = nullptr;
+        waitFor([&] {
+            room = app.shell->window()->findChild<DictionaryRoom *>();
+            return room && room->isVisible();
+        });
+        ASSERT_NE(room, nullptr);
+        room->page()->actionButton()->click();
+        waitFor([&] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; });
+        ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, address }));
+        waitFor([&] { return room->model().addressOffer().has_value(); });
+        TextButton *offer = nullptr;
+        waitFor([&] {
+            for (auto *button : room->list()->viewport()->findChildren<TextButton *>())
+                if (button->accessibleName() == u"Make it a snippet"_s && button->isVisible())
+                    offer = button;
+            return offer != nullptr;
+        });
+        clickAt(offer->mapToGlobal(offer->rect().center()));
+        waitFor([&] {
+            auto *snippets = app.shell->window()->findChild<SnippetsRoom *>();
+            return snippets && snippets->isVisible() && focusedName() == u"Trigger"_s;
+        });
+    };
+
+    makeSnippetOf(u"ana@example.org"_s);
+    EXPECT_TRUE(words.list().vocabulary.isEmpty());
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"my mail"_s }));
+    ASSERT_TRUE(xdotool({ u"key"_s, u"Return"_s }));
+    waitFor(
+        [&] { return !words.snippets().isEmpty() && !words.snippets().first().trigger.isEmpty(); });
+    EXPECT_EQ(words.snippets().first().trigger, u"my mail"_s);
+    EXPECT_EQ(words.snippets().first().expansion, u"ana@example.org"_s);
+
+    // Left for another room before a trigger was typed: the word is back, no empty snippet stays.
+    makeSnippetOf(u"www.example.org"_s);
+    app.shell->presentRoom(Room::home);
+    waitFor([&] { return words.list().vocabulary.size() == 1; });
+    EXPECT_EQ(words.list().vocabulary.first().phrase, u"www.example.org"_s);
+    ASSERT_EQ(words.snippets().size(), 1);
+    EXPECT_EQ(words.snippets().first().trigger, u"my mail"_s);
 }

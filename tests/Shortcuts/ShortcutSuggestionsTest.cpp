@@ -71,6 +71,18 @@ TEST(ShortcutSuggestions, RefusedCandidatesAreDropped)
                                 u"f13"_s, u"f14"_s, u"left-option"_s }));
 }
 
+// Cancel may share a key with push to talk, but it is never offered the keys another action holds.
+TEST(ShortcutSuggestions, CancelIsNeverOfferedAKeyAnotherActionUses)
+{
+    const auto pool = ShortcutSuggestions::offers(contextFor(ShortcutAction::cancel), hold({}), 12);
+    ASSERT_FALSE(pool.empty());
+    LegalityContext c = contextFor(ShortcutAction::cancel);
+    c.others = { { ShortcutAction::pushToTalk,
+                   ShortcutBinding(pool.front().binding.keys(), ShortcutGesture::hold) } };
+    for (const auto &offer : ShortcutSuggestions::offers(c, hold({}), 12))
+        EXPECT_NE(offer.binding.keys(), pool.front().binding.keys()) << offer.id().toStdString();
+}
+
 TEST(ShortcutSuggestions, AdjacencyOfferMovesTheActionThatIsNotPushToTalk)
 {
     BindingSet fnAndChord = BindingSet::defaults();

@@ -158,6 +158,46 @@ TEST_F(SnippetsRoomTest, SortingIsPlainAndStable)
               (QStringList { u"a"_s, QString(), u"b"_s }));
 }
 
+// A dictionary word made into a snippet is never lost: left without a trigger (the room closed,
+// Done, another row), the empty snippet goes and the word is back; given a trigger, it stays.
+TEST_F(SnippetsRoomTest, AWordMadeIntoASnippetComesBackUnlessItGotATrigger)
+{
+    const auto wordsNamed = [this](const QString &phrase) {
+        int count = 0;
+        for (const VocabularyEntry &entry : words.list().vocabulary)
+            count += entry.phrase == phrase && !entry.deletedAt;
+        return count;
+    };
+    const std::vector<std::function<void()>> leaves {
+        [this] { room.close(); },
+        [this] { room.commit(); },
+        [this] { room.add(); },
+    };
+    for (size_t leave = 0; leave < leaves.size(); ++leave) {
+        SCOPED_TRACE(leave);
+        route.makeSnippet(u" ana@example.org "_s, true);
+        room.claimRoute();
+        ASSERT_TRUE(room.state().expanded);
+        const QUuid made = *room.state().expanded;
+        leaves[leave]();
+        EXPECT_FALSE(words.snippet(made) && !words.snippet(made)->isDeleted());
+        EXPECT_EQ(wordsNamed(u"ana@example.org"_s), 1);
+        room.close();
+        for (const VocabularyEntry &entry : words.list().vocabulary)
+            words.removeWord(entry.id);
+        for (const Snippet &snippet : words.snippets())
+            words.removeSnippet(snippet.id);
+    }
+
+    route.makeSnippet(u"ana@example.org"_s, true);
+    room.claimRoute();
+    room.setTriggerDraft(u"my mail"_s);
+    room.commit();
+    ASSERT_EQ(words.snippets().size(), 1);
+    EXPECT_EQ(words.snippets().first().trigger, u"my mail"_s);
+    EXPECT_EQ(wordsNamed(u"ana@example.org"_s), 0);
+}
+
 TEST_F(SnippetsRoomTest, RouteFocusOpensItsSnippetOrIsConsumed)
 {
     route.makeSnippet(u"12 Quay Street"_s);

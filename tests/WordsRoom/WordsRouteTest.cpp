@@ -89,7 +89,7 @@ TEST_F(WordsRouteTest, EachRoomTakesOnlyItsOwnFocusAndOnlyOnce)
     const QUuid id = words.snippets().first().id;
     EXPECT_EQ(route.takeWord(), std::nullopt);
     EXPECT_TRUE(route.focus()); // still pending for the snippets room
-    EXPECT_EQ(route.takeSnippet(), id);
+    EXPECT_EQ(route.takeSnippet(), (WordsRoute::Focus { WordsRoute::Kind::snippet, id }));
     EXPECT_EQ(route.takeSnippet(), std::nullopt);
     EXPECT_FALSE(route.focus());
 

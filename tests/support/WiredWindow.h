@@ -24,10 +24,10 @@
 
 namespace Quillora::Tests {
 
-class WiredOnboarding {
+class WiredWindow {
 public:
     // `adjust` changes the options before the context is made.
-    explicit WiredOnboarding(Platform platform,
+    explicit WiredWindow(Platform platform,
                              const std::function<void(AppContext::Options &)> &adjust = {})
     {
         AppContext::Options options;
@@ -61,7 +61,7 @@ public:
         onboarding = std::make_unique<OnboardingWiring>(*context, *shell);
     }
 
-    ~WiredOnboarding()
+    ~WiredWindow()
     {
         onboarding.reset();
         shell.reset();
