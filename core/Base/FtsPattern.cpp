@@ -134,21 +134,26 @@ QList<QStringList> words(QStringView text)
     return split.take();
 }
 
-std::optional<QString> pattern(QStringView text)
+std::optional<QString> pattern(QStringView text, Typing typing)
 {
     const QList<QStringList> all = words(text);
     if (all.isEmpty())
         return std::nullopt;
+    const bool lastOpen = typing == Typing::lastWordOpen && !text.isEmpty()
+        && !Text::isWhiteSpace(char32_t(text.back().unicode()));
     QStringList terms;
-    for (const QStringList &runs : all) {
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QStringList &runs = all.at(i);
         if (runs.isEmpty())
             continue;
+        // FTS5's prefix query: the phrase's last token may be the start of a longer one.
+        const QString star = lastOpen && i + 1 == all.size() ? QStringLiteral("*") : QString();
         const QString joined = runs.join(QLatin1Char(' '));
         if (runs.size() == 1 && !joined.startsWith(QLatin1Char('#')))
-            terms.append(quoted(joined) + QStringLiteral(" OR ")
-                         + quoted(QLatin1Char('#') + joined));
+            terms.append(quoted(joined) + star + QStringLiteral(" OR ")
+                         + quoted(QLatin1Char('#') + joined) + star);
         else
-            terms.append(quoted(joined));
+            terms.append(quoted(joined) + star);
     }
     if (terms.isEmpty())
         return QStringLiteral("\"\"");

@@ -26,6 +26,9 @@ QList<QStringList> words(QStringView text);
 // matches no row. A one-run word also finds its tag: «hello» OR «#hello»; several words must all
 // match, each as «its runs joined by a space». A pattern never holds a quote inside a phrase, so
 // it is never a syntax error and the user's words never act as operators.
-std::optional<QString> pattern(QStringView text);
+// `typing`: the text is being typed, so its last word, unless a space ended it, matches as the
+// start of a word («shop» finds "Shopping").
+enum class Typing { whole, lastWordOpen };
+std::optional<QString> pattern(QStringView text, Typing typing = Typing::whole);
 
 } // namespace Quillora::FtsPattern

@@ -40,7 +40,7 @@ NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     connect(m_folderSync.get(), &NotesFolderSync::notesChangedElsewhere, this,
             &NotebookModel::notesChangedElsewhere);
     connect(m_quickOpen.get(), &QuickOpenModel::openRequested, this,
-            [this](const QUuid &id) { setSelection(id); });
+            [this](const QUuid &id, const QString &path) { openFound(id, path); });
     if (m_env.defaults) {
         // The pins are an array of strings; anything else in it is not a pin.
         if (const auto stored = m_env.defaults->value(pinnedNotesKey);
@@ -372,12 +372,71 @@ QCoro::Task<> NotebookModel::refilter()
         co_return;
     }
     const quint64 generation = ++m_searchGeneration;
-    QCoro::Task<QList<SearchHit>> searching = m_search->search(text);
+    // As typed: a space after the last word says it is whole, not the start of a longer one.
+    QCoro::Task<QList<SearchHit>> searching = m_search->search(m_query);
     const QList<SearchHit> hits = co_await std::move(searching);
     // A later keystroke, load or regrouping has taken over meanwhile.
     if (!pending || generation != m_searchGeneration)
         co_return;
+    // The search covers every note, not only the loaded ones: a hit in an older note loads it,
+    // so that its row opens like any other.
+    QSet<QString> loaded;
+    for (const NoteRecord &record : m_notes)
+        loaded.insert(record.relativePath);
+    QStringList missing;
+    for (const SearchHit &hit : hits) {
+        if (!loaded.contains(hit.path) && !m_trashed.count(hit.noteID))
+            missing.append(hit.path);
+    }
+    if (!missing.isEmpty()) {
+        QCoro::Task<bool> loading = loadFound(missing);
+        if (!co_await std::move(loading) || !pending || generation != m_searchGeneration)
+            co_return;
+    }
     setGroups({ NoteGrouping::results(hits, m_notes, text) });
+}
+
+QCoro::Task<bool> NotebookModel::loadFound(QStringList paths)
+{
+    Pending pending(this);
+    QList<NoteRecord> found;
+    try {
+        QCoro::Task<QList<NoteRecord>> reading = m_store->read(paths);
+        found = co_await std::move(reading);
+    } catch (...) {
+        // The rows then come from the index alone.
+    }
+    if (!pending)
+        co_return false;
+    QSet<QUuid> listed;
+    for (const NoteRecord &record : m_notes)
+        listed.insert(record.id);
+    bool added = false;
+    for (const NoteRecord &record : std::as_const(found)) {
+        if (listed.contains(record.id) || m_trashed.count(record.id))
+            continue;
+        m_notes.append(record);
+        listed.insert(record.id);
+        added = true;
+    }
+    if (added)
+        Q_EMIT notesChanged();
+    co_return true;
+}
+
+QCoro::Task<> NotebookModel::openFound(QUuid id, QString path)
+{
+    Pending pending(this);
+    if (!note(id)) {
+        // A row can outlive its note (trashed or moved away while the palette was up): only a
+        // note that is still there opens.
+        if (m_trashed.count(id))
+            co_return;
+        QCoro::Task<bool> loading = loadFound({ path });
+        if (!co_await std::move(loading) || !pending || !note(id))
+            co_return;
+    }
+    setSelection(id);
 }
 
 void NotebookModel::setSelection(std::optional<QUuid> id)

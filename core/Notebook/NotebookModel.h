@@ -212,6 +212,11 @@ private:
     QCoro::Task<> loadMoreTask(NotePageCursor before);
     QCoro::Task<> reindex(QList<NoteRecord> loaded);
     QCoro::Task<> refilter();
+    // Adds the notes at these paths to the loaded ones (older notes a search or quick open found);
+    // false when the model went away meanwhile.
+    QCoro::Task<bool> loadFound(QStringList paths);
+    // Quick open chose a note, loaded or not yet.
+    QCoro::Task<> openFound(QUuid id, QString path);
     QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
     QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart);
     QCoro::Task<> newNoteTask(QString body);

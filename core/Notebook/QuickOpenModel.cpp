@@ -35,14 +35,12 @@ void QuickOpenModel::hide()
 
 void QuickOpenModel::openSelection()
 {
-    // A row can outlive its note (trashed or moved away while the palette was up): opening it
-    // would leave the page on a note that is not there, so only a loaded note is opened.
+    // The notebook opens the note only while it is still there (a row can outlive its note).
     const std::optional<QUuid> id = m_selection;
-    const bool loaded = id && std::any_of(m_notes.begin(), m_notes.end(), [&](const NoteRecord &n) {
-                            return n.id == *id;
-                        });
-    if (loaded)
-        Q_EMIT openRequested(*id);
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                  [&](const NoteRow &r) { return id && r.id == *id; });
+    if (row != m_rows.end())
+        Q_EMIT openRequested(row->id, row->path);
     hide();
 }
 
@@ -75,7 +73,8 @@ QCoro::Task<> QuickOpenModel::requery()
         --m_pending;
         co_return;
     }
-    QCoro::Task<QList<SearchHit>> searching = m_search.search(text);
+    // As typed: a space after the last word says it is whole, not the start of a longer one.
+    QCoro::Task<QList<SearchHit>> searching = m_search.search(m_query);
     const QList<SearchHit> hits = co_await std::move(searching);
     if (!self)
         co_return;

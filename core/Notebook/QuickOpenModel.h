@@ -47,7 +47,8 @@ Q_SIGNALS:
     void queryChanged();
     void rowsChanged();
     void selectionChanged();
-    void openRequested(const QUuid &id);
+    // The chosen note, which the notebook loads first when it is older than the loaded ones.
+    void openRequested(const QUuid &id, const QString &path);
 
 private:
     QCoro::Task<> requery();

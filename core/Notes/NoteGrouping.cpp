@@ -158,12 +158,16 @@ NoteGroup results(const QList<SearchHit> &hits, const QList<NoteRecord> &notes,
     }
     NoteGroup group { QStringLiteral("results"), QString(), {} };
     for (const SearchHit &hit : hits) {
-        const NoteRecord *note = byPath.value(hit.path);
-        if (!note)
+        // A note older than the loaded ones is a hit all the same: its row comes from the index.
+        if (const NoteRecord *note = byPath.value(hit.path)) {
+            const Excerpt excerpt = ExcerptPicker::excerpt(query, note->body, previewWidth);
+            group.rows.append(NoteRow { note->id, note->relativePath, note->title, std::nullopt,
+                                        excerpt.text, excerpt.highlights });
             continue;
-        const Excerpt excerpt = ExcerptPicker::excerpt(query, note->body, previewWidth);
-        group.rows.append(NoteRow { note->id, note->relativePath, note->title, std::nullopt,
-                                    excerpt.text, excerpt.highlights });
+        }
+        const Excerpt excerpt = ExcerptPicker::excerpt(query, hit.body, previewWidth);
+        group.rows.append(NoteRow { hit.noteID, hit.path, hit.title, std::nullopt, excerpt.text,
+                                    excerpt.highlights });
     }
     group.header = group.rows.size() == 1
         ? QStringLiteral("1 result")

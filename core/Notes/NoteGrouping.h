@@ -86,7 +86,8 @@ inline constexpr int previewWidth = 64;
 // "Pinned" first (when it has rows), then date sections newest first.
 QList<NoteGroup> groups(const QList<NoteRecord> &notes, const NotePins &pinned,
                         const QDateTime &now, const NoteCalendar::Calendar &calendar);
-// The one section ("results") of hits that match a loaded note, in hit order.
+// The one section ("results") of the hits, in hit order: a loaded note's row from the note, any
+// other from what the index holds of it.
 NoteGroup results(const QList<SearchHit> &hits, const QList<NoteRecord> &notes,
                   const QString &query);
 // The row after the removed one, else the one before, else none; the first row when the id is

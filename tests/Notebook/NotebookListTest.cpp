@@ -213,6 +213,40 @@ TEST_F(NotebookListTest, SearchSteppingAndPageSize)
     EXPECT_EQ(defaults.value(NotebookModel::documentStepKey), QJsonValue(3));
 }
 
+// Search and quick open look at every note, not only the 200 newest that are loaded: a word in
+// an older note is found, its row opens it, and the word being typed matches as a prefix.
+TEST_F(NotebookListTest, SearchAndQuickOpenFindNotesOlderThanTheLoadedOnes)
+{
+    putNotes(205);
+    folder.put(QStringLiteral("shopping.md"), QByteArray("# Shopping plan\nmilk\n"), base - 600);
+    makeModel();
+    model->load();
+    settle();
+    ASSERT_FALSE(byPath(QStringLiteral("n0002.md"))) << "the oldest are not loaded";
+
+    model->setQuery(QStringLiteral("word2 "));
+    settle();
+    ASSERT_EQ(model->groups().size(), 1);
+    EXPECT_EQ(model->groups().first().header, QStringLiteral("1 result"));
+    const NoteRow found = model->groups().first().rows.first();
+    EXPECT_EQ(found.path, QStringLiteral("n0002.md"));
+    model->setSelection(found.id);
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("n0002.md"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nword2\n"));
+
+    QuickOpenModel &palette = model->quickOpen();
+    palette.show();
+    palette.setQuery(QStringLiteral("shop"));
+    settle();
+    ASSERT_EQ(palette.rows().size(), 1);
+    EXPECT_EQ(palette.rows().first().title, QStringLiteral("Shopping plan"));
+    palette.openSelection();
+    settle();
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->relativePath, QStringLiteral("shopping.md"));
+}
+
 TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
 {
     putNotes(3);

@@ -96,13 +96,19 @@ TEST(NoteGrouping, GroupsPinsAndResults)
     EXPECT_TRUE(NoteGrouping::groups({}, NotePins(), now, calendar).isEmpty());
 
     QList<SearchHit> hits;
-    hits.append(SearchHit { {}, QStringLiteral("unknown.md"), 0, {}, {} });
     hits.append(SearchHit { {}, QStringLiteral("old.md"), 0, {}, {} });
+    // A hit in a note older than the loaded ones is a result too, told by the index.
+    const QUuid older = NoteStore::stableID(QStringLiteral("older.md"));
+    hits.append(SearchHit { older, QStringLiteral("older.md"), 0, QStringLiteral("Older"),
+                            QStringLiteral("Older\nthe first line") });
     const NoteGroup results = NoteGrouping::results(hits, notes, QStringLiteral("LINE"));
     EXPECT_EQ(results.id, QStringLiteral("results"));
-    EXPECT_EQ(results.header, QStringLiteral("1 result"));
+    EXPECT_EQ(results.header, QStringLiteral("2 results"));
     EXPECT_EQ(results.rows.at(0).time, std::nullopt);
     EXPECT_EQ(results.rows.at(0).highlights, QList<CharacterRange> { range(0, 4) });
+    EXPECT_EQ(results.rows.at(1).id, older);
+    EXPECT_EQ(results.rows.at(1).title, QStringLiteral("Older"));
+    EXPECT_TRUE(results.rows.at(1).preview.contains(QStringLiteral("line")));
     EXPECT_EQ(NoteGrouping::results({}, notes, QStringLiteral("x")).header,
               QStringLiteral("0 results"));
 

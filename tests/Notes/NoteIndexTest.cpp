@@ -3,6 +3,7 @@
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 
+#include "Base/FtsPattern.h"
 #include "Base/Uuid.h"
 #include "support/RunTask.h"
 
@@ -104,6 +105,21 @@ TEST(FTSQuery, Patterns)
     };
     for (const auto &[text, pattern] : cases) {
         SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(FtsPattern::pattern(text), pattern);
+    }
+    // The notes' search is typed into: its last word matches as the start of a word until a
+    // space ends it.
+    const QList<std::pair<QString, std::optional<QString>>> typed = {
+        { QStringLiteral("shop"), QStringLiteral("\"shop\"* OR \"#shop\"*") },
+        { QStringLiteral("shop "), QStringLiteral("\"shop\" OR \"#shop\"") },
+        { QStringLiteral("big sho"),
+          QStringLiteral("(\"big\" OR \"#big\") AND (\"sho\"* OR \"#sho\"*)") },
+        { QStringLiteral("#proj"), QStringLiteral("\"#proj\"*") },
+        { QStringLiteral("e-ma"), QStringLiteral("\"e ma\"*") },
+        { QStringLiteral("!!!"), QStringLiteral("\"\"") },
+    };
+    for (const auto &[text, pattern] : typed) {
+        SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(FTSQuery::pattern(text), pattern);
     }
     EXPECT_EQ(FTSQuery::terms(QStringLiteral("Don't panic, #Project")),
@@ -137,6 +153,18 @@ TEST(NoteIndex, UpsertKeepsOneRowPerNoteAndPath)
     EXPECT_TRUE(index.search(QStringLiteral("nothing"), 200).isEmpty());
     EXPECT_TRUE(index.search(QStringLiteral("  "), 200).isEmpty());
     EXPECT_TRUE(index.search(QStringLiteral("!!!"), 200).isEmpty());
+}
+
+TEST(NoteIndex, AWordBeingTypedFindsTheWordsItBegins)
+{
+    SyncIndex index;
+    index.upsert(note(QStringLiteral("shopping.md"), QStringLiteral("Shopping plan\nmilk")));
+    index.upsert(note(QStringLiteral("shops.md"), QStringLiteral("Shops\nthe corner #shopfront")));
+    index.upsert(note(QStringLiteral("other.md"), QStringLiteral("Other\nworkshop notes")));
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("shop"), 200)).size(), 2);
+    EXPECT_EQ(hitPaths(index.search(QStringLiteral("shopping pl"), 200)),
+              QStringList { QStringLiteral("shopping.md") });
+    EXPECT_TRUE(index.search(QStringLiteral("shop "), 200).isEmpty()) << "a whole word is whole";
 }
 
 TEST(NoteIndex, SearchFindsTagsRanksAndLimits)

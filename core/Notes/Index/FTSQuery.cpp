@@ -7,7 +7,7 @@ namespace Quillora::FTSQuery {
 
 std::optional<QString> pattern(const QString &text)
 {
-    return FtsPattern::pattern(text);
+    return FtsPattern::pattern(text, FtsPattern::Typing::lastWordOpen);
 }
 
 QStringList terms(const QString &text)

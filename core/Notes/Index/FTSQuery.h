@@ -14,7 +14,8 @@ namespace Quillora::FTSQuery {
 
 // Nothing for empty or blank text (search nothing, query nothing). Text of punctuation only
 // gives the empty phrase "\"\"", which matches no row. A one-run word also finds its tag:
-// «hello» OR «#hello»; several words must all match.
+// «hello» OR «#hello»; several words must all match. The last word is still being typed unless a
+// space ended it, and matches as the start of a word.
 std::optional<QString> pattern(const QString &text);
 // The runs of the text's words, lower-cased, in order, repeats kept ("Don't panic, #Project" →
 // don, t, panic, #project).
