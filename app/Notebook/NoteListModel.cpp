@@ -1,5 +1,6 @@
 #include "Notebook/NoteListModel.h"
 
+#include "Interface/Strings.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
@@ -184,8 +185,9 @@ QString indexing(const IndexingProgress &progress, const QLocale &locale)
 
 QString indexingLabel(const IndexingProgress &progress, const QLocale &locale)
 {
-    return QStringLiteral("Indexing %1 of %2 notes")
-        .arg(locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)));
+    return Strings::format(
+        Strings::Key::notesIndexing,
+        { locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)) });
 }
 
 } // namespace NoteListText

@@ -51,14 +51,19 @@ NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
     m_field->setFont(style::systemFont(12, QFont::Normal));
-    m_field->setPlaceholderText(QStringLiteral("Search notes"));
-    m_field->setAccessibleName(QStringLiteral("Search notes"));
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     m_clear = new IconButton(QStringLiteral("xmark"), Strings::get(Strings::Key::clearSearch));
     m_clear->setFixedSize(16, 16);
     m_clear->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_clear);
+    const auto retranslate = [this] {
+        m_field->setPlaceholderText(Strings::get(Strings::Key::notesSearch));
+        m_field->setAccessibleName(m_field->placeholderText());
+        m_clear->setAccessibleName(Strings::get(Strings::Key::clearSearch));
+    };
+    retranslate();
+    Look::onLanguageChange(this, retranslate);
 
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setQuery(text); });

@@ -1,5 +1,6 @@
 #include "Notebook/NotebookRoom.h"
 
+#include "Interface/Strings.h"
 #include "Kit/Appearance.h"
 #include "Kit/FieldView.h"
 #include "Kit/IconButtons.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtGui/QKeySequence>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -39,7 +41,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(28);
-        setAccessibleName(QStringLiteral("Show the notes folder in the file manager"));
+        setAccessibleName(Strings::get(Strings::Key::notesShowFolder));
     }
     QSize sizeHint() const override
     {
@@ -222,11 +224,12 @@ QWidget *NotebookRoom::buildIndex()
     auto *bar = new QHBoxLayout(footer);
     bar->setContentsMargins(12, 0, 12, 0);
     bar->setSpacing(0);
-    m_newNote = new IconButton(QStringLiteral("plus"), QStringLiteral("New note"));
-    m_newNote->setToolTip(QStringLiteral("New note Ctrl+N"));
+    m_newNote = new IconButton(QStringLiteral("plus"), Strings::get(Strings::Key::newNote));
+    m_newNote->setToolTip(m_newNote->accessibleName() + u' '
+                          + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText));
     m_moreButton
-        = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("More actions for this note"));
-    m_moreButton->setToolTip(QStringLiteral("More actions for this note"));
+        = new IconButton(QStringLiteral("ellipsis"), Strings::get(Strings::Key::notesMoreActions));
+    m_moreButton->setToolTip(m_moreButton->accessibleName());
     m_moreMenu = new QMenu(m_moreButton);
     for (IconButton *button : { m_newNote, m_moreButton }) {
         button->setFixedSize(28, 28);
@@ -392,7 +395,7 @@ void NotebookRoom::rebuildPage()
     if (id) {
         auto *view = new NoteBodyTextView(m_page);
         m_view = view;
-        view->placeholder = QStringLiteral("Start writing.");
+        view->placeholder = Strings::get(Strings::Key::notesStartWriting);
         view->setAccessibleName(selected->title);
         m_editor = std::make_unique<PageEditor>(view);
         if (m_deps.preferences)

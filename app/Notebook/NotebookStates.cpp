@@ -61,7 +61,6 @@ NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
     const auto &s = style::surface();
     setFocusPolicy(Qt::ClickFocus);
     m_column = new QWidget(this);
-    m_column->setAccessibleName(QStringLiteral("Nothing written yet."));
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -73,16 +72,15 @@ NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
     auto *hold = new QHBoxLayout(m_holdRow);
     hold->setContentsMargins(0, 0, 0, 0);
     hold->setSpacing(8);
-    hold->addWidget(new TokenLabel(QStringLiteral("Hold"), style::TypeStyle::Body, s.textBody));
-    hold->addWidget(new TokenLabel(QStringLiteral("and talk, or just start typing."),
-                                   style::TypeStyle::Body, s.textBody));
+    auto *holdWord = new TokenLabel(QString(), style::TypeStyle::Body, s.textBody);
+    auto *andTalk = new TokenLabel(QString(), style::TypeStyle::Body, s.textBody);
+    hold->addWidget(holdWord);
+    hold->addWidget(andTalk);
     hold->addStretch(1);
     auto *readyColumn = new QVBoxLayout(m_readyRow);
     readyColumn->setContentsMargins(0, 0, 0, 0);
     readyColumn->setSpacing(16);
-    m_explanation = wrapped(QStringLiteral("You can type here now. Quillora needs the microphone "
-                                           "and Accessibility before it can take dictation."),
-                            style::TypeStyle::Body, s.textBody);
+    m_explanation = wrapped(QString(), style::TypeStyle::Body, s.textBody);
     m_explanation->setMaximumWidth(360);
     // In a row beside a stretch, so the column's height is asked at the narrower width the text
     // really wraps to (a column alone would ask at its own width and cut the last line).
@@ -91,13 +89,23 @@ NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
     explanationRow->addWidget(m_explanation, 1);
     explanationRow->addStretch(0);
     readyColumn->addLayout(explanationRow);
-    m_setUp = new TextButton(QStringLiteral("Set up dictation"), TextButton::secondary());
-    m_setUp->setAccessibleName(m_setUp->text());
+    m_setUp = new TextButton(QString(), TextButton::secondary());
     readyColumn->addWidget(m_setUp, 0, Qt::AlignLeft);
     column->addWidget(m_holdRow);
     column->addWidget(m_readyRow);
-    column->addWidget(new TokenLabel(QStringLiteral("Select any text to change how it looks."),
-                                     style::TypeStyle::Caption, s.textQuiet));
+    auto *formatHint = new TokenLabel(QString(), style::TypeStyle::Caption, s.textQuiet);
+    column->addWidget(formatHint);
+    const auto retranslate = [this, holdWord, andTalk, formatHint] {
+        holdWord->setText(Strings::get(Strings::Key::notesHold));
+        andTalk->setText(Strings::get(Strings::Key::notesAndTalk));
+        m_explanation->setText(Strings::get(Strings::Key::notesTypeHere));
+        m_setUp->setText(Strings::get(Strings::Key::notesSetUp));
+        m_setUp->setAccessibleName(m_setUp->text());
+        formatHint->setText(Strings::get(Strings::Key::notesSelectToFormat));
+        setCaptureReady(m_ready);
+    };
+    retranslate();
+    Look::onLanguageChange(this, retranslate);
     connect(m_setUp, &QAbstractButton::clicked, this, [this] {
         if (onSetUp)
             onSetUp();
@@ -119,8 +127,8 @@ QLabel *NotebookFirstOpenView::explanation() const
 void NotebookFirstOpenView::setCaptureReady(bool ready)
 {
     m_ready = ready;
-    m_headline->setText(ready ? QStringLiteral("Nothing written yet.")
-                              : QStringLiteral("Dictation isn't set up yet."));
+    m_headline->setText(
+        Strings::get(ready ? Strings::Key::notesNothingWritten : Strings::Key::notesNotSetUp));
     m_column->setAccessibleName(m_headline->text());
     m_holdRow->setVisible(ready);
     m_readyRow->setVisible(!ready);
@@ -199,6 +207,7 @@ NoteSearchEmptyView::NoteSearchEmptyView(QWidget *parent)
             onClear();
     });
     Look::onChange(this, [this] { setQuery(m_query); });
+    Look::onLanguageChange(this, [this] { setQuery(m_query); });
 }
 
 QString NoteSearchEmptyView::messageHtml(const QString &query)
@@ -206,21 +215,25 @@ QString NoteSearchEmptyView::messageHtml(const QString &query)
     const auto &s = style::surface();
     const QString quiet = Look::color(s.textQuiet).name(QColor::HexArgb);
     const QString primary = Look::color(s.textPrimary).name(QColor::HexArgb);
-    // Spaces inside the quotation marks are kept as typed.
+    // Spaces of the query are kept as typed; the sentence around it is the interface language's,
+    // its quotation marks included, and quiet.
     QString shown = query.toHtmlEscaped();
     shown.replace(u' ', QStringLiteral("&nbsp;"));
-    return QStringLiteral("<span style=\"color:%1\">No note contains </span>"
-                          "<span style=\"color:%2\">\u201C%3\u201D</span>"
-                          "<span style=\"color:%1\">.</span>")
-        .arg(quiet, primary, shown);
+    const QString sentence = Strings::get(Strings::Key::notesNoMatch);
+    const qsizetype at = sentence.indexOf(u"%@");
+    const QString before = sentence.left(std::max<qsizetype>(at, 0)).toHtmlEscaped();
+    const QString after = at < 0 ? QString() : sentence.mid(at + 2).toHtmlEscaped();
+    return QStringLiteral("<span style=\"color:%1\">%3</span>"
+                          "<span style=\"color:%2\">%4</span>"
+                          "<span style=\"color:%1\">%5</span>")
+        .arg(quiet, primary, before, shown, after);
 }
 
 void NoteSearchEmptyView::setQuery(const QString &query)
 {
     m_query = query;
     m_message->setText(messageHtml(query));
-    m_message->setAccessibleName(QStringLiteral("No note contains \u201C") + query
-                                 + QStringLiteral("\u201D."));
+    m_message->setAccessibleName(Strings::format(Strings::Key::notesNoMatch, { query }));
 }
 
 NoteFolderTroubleView::NoteFolderTroubleView(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "Notebook/QuickOpenPalette.h"
 
 #include "Base/Text.h"
+#include "Interface/Strings.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Delegates/RowDelegate.h"
@@ -151,8 +152,16 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_field->setPlaceholderText(u"Open Note…"_s);
-    m_field->setAccessibleName(u"Open Note"_s);
+    const auto retranslate = [this] {
+        m_field->setPlaceholderText(Strings::get(Strings::Key::notesOpenNote));
+        // Read out without the ellipsis a menu entry carries.
+        QString name = m_field->placeholderText();
+        if (name.endsWith(u'\u2026'))
+            name.chop(1);
+        m_field->setAccessibleName(name);
+    };
+    retranslate();
+    Look::onLanguageChange(m_field, retranslate);
     m_field->setFrame(false);
     m_field->setFixedHeight(fieldHeight);
     m_field->setTextMargins(16, 0, 16, 0);

@@ -80,6 +80,20 @@ public:
         static constexpr QStringView newNote = u"action.new_note";
         static constexpr QStringView errorPrefix = u"error.";
         static constexpr QStringView errorGeneric = u"error.generic";
+        static constexpr QStringView notesSearch = u"notes.search";
+        static constexpr QStringView notesOpenNote = u"notes.open_note";
+        static constexpr QStringView notesNoMatch = u"notes.no_match";
+        static constexpr QStringView notesStartWriting = u"notes.start_writing";
+        static constexpr QStringView notesNothingWritten = u"notes.nothing_written";
+        static constexpr QStringView notesNotSetUp = u"notes.not_set_up";
+        static constexpr QStringView notesHold = u"notes.hold";
+        static constexpr QStringView notesAndTalk = u"notes.and_talk";
+        static constexpr QStringView notesSetUp = u"notes.set_up";
+        static constexpr QStringView notesSelectToFormat = u"notes.select_to_format";
+        static constexpr QStringView notesMoreActions = u"notes.more_actions";
+        static constexpr QStringView notesIndexing = u"notes.indexing";
+        static constexpr QStringView notesShowFolder = u"notes.show_folder";
+        static constexpr QStringView notesTypeHere = u"notes.type_here";
     };
 
     // The name of the change notification, for diagnostics and bridges.

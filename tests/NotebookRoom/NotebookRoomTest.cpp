@@ -20,6 +20,7 @@
 #include "Shell/WindowActions.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QTextFrame>
 #include <QtTest/QTest>
@@ -957,4 +958,24 @@ TEST_F(NotebookRoomTest, TypingOnTheEmptyPageStartsANoteWithWhatWasTyped)
     // The page's push reaches the model after its pause.
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->draft().contains(u"Hello there and more"_s); }))
         << model->draft().toStdString();
+}
+
+// The room speaks the interface language, and follows a change of it while it is open.
+TEST_F(NotebookRoomTest, TheRoomsTextsFollowTheInterfaceLanguage)
+{
+    makeRoom();
+    model->setSelection(std::nullopt);
+    processPendingEvents();
+    Strings::use(InterfaceLocale::German);
+    processPendingEvents();
+    const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+    EXPECT_EQ(room->firstOpen()->headline()->text(), u"Noch nichts geschrieben."_s);
+    auto *search = room->searchField()->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->placeholderText(), u"Notizen durchsuchen"_s);
+    EXPECT_TRUE(NoteSearchEmptyView::messageHtml(u"Milch"_s).contains(u"Keine Notiz enthält"_s));
+    Strings::use(InterfaceLocale::English);
+    processPendingEvents();
+    EXPECT_EQ(room->firstOpen()->headline()->text(), u"Nothing written yet."_s);
+    EXPECT_EQ(search->placeholderText(), u"Search notes"_s);
 }

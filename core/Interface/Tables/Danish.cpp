@@ -87,6 +87,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Modellen var for længe om det. Dine ord kom ind, som du sagde dem." },
     { u"error.generic", u"Noget gik galt." },
+    { u"notes.search", u"Søg i noter" },
+    { u"notes.open_note", u"Åbn note…" },
+    { u"notes.no_match", u"Ingen note indeholder »%@«." },
+    { u"notes.start_writing", u"Begynd at skrive." },
+    { u"notes.nothing_written", u"Intet skrevet endnu." },
+    { u"notes.not_set_up", u"Diktering er ikke sat op endnu." },
+    { u"notes.hold", u"Hold" },
+    { u"notes.and_talk", u"og tal, eller begynd bare at skrive." },
+    { u"notes.set_up", u"Sæt diktering op" },
+    { u"notes.select_to_format", u"Markér tekst for at ændre, hvordan den ser ud." },
+    { u"notes.more_actions", u"Flere handlinger for denne note" },
+    { u"notes.indexing", u"Indekserer %1$@ af %2$@ noter" },
+    { u"notes.show_folder", u"Vis notemappen i filhåndteringen" },
+    { u"notes.type_here",
+      u"Du kan allerede skrive her. Quillora skal have mikrofonen og tilgængelighed, før den kan "
+      u"tage imod diktat." },
 };
 
 } // namespace

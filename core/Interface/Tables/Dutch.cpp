@@ -89,6 +89,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Het model deed er te lang over. Je woorden zijn ingevoerd zoals je ze zei." },
     { u"error.generic", u"Er is iets misgegaan." },
+    { u"notes.search", u"Notities doorzoeken" },
+    { u"notes.open_note", u"Notitie openen…" },
+    { u"notes.no_match", u"Geen enkele notitie bevat ‘%@’." },
+    { u"notes.start_writing", u"Begin met schrijven." },
+    { u"notes.nothing_written", u"Nog niets geschreven." },
+    { u"notes.not_set_up", u"Dicteren is nog niet ingesteld." },
+    { u"notes.hold", u"Houd" },
+    { u"notes.and_talk", u"vast en praat, of begin gewoon te typen." },
+    { u"notes.set_up", u"Dicteren instellen" },
+    { u"notes.select_to_format", u"Selecteer tekst om te veranderen hoe die eruitziet." },
+    { u"notes.more_actions", u"Meer acties voor deze notitie" },
+    { u"notes.indexing", u"%1$@ van %2$@ notities worden geïndexeerd" },
+    { u"notes.show_folder", u"De notitiemap in het bestandsbeheer tonen" },
+    { u"notes.type_here",
+      u"Je kunt hier nu al typen. Quillora heeft de microfoon en toegankelijkheid nodig om te "
+      u"kunnen dicteren." },
 };
 
 } // namespace

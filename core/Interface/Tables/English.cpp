@@ -85,6 +85,22 @@ constexpr StringRow rows[] = {
     { u"error.not_implemented", u"Polishing through the Quillora service is not switched on yet." },
     { u"error.provider_timeout", u"The model took too long. Your words went in as you said them." },
     { u"error.generic", u"Something went wrong." },
+    { u"notes.search", u"Search notes" },
+    { u"notes.open_note", u"Open Note…" },
+    { u"notes.no_match", u"No note contains “%@”." },
+    { u"notes.start_writing", u"Start writing." },
+    { u"notes.nothing_written", u"Nothing written yet." },
+    { u"notes.not_set_up", u"Dictation isn't set up yet." },
+    { u"notes.hold", u"Hold" },
+    { u"notes.and_talk", u"and talk, or just start typing." },
+    { u"notes.set_up", u"Set up dictation" },
+    { u"notes.select_to_format", u"Select any text to change how it looks." },
+    { u"notes.more_actions", u"More actions for this note" },
+    { u"notes.indexing", u"Indexing %1$@ of %2$@ notes" },
+    { u"notes.show_folder", u"Show the notes folder in the file manager" },
+    { u"notes.type_here",
+      u"You can type here now. Quillora needs the microphone and Accessibility before it can take "
+      u"dictation." },
 };
 
 } // namespace

@@ -93,6 +93,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Le modèle a mis trop de temps. Vos mots ont été saisis tels que vous les avez dits." },
     { u"error.generic", u"Une erreur est survenue." },
+    { u"notes.search", u"Rechercher dans les notes" },
+    { u"notes.open_note", u"Ouvrir une note…" },
+    { u"notes.no_match", u"Aucune note ne contient « %@ »." },
+    { u"notes.start_writing", u"Commencez à écrire." },
+    { u"notes.nothing_written", u"Rien d’écrit pour l’instant." },
+    { u"notes.not_set_up", u"La dictée n’est pas encore configurée." },
+    { u"notes.hold", u"Maintenez" },
+    { u"notes.and_talk", u"et parlez, ou commencez simplement à taper." },
+    { u"notes.set_up", u"Configurer la dictée" },
+    { u"notes.select_to_format", u"Sélectionnez du texte pour changer son apparence." },
+    { u"notes.more_actions", u"Plus d’actions pour cette note" },
+    { u"notes.indexing", u"Indexation de %1$@ notes sur %2$@" },
+    { u"notes.show_folder", u"Afficher le dossier des notes dans le gestionnaire de fichiers" },
+    { u"notes.type_here",
+      u"Vous pouvez déjà taper ici. Quillora a besoin du micro et de l’accessibilité pour prendre "
+      u"la dictée." },
 };
 
 } // namespace

@@ -95,6 +95,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Das Modell hat zu lange gebraucht. Deine Wörter stehen so da, wie du sie gesagt hast." },
     { u"error.generic", u"Etwas ist schiefgelaufen." },
+    { u"notes.search", u"Notizen durchsuchen" },
+    { u"notes.open_note", u"Notiz öffnen…" },
+    { u"notes.no_match", u"Keine Notiz enthält „%@“." },
+    { u"notes.start_writing", u"Fang an zu schreiben." },
+    { u"notes.nothing_written", u"Noch nichts geschrieben." },
+    { u"notes.not_set_up", u"Das Diktieren ist noch nicht eingerichtet." },
+    { u"notes.hold", u"Halte" },
+    { u"notes.and_talk", u"und sprich – oder tippe einfach los." },
+    { u"notes.set_up", u"Diktieren einrichten" },
+    { u"notes.select_to_format", u"Markiere Text, um sein Aussehen zu ändern." },
+    { u"notes.more_actions", u"Weitere Aktionen für diese Notiz" },
+    { u"notes.indexing", u"%1$@ von %2$@ Notizen werden indiziert" },
+    { u"notes.show_folder", u"Den Notizordner in der Dateiverwaltung zeigen" },
+    { u"notes.type_here",
+      u"Du kannst hier schon tippen. Zum Diktieren braucht Quillora das Mikrofon und die "
+      u"Barrierefreiheit." },
 };
 
 } // namespace

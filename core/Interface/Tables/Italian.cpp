@@ -92,6 +92,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Il modello ci ha messo troppo. Le tue parole sono state inserite così come le hai dette." },
     { u"error.generic", u"Qualcosa è andato storto." },
+    { u"notes.search", u"Cerca nelle note" },
+    { u"notes.open_note", u"Apri nota…" },
+    { u"notes.no_match", u"Nessuna nota contiene «%@»." },
+    { u"notes.start_writing", u"Inizia a scrivere." },
+    { u"notes.nothing_written", u"Ancora niente di scritto." },
+    { u"notes.not_set_up", u"La dettatura non è ancora configurata." },
+    { u"notes.hold", u"Tieni premuto" },
+    { u"notes.and_talk", u"e parla, oppure inizia semplicemente a scrivere." },
+    { u"notes.set_up", u"Configura la dettatura" },
+    { u"notes.select_to_format", u"Seleziona del testo per cambiarne l’aspetto." },
+    { u"notes.more_actions", u"Altre azioni per questa nota" },
+    { u"notes.indexing", u"Indicizzazione di %1$@ note su %2$@" },
+    { u"notes.show_folder", u"Mostra la cartella delle note nel gestore di file" },
+    { u"notes.type_here",
+      u"Puoi già scrivere qui. Quillora ha bisogno del microfono e dell’accessibilità per prendere "
+      u"la dettatura." },
 };
 
 } // namespace

@@ -88,6 +88,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Modellen brukte for lang tid. Ordene dine kom inn slik du sa dem." },
     { u"error.generic", u"Noe gikk galt." },
+    { u"notes.search", u"Søk i notater" },
+    { u"notes.open_note", u"Åpne notat…" },
+    { u"notes.no_match", u"Ingen notater inneholder «%@»." },
+    { u"notes.start_writing", u"Begynn å skrive." },
+    { u"notes.nothing_written", u"Ingenting skrevet ennå." },
+    { u"notes.not_set_up", u"Diktering er ikke satt opp ennå." },
+    { u"notes.hold", u"Hold" },
+    { u"notes.and_talk", u"og snakk, eller bare begynn å skrive." },
+    { u"notes.set_up", u"Sett opp diktering" },
+    { u"notes.select_to_format", u"Merk tekst for å endre hvordan den ser ut." },
+    { u"notes.more_actions", u"Flere handlinger for dette notatet" },
+    { u"notes.indexing", u"Indekserer %1$@ av %2$@ notater" },
+    { u"notes.show_folder", u"Vis notatmappen i filbehandleren" },
+    { u"notes.type_here",
+      u"Du kan allerede skrive her. Quillora trenger mikrofonen og tilgjengelighet før den kan ta "
+      u"imot diktat." },
 };
 
 } // namespace

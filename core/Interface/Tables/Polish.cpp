@@ -87,6 +87,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Model odpowiadał zbyt długo. Słowa trafiły tak, jak je powiedziałeś." },
     { u"error.generic", u"Coś poszło nie tak." },
+    { u"notes.search", u"Szukaj w notatkach" },
+    { u"notes.open_note", u"Otwórz notatkę…" },
+    { u"notes.no_match", u"Żadna notatka nie zawiera „%@”." },
+    { u"notes.start_writing", u"Zacznij pisać." },
+    { u"notes.nothing_written", u"Jeszcze nic nie napisano." },
+    { u"notes.not_set_up", u"Dyktowanie nie jest jeszcze skonfigurowane." },
+    { u"notes.hold", u"Przytrzymaj" },
+    { u"notes.and_talk", u"i mów albo po prostu zacznij pisać." },
+    { u"notes.set_up", u"Skonfiguruj dyktowanie" },
+    { u"notes.select_to_format", u"Zaznacz tekst, aby zmienić jego wygląd." },
+    { u"notes.more_actions", u"Więcej działań dla tej notatki" },
+    { u"notes.indexing", u"Indeksowanie %1$@ z %2$@ notatek" },
+    { u"notes.show_folder", u"Pokaż folder notatek w menedżerze plików" },
+    { u"notes.type_here",
+      u"Możesz już tu pisać. Quillora potrzebuje mikrofonu i dostępności, zanim będzie mogła "
+      u"przyjmować dyktowanie." },
 };
 
 } // namespace

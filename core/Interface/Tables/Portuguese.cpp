@@ -91,6 +91,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"O modelo demorou demasiado. As tuas palavras entraram tal como as disseste." },
     { u"error.generic", u"Algo correu mal." },
+    { u"notes.search", u"Pesquisar notas" },
+    { u"notes.open_note", u"Abrir nota…" },
+    { u"notes.no_match", u"Nenhuma nota contém «%@»." },
+    { u"notes.start_writing", u"Começa a escrever." },
+    { u"notes.nothing_written", u"Ainda nada escrito." },
+    { u"notes.not_set_up", u"O ditado ainda não está configurado." },
+    { u"notes.hold", u"Mantém" },
+    { u"notes.and_talk", u"e fala, ou começa simplesmente a escrever." },
+    { u"notes.set_up", u"Configurar o ditado" },
+    { u"notes.select_to_format", u"Seleciona um texto para mudar o seu aspeto." },
+    { u"notes.more_actions", u"Mais ações para esta nota" },
+    { u"notes.indexing", u"A indexar %1$@ de %2$@ notas" },
+    { u"notes.show_folder", u"Mostrar a pasta das notas no gestor de ficheiros" },
+    { u"notes.type_here",
+      u"Já podes escrever aqui. O Quillora precisa do microfone e da acessibilidade para poder "
+      u"receber ditado." },
 };
 
 } // namespace

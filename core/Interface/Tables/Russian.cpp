@@ -90,6 +90,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Модель отвечала слишком долго. Слова вставлены так, как вы их сказали." },
     { u"error.generic", u"Что-то пошло не так." },
+    { u"notes.search", u"Поиск по заметкам" },
+    { u"notes.open_note", u"Открыть заметку…" },
+    { u"notes.no_match", u"Ни одна заметка не содержит «%@»." },
+    { u"notes.start_writing", u"Начните писать." },
+    { u"notes.nothing_written", u"Пока ничего не написано." },
+    { u"notes.not_set_up", u"Диктовка ещё не настроена." },
+    { u"notes.hold", u"Удерживайте" },
+    { u"notes.and_talk", u"и говорите — или просто начните печатать." },
+    { u"notes.set_up", u"Настроить диктовку" },
+    { u"notes.select_to_format", u"Выделите текст, чтобы изменить его вид." },
+    { u"notes.more_actions", u"Другие действия с этой заметкой" },
+    { u"notes.indexing", u"Индексирование: %1$@ из %2$@ заметок" },
+    { u"notes.show_folder", u"Показать папку заметок в файловом менеджере" },
+    { u"notes.type_here",
+      u"Здесь уже можно печатать. Для диктовки Quillora нужны микрофон и специальные "
+      u"возможности." },
 };
 
 } // namespace

@@ -91,6 +91,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"El modelo ha tardado demasiado. Tus palabras se han escrito tal como las dijiste." },
     { u"error.generic", u"Algo ha salido mal." },
+    { u"notes.search", u"Buscar en las notas" },
+    { u"notes.open_note", u"Abrir nota…" },
+    { u"notes.no_match", u"Ninguna nota contiene «%@»." },
+    { u"notes.start_writing", u"Empieza a escribir." },
+    { u"notes.nothing_written", u"Aún no hay nada escrito." },
+    { u"notes.not_set_up", u"El dictado aún no está configurado." },
+    { u"notes.hold", u"Mantén" },
+    { u"notes.and_talk", u"y habla, o simplemente empieza a escribir." },
+    { u"notes.set_up", u"Configurar el dictado" },
+    { u"notes.select_to_format", u"Selecciona un texto para cambiar su aspecto." },
+    { u"notes.more_actions", u"Más acciones para esta nota" },
+    { u"notes.indexing", u"Indexando %1$@ de %2$@ notas" },
+    { u"notes.show_folder", u"Mostrar la carpeta de notas en el gestor de archivos" },
+    { u"notes.type_here",
+      u"Ya puedes escribir aquí. Quillora necesita el micrófono y la accesibilidad para poder "
+      u"tomar dictado." },
 };
 
 } // namespace

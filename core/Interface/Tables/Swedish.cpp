@@ -85,6 +85,22 @@ constexpr StringRow rows[] = {
     { u"error.not_implemented", u"Putsning via Quillora-tjänsten är inte påslagen än." },
     { u"error.provider_timeout", u"Modellen tog för lång tid. Dina ord kom in som du sa dem." },
     { u"error.generic", u"Något gick fel." },
+    { u"notes.search", u"Sök i anteckningar" },
+    { u"notes.open_note", u"Öppna anteckning…" },
+    { u"notes.no_match", u"Ingen anteckning innehåller ”%@”." },
+    { u"notes.start_writing", u"Börja skriva." },
+    { u"notes.nothing_written", u"Inget skrivet än." },
+    { u"notes.not_set_up", u"Diktering är inte inställd än." },
+    { u"notes.hold", u"Håll ned" },
+    { u"notes.and_talk", u"och prata, eller börja bara skriva." },
+    { u"notes.set_up", u"Ställ in diktering" },
+    { u"notes.select_to_format", u"Markera text för att ändra hur den ser ut." },
+    { u"notes.more_actions", u"Fler åtgärder för den här anteckningen" },
+    { u"notes.indexing", u"Indexerar %1$@ av %2$@ anteckningar" },
+    { u"notes.show_folder", u"Visa anteckningsmappen i filhanteraren" },
+    { u"notes.type_here",
+      u"Du kan redan skriva här. Quillora behöver mikrofonen och hjälpmedel innan den kan ta emot "
+      u"diktering." },
 };
 
 } // namespace

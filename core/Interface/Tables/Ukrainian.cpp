@@ -89,6 +89,22 @@ constexpr StringRow rows[] = {
     { u"error.provider_timeout",
       u"Модель відповідала задовго. Слова вставлено так, як ви їх сказали." },
     { u"error.generic", u"Щось пішло не так." },
+    { u"notes.search", u"Пошук у нотатках" },
+    { u"notes.open_note", u"Відкрити нотатку…" },
+    { u"notes.no_match", u"Жодна нотатка не містить «%@»." },
+    { u"notes.start_writing", u"Почніть писати." },
+    { u"notes.nothing_written", u"Поки нічого не написано." },
+    { u"notes.not_set_up", u"Диктування ще не налаштовано." },
+    { u"notes.hold", u"Утримуйте" },
+    { u"notes.and_talk", u"і говоріть — або просто почніть друкувати." },
+    { u"notes.set_up", u"Налаштувати диктування" },
+    { u"notes.select_to_format", u"Виділіть текст, щоб змінити його вигляд." },
+    { u"notes.more_actions", u"Інші дії з цією нотаткою" },
+    { u"notes.indexing", u"Індексування: %1$@ з %2$@ нотаток" },
+    { u"notes.show_folder", u"Показати теку нотаток у файловому менеджері" },
+    { u"notes.type_here",
+      u"Тут уже можна друкувати. Для диктування Quillora потрібні мікрофон і спеціальні "
+      u"можливості." },
 };
 
 } // namespace
