@@ -29,8 +29,10 @@ QString StyleOutage::message() const
     case Kind::notLocal:
         return u"Rewriting a sentence four times every time you open a tab is only honest when it "
                "costs nothing. Quillora is set to polish somewhere other than this computer, so "
-               "these "
-               "cards show your words as spoken instead."_s;
+               "these cards show your words as spoken instead. To watch each style rewrite them, "
+               "start Quillora with "_s
+            + ProviderSelection::polishVariable
+            + u"=ollama and the local engine (Ollama) running."_s;
     case Kind::serverNotRunning:
         return u"Quillora polishes on your computer. These cards show your words as spoken \u2014 "
                u"start "

@@ -56,8 +56,11 @@ std::optional<QString> footnote(const StylePreviewCell &cell)
 
 bool offersRetry(const StylePreviewCell &cell)
 {
-    return cell.kind() == StylePreviewCell::Kind::offline
-        || cell.kind() == StylePreviewCell::Kind::failed;
+    // Polishing elsewhere than on this computer is a choice made at launch: trying again cannot
+    // change it, so nothing offers to.
+    if (cell.kind() == StylePreviewCell::Kind::offline)
+        return !cell.outage() || cell.outage()->kind() != StyleOutage::Kind::notLocal;
+    return cell.kind() == StylePreviewCell::Kind::failed;
 }
 
 QString outageTitle(StyleOutage::Kind kind)

@@ -28,6 +28,10 @@ TEST(StyleRoomCopy, FootnotesAndRetryFollowTheCell)
           false },
         { "offline", StylePreviewCell::offline(u"a"_s, StyleOutage::serverNotRunning()),
           u"Your words as spoken."_s, true },
+        // Polishing elsewhere is chosen at launch: trying again could never run the model.
+        { "elsewhere",
+          StylePreviewCell::offline(u"a"_s, StyleOutage::notLocal(PolishProvider::quillora)),
+          u"Your words as spoken."_s, false },
         { "quiet", StylePreviewCell::failed(u"a"_s, { StylePreviewFailure::Kind::tookTooLong, {} }),
           u"This one went quiet. Your words are below."_s, true },
         { "provider",
@@ -42,6 +46,10 @@ TEST(StyleRoomCopy, FootnotesAndRetryFollowTheCell)
     }
     EXPECT_EQ(StyleRoomCopy::outageTitle(StyleOutage::Kind::serverNotRunning),
               u"The local model isn't running."_s);
+    // The notice says what would make the previews run.
+    EXPECT_TRUE(StyleOutage::notLocal(PolishProvider::quillora)
+                    .message()
+                    .contains(u"QUILLORA_POLISH=ollama"_s));
 }
 
 TEST(StyleRoomCopy, RosterLinesChipsAndMenus)
