@@ -485,6 +485,7 @@ bool NotebookRoom::allowsClose() const
 
 void NotebookRoom::windowWillClose()
 {
+    m_model.leaveBlankNote();
     m_model.saveDraft(SaveTrigger::windowClosing);
 }
 

@@ -31,10 +31,57 @@ QCoro::Task<> NotebookModel::newNoteTask(QString body)
     putLoaded(created);
     if (!isSearching())
         regroup();
+    const bool blank = body.trimmed().isEmpty();
     setSelection(created.id);
+    if (blank)
+        m_blankNote = created.id;
     setPageFocusNote(created.id);
     load();
     m_search->upsert(created);
+}
+
+void NotebookModel::leaveBlankNote()
+{
+    const std::optional<NoteRecord> open = selectedNote();
+    if (!open || open->id != m_blankNote)
+        return;
+    const std::optional<QUuid> next = NoteGrouping::selection(open->id, m_groups);
+    selectFrom(next, open);
+}
+
+bool NotebookModel::discardIfBlank(const NoteRecord &note)
+{
+    if (!m_blankNote || *m_blankNote != note.id)
+        return false;
+    m_blankNote.reset();
+    // Written in, it is a note like any other from now on.
+    if (!m_draft.trimmed().isEmpty() || m_unsaved.contains(note.id))
+        return false;
+    m_notes.removeIf([&](const NoteRecord &record) { return record.id == note.id; });
+    Q_EMIT notesChanged();
+    if (!isSearching())
+        regroup();
+    discardBlankTask(note);
+    return true;
+}
+
+QCoro::Task<> NotebookModel::discardBlankTask(NoteRecord note)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<bool> task = m_store->discardBlank(note);
+        const bool gone = co_await std::move(task);
+        if (!pending)
+            co_return;
+        if (gone)
+            m_search->remove(note.relativePath);
+        else
+            load();
+    } catch (...) {
+        // Still on disk: the next load lists it again, as the file it is.
+        if (pending)
+            load();
+    }
 }
 
 void NotebookModel::duplicate(const QUuid &id)

@@ -458,7 +458,9 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 
 void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
 {
-    if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
+    if (previous && discardIfBlank(*previous)) {
+        // Nothing of it is kept, so nothing is saved.
+    } else if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
         m_scheduler.event(SaveTrigger::selectionChanged, now());
         persist(m_draft, *previous);
     }

@@ -165,7 +165,12 @@ public:
     static QString trimKeepingTrailingBreaks(const QString &text);
 
     // Note actions.
+    // A new note made without text is blank until the user writes in it; left blank (another
+    // note chosen, the window closed), it is deleted rather than left behind as an empty
+    // "Untitled".
     void newNote(const QString &body = {});
+    // The window is going away: a blank new note on the page goes with it.
+    void leaveBlankNote();
     void duplicate(const QUuid &id);
     void renameSelected(const QString &name,
                         std::function<void(std::optional<QString>)> completion);
@@ -236,6 +241,10 @@ private:
     void notesChangedElsewhere(const QStringList &relativePaths);
     void selectFrom(std::optional<QUuid> id, const std::optional<NoteRecord> &previous);
     void switchDraft(const std::optional<NoteRecord> &previous);
+    // True when `note` is the blank new note and nothing was written on its page: it is taken out
+    // of the list and its file deleted.
+    bool discardIfBlank(const NoteRecord &note);
+    QCoro::Task<> discardBlankTask(NoteRecord note);
     void flushPage();
     void beginTyping();
     void startTicking();
@@ -273,6 +282,7 @@ private:
     QList<NoteRecord> m_notes;
     QList<NoteGroup> m_groups;
     std::optional<QUuid> m_selection;
+    std::optional<QUuid> m_blankNote;
     QString m_query;
     NotePins m_pins;
     std::optional<QUuid> m_pageFocusNote;

@@ -174,6 +174,12 @@ std::optional<QString> NoteDiskFileSystem::moveToTrash(const QString &path)
     return m_trash.trash(path);
 }
 
+void NoteDiskFileSystem::remove(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        fail(QStringLiteral("delete"), path, errno);
+}
+
 void NoteDiskFileSystem::move(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);

@@ -15,6 +15,7 @@ public:
     QString contents(const QString &path) override;
     void write(const QString &text, const QString &path) override;
     std::optional<QString> moveToTrash(const QString &path) override;
+    void remove(const QString &path) override;
     // Never replaces the destination. Moving a file out of a trash's "files/" folder also drops
     // its ".trashinfo". Across volumes the file is copied, flushed and the original removed.
     void move(const QString &from, const QString &to) override;

@@ -51,6 +51,8 @@ public:
     virtual void write(const QString &text, const QString &path) = 0;
     // Moves the file to the user's Trash; gives its new place there when known. Throws.
     virtual std::optional<QString> moveToTrash(const QString &path) = 0;
+    // Deletes the file for good. Throws when it is still there afterwards.
+    virtual void remove(const QString &path) = 0;
     // Moves an item; throws when the destination exists (nothing is replaced) or the move is
     // refused.
     virtual void move(const QString &from, const QString &to) = 0;

@@ -245,6 +245,21 @@ public:
         return NoteTrashReceipt { record, trashed, location };
     }
 
+    bool discardBlank(const NoteRecord &record)
+    {
+        const QString location = path(record.relativePath);
+        // Something written there since (another program, a sync) keeps the file.
+        if (!m_fs->contents(location).trimmed().isEmpty())
+            return false;
+        m_fs->remove(location);
+        {
+            const QMutexLocker locker(&m_lock);
+            if (m_lastWrite && m_lastWrite->path == record.relativePath)
+                m_lastWrite.reset();
+        }
+        return true;
+    }
+
     NoteRecord restore(const NoteTrashReceipt &receipt)
     {
         if (!receipt.trashedPath)
@@ -551,6 +566,11 @@ QCoro::Task<NoteRecord> NoteStore::rename(NoteRecord record, QString name)
 QCoro::Task<NoteTrashReceipt> NoteStore::trash(NoteRecord record)
 {
     return serially<NoteTrashReceipt>([=](Core &core) { return core.trash(record); });
+}
+
+QCoro::Task<bool> NoteStore::discardBlank(NoteRecord record)
+{
+    return serially<bool>([=](Core &core) { return core.discardBlank(record); });
 }
 
 QCoro::Task<NoteRecord> NoteStore::restore(NoteTrashReceipt receipt)

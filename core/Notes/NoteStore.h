@@ -155,6 +155,9 @@ public:
     QCoro::Task<NoteRecord> rename(NoteRecord record, QString name);
     // Moves the note's file to the Trash.
     QCoro::Task<NoteTrashReceipt> trash(NoteRecord record);
+    // Deletes a note nobody wrote in: only while its file is still empty (white space at most).
+    // Answers whether it went.
+    QCoro::Task<bool> discardBlank(NoteRecord record);
     // Brings a trashed note back: to where it was when that place is free and still inside the
     // current root, else under a free name in its folder of the current root. Succeeds only when
     // the note is in the current notes folder afterwards.

@@ -1,5 +1,6 @@
 #include "NotebookTestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QRandomGenerator>
 
 using namespace Quillora;
@@ -44,6 +45,38 @@ TEST_F(NotebookActionsTest, NewAndDuplicatedNotesOpenWithTheirTextAndTakeFocus)
     model->trash(QUuid::createUuid());
     settle();
     EXPECT_EQ(model->notes().size(), 5);
+}
+
+// "New Note" from the tray or the window, then left without a word: no empty note stays behind.
+// Written in, it is a note like any other.
+TEST_F(NotebookActionsTest, ABlankNewNoteLeftUntouchedIsNotLeftBehind)
+{
+    const auto filesOnDisk = [this] {
+        return QDir(folder.root).entryList({ QStringLiteral("*.md") }, QDir::Files).size();
+    };
+
+    model->newNote();
+    settle();
+    ASSERT_TRUE(model->selectedNote());
+    ASSERT_EQ(filesOnDisk(), 4);
+    select(QStringLiteral("n0001.md"));
+    settle();
+    EXPECT_EQ(filesOnDisk(), 3) << "another note chosen";
+    EXPECT_EQ(model->notes().size(), 3);
+
+    model->newNote();
+    settle();
+    model->leaveBlankNote();
+    settle();
+    EXPECT_EQ(filesOnDisk(), 3) << "the window closed";
+
+    model->newNote();
+    settle();
+    model->edit(QStringLiteral("Groceries"));
+    select(QStringLiteral("n0000.md"));
+    settle();
+    EXPECT_EQ(filesOnDisk(), 4) << "written in, it stays";
+    EXPECT_EQ(model->notes().size(), 4);
 }
 
 TEST_F(NotebookActionsTest, RenameKeepsThePageAndReportsEmptyNames)

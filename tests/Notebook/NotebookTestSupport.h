@@ -42,6 +42,7 @@ public:
             throw NoteFileError(QStringLiteral("trash refused"), QStringLiteral("refused"));
         return m_disk->moveToTrash(path);
     }
+    void remove(const QString &path) override { m_disk->remove(path); }
     void move(const QString &from, const QString &to) override { m_disk->move(from, to); }
     void createDirectory(const QString &path) override { m_disk->createDirectory(path); }
     QList<NoteFileStat> enumerate(const QString &root) override

@@ -62,6 +62,7 @@ public:
             throw NoteFileError(QStringLiteral("trash refused"), QStringLiteral("refused"));
         return m_disk->moveToTrash(path);
     }
+    void remove(const QString &path) override { m_disk->remove(path); }
     void move(const QString &from, const QString &to) override
     {
         if (failMove && failMove(from))
