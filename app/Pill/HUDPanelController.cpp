@@ -596,7 +596,31 @@ void HUDPanelController::showLanguageMenu()
 {
     QMenu *menu = languageMenu();
     const QRectF chip = PillGeometry::languageChipRect(m_model->state, m_model->edge);
-    menu->popup(m_panel->mapToGlobal(chip.topLeft().toPoint()));
+    const QRect anchor(m_panel->mapToGlobal(chip.topLeft().toPoint()), chip.size().toSize());
+    menu->popup(languageMenuPlace(*menu, anchor));
+}
+
+QPoint HUDPanelController::languageMenuPlace(QMenu &menu, const QRect &anchor)
+{
+    // The pill lives at a screen edge, often the bottom one: the menu opens on the side of the chip
+    // that has room, and a list of languages taller than the screen scrolls instead of running off
+    // it.
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), QSize(800, 600));
+    menu.setMaximumHeight(area.height());
+    if (menu.styleSheet().isEmpty())
+        menu.setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
+    const QSize size = menu.sizeHint().boundedTo(area.size());
+    const int below = area.bottom() - anchor.bottom();
+    const int above = anchor.top() - area.top();
+    int y = below >= size.height() || below >= above ? anchor.bottom() + 1
+                                                     : anchor.top() - size.height();
+    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    const int x = std::clamp(anchor.left(), area.left(),
+                             std::max(area.left(), area.right() + 1 - size.width()));
+    return QPoint(x, y);
 }
 
 void HUDPanelController::select(const std::optional<SpokenLanguage> &selection)

@@ -122,6 +122,8 @@ public:
     // The language menu as it would open now; its actions pick languages.
     QMenu *languageMenu();
     void showLanguageMenu();
+    // Where the menu opens beside the chip at `anchor` (global), kept on the chip's screen.
+    static QPoint languageMenuPlace(QMenu &menu, const QRect &anchor);
 
     PillViewModel *model() const { return m_model; }
     PillPanel *panel() const { return m_panel.get(); }

@@ -30,6 +30,7 @@
 #include "StyleRoom/StylePreviewEngine.h"
 #include "Usage/UsageHeatmap.h"
 #include "Usage/UsageLedger.h"
+#include "Words/DictionaryRoom.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 
@@ -45,7 +46,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
+#include <QtCore/QStringListModel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QListView>
 
 #include <QCoro/QCoroTask>
 
@@ -360,6 +363,69 @@ void paintSquares(benchmark::State &state)
     }
 }
 BENCHMARK(paintSquares)->Unit(benchmark::kMicrosecond);
+
+// A word added to a dictionary of 10,000 as the user adds one (the new row opened, typed and
+// committed) until the room has painted it, beside inserting a row into a plain list view over
+// 10,000 strings and painting that. Goal: well under a frame's worth beyond the reference.
+constexpr int bigDictionary = 10'000;
+
+void dictionaryAdd(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    WordsModel words(folder.filePath(QStringLiteral("Quillora")), Clock::system());
+    WordList list;
+    const QDateTime added = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < bigDictionary; ++i) {
+        VocabularyEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.phrase = wordFor(i) + u' ' + wordFor(i * 7 + 3);
+        entry.addedAt = entry.updatedAt = added.addSecs(-i);
+        list.vocabulary.append(entry);
+    }
+    words.adopt(list, {});
+    WordsRoute route(words);
+    QWidget page;
+    page.resize(content);
+    auto *room = new DictionaryRoom(words, route, nullptr, &page);
+    room->resize(content);
+    room->activate();
+    QImage frame(content, QImage::Format_ARGB32_Premultiplied);
+    room->render(&frame);
+    int n = 0;
+    for (auto _ : state) {
+        room->model().beginNewWord();
+        const QUuid id = *room->model().state().editingWord;
+        room->model().setWordDraft(u"added "_s + wordFor(n++));
+        room->model().commitWord(id);
+        QCoreApplication::processEvents();
+        room->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
+
+void plainListAdd(benchmark::State &state)
+{
+    QStringList strings;
+    for (int i = 0; i < bigDictionary; ++i)
+        strings.append(wordFor(i) + u' ' + wordFor(i * 7 + 3));
+    QStringListModel model(strings);
+    QListView view;
+    view.setModel(&model);
+    view.setUniformItemSizes(true);
+    view.resize(content);
+    QImage frame(content, QImage::Format_ARGB32_Premultiplied);
+    view.render(&frame);
+    int n = 0;
+    for (auto _ : state) {
+        model.insertRows(0, 1);
+        model.setData(model.index(0), u"added "_s + wordFor(n++));
+        QCoreApplication::processEvents();
+        view.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(plainListAdd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

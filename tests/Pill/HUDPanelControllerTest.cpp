@@ -7,8 +7,11 @@
 #include "Pill/PillViewModel.h"
 #include "fake/FakePointerMotion.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QMenu>
 
+#include <climits>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -521,4 +524,43 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     HUDPanelController again(std::move(d));
     again.place();
     EXPECT_EQ(again.model()->edge, PillEdge::left);
+}
+
+// The pill sits at a screen edge: its language menu opens on the side with room and, taller than
+// the screen, scrolls within it rather than running off.
+TEST(LanguageMenuPlace, TheMenuStaysOnTheScreen)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const auto menuOf = [](int entries) {
+        auto menu = std::make_unique<QMenu>();
+        for (int i = 0; i < entries; ++i)
+            menu->addAction(QStringLiteral("Language %1").arg(i));
+        return menu;
+    };
+    struct Case {
+        const char *name;
+        int entries;
+        QRect anchor;
+    };
+    const Case cases[] = {
+        { "at the bottom", 8, QRect(area.center().x(), area.bottom() - 30, 40, 20) },
+        { "at the top", 8, QRect(area.center().x(), area.top() + 10, 40, 20) },
+        { "at the right", 8, QRect(area.right() - 20, area.bottom() - 30, 40, 20) },
+        { "taller than the screen", 400, QRect(area.center().x(), area.bottom() - 30, 40, 20) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto menu = menuOf(c.entries);
+        const QPoint at = HUDPanelController::languageMenuPlace(*menu, c.anchor);
+        const QRect placed(at, menu->sizeHint().boundedTo(area.size()));
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " "
+                                           << placed.width() << "x" << placed.height();
+        EXPECT_LE(menu->sizeHint().boundedTo(QSize(INT_MAX, menu->maximumHeight())).height(),
+                  area.height());
+        // Beside the chip, never over it, while there is room for that.
+        if (c.entries < 100)
+            EXPECT_FALSE(placed.intersects(c.anchor));
+    }
 }
