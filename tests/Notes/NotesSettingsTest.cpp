@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace Quillora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
