@@ -560,7 +560,8 @@ TEST(LanguageMenuPlace, TheMenuStaysOnTheScreen)
         EXPECT_LE(menu->sizeHint().boundedTo(QSize(INT_MAX, menu->maximumHeight())).height(),
                   area.height());
         // Beside the chip, never over it, while there is room for that.
-        if (c.entries < 100)
+        if (c.entries < 100) {
             EXPECT_FALSE(placed.intersects(c.anchor));
+        }
     }
 }
