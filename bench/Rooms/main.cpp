@@ -419,7 +419,7 @@ void plainListAdd(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         model.insertRows(0, 1);
-        model.setData(model.index(0), u"added "_s + wordFor(n++));
+        model.setData(model.index(0), QString(u"added "_s + wordFor(n++)));
         QCoreApplication::processEvents();
         view.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
