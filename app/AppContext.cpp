@@ -20,6 +20,7 @@
 #include "Kit/KeyCaps.h"
 #include "Language/LanguagesModel.h"
 #include "LoginItem.h"
+#include "Notes/NotesFolder.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
 #include "Onboarding/BundleIntegrity.h"
@@ -129,6 +130,10 @@ AppContext::AppContext(Options options)
     , m_shortcutsModel(std::make_unique<ShortcutsModel>())
 {
     m_interfaceLanguage = std::make_unique<InterfaceLanguage>(options.interfaceLocale);
+    // The standard notes folder is made at start, as the notebook makes it when it first opens:
+    // a page about it shown before the first note finds it ready rather than "not there any more".
+    if (m_notesPreferences->root() == NotesFolder::defaultRoot(QDir::homePath()))
+        NotesFolderAccess::ensureDefaultFolderExists(QDir::homePath());
     m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
     m_themes = std::make_unique<ThemeStore>(*m_preferences);
     m_dictationKey = std::make_unique<DictationKeyLabel>();

@@ -219,14 +219,31 @@ QString NoteSearchEmptyView::messageHtml(const QString &query)
     // its quotation marks included, and quiet.
     QString shown = query.toHtmlEscaped();
     shown.replace(u' ', QStringLiteral("&nbsp;"));
+    // The query stands out together with the quotation marks the language puts around it.
     const QString sentence = Strings::get(Strings::Key::notesNoMatch);
     const qsizetype at = sentence.indexOf(u"%@");
-    const QString before = sentence.left(std::max<qsizetype>(at, 0)).toHtmlEscaped();
-    const QString after = at < 0 ? QString() : sentence.mid(at + 2).toHtmlEscaped();
+    QString before = sentence.left(std::max<qsizetype>(at, 0));
+    QString after = at < 0 ? QString() : sentence.mid(at + 2);
+    const auto quoting = [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Punctuation_InitialQuote
+            || c.category() == QChar::Punctuation_FinalQuote || c == u'"' || c == u'\''
+            || c == u'\u00AB' || c == u'\u00BB' || c == u'\u201E';
+    };
+    QString open;
+    while (!before.isEmpty() && quoting(before.back()) && !before.back().isSpace()) {
+        open.prepend(before.back());
+        before.chop(1);
+    }
+    QString close;
+    while (!after.isEmpty() && quoting(after.front()) && !after.front().isSpace()) {
+        close.append(after.front());
+        after.remove(0, 1);
+    }
     return QStringLiteral("<span style=\"color:%1\">%3</span>"
                           "<span style=\"color:%2\">%4</span>"
                           "<span style=\"color:%1\">%5</span>")
-        .arg(quiet, primary, before, shown, after);
+        .arg(quiet, primary, before.toHtmlEscaped(),
+             open.toHtmlEscaped() + shown + close.toHtmlEscaped(), after.toHtmlEscaped());
 }
 
 void NoteSearchEmptyView::setQuery(const QString &query)

@@ -495,12 +495,19 @@ QWidget *SnippetsRoom::initialFocus() const
 
 QWidget *SnippetsRoom::openTrigger() const
 {
-    if (!m_model.state().expanded)
+    const auto &expanded = m_model.state().expanded;
+    if (!expanded)
         return nullptr;
-    // The editor sits in its row, or inside its conflict card.
+    // The editor sits in its row, or inside its conflict card. One made moments ago is not shown
+    // yet (the view shows it with its next layout); one on its way out was hidden on purpose.
+    if (QWidget *row
+        = m_list->widgetFor(QStringLiteral("s:") + expanded->toString(QUuid::WithoutBraces))) {
+        if (auto *field = row->findChild<WellField *>(QStringLiteral("trigger")))
+            return field->edit();
+    }
     for (auto *editor :
          m_list->viewport()->findChildren<QWidget *>(QStringLiteral("snippetEditor"))) {
-        if (editor->isHidden())
+        if (editor->testAttribute(Qt::WA_WState_ExplicitShowHide) && editor->isHidden())
             continue;
         if (auto *field = editor->findChild<WellField *>(QStringLiteral("trigger")))
             return field->edit();

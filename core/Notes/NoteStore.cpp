@@ -248,8 +248,9 @@ public:
     bool discardBlank(const NoteRecord &record)
     {
         const QString location = path(record.relativePath);
-        // Something written there since (another program, a sync) keeps the file.
-        if (!m_fs->contents(location).trimmed().isEmpty())
+        // Something written there since (another program, a sync) keeps the file; its front
+        // matter alone is nothing written.
+        if (!NoteFileCodec::parse(m_fs->contents(location)).body.trimmed().isEmpty())
             return false;
         m_fs->remove(location);
         {

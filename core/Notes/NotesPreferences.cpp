@@ -108,16 +108,7 @@ QString NotesPreferences::root() const
 
 NotesFolderState NotesPreferences::folderState() const
 {
-    const QString folder = root();
-    const NotesFolderState state = NotesFolder::state(NotesFolderAccess::facts(folder));
-    if (state != NotesFolderState::missing || folder != NotesFolder::defaultRoot(m_home))
-        return state;
-    // The standard folder is made with the first note: before that it is not missing, only not
-    // made yet, as long as it can be made where it belongs.
-    QFileInfo parent(QFileInfo(folder).absolutePath());
-    while (!parent.exists() && !parent.isRoot())
-        parent.setFile(parent.absolutePath());
-    return parent.isDir() && parent.isWritable() ? NotesFolderState::ready : state;
+    return NotesFolder::state(NotesFolderAccess::facts(root()));
 }
 
 bool NotesPreferences::setRoot(const QString &folder)

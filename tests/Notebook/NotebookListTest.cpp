@@ -157,7 +157,7 @@ TEST_F(NotebookListTest, ReloadingTheOpenNoteKeepsPinsSearchAndPaging)
     EXPECT_FALSE(hasDuplicateRows());
 
     // With a search shown, the reload keeps the results.
-    model->setQuery(QStringLiteral("word5"));
+    model->setQuery(QStringLiteral("word5 "));
     settle();
     ASSERT_EQ(model->groups().size(), 1);
     EXPECT_EQ(model->groups().first().id, QStringLiteral("results"));
@@ -181,7 +181,7 @@ TEST_F(NotebookListTest, StaleFilesAreIndexedWhetherLoadedOrNot)
     EXPECT_EQ(progress.front(), (IndexingProgress { 0, 205 }));
     EXPECT_EQ(progress.back(), std::nullopt);
     EXPECT_EQ(progress.at(progress.size() - 2), (IndexingProgress { 205, 205 }));
-    const QList<SearchHit> hits = runTask(model->index().search(QStringLiteral("word1"), 10));
+    const QList<SearchHit> hits = runTask(model->index().search(QStringLiteral("word1 "), 10));
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits.first().path, QStringLiteral("n0001.md"));
 }

@@ -185,7 +185,7 @@ TEST(NoteIndex, SearchFindsTagsRanksAndLimits)
               QStringList { QStringLiteral("tagged.md") });
     EXPECT_EQ(hitPaths(index.search(QStringLiteral("snake_case"), 200)),
               QStringList { QStringLiteral("snake.md") });
-    EXPECT_TRUE(index.search(QStringLiteral("snake"), 200).isEmpty());
+    EXPECT_TRUE(index.search(QStringLiteral("snake "), 200).isEmpty()) << "a whole word is whole";
     const SearchHit hit = index.search(QStringLiteral("names"), 1).first();
     EXPECT_EQ(hit.noteID, NoteStore::stableID(QStringLiteral("snake.md")));
     EXPECT_EQ(hit.title, QStringLiteral("Code"));

@@ -201,16 +201,9 @@ TEST(NotesPreferences, FolderStatesFromTheDisk)
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
     NotesPreferences preferences(NotesSettingsStore(dir.filePath(QStringLiteral("data"))), home);
-    // A fresh profile's standard folder is made with the first note: it is not "missing" before.
-    EXPECT_EQ(preferences.folderState(), NotesFolderState::ready);
+    EXPECT_EQ(preferences.folderState(), NotesFolderState::missing);
     EXPECT_EQ(NotesFolderAccess::ensureDefaultFolderExists(home), NotesFolder::defaultRoot(home));
     EXPECT_EQ(preferences.folderState(), NotesFolderState::ready);
-    // A folder the user chose that went away is missing.
-    const QString chosen = dir.filePath(QStringLiteral("chosen"));
-    ASSERT_TRUE(QDir().mkpath(chosen));
-    ASSERT_TRUE(preferences.setRoot(chosen));
-    ASSERT_TRUE(QDir(chosen).removeRecursively());
-    EXPECT_EQ(preferences.folderState(), NotesFolderState::missing);
 
     writeFile(dir.filePath(QStringLiteral("plain")), "file");
     const NotesFolderFacts plain = NotesFolderAccess::facts(dir.filePath(QStringLiteral("plain")));

@@ -9,6 +9,7 @@
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Kit/Heatmap.h"
+#include "Notes/NotesPreferences.h"
 #include "Words/DictionaryRoom.h"
 #include "Words/SnippetsRoom.h"
 #include "Words/WordsList.h"
@@ -18,7 +19,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
@@ -279,4 +282,20 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
     EXPECT_EQ(words.list().vocabulary.first().phrase, u"www.example.org"_s);
     ASSERT_EQ(words.snippets().size(), 1);
     EXPECT_EQ(words.snippets().first().trigger, u"my mail"_s);
+}
+
+// A fresh profile: the notes folder is ready for the first note, so the notes page and the
+// privacy page never call it "not there any more" before any note exists.
+TEST(RoomsInTheWindow, AFreshProfilesNotesFolderIsReadyBeforeTheFirstNote)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    FakePlatform fakes;
+    WiredWindow app(fakes.platform());
+    ASSERT_NE(app.models.notesPreferences, nullptr);
+    EXPECT_EQ(app.models.notesPreferences->folderState(), NotesFolderState::ready);
+    EXPECT_TRUE(QDir(home.path() + u"/Documents/Quillora Notes"_s).exists());
 }
