@@ -6,6 +6,7 @@
 // same text. Shared by the fuzz target and by the test that replays its corpus; the test makes
 // the tables with the stores' own migrations.
 
+#include "Base/FtsPattern.h"
 #include "History/HistoryQuery.h"
 #include "Notes/Index/FTSQuery.h"
 
@@ -46,17 +47,28 @@ public:
 
     std::optional<Fault> check(const QString &text)
     {
+        // The notebook's field matches its last word as a prefix while it is typed; otherwise the
+        // two fields read words alike.
         const std::optional<QString> history = HistoryQuery::pattern(text);
         const std::optional<QString> notes = FTSQuery::pattern(text);
-        if (history != notes)
-            return Fault { "the history and the notebook make different patterns", text };
+        if (history != FtsPattern::pattern(text) || history.has_value() != notes.has_value())
+            return Fault { "the history and the notebook read words apart", text };
         for (const QString &term : FTSQuery::terms(text)) {
             if (term.isEmpty() || term.contains(QLatin1Char('"')))
                 return Fault { "a search term is empty or holds a quote", text };
         }
         if (!history)
             return std::nullopt;
-        const std::string pattern = history->toStdString();
+        for (const QString &each : { *history, *notes }) {
+            if (std::optional<Fault> fault = run(text, each.toStdString()))
+                return fault;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Fault> run(const QString &text, const std::string &pattern)
+    {
         try {
             SQLite::Transaction transaction(m_db);
             const std::string row = text.toStdString();
@@ -98,7 +110,6 @@ public:
         return std::nullopt;
     }
 
-private:
     SQLite::Database m_db;
 };
 
