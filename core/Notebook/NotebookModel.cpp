@@ -390,7 +390,9 @@ QCoro::Task<> NotebookModel::refilter()
     }
     if (!missing.isEmpty()) {
         QCoro::Task<bool> loading = loadFound(missing);
-        if (!co_await std::move(loading) || !pending || generation != m_searchGeneration)
+        // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
+        const bool loaded = co_await std::move(loading);
+        if (!loaded || !pending || generation != m_searchGeneration)
             co_return;
     }
     setGroups({ NoteGrouping::results(hits, m_notes, text) });
@@ -433,7 +435,8 @@ QCoro::Task<> NotebookModel::openFound(QUuid id, QString path)
         if (m_trashed.count(id))
             co_return;
         QCoro::Task<bool> loading = loadFound({ path });
-        if (!co_await std::move(loading) || !pending || !note(id))
+        const bool loaded = co_await std::move(loading);
+        if (!loaded || !pending || !note(id))
             co_return;
     }
     setSelection(id);
