@@ -232,12 +232,17 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
     readiness.setStep(OnboardingStep::allSet);
     app.shell->present();
     WordsModel &words = *app.models.words;
-    const auto waitFor = [](const std::function<bool()> &done) {
-        ASSERT_TRUE(processEventsUntil(done, std::chrono::seconds(5)));
-    };
     const auto focusedName = [] {
         QWidget *focused = QApplication::focusWidget();
         return focused ? focused->accessibleName() : QString();
+    };
+    const auto waitFor = [&](const std::function<bool()> &done) {
+        ASSERT_TRUE(processEventsUntil(done, std::chrono::seconds(5)))
+            << "the focus is on " << qPrintable(focusedName()) << " ("
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing")
+            << "), the active window "
+            << (QApplication::activeWindow() ? "is" : "is not") << " ours";
     };
 
     const auto makeSnippetOf = [&](const QString &address) {
@@ -248,7 +253,12 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
             return room && room->isVisible();
         });
         ASSERT_NE(room, nullptr);
-        room->page()->actionButton()->click();
+        // "Add a word": the header's button, or the first word's on an empty dictionary.
+        QAbstractButton *add = room->page()->actionButton();
+        if (!add->isVisible())
+            add = room->hero()->findChild<TextButton *>();
+        ASSERT_NE(add, nullptr);
+        clickAt(add->mapToGlobal(add->rect().center()));
         waitFor([&] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr; });
         ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, address }));
         waitFor([&] { return room->model().addressOffer().has_value(); });
@@ -259,6 +269,8 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
                     offer = button;
             return offer != nullptr;
         });
+        // The row grows to hold the offer: the button is clicked where it ends up.
+        QTest::qWait(300);
         clickAt(offer->mapToGlobal(offer->rect().center()));
         waitFor([&] {
             auto *snippets = app.shell->window()->findChild<SnippetsRoom *>();
