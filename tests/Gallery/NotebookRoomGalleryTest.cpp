@@ -1,3 +1,4 @@
+#include "Interface/Strings.h"
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
@@ -151,8 +152,12 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                 EXPECT_EQ(room->emptySearch()->isVisible(), state == NotesState::noHits);
                 EXPECT_EQ(room->folderTrouble()->isVisible(), state == NotesState::folderMissing);
                 if (state == NotesState::empty) {
+                    // In the interface language.
                     EXPECT_EQ(room->firstOpen()->headline()->text(),
-                              u"Dictation isn't set up yet."_s);
+                              Strings::get(Strings::Key::notesNotSetUp));
+                    EXPECT_EQ(room->firstOpen()->headline()->text()
+                                  == u"Dictation isn't set up yet."_s,
+                              Strings::current() == InterfaceLocale::English);
                 }
                 QListView *list = room->list();
                 if (state == NotesState::loaded || state == NotesState::searching) {
