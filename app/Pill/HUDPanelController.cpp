@@ -608,7 +608,8 @@ QPoint HUDPanelController::languageMenuPlace(QMenu &menu, const QRect &anchor)
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), QSize(800, 600));
+    const QRect area
+        = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), QSize(800, 600));
     menu.setMaximumHeight(area.height());
     if (menu.styleSheet().isEmpty())
         menu.setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));

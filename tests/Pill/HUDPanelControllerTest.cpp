@@ -555,8 +555,8 @@ TEST(LanguageMenuPlace, TheMenuStaysOnTheScreen)
         auto menu = menuOf(c.entries);
         const QPoint at = HUDPanelController::languageMenuPlace(*menu, c.anchor);
         const QRect placed(at, menu->sizeHint().boundedTo(area.size()));
-        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " "
-                                           << placed.width() << "x" << placed.height();
+        EXPECT_TRUE(area.contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
         EXPECT_LE(menu->sizeHint().boundedTo(QSize(INT_MAX, menu->maximumHeight())).height(),
                   area.height());
         // Beside the chip, never over it, while there is room for that.

@@ -241,8 +241,8 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
             << "the focus is on " << qPrintable(focusedName()) << " ("
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                             : "nothing")
-            << "), the active window "
-            << (QApplication::activeWindow() ? "is" : "is not") << " ours";
+            << "), the active window " << (QApplication::activeWindow() ? "is" : "is not")
+            << " ours";
     };
 
     const auto makeSnippetOf = [&](const QString &address) {

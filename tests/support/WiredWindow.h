@@ -28,7 +28,7 @@ class WiredWindow {
 public:
     // `adjust` changes the options before the context is made.
     explicit WiredWindow(Platform platform,
-                             const std::function<void(AppContext::Options &)> &adjust = {})
+                         const std::function<void(AppContext::Options &)> &adjust = {})
     {
         AppContext::Options options;
         options.dataFolder = folder.path();
