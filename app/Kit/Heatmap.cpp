@@ -97,6 +97,11 @@ QRectF Heatmap::readoutRect() const
     return QRectF(QPointF(origin.x, origin.y), label);
 }
 
+namespace {
+// How strongly the ring of a day without words is drawn.
+constexpr double emptyRingStrength = 0.3;
+} // namespace
+
 void Heatmap::paintSquare(QPainter &p, const QRectF &frame, int step, bool read) const
 {
     const auto &s = style::surface();
@@ -115,7 +120,12 @@ void Heatmap::paintSquare(QPainter &p, const QRectF &frame, int step, bool read)
         QPainterPath edge;
         edge.addRoundedRect(inner, std::max(0.0, look.radius - 0.5),
                             std::max(0.0, look.radius - 0.5));
-        p.strokePath(edge, QPen(Look::color(read ? s.markInk : s.hairline), 1));
+        // An empty day is a ring in the ink at low strength: the hairline colour alone vanishes
+        // on the light card.
+        QColor ring = Look::color(s.markInk);
+        if (!read)
+            ring.setAlphaF(ring.alphaF() * float(emptyRingStrength));
+        p.strokePath(edge, QPen(ring, 1));
     }
 }
 
