@@ -22,6 +22,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 
@@ -292,6 +293,12 @@ QWidget *NotebookRoom::buildPage()
 NoteBodyTextView *NotebookRoom::pageView() const
 {
     return m_view;
+}
+
+bool NotebookRoom::pageHasFocus() const
+{
+    return m_view && m_view->isVisible() && m_view->isActiveWindow()
+        && QApplication::focusWidget() == m_view.data();
 }
 
 QString NotebookRoom::root() const
