@@ -7,6 +7,7 @@
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/NotebookRoom.h"
+#include "Notebook/PageEditor.h"
 #include "Shell/AppShell.h"
 #include "Shell/RoomHost.h"
 #include "Shell/ShellView.h"
@@ -757,6 +758,8 @@ TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("Meet me at the quay.\n");
     }
+    // The target's field, emptied, shows whether anything was typed outside Quillora.
+    ASSERT_EQ(target->ask(u"set line 0 "_s), u"ok"_s);
     fakes.workspace->setFrontBundleID(CommandPolicy::ownBundleID);
     NoteBodyTextView *page = focusTheNotesPage();
     ASSERT_NE(page, nullptr) << "the notes page never had the focus";
@@ -783,8 +786,12 @@ TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
     EXPECT_EQ(noteFiles().size(), 1) << "no other note was made";
     EXPECT_EQ(target->text(u"line"_s), QString()) << "nothing was typed elsewhere";
 
-    page->undo();
-    EXPECT_EQ(page->toPlainText(), u"Meet me at the quay."_s) << "one undo takes the dictation";
+    // The page was opened just before: its one undo step is the dictation, all of it.
+    PageEditor *editor = notesRoom()->pageEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(page->toPlainText(), u"Meet me at the quay."_s);
+    EXPECT_FALSE(editor->canUndo());
     HistoryStore *store = app->history()->openedStore();
     EXPECT_TRUE(!store || Tests::runTask(store->recent(5)).rows.isEmpty());
 }
