@@ -219,19 +219,20 @@ AppContext::AppContext(Options options)
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && backEnds.usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
+    m_dictationStatus = std::make_unique<DictationStatus>();
+    m_coordinator = std::make_unique<Coordinator>(std::move(parts), *m_dictationStatus);
+    Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
             HUDPanelController::Dependencies::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
         pill->setLanguageSource(m_pillLanguages.get());
-        Wiring::showDictationOnPill(parts, *pill);
+        Wiring::showDictationOnPill(*coordinator, *pill);
         if (!m_presentNotice)
             m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
     }
-    parts.presentNotice = [this](const QString &text) { presentNotice(text); };
-    m_coordinator = std::make_unique<Coordinator>(std::move(parts));
-    Coordinator *coordinator = m_coordinator.get();
+    Wiring::followCoordinator(*this);
     m_selectionSender = std::make_unique<SelectionSender>(
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();

@@ -31,6 +31,7 @@ class CommandPreferences;
 class Coordinator;
 class SelectionSender;
 class DictationKeyState;
+class DictationStatus;
 class PracticeBridge;
 class DiagnosticsLog;
 class DictationKeyLabel;
@@ -282,6 +283,7 @@ private:
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<PracticeBridge> m_practice;
+    std::unique_ptr<DictationStatus> m_dictationStatus;
     std::unique_ptr<Coordinator> m_coordinator;
     // Types a note's selection into the application last dictated into.
     std::unique_ptr<SelectionSender> m_selectionSender;

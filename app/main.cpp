@@ -3,16 +3,11 @@
 #include "InstanceGate.h"
 #include "Kit/Appearance.h"
 #include "Kit/Style/KitStyle.h"
-#include "MainMenu.h"
-#include "OnboardingWiring.h"
-#include "Registry/OnboardingFaces.h"
-#include "Registry/RoomRegistry.h"
-#include "Shell/AppModels.h"
 #include "Shell/AppShell.h"
 #include "WindowHints.h"
 #include "SchemeHandler.h"
 #include "TerminationSignals.h"
-#include "Wiring/Window.h"
+#include "Wiring/WindowRoot.h"
 
 #include "Base/DataFolder.h"
 #include "Base/Heap.h"
@@ -28,7 +23,6 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMenuBar>
 
 int main(int argc, char *argv[])
 {
@@ -66,38 +60,10 @@ int main(int argc, char *argv[])
     Quillora::Appearance appearance(*desktop, &context.themes());
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
 
-    // The main window's controller: the window itself is made the first time it is shown.
-    const Quillora::AppModels models = context.models();
+    // The main window's side: the window itself is made the first time it is shown.
     const std::unique_ptr<Quillora::WindowHints> hints = Quillora::makeWindowHints();
-    Quillora::AppShell::Dependencies window;
-    window.readiness = &context.readiness();
-    window.preferences = &context.preferences();
-    window.hasAccount = [&context] { return context.hasStoredAccount(); };
-    window.makeRoom
-        = [&models](Quillora::Room room, Quillora::WindowModels &windowModels, QWidget *parent) {
-              return Quillora::RoomRegistry::makeRoom(room, models, windowModels, parent);
-          };
-    window.installMenu = [](QMenuBar &bar, Quillora::AppShell &shell) {
-        Quillora::MainMenu::install(bar, shell.models().actions());
-    };
-    window.beginSignIn = [&context] { context.beginSignIn(); };
-    // The onboarding faces need the window's controller for their hooks; they are made with the
-    // window, after the controller exists.
-    std::unique_ptr<Quillora::OnboardingWiring> onboarding;
-    window.makeOnboarding = [&onboarding](QWidget *parent) {
-        return Quillora::OnboardingFaces::makeOnboarding(onboarding->environment(), parent);
-    };
-    window.makeGuideCard = [&context, &models](QWidget *parent) {
-        return Quillora::OnboardingFaces::makeGuideCard(context.readiness(), models.settingsWords,
-                                                        parent);
-    };
-    window.hints = hints.get();
-    window.themes = &context.themes();
-    window.wordsRoute = models.wordsRoute;
-    window.shortcuts = models.shortcuts;
-    Quillora::AppShell shell(std::move(window));
-    onboarding = std::make_unique<Quillora::OnboardingWiring>(context, shell);
-    Quillora::Wiring::attachWindow(context, shell);
+    Quillora::Wiring::WindowRoot window(context, hints.get());
+    Quillora::AppShell &shell = window.shell();
 
     Quillora::AppDelegate::Hooks hooks;
     hooks.presentMainWindow = [&context] { context.bringForward(); };

@@ -4,6 +4,7 @@
 #include "CoordinatorSession.h"
 
 #include "Insertion/CommandExecutor.h"
+#include "Insertion/OwnFocusedField.h"
 #include "Insertion/SecureFieldProbe.h"
 #include "Insertion/TextInserter.h"
 
@@ -31,6 +32,7 @@
 #include "Words/WordList.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
@@ -110,9 +112,10 @@ QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
 
 } // namespace
 
-Coordinator::Coordinator(Parts parts, QObject *parent)
+Coordinator::Coordinator(Parts parts, DictationStatus &status, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
+    , m_status(status)
     , m_sessionContext { StyleProfile::clean(),
                          SpokenLanguage::system(QLocale()),
                          std::nullopt,
@@ -130,6 +133,61 @@ Coordinator::Coordinator(Parts parts, QObject *parent)
 }
 
 Coordinator::~Coordinator() = default;
+
+NotebookEnd::~NotebookEnd() = default;
+
+void Coordinator::setNotebookEnd(NotebookEnd &notebook)
+{
+    Q_ASSERT(!m_notebook || m_notebook == &notebook);
+    m_notebook = &notebook;
+}
+
+void Coordinator::detachNotebookEnd(NotebookEnd &notebook)
+{
+    if (m_notebook == &notebook)
+        m_notebook = nullptr;
+}
+
+QStringList Coordinator::unsetJoins() const
+{
+    QStringList unset;
+    const auto need = [&unset](bool joined, const char *name) {
+        if (!joined)
+            unset.append(QString::fromLatin1(name));
+    };
+    const Parts &p = m_parts;
+    need(bool(p.clock), "clock");
+    need(p.controller, "controller");
+    need(p.keyPath, "keyPath");
+    need(!p.dataFolder.isEmpty(), "dataFolder");
+    need(bool(p.platform.audioInput), "platform.audioInput");
+    need(bool(p.platform.workspace), "platform.workspace");
+    need(bool(p.platform.focusedElement), "platform.focusedElement");
+    need(bool(p.platform.pasteboard), "platform.pasteboard");
+    need(bool(p.platform.keystrokes), "platform.keystrokes");
+    need(bool(p.platform.sounds), "platform.sounds");
+    need(bool(p.words), "words");
+    need(bool(p.snippets), "snippets");
+    need(bool(p.styleSettings), "styleSettings");
+    need(bool(p.notesSettings), "notesSettings");
+    need(p.commands, "commands");
+    need(p.history, "history");
+    need(p.noticeBudgets, "noticeBudgets");
+    need(bool(p.isInstallSane), "isInstallSane");
+    need(bool(p.resolveLanguage), "resolveLanguage");
+    need(bool(p.recordLanguage), "recordLanguage");
+    need(bool(p.outputLanguage), "outputLanguage");
+    need(bool(p.formatsStructure), "formatsStructure");
+    need(bool(p.setDictationKeyDown), "setDictationKeyDown");
+    need(p.practice, "practice");
+    need(m_notebook, "notebookEnd");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::noticeWanted)), "noticeWanted");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::onboardingWanted)),
+         "onboardingWanted");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::requirementFailed)),
+         "requirementFailed");
+    return unset;
+}
 
 bool Coordinator::isDictating() const
 {
@@ -156,8 +214,7 @@ void Coordinator::start()
                 m_parts.controller->feed(pcm);
         });
         connect(audio, &AudioInput::level, this, [this](float rms, double time) {
-            if (m_parts.pill.pushLevel)
-                m_parts.pill.pushLevel(rms, time);
+            m_status.pushLevel(rms, time);
             if (m_parts.practice)
                 m_parts.practice->setInputLevel(rms);
         });
@@ -205,16 +262,13 @@ void Coordinator::beginDictation(bool handsFree)
     }
     if (m_parts.isInstallSane && !m_parts.isInstallSane()) {
         diag(u"begin · refused, the installation is damaged"_s);
-        if (m_parts.showOnboarding)
-            m_parts.showOnboarding();
+        Q_EMIT onboardingWanted();
         return;
     }
     if (m_parts.hasAccount && !m_parts.hasAccount()) {
         diag(u"begin · refused, no account on this computer"_s);
-        if (m_parts.presentNotice)
-            m_parts.presentNotice(u"Sign in to use Quillora."_s);
-        if (m_parts.showOnboarding)
-            m_parts.showOnboarding();
+        Q_EMIT noticeWanted(u"Sign in to use Quillora."_s);
+        Q_EMIT onboardingWanted();
         return;
     }
 
@@ -228,8 +282,7 @@ void Coordinator::beginDictation(bool handsFree)
         return;
     session->language = language.language;
 
-    if (m_parts.hideNotice)
-        m_parts.hideNotice();
+    Q_EMIT noticeWithdrawn();
     session->dictating = true;
     ++m_beginCount;
     m_current = session;
@@ -246,16 +299,14 @@ void Coordinator::beginDictation(bool handsFree)
     m_sessionLanguage = session->language;
     m_sessionStyle = resolveStyle(session->aim);
     m_sessionContext = polishContext(session->aim, m_sessionStyle, session->language);
-    if (m_parts.pill.setNoteTarget)
-        m_parts.pill.setNoteTarget(session->aim.isOwnPage());
+    m_status.setTargetsNote(session->aim.isOwnPage());
 
     // The page holds one live capture at a time: while an earlier dictation still streams into
     // it, this one is written to the page when it is delivered instead.
     const bool pageIsTaken = m_reporting && m_reporting->streamingIntoPage;
     session->streamingIntoPage = false;
-    if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken
-        && m_parts.page.beginStreamingCapture) {
-        session->streamingIntoPage = m_parts.page.beginStreamingCapture(
+    if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken && m_notebook) {
+        session->streamingIntoPage = m_notebook->beginStreamingCapture(
             m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
     }
 
@@ -278,14 +329,15 @@ void Coordinator::beginDictation(bool handsFree)
             m_parts.practice->setKeyDown(false);
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
-            if (m_parts.page.cancelStreamingCapture)
-                m_parts.page.cancelStreamingCapture();
+            if (m_notebook)
+                m_notebook->cancelStreamingCapture();
         }
         if (m_parts.keyPath)
             m_parts.keyPath->dictationFinished();
+        // The pill comes forward to say why nothing is heard.
         setPillState(DictationState::error(description));
-        if (m_parts.requirementFailed)
-            m_parts.requirementFailed(Requirement::microphone);
+        Q_EMIT pillWanted();
+        Q_EMIT requirementFailed(Requirement::microphone);
         return;
     }
     if (m_parts.controller)
@@ -306,8 +358,7 @@ bool Coordinator::refuse(const SpokenLanguage &language)
     diag(u"begin · REFUSED · "_s + language.identifier() + u" "_s
          + (state == SpeechAssetState::unsupported ? u"unsupported"_s : u"installing"_s));
     setPillState(DictationState::error(SpeechAssetTexts::headline(state, language)));
-    if (m_parts.presentNotice)
-        m_parts.presentNotice(SpeechAssetTexts::notice(state, language));
+    Q_EMIT noticeWanted(SpeechAssetTexts::notice(state, language));
     return true;
 }
 
@@ -335,8 +386,8 @@ void Coordinator::cancelDictation()
     Session &session = *m_current;
     if (session.streamingIntoPage) {
         session.streamingIntoPage = false;
-        if (m_parts.page.cancelStreamingCapture)
-            m_parts.page.cancelStreamingCapture();
+        if (m_notebook)
+            m_notebook->cancelStreamingCapture();
     }
     stopMicrophone(session);
     session.start.reset();
@@ -357,8 +408,7 @@ void Coordinator::microphoneFailed(const AudioCaptureError &error)
     stopMicrophone(*m_current);
     if (m_parts.controller)
         m_parts.controller->interrupt(description);
-    if (m_parts.requirementFailed)
-        m_parts.requirementFailed(Requirement::microphone);
+    Q_EMIT requirementFailed(Requirement::microphone);
 }
 
 // The microphone and the key belong to the newest dictation only: an earlier one that ends late
@@ -384,7 +434,7 @@ CaptureAim Coordinator::takeAim() const
     std::optional<FrontApplication> front;
     if (m_parts.platform.workspace)
         front = m_parts.platform.workspace->frontApplication();
-    aim.editorHasFocus = m_parts.page.editorHasFocus && m_parts.page.editorHasFocus();
+    aim.editorHasFocus = m_notebook && m_notebook->editorHasFocus();
     if (front) {
         aim.frontmostBundleID = front->bundleID;
         if (!front->name.isEmpty())
@@ -393,8 +443,12 @@ CaptureAim Coordinator::takeAim() const
     }
     aim.quilloraIsFrontmost = aim.frontmostBundleID == CommandPolicy::ownBundleID;
 
+    // Our own fields are answered in this process: asking the accessibility bus about them
+    // would wait on this very thread, which answers the bus, until the call times out.
     SecureFieldProbe::Answer answer = SecureFieldProbe::Answer::unreadable;
-    if (m_parts.platform.focusedElement)
+    if (aim.quilloraIsFrontmost || aim.editorHasFocus)
+        answer = OwnFocusedField::answer();
+    else if (m_parts.platform.focusedElement)
         answer = SecureFieldProbe::answer(*m_parts.platform.focusedElement);
     aim.isSecureField = answer == SecureFieldProbe::Answer::secure
         || (answer == SecureFieldProbe::Answer::unreadable && aim.frontmostBundleID
@@ -476,9 +530,7 @@ void Coordinator::onState(const DictationState &state)
         // The controller starts a session for the newest begin only; earlier begins that it
         // dropped while waiting for a drain never report.
         m_reporting = m_current;
-        if (m_parts.pill.show
-            && (!m_parts.pill.isAllowedOnScreen || m_parts.pill.isAllowedOnScreen()))
-            m_parts.pill.show();
+        Q_EMIT pillWanted();
         return;
     case DictationState::Kind::finishing:
         return;
@@ -508,14 +560,12 @@ void Coordinator::onState(const DictationState &state)
 
     // Hide the pill a moment later (once a failure could be read), unless another dictation
     // started meanwhile.
-    if (m_parts.clock && m_parts.pill.hide && !afterFailure) {
+    if (m_parts.clock && !afterFailure) {
         const quint64 begins = m_beginCount;
         m_parts.clock->schedule(failed ? errorHideDelay : pillHideDelay, this, [this, begins] {
             if (m_beginCount != begins || isDictating())
                 return;
-            if (m_parts.pill.isPersistent && m_parts.pill.isPersistent())
-                return;
-            m_parts.pill.hide();
+            Q_EMIT pillRestWanted();
         });
     }
 }
@@ -533,8 +583,8 @@ void Coordinator::onPreview(const PolishPreview &preview)
     m_reporting->preview = preview;
     if (m_parts.practice)
         m_parts.practice->setPreview(preview.polished + preview.pendingRaw);
-    if (m_reporting->streamingIntoPage && m_parts.page.updateStreamingCapture)
-        m_parts.page.updateStreamingCapture(preview);
+    if (m_reporting->streamingIntoPage && m_notebook)
+        m_notebook->updateStreamingCapture(preview);
 }
 
 void Coordinator::onRefusal(const std::optional<QString> &code)
@@ -548,8 +598,7 @@ void Coordinator::onRefusal(const std::optional<QString> &code)
         }
         m_reporting->refusal = code;
     }
-    if (m_parts.presentNotice)
-        m_parts.presentNotice(RefusalNotice::forRefusal(code).text);
+    Q_EMIT noticeWanted(RefusalNotice::forRefusal(code).text);
 }
 
 void Coordinator::announceFailure(const Session &session, bool rescued)
@@ -557,8 +606,6 @@ void Coordinator::announceFailure(const Session &session, bool rescued)
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (m_parts.platform.sounds)
         m_parts.platform.sounds->play(CueSound::failed(), microphone.cueVolume);
-    if (!m_parts.presentNotice)
-        return;
     QString why;
     if (m_parts.hasAccount && !m_parts.hasAccount())
         why = u"Sign in to use Quillora."_s;
@@ -568,7 +615,7 @@ void Coordinator::announceFailure(const Session &session, bool rescued)
         why = unreachableNotice.toString();
     const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
                                   : nothingTypedNotice.toString();
-    m_parts.presentNotice(why + u" "_s + where);
+    Q_EMIT noticeWanted(why + u" "_s + where);
 }
 
 void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
@@ -591,16 +638,16 @@ void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
 
 void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
 {
-    if (m_parts.clock && m_parts.pill.setNoteTarget) {
+    if (m_parts.clock) {
         m_parts.clock->schedule(noteTargetResetDelay, this, [this] {
             if (!isDictating())
-                m_parts.pill.setNoteTarget(false);
+                m_status.setTargetsNote(false);
         });
     }
     if (session->streamingIntoPage) {
         session->streamingIntoPage = false;
-        if (m_parts.page.cancelStreamingCapture)
-            m_parts.page.cancelStreamingCapture();
+        if (m_notebook)
+            m_notebook->cancelStreamingCapture();
     }
     // Ended without a release (an error while the key is held): close its own microphone.
     stopMicrophone(*session);
@@ -612,27 +659,20 @@ void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
 
 void Coordinator::setPillState(const DictationState &state)
 {
-    if (m_parts.pill.setDictation)
-        m_parts.pill.setDictation(state);
+    m_status.setState(state);
 }
 
 // Only a change reaches the pill, so it redraws only when there is something new.
 void Coordinator::setPillHandsFree(bool handsFree)
 {
-    if (!m_parts.pill.setHandsFree)
-        return;
-    if (m_parts.pill.isHandsFree && m_parts.pill.isHandsFree() == handsFree)
-        return;
-    m_parts.pill.setHandsFree(handsFree);
+    m_status.setHandsFree(handsFree);
 }
 
 void Coordinator::notice(const QString &key, const QString &text)
 {
-    if (!m_parts.presentNotice)
-        return;
     if (m_parts.noticeBudgets && !m_parts.noticeBudgets->shouldShow(key))
         return;
-    m_parts.presentNotice(text);
+    Q_EMIT noticeWanted(text);
 }
 
 // Command and snippet expansion.

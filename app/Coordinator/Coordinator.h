@@ -3,6 +3,8 @@
 #include "Delivery/CommandPlan.h"
 
 #include "Platform.h"
+#include "DictationStatus.h"
+#include "NotebookEnd.h"
 
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"
@@ -48,35 +50,6 @@ class Coordinator final : public QObject {
     Q_OBJECT
 
 public:
-    // The notebook's page editor; every member may be left empty (no notebook).
-    struct Page {
-        std::function<bool()> editorHasFocus;
-        // Starts live capture into the open page; false when no page can take it.
-        std::function<bool(const QDateTime &)> beginStreamingCapture;
-        std::function<void(const PolishPreview &)> updateStreamingCapture;
-        std::function<void(const QString &)> settleStreamingCapture;
-        std::function<void()> cancelStreamingCapture;
-        // `openNote`: into the open page; else a new note.
-        std::function<void(const QString &, bool openNote)> writeDictation;
-    };
-
-    // The floating pill (its status and panel), through a few operations, all optional.
-    struct Pill {
-        // The dictation state to mirror; the pill recomputes what it shows.
-        std::function<void(const DictationState &)> setDictation;
-        std::function<bool()> isHandsFree;
-        std::function<void(bool)> setHandsFree;
-        // One microphone level reading for the ribbon (seconds since 2001-01-01 UTC, the clock
-        // the pill draws by).
-        std::function<void(float, double)> pushLevel;
-        // Places the pill and brings it forward without taking the focus.
-        std::function<void()> show;
-        std::function<void()> hide;
-        std::function<bool()> isAllowedOnScreen;
-        std::function<bool()> isPersistent;
-        std::function<void(bool)> setNoteTarget;
-    };
-
     struct LanguageChoice {
         SpokenLanguage language;
         // The reason's case name, for the diagnostics line.
@@ -102,15 +75,11 @@ public:
         CommandPreferences *commands = nullptr;
         HistoryService *history = nullptr;
         NoticeBudgetStore *noticeBudgets = nullptr;
-        // Shows a notice next to the pill, and takes any visible one away at once.
-        std::function<void(const QString &)> presentNotice;
-        std::function<void()> hideNotice;
         // Without an account nothing can be transcribed: begins are refused.
         std::function<bool()> hasAccount;
         // A damaged installation cannot be granted the microphone: begins are refused and the
-        // onboarding (its blocked step) is shown instead.
+        // onboarding (its blocked step) is wanted instead.
         std::function<bool()> isInstallSane;
-        std::function<void()> showOnboarding;
         std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
         // Remembers the language a delivered dictation was spoken in, for the application it went
         // to, so the next dictation there starts in it.
@@ -123,15 +92,10 @@ public:
         std::function<std::optional<SpokenLanguage>()> outputLanguage;
         // Whether spoken series may be laid out as lists (the user's onboarding choice).
         std::function<bool()> formatsStructure;
-        // A dictation failed for want of this requirement (no microphone to start with, or one
-        // that went away): readiness looks at it again.
-        std::function<void(Requirement)> requirementFailed;
         // The dictation key is held (a dictation began) or let go (its microphone stopped).
         std::function<void(bool)> setDictationKeyDown;
         // What the practice run of onboarding watches: every dictation is reported into it.
         PracticeBridge *practice = nullptr;
-        Page page;
-        Pill pill;
     };
 
     // How long after a session ends the pill goes away, unless another dictation began.
@@ -151,11 +115,20 @@ public:
     // At most this many entries go into the polish dictionary.
     static constexpr int dictionaryLimit = 40;
 
-    explicit Coordinator(Parts parts, QObject *parent = nullptr);
+    // `status` is written by this coordinator alone.
+    Coordinator(Parts parts, DictationStatus &status, QObject *parent = nullptr);
     ~Coordinator() override;
 
     // Connects the key path, the microphone and the controller.
     void start();
+
+    // Where the words of a dictation spoken into Quillora go; set once, when the window's side
+    // exists, and kept for the coordinator's life.
+    void setNotebookEnd(NotebookEnd &notebook);
+    // The window's side goes before the coordinator (at the end of the run): a dictation that
+    // ends later must not reach it.
+    void detachNotebookEnd(NotebookEnd &notebook);
+    NotebookEnd *notebookEnd() const { return m_notebook; }
 
     void beginDictation(bool handsFree);
     void endDictation();
@@ -177,6 +150,27 @@ public:
     // The dictionary sent with every polish: vocabulary first, then snippet triggers.
     QStringList promptVocabulary() const;
     CaptureAim takeAim() const;
+
+    DictationStatus &status() const { return m_status; }
+    // The names of the joins a running application always needs and this coordinator lacks: the
+    // parts every dictation reads, the notebook end, and a receiver of each of its requests.
+    // Empty when it is fully joined.
+    QStringList unsetJoins() const;
+
+Q_SIGNALS:
+    // A dictation began listening, or failed at its start: the pill should be on screen (where
+    // the user allows it there).
+    void pillWanted();
+    // The dictations are over for now: the pill may go, unless the user keeps it on screen.
+    void pillRestWanted();
+    // A notice beside the pill; and any notice shown taken away at once.
+    void noticeWanted(const QString &text);
+    void noticeWithdrawn();
+    // A begin was refused for something only the onboarding can mend.
+    void onboardingWanted();
+    // A dictation failed for want of this requirement (no microphone to start with, or one that
+    // went away): readiness looks at it again.
+    void requirementFailed(Quillora::Requirement requirement);
 
 private:
     struct Session;
@@ -210,6 +204,8 @@ private:
     std::shared_ptr<const NotesSettings> notesSettings() const;
 
     Parts m_parts;
+    DictationStatus &m_status;
+    NotebookEnd *m_notebook = nullptr;
     std::unique_ptr<TextInserter> m_inserter;
 
     // The newest begun dictation (the microphone and the key belong to it), and the one whose

@@ -110,8 +110,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
         session->producedText = true;
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
-            if (m_parts.page.cancelStreamingCapture)
-                m_parts.page.cancelStreamingCapture();
+            if (m_notebook)
+                m_notebook->cancelStreamingCapture();
         }
         return;
     }
@@ -119,9 +119,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     routeCapture(*session, corrected, insertionSucceeded);
     if (quality == InsertionQuality::rawFallback)
         DiagnosticsLog::always(u"inserted RAW fallback"_s);
-    if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback
-        && m_parts.presentNotice)
-        m_parts.presentNotice(unpolishedNotice.toString());
+    if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback)
+        Q_EMIT noticeWanted(unpolishedNotice.toString());
     session->producedText = !corrected.isEmpty();
 }
 
@@ -209,8 +208,8 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
 
     switch (destination.kind()) {
     case CaptureDestination::Kind::note:
-        if (m_parts.page.writeDictation) {
-            m_parts.page.writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
+        if (m_notebook) {
+            m_notebook->writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
             if (m_parts.practice)
                 m_parts.practice->noteCaptured(QTime::currentTime().toString(u"HH:mm"_s));
         }
@@ -218,8 +217,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     case CaptureDestination::Kind::appOnly:
         if (!insertionSucceeded && aim.isSecureField && !text.isEmpty()) {
             // A password is never written to the history; it waits on the clipboard alone.
-            if (m_parts.presentNotice)
-                m_parts.presentNotice(Strings::get(Strings::Key::refusedSecureField));
+            Q_EMIT noticeWanted(Strings::get(Strings::Key::refusedSecureField));
         }
         return;
     case CaptureDestination::Kind::appAndHistory:
@@ -272,10 +270,10 @@ void Coordinator::endStreaming(Session &session, const std::optional<QString> &t
         return;
     session.streamingIntoPage = false;
     if (text && !Text::trimWhitespaceAndNewlines(*text).isEmpty()) {
-        if (m_parts.page.settleStreamingCapture)
-            m_parts.page.settleStreamingCapture(*text);
-    } else if (m_parts.page.cancelStreamingCapture) {
-        m_parts.page.cancelStreamingCapture();
+        if (m_notebook)
+            m_notebook->settleStreamingCapture(*text);
+    } else if (m_notebook) {
+        m_notebook->cancelStreamingCapture();
     }
 }
 

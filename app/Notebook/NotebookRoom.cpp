@@ -24,6 +24,7 @@
 #include <QtGui/QKeySequence>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 
@@ -295,6 +296,12 @@ QWidget *NotebookRoom::buildPage()
 NoteBodyTextView *NotebookRoom::pageView() const
 {
     return m_view;
+}
+
+bool NotebookRoom::pageHasFocus() const
+{
+    return m_view && m_view->isVisible() && m_view->isActiveWindow()
+        && QApplication::focusWidget() == m_view.data();
 }
 
 QString NotebookRoom::root() const

@@ -87,6 +87,8 @@ public:
     QAbstractButton *folderButton() const { return m_folderButton; }
     NotebookFirstOpenView *firstOpen() const { return m_firstOpen; }
     NoteBodyTextView *pageView() const;
+    // The page has the keyboard focus of the active window: a dictation now is spoken into it.
+    bool pageHasFocus() const;
     PageEditor *pageEditor() const { return m_editor.get(); }
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }

@@ -124,7 +124,8 @@ std::optional<QString> PracticeView::hint() const
 {
     const PracticeBridge *bridge = m_env.bridge;
     return OnboardingCopy::practiceHint(bridge ? bridge->failedAttempts() : 0, m_waited,
-                                        bridge ? bridge->diagnosis() : std::nullopt);
+                                        bridge ? bridge->diagnosis() : std::nullopt,
+                                        bridge && bridge->lastResult().has_value());
 }
 
 void PracticeView::refresh()

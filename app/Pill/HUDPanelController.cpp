@@ -198,12 +198,18 @@ void HUDPanelController::start()
 void HUDPanelController::update(const DictationState &state)
 {
     m_status.setDictation(state);
+    // A failure that leaves dictation blocked (the microphone that failed to start) says what
+    // went wrong for its own time, and the blocked look follows once it was read. A pill that
+    // looked blocked already stays so.
+    if (state.kind() != DictationState::Kind::error)
+        m_status.blocked = m_blocked;
     m_errorTimer.cancel();
     if (state.kind() == DictationState::Kind::error) {
         m_errorTimer = m_deps.clock->schedule(errorSeconds, this, [this] {
             if (m_status.dictation().kind() != DictationState::Kind::error)
                 return;
             m_status.setDictation(DictationState::idle());
+            m_status.blocked = m_blocked;
             refreshState();
         });
     }
@@ -238,9 +244,11 @@ void HUDPanelController::setHandsFree(bool handsFree)
 
 void HUDPanelController::setBlocked(bool blocked)
 {
-    if (m_status.blocked == blocked)
+    m_blocked = blocked;
+    const bool shown = blocked && !m_status.state().isError();
+    if (m_status.blocked == shown)
         return;
-    m_status.blocked = blocked;
+    m_status.blocked = shown;
     refreshState();
 }
 
@@ -622,6 +630,22 @@ QPoint HUDPanelController::languageMenuPlace(QMenu &menu, const QRect &anchor)
     const int x = std::clamp(anchor.left(), area.left(),
                              std::max(area.left(), area.right() + 1 - size.width()));
     return QPoint(x, y);
+}
+
+QStringList HUDPanelController::unsetJoins() const
+{
+    QStringList unset;
+    if (!onPillClicked)
+        unset << QStringLiteral("onPillClicked");
+    if (!onNotebookClicked)
+        unset << QStringLiteral("onNotebookClicked");
+    if (!onSettingsClicked)
+        unset << QStringLiteral("onSettingsClicked");
+    if (!m_contextMenu)
+        unset << QStringLiteral("contextMenu");
+    if (!m_languages)
+        unset << QStringLiteral("languageSource");
+    return unset;
 }
 
 void HUDPanelController::select(const std::optional<SpokenLanguage> &selection)

@@ -10,6 +10,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtWidgets/QMenu>
 
 #include <functional>
@@ -86,6 +87,10 @@ public:
     std::function<void()> onSettingsClicked;
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     void setLanguageSource(PillLanguageSource *source) { m_languages = source; }
+    // The names of the joins the application's pill needs and this one lacks (its clicks, its
+    // menu, its languages); empty when it is fully joined. The language choice is the language
+    // source's to keep, so `onLanguageSelected` is not among them.
+    QStringList unsetJoins() const;
 
     // The first appearance: starts watching the pointer, docks the panel and shows it.
     void start();
@@ -169,6 +174,8 @@ private:
     PillLanguageSource *m_languages = nullptr;
     QMenu *m_languageMenu = nullptr;
     bool m_isPersistent = true;
+    // Dictation is blocked (a requirement is missing); shown once no failure is being shown.
+    bool m_blocked = false;
     bool m_isAllowedOnScreen = true;
     bool m_watching = false;
     bool m_followsMotion = false;

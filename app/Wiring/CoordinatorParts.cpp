@@ -72,8 +72,6 @@ Coordinator::Parts coordinatorParts(AppContext &context, const SpokenLanguage &s
     parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
     ReadinessStore *readiness = &context.readiness();
     parts.formatsStructure = [readiness] { return readiness->progress().formatsStructure; };
-    parts.requirementFailed
-        = [readiness](Requirement requirement) { readiness->recheck(requirement); };
     parts.setDictationKeyDown
         = [key = &context.dictationKeyState()](bool down) { key->setKeyDown(down); };
     if (context.usesOnDeviceSpeech()) {
@@ -83,29 +81,49 @@ Coordinator::Parts coordinatorParts(AppContext &context, const SpokenLanguage &s
               };
     }
     parts.isInstallSane = [readiness] { return readiness->isBundleSane(); };
-    parts.showOnboarding = [&context] {
-        if (context.windowEntries().showOnboarding)
-            context.windowEntries().showOnboarding();
-    };
     return parts;
 }
 
-void showDictationOnPill(Coordinator::Parts &parts, HUDPanelController &pill)
+void followCoordinator(AppContext &context)
+{
+    Coordinator *coordinator = &context.coordinator();
+    ReadinessStore *readiness = &context.readiness();
+    QObject::connect(coordinator, &Coordinator::requirementFailed, readiness,
+                     [readiness](Requirement requirement) { readiness->recheck(requirement); });
+    QObject::connect(coordinator, &Coordinator::onboardingWanted, coordinator, [&context] {
+        if (context.windowEntries().showOnboarding)
+            context.windowEntries().showOnboarding();
+    });
+    QObject::connect(coordinator, &Coordinator::noticeWanted, coordinator,
+                     [&context](const QString &text) { context.presentNotice(text); });
+}
+
+void showDictationOnPill(Coordinator &coordinator, HUDPanelController &pill)
 {
     HUDPanelController *panel = &pill;
-    parts.pill.setDictation = [panel](const DictationState &state) { panel->update(state); };
-    parts.pill.isHandsFree = [panel] { return panel->handsFree(); };
-    parts.pill.setHandsFree = [panel](bool handsFree) { panel->setHandsFree(handsFree); };
-    parts.pill.pushLevel = [panel](float rms, double time) { panel->pushLevel(rms, time); };
-    parts.pill.show = [panel] {
+    const DictationStatus &status = coordinator.status();
+    QObject::connect(&status, &DictationStatus::stateChanged, panel,
+                     [panel](const DictationState &state) { panel->update(state); });
+    QObject::connect(&status, &DictationStatus::handsFreeChanged, panel,
+                     [panel](bool handsFree) { panel->setHandsFree(handsFree); });
+    QObject::connect(&status, &DictationStatus::targetsNoteChanged, panel,
+                     [panel](bool isNote) { panel->setNoteTarget(isNote); });
+    QObject::connect(&status, &DictationStatus::levelRead, panel,
+                     [panel](float rms, double time) { panel->pushLevel(rms, time); });
+    panel->setHandsFree(status.isHandsFree());
+    panel->setNoteTarget(status.targetsNote());
+    QObject::connect(&coordinator, &Coordinator::pillWanted, panel, [panel] {
+        if (!panel->isAllowedOnScreen())
+            return;
         panel->place();
         panel->orderFront();
-    };
-    parts.pill.hide = [panel] { panel->panel()->hide(); };
-    parts.pill.isAllowedOnScreen = [panel] { return panel->isAllowedOnScreen(); };
-    parts.pill.isPersistent = [panel] { return panel->isPersistent(); };
-    parts.pill.setNoteTarget = [panel](bool isNote) { panel->setNoteTarget(isNote); };
-    parts.hideNotice = [panel] { panel->hideNotice(); };
+    });
+    QObject::connect(&coordinator, &Coordinator::pillRestWanted, panel, [panel] {
+        if (!panel->isPersistent())
+            panel->panel()->hide();
+    });
+    QObject::connect(&coordinator, &Coordinator::noticeWithdrawn, panel,
+                     [panel] { panel->hideNotice(); });
 }
 
 } // namespace Quillora::Wiring

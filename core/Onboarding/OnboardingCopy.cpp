@@ -177,8 +177,10 @@ QStringList receipt(const Readiness &readiness, const QString &keyName,
 }
 
 std::optional<QString> practiceHint(int attempts, double secondsWaited,
-                                    const std::optional<QString> &diagnosis)
+                                    const std::optional<QString> &diagnosis, bool hasResult)
 {
+    if (hasResult)
+        return std::nullopt;
     if (attempts >= 2)
         return u"The key isn't reaching us"_s
             + (diagnosis ? u" ("_s + *diagnosis + u")"_s : QString()) + u"."_s;

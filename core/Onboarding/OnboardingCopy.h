@@ -44,8 +44,10 @@ StepCopy copy(OnboardingStep step, const QString &keyName, const OnboardingProvi
 QStringList receipt(const Readiness &readiness, const QString &keyName,
                     const OnboardingProviders &providers,
                     const std::optional<QString> &firstCaptureTime, bool keepsHistory);
+// The practice screen's hint about the key; none once a dictation's result came, whatever went
+// wrong before it.
 std::optional<QString> practiceHint(int attempts, double secondsWaited,
-                                    const std::optional<QString> &diagnosis);
+                                    const std::optional<QString> &diagnosis, bool hasResult);
 } // namespace OnboardingCopy
 
 } // namespace Quillora

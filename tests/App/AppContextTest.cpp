@@ -33,6 +33,9 @@
 #include "Service/QuilloraAccountSummary.h"
 #include "TrayMenu.h"
 #include "Wiring/Window.h"
+#include "Wiring/WindowRoot.h"
+#include "Pill/HUDPanelController.h"
+#include "Pill/PillViewModel.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -107,6 +110,7 @@ protected:
         options.polishWithService = false;
         options.installIsSane = installIsSane;
         options.showsTray = showsTray;
+        options.showsPill = showsPill;
         context = std::make_unique<AppContext>(std::move(options));
     }
 
@@ -122,6 +126,8 @@ protected:
     bool installIsSane = true;
     // The context makes and wires a tray of its own.
     bool showsTray = false;
+    // The context makes and wires the floating pill.
+    bool showsPill = false;
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
@@ -158,6 +164,48 @@ TEST_F(AppContextTest, TheAccountsLanguageAtLaunchBecomesTheContextsInterfaceLan
     EXPECT_EQ(context->interfaceLanguage().locale(), InterfaceLocale::German);
     EXPECT_EQ(Strings::current(), InterfaceLocale::German);
     context->interfaceLanguage().setLocale(InterfaceLocale::English);
+}
+
+// The application as main() joins it: the context with its pill and tray, then the window's side.
+class WiredApplicationTest : public AppContextTest {
+protected:
+    WiredApplicationTest()
+    {
+        showsTray = true;
+        showsPill = true;
+    }
+};
+
+// Every join a dictation needs is made by the roots themselves: none of the coordinator's, the
+// pill's or the notebook end's is left for a caller to fill in. Before the window's side exists
+// the notebook end is the one missing, so the check sees a missing join.
+TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
+{
+    Coordinator &coordinator = context->coordinator();
+    EXPECT_EQ(coordinator.unsetJoins(), QStringList { u"notebookEnd"_s });
+    {
+        Wiring::WindowRoot window(*context, nullptr);
+        EXPECT_EQ(coordinator.unsetJoins(), QStringList());
+        EXPECT_EQ(coordinator.notebookEnd(), &window.notebookEnd());
+        ASSERT_NE(context->pill(), nullptr);
+        EXPECT_EQ(context->pill()->unsetJoins(), QStringList());
+
+        // The pill follows what the coordinator writes of the dictation.
+        coordinator.status().setState(DictationState::listening());
+        EXPECT_EQ(context->pill()->model()->state, PillState::listening());
+        coordinator.status().setHandsFree(true);
+        EXPECT_TRUE(context->pill()->handsFree());
+        coordinator.status().setState(DictationState::idle());
+        coordinator.status().setHandsFree(false);
+        advance(3.0);
+
+        // The notebook end makes the window's notebook the first time a dictation needs it.
+        EXPECT_EQ(window.shell().models().notebook(), nullptr);
+        EXPECT_FALSE(window.notebookEnd().editorHasFocus());
+        EXPECT_FALSE(window.notebookEnd().beginStreamingCapture(QDateTime::currentDateTimeUtc()))
+            << "no page is open to take live words";
+        EXPECT_EQ(window.shell().models().notebook(), nullptr);
+    }
 }
 
 class TrayContextTest : public AppContextTest {

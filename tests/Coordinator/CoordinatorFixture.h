@@ -130,13 +130,22 @@ public:
         parts.commands = &commands;
         parts.history = historyInUse ? historyInUse : &history;
         parts.noticeBudgets = &budgets;
-        parts.presentNotice = [this](const QString &text) { notices.append(text); };
         parts.hasAccount = [this] { return signedIn; };
-        parts.pill.hide = [this] { ++pillHides; };
-        parts.pill.setDictation = [this](const DictationState &state) { pillStates.append(state); };
         parts.practice = &practice;
-        coordinator = std::make_unique<Coordinator>(std::move(parts));
+        makeCoordinator(std::move(parts));
         coordinator->start();
+    }
+
+    // The coordinator on `parts`, with what it tells the pill and the user written down.
+    void makeCoordinator(Coordinator::Parts parts)
+    {
+        coordinator = std::make_unique<Coordinator>(std::move(parts), status);
+        QObject::connect(coordinator.get(), &Coordinator::noticeWanted, coordinator.get(),
+                         [this](const QString &text) { notices.append(text); });
+        QObject::connect(coordinator.get(), &Coordinator::pillRestWanted, coordinator.get(),
+                         [this] { ++pillHides; });
+        QObject::connect(&status, &DictationStatus::stateChanged, coordinator.get(),
+                         [this](const DictationState &state) { pillStates.append(state); });
     }
 
     void TearDown() override
@@ -204,6 +213,8 @@ public:
     std::unique_ptr<DictationController> controller;
     // What the onboarding practice run sees of every dictation.
     PracticeBridge practice;
+    // What the pill shows of the running dictation.
+    DictationStatus status;
     std::unique_ptr<Coordinator> coordinator;
     QStringList notices;
     bool signedIn = true;

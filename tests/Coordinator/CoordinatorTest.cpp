@@ -149,6 +149,32 @@ TEST_F(CoordinatorTest, ABeginParkedBehindADrainKeepsEachSessionItsOwn)
     EXPECT_EQ(rows[0].rawText, u"second words"_s);
 }
 
+// The notebook's end as the coordinator drives it, written down call by call; its page has the
+// focus.
+class RecordingNotebook final : public NotebookEnd {
+public:
+    explicit RecordingNotebook(QStringList &calls)
+        : m_calls(calls)
+    {
+    }
+    bool editorHasFocus() const override { return true; }
+    bool beginStreamingCapture(const QDateTime &) override
+    {
+        m_calls << u"begin"_s;
+        return true;
+    }
+    void updateStreamingCapture(const PolishPreview &) override { }
+    void settleStreamingCapture(const QString &text) override { m_calls << u"settle "_s + text; }
+    void cancelStreamingCapture() override { m_calls << u"cancel"_s; }
+    void writeDictation(const QString &text, bool open) override
+    {
+        m_calls << u"write "_s + text + (open ? u" (open note)"_s : u" (new note)"_s);
+    }
+
+private:
+    QStringList &m_calls;
+};
+
 // Into the notebook's page: the first dictation streams live into it and settles there; one begun
 // while the first still polishes leaves that live capture alone and is written when it is done.
 TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
@@ -163,17 +189,9 @@ TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
     readWords(parts);
     parts.commands = &commands;
     parts.history = &history;
-    parts.page.editorHasFocus = [] { return true; };
-    parts.page.beginStreamingCapture = [&](const QDateTime &) {
-        page << u"begin"_s;
-        return true;
-    };
-    parts.page.settleStreamingCapture = [&](const QString &text) { page << u"settle "_s + text; };
-    parts.page.cancelStreamingCapture = [&] { page << u"cancel"_s; };
-    parts.page.writeDictation = [&](const QString &text, bool open) {
-        page << u"write "_s + text + (open ? u" (open note)"_s : u" (new note)"_s);
-    };
-    coordinator = std::make_unique<Coordinator>(std::move(parts));
+    makeCoordinator(std::move(parts));
+    RecordingNotebook notebook(page);
+    coordinator->setNotebookEnd(notebook);
     coordinator->start();
 
     polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };

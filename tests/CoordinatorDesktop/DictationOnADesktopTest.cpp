@@ -7,12 +7,18 @@
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/NotebookRoom.h"
+#include "Notebook/PageEditor.h"
+#include "Shell/AppShell.h"
+#include "Shell/RoomHost.h"
+#include "Shell/ShellView.h"
+#include "Wiring/WindowRoot.h"
 #include "Notes/NotesPreferences.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/AppModels.h"
 #include "Shell/WindowModels.h"
 #include "Pill/HUDPanelController.h"
 #include "Pill/NoticeSlab.h"
+#include "Pill/PillPanel.h"
 #include "Pill/PillViewModel.h"
 #include "fake/FakePlatform.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
@@ -26,6 +32,8 @@
 #include "Account/AccountStore.h"
 #include "Audio/CueSound.h"
 #include "Commands/CommandPreferences.h"
+#include "Commands/CommandSettings.h"
+#include "Onboarding/OnboardingProgress.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Interface/Strings.h"
@@ -210,13 +218,19 @@ protected:
     }
 
     // The application wired with the Linux key tap, the accessibility bus and XTest over
-    // `platform`'s other capabilities.
-    void makeApp(Platform platform)
+    // `platform`'s other capabilities, its window's side included (as main() joins it), on a
+    // notes folder of the test's own. `focused` stands between it and the accessibility bus when
+    // given.
+    void makeApp(Platform platform, std::shared_ptr<FocusedElement> focused = {})
     {
         auto tap = std::make_shared<X11KeyTap>(desktop->display());
         ASSERT_TRUE(tap->availability().available) << tap->availability().reason.toStdString();
         platform.keyEvents = tap;
-        platform.focusedElement = element;
+        platform.focusedElement = focused ? focused : element;
+        // The user went through the onboarding: the window shows its rooms.
+        OnboardingProgress progress;
+        progress.hasCompletedOnboarding = true;
+        ASSERT_TRUE(OnboardingProgressFile(folder.path()).save(progress));
         platform.keystrokes = std::make_shared<X11KeystrokePoster>(desktop->display());
 
         AppContext::Options options;
@@ -250,6 +264,65 @@ protected:
             u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
         QObject::connect(&app->dictation(), &DictationController::previewChanged, &app->dictation(),
                          [this](const PolishPreview &preview) { shown = preview; });
+        ASSERT_TRUE(QDir().mkpath(notesFolder()));
+        ASSERT_TRUE(app->notesPreferences().setRoot(notesFolder()));
+        window = std::make_unique<Wiring::WindowRoot>(*app, nullptr);
+    }
+
+    // The application and its window go, the window first (as at the end of main()).
+    void closeApp()
+    {
+        window.reset();
+        app.reset();
+    }
+
+    QString notesFolder() const { return folder.filePath(u"notes"_s); }
+
+    // The notes room of the application's window, once it was shown.
+    NotebookRoom *notesRoom() const
+    {
+        const ShellView *view = window ? window->shell().shellView() : nullptr;
+        return view ? qobject_cast<NotebookRoom *>(view->host().view(Room::notes)) : nullptr;
+    }
+
+    // The window on the notes room with the folder's one note open, the caret at the end of its
+    // page and the page focused; none when it never got there.
+    NoteBodyTextView *focusTheNotesPage()
+    {
+        AppShell &shell = window->shell();
+        shell.present();
+        shell.models().shell().go(Room::notes);
+        NotebookRoom *room = nullptr;
+        if (!pumpUntil(
+                [&] {
+                    room = notesRoom();
+                    return room && room->model().isIdle() && room->model().notes().size() == 1;
+                },
+                10000))
+            return nullptr;
+        room->model().setSelection(room->model().notes().first().id);
+        if (!pumpUntil([&] { return room->pageView() != nullptr; }, 10000))
+            return nullptr;
+        NoteBodyTextView *page = room->pageView();
+        QTextCursor cursor = page->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        page->setTextCursor(cursor);
+        page->window()->activateWindow();
+        page->setFocus();
+        return pumpUntil([&] { return room->pageHasFocus(); }, 5000) ? page : nullptr;
+    }
+
+    // The Markdown files of the notes folder and what each holds, by name.
+    QMap<QString, QString> noteFiles() const
+    {
+        QMap<QString, QString> files;
+        const QDir notes(notesFolder());
+        for (const QString &name : notes.entryList({ u"*.md"_s }, QDir::Files)) {
+            QFile file(notes.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(name, QString::fromUtf8(file.readAll()));
+        }
+        return files;
     }
 
     void TearDown() override
@@ -261,7 +334,7 @@ protected:
             if (!editor->waitForFinished(3000))
                 editor->kill();
         }
-        app.reset();
+        closeApp();
         Tests::processPendingEvents();
     }
 
@@ -364,6 +437,7 @@ protected:
     FakePlatform fakes;
     QTemporaryDir folder;
     std::unique_ptr<AppContext> app;
+    std::unique_ptr<Wiring::WindowRoot> window;
     QList<QProcess *> editors;
     std::optional<X11KeystrokePoster> fingers;
     PolishPreview shown;
@@ -649,6 +723,134 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
     }
 }
 
+// The accessibility bus as the application sees it: the real one, counting the questions asked
+// about the focused field.
+class WatchedElement final : public FocusedElement {
+public:
+    explicit WatchedElement(std::shared_ptr<FocusedElement> element)
+        : m_element(std::move(element))
+    {
+    }
+    Availability availability() const override { return m_element->availability(); }
+    Secure secureAnswer() override
+    {
+        ++asked;
+        return m_element->secureAnswer();
+    }
+    ActionResult insertAtCaret(const QString &text) override
+    {
+        ++asked;
+        return m_element->insertAtCaret(text);
+    }
+    int asked = 0;
+
+private:
+    std::shared_ptr<FocusedElement> m_element;
+};
+
+// Quillora in front with a note open and its page focused: the words appear at the caret while
+// the key is held, settle there as one undo step, and are in the note's file right away. Nothing
+// spoken into a note is logged in the history.
+TEST_F(DictationOnADesktop, WithTheNotesPageFocusedTheWordsLandLiveAtItsCaret)
+{
+    {
+        QFile note(notesFolder() + u"/letter.md"_s);
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("Meet me at the quay.\n");
+    }
+    // The target's field, emptied, shows whether anything was typed outside Quillora.
+    ASSERT_EQ(target->ask(u"set line 0 "_s), u"ok"_s);
+    fakes.workspace->setFrontBundleID(CommandPolicy::ownBundleID);
+    NoteBodyTextView *page = focusTheNotesPage();
+    ASSERT_NE(page, nullptr) << "the notes page never had the focus";
+    ASSERT_EQ(page->toPlainText(), u"Meet me at the quay."_s);
+    heard = u"At noon."_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"At noon."_s));
+
+    QString whileSpeaking;
+    dictate([&] {
+        pumpUntil([&] { return page->toPlainText().contains(heard); }, 10000);
+        whileSpeaking = page->toPlainText();
+    });
+    EXPECT_EQ(whileSpeaking, u"Meet me at the quay. At noon."_s)
+        << "the words did not stream into the page while the key was held";
+
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return !app->coordinator().isDictating()
+                && noteFiles().value(u"letter.md"_s).contains(u"At noon."_s);
+        },
+        15000))
+        << "the note's file holds: " << noteFiles().value(u"letter.md"_s).toStdString();
+    EXPECT_EQ(page->toPlainText(), u"Meet me at the quay. At noon."_s);
+    EXPECT_EQ(noteFiles().size(), 1) << "no other note was made";
+    EXPECT_EQ(target->text(u"line"_s), QString()) << "nothing was typed elsewhere";
+
+    // The page was opened just before: its one undo step is the dictation, all of it.
+    PageEditor *editor = notesRoom()->pageEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(page->toPlainText(), u"Meet me at the quay."_s);
+    EXPECT_FALSE(editor->canUndo());
+    HistoryStore *store = app->history()->openedStore();
+    EXPECT_TRUE(!store || Tests::runTask(store->recent(5)).rows.isEmpty());
+}
+
+// Quillora in front with no page focused (the window not even made): the words go into a note of
+// their own, which the notebook shows, and nothing asks the accessibility bus about Quillora's own
+// field — asked from our own main thread, that question waits on ourselves. A dictation into
+// another application asks it as before.
+TEST_F(DictationOnADesktop, WithQuilloraInFrontTheWordsMakeANewNoteWithoutAskingTheBus)
+{
+    auto watched = std::make_shared<WatchedElement>(element);
+    closeApp();
+    makeApp(fakes.platform(), watched);
+    ASSERT_FALSE(HasFatalFailure());
+    fakes.workspace->setFrontBundleID(CommandPolicy::ownBundleID);
+    heard = u"Remember the milk."_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Remember the milk."_s));
+
+    dictate();
+
+    ASSERT_TRUE(pumpUntil([&] { return noteFiles().size() == 1; }, 15000))
+        << "no note was made; notices: " << notices.join(u" | "_s).toStdString();
+    EXPECT_TRUE(noteFiles().first().contains(u"Remember the milk."_s))
+        << noteFiles().first().toStdString();
+    NotebookModel *notebook = window->shell().models().notebook();
+    ASSERT_NE(notebook, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return notebook->selectedNote().has_value(); }, 5000));
+    EXPECT_EQ(notebook->selectedNote()->relativePath, noteFiles().firstKey());
+    EXPECT_EQ(notebook->selectedNote()->body.trimmed(), u"Remember the milk."_s);
+    EXPECT_EQ(watched->asked, 0) << "the accessibility bus was asked about our own field";
+
+    fakes.workspace->setFrontBundleID(targetBundleID);
+    ASSERT_TRUE(focus(u"line"_s));
+    heard = u"elsewhere"_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Elsewhere."_s));
+    dictate();
+    ASSERT_TRUE(pumpUntil([&] { return target->text(u"line"_s) == u"Elsewhere."_s; }, 15000));
+    EXPECT_GT(watched->asked, 0);
+}
+
+// No microphone: the key does not start listening, and the pill comes forward in its error state
+// with the reason, before it shows that dictation is blocked.
+TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
+{
+    const AudioCaptureError none = AudioCaptureError::noInputDevice();
+    fakes.audioInput->failStartWith(none);
+    ASSERT_TRUE(focus(u"line"_s));
+    ASSERT_TRUE(fingers->press(pushToTalk, true));
+    const bool shown = pumpUntil(
+        [&] { return app->pill()->model()->state == PillState::error(none.description()); }, 5000);
+    ASSERT_TRUE(fingers->press(pushToTalk, false));
+    ASSERT_TRUE(shown) << "the pill shows "
+                       << app->pill()->model()->state.debugText().toStdString();
+    EXPECT_TRUE(app->pill()->panel()->isVisible());
+    EXPECT_FALSE(fakes.audioInput->isRunning());
+    EXPECT_FALSE(app->coordinator().isDictating());
+    fakes.audioInput->failStartWith(std::nullopt);
+}
+
 // The notes room made from the application's own models, after a dictation into the target: with
 // a text editor in front since, its Send command brings the target forward through the window
 // manager and types the page's selection at the target's caret, through the same inserter the
@@ -675,7 +877,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     ASSERT_TRUE(bringForward({ u"--pid"_s, QString::number(target->processID()) }, targetBundleID))
         << "the target never came to the front";
 
-    app.reset();
+    closeApp();
     Platform platform = fakes.platform();
     platform.workspace = workspace;
     platform.applications = catalog;
@@ -791,7 +993,7 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
               StyleCategory::code)
         << "a text editor writes in the code register";
 
-    app.reset();
+    closeApp();
     Platform platform = fakes.platform();
     platform.workspace = workspace;
     platform.applications = catalog;

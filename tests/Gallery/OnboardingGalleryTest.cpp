@@ -371,6 +371,15 @@ TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
                       for (int i = 0; i < 24; ++i)
                           view.tick();
                   } },
+                // The hint was up, then a dictation landed.
+                { "result-after-waiting",
+                  [this](PracticeView &view) {
+                      bridge.setConnected(true);
+                      for (int i = 0; i < 24; ++i)
+                          view.tick();
+                      bridge.setLastResult(u"Meet me at noon."_s);
+                      bridge.setLastLatencyMilliseconds(380);
+                  } },
             };
             for (const Case &c : cases) {
                 SCOPED_TRACE(c.name);
@@ -420,6 +429,9 @@ TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
                     EXPECT_EQ(view.hintNotice()->textLabel()->text(),
                               u"Still nothing? Try holding the key for a full second."_s);
                     EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
+                } else if (name == "result-after-waiting") {
+                    EXPECT_EQ(view.hintNotice(), nullptr);
+                    EXPECT_EQ(view.transcript()->text(), u"Meet me at noon."_s);
                 }
                 stage.hide();
                 bridge.reset();

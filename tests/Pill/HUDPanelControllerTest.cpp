@@ -160,6 +160,27 @@ TEST_F(HUDTest, ClicksOnTheBodyFollowTheState)
     }
 }
 
+// A failure that leaves dictation blocked (no microphone to start) says so in the pill's error,
+// with its text, for the error's whole time; the blocked look follows. A pill blocked already
+// never turns into an error.
+TEST_F(HUDTest, AFailureIsReadBeforeTheBlockedLook)
+{
+    const QString noMicrophone = QStringLiteral("No microphone is connected.");
+    hud->update(DictationState::error(noMicrophone));
+    hud->setBlocked(true);
+    EXPECT_EQ(model().state, PillState::error(noMicrophone));
+    clock->advance(HUDPanelController::errorSeconds - 0.1);
+    EXPECT_EQ(model().state, PillState::error(noMicrophone));
+    clock->advance(0.2);
+    EXPECT_EQ(model().state, PillState::blocked());
+
+    hud->update(DictationState::error(noMicrophone));
+    EXPECT_EQ(model().state, PillState::blocked());
+    hud->setBlocked(false);
+    hud->update(DictationState::idle());
+    EXPECT_EQ(model().state, PillState::idle());
+}
+
 TEST_F(HUDTest, TheDrainAndTheNotebookFlashFollowAPolishedDictation)
 {
     hud->setNoteTarget(true);

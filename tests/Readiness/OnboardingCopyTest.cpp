@@ -94,13 +94,32 @@ TEST(OnboardingCopy, ReceiptCountsOnlyExactGrants)
 
 TEST(OnboardingCopy, PracticeHints)
 {
-    EXPECT_EQ(OnboardingCopy::practiceHint(0, 11.9, std::nullopt), std::nullopt);
-    EXPECT_EQ(OnboardingCopy::practiceHint(0, 12.0, std::nullopt),
-              u"Still nothing? Try holding the key for a full second."_s);
-    EXPECT_EQ(OnboardingCopy::practiceHint(1, 60, std::nullopt), std::nullopt);
-    EXPECT_EQ(OnboardingCopy::practiceHint(3, 0, u"D"_s), u"The key isn't reaching us (D)."_s);
-    EXPECT_EQ(OnboardingCopy::practiceHint(2, 0, std::nullopt), u"The key isn't reaching us."_s);
-    EXPECT_EQ(OnboardingCopy::practiceHint(2, 0, QString()), u"The key isn't reaching us ()."_s);
+    struct Case {
+        int attempts;
+        double waited;
+        std::optional<QString> diagnosis;
+        bool hasResult;
+        std::optional<QString> hint;
+    };
+    const QString fullSecond = u"Still nothing? Try holding the key for a full second."_s;
+    const Case cases[] = {
+        { 0, 11.9, std::nullopt, false, std::nullopt },
+        { 0, 12.0, std::nullopt, false, fullSecond },
+        { 1, 60, std::nullopt, false, std::nullopt },
+        { 3, 0, u"D"_s, false, u"The key isn't reaching us (D)."_s },
+        { 2, 0, std::nullopt, false, u"The key isn't reaching us."_s },
+        { 2, 0, QString(), false, u"The key isn't reaching us ()."_s },
+        // A result came: the key works, and the hint would push the way on off the window.
+        { 0, 60, std::nullopt, true, std::nullopt },
+        { 3, 60, u"D"_s, true, std::nullopt },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(testing::Message() << row.attempts << " attempts, " << row.waited << " s, "
+                                        << (row.hasResult ? "a result" : "no result"));
+        EXPECT_EQ(
+            OnboardingCopy::practiceHint(row.attempts, row.waited, row.diagnosis, row.hasResult),
+            row.hint);
+    }
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Coordinator/NotebookEnd.h"
+#include "Shell/AppModels.h"
+
+#include <memory>
+
+namespace Quillora {
+
+class AppContext;
+class AppShell;
+class NotebookModel;
+class OnboardingWiring;
+class WindowHints;
+
+namespace Wiring {
+
+// The notebook end the coordinator writes to, on the window's side: the window's notebook, made
+// the first time a dictation needs it, and the notes room's page, which alone knows whether it
+// has the focus.
+class WindowNotebookEnd final : public NotebookEnd {
+public:
+    WindowNotebookEnd(const AppModels &models, AppShell &shell);
+
+    bool editorHasFocus() const override;
+    bool beginStreamingCapture(const QDateTime &at) override;
+    void updateStreamingCapture(const PolishPreview &preview) override;
+    void settleStreamingCapture(const QString &text) override;
+    void cancelStreamingCapture() override;
+    void writeDictation(const QString &text, bool openNote) override;
+
+private:
+    // The window's notebook, made now when it was not yet.
+    NotebookModel *notebook();
+
+    const AppModels &m_models;
+    AppShell &m_shell;
+};
+
+// The main window's side of the application, built once on `context`: the window's controller
+// (the window itself is made the first time it is shown), its rooms from the application's
+// models, its onboarding, and the joins from the context's entry points and the coordinator's
+// notebook end to it. Destroyed before the context.
+class WindowRoot final {
+public:
+    // `hints`: the window manager's; none where there is none to ask.
+    WindowRoot(AppContext &context, WindowHints *hints);
+    ~WindowRoot();
+    WindowRoot(const WindowRoot &) = delete;
+    WindowRoot &operator=(const WindowRoot &) = delete;
+
+    AppShell &shell() const { return *m_shell; }
+    const AppModels &models() const { return m_models; }
+    WindowNotebookEnd &notebookEnd() const { return *m_notebookEnd; }
+
+private:
+    AppContext &m_context;
+    const AppModels m_models;
+    // Made after the shell, whose onboarding faces it makes, and gone after it.
+    std::unique_ptr<OnboardingWiring> m_onboarding;
+    std::unique_ptr<AppShell> m_shell;
+    std::unique_ptr<WindowNotebookEnd> m_notebookEnd;
+};
+
+} // namespace Wiring
+} // namespace Quillora
