@@ -24,6 +24,8 @@
 #include "Notes/NotesSettings.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
+#include "Recordings/KeptRecordings.h"
+#include "Service/QuilloraAPIError.h"
 #include "Usage/UsageLedger.h"
 #include "Words/CorrectionPass.h"
 #include "Words/Snippet.h"
@@ -110,9 +112,10 @@ QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
 
 } // namespace
 
-Coordinator::Coordinator(Parts parts, QObject *parent)
+Coordinator::Coordinator(Parts parts, KeptRecordings &kept, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
+    , m_kept(kept)
     , m_sessionContext { StyleProfile::clean(),
                          SpokenLanguage::system(QLocale()),
                          std::nullopt,
@@ -152,6 +155,8 @@ void Coordinator::start()
     }
     if (AudioInput *audio = m_parts.platform.audioInput.get()) {
         connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
+            if (m_current && m_current->dictating)
+                m_current->recording.append(pcm);
             if (m_parts.controller)
                 m_parts.controller->feed(pcm);
         });
@@ -497,11 +502,14 @@ void Coordinator::onState(const DictationState &state)
                     = session->preview.polished + u" "_s + session->preview.pendingRaw;
                 words = Text::trimWhitespaceAndNewlines(shown);
             }
+            std::optional<QString> kept;
             if (!words.isEmpty()) {
                 session->delivered = true;
                 rescue(*session, words);
+            } else {
+                kept = keepRecording(*session);
             }
-            announceFailure(*session, !words.isEmpty());
+            announceFailure(*session, !words.isEmpty(), kept);
         }
         sessionEnded(session);
     }
@@ -552,12 +560,37 @@ void Coordinator::onRefusal(const std::optional<QString> &code)
         m_parts.presentNotice(RefusalNotice::forRefusal(code).text);
 }
 
-void Coordinator::announceFailure(const Session &session, bool rescued)
+std::optional<QString> Coordinator::keepRecording(const Session &session)
+{
+    // What was said into a password field is never written anywhere.
+    if (session.recording.size() < shortestKeptRecording || session.aim.isSecureField)
+        return std::nullopt;
+    // A refusal of the dictation itself is the service's answer; a refused session is not, and
+    // the same recording goes through once the user is signed in again.
+    if (session.refusal && !QuilloraAPIError(*session.refusal, {}).isAuthFailure())
+        return std::nullopt;
+    KeptRecording details;
+    const QString code = session.language.identifier().section(u'-', 0, 0).section(u'_', 0, 0);
+    if (!code.isEmpty())
+        details.language = code;
+    details.appName = session.aim.appName;
+    details.appBundleID = session.aim.frontmostBundleID;
+    const std::optional<KeptRecording> kept = m_kept.keep(session.recording, details);
+    if (!kept) {
+        DiagnosticsLog::always(u"the recording of a failed dictation could not be kept"_s);
+        return std::nullopt;
+    }
+    diag(u"recording · kept "_s + kept->id);
+    return kept->id;
+}
+
+void Coordinator::announceFailure(const Session &session, bool rescued,
+                                  const std::optional<QString> &keptID)
 {
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (m_parts.platform.sounds)
         m_parts.platform.sounds->play(CueSound::failed(), microphone.cueVolume);
-    if (!m_parts.presentNotice)
+    if (!m_parts.presentNotice && !keptID)
         return;
     QString why;
     if (m_parts.hasAccount && !m_parts.hasAccount())
@@ -566,9 +599,15 @@ void Coordinator::announceFailure(const Session &session, bool rescued)
         why = RefusalNotice::forRefusal(session.refusal).text;
     else
         why = unreachableNotice.toString();
+    if (keptID) {
+        Q_EMIT recordingKept(*keptID,
+                             why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
+        return;
+    }
     const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
                                   : nothingTypedNotice.toString();
-    m_parts.presentNotice(why + u" "_s + where);
+    if (m_parts.presentNotice)
+        m_parts.presentNotice(why + u" "_s + where);
 }
 
 void Coordinator::onInsertion(const QString &text, InsertionQuality quality)

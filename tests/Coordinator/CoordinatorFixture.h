@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coordinator/Coordinator.h"
+#include "Recordings/KeptRecordings.h"
 #include "Insertion/TextInserter.h"
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
@@ -135,7 +136,7 @@ public:
         parts.pill.hide = [this] { ++pillHides; };
         parts.pill.setDictation = [this](const DictationState &state) { pillStates.append(state); };
         parts.practice = &practice;
-        coordinator = std::make_unique<Coordinator>(std::move(parts));
+        coordinator = std::make_unique<Coordinator>(std::move(parts), kept);
         coordinator->start();
     }
 
@@ -197,6 +198,7 @@ public:
     // The history the coordinator writes to, when not the in-memory one above.
     HistoryService *historyInUse = nullptr;
     NoticeBudgetStore budgets { folder.path() };
+    KeptRecordings kept { folder.path() + QStringLiteral("/Recordings"), clock };
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).
     std::shared_ptr<PolishService> servicePolisher;

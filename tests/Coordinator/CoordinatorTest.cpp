@@ -173,7 +173,7 @@ TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
     parts.page.writeDictation = [&](const QString &text, bool open) {
         page << u"write "_s + text + (open ? u" (open note)"_s : u" (new note)"_s);
     };
-    coordinator = std::make_unique<Coordinator>(std::move(parts));
+    coordinator = std::make_unique<Coordinator>(std::move(parts), kept);
     coordinator->start();
 
     polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };
