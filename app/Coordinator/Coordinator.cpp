@@ -647,6 +647,8 @@ void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
     if (m_parts.practice && session->start && !session->producedText)
         m_parts.practice->addFailedAttempt();
     session->start.reset();
+    // Kept by now if it had to be: the audio is not held a moment longer than the session.
+    session->recording = QByteArray();
 }
 
 void Coordinator::setPillState(const DictationState &state)

@@ -21,7 +21,7 @@ namespace Quillora {
 namespace {
 
 // "20261213T170102123Z-1": the time it was heard, to the millisecond (UTC), and a sequence number.
-const QString idTimeFormat = u"yyyyMMdd'T'HHmmsszzz'Z'"_s;
+constexpr QStringView idTimeFormat = u"yyyyMMdd'T'HHmmsszzz'Z'";
 
 std::optional<QDateTime> timeOfID(const QString &id)
 {
@@ -29,11 +29,13 @@ std::optional<QDateTime> timeOfID(const QString &id)
     const QRegularExpressionMatch match = pattern.match(id);
     if (!match.hasMatch())
         return std::nullopt;
-    QDateTime time = QDateTime::fromString(match.captured(1), idTimeFormat);
-    if (!time.isValid())
+    // Read as UTC parts: a local reading would lose the hour a clock change skips.
+    const QString stamp = match.captured(1);
+    const QDate date = QDate::fromString(stamp.left(8), u"yyyyMMdd"_s);
+    const QTime time = QTime::fromString(stamp.mid(9, 9), u"HHmmsszzz"_s);
+    if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    time.setTimeSpec(Qt::UTC);
-    return time;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 std::optional<QString> textMember(const QJsonObject &object, const QString &name)

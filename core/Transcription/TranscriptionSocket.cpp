@@ -145,7 +145,8 @@ QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocke
             break;
         bool refusedToken = false;
         try {
-            co_await connection->opened();
+            auto handshake = connection->opened(); // named: co_await temporaries
+            co_await handshake;
         } catch (const NetworkError &error) {
             refusedToken = error.code() == QNetworkReply::AuthenticationRequiredError;
         } catch (...) {
@@ -157,7 +158,8 @@ QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocke
         if (self->m_connection == connection)
             self->m_connection = nullptr;
         try {
-            co_await self->m_session->refreshAfterRejection();
+            auto renewal = self->m_session->refreshAfterRejection(); // named, as above
+            co_await renewal;
         } catch (...) {
             end(std::current_exception());
             co_return;

@@ -5,6 +5,7 @@
 #include "TargetApplication.h"
 #include "Insertion/TextInserter.h"
 #include "Interface/PreferenceStore.h"
+#include "Kit/Buttons.h"
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/NotebookRoom.h"
@@ -44,6 +45,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -54,6 +56,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 

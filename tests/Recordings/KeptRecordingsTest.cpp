@@ -157,8 +157,9 @@ TEST_F(KeptRecordingsTest, BadFilesAreRemovedAndNeverBlockTheGoodOnes)
         EXPECT_EQ(listed.contains(id), row.listed);
         EXPECT_EQ(QFileInfo::exists(folder() + u"/"_s + id + u".wav"_s), row.listed);
         EXPECT_EQ(store.audio(id).has_value(), row.listed);
-        if (row.listed)
+        if (row.listed) {
             EXPECT_EQ(store.audio(id), speech(3200));
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(folder() + u"/notes.txt"_s));
     // Names that are not the store's are never touched, not even by a removal.
