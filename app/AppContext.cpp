@@ -283,6 +283,8 @@ void AppContext::wire()
     Wiring::connectKeySource(*this);
     Wiring::logPermissions(*this);
     m_historySweep = Wiring::sweepOldHistory(*this);
+    // Recordings older than a week go at start, not only when they are next looked at.
+    m_keptRecordings->recordings();
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
     if (m_pill) {

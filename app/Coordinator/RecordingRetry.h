@@ -5,6 +5,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QNetworkAccessManager;
