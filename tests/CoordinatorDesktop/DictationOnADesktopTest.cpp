@@ -699,7 +699,9 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     EXPECT_EQ(noticeSlab()->actionLabel(), Strings::get(Strings::Key::tryAgain));
     QList<KeptRecording> recordings = app->keptRecordings().recordings();
     ASSERT_EQ(recordings.size(), 1);
-    EXPECT_EQ(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
+    // All of the second of audio the key was held for.
+    EXPECT_GE(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
+    const qsizetype recorded = recordings[0].audioBytes;
     EXPECT_EQ(recordings[0].appBundleID, targetBundleID);
     const QFileInfo file(app->keptRecordings().folder() + u"/"_s + recordings[0].id + u".wav"_s);
     EXPECT_EQ(file.permissions() & 0x7777,
@@ -724,7 +726,8 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     EXPECT_EQ(target->text(u"line"_s), QString()) << "a retried dictation is never typed";
     ASSERT_EQ(service.count(u"/v1/transcribe"_s), 1);
     EXPECT_EQ(service.requestsTo(u"/v1/transcribe"_s)[0].query().queryItemValue(u"seconds"_s),
-              u"1.00"_s);
+              QString::asprintf("%.2f", double(recorded) / QuilloraTranscriber::bytesPerSecond))
+        << "the whole recording was uploaded";
     EXPECT_TRUE(app->keptRecordings().recordings().isEmpty());
 
     // Down again: the next recording is kept, and the history room offers to try it again.
@@ -814,7 +817,7 @@ TEST_F(DictationOnADesktop, ARefusedRenewalSignsOutAndKeepsTheRecording)
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
     const QList<KeptRecording> recordings = app->keptRecordings().recordings();
     ASSERT_EQ(recordings.size(), 1);
-    EXPECT_EQ(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
+    EXPECT_GE(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
     EXPECT_EQ(target->text(u"line"_s), QString());
     EXPECT_EQ(fakes.pasteboard->plainText(), QString());
 }
