@@ -126,7 +126,9 @@ void NoticeSlab::paint(QPainter &p, const QString &text, QSizeF size, const QStr
     const QFontMetricsF metrics(slabFont());
     const int lines = std::min(layout.lineCount(), NoticePlacement::maximumLines);
     const double textHeight = lines * metrics.lineSpacing();
-    const double top = std::max(paddingY, (size.height() - textHeight) / 2);
+    // The text is centred in the slab above the action's row, when there is one.
+    const double textArea = size.height() - (actionLabel.isEmpty() ? 0 : actionRowHeight);
+    const double top = std::max(paddingY, (textArea - textHeight) / 2);
     p.setPen(s.textBody.dark);
     for (int i = 0; i < lines; ++i)
         layout.lineAt(i).draw(&p, QPointF(paddingX, top));
