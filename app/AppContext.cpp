@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
+#include "Coordinator/RecordingRetry.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "FileManagerReveal.h"
 #include "History/HistoryService.h"
@@ -16,6 +17,7 @@
 #include "Insertion/SelectionSender.h"
 #include "Insertion/TextInserter.h"
 #include "Interface/InterfaceLanguage.h"
+#include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "Kit/KeyCaps.h"
 #include "Language/LanguagesModel.h"
@@ -33,6 +35,7 @@
 #include "Polish/OllamaPolisher.h"
 #include "Polish/ProviderSelection.h"
 #include "Readiness/DesktopRequirementActions.h"
+#include "Recordings/KeptRecordings.h"
 #include "Readiness/SystemReadinessProbe.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
@@ -220,7 +223,10 @@ AppContext::AppContext(Options options)
     if (!parts.hasAccount && backEnds.usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
     m_dictationStatus = std::make_unique<DictationStatus>();
-    m_coordinator = std::make_unique<Coordinator>(std::move(parts), *m_dictationStatus);
+    m_keptRecordings = std::make_unique<KeptRecordings>(
+        m_dataFolder + u"/"_s + KeptRecordings::folderName(), m_clock);
+    m_coordinator
+        = std::make_unique<Coordinator>(std::move(parts), *m_dictationStatus, *m_keptRecordings);
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
@@ -233,6 +239,13 @@ AppContext::AppContext(Options options)
             m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
     }
     Wiring::followCoordinator(*this);
+    m_recordingRetry = std::make_unique<RecordingRetry>(RecordingRetry::Parts {
+        *m_session, *m_network, *m_keptRecordings, *coordinator,
+        [this](const QString &id, const QString &text) { presentKeptNotice(id, text); },
+        [this](const QString &text) { presentNotice(text); } });
+    QObject::connect(
+        coordinator, &Coordinator::recordingKept, coordinator,
+        [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });
     m_selectionSender = std::make_unique<SelectionSender>(
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();
@@ -277,6 +290,8 @@ void AppContext::wire()
     Wiring::connectKeySource(*this);
     Wiring::logPermissions(*this);
     m_historySweep = Wiring::sweepOldHistory(*this);
+    // Recordings older than a week go at start, not only when they are next looked at.
+    m_keptRecordings->recordings();
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
     if (m_pill) {
@@ -299,6 +314,8 @@ AppModels AppContext::models() const
     models.themes = m_themes.get();
     models.words = m_wordsModel.get();
     models.history = m_history.get();
+    models.keptRecordings = m_keptRecordings.get();
+    models.retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); };
     models.account = m_account.get();
     models.dictationKey = m_dictationKey.get();
     models.shortcuts = m_shortcutsModel.get();
@@ -381,6 +398,17 @@ void AppContext::presentNotice(const QString &text) const
 {
     if (m_presentNotice)
         m_presentNotice(text);
+}
+
+void AppContext::presentKeptNotice(const QString &id, const QString &text)
+{
+    presentNotice(text);
+    if (m_pill) {
+        RecordingRetry *retry = m_recordingRetry.get();
+        m_pill->showNotice(text, NoticeAction { Strings::get(Strings::Key::tryAgain), [retry, id] {
+                                                   retry->retry(id);
+                                               } });
+    }
 }
 
 void AppContext::bringForward()

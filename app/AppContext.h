@@ -29,6 +29,8 @@ namespace Quillora {
 class AccountStore;
 class CommandPreferences;
 class Coordinator;
+class KeptRecordings;
+class RecordingRetry;
 class SelectionSender;
 class DictationKeyState;
 class DictationStatus;
@@ -236,6 +238,11 @@ public:
     void bringForward();
     // Shows a notice where the user sees it (see Options::presentNotice).
     void presentNotice(const QString &text) const;
+    // Says that the recording `id` of a failed dictation is kept (`text`), with the pill's notice
+    // offering to try it again.
+    void presentKeptNotice(const QString &id, const QString &text);
+    KeptRecordings &keptRecordings() const { return *m_keptRecordings; }
+    RecordingRetry &recordingRetry() const { return *m_recordingRetry; }
 
 private:
     void wire();
@@ -284,7 +291,10 @@ private:
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<PracticeBridge> m_practice;
     std::unique_ptr<DictationStatus> m_dictationStatus;
+    // Recordings of failed dictations, kept for another try.
+    std::unique_ptr<KeptRecordings> m_keptRecordings;
     std::unique_ptr<Coordinator> m_coordinator;
+    std::unique_ptr<RecordingRetry> m_recordingRetry;
     // Types a note's selection into the application last dictated into.
     std::unique_ptr<SelectionSender> m_selectionSender;
     std::unique_ptr<UpdateMemoryFile> m_updateMemory;

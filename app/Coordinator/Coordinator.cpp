@@ -25,6 +25,8 @@
 #include "Notes/NotesSettings.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
+#include "Recordings/KeptRecordings.h"
+#include "Service/QuilloraAPIError.h"
 #include "Usage/UsageLedger.h"
 #include "Words/CorrectionPass.h"
 #include "Words/Snippet.h"
@@ -112,10 +114,12 @@ QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
 
 } // namespace
 
-Coordinator::Coordinator(Parts parts, DictationStatus &status, QObject *parent)
+Coordinator::Coordinator(Parts parts, DictationStatus &status, KeptRecordings &kept,
+                         QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_status(status)
+    , m_kept(kept)
     , m_sessionContext { StyleProfile::clean(),
                          SpokenLanguage::system(QLocale()),
                          std::nullopt,
@@ -210,6 +214,8 @@ void Coordinator::start()
     }
     if (AudioInput *audio = m_parts.platform.audioInput.get()) {
         connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
+            if (m_current && m_current->dictating)
+                m_current->recording.append(pcm);
             if (m_parts.controller)
                 m_parts.controller->feed(pcm);
         });
@@ -549,11 +555,14 @@ void Coordinator::onState(const DictationState &state)
                     = session->preview.polished + u" "_s + session->preview.pendingRaw;
                 words = Text::trimWhitespaceAndNewlines(shown);
             }
+            std::optional<QString> kept;
             if (!words.isEmpty()) {
                 session->delivered = true;
                 rescue(*session, words);
+            } else {
+                kept = keepRecording(*session);
             }
-            announceFailure(*session, !words.isEmpty());
+            announceFailure(*session, !words.isEmpty(), kept);
         }
         sessionEnded(session);
     }
@@ -601,7 +610,32 @@ void Coordinator::onRefusal(const std::optional<QString> &code)
     Q_EMIT noticeWanted(RefusalNotice::forRefusal(code).text);
 }
 
-void Coordinator::announceFailure(const Session &session, bool rescued)
+std::optional<QString> Coordinator::keepRecording(const Session &session)
+{
+    // What was said into a password field is never written anywhere.
+    if (session.recording.size() < shortestKeptRecording || session.aim.isSecureField)
+        return std::nullopt;
+    // A refusal of the dictation itself is the service's answer; a refused session is not, and
+    // the same recording goes through once the user is signed in again.
+    if (session.refusal && !QuilloraAPIError(*session.refusal, {}).isAuthFailure())
+        return std::nullopt;
+    KeptRecording details;
+    const QString code = session.language.identifier().section(u'-', 0, 0).section(u'_', 0, 0);
+    if (!code.isEmpty())
+        details.language = code;
+    details.appName = session.aim.appName;
+    details.appBundleID = session.aim.frontmostBundleID;
+    const std::optional<KeptRecording> kept = m_kept.keep(session.recording, details);
+    if (!kept) {
+        DiagnosticsLog::always(u"the recording of a failed dictation could not be kept"_s);
+        return std::nullopt;
+    }
+    diag(u"recording · kept "_s + kept->id);
+    return kept->id;
+}
+
+void Coordinator::announceFailure(const Session &session, bool rescued,
+                                  const std::optional<QString> &keptID)
 {
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (m_parts.platform.sounds)
@@ -613,6 +647,11 @@ void Coordinator::announceFailure(const Session &session, bool rescued)
         why = RefusalNotice::forRefusal(session.refusal).text;
     else
         why = unreachableNotice.toString();
+    if (keptID) {
+        Q_EMIT recordingKept(*keptID,
+                             why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
+        return;
+    }
     const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
                                   : nothingTypedNotice.toString();
     Q_EMIT noticeWanted(why + u" "_s + where);
@@ -655,6 +694,8 @@ void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
     if (m_parts.practice && session->start && !session->producedText)
         m_parts.practice->addFailedAttempt();
     session->start.reset();
+    // Kept by now if it had to be: the audio is not held a moment longer than the session.
+    session->recording = QByteArray();
 }
 
 void Coordinator::setPillState(const DictationState &state)

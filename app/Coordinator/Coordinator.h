@@ -32,7 +32,9 @@ class PracticeBridge;
 class CommandPreferences;
 class DictationController;
 class HistoryService;
+class KeptRecordings;
 class KeyPath;
+struct KeptRecording;
 class NoticeBudgetStore;
 struct NotesSettings;
 class TextInserter;
@@ -107,6 +109,8 @@ public:
     static constexpr QStringView unreachableNotice = u"Could not reach Quillora.";
     // Nothing of a failed session could be kept.
     static constexpr QStringView nothingTypedNotice = u"Nothing was typed.";
+    // A failed session shorter than this (in bytes of audio) has nothing worth keeping.
+    static constexpr qsizetype shortestKeptRecording = 3200 + 2;
     // The polisher could not be reached, and the words were typed as they were heard.
     static constexpr QStringView unpolishedNotice
         = u"Could not reach Quillora to polish that, so your words went in as you said them.";
@@ -115,8 +119,10 @@ public:
     // At most this many entries go into the polish dictionary.
     static constexpr int dictionaryLimit = 40;
 
-    // `status` is written by this coordinator alone.
-    Coordinator(Parts parts, DictationStatus &status, QObject *parent = nullptr);
+    // `status` is written by this coordinator alone; `kept` holds the recordings of failed sessions
+    // that were heard but never transcribed.
+    Coordinator(Parts parts, DictationStatus &status, KeptRecordings &kept,
+                QObject *parent = nullptr);
     ~Coordinator() override;
 
     // Connects the key path, the microphone and the controller.
@@ -156,6 +162,9 @@ public:
     // parts every dictation reads, the notebook end, and a receiver of each of its requests.
     // Empty when it is fully joined.
     QStringList unsetJoins() const;
+    // The text of a kept recording, transcribed at the user's request: it goes to the clipboard
+    // and the history as a rescued dictation, never into whatever is in front by now.
+    void deliverRetried(const QString &text, const KeptRecording &recording);
 
 Q_SIGNALS:
     // A dictation began listening, or failed at its start: the pill should be on screen (where
@@ -171,6 +180,9 @@ Q_SIGNALS:
     // A dictation failed for want of this requirement (no microphone to start with, or one that
     // went away): readiness looks at it again.
     void requirementFailed(Quillora::Requirement requirement);
+    // A failed session's recording was kept as `id`; `notice` says what happened and that it was
+    // kept, for a notice that offers to try again.
+    void recordingKept(const QString &id, const QString &notice);
 
 private:
     struct Session;
@@ -196,7 +208,11 @@ private:
     void setPillHandsFree(bool handsFree);
     void notice(const QString &key, const QString &text);
     // A session failed: the user hears it and is told why and where its words are.
-    void announceFailure(const Session &session, bool rescued);
+    void announceFailure(const Session &session, bool rescued,
+                         const std::optional<QString> &keptID = std::nullopt);
+    // Keeps the recording of a failed session that nothing was rescued of; its id, or none when
+    // there is nothing worth keeping or the service refused the dictation itself.
+    std::optional<QString> keepRecording(const Session &session);
 
     ResolvedStyle resolveStyle(const CaptureAim &aim) const;
     PolishContext polishContext(const CaptureAim &aim, const ResolvedStyle &style,
@@ -206,6 +222,7 @@ private:
     Parts m_parts;
     DictationStatus &m_status;
     NotebookEnd *m_notebook = nullptr;
+    KeptRecordings &m_kept;
     std::unique_ptr<TextInserter> m_inserter;
 
     // The newest begun dictation (the microphone and the key belong to it), and the one whose

@@ -18,6 +18,7 @@
 #include "History/HistoryStore.h"
 #include "Interface/Strings.h"
 #include "Notes/NotesSettings.h"
+#include "Recordings/KeptRecordings.h"
 #include "Usage/UsageLedger.h"
 
 #include <QtCore/QPointer>
@@ -195,7 +196,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         }
     }
 
-    if (m_parts.recordLanguage)
+    if (m_parts.recordLanguage && !session.retried)
         m_parts.recordLanguage(session.language, aim.frontmostBundleID);
 
     if (session.streamingIntoPage) {
@@ -240,12 +241,18 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         // The notice says the words are in the history: it waits until they are. Words that
         // could not be kept there are still on the clipboard, and the log says why.
         // A failed session says where its words went in its own notice.
+        // The user asked for a retried one: it is always told, not only while the notice's
+        // budget lasts.
         std::function<void()> written;
         if (rescued && !session.failed) {
-            written = [self = QPointer<Coordinator>(this)] {
-                if (self)
-                    self->notice(u"captureRedirected"_s,
-                                 Strings::get(Strings::Key::noticeCaptureRedirected));
+            written = [self = QPointer<Coordinator>(this), asked = session.retried] {
+                if (!self)
+                    return;
+                const QString text = Strings::get(Strings::Key::noticeCaptureRedirected);
+                if (!asked)
+                    self->notice(u"captureRedirected"_s, text);
+                else
+                    Q_EMIT self->noticeWanted(text);
             };
         }
         logDictation(m_parts.history, std::move(dictation), std::move(written));
@@ -262,6 +269,23 @@ void Coordinator::rescue(Session &session, const QString &text)
         m_parts.platform.pasteboard->writeText(text);
     routeCapture(session, text, false);
     session.producedText = true;
+}
+
+void Coordinator::deliverRetried(const QString &text, const KeptRecording &recording)
+{
+    Session session;
+    session.retried = true;
+    session.aim.appName = recording.appName;
+    session.aim.frontmostBundleID = recording.appBundleID;
+    session.transcript = Text::trimWhitespaceAndNewlines(text);
+    const QString corrected = correctPolished(session.transcript);
+    if (corrected.isEmpty())
+        return;
+    diag(u"retry · "_s + recording.id + u" transcribed, "_s
+         + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s);
+    if (m_parts.platform.pasteboard)
+        m_parts.platform.pasteboard->writeText(corrected);
+    routeCapture(session, corrected, false);
 }
 
 void Coordinator::endStreaming(Session &session, const std::optional<QString> &text)

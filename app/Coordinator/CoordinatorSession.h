@@ -25,6 +25,12 @@ struct Coordinator::Session {
     bool polishFailed = false;
     // The session ended with an error (its words, if any, were rescued).
     bool failed = false;
+    // Every sample the microphone gave this session, kept until it ends: a session that fails
+    // before anything was transcribed keeps its recording for another try.
+    QByteArray recording;
+    // A kept recording transcribed on the user's request, long after it was heard: its words go
+    // to the clipboard and the history, its language is not learned again.
+    bool retried = false;
 };
 
 } // namespace Quillora

@@ -1,5 +1,7 @@
 #include "History/HistoryRoom.h"
 
+#include "Recordings/KeptRecordings.h"
+
 #include "History/HistoryList.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryRoomModel.h"
@@ -125,6 +127,26 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     column->addWidget(searchRow);
     column->addWidget(new Hairline(Qt::Horizontal));
 
+    m_keptBand = new QWidget;
+    m_keptBand->setObjectName(QStringLiteral("keptBand"));
+    auto *keptColumn = new QVBoxLayout(m_keptBand);
+    keptColumn->setContentsMargins(0, 0, 0, 0);
+    keptColumn->setSpacing(0);
+    auto *keptRow = new QWidget;
+    keptRow->setFixedHeight(44);
+    auto *kept = new QHBoxLayout(keptRow);
+    kept->setContentsMargins(gutter, 0, gutter, 0);
+    kept->setSpacing(12);
+    m_keptText = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textBody);
+    m_keptRetry = secondary(Strings::get(Strings::Key::tryAgain));
+    m_keptRetry->setObjectName(QStringLiteral("retryKept"));
+    kept->addWidget(m_keptText, 1);
+    kept->addWidget(m_keptRetry);
+    keptColumn->addWidget(keptRow);
+    keptColumn->addWidget(new Hairline(Qt::Horizontal));
+    column->addWidget(m_keptBand);
+    m_keptBand->hide();
+
     m_blocks = new QStackedWidget;
     QVBoxLayout *unreadable = nullptr;
     m_unreadable = blockColumn(m_blocks, &unreadable);
@@ -195,6 +217,13 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     });
     connect(again, &QAbstractButton::clicked, this, &HistoryRoom::refresh);
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoDelete(); });
+    connect(m_keptRetry, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.retryKeptRecordings)
+            m_actions.retryKeptRecordings();
+    });
+    if (m_actions.keptRecordings)
+        connect(m_actions.keptRecordings, &KeptRecordings::changed, this, &HistoryRoom::syncKept);
+    syncKept();
     connect(dismiss, &QAbstractButton::clicked, this, [this] { m_model.dismissNotice(); });
 
     connect(&model, &HistoryRoomModel::sectionsChanged, this, &HistoryRoom::rebuild);
@@ -453,6 +482,20 @@ void HistoryRoom::syncNotice()
     m_noticeBar->setVisible(!m_model.notice().isEmpty());
     m_noticeText->setText(m_model.notice());
     m_undo->setVisible(!m_model.undoable().isEmpty());
+}
+
+} // namespace Quillora
+
+namespace Quillora {
+
+void HistoryRoom::syncKept()
+{
+    const qsizetype count
+        = m_actions.keptRecordings ? m_actions.keptRecordings->recordings().size() : 0;
+    m_keptText->setText(
+        Strings::format(Strings::Key::historyKeptRecordings, { std::int64_t(count) }));
+    m_keptRetry->setEnabled(bool(m_actions.retryKeptRecordings));
+    m_keptBand->setVisible(count > 0);
 }
 
 } // namespace Quillora

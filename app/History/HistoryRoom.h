@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace Quillora {
 
 class HistoryRoomModel;
+class KeptRecordings;
 class NotesPreferences;
 class TextButton;
 class WordsRoute;
@@ -29,6 +30,10 @@ public:
         std::function<void(const QString &path)> reveal;
         // The path of the history database; empty for a history kept in memory.
         QString databasePath;
+        // The recordings of dictations that were heard but never transcribed, and what tries
+        // them again; the room offers it while any are kept.
+        KeptRecordings *keptRecordings = nullptr;
+        std::function<void()> retryKeptRecordings;
     };
 
     // `preferences` and `route` may be none: the switch then shows history on, and the row menu
@@ -44,6 +49,10 @@ public:
     QWidget *blockWidget(HistoryListItems::Block block) const;
     QWidget *noticeBar() const { return m_noticeBar; }
     QLabel *noticeLabel() const { return m_noticeText; }
+    // The band over the list that offers to try the kept recordings again (hidden when none are).
+    QWidget *keptBand() const { return m_keptBand; }
+    QLabel *keptLabel() const { return m_keptText; }
+    TextButton *keptRetry() const { return m_keptRetry; }
     // The title of the pinned header at the top of the list, while one shows.
     QString pinnedTitle() const;
 
@@ -72,6 +81,7 @@ private:
     void buildEmptyBlock();
     void syncBlocks();
     void syncNotice();
+    void syncKept();
     void markRow(const QUuid &id);
     void toggle(const Dictation &row);
     void toggleRaw(const Dictation &row);
@@ -98,6 +108,9 @@ private:
     QWidget *m_band = nullptr;
     QLabel *m_bandText = nullptr;
     QCheckBox *m_bandSwitch = nullptr;
+    QWidget *m_keptBand = nullptr;
+    QLabel *m_keptText = nullptr;
+    TextButton *m_keptRetry = nullptr;
     QWidget *m_noticeBar;
     QLabel *m_noticeText;
     TextButton *m_undo;

@@ -295,9 +295,9 @@ void HUDPanelController::setAllowedOnScreen(bool allowed)
     }
 }
 
-void HUDPanelController::showNotice(const QString &text)
+void HUDPanelController::showNotice(const QString &text, std::optional<NoticeAction> action)
 {
-    m_slab->show(text, m_panel->dockFrame(), m_model->edge);
+    m_slab->show(text, m_panel->dockFrame(), m_model->edge, std::move(action));
 }
 
 bool HUDPanelController::showRationedNotice(const QString &key, const QString &text)

@@ -4,6 +4,7 @@
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"
 #include "Pill/LanguageMenu.h"
+#include "Pill/NoticeSlab.h"
 #include "Pill/Notices.h"
 #include "Pill/PillDragController.h"
 #include "Pill/PillStatus.h"
@@ -19,7 +20,6 @@
 
 namespace Quillora {
 
-class NoticeSlab;
 class PillPanel;
 class PointerMotion;
 class PillViewModel;
@@ -114,7 +114,7 @@ public:
     bool isPersistent() const { return m_isPersistent; }
 
     // Notices beside the pill. A rationed one is shown only while its budget allows.
-    void showNotice(const QString &text);
+    void showNotice(const QString &text, std::optional<NoticeAction> action = std::nullopt);
     bool showRationedNotice(const QString &key, const QString &text);
     void hideNotice();
 

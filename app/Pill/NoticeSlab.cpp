@@ -5,6 +5,7 @@
 #include "Pill/PillPanel.h"
 
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -19,6 +20,10 @@ namespace {
 constexpr double paddingX = 16;
 constexpr double paddingY = 8;
 constexpr double cornerRadius = 8;
+// The row of an action's button under the text.
+constexpr double actionRowHeight = 30;
+constexpr double actionPaddingX = 12;
+constexpr double actionHeight = 24;
 
 QFont slabFont()
 {
@@ -85,17 +90,29 @@ double NoticeSlab::duration(double seconds) const
     return PillMotion::duration(seconds, m_reduceMotion && m_reduceMotion());
 }
 
-double NoticeSlab::heightFor(const QString &text)
+double NoticeSlab::heightFor(const QString &text, bool withAction)
 {
     const QFontMetricsF metrics(slabFont());
     const double boxWidth = NoticePlacement::width - 2 * paddingX;
     QTextLayout layout(text);
     layOut(layout, boxWidth);
     const double textHeight = layout.lineCount() * metrics.lineSpacing();
-    return NoticePlacement::height(textHeight, metrics.height());
+    return NoticePlacement::height(textHeight, metrics.height())
+        + (withAction ? actionRowHeight : 0);
 }
 
-void NoticeSlab::paint(QPainter &p, const QString &text, QSizeF size)
+QRectF NoticeSlab::actionFrame(const QString &actionLabel, QSizeF size)
+{
+    if (actionLabel.isEmpty())
+        return {};
+    const QFontMetricsF metrics(style::font(style::TypeStyle::Secondary));
+    const double width = metrics.horizontalAdvance(actionLabel) + 2 * actionPaddingX;
+    return QRectF(size.width() - paddingX - width,
+                  size.height() - paddingY - actionHeight - (actionRowHeight - actionHeight) / 2,
+                  width, actionHeight);
+}
+
+void NoticeSlab::paint(QPainter &p, const QString &text, QSizeF size, const QString &actionLabel)
 {
     p.setRenderHint(QPainter::Antialiasing);
     // The slab always wears the dark look, whatever the windows around it do.
@@ -109,10 +126,24 @@ void NoticeSlab::paint(QPainter &p, const QString &text, QSizeF size)
     const QFontMetricsF metrics(slabFont());
     const int lines = std::min(layout.lineCount(), NoticePlacement::maximumLines);
     const double textHeight = lines * metrics.lineSpacing();
-    const double top = std::max(paddingY, (size.height() - textHeight) / 2);
+    // The text is centred in the slab above the action's row, when there is one.
+    const double textArea = size.height() - (actionLabel.isEmpty() ? 0 : actionRowHeight);
+    const double top = std::max(paddingY, (textArea - textHeight) / 2);
     p.setPen(s.textBody.dark);
     for (int i = 0; i < lines; ++i)
         layout.lineAt(i).draw(&p, QPointF(paddingX, top));
+    if (actionLabel.isEmpty())
+        return;
+    // The button: an outlined capsule in the text's colour, its label centred.
+    const QRectF button = actionFrame(actionLabel, size);
+    p.setBrush(Qt::NoBrush);
+    QPen outline(s.textBody.dark);
+    outline.setWidthF(1);
+    p.setPen(outline);
+    p.drawRoundedRect(button.adjusted(0.5, 0.5, -0.5, -0.5), button.height() / 2,
+                      button.height() / 2);
+    p.setFont(style::font(style::TypeStyle::Secondary));
+    p.drawText(button, Qt::AlignCenter, actionLabel);
 }
 
 void NoticeSlab::paintEvent(QPaintEvent *)
@@ -122,7 +153,24 @@ void NoticeSlab::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setOpacity(opacity);
-    paint(p, m_text, QSizeF(size()));
+    paint(p, m_text, QSizeF(size()), actionLabel());
+}
+
+void NoticeSlab::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_action && event->button() == Qt::LeftButton
+        && actionFrame(m_action->label, QSizeF(size())).contains(event->position()))
+        triggerAction();
+}
+
+void NoticeSlab::triggerAction()
+{
+    if (!m_action)
+        return;
+    const std::function<void()> run = m_action->run;
+    hideNow();
+    if (run)
+        run();
 }
 
 void NoticeSlab::setVisibleFlag(bool visible, double seconds)
@@ -137,11 +185,21 @@ void NoticeSlab::setVisibleFlag(bool visible, double seconds)
     update();
 }
 
-void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edge)
+void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edge,
+                      std::optional<NoticeAction> action)
 {
     m_text = text;
+    m_action = std::move(action);
     setAccessibleName(text);
-    const double h = heightFor(text);
+    setAccessibleDescription(actionLabel());
+    // Only a notice with something to click takes the pointer; every other one lets it through
+    // to whatever lies beneath.
+    const bool takesPointer = m_action.has_value();
+    if (testAttribute(Qt::WA_TransparentForMouseEvents) == takesPointer) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, !takesPointer);
+        setWindowFlag(Qt::WindowTransparentForInput, !takesPointer);
+    }
+    const double h = heightFor(text, takesPointer);
     QRectF visible;
     double primaryHeight = 0;
     const QList<DockScreen> screens = m_screens ? m_screens() : QList<DockScreen>();
@@ -159,7 +217,7 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
 
     // The newest notice decides when the slab goes: the previous one's hide is dropped.
     m_hideJob.cancel();
-    m_hideJob = m_clock->schedule(holdSeconds, this, [this] {
+    m_hideJob = m_clock->schedule(takesPointer ? actionHoldSeconds : holdSeconds, this, [this] {
         setVisibleFlag(false, duration(fadeOut));
         m_hideJob = m_clock->schedule(orderOutAfterFade, this, [this] { QWidget::hide(); });
     });
@@ -168,6 +226,7 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
 void NoticeSlab::hideNow()
 {
     m_hideJob.cancel();
+    m_action.reset();
     setVisibleFlag(false, 0);
     QWidget::hide();
 }

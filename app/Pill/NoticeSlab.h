@@ -9,16 +9,25 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Quillora {
 
+// What a notice offers to do: a button on the slab.
+struct NoticeAction {
+    QString label;
+    std::function<void()> run;
+};
+
 // The short notice that floats beside the pill: a dark slab of up to three lines that fades in
 // and fades out by itself after 2.5 s. One per process; a new notice replaces the current one.
-// It never takes the pointer or focus.
+// It never takes the focus; it takes the pointer only while it offers an action, and then stays
+// long enough to be reached.
 class NoticeSlab final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double holdSeconds = 2.5;
+    static constexpr double actionHoldSeconds = 8.0;
     static constexpr double fadeIn = 0.18;
     static constexpr double fadeOut = 0.2;
     static constexpr double orderOutAfterFade = 0.22;
@@ -30,22 +39,32 @@ public:
     using QWidget::show;
     // Shows `text` next to the pill's panel frame `pillFrame` (docking coordinates, y up) docked
     // to `edge`, kept inside the visible frame of the pill's display.
-    void show(const QString &text, const QRectF &pillFrame, PillEdge edge);
+    void show(const QString &text, const QRectF &pillFrame, PillEdge edge,
+              std::optional<NoticeAction> action = std::nullopt);
     void hideNow();
 
     const QString &text() const { return m_text; }
+    // The label of the action on show; empty without one.
+    QString actionLabel() const { return m_action ? m_action->label : QString(); }
+    // Runs the action on show (as its button does) and takes the slab away.
+    void triggerAction();
     bool isShowing() const { return m_isVisible; }
     // Where the slab stands, in docking coordinates.
     const QRectF &dockFrame() const { return m_dockFrame; }
     double opacity() const { return m_opacity.at(m_clock->uptime()); }
 
-    // The slab's height for `text` in the body style, counted at no more than three lines.
-    static double heightFor(const QString &text);
-    // Draws the slab at full opacity into `size`.
-    static void paint(QPainter &p, const QString &text, QSizeF size);
+    // The slab's height for `text` in the body style, counted at no more than three lines, with
+    // the row of an action's button when it has one.
+    static double heightFor(const QString &text, bool withAction = false);
+    // Draws the slab at full opacity into `size`, with the button of `actionLabel` when given.
+    static void paint(QPainter &p, const QString &text, QSizeF size,
+                      const QString &actionLabel = QString());
+    // Where the action's button stands on a slab of `size`.
+    static QRectF actionFrame(const QString &actionLabel, QSizeF size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void setVisibleFlag(bool visible, double seconds);
@@ -55,6 +74,7 @@ private:
     std::function<QList<DockScreen>()> m_screens;
     std::function<bool()> m_reduceMotion;
     QString m_text;
+    std::optional<NoticeAction> m_action;
     bool m_isVisible = false;
     QRectF m_dockFrame;
     PillMotion::Ramp m_opacity;

@@ -99,6 +99,8 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         actions.reveal = app.revealInFileManager;
         if (app.history && app.history->path())
             actions.databasePath = *app.history->path();
+        actions.keptRecordings = app.keptRecordings;
+        actions.retryKeptRecordings = app.retryKeptRecordings;
         auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
                                      std::move(actions), parent);
         model->setParent(view);

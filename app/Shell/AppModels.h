@@ -22,6 +22,7 @@ class AccountStore;
 class CommandPreferences;
 class DictationKeyLabel;
 class HistoryService;
+class KeptRecordings;
 class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
@@ -46,6 +47,9 @@ struct AppModels {
     WordsModel *words = nullptr;
     WordsRoute *wordsRoute = nullptr;
     HistoryService *history = nullptr;
+    // The recordings of dictations heard but never transcribed, and what tries them again.
+    KeptRecordings *keptRecordings = nullptr;
+    std::function<void()> retryKeptRecordings;
     AccountStore *account = nullptr;
     DictationKeyLabel *dictationKey = nullptr;
     ShortcutsModel *shortcuts = nullptr;

@@ -6,6 +6,7 @@
 // release of the key to the text reaching the insertion layer, with and without the coordinator.
 
 #include "Coordinator/Coordinator.h"
+#include "Coordinator/DictationStatus.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/Clock.h"
@@ -13,6 +14,7 @@
 #include "History/HistoryService.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
+#include "Recordings/KeptRecordings.h"
 #include "Style/StyleProfile.h"
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
@@ -220,6 +222,8 @@ void BM_ReleaseToInsertion(benchmark::State &state)
     HistoryService history(std::nullopt);
     NoticeBudgetStore budgets(folder.path());
     std::shared_ptr<SaidTranscriber> transcriber;
+    DictationStatus status;
+    KeptRecordings kept(folder.path() + u"/Recordings"_s, clock);
     std::unique_ptr<Coordinator> coordinator;
     DictationController controller(
         [&] {
@@ -248,7 +252,7 @@ void BM_ReleaseToInsertion(benchmark::State &state)
         parts.commands = &commands;
         parts.history = &history;
         parts.noticeBudgets = &budgets;
-        coordinator = std::make_unique<Coordinator>(std::move(parts));
+        coordinator = std::make_unique<Coordinator>(std::move(parts), status, kept);
         coordinator->start();
     }
 

@@ -49,6 +49,9 @@ public:
         static constexpr QStringView noticeCommandPressed = u"notice.command_pressed";
         static constexpr QStringView noticeSnippetReplaced = u"notice.snippet_replaced";
         static constexpr QStringView noticeCaptureRedirected = u"notice.capture_redirected";
+        static constexpr QStringView noticeRecordingKept = u"notice.recording_kept";
+        static constexpr QStringView tryAgain = u"action.try_again";
+        static constexpr QStringView historyKeptRecordings = u"history.kept_recordings";
         static constexpr QStringView homeHeroOverline = u"home.hero_overline";
         static constexpr QStringView homeHeroHeadline = u"home.hero_headline";
         static constexpr QStringView homeHeroHeadlineItalic = u"home.hero_headline_italic";

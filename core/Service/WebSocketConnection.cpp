@@ -3,6 +3,7 @@
 #include "Service/NetworkError.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtWebSockets/QWebSocket>
 
 #include <coroutine>
@@ -13,10 +14,22 @@ namespace Quillora {
 
 namespace {
 
+// The status of a refused handshake, from the socket's error text (the only place the web-socket
+// library reports it): the first three-digit number after "status code"; 0 when there is none.
+int handshakeStatus(const QString &errorText)
+{
+    const QRegularExpression status(QStringLiteral("status code:? *([1-5][0-9][0-9])"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = status.match(errorText);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 struct SocketState {
     std::deque<WebSocketMessage> inbox;
     bool closed = false;
     bool timedOut = false;
+    // The HTTP status with which the server turned the opening handshake down; 0 when it did not.
+    int refusedStatus = 0;
     QString closeReason;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -62,9 +75,19 @@ public:
             state->wakeAll();
         });
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-                         socket, [state, socket](QAbstractSocket::SocketError) {
+                         socket, [state, socket](QAbstractSocket::SocketError error) {
                              if (state->closeReason.isEmpty())
                                  state->closeReason = socket->errorString();
+                             // A handshake the server answered with anything but an upgrade leaves
+                             // the socket connecting until the handshake deadline: it is over now,
+                             // and its status tells the caller whether new credentials would help.
+                             if (error == QAbstractSocket::ConnectionRefusedError && !state->closed
+                                 && socket->state() != QAbstractSocket::ConnectedState) {
+                                 state->refusedStatus = handshakeStatus(socket->errorString());
+                                 state->closed = true;
+                                 socket->disconnect();
+                                 socket->abort();
+                             }
                              if (socket->state() == QAbstractSocket::UnconnectedState)
                                  state->closed = true;
                              state->wakeAll();
@@ -97,7 +120,7 @@ public:
         m_state->wakeAll();
     }
 
-    QCoro::Task<> send(WebSocketMessage message) override
+    QCoro::Task<> opened() override
     {
         auto state = m_state;
         QPointer<QWebSocket> socket = m_socket;
@@ -106,6 +129,16 @@ public:
             co_await change;
         }
         if (!socket || state->closed || socket->state() != QAbstractSocket::ConnectedState)
+            throw closedError(*state);
+    }
+
+    QCoro::Task<> send(WebSocketMessage message) override
+    {
+        auto state = m_state;
+        QPointer<QWebSocket> socket = m_socket;
+        auto handshake = opened(); // named: co_await temporaries (Base/Coroutines.h)
+        co_await handshake;
+        if (!socket || state->closed)
             throw closedError(*state);
         if (const auto *text = std::get_if<QString>(&message))
             socket->sendTextMessage(*text);
@@ -137,6 +170,10 @@ public:
 private:
     static NetworkError closedError(const SocketState &state)
     {
+        if (state.refusedStatus == 401)
+            return NetworkError(QNetworkReply::AuthenticationRequiredError, state.closeReason);
+        if (state.refusedStatus != 0)
+            return NetworkError(QNetworkReply::ConnectionRefusedError, state.closeReason);
         return NetworkError(
             state.timedOut ? QNetworkReply::TimeoutError : QNetworkReply::RemoteHostClosedError,
             state.closeReason.isEmpty() ? QStringLiteral("The connection was closed.")

@@ -19,11 +19,16 @@ namespace Quillora {
 using WebSocketMessage = std::variant<QString, QByteArray>;
 
 // A web-socket connection as the streaming clients use it. Opening does not wait for the
-// handshake: a failed handshake shows up as a failing send() or receive().
+// handshake: a failed handshake shows up as a failing send() or receive(). A handshake the server
+// turned down fails them at once, with NetworkError AuthenticationRequiredError for a 401 (the
+// credentials were refused) and ConnectionRefusedError for any other status.
 class WebSocketConnection {
 public:
     virtual ~WebSocketConnection() = default;
 
+    // Waits for the handshake when it is still under way; throws NetworkError when the
+    // connection is not open.
+    virtual QCoro::Task<> opened() = 0;
     // Waits for the handshake when it is still under way; throws NetworkError when the
     // connection is not open.
     virtual QCoro::Task<> send(WebSocketMessage message) = 0;

@@ -3,6 +3,7 @@
 #include "Base/Json.h"
 #include "Base/Text.h"
 #include "Service/HttpExchange.h"
+#include "Service/NetworkError.h"
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
 
@@ -116,26 +117,58 @@ QCoro::Task<> WebTranscriptionSocket::pump(std::shared_ptr<WebTranscriptionSocke
         end(std::make_exception_ptr(QuilloraAPIError::unauthenticated()));
         co_return;
     }
-    QNetworkRequest request = Http::makeRequest(*url);
-    try {
-        request = co_await self->m_session->authorized(request);
-    } catch (...) {
-        end(std::current_exception());
-        co_return;
-    }
-    if (self->m_cancelled) {
-        end(nullptr);
-        co_return;
-    }
+    // A handshake refused with 401 means the access token is no longer good: it is renewed at
+    // once and the socket opened again with the new one, once. Audio waits in the queue until a
+    // connection is open, so none is lost to the refused one.
     std::shared_ptr<WebSocketConnection> connection;
-    try {
-        connection = self->m_connector(request);
-    } catch (...) {
-        // Nobody else would ever end the frames: the consumer would wait for good.
-        end(std::current_exception());
-        co_return;
+    for (bool renewed = false;;) {
+        QNetworkRequest request = Http::makeRequest(*url);
+        try {
+            request = co_await self->m_session->authorized(request);
+        } catch (...) {
+            end(std::current_exception());
+            co_return;
+        }
+        if (self->m_cancelled) {
+            end(nullptr);
+            co_return;
+        }
+        try {
+            connection = self->m_connector(request);
+        } catch (...) {
+            // Nobody else would ever end the frames: the consumer would wait for good.
+            end(std::current_exception());
+            co_return;
+        }
+        self->m_connection = connection;
+        if (renewed)
+            break;
+        bool refusedToken = false;
+        try {
+            auto handshake = connection->opened(); // named: co_await temporaries
+            co_await handshake;
+        } catch (const NetworkError &error) {
+            refusedToken = error.code() == QNetworkReply::AuthenticationRequiredError;
+        } catch (...) {
+            // Any other failure is the receive loop's to report.
+        }
+        if (!refusedToken || self->m_cancelled || !self->m_session)
+            break;
+        renewed = true;
+        if (self->m_connection == connection)
+            self->m_connection = nullptr;
+        try {
+            auto renewal = self->m_session->refreshAfterRejection(); // named, as above
+            co_await renewal;
+        } catch (...) {
+            end(std::current_exception());
+            co_return;
+        }
+        if (self->m_cancelled) {
+            end(nullptr);
+            co_return;
+        }
     }
-    self->m_connection = connection;
     co_await self->flushPending(connection);
 
     for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coordinator/Coordinator.h"
+#include "Recordings/KeptRecordings.h"
 #include "Insertion/TextInserter.h"
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
@@ -139,7 +140,7 @@ public:
     // The coordinator on `parts`, with what it tells the pill and the user written down.
     void makeCoordinator(Coordinator::Parts parts)
     {
-        coordinator = std::make_unique<Coordinator>(std::move(parts), status);
+        coordinator = std::make_unique<Coordinator>(std::move(parts), status, kept);
         QObject::connect(coordinator.get(), &Coordinator::noticeWanted, coordinator.get(),
                          [this](const QString &text) { notices.append(text); });
         QObject::connect(coordinator.get(), &Coordinator::pillRestWanted, coordinator.get(),
@@ -206,6 +207,7 @@ public:
     // The history the coordinator writes to, when not the in-memory one above.
     HistoryService *historyInUse = nullptr;
     NoticeBudgetStore budgets { folder.path() };
+    KeptRecordings kept { folder.path() + QStringLiteral("/Recordings"), clock };
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).
     std::shared_ptr<PolishService> servicePolisher;

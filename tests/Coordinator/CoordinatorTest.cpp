@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -470,6 +471,82 @@ TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
             EXPECT_EQ(pillHides, 1);
         }
     }
+}
+
+// A failed dictation that nothing was transcribed of keeps its recording for another try, and
+// the notice says so; one whose words were heard (rescued), one too short to hold any, and one
+// spoken into a password field keep nothing.
+TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfItIsLeft)
+{
+    struct Case {
+        const char *name;
+        QString said;
+        qsizetype recorded; // bytes of audio
+        bool password;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "heard, nothing transcribed", QString(), 32000, false, true },
+        { "words were heard", u"keep these words"_s, 32000, false, false },
+        { "too short to hold a word", QString(), 3200, false, false },
+        { "a password field", QString(), 32000, true, false },
+    };
+    QSignalSpy keptSignals(coordinator.get(), &Coordinator::recordingKept);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        keptSignals.clear();
+        fake.focusedElement->setSecure(c.password ? FocusedElement::Secure::secure
+                                                  : FocusedElement::Secure::ordinary);
+        coordinator->beginDictation(false);
+        settle();
+        fake.audioInput->feed(QByteArray(c.recorded, 'x'));
+        if (!c.said.isEmpty())
+            transcribers.back()->say(c.said);
+        settle();
+        transcribers.back()->drop();
+        settle();
+        coordinator->endDictation();
+        settle();
+
+        const QList<KeptRecording> recordings = kept.recordings();
+        ASSERT_EQ(recordings.size(), c.kept ? 1 : 0);
+        ASSERT_EQ(keptSignals.size(), c.kept ? 1 : 0);
+        if (c.kept) {
+            EXPECT_EQ(keptSignals[0][0].toString(), recordings[0].id);
+            EXPECT_EQ(keptSignals[0][1].toString(),
+                      Coordinator::unreachableNotice.toString() + u" "_s
+                          + Strings::get(Strings::Key::noticeRecordingKept));
+            EXPECT_EQ(kept.audio(recordings[0].id), QByteArray(c.recorded, 'x'));
+            EXPECT_EQ(recordings[0].appBundleID, editorID);
+            EXPECT_TRUE(notices.isEmpty()) << "the kept notice goes out with its action";
+            kept.remove(recordings[0].id);
+        } else {
+            EXPECT_EQ(notices.size(), 1);
+        }
+        advance(Coordinator::errorHideDelay + 1);
+    }
+}
+
+// A kept recording transcribed later lands on the clipboard and in the history as rescued, for
+// the application it was aimed at, and is never typed into the field in front now.
+TEST_F(CoordinatorTest, ARetriedRecordingIsRescuedNeverTyped)
+{
+    KeptRecording recording;
+    recording.id = u"20251212T000000000Z-1"_s;
+    recording.appName = u"Mail"_s;
+    recording.appBundleID = u"org.example.mail"_s;
+    coordinator->deliverRetried(u"  words from before "_s, recording);
+    settle();
+    EXPECT_EQ(fake.focusedElement->text(), QString());
+    EXPECT_EQ(clipboard(), u"words from before"_s);
+    const auto rows = historyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].text, u"words from before"_s);
+    EXPECT_TRUE(rows[0].wasRescued);
+    EXPECT_EQ(rows[0].appBundleID, u"org.example.mail"_s);
+    EXPECT_EQ(rows[0].appName, u"Mail"_s);
+    EXPECT_EQ(notices, QStringList { Strings::get(Strings::Key::noticeCaptureRedirected) });
 }
 
 TEST_F(CoordinatorTest, APasswordFieldGetsTheTextButNeverTheHistory)

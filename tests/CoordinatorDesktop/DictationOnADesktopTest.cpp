@@ -1,9 +1,11 @@
 #include "AppContext.h"
+#include "History/HistoryRoom.h"
 #include "Coordinator/Coordinator.h"
 #include "DesktopSession.h"
 #include "TargetApplication.h"
 #include "Insertion/TextInserter.h"
 #include "Interface/PreferenceStore.h"
+#include "Kit/Buttons.h"
 #include "Notebook/NoteBodyTextView.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/NotebookRoom.h"
@@ -39,6 +41,7 @@
 #include "Interface/Strings.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
+#include "Recordings/KeptRecordings.h"
 #include "Style/StyleResolver.h"
 #include "Service/QuilloraSession.h"
 #include "Transcription/QuilloraTranscriber.h"
@@ -50,6 +53,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -57,7 +61,10 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtWidgets/QAbstractButton>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
@@ -409,11 +416,28 @@ protected:
     // The notice beside the pill that was shown last; empty when none was.
     static QString lastNotice()
     {
+        NoticeSlab *slab = noticeSlab();
+        return slab ? slab->text() : QString();
+    }
+
+    static NoticeSlab *noticeSlab()
+    {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *slab = qobject_cast<NoticeSlab *>(widget))
-                return slab->text();
+                return slab;
         }
-        return {};
+        return nullptr;
+    }
+
+    // Clicks the button of the notice beside the pill, as the user does.
+    static void clickNoticeAction()
+    {
+        NoticeSlab *slab = noticeSlab();
+        ASSERT_NE(slab, nullptr);
+        ASSERT_TRUE(slab->isShowing());
+        const QRectF button = NoticeSlab::actionFrame(slab->actionLabel(), QSizeF(slab->size()));
+        ASSERT_FALSE(button.isEmpty()) << "the notice offers nothing to click";
+        QTest::mouseClick(slab, Qt::LeftButton, {}, button.center().toPoint());
     }
 
     static inline Tests::DesktopSession *desktop = nullptr;
@@ -618,7 +642,7 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
           {},
           true,
           false,
-          unreachable + Coordinator::nothingTypedNotice.toString() },
+          unreachable + Strings::get(Strings::Key::noticeRecordingKept) },
         { "the transcription socket drops and the upload finds no service",
           false,
           true,
@@ -718,6 +742,10 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
         EXPECT_EQ(fakes.pasteboard->plainText(), row.clipboard);
         EXPECT_EQ(app->account().isSignedIn(), !row.signsOut);
         EXPECT_FALSE(fakes.audioInput->isRunning());
+        // A recording is kept only when nothing of it could be rescued.
+        EXPECT_EQ(app->keptRecordings().recordings().size(), row.serviceDown ? 1 : 0);
+        for (const KeptRecording &recording : app->keptRecordings().recordings())
+            app->keptRecordings().remove(recording.id);
         // The pill has returned to rest before the next row.
         pump(2500);
     }
@@ -849,6 +877,151 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
     EXPECT_FALSE(fakes.audioInput->isRunning());
     EXPECT_FALSE(app->coordinator().isDictating());
     fakes.audioInput->failStartWith(std::nullopt);
+}
+
+// With the service down, a dictation that was heard is not lost: its recording is kept (the
+// owner's alone), the notice says so and offers to try again. Tried again once the service is
+// back, its text lands on the clipboard and in the history as rescued, never typed into the field
+// in front by then. The history room offers the same for a recording kept later.
+TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLandsIt)
+{
+    socketDown = true;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Never typed."_s));
+    ASSERT_TRUE(focus(u"line"_s));
+    fakes.pasteboard->writeText(QString());
+    const QString kept = Coordinator::unreachableNotice.toString() + u" "_s
+        + Strings::get(Strings::Key::noticeRecordingKept);
+
+    dictate();
+
+    ASSERT_TRUE(pumpUntil([&] { return notices.contains(kept); }, 20000))
+        << "told: " << notices.join(u" | "_s).toStdString();
+    EXPECT_EQ(lastNotice(), kept);
+    ASSERT_NE(noticeSlab(), nullptr);
+    EXPECT_EQ(noticeSlab()->actionLabel(), Strings::get(Strings::Key::tryAgain));
+    QList<KeptRecording> recordings = app->keptRecordings().recordings();
+    ASSERT_EQ(recordings.size(), 1);
+    // All of the second of audio the key was held for.
+    EXPECT_GE(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
+    const qsizetype recorded = recordings[0].audioBytes;
+    EXPECT_EQ(recordings[0].appBundleID, targetBundleID);
+    const QFileInfo file(app->keptRecordings().folder() + u"/"_s + recordings[0].id + u".wav"_s);
+    EXPECT_EQ(file.permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                  | QFileDevice::WriteUser);
+    EXPECT_EQ(target->text(u"line"_s), QString());
+
+    // The service is back; the user clicks "Try again" with the field still in front.
+    socketDown = false;
+    service.replace("POST", u"/v1/transcribe"_s,
+                    ScriptedReply::json(200, R"({"text":"kept words"})"));
+    clickNoticeAction();
+    const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
+    QList<Dictation> history = waitForHistory(1);
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, u"kept words"_s);
+    EXPECT_TRUE(history[0].wasRescued);
+    EXPECT_EQ(history[0].appBundleID, targetBundleID);
+    EXPECT_EQ(fakes.pasteboard->plainText(), u"kept words"_s);
+    ASSERT_TRUE(pumpUntil([&] { return notices.last() == redirected; }, 5000))
+        << "told: " << notices.join(u" | "_s).toStdString();
+    EXPECT_EQ(target->text(u"line"_s), QString()) << "a retried dictation is never typed";
+    ASSERT_EQ(service.count(u"/v1/transcribe"_s), 1);
+    EXPECT_EQ(service.requestsTo(u"/v1/transcribe"_s)[0].query().queryItemValue(u"seconds"_s),
+              QString::asprintf("%.2f", double(recorded) / QuilloraTranscriber::bytesPerSecond))
+        << "the whole recording was uploaded";
+    EXPECT_TRUE(app->keptRecordings().recordings().isEmpty());
+
+    // Down again: the next recording is kept, and the history room offers to try it again.
+    socketDown = true;
+    dictate();
+    ASSERT_TRUE(pumpUntil([&] { return app->keptRecordings().recordings().size() == 1; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 5000));
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    QWidget holder;
+    std::unique_ptr<HistoryRoom> room(qobject_cast<HistoryRoom *>(
+        RoomRegistry::makeRoom(Room::history, app->models(), window, &holder)));
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(room->keptBand()->isHidden());
+    EXPECT_EQ(room->keptLabel()->text(),
+              Strings::format(Strings::Key::historyKeptRecordings, { std::int64_t(1) }));
+    socketDown = false;
+    service.replace("POST", u"/v1/transcribe"_s,
+                    ScriptedReply::json(200, R"({"text":"later words"})"));
+    room->keptRetry()->click();
+    history = waitForHistory(2);
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].text, u"later words"_s);
+    EXPECT_TRUE(history[0].wasRescued);
+    EXPECT_EQ(fakes.pasteboard->plainText(), u"later words"_s);
+    EXPECT_TRUE(pumpUntil([&] { return room->keptBand()->isHidden(); }, 5000));
+    EXPECT_EQ(target->text(u"line"_s), QString());
+}
+
+// The service no longer knows the access token (it was restarted): the socket's handshake is
+// refused with 401 as the key goes down. The token is renewed at once, while the key is still
+// held, and the dictation goes on over the socket with the new one and lands.
+TEST_F(DictationOnADesktop, AHandshakeRefusedForItsTokenRenewsItAtOnceAndTheDictationLands)
+{
+    socketServer.acceptedAuthorization = QByteArray("Bearer access2");
+    service.replace(
+        "POST", u"/v1/auth/refresh"_s,
+        ScriptedReply::json(
+            200,
+            R"({"accessToken":"access2","refreshToken":"refresh2","accessTokenExpiresAt":"2099-01-01T00:00:00Z"})"));
+    heard = u"hello again"_s;
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Hello again."_s));
+    ASSERT_TRUE(focus(u"line"_s));
+
+    dictate([&] {
+        ASSERT_TRUE(pumpUntil([&] { return service.count(u"/v1/auth/refresh"_s) == 1; }, 5000))
+            << "the token was not renewed while the key was held";
+        ASSERT_TRUE(pumpUntil([&] { return shown.pendingRaw == heard; }, 10000))
+            << "the socket opened with the new token never heard anything";
+    });
+
+    ASSERT_TRUE(pumpUntil([&] { return !target->text(u"line"_s).isEmpty(); }, 15000))
+        << "nothing was typed; told: " << notices.join(u" | "_s).toStdString();
+    EXPECT_EQ(target->text(u"line"_s), u"Hello again."_s);
+    EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
+    EXPECT_EQ(socketServer.refusedHandshakes, QList<QByteArray> { "Bearer access" });
+    ASSERT_EQ(socketServer.peers().size(), 1);
+    EXPECT_EQ(socketServer.lastPeer()->authorization, "Bearer access2");
+    EXPECT_EQ(service.count(u"/v1/transcribe"_s), 0) << "the socket's transcript was not used";
+    EXPECT_TRUE(app->account().isSignedIn());
+    EXPECT_TRUE(app->keptRecordings().recordings().isEmpty());
+}
+
+// The handshake is refused and so is the renewal: the user is signed out, told so, and the
+// recording is kept for when they are signed in again; nothing is typed.
+TEST_F(DictationOnADesktop, ARefusedRenewalSignsOutAndKeepsTheRecording)
+{
+    socketServer.acceptedAuthorization = QByteArray("Bearer somebody else");
+    service.replace(
+        "POST", u"/v1/auth/refresh"_s,
+        ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"No."}})"));
+    heard = u"lost words"_s;
+    ASSERT_TRUE(focus(u"line"_s));
+    fakes.pasteboard->writeText(QString());
+    const QString kept = AppContext::signInNotice.toString() + u" "_s
+        + Strings::get(Strings::Key::noticeRecordingKept);
+
+    dictate([&] {
+        ASSERT_TRUE(pumpUntil([&] { return service.count(u"/v1/auth/refresh"_s) == 1; }, 5000))
+            << "the token was not renewed while the key was held";
+    });
+
+    ASSERT_TRUE(pumpUntil([&] { return notices.contains(kept); }, 20000))
+        << "told: " << notices.join(u" | "_s).toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 5000));
+    EXPECT_FALSE(app->account().isSignedIn());
+    EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
+    const QList<KeptRecording> recordings = app->keptRecordings().recordings();
+    ASSERT_EQ(recordings.size(), 1);
+    EXPECT_GE(recordings[0].audioBytes, QuilloraTranscriber::bytesPerSecond);
+    EXPECT_EQ(target->text(u"line"_s), QString());
+    EXPECT_EQ(fakes.pasteboard->plainText(), QString());
 }
 
 // The notes room made from the application's own models, after a dictation into the target: with

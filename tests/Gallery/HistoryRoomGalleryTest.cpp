@@ -5,12 +5,15 @@
 #include "History/HistoryRoomModel.h"
 #include "History/HistoryService.h"
 #include "History/SyncHistoryStore.h"
+#include "Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
+#include "Recordings/KeptRecordings.h"
 #include "Shell/Room.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
@@ -24,7 +27,17 @@ namespace {
 
 constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
 
-enum class HistoryState { empty, off, offBand, unreadable, loaded, searching, expanded, notice };
+enum class HistoryState {
+    empty,
+    off,
+    offBand,
+    unreadable,
+    loaded,
+    searching,
+    expanded,
+    notice,
+    kept
+};
 
 const char *name(HistoryState state)
 {
@@ -45,6 +58,8 @@ const char *name(HistoryState state)
         return "expanded";
     case HistoryState::notice:
         return "notice";
+    case HistoryState::kept:
+        return "kept";
     }
     return "";
 }
@@ -70,7 +85,7 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
             for (const HistoryState state :
                  { HistoryState::empty, HistoryState::off, HistoryState::offBand,
                    HistoryState::unreadable, HistoryState::loaded, HistoryState::searching,
-                   HistoryState::expanded, HistoryState::notice }) {
+                   HistoryState::expanded, HistoryState::notice, HistoryState::kept }) {
                 const QString file = u"room-history-%1-%2-%3"_s.arg(
                     QLatin1String(name(state)), QLatin1String(lookName(paper)),
                     InterfaceLocales::rawValue(locale));
@@ -109,7 +124,19 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                 }
                 auto clock = std::make_shared<ManualClock>(1000.0, now);
                 HistoryRoomModel model(&service, clock, LocalCalendar::current());
-                auto *room = new HistoryRoom(model, &preferences, nullptr, {});
+                // Two recordings that the service never transcribed, waiting for another try.
+                KeptRecordings kept(
+                    folder.filePath(u"kept-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                        InterfaceLocales::rawValue(locale))),
+                    clock);
+                HistoryRoom::Actions actions;
+                if (state == HistoryState::kept) {
+                    for (int i = 0; i < 2; ++i)
+                        ASSERT_TRUE(kept.keep(QByteArray(32000, 'x'), {}));
+                    actions.keptRecordings = &kept;
+                    actions.retryKeptRecordings = [] {};
+                }
+                auto *room = new HistoryRoom(model, &preferences, nullptr, std::move(actions));
                 Stage stage(room, 0);
                 stage.show();
                 stage.resize(size);
@@ -141,6 +168,14 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                 EXPECT_EQ(room->searchField()->parentWidget()->height(), 44);
                 EXPECT_EQ(room->searchField()->x(), 48);
                 EXPECT_EQ(room->noticeBar()->isVisible(), state == HistoryState::notice);
+                EXPECT_EQ(room->keptBand()->isVisible(), state == HistoryState::kept);
+                if (state == HistoryState::kept) {
+                    EXPECT_EQ(
+                        room->keptLabel()->text(),
+                        Strings::format(Strings::Key::historyKeptRecordings, { std::int64_t(2) }));
+                    EXPECT_EQ(room->keptRetry()->text(), Strings::get(Strings::Key::tryAgain));
+                    EXPECT_TRUE(room->keptRetry()->isEnabled());
+                }
                 if (state == HistoryState::notice) {
                     EXPECT_EQ(room->noticeBar()->height(), 44);
                 }

@@ -292,3 +292,69 @@ TEST_F(TranscriptionSocketTest, AHandshakeNeverAnsweredFailsAtItsDeadline)
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->code(), QNetworkReply::TimeoutError);
 }
+
+// A service that no longer knows the access token turns the socket's handshake down with 401:
+// the token is renewed at once and the socket opened again with the new one, with every piece of
+// audio in order. A renewal the service refuses ends the frames with its refusal, without a
+// second try.
+TEST_F(TranscriptionSocketTest, AHandshakeRefusedForItsTokenRenewsItOnceAndOpensAgain)
+{
+    struct Case {
+        const char *name;
+        ScriptedReply refresh;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "the renewal succeeds",
+          ScriptedReply::json(
+              200,
+              R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2099-01-01T00:00:00Z"})"),
+          true },
+        { "the renewal is refused",
+          ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"No."}})"), false },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeHttpServer service;
+        service.replace("POST", QStringLiteral("/v1/auth/refresh"), row.refresh);
+        FakeWebSocketServer socketServer;
+        socketServer.acceptedAuthorization = QByteArray("Bearer a2");
+        socketServer.onMessage
+            = [](Tests::FakeWebSocketPeer &client, const Tests::PeerMessage &message) {
+                  if (message.isText)
+                      client.sendText(QStringLiteral(R"({"type":"final","text":"heard"})"));
+              };
+        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                         clock->now().addSecs(3600) };
+        QuilloraSession renewing(service.baseURL(), store, QStringLiteral("Test"), &network, clock);
+        auto socket = std::make_shared<WebTranscriptionSocket>(&renewing, socketServer.baseURL(),
+                                                               QStringLiteral("en"));
+        StreamCollector<Frame> frames(socket->start());
+        Tests::runTask(socket->send(QByteArray(100, 'a')));
+        ASSERT_TRUE(Tests::processEventsUntil(
+            [&] { return !socketServer.refusedHandshakes.isEmpty() || frames.ended(); }));
+        Tests::runTask(socket->send(QByteArray(200, 'b')));
+        Tests::runTask(socket->finish());
+        ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+
+        EXPECT_EQ(socketServer.refusedHandshakes, QList<QByteArray> { "Bearer a1" });
+        EXPECT_EQ(service.count(QStringLiteral("/v1/auth/refresh")), 1);
+        if (row.opens) {
+            EXPECT_FALSE(frames.failed());
+            EXPECT_EQ(frames.items(),
+                      std::vector<Frame> { Frame::final_(QStringLiteral("heard")) });
+            ASSERT_EQ(socketServer.peers().size(), 1);
+            const auto *client = socketServer.lastPeer();
+            EXPECT_EQ(client->authorization, "Bearer a2");
+            EXPECT_EQ(client->binaryJoined(), QByteArray(100, 'a') + QByteArray(200, 'b'));
+        } else {
+            const auto *error = frames.errorAs<QuilloraAPIError>();
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->code(), u"token_reused");
+            EXPECT_TRUE(socketServer.peers().isEmpty());
+            EXPECT_FALSE(renewing.isSignedIn());
+        }
+        socket->cancel();
+        Tests::processPendingEvents();
+    }
+}

@@ -85,20 +85,58 @@ FakeWebSocketServer::FakeWebSocketServer(QObject *parent)
                 onConnect(*raw);
         }
     });
-    m_server.listen(QHostAddress::LocalHost, 0);
+    // The web-socket server takes only what the gate hands it; it listens nowhere itself.
+    connect(&m_gate, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_gate.nextPendingConnection()) {
+            socket->setParent(this);
+            if (m_silent)
+                continue;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { admit(socket); });
+            if (socket->bytesAvailable() > 0)
+                admit(socket);
+        }
+    });
+    m_gate.listen(QHostAddress::LocalHost, 0);
+}
+
+void FakeWebSocketServer::admit(QTcpSocket *socket)
+{
+    // Nothing is read here: the web-socket server reads the whole request itself.
+    const QByteArray head = socket->peek(socket->bytesAvailable());
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    QByteArray authorization;
+    for (const QByteArray &line : head.left(end).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "authorization")
+            authorization = line.mid(colon + 1).trimmed();
+    }
+    if (acceptedAuthorization && authorization != *acceptedAuthorization) {
+        refusedHandshakes.append(authorization);
+        const QByteArray body
+            = R"({"error":{"code":"unauthenticated","message":"Unknown token."}})";
+        socket->write("HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\n"
+                      "Content-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        return;
+    }
+    m_server.handleConnection(socket);
+    // The request arrived before the server listened for it.
+    QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
 }
 
 FakeWebSocketServer::~FakeWebSocketServer()
 {
+    m_gate.close();
     m_server.close();
 }
 
 void FakeWebSocketServer::setSilent(bool silent)
 {
-    if (silent)
-        m_server.pauseAccepting();
-    else
-        m_server.resumeAccepting();
+    m_silent = silent;
 }
 
 QUrl FakeWebSocketServer::baseURL() const
@@ -106,7 +144,7 @@ QUrl FakeWebSocketServer::baseURL() const
     QUrl url;
     url.setScheme(QStringLiteral("ws"));
     url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(m_server.serverPort());
+    url.setPort(m_gate.serverPort());
     return url;
 }
 

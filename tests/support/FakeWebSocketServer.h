@@ -11,9 +11,11 @@
 #include <QtCore/QUrl>
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
+#include <QtNetwork/QTcpServer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace Quillora::Tests {
@@ -55,6 +57,13 @@ public:
     // When set, new connections are accepted at TCP level but the handshake is never answered.
     void setSilent(bool silent);
 
+    // When set, only an opening request whose authorization header is exactly this value is
+    // answered as a web socket; any other is refused with 401 and the service's error envelope
+    // (code "unauthenticated"), as a service that no longer knows the token does.
+    std::optional<QByteArray> acceptedAuthorization;
+    // The opening requests refused so far, with the authorization header each carried.
+    QList<QByteArray> refusedHandshakes;
+
     // Called for every message a client sends, after it has been recorded.
     std::function<void(FakeWebSocketPeer &, const PeerMessage &)> onMessage;
     // Called when a client has connected.
@@ -67,7 +76,13 @@ public:
     }
 
 private:
+    void admit(QTcpSocket *socket);
+
+    // Takes the connections first, so a handshake can be refused before the web-socket server
+    // sees it.
+    QTcpServer m_gate;
     QWebSocketServer m_server;
+    bool m_silent = false;
     QList<std::shared_ptr<FakeWebSocketPeer>> m_peers;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Base/Coroutines.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace Quillora {
+
+class Coordinator;
+class KeptRecordings;
+class QuilloraSession;
+
+// Tries the kept recordings again when the user asks: each is uploaded to the service as a whole
+// (no streaming), and its text is delivered as a rescued dictation, to the clipboard and the
+// history, never typed into whatever is in front by now. A recording leaves the store once it has
+// been transcribed; one that fails again stays, and the user is told so with the offer to try
+// again. One run at a time; main thread only.
+class RecordingRetry final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        QuilloraSession &session;
+        QNetworkAccessManager &network;
+        KeptRecordings &kept;
+        Coordinator &coordinator;
+        // Says that a recording is still kept (`notice`), offering to try it again.
+        std::function<void(const QString &id, const QString &notice)> stillKept;
+        // Shows a notice without an action.
+        std::function<void(const QString &)> presentNotice;
+    };
+
+    explicit RecordingRetry(Parts parts, QObject *parent = nullptr);
+    ~RecordingRetry() override;
+
+    // Tries the one recording again.
+    void retry(const QString &id);
+    // Tries every kept recording again, oldest first; stops at the first that fails.
+    void retryAll();
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    QCoro::Task<> run(QStringList ids);
+
+    Parts m_parts;
+    bool m_running = false;
+    Lifetime m_lifetime;
+};
+
+} // namespace Quillora
