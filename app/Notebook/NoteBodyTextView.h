@@ -13,6 +13,7 @@
 
 #include "Editor/DocumentTextMap.h"
 #include "Editor/NoteDocument.h"
+#include "Shell/WindowActions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QTextEdit>
@@ -44,10 +45,14 @@ public:
 class PageEditor;
 class SelectionBar;
 
-class NoteBodyTextView final : public QTextEdit {
+class NoteBodyTextView final : public QTextEdit, public ActionAnswering {
     Q_OBJECT
 
 public:
+    // The window's menu while the page has the focus (see PageActions.cpp).
+    std::optional<WindowActions::Handler> answerAction(const QString &action,
+                                                       WindowActions::Via via) override;
+
     explicit NoteBodyTextView(QWidget *parent = nullptr);
     ~NoteBodyTextView() override;
 

@@ -14,6 +14,9 @@ namespace RoomRegistry {
 // Makes the view of `room` with the models it lists. Never none: a room not built yet is its
 // placeholder.
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent);
+// The notebook's commands that work from every room: Show Notes Folder and the page's text size
+// (the notebook is made on first use, as its room makes it).
+void addWindowCommands(const AppModels &app, WindowModels &window);
 } // namespace RoomRegistry
 
 } // namespace Quillora
