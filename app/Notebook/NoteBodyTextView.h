@@ -94,6 +94,11 @@ public:
     // The same with its UTF-16 offsets in the page, for a caller that knows them already.
     void setPendingCapture(CharacterRange range, std::pair<int, int> utf16);
 
+    // The find bar's matches (UTF-16 ranges of the page), marked on the page; `current` is drawn
+    // stronger (-1 for none).
+    void setFindMarks(QList<std::pair<int, int>> ranges, int current);
+    const QList<std::pair<int, int>> &findMarks() const { return m_findMarks; }
+
     NoteTextViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(NoteTextViewDelegate *delegate) { m_delegate = delegate; }
     // The page editor that drives this view, when there is one (keys, paste and undo need it).
@@ -185,6 +190,9 @@ private:
     std::optional<double> m_topInset;
     std::optional<Drag> m_drag;
     SelectionBar *m_selectionBar = nullptr;
+    std::optional<std::pair<int, int>> m_dimmed;
+    QList<std::pair<int, int>> m_findMarks;
+    int m_currentFindMark = -1;
 };
 
 } // namespace Quillora

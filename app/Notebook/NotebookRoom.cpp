@@ -10,6 +10,7 @@
 #include "Notebook/NoteSearchField.h"
 #include "Notebook/NotebookStates.h"
 #include "Notebook/PageEditor.h"
+#include "Notebook/PageFindBar.h"
 #include "Notebook/QuickOpenPalette.h"
 #include "Notebook/StatusLine.h"
 #include "Notes/NoteFileName.h"
@@ -295,6 +296,7 @@ QWidget *NotebookRoom::buildPage()
     };
     actions.setUp = m_deps.setUp;
     m_notice = new NoticeBarView(m_model, std::move(actions), page);
+    m_find = new PageFindBar(page);
     return page;
 }
 
@@ -368,6 +370,10 @@ void NotebookRoom::layoutPage()
     m_status->place(metrics, area.size());
     m_status->raise();
     m_notice->raise();
+    // The find bar floats over the page's top right corner.
+    const QSize find = m_find->sizeHint().boundedTo(QSize(area.width() - 32, 64));
+    m_find->setGeometry(area.right() - 16 - find.width(), 12, find.width(), find.height());
+    m_find->raise();
 }
 
 void NotebookRoom::applyLook()
@@ -392,6 +398,7 @@ void NotebookRoom::rebuildPage()
     }
     // A fresh page for every note: nothing of the last one (caret, scroll) carries over.
     if (m_view) {
+        m_find->setPage(nullptr);
         m_model.setPage(nullptr);
         m_capture.reset();
         m_editor.reset();
@@ -401,6 +408,7 @@ void NotebookRoom::rebuildPage()
     if (id) {
         auto *view = new NoteBodyTextView(m_page);
         m_view = view;
+        m_find->setPage(view);
         view->placeholder = QStringLiteral("Start writing.");
         view->setAccessibleName(selected->title.isEmpty() ? QStringLiteral("Untitled")
                                                           : selected->title);
@@ -730,6 +738,43 @@ void NotebookRoom::registerCommands()
                 m_deps.wordsRoute->makeSnippet(text);
         },
         hasPageSelection);
+    // Find on the page: the bar opens over it with the keyboard in its field.
+    const auto hasPage = [this] { return !m_view.isNull(); };
+    add(
+        QStringLiteral("performTextFinderAction:showFindInterface"),
+        [this, pageSelection] {
+            if (m_view)
+                m_find->open(pageSelection());
+        },
+        hasPage);
+    add(
+        QStringLiteral("performTextFinderAction:nextMatch"),
+        [this] {
+            if (m_view)
+                m_find->next();
+        },
+        hasPage);
+    add(
+        QStringLiteral("performTextFinderAction:previousMatch"),
+        [this] {
+            if (m_view)
+                m_find->previous();
+        },
+        hasPage);
+    add(
+        QStringLiteral("performTextFinderAction:setSearchString"),
+        [this, pageSelection] {
+            if (const QString text = pageSelection(); m_view && !text.isEmpty())
+                m_find->open(text);
+        },
+        [this] { return m_view && m_view->textCursor().hasSelection(); });
+    add(
+        QStringLiteral("centerSelectionInVisibleArea:"),
+        [this] {
+            if (m_view)
+                m_view->ensureCursorVisible();
+        },
+        hasPage);
     const auto hasSections = [this] { return !m_model.groups().isEmpty(); };
     add(
         QStringLiteral("goToNextNote:"), [this] { m_model.step(1); }, hasSections);

@@ -23,6 +23,7 @@ class QLabel;
 
 namespace Quillora {
 
+class PageFindBar;
 class WordsRoute;
 
 class DictationKeyLabel;
@@ -99,6 +100,7 @@ public:
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }
     QuickOpenPalette *quickOpen() const { return m_quickOpen; }
+    PageFindBar *findBar() const { return m_find; }
     // The page geometry now: the same numbers for the page, the status line and the first-open
     // view.
     PageMetrics pageMetrics() const;
@@ -154,6 +156,7 @@ private:
     QAbstractButton *m_folderButton = nullptr;
     NotebookFirstOpenView *m_firstOpen = nullptr;
     QPointer<NoteBodyTextView> m_view;
+    PageFindBar *m_find = nullptr;
     std::unique_ptr<PageEditor> m_editor;
     std::unique_ptr<NoteCapturePage> m_capture;
     std::optional<QUuid> m_pageNote;

@@ -13,6 +13,7 @@
 #include "Notebook/NotebookStates.h"
 #include "Notebook/NoticeBar.h"
 #include "Notebook/PageEditor.h"
+#include "Notebook/PageFindBar.h"
 #include "Notebook/QuickOpenPalette.h"
 #include "Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
