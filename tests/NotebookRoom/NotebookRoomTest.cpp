@@ -231,6 +231,10 @@ TEST_F(NotebookRoomTest, UpAndDownStepTheSelectionAndReturnRenames)
     EXPECT_EQ(asked.first(), QFileInfo(path).completeBaseName());
     EXPECT_TRUE(QFile::exists(folder.at(u"Renamed.md"_s)));
     EXPECT_FALSE(QFile::exists(folder.at(path)));
+    // The renamed note stays selected: the next note command acts on it.
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->relativePath, u"Renamed.md"_s);
+    EXPECT_EQ(list().currentIndex(), rowIndex(u"Renamed.md"_s));
 
     // With nothing selected Return is passed on.
     model->setSelection(std::nullopt);
