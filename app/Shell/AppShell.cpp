@@ -608,6 +608,13 @@ void AppShell::registerWindowActions()
                                     m_window->close();
                             }));
     actions.addWindowAction(QStringLiteral("terminate:"), always([this] { quit(); }));
+    actions.addWindowAction(
+        QStringLiteral("orderFrontStandardAboutPanel:"), always([this] {
+            const QString version = QCoreApplication::applicationVersion();
+            QMessageBox::about(m_window.get(), QStringLiteral("About Quillora"),
+                               QStringLiteral("Quillora %1")
+                                   .arg(version.isEmpty() ? QStringLiteral("1.0.0") : version));
+        }));
 }
 
 } // namespace Quillora

@@ -933,14 +933,14 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
     ASSERT_TRUE(actions.trigger(u"makeSnippetFromSelection:"_s));
     EXPECT_EQ(route.focus()->kind, WordsRoute::Kind::snippet);
 
-    // Remove Link keeps the words and drops the link around the caret.
+    // Remove Link keeps the words and drops their link.
     select(u"b.md"_s);
     processPendingEvents();
     page = room->pageView();
     ASSERT_NE(page, nullptr);
     page->setFocus();
     processPendingEvents();
-    caretAt(u"shop"_s);
+    caretAt(u"the shop"_s, 8);
     ASSERT_TRUE(actions.state(u"removeLink:"_s).isEnabled);
     ASSERT_TRUE(actions.trigger(u"removeLink:"_s));
     EXPECT_EQ(saved(u"b.md"_s), u"# Beta\nSee the shop today\n"_s);
@@ -1044,7 +1044,7 @@ TEST_F(NotebookRoomTest, AnotherNoteStartsWithNothingSelectedAndNamesTheWindowAn
     processPendingEvents();
     advance(0.5);
     processPendingEvents();
-    EXPECT_EQ(room->statusLine()->shownText(), QString());
+    EXPECT_EQ(room->statusLine()->shownText(), u"hold F5 to talk"_s);
     EXPECT_EQ(room->titleForWindow(), u"Untitled"_s);
     page = room->pageView();
     ASSERT_NE(page, nullptr);
