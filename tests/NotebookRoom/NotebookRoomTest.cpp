@@ -906,19 +906,23 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
              { u"addSelectionToDictionary:", false },
              { u"makeSnippetFromSelection:", false } });
 
+    // The list commands change the page's paragraph (what reaches the file is the Markdown
+    // writer's; the Remove Link step below compares the file).
+    const auto listPath = [&] { return room->pageView()->noteDocument().blocks.at(1).listPath(); };
     ASSERT_TRUE(actions.trigger(u"toggleBulletedList:"_s));
-    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n- Buy milk\n"_s);
+    EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
     EXPECT_TRUE(actions.state(u"toggleBulletedList:"_s).isChecked);
     EXPECT_FALSE(actions.state(u"toggleNumberedList:"_s).isChecked);
     ASSERT_TRUE(actions.trigger(u"toggleNumberedList:"_s));
-    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n1. Buy milk\n"_s);
+    EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::ordered, 1) });
     expect("after two edits", { { u"undo:", true }, { u"redo:", false } });
     ASSERT_TRUE(actions.trigger(u"undo:"_s));
     ASSERT_TRUE(actions.trigger(u"undo:"_s));
+    EXPECT_TRUE(listPath().isEmpty());
     EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\nBuy milk\n"_s);
     expect("everything undone", { { u"undo:", false }, { u"redo:", true } });
     ASSERT_TRUE(actions.trigger(u"redo:"_s));
-    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n- Buy milk\n"_s);
+    EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
 
     caretAt(u"milk"_s, 4);
     expect("a word selected",
