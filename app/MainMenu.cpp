@@ -2,6 +2,9 @@
 
 #include "Shell/WindowActions.h"
 
+#include <QtCore/QEvent>
+#include <QtCore/QHash>
+
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -78,44 +81,75 @@ QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *
 void addItem(QMenu &menu, const MenuItemSpec &spec, const ChainSender &send)
 {
     if (spec.isSeparator) {
-        menu.addSeparator();
+        // Never two in a row, never first: an entry left out leaves no gap behind.
+        const QList<QAction *> entries = menu.actions();
+        if (!entries.isEmpty() && !entries.last()->isSeparator())
+            menu.addSeparator();
         return;
     }
-    if (!spec.children.isEmpty() || spec.systemSubmenu) {
+    if (!MainMenu::isShown(spec))
+        return;
+    if (!spec.children.isEmpty()) {
         QMenu *submenu = buildChained(spec, send, &menu);
         menu.addMenu(submenu);
-        // The services menu has nothing to offer on this desktop.
-        submenu->menuAction()->setEnabled(!submenu->actions().isEmpty());
         return;
     }
-    auto *action = new MenuAction(spec.title, &menu);
+    auto *action = new MenuAction(MenuText::escaped(spec.title), &menu);
     menu.addAction(action);
     action->setShortcut(shortcut(spec));
     if (!spec.selector) {
         action->setEnabled(false);
         return;
     }
-    const QString selector = *spec.selector;
-    action->setObjectName(selector);
-    QObject::connect(action, &QAction::triggered, action, [send, selector, action] {
+    const QString name = actionName(spec);
+    action->setObjectName(name);
+    QObject::connect(action, &QAction::triggered, action, [send, name, action] {
         if (send)
-            send(selector, action->firedByKey());
+            send(name, action->firedByKey());
     });
 }
 
 QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *parent)
 {
-    auto *menu = new QMenu(spec.title, parent);
+    auto *menu = new QMenu(MenuText::escaped(spec.title), parent);
     for (const MenuItemSpec &child : spec.children)
         addItem(*menu, child, send);
-    if (spec.systemSubmenu) {
-        for (const MenuItemSpec &item : standardItems(*spec.systemSubmenu))
-            addItem(*menu, item, send);
-    }
+    if (!menu->actions().isEmpty() && menu->actions().last()->isSeparator())
+        menu->removeAction(menu->actions().last());
     return menu;
 }
 
 } // namespace
+
+bool isShown(const MenuItemSpec &spec)
+{
+    // The submenus the system fills (services, spelling, substitutions, transformations, speech)
+    // and the entries that hide applications or open the system's character palette.
+    if (spec.systemSubmenu)
+        return false;
+    static const QStringList systemOnly { QStringLiteral("hide:"),
+                                          QStringLiteral("hideOtherApplications:"),
+                                          QStringLiteral("unhideAllApplications:"),
+                                          QStringLiteral("orderFrontCharacterPalette:") };
+    return !spec.selector || !systemOnly.contains(*spec.selector);
+}
+
+QString actionName(const MenuItemSpec &spec)
+{
+    if (!spec.selector)
+        return {};
+    // The find entries share one action and differ by what they ask of the find bar.
+    if (*spec.selector == u"performTextFinderAction:") {
+        static const QHash<QString, QString> finds {
+            { QStringLiteral("Find…"), QStringLiteral("showFindInterface") },
+            { QStringLiteral("Find Next"), QStringLiteral("nextMatch") },
+            { QStringLiteral("Find Previous"), QStringLiteral("previousMatch") },
+            { QStringLiteral("Use Selection for Find"), QStringLiteral("setSearchString") },
+        };
+        return *spec.selector + finds.value(spec.title);
+    }
+    return *spec.selector;
+}
 
 QKeySequence shortcut(const MenuKey &key)
 {

@@ -35,6 +35,14 @@ QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent);
 // The entries a system submenu is given (none for the services menu, which this desktop lacks).
 QList<MenuItemSpec> standardItems(SystemSubmenu submenu);
 
+// Whether the entry is shown on this desktop: what only the system menus of another platform
+// answer (services, spelling and grammar, substitutions, transformations, speech, hiding
+// applications, the character palette) is left out.
+bool isShown(const MenuItemSpec &spec);
+// The name the entry's QAction carries and the window's chain answers: its action, with the
+// four find entries told apart ("performTextFinderAction:nextMatch").
+QString actionName(const MenuItemSpec &spec);
+
 // The shortcut of a key equivalent; empty for a key with no modifiers, which stays unbound.
 QKeySequence shortcut(const MenuKey &key);
 // The shortcut an entry has on this desktop: its key equivalent, except where the desktop takes

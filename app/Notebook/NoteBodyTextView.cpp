@@ -290,10 +290,35 @@ void NoteBodyTextView::setPendingCapture(CharacterRange range, std::pair<int, in
     dim(utf16);
 }
 
+void NoteBodyTextView::setFindMarks(QList<std::pair<int, int>> ranges, int current)
+{
+    if (ranges == m_findMarks && current == m_currentFindMark)
+        return;
+    m_findMarks = std::move(ranges);
+    m_currentFindMark = current;
+    dim(m_dimmed);
+}
+
 void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
 {
-    // An extra selection dims the raw tail; the document and its formats stay as they are.
+    // Extra selections mark the find bar's matches and dim the raw tail; the document and its
+    // formats stay as they are.
+    m_dimmed = utf16;
     QList<ExtraSelection> selections;
+    const int length = document()->characterCount() - 1;
+    QColor found = palette().color(QPalette::Highlight);
+    for (int i = 0; i < m_findMarks.size(); ++i) {
+        const auto &[from, to] = m_findMarks.at(i);
+        if (from < 0 || to > length || from >= to)
+            continue;
+        found.setAlpha(i == m_currentFindMark ? 150 : 60);
+        ExtraSelection match;
+        match.cursor = QTextCursor(document());
+        match.cursor.setPosition(from);
+        match.cursor.setPosition(to, QTextCursor::KeepAnchor);
+        match.format.setBackground(found);
+        selections.append(match);
+    }
     if (utf16 && utf16->second > utf16->first) {
         ExtraSelection tail;
         tail.cursor = QTextCursor(document());

@@ -13,6 +13,7 @@
 
 #include "Editor/DocumentTextMap.h"
 #include "Editor/NoteDocument.h"
+#include "Shell/WindowActions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QTextEdit>
@@ -44,10 +45,14 @@ public:
 class PageEditor;
 class SelectionBar;
 
-class NoteBodyTextView final : public QTextEdit {
+class NoteBodyTextView final : public QTextEdit, public ActionAnswering {
     Q_OBJECT
 
 public:
+    // The window's menu while the page has the focus (see PageActions.cpp).
+    std::optional<WindowActions::Handler> answerAction(const QString &action,
+                                                       WindowActions::Via via) override;
+
     explicit NoteBodyTextView(QWidget *parent = nullptr);
     ~NoteBodyTextView() override;
 
@@ -88,6 +93,11 @@ public:
     void setPendingCaptureRange(std::optional<CharacterRange> range);
     // The same with its UTF-16 offsets in the page, for a caller that knows them already.
     void setPendingCapture(CharacterRange range, std::pair<int, int> utf16);
+
+    // The find bar's matches (UTF-16 ranges of the page), marked on the page; `current` is drawn
+    // stronger (-1 for none).
+    void setFindMarks(QList<std::pair<int, int>> ranges, int current);
+    const QList<std::pair<int, int>> &findMarks() const { return m_findMarks; }
 
     NoteTextViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(NoteTextViewDelegate *delegate) { m_delegate = delegate; }
@@ -180,6 +190,9 @@ private:
     std::optional<double> m_topInset;
     std::optional<Drag> m_drag;
     SelectionBar *m_selectionBar = nullptr;
+    std::optional<std::pair<int, int>> m_dimmed;
+    QList<std::pair<int, int>> m_findMarks;
+    int m_currentFindMark = -1;
 };
 
 } // namespace Quillora

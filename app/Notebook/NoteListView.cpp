@@ -360,7 +360,12 @@ std::optional<QUuid> NoteListView::idAt(const QModelIndex &index) const
 
 void NoteListView::refresh()
 {
+    // Rows going and coming (a renamed note's row is a new row) move the view's current row on
+    // their own: that is not the user choosing another note. The model's selection is followed
+    // once the rows are in.
+    m_syncing = true;
     m_items->refresh();
+    m_syncing = false;
     followSelection();
     placeOverlays();
 }

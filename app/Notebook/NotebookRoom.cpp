@@ -11,13 +11,18 @@
 #include "Notebook/NoteSearchField.h"
 #include "Notebook/NotebookStates.h"
 #include "Notebook/PageEditor.h"
+#include "Notebook/PageFindBar.h"
 #include "Notebook/QuickOpenPalette.h"
 #include "Notebook/StatusLine.h"
+#include "Notes/NoteFileName.h"
 #include "Notes/NotesPreferences.h"
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/WindowActions.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
@@ -137,6 +142,10 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
     });
     connect(&model, &NotebookModel::notesChanged, this, [this] {
         Q_EMIT titleForWindowChanged();
+        // The page is read out by its note's title, which its first line makes.
+        if (const auto open = m_model.note(m_pageNote); open && m_view)
+            m_view->setAccessibleName(open->title.isEmpty() ? QStringLiteral("Untitled")
+                                                            : open->title);
         // A note whose record went away takes its page with it.
         if (m_pageNote && !m_model.note(m_pageNote))
             rebuildPage();
@@ -174,6 +183,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
             layoutPage();
         });
     registerCommands();
+    connect(&m_model, &NotebookModel::noticeChanged, this, &RoomView::allowsCloseChanged);
     syncFolder();
     syncStates();
     rebuildPage();
@@ -290,6 +300,7 @@ QWidget *NotebookRoom::buildPage()
     };
     actions.setUp = m_deps.setUp;
     m_notice = new NoticeBarView(m_model, std::move(actions), page);
+    m_find = new PageFindBar(page);
     return page;
 }
 
@@ -369,6 +380,10 @@ void NotebookRoom::layoutPage()
     m_status->place(metrics, area.size());
     m_status->raise();
     m_notice->raise();
+    // The find bar floats over the page's top right corner.
+    const QSize find = m_find->sizeHint().boundedTo(QSize(area.width() - 32, 64));
+    m_find->setGeometry(area.right() - 16 - find.width(), 12, find.width(), find.height());
+    m_find->raise();
 }
 
 void NotebookRoom::applyLook()
@@ -393,6 +408,7 @@ void NotebookRoom::rebuildPage()
     }
     // A fresh page for every note: nothing of the last one (caret, scroll) carries over.
     if (m_view) {
+        m_find->setPage(nullptr);
         m_model.setPage(nullptr);
         m_capture.reset();
         m_editor.reset();
@@ -402,8 +418,10 @@ void NotebookRoom::rebuildPage()
     if (id) {
         auto *view = new NoteBodyTextView(m_page);
         m_view = view;
+        m_find->setPage(view);
         view->placeholder = Strings::get(Strings::Key::notesStartWriting);
-        view->setAccessibleName(selected->title);
+        view->setAccessibleName(selected->title.isEmpty() ? QStringLiteral("Untitled")
+                                                          : selected->title);
         m_editor = std::make_unique<PageEditor>(view);
         if (m_deps.preferences)
             m_editor->formatsAsYouType = m_deps.preferences->settings().formatsAsYouType;
@@ -478,21 +496,77 @@ QWidget *NotebookRoom::initialFocus() const
 
 QString NotebookRoom::titleForWindow() const
 {
+    // The open note names the window ("Untitled" until its first line has words); with no note
+    // open the window is the application's (empty leaves the window's own name).
     if (const auto note = m_model.selectedNote())
-        return note->title;
-    return Rooms::title(Room::notes);
+        return note->title.isEmpty() ? QStringLiteral("Untitled") : note->title;
+    return QString();
 }
 
 bool NotebookRoom::allowsClose() const
 {
-    // A page whose save failed is never hidden: the words would be out of sight.
+    // A page whose save failed is never hidden unasked: the words would be out of sight.
     const auto &notice = m_model.notice();
-    return !(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice));
+    return m_closingAnyway
+        || !(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice));
+}
+
+std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
+{
+    if (allowsClose())
+        return std::nullopt;
+    const auto note = m_model.selectedNote();
+    const QString title = note && !note->title.isEmpty() ? note->title : QStringLiteral("Untitled");
+    CloseTrouble trouble;
+    trouble.message = QStringLiteral("Couldn’t save “%1”").arg(title);
+    QString detail = m_model.saveFailureReason().value_or(QString());
+    if (!detail.isEmpty())
+        detail += QStringLiteral("\n\n");
+    // The words are somewhere safe before the user is asked to leave them.
+    if (const auto folder = rescueUnsavedWork())
+        detail += QStringLiteral("What you wrote is copied to %1.")
+                      .arg(QDir::toNativeSeparators(*folder));
+    else
+        detail += QStringLiteral("What you wrote could not be copied anywhere else: it is still on "
+                                 "the page.");
+    trouble.detail = detail;
+    const QPointer<NotebookRoom> self(this);
+    trouble.retry = [self] {
+        if (self)
+            self->m_model.saveDraft(SaveTrigger::blur);
+    };
+    trouble.closeAnyway = [self] {
+        if (self)
+            self->m_closingAnyway = true;
+    };
+    return trouble;
+}
+
+std::optional<QString> NotebookRoom::rescueUnsavedWork() const
+{
+    const QList<std::pair<QString, QString>> work = m_model.unsavedWork();
+    if (work.isEmpty() || m_deps.rescueFolder.isEmpty() || !QDir().mkpath(m_deps.rescueFolder))
+        return std::nullopt;
+    const QString stamp
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    for (const auto &[title, text] : work) {
+        const QString safe = NoteFileName::sanitised(title).value_or(QString());
+        const QString base = (safe.isEmpty() ? QStringLiteral("Untitled") : safe) + u' ' + stamp;
+        QString path = m_deps.rescueFolder + u'/' + base + QStringLiteral(".md");
+        for (int n = 2; QFileInfo::exists(path); ++n)
+            path = m_deps.rescueFolder + u'/' + base + QStringLiteral(" %1.md").arg(n);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || file.write(text.toUtf8()) != text.toUtf8().size() || !file.flush())
+            return std::nullopt;
+    }
+    return m_deps.rescueFolder;
 }
 
 void NotebookRoom::windowWillClose()
 {
     m_model.leaveBlankNote();
+    m_closingAnyway = false;
     m_model.saveDraft(SaveTrigger::windowClosing);
 }
 
@@ -621,8 +695,10 @@ void NotebookRoom::registerCommands()
     add(QStringLiteral("togglePinnedNote:"),
         onSelected([this](const QUuid &id) { m_model.togglePin(id); }), selected, [this] {
             const auto note = m_model.selectedNote();
-            return note && m_model.pins().contains(note->id) ? QStringLiteral("Unpin")
-                                                             : QStringLiteral("Pin");
+            // Outside this room the entry rests as "Pin", whatever is selected here.
+            const bool here = m_deps.actions && m_deps.actions->currentRoom() == Room::notes;
+            return here && note && m_model.pins().contains(note->id) ? QStringLiteral("Unpin")
+                                                                     : QStringLiteral("Pin");
         });
     add(QStringLiteral("moveNoteToTrash:"),
         onSelected([this](const QUuid &id) { m_model.trash(id); }), selected);
@@ -651,6 +727,65 @@ void NotebookRoom::registerCommands()
                 m_deps.sendText(*target.appID, text);
         },
         [this] { return sendTarget().isEnabled; }, [this] { return sendTarget().title; });
+    // The page's selected text, as the user sees it, to the dictionary or the snippets.
+    const auto pageSelection = [this] {
+        if (!m_view)
+            return QString();
+        return m_view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    };
+    const auto hasPageSelection
+        = [this] { return m_deps.wordsRoute && m_view && m_view->textCursor().hasSelection(); };
+    add(
+        QStringLiteral("addSelectionToDictionary:"),
+        [this, pageSelection] {
+            if (const QString text = pageSelection(); m_deps.wordsRoute && !text.isEmpty())
+                m_deps.wordsRoute->addToDictionary(text);
+        },
+        hasPageSelection);
+    add(
+        QStringLiteral("makeSnippetFromSelection:"),
+        [this, pageSelection] {
+            if (const QString text = pageSelection(); m_deps.wordsRoute && !text.isEmpty())
+                m_deps.wordsRoute->makeSnippet(text);
+        },
+        hasPageSelection);
+    // Find on the page: the bar opens over it with the keyboard in its field.
+    const auto hasPage = [this] { return !m_view.isNull(); };
+    add(
+        QStringLiteral("performTextFinderAction:showFindInterface"),
+        [this, pageSelection] {
+            if (m_view)
+                m_find->open(pageSelection());
+        },
+        hasPage);
+    add(
+        QStringLiteral("performTextFinderAction:nextMatch"),
+        [this] {
+            if (m_view)
+                m_find->next();
+        },
+        hasPage);
+    add(
+        QStringLiteral("performTextFinderAction:previousMatch"),
+        [this] {
+            if (m_view)
+                m_find->previous();
+        },
+        hasPage);
+    add(
+        QStringLiteral("performTextFinderAction:setSearchString"),
+        [this, pageSelection] {
+            if (const QString text = pageSelection(); m_view && !text.isEmpty())
+                m_find->open(text);
+        },
+        [this] { return m_view && m_view->textCursor().hasSelection(); });
+    add(
+        QStringLiteral("centerSelectionInVisibleArea:"),
+        [this] {
+            if (m_view)
+                m_view->ensureCursorVisible();
+        },
+        hasPage);
     const auto hasSections = [this] { return !m_model.groups().isEmpty(); };
     add(
         QStringLiteral("goToNextNote:"), [this] { m_model.step(1); }, hasSections);

@@ -23,6 +23,9 @@ class QLabel;
 
 namespace Quillora {
 
+class PageFindBar;
+class WordsRoute;
+
 class DictationKeyLabel;
 class IconButton;
 class IndexingBand;
@@ -68,6 +71,12 @@ public:
         // Brings the application forward and types the text there once it is active (nothing
         // when it never is).
         std::function<void(const QString &appID, const QString &text)> sendText;
+        // Where Add to Dictionary and Make a Snippet… take the page's selected text; none
+        // leaves them disabled.
+        WordsRoute *wordsRoute = nullptr;
+        // Where the words of a note that could not be saved are copied before the window may
+        // close without them (a folder of its own beside the other per-user files).
+        QString rescueFolder;
     };
 
     NotebookRoom(NotebookModel &model, Dependencies dependencies, QWidget *parent = nullptr);
@@ -93,6 +102,7 @@ public:
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }
     QuickOpenPalette *quickOpen() const { return m_quickOpen; }
+    PageFindBar *findBar() const { return m_find; }
     // The page geometry now: the same numbers for the page, the status line and the first-open
     // view.
     PageMetrics pageMetrics() const;
@@ -109,7 +119,11 @@ public:
     QWidget *initialFocus() const override;
     QString titleForWindow() const override;
     bool allowsClose() const override;
+    std::optional<CloseTrouble> closeTrouble() override;
     void windowWillClose() override;
+    // Copies the words not yet saved into the rescue folder, one file per note; the folder when
+    // every one was written, none otherwise.
+    std::optional<QString> rescueUnsavedWork() const;
 
 protected:
     void didActivate(bool first) override;
@@ -144,10 +158,13 @@ private:
     QAbstractButton *m_folderButton = nullptr;
     NotebookFirstOpenView *m_firstOpen = nullptr;
     QPointer<NoteBodyTextView> m_view;
+    PageFindBar *m_find = nullptr;
     std::unique_ptr<PageEditor> m_editor;
     std::unique_ptr<NoteCapturePage> m_capture;
     std::optional<QUuid> m_pageNote;
     bool m_caretToEnd = false;
+    // The user chose to close without the words that could not be saved (they are copied).
+    bool m_closingAnyway = false;
     // Keys typed on the first-open page while the note they start is being made; the new page
     // receives them as typing once it is open.
     struct TypedKey {

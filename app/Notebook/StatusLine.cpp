@@ -67,7 +67,12 @@ void StatusLineView::setHoldGlyph(const QString &glyph)
 
 StatusLine::Text StatusLineView::content() const
 {
-    return StatusLine::text(m_model.selectedText(), m_model.saveFailureReason());
+    // The line stays within the page: the reason without the paths it names (the window's
+    // question on closing gives the whole of it).
+    std::optional<QString> failure = m_model.saveFailureReason();
+    if (failure)
+        failure = StatusLine::shortReason(*failure);
+    return StatusLine::text(m_model.selectedText(), failure);
 }
 
 bool StatusLineView::showsHint() const

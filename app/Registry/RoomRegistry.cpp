@@ -22,7 +22,12 @@
 #include "Words/SnippetsRoom.h"
 #include "WordsRoom/WordsRoute.h"
 
+#include "Editor/PageScale.h"
+#include "Shell/WindowActions.h"
+
 #include <QtCore/QPointer>
+
+#include <algorithm>
 
 namespace Quillora::RoomRegistry {
 
@@ -69,6 +74,9 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
     deps.lastInsertionApp = app.lastInsertionApp;
     deps.runningApps = app.runningApps;
     deps.sendText = app.sendText;
+    deps.wordsRoute = app.wordsRoute;
+    if (!app.dataFolder.isEmpty())
+        deps.rescueFolder = app.dataFolder + QStringLiteral("/Unsaved notes");
     auto *view = new NotebookRoom(*model, std::move(deps), parent);
     QObject::connect(view, &RoomView::roomRequested, view,
                      [&window](Room requested) { window.shell().go(requested); });
@@ -76,6 +84,31 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
 }
 
 } // namespace
+
+void addWindowCommands(const AppModels &app, WindowModels &window)
+{
+    WindowActions &actions = window.actions();
+    const auto always = [](std::function<void()> run) {
+        return WindowActions::Handler { std::move(run), {}, {} };
+    };
+    actions.addWindowAction(QStringLiteral("showNotesFolder:"), always([app] {
+                                if (app.notesPreferences && app.revealInFileManager)
+                                    app.revealInFileManager(app.notesPreferences->root());
+                            }));
+    const int last = int(DocumentScale::steps.size()) - 1;
+    const auto step = [app, &window](std::function<int(int)> next) {
+        return [app, &window, next = std::move(next)] {
+            if (NotebookModel *notes = notebook(app, window))
+                notes->setStepIndex(next(notes->stepIndex()));
+        };
+    };
+    actions.addWindowAction(QStringLiteral("increaseDocumentTextSize:"),
+                            always(step([last](int index) { return std::min(index + 1, last); })));
+    actions.addWindowAction(QStringLiteral("decreaseDocumentTextSize:"),
+                            always(step([](int index) { return std::max(index - 1, 0); })));
+    actions.addWindowAction(QStringLiteral("resetDocumentTextSize:"),
+                            always(step([](int) { return int(DocumentScale::defaultIndex); })));
+}
 
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {

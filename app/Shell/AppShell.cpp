@@ -19,6 +19,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <utility>
 
 namespace Quillora {
 
@@ -209,6 +213,7 @@ void AppShell::refreshFace()
         m_shellView = view;
         m_window->setFace(MainWindow::Face::shell, view);
         connect(&view->host(), &RoomHost::titleForWindowChanged, this, &AppShell::updateTitle);
+        connect(&view->host(), &RoomHost::allowsCloseChanged, this, &AppShell::closeWhenAllowed);
     }
     m_window->showFace(face);
     updateTitle();
@@ -216,10 +221,10 @@ void AppShell::refreshFace()
 
 void AppShell::present()
 {
-    presentWindow(true);
+    presentWindow();
 }
 
-void AppShell::presentWindow(bool beginsSignIn)
+void AppShell::presentWindow()
 {
     m_deps.readiness->setHasAccount(m_deps.hasAccount ? m_deps.hasAccount() : false);
     if (!m_window)
@@ -238,11 +243,8 @@ void AppShell::presentWindow(bool beginsSignIn)
     m_deps.readiness->windowDidAppear();
     if (m_deps.shortcuts)
         m_deps.shortcuts->refresh();
-    // Asked for the window while signed out (a second start, the tray): the browser sign-in
-    // starts at once, and the sign-in screen waits for it with its Cancel.
-    if (beginsSignIn && m_deps.beginSignIn && window->face() == MainWindow::Face::onboarding
-        && m_deps.readiness->step() == OnboardingStep::signIn)
-        m_deps.beginSignIn();
+    // Signed out, the window shows the sign-in step and waits: the browser opens only when the
+    // user asks for it there, never because the window was opened or closed.
 }
 
 void AppShell::presentIfReady()
@@ -253,9 +255,8 @@ void AppShell::presentIfReady()
         return;
     }
     // Before onboarding is complete the window shows it, at the step the store resumes at (the
-    // sign-in while nobody is signed in, left to the user's press: a launch at login opens no
-    // browser by itself).
-    presentWindow(false);
+    // sign-in while nobody is signed in, left to the user's press).
+    presentWindow();
 }
 
 void AppShell::showOnboarding()
@@ -369,15 +370,77 @@ void AppShell::updateTitle()
 
 bool AppShell::shouldClose()
 {
-    if (m_shellView && !m_shellView->host().allowsClose()) {
-        // A page whose save failed is never hidden; the notice itself is on the page.
+    const bool quitting = std::exchange(m_quitting, false);
+    if (!m_shellView || m_shellView->host().allowsClose())
+        return true;
+    // A page whose save failed is never hidden without a word: the user hears why and chooses.
+    const std::optional<RoomView::CloseTrouble> trouble = m_shellView->host().closeTrouble();
+    if (!trouble) {
         if (m_deps.beep)
             m_deps.beep();
         else
             QApplication::beep();
         return false;
     }
-    return true;
+    const CloseAnswer answer = m_deps.askToClose ? m_deps.askToClose(*trouble, quitting)
+                                                 : askToClose(*trouble, quitting);
+    switch (answer) {
+    case CloseAnswer::tryAgain:
+        m_pending = quitting ? Pending::quit : Pending::close;
+        if (trouble->retry)
+            trouble->retry();
+        return false;
+    case CloseAnswer::closeAnyway:
+        m_pending = Pending::nothing;
+        if (trouble->closeAnyway)
+            trouble->closeAnyway();
+        return true;
+    case CloseAnswer::cancel:
+        break;
+    }
+    m_pending = Pending::nothing;
+    return false;
+}
+
+AppShell::CloseAnswer AppShell::askToClose(const RoomView::CloseTrouble &trouble, bool quitting)
+{
+    QMessageBox box(QMessageBox::Warning, trouble.message, trouble.message, QMessageBox::NoButton,
+                    m_window.get());
+    box.setInformativeText(trouble.detail);
+    QPushButton *retry = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    QPushButton *anyway
+        = box.addButton(quitting ? QStringLiteral("Quit Anyway") : QStringLiteral("Close Anyway"),
+                        QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == retry)
+        return CloseAnswer::tryAgain;
+    if (box.clickedButton() == anyway)
+        return CloseAnswer::closeAnyway;
+    return CloseAnswer::cancel;
+}
+
+void AppShell::quit()
+{
+    m_quitting = true;
+    QCoreApplication::quit();
+    // Asked of the windows at once or on the next turn, depending on the event loop; either way
+    // the mark is only for this one quit.
+    QMetaObject::invokeMethod(
+        this, [this] { m_quitting = false; }, Qt::QueuedConnection);
+}
+
+void AppShell::closeWhenAllowed()
+{
+    if (m_pending == Pending::nothing || !m_shellView || !m_shellView->host().allowsClose())
+        return;
+    const Pending pending = std::exchange(m_pending, Pending::nothing);
+    if (pending == Pending::quit)
+        quit();
+    else if (m_window)
+        m_window->close();
 }
 
 void AppShell::windowClosed()
@@ -546,7 +609,14 @@ void AppShell::registerWindowActions()
                                 if (m_window)
                                     m_window->close();
                             }));
-    actions.addWindowAction(QStringLiteral("terminate:"), always([] { QCoreApplication::quit(); }));
+    actions.addWindowAction(QStringLiteral("terminate:"), always([this] { quit(); }));
+    actions.addWindowAction(
+        QStringLiteral("orderFrontStandardAboutPanel:"), always([this] {
+            const QString version = QCoreApplication::applicationVersion();
+            QMessageBox::about(m_window.get(), QStringLiteral("About Quillora"),
+                               QStringLiteral("Quillora %1")
+                                   .arg(version.isEmpty() ? QStringLiteral("1.0.0") : version));
+        }));
 }
 
 } // namespace Quillora

@@ -2,6 +2,7 @@
 
 #include "Onboarding/Requirement.h"
 #include "Shell/MainWindow.h"
+#include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
 
 #include <QtCore/QObject>
@@ -33,6 +34,7 @@ class WordsRoute;
 class AppShell final : public QObject {
     Q_OBJECT
 public:
+    enum class CloseAnswer { tryAgain, closeAnyway, cancel };
     using RoomMaker = std::function<RoomView *(Room room, WindowModels &window, QWidget *parent)>;
     using ViewMaker = std::function<QWidget *(QWidget *parent)>;
 
@@ -45,8 +47,8 @@ public:
         RoomMaker makeRoom;
         // The onboarding screens and the guide card; placeholders until they are built.
         ViewMaker makeOnboarding;
-        // Starts the sign-in in the browser. Presenting the window at the sign-in step (other than
-        // at a plain launch) starts it too, so a signed-out user always has a way in.
+        // Starts the sign-in in the browser (the stand-in sign-in screen's button, when no
+        // onboarding screens are given). Opening the window never starts it.
         std::function<void()> beginSignIn;
         ViewMaker makeGuideCard;
         // Fills the window's menu bar; none leaves it empty.
@@ -61,6 +63,10 @@ public:
         // Republished at every presentation: whether the key tap runs and what is wrong with the
         // keys are not followed between installs, so the window shows them as they are now.
         ShortcutsModel *shortcuts = nullptr;
+        // Asks the user what to do about a room that holds the window open (a note that could
+        // not be saved); a dialog on the window when empty. `quitting` says whether the whole
+        // application is asked to end.
+        std::function<CloseAnswer(const RoomView::CloseTrouble &, bool quitting)> askToClose;
     };
 
     // The window action a room answers to put the caret at the end of the open page.
@@ -84,6 +90,8 @@ public:
     void openLastNoteForWriting();
     // "New Note": the notes room with a new note.
     void newNote();
+    // "Quit Quillora": the application ends once the window may close.
+    void quit();
     // A room asked for from outside the window (the words route): the room once onboarding is
     // complete, else onboarding; the room's own pending focus waits until it is next shown.
     void presentRoom(Room room);
@@ -107,7 +115,7 @@ Q_SIGNALS:
     void windowMade(Quillora::MainWindow *window);
 
 private:
-    void presentWindow(bool beginsSignIn);
+    void presentWindow();
     void makeWindow();
     void refreshFace();
     void enterGuideMode();
@@ -116,6 +124,8 @@ private:
     void zoom();
     void saveFrame();
     bool shouldClose();
+    CloseAnswer askToClose(const RoomView::CloseTrouble &trouble, bool quitting);
+    void closeWhenAllowed();
     void windowClosed();
     void registerWindowActions();
     // Presents, moves to `room` and hands it `action`.
@@ -130,6 +140,10 @@ private:
     std::optional<QRect> m_frameBeforeZoom;
     bool m_hasPulsed = false;
     bool m_routing = false;
+    // A close or quit the user asked to try again: it goes ahead once the rooms let it.
+    enum class Pending { nothing, close, quit };
+    Pending m_pending = Pending::nothing;
+    bool m_quitting = false;
     QByteArray m_startupId;
 };
 

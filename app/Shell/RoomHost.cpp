@@ -42,6 +42,7 @@ RoomView *RoomHost::make(Room room)
             Q_EMIT titleForWindowChanged();
     });
     connect(made, &RoomView::roomRequested, this, &RoomHost::roomRequested);
+    connect(made, &RoomView::allowsCloseChanged, this, &RoomHost::allowsCloseChanged);
     return made;
 }
 
@@ -78,6 +79,15 @@ bool RoomHost::allowsClose() const
             return false;
     }
     return true;
+}
+
+std::optional<RoomView::CloseTrouble> RoomHost::closeTrouble()
+{
+    for (const auto &[room, view] : m_views) {
+        if (!view->allowsClose())
+            return view->closeTrouble();
+    }
+    return std::nullopt;
 }
 
 void RoomHost::windowWillClose()

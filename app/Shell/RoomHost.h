@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shell/Room.h"
+#include "Shell/RoomView.h"
 
 #include <QtWidgets/QWidget>
 
@@ -35,12 +36,16 @@ public:
     QString titleForWindow() const;
     // Whether every room made so far lets the window close.
     bool allowsClose() const;
+    // The trouble of the first room that holds the window open.
+    std::optional<RoomView::CloseTrouble> closeTrouble();
     // Tells every room made so far that the window is closing.
     void windowWillClose();
 
 Q_SIGNALS:
     void currentRoomChanged(Quillora::Room room);
     void titleForWindowChanged();
+    // Some room's answer to allowsClose() may have changed.
+    void allowsCloseChanged();
     // A room asked for another room; the window decides (usually through the shell model).
     void roomRequested(Quillora::Room room);
 

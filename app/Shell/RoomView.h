@@ -4,6 +4,9 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
+#include <optional>
+
 namespace Quillora {
 
 // The one interface through which the shell knows a room. A room is made on its first visit and
@@ -31,6 +34,17 @@ public:
     virtual QString titleForWindow() const { return Rooms::title(m_room); }
     // Whether the window may close now (a room with work in flight may say no).
     virtual bool allowsClose() const { return true; }
+    // Why a room that says no holds the window open, and what the user may do about it.
+    struct CloseTrouble {
+        QString message;
+        QString detail;
+        // Tries the room's work again; the room says allowsCloseChanged() once it may close.
+        std::function<void()> retry;
+        // Lets this one close go ahead without the room's work.
+        std::function<void()> closeAnyway;
+    };
+    // Asked when allowsClose() said no; none refuses the close with no question to ask.
+    virtual std::optional<CloseTrouble> closeTrouble() { return std::nullopt; }
     // The window is closing (it is only hidden): a room saves what it holds (the open page's
     // draft) now.
     virtual void windowWillClose() { }
@@ -38,6 +52,7 @@ public:
 Q_SIGNALS:
     void titleForWindowChanged();
     void roomRequested(Quillora::Room room);
+    void allowsCloseChanged();
 
 protected:
     // `first` is true on the first activation only.

@@ -88,6 +88,10 @@ std::optional<WindowActions::Handler> forLine(QLineEdit *edit, const QString &ac
 std::optional<WindowActions::Handler> answer(const QString &action, WindowActions::Via via)
 {
     QWidget *focus = QApplication::focusWidget();
+    // A widget with answers of its own (the note page) is asked alone: the stock commands of
+    // its text edit would change its text behind its back.
+    if (auto *own = dynamic_cast<ActionAnswering *>(focus))
+        return own->answerAction(action, via);
     if (auto *line = qobject_cast<QLineEdit *>(focus))
         return forLine(line, action, via);
     if (auto *text = qobject_cast<QTextEdit *>(focus))

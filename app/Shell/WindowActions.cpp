@@ -63,31 +63,32 @@ std::optional<QString> WindowActions::restingTitle(const QString &action) const
     return std::nullopt;
 }
 
+ActionAnswering::~ActionAnswering() = default;
+
+WindowActions::State WindowActions::stateOf(const Handler &handler)
+{
+    State state;
+    state.isHandled = true;
+    state.isEnabled = !handler.isEnabled || handler.isEnabled();
+    if (handler.title)
+        state.title = handler.title();
+    state.isChecked = handler.isChecked && handler.isChecked();
+    return state;
+}
+
 WindowActions::State WindowActions::state(const QString &action, Via via) const
 {
     if (m_focus) {
-        if (const std::optional<Handler> focused = m_focus(action, via)) {
-            State state;
-            state.isHandled = true;
-            state.isEnabled = !focused->isEnabled || focused->isEnabled();
-            if (focused->title)
-                state.title = focused->title();
-            return state;
-        }
+        if (const std::optional<Handler> focused = m_focus(action, via))
+            return stateOf(*focused);
     }
-    if (const Handler *h = handler(action)) {
-        State state;
-        state.isHandled = true;
-        state.isEnabled = !h->isEnabled || h->isEnabled();
-        if (h->title)
-            state.title = h->title();
-        return state;
-    }
+    if (const Handler *h = handler(action))
+        return stateOf(*h);
     for (const auto &handlers : m_rooms) {
         if (handlers.contains(action))
-            return { false, restingTitle(action), false };
+            return { false, restingTitle(action), false, false };
     }
-    return { false, std::nullopt, false };
+    return { false, std::nullopt, false, false };
 }
 
 bool WindowActions::trigger(const QString &action, Via via)
@@ -121,7 +122,10 @@ void WindowActions::updateMenu(QMenu &menu) const
         const State s = state(entry->objectName());
         entry->setEnabled(s.isEnabled);
         if (s.title)
-            entry->setText(*s.title);
+            entry->setText(MenuText::escaped(*s.title));
+        // Only an entry that can be ticked shows a box, and only while it is ticked.
+        entry->setCheckable(s.isChecked);
+        entry->setChecked(s.isChecked);
     }
 }
 

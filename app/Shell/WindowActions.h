@@ -13,6 +13,15 @@ class QMenu;
 
 namespace Quillora {
 
+namespace MenuText {
+// A menu takes "&" as the mark of its key letter: a text shows each "&" as itself only doubled
+// ("Emoji & Symbols" would read "Emoji _Symbols").
+inline QString escaped(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+} // namespace MenuText
+
 // What the window's menu actions do in the current context. The menu table stays in core; each
 // entry names its action ("newNote:"). The window registers the actions it answers everywhere;
 // a room registers those it answers while it is current, with an enabled state (and a title,
@@ -27,6 +36,8 @@ public:
         std::function<bool()> isEnabled;
         // The entry keeps its table title when empty.
         std::function<QString()> title;
+        // Ticked when this says so (a Format entry for the style at the caret); never when empty.
+        std::function<bool()> isChecked = {};
     };
 
     // An entry's state in the current context.
@@ -35,6 +46,7 @@ public:
         std::optional<QString> title;
         // Some handler answers it now.
         bool isHandled = false;
+        bool isChecked = false;
         friend bool operator==(const State &, const State &) = default;
     };
 
@@ -79,10 +91,23 @@ private:
     // The title of an entry disabled outside the room that answers it.
     std::optional<QString> restingTitle(const QString &action) const;
 
+    static State stateOf(const Handler &handler);
+
     Responder m_focus;
     std::optional<Room> m_room;
     QHash<QString, Handler> m_window;
     QHash<Room, QHash<QString, Handler>> m_rooms;
+};
+
+// A widget that answers the window's actions itself while it has the focus, before the room and
+// the window: the note page keeps its own undo and answers the Format entries. An action it does
+// not answer (none) goes on to the room and the window, never to the stock text commands.
+class ActionAnswering {
+public:
+    virtual ~ActionAnswering();
+    virtual std::optional<WindowActions::Handler> answerAction(const QString &action,
+                                                               WindowActions::Via via)
+        = 0;
 };
 
 } // namespace Quillora

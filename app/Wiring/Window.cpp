@@ -2,6 +2,7 @@
 
 #include "Account/AccountStore.h"
 #include "AppContext.h"
+#include "Registry/RoomRegistry.h"
 #include "Shell/AppShell.h"
 #include "TrayMenu.h"
 #include "Updates.h"
@@ -21,6 +22,7 @@ void attachWindow(AppContext &context, AppShell &shell)
         QObject::connect(&shell, &AppShell::menuBarPulse, tray, &TrayMenu::pulse);
     shell.reevaluateAccountGate();
     addUpdateAction(context.updates(), shell.models().actions());
+    RoomRegistry::addWindowCommands(context.models(), shell.models());
 }
 
 } // namespace Quillora::Wiring

@@ -480,8 +480,11 @@ void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
         setDraft(open ? open->body : QString());
         setDirty(false);
     }
-    if (m_caretOffset != 0) {
+    // The caret and the selection were the last note's: the status line counts nothing of them.
+    m_caretJob.cancel();
+    if (m_caretOffset != 0 || m_selectedText) {
         m_caretOffset = 0;
+        m_selectedText.reset();
         Q_EMIT caretChanged();
     }
 }
@@ -683,6 +686,22 @@ void NotebookModel::afterWrite(const NoteRecord &)
 {
     if (auto write = m_store->lastWrite())
         m_folderSync->fence().expect(write->path, write->size, write->modified);
+}
+
+QList<std::pair<QString, QString>> NotebookModel::unsavedWork() const
+{
+    QList<std::pair<QString, QString>> work;
+    const auto title = [this](const QUuid &id) {
+        const auto record = note(id);
+        return record ? record->title : QString();
+    };
+    if (m_selection && m_isDraftDirty)
+        work.append({ title(*m_selection), m_draft });
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+        if (it.key() != m_selection)
+            work.append({ title(it.key()), it.value() });
+    }
+    return work;
 }
 
 void NotebookModel::fail(const QString &reason)

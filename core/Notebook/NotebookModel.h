@@ -118,6 +118,9 @@ public:
     std::optional<IndexingProgress> indexing() const { return m_indexing; }
     const std::optional<NoticeKind> &notice() const { return m_notice; }
     const std::optional<QString> &saveFailureReason() const { return m_saveFailureReason; }
+    // The words not yet in their files, by the title of their note: the open page's draft while
+    // it waits to be saved, and the text of notes the page left behind after a failed save.
+    QList<std::pair<QString, QString>> unsavedWork() const;
     bool hasLoaded() const { return m_hasLoaded; }
     bool hasMoreNotes() const { return m_hasMoreNotes; }
     bool isLoadingMoreNotes() const { return m_isLoadingMoreNotes; }

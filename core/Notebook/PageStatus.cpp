@@ -30,6 +30,28 @@ Text text(const std::optional<QString> &selection, const std::optional<QString> 
     return Nothing {};
 }
 
+QString shortReason(const QString &reason)
+{
+    QString shortened;
+    shortened.reserve(reason.size());
+    qsizetype at = 0;
+    while (at < reason.size()) {
+        const qsizetype open = reason.indexOf(u'\u201C', at);
+        const qsizetype close = open < 0 ? -1 : reason.indexOf(u'\u201D', open + 1);
+        if (close < 0) {
+            shortened += QStringView(reason).mid(at);
+            break;
+        }
+        shortened += QStringView(reason).mid(at, open - at);
+        at = close + 1;
+    }
+    // The space that stood before the quotation goes with it.
+    shortened.replace(QStringLiteral(" ."), QStringLiteral("."));
+    shortened.replace(QStringLiteral(" :"), QStringLiteral(":"));
+    shortened.replace(QStringLiteral(" ,"), QStringLiteral(","));
+    return shortened.trimmed();
+}
+
 QString display(const Text &text)
 {
     if (const auto *selection = std::get_if<Selection>(&text))

@@ -42,6 +42,9 @@ struct DictationHint {
 int wordCount(const QString &text);
 // A save failure first, then a selection of at least one word, else nothing.
 Text text(const std::optional<QString> &selection, const std::optional<QString> &saveFailure);
+// A failure's description short enough for the line: the paths it quotes (“/home/…/.note.md.tmp-…”)
+// left out, so "Could not create the file “…”." reads "Could not create the file.".
+QString shortReason(const QString &reason);
 // "1 word selected", "3 words selected", "Not saved — <reason>", or empty.
 QString display(const Text &text);
 // None for an empty glyph.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -65,20 +66,41 @@ TEST(MainMenu, MenuBarFollowsTheTable)
     settings->trigger();
     EXPECT_EQ(sent, QStringList { QStringLiteral("openSettingsFromMenu:") });
 
-    QMenu *spelling = submenu(bar, QStringLiteral("Spelling and Grammar"));
-    ASSERT_TRUE(spelling);
-    EXPECT_EQ(texts(*spelling),
-              (QStringList { QStringLiteral("Show Spelling and Grammar"),
-                             QStringLiteral("Check Document Now"), QStringLiteral("-"),
-                             QStringLiteral("Check Spelling While Typing"),
-                             QStringLiteral("Check Grammar With Spelling"),
-                             QStringLiteral("Correct Spelling Automatically") }));
-    ASSERT_TRUE(submenu(bar, QStringLiteral("Speech")));
-    EXPECT_EQ(texts(*submenu(bar, QStringLiteral("Speech"))),
-              (QStringList { QStringLiteral("Start Speaking"), QStringLiteral("Stop Speaking") }));
-    QMenu *services = submenu(bar, QStringLiteral("Services"));
-    ASSERT_TRUE(services);
-    EXPECT_FALSE(services->menuAction()->isEnabled());
+    // What only another platform's system menus answer is left out, with no gap behind it.
+    for (const QString &gone : { u"Services"_s, u"Spelling and Grammar"_s, u"Substitutions"_s,
+                                 u"Transformations"_s, u"Speech"_s })
+        EXPECT_EQ(submenu(bar, gone), nullptr) << gone.toStdString();
+    for (const QString &gone : { u"Hide Quillora"_s, u"Hide Others"_s, u"Show All"_s,
+                                 u"Emoji && Symbols"_s, u"Emoji & Symbols"_s })
+        EXPECT_EQ(action(bar, gone), nullptr) << gone.toStdString();
+    EXPECT_EQ(texts(*submenu(bar, u"Quillora"_s)),
+              (QStringList { u"About Quillora"_s, u"Check for Updates…"_s, u"-"_s, u"Settings…"_s,
+                             u"-"_s, u"Quit Quillora"_s }));
+    QMenu *edit = submenu(bar, u"Edit"_s);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(texts(*edit).last(), u"Make a Snippet…"_s) << "no separator closes a menu";
+    // The four find entries share their action and are told apart by name.
+    QStringList finds;
+    for (const QAction *entry : submenu(bar, u"Find"_s)->actions())
+        finds.append(entry->objectName());
+    EXPECT_EQ(
+        finds,
+        (QStringList { u"performTextFinderAction:showFindInterface"_s,
+                       u"performTextFinderAction:nextMatch"_s,
+                       u"performTextFinderAction:previousMatch"_s,
+                       u"performTextFinderAction:setSearchString"_s,
+                       u"centerSelectionInVisibleArea:"_s, QString(), u"searchAllNotes:"_s }));
+}
+
+TEST(MainMenu, AnAmpersandInATitleIsShownAsOne)
+{
+    const MenuItemSpec spec(u"Salt & Pepper"_s, std::nullopt, std::nullopt, std::nullopt,
+                            { MenuItemSpec(u"Rock & Roll"_s, u"rock:"_s) });
+    QWidget parent;
+    QMenu *menu = MainMenu::build(spec, {}, &parent);
+    EXPECT_EQ(menu->title(), u"Salt && Pepper"_s);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), u"Rock && Roll"_s);
 }
 
 TEST(MainMenu, KeyEquivalentsBecomeShortcuts)

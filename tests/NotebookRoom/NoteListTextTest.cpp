@@ -85,6 +85,28 @@ TEST(StatusLine, AFailureThenAWordCountThenNothing)
               (StatusLine::DictationHint { u"hold"_s, u"F5"_s, u"to talk"_s }));
 }
 
+TEST(StatusLine, AFailedSaveReadsShortWithoutThePathsItNames)
+{
+    const struct {
+        const char16_t *reason;
+        const char16_t *shown;
+    } cases[] = {
+        { u"Could not create the file \u201C/home/ann/Notes/.plan.md.tmp-4F0C9A7E-2C1B-4D3A-9E8F-"
+          u"0123456789AB\u201D.",
+          u"Could not create the file." },
+        { u"Could not write \u201C/home/ann/Notes/plan.md\u201D: No space left on device.",
+          u"Could not write: No space left on device." },
+        { u"The disk is full.", u"The disk is full." },
+        // An opening mark with no closing one is left as it stands.
+        { u"Odd \u201Cquote", u"Odd \u201Cquote" },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(QString::fromUtf16(row.reason).toStdString());
+        EXPECT_EQ(StatusLine::shortReason(QString::fromUtf16(row.reason)),
+                  QString::fromUtf16(row.shown));
+    }
+}
+
 TEST(NoteRowMenu, EightPositionsWithTheFileMenusKeys)
 {
     const auto items = NoteRowMenu::items(true, false);

@@ -13,11 +13,15 @@
 #include "Notebook/NotebookStates.h"
 #include "Notebook/NoticeBar.h"
 #include "Notebook/PageEditor.h"
+#include "Notebook/PageFindBar.h"
 #include "Notebook/QuickOpenPalette.h"
 #include "Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
 #include "Shell/DictationKeyLabel.h"
+#include "Shell/TextResponder.h"
 #include "Shell/WindowActions.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QScopeGuard>
@@ -57,6 +61,8 @@ protected:
     std::optional<QString> lastApp;
     QHash<QString, QString> running;
     QList<std::pair<QString, QString>> sent;
+    WordsRoute *wordsRoute = nullptr;
+    QString rescueFolder;
 
     void SetUp() override
     {
@@ -89,6 +95,8 @@ protected:
         deps.sendText = [this](const QString &app, const QString &text) {
             sent.append({ app, text });
         };
+        deps.wordsRoute = wordsRoute;
+        deps.rescueFolder = rescueFolder;
         deps.seams.askName = [this](QWidget *, const QString &current) {
             asked.append(current);
             return answer;
@@ -224,6 +232,10 @@ TEST_F(NotebookRoomTest, UpAndDownStepTheSelectionAndReturnRenames)
     EXPECT_EQ(asked.first(), QFileInfo(path).completeBaseName());
     EXPECT_TRUE(QFile::exists(folder.at(u"Renamed.md"_s)));
     EXPECT_FALSE(QFile::exists(folder.at(path)));
+    // The renamed note stays selected: the next note command acts on it.
+    ASSERT_TRUE(model->selectedNote());
+    EXPECT_EQ(model->selectedNote()->relativePath, u"Renamed.md"_s);
+    EXPECT_EQ(list().currentIndex(), rowIndex(u"Renamed.md"_s));
 
     // With nothing selected Return is passed on.
     model->setSelection(std::nullopt);
@@ -811,6 +823,245 @@ TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
     actions.setCurrentRoom(Room::home);
     EXPECT_FALSE(actions.state(u"duplicateNote:"_s).isEnabled);
     EXPECT_FALSE(actions.state(u"goToNextNote:"_s).isEnabled);
+}
+
+// The Pin entry names the selected note's state only in the notes room; elsewhere it rests as
+// "Pin", disabled.
+TEST_F(NotebookRoomTest, OutsideTheNotesRoomThePinEntryRestsAsPin)
+{
+    putNotes(2);
+    makeRoom();
+    const QUuid first = model->notes().first().id;
+    model->setSelection(first);
+    settle();
+    ASSERT_TRUE(actions.trigger(u"togglePinnedNote:"_s));
+    settle();
+    ASSERT_TRUE(model->pins().contains(first));
+    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Unpin"_s);
+    actions.setCurrentRoom(Room::history);
+    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Pin"_s);
+    EXPECT_FALSE(actions.state(u"togglePinnedNote:"_s).isEnabled);
+}
+
+// With the page in focus the window's menu acts on the page: lists, links and the page's own
+// undo reach the file, and the words commands take the selected text to the dictionary and the
+// snippets.
+TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
+{
+    folder.put(u"a.md"_s, "# Alpha\nBuy milk\n", base);
+    folder.put(u"b.md"_s, "# Beta\nSee [the shop](https://example.org) today\n", base - 60);
+    QTemporaryDir wordsFolder;
+    WordsModel words(wordsFolder.path(), clock);
+    WordsRoute route(words);
+    wordsRoute = &route;
+    actions.setFocusResponder(&TextResponder::answer);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    window.activateWindow();
+    page->setFocus();
+    processPendingEvents();
+    ASSERT_EQ(QApplication::focusWidget(), page);
+    const auto caretAt = [&](const QString &text, int length = 0) {
+        const qsizetype at = page->toPlainText().indexOf(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        QTextCursor cursor = page->textCursor();
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at + length), QTextCursor::KeepAnchor);
+        page->setTextCursor(cursor);
+    };
+    const auto saved = [&](const QString &relative) {
+        room->pageEditor()->flush();
+        model->saveDraft(SaveTrigger::blur);
+        settle();
+        return file(relative);
+    };
+    struct Row {
+        const char16_t *action;
+        bool enabled;
+    };
+    const auto expect = [&](const char *when, std::initializer_list<Row> rows) {
+        for (const Row &row : rows) {
+            const QString action = QString::fromUtf16(row.action);
+            EXPECT_EQ(actions.state(action).isEnabled, row.enabled)
+                << when << ": " << action.toStdString();
+        }
+    };
+    caretAt(u"milk"_s);
+    expect("a caret, nothing done yet",
+           { { u"toggleBoldface:", true },
+             { u"toggleBulletedList:", true },
+             { u"toggleNumberedList:", true },
+             { u"setBlockLevelTitle:", true },
+             { u"addLink:", true },
+             { u"removeLink:", true },
+             { u"undo:", false },
+             { u"redo:", false },
+             { u"cut:", false },
+             { u"copy:", false },
+             { u"delete:", false },
+             { u"paste:", true },
+             { u"selectAll:", true },
+             { u"addSelectionToDictionary:", false },
+             { u"makeSnippetFromSelection:", false } });
+
+    // The list commands change the page's paragraph (what reaches the file is the Markdown
+    // writer's; the Remove Link step below compares the file).
+    const auto listPath = [&] { return room->pageView()->noteDocument().blocks.at(1).listPath(); };
+    ASSERT_TRUE(actions.trigger(u"toggleBulletedList:"_s));
+    EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
+    EXPECT_TRUE(actions.state(u"toggleBulletedList:"_s).isChecked);
+    EXPECT_FALSE(actions.state(u"toggleNumberedList:"_s).isChecked);
+    ASSERT_TRUE(actions.trigger(u"toggleNumberedList:"_s));
+    EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::ordered, 1) });
+    expect("after two edits", { { u"undo:", true }, { u"redo:", false } });
+    ASSERT_TRUE(actions.trigger(u"undo:"_s));
+    ASSERT_TRUE(actions.trigger(u"undo:"_s));
+    EXPECT_TRUE(listPath().isEmpty());
+    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\nBuy milk\n"_s);
+    expect("everything undone", { { u"undo:", false }, { u"redo:", true } });
+    ASSERT_TRUE(actions.trigger(u"redo:"_s));
+    EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
+
+    caretAt(u"milk"_s, 4);
+    expect("a word selected",
+           { { u"cut:", true },
+             { u"copy:", true },
+             { u"addSelectionToDictionary:", true },
+             { u"makeSnippetFromSelection:", true } });
+    ASSERT_TRUE(actions.trigger(u"addSelectionToDictionary:"_s));
+    ASSERT_EQ(words.list().vocabulary.size(), 1);
+    EXPECT_EQ(words.list().vocabulary.first().phrase, u"milk"_s);
+    EXPECT_EQ(route.focus()->kind, WordsRoute::Kind::word);
+    ASSERT_TRUE(actions.trigger(u"makeSnippetFromSelection:"_s));
+    EXPECT_EQ(route.focus()->kind, WordsRoute::Kind::snippet);
+
+    // Remove Link keeps the words and drops their link.
+    select(u"b.md"_s);
+    processPendingEvents();
+    page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    processPendingEvents();
+    caretAt(u"the shop"_s, 8);
+    ASSERT_TRUE(actions.state(u"removeLink:"_s).isEnabled);
+    ASSERT_TRUE(actions.trigger(u"removeLink:"_s));
+    EXPECT_EQ(saved(u"b.md"_s), u"# Beta\nSee the shop today\n"_s);
+
+    // Away from the page the Format entries have nobody to answer them.
+    room->searchField()->field()->setFocus();
+    processPendingEvents();
+    expect("the search field in focus",
+           { { u"toggleBoldface:", false },
+             { u"toggleBulletedList:", false },
+             { u"removeLink:", false } });
+}
+
+// A save that fails holds the window open with a question: why, where the words were copied, and
+// whether to try again (the window may close once the save went through) or close without them.
+TEST_F(NotebookRoomTest, AFailedSaveCopiesTheWordsAsideAndOffersToTryAgainOrCloseAnyway)
+{
+    QTemporaryDir data;
+    rescueFolder = data.filePath(u"Unsaved notes"_s);
+    folder.put(u"a.md"_s, "# Alpha\none two\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(room->closeTrouble().has_value()) << "nothing holds the window";
+    fs->failWrites = true;
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    page->setTextCursor(cursor);
+    QTest::keyClicks(page, u"three"_s);
+    room->pageEditor()->flush();
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    ASSERT_FALSE(room->allowsClose());
+    EXPECT_EQ(room->statusLine()->shownText(), u"Not saved \u2014 The disk is full."_s);
+
+    const auto trouble = room->closeTrouble();
+    ASSERT_TRUE(trouble);
+    EXPECT_EQ(trouble->message, u"Couldn\u2019t save \u201CAlpha\u201D"_s);
+    EXPECT_TRUE(trouble->detail.contains(rescueFolder)) << trouble->detail.toStdString();
+    const QStringList copies = QDir(rescueFolder).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().startsWith(u"Alpha "_s)) << copies.first().toStdString();
+    EXPECT_EQ(QString::fromUtf8(readBytes(rescueFolder + u'/' + copies.first())),
+              u"# Alpha\none twothree\n"_s);
+
+    // Try again: once the disk takes the words the room lets the window go, and says so.
+    int changes = 0;
+    QObject::connect(room, &RoomView::allowsCloseChanged, room, [&] { ++changes; });
+    fs->failWrites = false;
+    trouble->retry();
+    settle();
+    EXPECT_TRUE(room->allowsClose());
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(file(u"a.md"_s), u"# Alpha\none twothree\n"_s);
+
+    // Close anyway: this one close goes ahead; the next failure asks again.
+    fs->failWrites = true;
+    QTest::keyClicks(page, u"!"_s);
+    room->pageEditor()->flush();
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    ASSERT_FALSE(room->allowsClose());
+    const auto again = room->closeTrouble();
+    ASSERT_TRUE(again);
+    again->closeAnyway();
+    EXPECT_TRUE(room->allowsClose());
+    room->windowWillClose();
+    settle();
+    EXPECT_FALSE(room->allowsClose()) << "the words are still not in their file";
+    EXPECT_EQ(QDir(rescueFolder).entryList(QDir::Files).size(), 2);
+    fs->failWrites = false;
+}
+
+// Another note's page starts with nothing counted in the line under it, and the window and the
+// page are named after the open note.
+TEST_F(NotebookRoomTest, AnotherNoteStartsWithNothingSelectedAndNamesTheWindowAndPage)
+{
+    folder.put(u"a.md"_s, "# Alpha\none two three four\n", base);
+    folder.put(u"b.md"_s, "", base - 60);
+    makeRoom();
+    model->setSelection(std::nullopt);
+    settle();
+    EXPECT_EQ(room->titleForWindow(), QString()) << "no note open: the window is the application's";
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(room->titleForWindow(), u"Alpha"_s);
+    EXPECT_EQ(page->accessibleName(), u"Alpha"_s);
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+    advance(0.5);
+    processPendingEvents();
+    ASSERT_EQ(room->statusLine()->shownText(), u"2 words selected"_s);
+    select(u"b.md"_s);
+    processPendingEvents();
+    advance(0.5);
+    processPendingEvents();
+    EXPECT_EQ(room->statusLine()->shownText(), u"hold F5 to talk"_s);
+    EXPECT_EQ(room->titleForWindow(), u"Untitled"_s);
+    page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->accessibleName(), u"Untitled"_s);
+    // Its first line names it once it is saved.
+    QTest::keyClicks(page, u"Groceries"_s);
+    room->pageEditor()->flush();
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(room->titleForWindow(), u"Groceries"_s);
+    EXPECT_EQ(room->pageView()->accessibleName(), u"Groceries"_s);
 }
 
 TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd)

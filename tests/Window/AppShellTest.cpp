@@ -410,7 +410,7 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
     EXPECT_FALSE(transition.lastRose());
 }
 
-TEST_F(WindowFixture, PresentingAtTheSignInStepStartsTheSignInButAPlainLaunchDoesNot)
+TEST_F(WindowFixture, OpeningOrClosingTheWindowSignedOutNeverStartsABrowserSignIn)
 {
     account = false;
     AppShell &app = make();
@@ -429,12 +429,18 @@ TEST_F(WindowFixture, PresentingAtTheSignInStepStartsTheSignInButAPlainLaunchDoe
     shell->presentIfReady();
     EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
     EXPECT_EQ(signIns, 0);
-    shell->present();
-    EXPECT_EQ(signIns, 1);
+    // Every other opening shows the sign-in step too, and waits for the user's press.
+    for (int opening = 0; opening < 3; ++opening) {
+        shell->present();
+        EXPECT_EQ(readiness->step(), OnboardingStep::signIn);
+        shell->window()->close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(signIns, 0);
     account = true;
     shell->reevaluateAccountGate();
     shell->present();
-    EXPECT_EQ(signIns, 1) << "signed in, nobody is sent to the browser";
+    EXPECT_EQ(signIns, 0);
 }
 
 TEST_F(WindowFixture, AHandedOverStartupIdActivatesTheWindowOnceOnItsLaunchsBehalf)

@@ -1,0 +1,125 @@
+// The page's answers to the window's menu while it has the focus: the Format entries act on the
+// page's document, Undo and Redo on the page's own undo, and the editing entries go through the
+// page's one funnel of changes (the stock commands of the text edit would bypass it).
+
+#include "NoteBodyTextView.h"
+#include "PageEditor.h"
+
+#include "Editor/EditorCommands.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace Quillora {
+
+std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QString &action,
+                                                                     WindowActions::Via via)
+{
+    using Handler = WindowActions::Handler;
+    const QPointer<NoteBodyTextView> self(this);
+    // Each answer is asked again when it runs: the page may have gone since the menu opened.
+    const auto editor = [self]() -> PageEditor * { return self ? self->m_editor : nullptr; };
+    const auto editable
+        = [self, editor] { return editor() && !self->isCaptureStreaming && !self->isReadOnly(); };
+    const auto selected = [self] { return self && self->textCursor().hasSelection(); };
+
+    if (action == u"addLink:" || EditorCommands::command(action)) {
+        return Handler {
+            [editor, action] {
+                if (PageEditor *page = editor())
+                    page->performSelector(action);
+            },
+            [editor, editable, action] { return editable() && editor()->validate(action).enabled; },
+            {},
+            [editor, editable, action] { return editable() && editor()->validate(action).checked; }
+        };
+    }
+    if (action == u"undo:" || action == u"redo:") {
+        const bool undo = action == u"undo:";
+        PageEditor *page = editor();
+        // With nothing of its own to undo the page lets the window's undo answer.
+        if (!page || !editable() || !(undo ? page->canUndo() : page->canRedo()))
+            return std::nullopt;
+        return Handler { [editor, undo] {
+                            if (PageEditor *page = editor())
+                                undo ? page->undo() : page->redo();
+                        },
+                         [editor, editable, undo] {
+                             return editable()
+                                 && (undo ? editor()->canUndo() : editor()->canRedo());
+                         },
+                         {} };
+    }
+    const auto removeSelection = [self] {
+        if (!self)
+            return;
+        const QTextCursor c = self->textCursor();
+        if (c.hasSelection())
+            self->replaceText(c.selectionStart(), c.selectionEnd(), QString(), EditOrigin::typing);
+    };
+    if (action == u"copy:")
+        return Handler { [self] {
+                            if (self)
+                                self->copy();
+                        },
+                         selected,
+                         {} };
+    if (action == u"cut:")
+        return Handler { [self, removeSelection] {
+                            if (!self)
+                                return;
+                            self->copy();
+                            removeSelection();
+                        },
+                         [editable, selected] { return editable() && selected(); },
+                         {} };
+    if (action == u"delete:")
+        return Handler { removeSelection,
+                         [editable, selected] { return editable() && selected(); },
+                         {} };
+    if (action == u"paste:")
+        return Handler { [self] {
+                            if (!self)
+                                return;
+                            if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+                                self->insertFromMimeData(data);
+                        },
+                         editable,
+                         {} };
+    if (action == u"pasteAsPlainText:")
+        return Handler { [editor] {
+                            if (PageEditor *page = editor())
+                                page->insertPlain(QGuiApplication::clipboard()->text(),
+                                                  EditOrigin::paste);
+                        },
+                         editable,
+                         {} };
+    if (action == u"selectAll:")
+        return Handler { [self] {
+                            if (self)
+                                self->selectAll();
+                        },
+                         {},
+                         {} };
+    if (action == u"centerSelectionInVisibleArea:")
+        return Handler { [self] {
+                            if (self)
+                                self->ensureCursorVisible();
+                        },
+                         {},
+                         {} };
+    // Ctrl+Backspace deletes the previous word while the page has the focus (the page claims the
+    // key first; this covers a key that reaches the menu all the same).
+    if (action == u"moveNoteToTrash:" && via == WindowActions::Via::key)
+        return Handler { [editor] {
+                            if (PageEditor *page = editor())
+                                page->backspace(true);
+                        },
+                         editable,
+                         {} };
+    return std::nullopt;
+}
+
+} // namespace Quillora
