@@ -5,6 +5,7 @@
 #include "DesktopSession.h"
 #include "InstanceGate.h"
 
+#include "support/DesktopDriving.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
 
@@ -140,6 +141,43 @@ protected:
     // Starts the application again, plainly, as a user would while it runs.
     void startAgain() { EXPECT_EQ(run(application, {}), 0); }
 
+    // Signed out, starting again brings the window forward on its sign-in step; the browser
+    // opens when the user asks, here with Return on the step's button.
+    void askForSignIn()
+    {
+        startAgain();
+        // The main window is the large one of the application's windows (the pill is small).
+        const QString script = uR"(for i in $(seq 1 60); do
+  for w in $(xdotool search --onlyvisible --name '^Quillora$'); do
+    eval $(xdotool getwindowgeometry --shell $w); echo "$w $WIDTH"x"$HEIGHT"
+    if [ "$WIDTH" -gt 400 ]; then
+      xdotool windowactivate --sync $w; echo "activate $?"
+      sleep 0.3
+      xdotool key --clearmodifiers Return
+      exit $?
+    fi
+  done
+  sleep 0.5
+done
+exit 1)"_s;
+        QProcess press;
+        press.start(u"sh"_s, { u"-c"_s, script });
+        ASSERT_TRUE(press.waitForFinished(40000));
+        ASSERT_EQ(press.exitCode(), 0)
+            << "the window never came forward; windows: " << windowNames().toStdString()
+            << press.readAllStandardOutput().right(400).toStdString();
+    }
+    static QString windowNames()
+    {
+        QProcess list;
+        list.start(u"sh"_s,
+                   { u"-c"_s,
+                     u"for w in $(xdotool search --onlyvisible --name .); do "
+                     u"xdotool getwindowname $w; done"_s });
+        list.waitForFinished(10000);
+        return QString::fromUtf8(list.readAllStandardOutput()).replace(u'\n', u'|');
+    }
+
     QStringList opened() const
     {
         QFile file(openedFile());
@@ -199,8 +237,8 @@ TEST_F(ApplicationOnADesktop, TheBrowsersCallbackReachesTheRunningCopyThroughThe
         QFile::remove(dataFolder() + u"/diag.log"_s);
         startRunningCopy();
 
-        // Signed out, starting it again leads to the sign-in in the browser.
-        startAgain();
+        // Signed out, starting it again shows the sign-in, which goes on in the browser.
+        askForSignIn();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return !opened().isEmpty(); },
                                               std::chrono::seconds(30)))
             << "the browser was never asked to open the sign-in page";
@@ -254,9 +292,9 @@ TEST_F(ApplicationOnADesktop, WithoutABrowserTheSignInSaysSoAndStaysRetryable)
 {
     environment.insert(u"BROWSER"_s, u"/nonexistent/browser"_s);
     startRunningCopy();
-    startAgain();
+    askForSignIn();
     ASSERT_TRUE(waitForDiagnostics(u"opened=false"_s)) << diagnostics().toStdString();
-    startAgain();
+    askForSignIn();
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return diagnostics().count(u"beginSignIn host="_s) == 2; }, std::chrono::seconds(30)))
         << "a second attempt did nothing: " << diagnostics().toStdString();
@@ -304,7 +342,7 @@ TEST_F(ApplicationOnADesktop, ASessionTheServiceRefusesEndsAtLaunchAfterOneRefre
         << "the refused session was kept";
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
     EXPECT_EQ(service.count(u"/v1/me"_s), 1);
-    startAgain();
+    askForSignIn();
     ASSERT_TRUE(
         Tests::processEventsUntil([&] { return !opened().isEmpty(); }, std::chrono::seconds(30)))
         << "signed out, starting again should lead to the sign-in";
