@@ -281,6 +281,10 @@ bool continuesListItem(const Block &block)
     if (!block.spelling() || block.listPath().isEmpty()
         || (hasNoText(block) && scanContainerLine(block.spelling()->body).hasMarker))
         return false;
+    // A block read outside every list and put in one since (Bulleted List on a paragraph) has no
+    // item to continue: it starts one, with a marker of its own.
+    if (block.asRead() && block.asRead()->listPath.isEmpty())
+        return false;
     const QString marker = recordedMarkerLine(block);
     const MarkerScan scan = scanContainerLine(marker);
     if (scan.hasMarker || scan.quotes != block.quoteDepth())

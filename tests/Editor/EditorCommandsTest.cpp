@@ -1,4 +1,6 @@
 #include "Editor/EditorCommands.h"
+#include "Editor/MarkdownReader.h"
+#include "Editor/MarkdownWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,38 @@ TEST(EditorCommands, LinksAreSetAndReported)
     EXPECT_EQ(state.link, u"https://x.y"_s);
     EXPECT_TRUE(EditorCommands::isOn(EditorCommand::setLinkTo(std::nullopt), state));
     EXPECT_EQ(EditorCommands::state(linked.document, across(linked.document)).link, std::nullopt);
+}
+
+// A list made or unmade by a command reaches the file, in every way of writing the note.
+TEST(EditorCommands, ListCommandsReachTheWrittenNote)
+{
+    const struct {
+        const char *source;
+        Case command;
+        qsizetype block;
+        const char *written;
+    } cases[] = {
+        // A list started after a block sits a blank line below it, as a list is written anew.
+        { "# Alpha\nBuy milk\n", Case::toggleBulletedList, 1, "# Alpha\n\n- Buy milk\n" },
+        { "# Alpha\nBuy milk\n", Case::toggleNumberedList, 1, "# Alpha\n\n1. Buy milk\n" },
+        { "# Alpha\n\n- Buy milk\n", Case::toggleBulletedList, 1, "# Alpha\n\nBuy milk\n" },
+        { "# Alpha\n\n- Buy milk\n", Case::toggleNumberedList, 1, "# Alpha\n\n1. Buy milk\n" },
+        { "Milk\n\nEggs\n", Case::toggleBulletedList, 0, "- Milk\n\nEggs\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        const NoteDocument read = MarkdownReader::read(QString::fromUtf8(c.source));
+        MarkdownWriter::WrittenNote written;
+        ASSERT_EQ(written.write(read), QString::fromUtf8(c.source));
+        const Block &block = read.blocks.at(c.block);
+        const DocumentRange range { DocumentPosition(block.id(), 0),
+                                    DocumentPosition(block.id(), 0) };
+        const EditOutcome outcome
+            = EditorCommands::apply(EditorCommand::make(c.command), read, range);
+        EXPECT_EQ(MarkdownWriter::write(outcome.document), QString::fromUtf8(c.written));
+        written.replaced(c.block, 1, 1);
+        EXPECT_EQ(written.write(outcome.document), QString::fromUtf8(c.written));
+    }
 }
 
 TEST(EditorCommands, MissingBlocksChangeNothing)

@@ -924,6 +924,11 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
     expect("everything undone", { { u"undo:", false }, { u"redo:", true } });
     ASSERT_TRUE(actions.trigger(u"redo:"_s));
     EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
+    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n\n- Buy milk\n"_s);
+    ASSERT_TRUE(actions.trigger(u"toggleNumberedList:"_s));
+    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n\n1. Buy milk\n"_s);
+    ASSERT_TRUE(actions.trigger(u"undo:"_s));
+    EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n\n- Buy milk\n"_s);
 
     caretAt(u"milk"_s, 4);
     expect("a word selected",
