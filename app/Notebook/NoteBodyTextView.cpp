@@ -643,7 +643,9 @@ void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
         const QTextLine line = block.layout()->lineAt(0);
         const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, m_document, m_look.step);
         const double width = std::max(spec.textIndent - 6, 0.0);
-        const QRectF box(left - dx, rect.top() + block.blockFormat().topMargin() + line.y(), width,
+        // The first line where the layout put it: the block's space before it is already
+        // counted in the layout's position.
+        const QRectF box(left - dx, block.layout()->position().y() - dy + line.y(), width,
                          line.height());
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, *marker);
     }
