@@ -423,6 +423,7 @@ void NotebookRoom::rebuildPage()
         view->setAccessibleName(selected->title.isEmpty() ? QStringLiteral("Untitled")
                                                           : selected->title);
         m_editor = std::make_unique<PageEditor>(view);
+        view->selectionBar()->setSend(&m_pageSend);
         if (m_deps.preferences)
             m_editor->formatsAsYouType = m_deps.preferences->settings().formatsAsYouType;
         applyLook();
@@ -665,6 +666,32 @@ SendTargetState NotebookRoom::sendTarget() const
     return SendTarget::state(last, ids, name, hasSelection);
 }
 
+void NotebookRoom::sendSelectionToLastApp()
+{
+    const SendTargetState target = sendTarget();
+    if (!target.isEnabled || !target.appID || !m_view || !m_deps.sendText)
+        return;
+    // The selection as the user sees it, its paragraph breaks as line breaks.
+    QString text = m_view->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    if (!text.isEmpty())
+        m_deps.sendText(*target.appID, text);
+}
+
+std::optional<QString> NotebookRoom::PageSend::sendTargetName() const
+{
+    const SendTargetState target = m_room.sendTarget();
+    static constexpr QStringView lead = u"Send Selection to ";
+    if (!target.isEnabled || !target.title.contains(lead))
+        return std::nullopt;
+    return target.title.split(lead.toString()).constLast();
+}
+
+void NotebookRoom::PageSend::sendSelection()
+{
+    m_room.sendSelectionToLastApp();
+}
+
 void NotebookRoom::registerCommands()
 {
     WindowActions *actions = m_deps.actions;
@@ -715,17 +742,7 @@ void NotebookRoom::registerCommands()
     });
     // Types the page's selected text into the application that last received a dictation.
     add(
-        QStringLiteral("sendSelectionToLastApp:"),
-        [this] {
-            const SendTargetState target = sendTarget();
-            if (!target.isEnabled || !target.appID || !m_view || !m_deps.sendText)
-                return;
-            // The selection as the user sees it, its paragraph breaks as line breaks.
-            QString text = m_view->textCursor().selectedText();
-            text.replace(QChar::ParagraphSeparator, u'\n');
-            if (!text.isEmpty())
-                m_deps.sendText(*target.appID, text);
-        },
+        QStringLiteral("sendSelectionToLastApp:"), [this] { sendSelectionToLastApp(); },
         [this] { return sendTarget().isEnabled; }, [this] { return sendTarget().title; });
     // The page's selected text, as the user sees it, to the dictionary or the snippets.
     const auto pageSelection = [this] {

@@ -8,6 +8,7 @@
 
 #include "Notebook/NoteListView.h"
 #include "Notebook/NoticeBar.h"
+#include "Notebook/SelectionBar.h"
 #include "Editor/PageScale.h"
 #include "Notes/NotesFolder.h"
 #include "Shell/NoteCommands.h"
@@ -113,6 +114,8 @@ public:
     void focusSearch();
     // The send command's title and state now.
     SendTargetState sendTarget() const;
+    // Types the page's selection into the application that last received a dictation.
+    void sendSelectionToLastApp();
     // The pill's notebook end: the last note open with the caret at its end.
     void openLastNoteForWriting();
 
@@ -130,6 +133,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The page's formatting bar sends its selection through the room.
+    class PageSend final : public SelectionSend {
+    public:
+        explicit PageSend(NotebookRoom &room)
+            : m_room(room)
+        {
+        }
+        std::optional<QString> sendTargetName() const override;
+        void sendSelection() override;
+
+    private:
+        NotebookRoom &m_room;
+    };
+
     QWidget *buildIndex();
     QWidget *buildPage();
     void registerCommands();
@@ -158,6 +175,7 @@ private:
     QAbstractButton *m_folderButton = nullptr;
     NotebookFirstOpenView *m_firstOpen = nullptr;
     QPointer<NoteBodyTextView> m_view;
+    PageSend m_pageSend { *this };
     PageFindBar *m_find = nullptr;
     std::unique_ptr<PageEditor> m_editor;
     std::unique_ptr<NoteCapturePage> m_capture;

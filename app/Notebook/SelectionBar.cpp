@@ -3,14 +3,185 @@
 #include "NoteBodyTextView.h"
 #include "PageEditor.h"
 
+#include "Interface/Strings.h"
+#include "Kit/Appearance.h"
+#include "Kit/Fade.h"
+#include "Kit/Style/Tokens.h"
+
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QToolButton>
 
 #include <cmath>
 
 namespace Quillora {
+
+SelectionSend::~SelectionSend() = default;
+
+namespace {
+
+constexpr int cellHeight = 28;
+constexpr int fixedCellWidth = 28;
+constexpr int padding = 4;
+// Room around the panel for its shadow.
+constexpr QMargins shadowRoom(10, 6, 10, 16);
+
+// One cell of the bar: a level's specimen, a styled "A", the list specimen or the link's "A".
+// It never takes the focus; its on state is the selection's, set by the bar at every rendering.
+class SelectionCell final : public QAbstractButton {
+public:
+    enum class Face { level, bold, italic, list, link, send };
+
+    SelectionCell(Face face, QString selector, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_face(face)
+        , m_selector(std::move(selector))
+        , m_hover(new Fade(this))
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCheckable(face != Face::send);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    const QString &selector() const { return m_selector; }
+    Face face() const { return m_face; }
+
+    void setLabel(const QString &text, const QFont &font)
+    {
+        m_font = font;
+        setText(text);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        if (m_face == Face::level || m_face == Face::send) {
+            const int width = QFontMetrics(m_font).horizontalAdvance(text());
+            return { width + 16, cellHeight };
+        }
+        return { fixedCellWidth, cellHeight };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::HoverEnter)
+            m_hover->hover(true);
+        else if (event->type() == QEvent::HoverLeave)
+            m_hover->hover(false);
+        return QAbstractButton::event(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const style::SurfaceTokens &s = style::surface();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = rect();
+        if (isDown()) {
+            paintGround(p, area, Look::color(s.fillHover), 1);
+        } else if (m_hover->value() > 0 && isEnabled()) {
+            paintGround(p, area, Look::color(s.fillQuiet), m_hover->value());
+        }
+        const QColor ink = !isEnabled() ? Look::color(s.textDisabled)
+            : m_face == Face::send      ? Look::color(s.textBody)
+            : isChecked()               ? Look::color(s.textPrimary)
+                                        : Look::color(s.textBody);
+        p.setPen(ink);
+        switch (m_face) {
+        case Face::level:
+        case Face::send:
+            p.setFont(m_font);
+            p.drawText(area, Qt::AlignCenter, text());
+            break;
+        case Face::bold:
+        case Face::italic:
+        case Face::link: {
+            QFont font = this->font();
+            font.setPixelSize(15);
+            font.setWeight(m_face == Face::bold ? QFont::DemiBold : QFont::Normal);
+            font.setItalic(m_face == Face::italic);
+            p.setFont(font);
+            const QString a = QStringLiteral("A");
+            p.drawText(area, Qt::AlignCenter, a);
+            if (m_face == Face::link) {
+                // A rule under the letter, 2 pixels below its foot, in the disabled ink.
+                const QFontMetricsF metrics(font);
+                const double width = metrics.horizontalAdvance(a);
+                const double base = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+                p.fillRect(QRectF(area.center().x() - width / 2, base + 2, width, 1),
+                           Look::color(s.textDisabled));
+            }
+            break;
+        }
+        case Face::list: {
+            // Two rows of a dot and a rule, 3 pixels apart, in the quiet ink.
+            const QColor quiet = Look::color(s.textQuiet);
+            p.setPen(Qt::NoPen);
+            p.setBrush(quiet);
+            const double left = area.center().x() - (3 + 3 + 10) / 2.0;
+            for (const double y : { area.center().y() - 2.5, area.center().y() + 2.5 }) {
+                p.drawEllipse(QRectF(left, y - 1.5, 3, 3));
+                p.fillRect(QRectF(left + 6, y - 0.5, 10, 1), quiet);
+            }
+            break;
+        }
+        }
+        if (isChecked() && m_face != Face::send) {
+            p.fillRect(QRectF(area.center().x() - 8, area.bottom() - 1, 16, 2),
+                       Look::color(s.ruleActive));
+        }
+    }
+
+private:
+    static void paintGround(QPainter &p, const QRectF &area, QColor color, double opacity)
+    {
+        color.setAlphaF(color.alphaF() * opacity);
+        QPainterPath path;
+        path.addRoundedRect(area, 6, 6);
+        p.fillPath(path, color);
+    }
+
+    Face m_face;
+    QString m_selector;
+    QFont m_font;
+    Fade *m_hover;
+};
+
+// The divider between the levels and the styles: a 1 × 16 hairline with 8 pixels clear aside.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(17, cellHeight);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(8, (cellHeight - 16) / 2.0, 1, 16),
+                   Look::color(style::surface().hairline));
+    }
+};
+
+QFont cellFont(double size, QFont::Weight weight)
+{
+    QFont font = style::systemFont(size, weight);
+    font.setPixelSize(int(std::lround(size)));
+    return font;
+}
+
+} // namespace
 
 SelectionBar::SelectionBar(NoteBodyTextView *view)
     : QWidget(view->viewport())
@@ -18,29 +189,46 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(shadowRoom + QMargins(padding, padding, padding, padding));
     layout->setSpacing(2);
-    const std::pair<const char *, QStringView> actions[] = {
-        { "B", u"toggleBoldface:" },
-        { "I", u"toggleItalics:" },
-        { "</>", u"toggleInlineCode:" },
-        { "Link", u"addLink:" },
+    using Face = SelectionCell::Face;
+    const std::pair<Face, QStringView> cells[] = {
+        { Face::level, u"setBlockLevelTitle:" },
+        { Face::level, u"setBlockLevelSection:" },
+        { Face::level, u"setBlockLevelBody:" },
+        { Face::bold, u"toggleBoldface:" },
+        { Face::italic, u"toggleItalics:" },
+        { Face::list, u"toggleBulletedList:" },
+        { Face::link, u"addLink:" },
     };
-    for (const auto &[label, selector] : actions) {
-        auto *button = new QToolButton(this);
-        button->setText(QString::fromUtf8(label));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRaise(true);
-        const QString name = selector.toString();
-        connect(button, &QToolButton::clicked, this, [this, name] {
-            if (PageEditor *editor = m_view->editor())
-                editor->performSelector(name);
+    for (const auto &[face, selector] : cells) {
+        if (face == Face::bold)
+            layout->addWidget(new Divider(this));
+        auto *cell = new SelectionCell(face, selector.toString(), this);
+        connect(cell, &QAbstractButton::clicked, this, [this, cell] {
+            PageEditor *editor = m_view->editor();
+            if (!editor)
+                return;
+            editor->performSelector(cell->selector());
+            // The bar shows the selection's new state at once.
+            sync();
         });
-        layout->addWidget(button);
-        m_buttons.append(button);
+        layout->addWidget(cell);
+        m_cells.append(cell);
     }
+    m_sendDivider = new Divider(this);
+    layout->addWidget(m_sendDivider);
+    auto *send = new SelectionCell(Face::send, QString(), this);
+    connect(send, &QAbstractButton::clicked, this, [this] {
+        if (m_send)
+            m_send->sendSelection();
+    });
+    layout->addWidget(send);
+    m_sendButton = send;
+    m_sendDivider->hide();
+    m_sendButton->hide();
+
     m_dwell.setSingleShot(true);
     // A coarse timer may fire up to 5 % early, before the dwell has passed.
     m_dwell.setTimerType(Qt::PreciseTimer);
@@ -58,12 +246,45 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
         sync();
     });
     m_clock.start();
+    retranslate();
     hide();
 }
 
-QToolButton *SelectionBar::button(int index) const
+QAbstractButton *SelectionBar::button(int index) const
 {
-    return m_buttons.value(index);
+    return m_cells.value(index);
+}
+
+QAbstractButton *SelectionBar::sendButton() const
+{
+    return m_sendButton;
+}
+
+QRect SelectionBar::panelRect() const
+{
+    return rect().marginsRemoved(shadowRoom);
+}
+
+void SelectionBar::retranslate()
+{
+    setAccessibleName(Strings::get(Strings::Key::formatBar));
+    const QStringView names[] = {
+        Strings::Key::formatTitle, Strings::Key::formatSection, Strings::Key::formatBody,
+        Strings::Key::formatBold,  Strings::Key::formatItalic,  Strings::Key::formatBulletedList,
+        Strings::Key::formatLink,
+    };
+    for (qsizetype i = 0; i < m_cells.size(); ++i)
+        m_cells.at(i)->setAccessibleName(Strings::get(names[i]));
+}
+
+void SelectionBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        if (isVisible())
+            sync();
+    }
+    QWidget::changeEvent(event);
 }
 
 void SelectionBar::selectionChanged(bool isEmpty, bool byPointer)
@@ -102,29 +323,126 @@ void SelectionBar::resignedKey()
     sync();
 }
 
+QRect SelectionBar::firstLineRect() const
+{
+    const QTextCursor selection = m_view->textCursor();
+    QTextCursor start(m_view->document());
+    start.setPosition(selection.selectionStart());
+    const QRect from = m_view->cursorRect(start);
+    // The first line's selected part ends at the selection's end or at the line's end.
+    QTextCursor lineEnd = start;
+    lineEnd.movePosition(QTextCursor::EndOfLine);
+    QTextCursor end(m_view->document());
+    end.setPosition(std::min(lineEnd.position(), selection.selectionEnd()));
+    const QRect to = m_view->cursorRect(end);
+    const int right = to.top() == from.top() ? to.left() : from.left();
+    return QRect(QPoint(std::min(from.left(), right), from.top()),
+                 QPoint(std::max(from.left(), right), from.bottom()));
+}
+
 bool SelectionBar::selectionIsOnScreen() const
 {
-    QTextCursor start = m_view->textCursor();
-    start.setPosition(m_view->textCursor().selectionStart());
-    const QRect rect = m_view->cursorRect(start);
-    return m_view->viewport()->rect().intersects(rect);
+    if (!m_view->textCursor().hasSelection())
+        return true;
+    return m_view->viewport()->rect().intersects(firstLineRect());
+}
+
+QPoint SelectionBar::placement(const QRect &line, QSize size, QSize viewport)
+{
+    const double w = size.width();
+    const double h = size.height();
+    double x = (line.left() + line.right() + 1) / 2.0 - w / 2;
+    double y = line.top() - 8 - h;
+    // No room above within the page: below the line.
+    if (y < 8)
+        y = line.bottom() + 1 + 8;
+    x = std::max(x, 8.0);
+    x = std::min(x, viewport.width() - w - 8);
+    return { int(std::lround(x)), int(std::lround(y)) };
+}
+
+void SelectionBar::render()
+{
+    PageEditor *editor = m_view->editor();
+    for (QAbstractButton *cell : m_cells) {
+        const QString &selector = static_cast<SelectionCell *>(cell)->selector();
+        // The link cell is on while the selection holds a link.
+        const PageEditor::MenuState state
+            = editor->validate(selector == u"addLink:" ? u"removeLink:" : QStringView(selector));
+        cell->setEnabled(editor->validate(u"toggleBoldface:").enabled);
+        cell->setChecked(state.checked);
+    }
+    const DocumentStep step = m_view->look().step;
+    auto *title = static_cast<SelectionCell *>(m_cells.at(0));
+    auto *section = static_cast<SelectionCell *>(m_cells.at(1));
+    auto *body = static_cast<SelectionCell *>(m_cells.at(2));
+    title->setLabel(Strings::get(Strings::Key::formatTitle),
+                    cellFont(std::min(step.titleSize(), 17.0), QFont::DemiBold));
+    section->setLabel(Strings::get(Strings::Key::formatSection),
+                      cellFont(std::min(step.sectionSize(), 15.0), QFont::DemiBold));
+    body->setLabel(Strings::get(Strings::Key::formatBody), cellFont(12, QFont::Normal));
+
+    const std::optional<QString> target = m_send ? m_send->sendTargetName() : std::nullopt;
+    auto *send = static_cast<SelectionCell *>(m_sendButton);
+    if (target) {
+        send->setLabel(*target, cellFont(12, QFont::Medium));
+        const QString tip = Strings::format(Strings::Key::formatSendTo, { *target });
+        send->setToolTip(tip);
+        send->setAccessibleName(tip);
+    }
+    m_sendDivider->setVisible(target.has_value());
+    send->setVisible(target.has_value());
+    // The size the cells ask for now, also while the bar is hidden (a hidden widget's layout
+    // does not act on its own).
+    layout()->invalidate();
+    layout()->activate();
+    resize(sizeHint());
 }
 
 void SelectionBar::sync()
 {
-    if (!m_model.isVisible) {
+    if (!m_model.isVisible || !m_view->editor() || !m_view->editor()->selectedRange()) {
         hide();
         return;
     }
-    QTextCursor start = m_view->textCursor();
-    start.setPosition(m_view->textCursor().selectionStart());
-    const QRect caret = m_view->cursorRect(start);
-    adjustSize();
-    const int x = std::clamp(caret.left(), 0, std::max(0, m_view->viewport()->width() - width()));
-    const int y = std::max(0, caret.top() - height() - 6);
-    move(x, y);
+    render();
+    const QRect panel = panelRect();
+    const QPoint at = placement(firstLineRect(), panel.size(), m_view->viewport()->size());
+    move(at - panel.topLeft());
     show();
     raise();
+}
+
+void SelectionBar::paintEvent(QPaintEvent *)
+{
+    const style::SurfaceTokens &s = style::surface();
+    const bool paper = Look::isPaper();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(panelRect());
+    // The shadow: a soft blur under the panel, moved down, as layered rounded rectangles.
+    const style::Shadow shadow = paper
+        ? style::Shadow { QColor(style::Elevation::warm.red(), style::Elevation::warm.green(),
+                                 style::Elevation::warm.blue(), int(0.14 * 255)),
+                          6, 4 }
+        : style::Shadow { QColor(0, 0, 0, int(0.44 * 255)), 8, 6 };
+    const int steps = int(shadow.radius);
+    for (int i = steps; i >= 1; --i) {
+        QColor c = shadow.color;
+        c.setAlphaF(shadow.color.alphaF() / steps * 0.9);
+        QPainterPath ring;
+        ring.addRoundedRect(
+            panel.translated(0, shadow.y).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0),
+            8 + i / 2.0, 8 + i / 2.0);
+        p.fillPath(ring, c);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(panel, 8, 8);
+    p.fillPath(shape, Look::color(s.ink600));
+    QPainterPath edge;
+    edge.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+    p.setPen(QPen(Look::color(s.strokeQuiet), 1));
+    p.drawPath(edge);
 }
 
 } // namespace Quillora

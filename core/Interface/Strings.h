@@ -97,6 +97,15 @@ public:
         static constexpr QStringView notesIndexing = u"notes.indexing";
         static constexpr QStringView notesShowFolder = u"notes.show_folder";
         static constexpr QStringView notesTypeHere = u"notes.type_here";
+        static constexpr QStringView formatBar = u"format.bar";
+        static constexpr QStringView formatTitle = u"format.title";
+        static constexpr QStringView formatSection = u"format.section";
+        static constexpr QStringView formatBody = u"format.body";
+        static constexpr QStringView formatBold = u"format.bold";
+        static constexpr QStringView formatItalic = u"format.italic";
+        static constexpr QStringView formatBulletedList = u"format.bulleted_list";
+        static constexpr QStringView formatLink = u"format.link";
+        static constexpr QStringView formatSendTo = u"format.send_to";
     };
 
     // The name of the change notification, for diagnostics and bridges.

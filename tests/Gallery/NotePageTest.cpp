@@ -4,9 +4,13 @@
 #include "Notebook/NoteLinkSheet.h"
 #include "Notebook/PageEditor.h"
 #include "Notebook/PageText.h"
+#include "Notebook/SelectionBar.h"
+#include "ViewChecks.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextBlock>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 
 using namespace Quillora;
@@ -125,4 +129,147 @@ TEST_F(GalleryTest, NoteLinkSheetInBothLanguages)
         }
     }
     Strings::use(InterfaceLocale::English);
+}
+
+namespace {
+
+// A send target that is always there, as when the last dictation went to a running editor.
+class ToEditor final : public SelectionSend {
+public:
+    std::optional<QString> sendTargetName() const override { return u"Mousepad"_s; }
+    void sendSelection() override { ++sent; }
+    int sent = 0;
+};
+
+} // namespace
+
+TEST_F(GalleryTest, SelectionBarInItsStates)
+{
+    const struct {
+        const char *name;
+        const char16_t *note;
+        const char16_t *selected;
+        bool send;
+        // The cells that read on: Title … Link.
+        QList<int> on;
+        bool formattable;
+    } states[] = {
+        { "plain", u"The words the user picked out.\n", u"words the user", false, { 2 }, true },
+        { "bold-list-link",
+          u"- See **the [plan](https://example.com)** soon\n",
+          u"plan",
+          false,
+          { 2, 3, 5, 6 },
+          true },
+        { "title", u"# Field notes\n\nBody\n", u"Field", false, { 0 }, true },
+        { "code", u"```\nlet x = 1\n```\n", u"let x", true, { 2 }, false },
+        { "send", u"The words the user picked out.\n", u"picked", true, { 2 }, true },
+    };
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+            Strings::use(locale);
+            for (const auto &state : states) {
+                SCOPED_TRACE(state.name);
+                NoteBodyTextView view;
+                view.setAttribute(Qt::WA_DontShowOnScreen);
+                PageEditor editor(&view);
+                ToEditor send;
+                if (state.send)
+                    view.selectionBar()->setSend(&send);
+                view.resize(640, 320);
+                view.setLook(
+                    { DocumentScale::step(DocumentScale::defaultIndex),
+                      paper ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
+                editor.open(QString::fromUtf16(state.note));
+                view.show();
+                const QString selected = QString::fromUtf16(state.selected);
+                const int at = int(view.toPlainText().indexOf(selected));
+                ASSERT_GE(at, 0);
+                QTextCursor cursor = view.textCursor();
+                cursor.setPosition(at);
+                cursor.setPosition(at + int(selected.size()), QTextCursor::KeepAnchor);
+                view.setTextCursor(cursor);
+                SelectionBar *bar = view.selectionBar();
+                bar->selectionChanged(false, true);
+                bar->gestureEnded();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000));
+                QApplication::processEvents();
+                for (int i = 0; i < 7; ++i) {
+                    EXPECT_EQ(bar->button(i)->isChecked(), state.on.contains(i)) << i;
+                    EXPECT_EQ(bar->button(i)->isEnabled(), state.formattable) << i;
+                    EXPECT_EQ(bar->button(i)->accessibleName().isEmpty(), false);
+                }
+                EXPECT_EQ(bar->sendButton()->isVisible(), state.send);
+                EXPECT_TRUE(bar->sendButton()->isEnabled());
+                if (state.send) {
+                    EXPECT_EQ(bar->sendButton()->toolTip(),
+                              Strings::format(Strings::Key::formatSendTo, { u"Mousepad"_s }));
+                    bar->sendButton()->click();
+                    EXPECT_EQ(send.sent, 1);
+                }
+                EXPECT_EQ(bar->accessibleName(), Strings::get(Strings::Key::formatBar, locale));
+                EXPECT_EQ(bar->panelRect().height(), 36);
+                // The bar lies within the page, its panel in the page's bar ground.
+                const QRect inPage = bar->panelRect().translated(bar->pos());
+                EXPECT_TRUE(view.viewport()->rect().contains(inPage));
+                const QImage image = view.grab().toImage();
+                EXPECT_TRUE(near(image.pixelColor(inPage.left() + 3, inPage.center().y()),
+                                 Look::color(style::surface().ink600), 24));
+                expectNoFaults(elidedLabels(bar));
+                save(image,
+                     u"selection-bar-%1-%2-%3"_s.arg(
+                         QString::fromUtf8(state.name), QString::fromUtf8(lookName(paper)),
+                         locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+            }
+        }
+    }
+    Strings::use(InterfaceLocale::English);
+}
+
+// A marker stands on its item's first line, also for an item that opens the note or follows a
+// paragraph (whose space before it the layout has already counted).
+TEST_F(GalleryTest, ListMarkersStandOnTheirLines)
+{
+    setPaper(true);
+    for (const QString &note : { u"- Opens the note\n"_s, u"Words first.\n\n- Then an item\n"_s,
+                                 u"1. Numbered first\n"_s }) {
+        SCOPED_TRACE(note.toStdString());
+        NoteBodyTextView view;
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        PageEditor editor(&view);
+        view.resize(640, 320);
+        editor.open(note);
+        view.show();
+        QApplication::processEvents();
+        const QImage image = view.viewport()->grab().toImage();
+        QTextBlock item = view.document()->lastBlock();
+        QTextCursor at(item);
+        const QRect line = view.cursorRect(at);
+        const QColor ground
+            = PageText::color(DocumentPalette::pageGround(DocumentPalette::Mode::paper));
+        int top = -1;
+        int bottom = -1;
+        // Halfway between the block before the item, if any, and the item.
+        const QTextBlock before = item.previous();
+        const int from = before.isValid()
+            ? (int(view.document()->documentLayout()->blockBoundingRect(before).bottom())
+               + line.top())
+                / 2
+            : 0;
+        for (int y = from; y < image.height(); ++y) {
+            for (int x = 0; x < line.left() - 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - ground.red()) > 40) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(top, 0) << "no marker drawn";
+        EXPECT_GE(top, line.top());
+        EXPECT_LE(bottom, line.bottom());
+    }
 }

@@ -612,7 +612,8 @@ TEST_F(PageEditorTest, LinkSheetRefusesUnsafeTargetsAndLinksTheText)
 TEST_F(PageEditorTest, SelectionBarAfterAPointerSelectionOnly)
 {
     load(u"some words to select on the page\n"_s);
-    view.resize(700, 400);
+    // Wide enough that the bar over the first words needs no pulling in from the side.
+    view.resize(1000, 400);
     view.show();
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
@@ -644,11 +645,56 @@ TEST_F(PageEditorTest, SelectionBarAfterAPointerSelectionOnly)
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
     EXPECT_GE(released.elapsed(), 300 - 1);
     EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
-    // Its bold button formats the selection; the page keeps the focus.
-    bar->button(0)->click();
+    EXPECT_EQ(bar->accessibleName(), u"Formatting"_s);
+    const QStringList names { u"Title"_s,  u"Section"_s,       u"Body"_s, u"Bold"_s,
+                              u"Italic"_s, u"Bulleted list"_s, u"Link"_s };
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(bar->button(i)->accessibleName(), names.at(i));
+        EXPECT_EQ(bar->button(i)->focusPolicy(), Qt::NoFocus);
+    }
+    // Centred over the selected words, 8 pixels above their line.
+    const QRect panel = bar->panelRect().translated(bar->pos());
+    const QRect first = view.cursorRect(view.textCursor());
+    EXPECT_EQ(panel.bottom() + 1 + 8, first.top());
+    EXPECT_NEAR(panel.center().x(), (from.x() + to.x()) / 2.0, 3);
+    EXPECT_EQ(panel.height(), 36);
+    // Nobody to send to: no send button.
+    EXPECT_FALSE(bar->sendButton()->isVisible());
+    // Its bold cell formats the selection and shows it on at once; the page keeps the focus.
+    EXPECT_FALSE(bar->button(3)->isChecked());
+    bar->button(3)->click();
     EXPECT_EQ(editor.markdown(), u"**some words** to select on the page\n"_s);
+    EXPECT_TRUE(bar->button(3)->isChecked());
+    EXPECT_TRUE(bar->button(2)->isChecked());
+    EXPECT_TRUE(view.hasFocus());
+    bar->button(5)->click();
+    EXPECT_EQ(editor.markdown(), u"- **some words** to select on the page\n"_s);
+    EXPECT_TRUE(bar->button(5)->isChecked());
     key(Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(SelectionBarPlacement, AboveTheLineBelowWithoutRoomAndInsideTheSides)
+{
+    const QSize bar(200, 36);
+    const QSize viewport(800, 600);
+    const struct {
+        const char *name;
+        QRect line;
+        QPoint expected;
+    } cases[] = {
+        { "centred above", QRect(300, 200, 100, 20), QPoint(250, 200 - 8 - 36) },
+        { "below at the top", QRect(300, 30, 100, 20), QPoint(250, 50 + 8) },
+        { "inside the left side", QRect(0, 200, 40, 20), QPoint(8, 156) },
+        { "inside the right side", QRect(760, 200, 40, 20), QPoint(800 - 200 - 8, 156) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SelectionBar::placement(c.line, bar, viewport), c.expected);
+    }
+    // Wider than the page less its margins: the right side wins.
+    EXPECT_EQ(SelectionBar::placement(QRect(100, 200, 10, 20), QSize(900, 36), viewport).x(),
+              800 - 900 - 8);
 }
 
 } // namespace

@@ -106,6 +106,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Du kan allerede skrive her. Quillora skal have mikrofonen og tilgængelighed, før den kan "
       u"tage imod diktat." },
+    { u"format.bar", u"Formatering" },
+    { u"format.title", u"Titel" },
+    { u"format.section", u"Afsnit" },
+    { u"format.body", u"Brødtekst" },
+    { u"format.bold", u"Fed" },
+    { u"format.italic", u"Kursiv" },
+    { u"format.bulleted_list", u"Punktliste" },
+    { u"format.link", u"Link" },
+    { u"format.send_to", u"Send markering til %@" },
 };
 
 } // namespace

@@ -108,6 +108,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Je kunt hier nu al typen. Quillora heeft de microfoon en toegankelijkheid nodig om te "
       u"kunnen dicteren." },
+    { u"format.bar", u"Opmaak" },
+    { u"format.title", u"Titel" },
+    { u"format.section", u"Sectie" },
+    { u"format.body", u"Tekst" },
+    { u"format.bold", u"Vet" },
+    { u"format.italic", u"Cursief" },
+    { u"format.bulleted_list", u"Opsomming" },
+    { u"format.link", u"Link" },
+    { u"format.send_to", u"Selectie sturen naar %@" },
 };
 
 } // namespace

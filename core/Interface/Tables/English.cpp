@@ -104,6 +104,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"You can type here now. Quillora needs the microphone and Accessibility before it can take "
       u"dictation." },
+    { u"format.bar", u"Formatting" },
+    { u"format.title", u"Title" },
+    { u"format.section", u"Section" },
+    { u"format.body", u"Body" },
+    { u"format.bold", u"Bold" },
+    { u"format.italic", u"Italic" },
+    { u"format.bulleted_list", u"Bulleted list" },
+    { u"format.link", u"Link" },
+    { u"format.send_to", u"Send selection to %@" },
 };
 
 } // namespace

@@ -113,6 +113,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Vous pouvez déjà taper ici. Quillora a besoin du micro et de l’accessibilité pour prendre "
       u"la dictée." },
+    { u"format.bar", u"Mise en forme" },
+    { u"format.title", u"Titre" },
+    { u"format.section", u"Section" },
+    { u"format.body", u"Corps" },
+    { u"format.bold", u"Gras" },
+    { u"format.italic", u"Italique" },
+    { u"format.bulleted_list", u"Liste à puces" },
+    { u"format.link", u"Lien" },
+    { u"format.send_to", u"Envoyer la sélection à %@" },
 };
 
 } // namespace

@@ -115,6 +115,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Du kannst hier schon tippen. Zum Diktieren braucht Quillora das Mikrofon und die "
       u"Barrierefreiheit." },
+    { u"format.bar", u"Formatierung" },
+    { u"format.title", u"Titel" },
+    { u"format.section", u"Abschnitt" },
+    { u"format.body", u"Text" },
+    { u"format.bold", u"Fett" },
+    { u"format.italic", u"Kursiv" },
+    { u"format.bulleted_list", u"Aufzählung" },
+    { u"format.link", u"Link" },
+    { u"format.send_to", u"Auswahl senden an %@" },
 };
 
 } // namespace

@@ -111,6 +111,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Puoi già scrivere qui. Quillora ha bisogno del microfono e dell’accessibilità per prendere "
       u"la dettatura." },
+    { u"format.bar", u"Formattazione" },
+    { u"format.title", u"Titolo" },
+    { u"format.section", u"Sezione" },
+    { u"format.body", u"Testo" },
+    { u"format.bold", u"Grassetto" },
+    { u"format.italic", u"Corsivo" },
+    { u"format.bulleted_list", u"Elenco puntato" },
+    { u"format.link", u"Link" },
+    { u"format.send_to", u"Invia la selezione a %@" },
 };
 
 } // namespace

@@ -107,6 +107,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Du kan allerede skrive her. Quillora trenger mikrofonen og tilgjengelighet før den kan ta "
       u"imot diktat." },
+    { u"format.bar", u"Formatering" },
+    { u"format.title", u"Tittel" },
+    { u"format.section", u"Seksjon" },
+    { u"format.body", u"Brødtekst" },
+    { u"format.bold", u"Fet" },
+    { u"format.italic", u"Kursiv" },
+    { u"format.bulleted_list", u"Punktliste" },
+    { u"format.link", u"Lenke" },
+    { u"format.send_to", u"Send markeringen til %@" },
 };
 
 } // namespace

@@ -106,6 +106,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Możesz już tu pisać. Quillora potrzebuje mikrofonu i dostępności, zanim będzie mogła "
       u"przyjmować dyktowanie." },
+    { u"format.bar", u"Formatowanie" },
+    { u"format.title", u"Tytuł" },
+    { u"format.section", u"Sekcja" },
+    { u"format.body", u"Tekst" },
+    { u"format.bold", u"Pogrubienie" },
+    { u"format.italic", u"Kursywa" },
+    { u"format.bulleted_list", u"Lista punktowana" },
+    { u"format.link", u"Link" },
+    { u"format.send_to", u"Wyślij zaznaczenie do %@" },
 };
 
 } // namespace

@@ -110,6 +110,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Já podes escrever aqui. O Quillora precisa do microfone e da acessibilidade para poder "
       u"receber ditado." },
+    { u"format.bar", u"Formatação" },
+    { u"format.title", u"Título" },
+    { u"format.section", u"Secção" },
+    { u"format.body", u"Corpo" },
+    { u"format.bold", u"Negrito" },
+    { u"format.italic", u"Itálico" },
+    { u"format.bulleted_list", u"Lista com marcadores" },
+    { u"format.link", u"Ligação" },
+    { u"format.send_to", u"Enviar a seleção para %@" },
 };
 
 } // namespace

@@ -109,6 +109,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Здесь уже можно печатать. Для диктовки Quillora нужны микрофон и специальные "
       u"возможности." },
+    { u"format.bar", u"Форматирование" },
+    { u"format.title", u"Заголовок" },
+    { u"format.section", u"Раздел" },
+    { u"format.body", u"Текст" },
+    { u"format.bold", u"Жирный" },
+    { u"format.italic", u"Курсив" },
+    { u"format.bulleted_list", u"Маркированный список" },
+    { u"format.link", u"Ссылка" },
+    { u"format.send_to", u"Отправить выделенное в %@" },
 };
 
 } // namespace

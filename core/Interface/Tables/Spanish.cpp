@@ -111,6 +111,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Ya puedes escribir aquí. Quillora necesita el micrófono y la accesibilidad para poder "
       u"tomar dictado." },
+    { u"format.bar", u"Formato" },
+    { u"format.title", u"Título" },
+    { u"format.section", u"Sección" },
+    { u"format.body", u"Cuerpo" },
+    { u"format.bold", u"Negrita" },
+    { u"format.italic", u"Cursiva" },
+    { u"format.bulleted_list", u"Lista con viñetas" },
+    { u"format.link", u"Enlace" },
+    { u"format.send_to", u"Enviar la selección a %@" },
 };
 
 } // namespace

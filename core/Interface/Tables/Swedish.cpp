@@ -104,6 +104,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Du kan redan skriva här. Quillora behöver mikrofonen och hjälpmedel innan den kan ta emot "
       u"diktering." },
+    { u"format.bar", u"Formatering" },
+    { u"format.title", u"Rubrik" },
+    { u"format.section", u"Avsnitt" },
+    { u"format.body", u"Brödtext" },
+    { u"format.bold", u"Fet" },
+    { u"format.italic", u"Kursiv" },
+    { u"format.bulleted_list", u"Punktlista" },
+    { u"format.link", u"Länk" },
+    { u"format.send_to", u"Skicka markeringen till %@" },
 };
 
 } // namespace

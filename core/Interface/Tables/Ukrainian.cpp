@@ -108,6 +108,15 @@ constexpr StringRow rows[] = {
     { u"notes.type_here",
       u"Тут уже можна друкувати. Для диктування Quillora потрібні мікрофон і спеціальні "
       u"можливості." },
+    { u"format.bar", u"Форматування" },
+    { u"format.title", u"Заголовок" },
+    { u"format.section", u"Розділ" },
+    { u"format.body", u"Текст" },
+    { u"format.bold", u"Жирний" },
+    { u"format.italic", u"Курсив" },
+    { u"format.bulleted_list", u"Маркований список" },
+    { u"format.link", u"Посилання" },
+    { u"format.send_to", u"Надіслати виділене до %@" },
 };
 
 } // namespace
