@@ -52,6 +52,7 @@ public:
     AppShell &shell() const { return *m_shell; }
     const AppModels &models() const { return m_models; }
     WindowNotebookEnd &notebookEnd() const { return *m_notebookEnd; }
+    OnboardingWiring &onboarding() const { return *m_onboarding; }
 
 private:
     AppContext &m_context;

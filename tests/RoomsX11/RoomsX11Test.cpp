@@ -9,6 +9,10 @@
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Kit/Heatmap.h"
+#include "Notebook/NoteBodyTextView.h"
+#include "Notebook/NoteLinkSheet.h"
+#include "Notebook/NotebookRoom.h"
+#include "Notebook/PageFindBar.h"
 #include "Notes/NotesPreferences.h"
 #include "Words/DictionaryRoom.h"
 #include "Words/SnippetsRoom.h"
@@ -310,4 +314,152 @@ TEST(RoomsInTheWindow, AFreshProfilesNotesFolderIsReadyBeforeTheFirstNote)
     ASSERT_NE(app.models.notesPreferences, nullptr);
     EXPECT_EQ(app.models.notesPreferences->folderState(), NotesFolderState::ready);
     EXPECT_TRUE(QDir(home.path() + u"/Documents/Quillora Notes"_s).exists());
+}
+
+// The note page driven by the keys a user presses, through the window's menus: lists, a link,
+// find and undo, each compared with the note's file on disk.
+TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        GTEST_FAIL() << "needs the X display the test runs on";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    FakePlatform fakes;
+    WiredWindow app(fakes.platform());
+    ReadinessStore &readiness = app.context->readiness();
+    readiness.progress().hasCompletedOnboarding = true;
+    readiness.save();
+    readiness.setStep(OnboardingStep::allSet);
+    app.shell->present();
+    app.shell->presentRoom(Room::notes);
+    const auto waitFor = [](const std::function<bool()> &done, const char *what) {
+        const bool happened = processEventsUntil(done, std::chrono::seconds(8));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(happened) << what << "; the focus is on "
+                              << (focus ? focus->metaObject()->className() : "nothing") << " "
+                              << (focus ? qPrintable(focus->accessibleName()) : "");
+    };
+    const auto key = [](const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, keys })); };
+    const auto type = [](const QString &text) {
+        ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, text }));
+    };
+    NotebookRoom *room = nullptr;
+    waitFor(
+        [&] {
+            room = app.shell->window()->findChild<NotebookRoom *>();
+            return room && room->isVisible() && QApplication::activeWindow();
+        },
+        "the notes room on screen");
+    const QString notes = home.path() + u"/Documents/Quillora Notes"_s;
+    // The one note's file as it is on disk now.
+    const auto file = [&] {
+        const QStringList names = QDir(notes).entryList({ u"*.md"_s }, QDir::Files);
+        if (names.size() != 1)
+            return u"%1 notes"_s.arg(names.size());
+        QFile f(notes + u'/' + names.first());
+        if (!f.open(QIODevice::ReadOnly))
+            return u"unreadable"_s;
+        // The note's words, after the front matter the notebook keeps its identity in.
+        const QString text = QString::fromUtf8(f.readAll());
+        const qsizetype end = text.startsWith(u"---\n"_s) ? text.indexOf(u"\n---\n"_s) : -1;
+        QString words = end < 0 ? text : text.mid(end + 5);
+        if (words.startsWith(u'\n'))
+            words.remove(0, 1);
+        return words;
+    };
+    const auto fileBecomes = [&](const QString &expected) {
+        const bool became
+            = processEventsUntil([&] { return file() == expected; }, std::chrono::seconds(8));
+        EXPECT_TRUE(became) << "expected:\n"
+                            << expected.toStdString() << "\nfound:\n"
+                            << file().toStdString();
+    };
+
+    // With no window manager the keyboard goes to the window under the pointer.
+    const QPoint centre = room->mapToGlobal(room->rect().center());
+    ASSERT_TRUE(
+        xdotool({ u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()) }));
+    key(u"ctrl+n"_s);
+    waitFor([&] { return room->pageView() && room->pageView()->hasFocus(); },
+            "a new note's page in focus");
+    type(u"Groceries"_s);
+    key(u"Return"_s);
+    type(u"Milk"_s);
+    fileBecomes(u"Groceries\n\nMilk"_s);
+    {
+        // The room's field fades in behind the note list, never through its rows.
+        QListView *list = room->list();
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        // What the display shows, the window's parts behind the list included.
+        QTest::qWait(150);
+        const QPoint corner = list->viewport()->mapToGlobal(row.topLeft());
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, corner.x(), corner.y(), row.width(), row.height())
+                                 .toImage();
+        // Along its top and down both of its sides, where no words are.
+        const QColor ground = image.pixelColor(image.width() / 2, 2);
+        const auto differs = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return std::max({ std::abs(c.red() - ground.red()),
+                              std::abs(c.green() - ground.green()),
+                              std::abs(c.blue() - ground.blue()) })
+                > 2;
+        };
+        int through = 0;
+        for (int x = 0; x < image.width(); ++x)
+            through += differs(x, 2);
+        for (int y = 0; y < image.height(); ++y)
+            through += differs(2, y) + differs(image.width() - 3, y);
+        EXPECT_EQ(through, 0) << "pixels of the field show through the note's row";
+    }
+
+    key(u"ctrl+shift+8"_s);
+    fileBecomes(u"Groceries\n\n- Milk"_s);
+    key(u"ctrl+shift+7"_s);
+    fileBecomes(u"Groceries\n\n1. Milk"_s);
+    key(u"ctrl+z"_s);
+    fileBecomes(u"Groceries\n\n- Milk"_s);
+    shoot(u"page-keys-list"_s);
+
+    // A link on the selected word, through the link sheet.
+    key(u"shift+Home"_s);
+    key(u"ctrl+k"_s);
+    NoteLinkSheet *sheet = nullptr;
+    waitFor(
+        [&] {
+            sheet = app.shell->window()->findChild<NoteLinkSheet *>();
+            return sheet && sheet->isVisible() && sheet->linkField()->hasFocus();
+        },
+        "the link sheet with the keyboard in its link field");
+    type(u"example.com/list"_s);
+    key(u"Return"_s);
+    fileBecomes(u"Groceries\n\n- [Milk](https://example.com/list)"_s);
+    // The window manager gives the window the keyboard back when the sheet goes; there is none
+    // here, so the test does.
+    waitFor([&] { return !sheet || !sheet->isVisible(); }, "the sheet gone");
+    ASSERT_TRUE(
+        xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(app.shell->window()->winId()) }));
+    waitFor([&] { return room->pageView()->hasFocus(); }, "the page in focus after the sheet");
+
+    // Find: the bar counts the matches, Escape gives the page the keyboard back.
+    key(u"ctrl+f"_s);
+    PageFindBar *find = room->findBar();
+    waitFor([&] { return find->isVisible() && find->field()->hasFocus(); }, "the find bar");
+    type(u"milk"_s);
+    waitFor([&] { return find->found().size() == 1; }, "one match");
+    shoot(u"page-keys-find"_s);
+    key(u"Escape"_s);
+    waitFor([&] { return !find->isVisible() && room->pageView()->hasFocus(); },
+            "the page in focus again");
+
+    // Undo takes back the link, then the list; redo puts the list back.
+    key(u"ctrl+z"_s);
+    fileBecomes(u"Groceries\n\n- Milk"_s);
+    key(u"ctrl+z"_s);
+    fileBecomes(u"Groceries\n\nMilk"_s);
+    key(u"ctrl+shift+z"_s);
+    fileBecomes(u"Groceries\n\n- Milk"_s);
 }

@@ -1,18 +1,18 @@
 #pragma once
 
 // The application as main() wires it, over a platform the test chooses: the composition root on a
-// temporary folder, the main window's controller with the onboarding faces, and onboarding's
-// hooks taken from both. The window is on the test's display.
+// temporary folder with a stored session (so the window opens past the sign-in step), the main
+// window's root with its menu, commands, onboarding and notebook end. The window is on the test's
+// display.
 
 #include "AppContext.h"
-#include "Storage/PreferenceFile.h"
 #include "OnboardingWiring.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Registry/OnboardingFaces.h"
-#include "Registry/RoomRegistry.h"
+#include "Service/FileTokenStore.h"
 #include "Shell/AppModels.h"
 #include "Shell/AppShell.h"
 #include "Shell/MainWindow.h"
+#include "Wiring/WindowRoot.h"
 
 #include "support/RunTask.h"
 
@@ -30,6 +30,9 @@ public:
     explicit WiredWindow(Platform platform,
                          const std::function<void(AppContext::Options &)> &adjust = {})
     {
+        FileTokenStore(folder.path())
+            .save(QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                   QDateTime::currentDateTimeUtc().addSecs(3600) });
         AppContext::Options options;
         options.dataFolder = folder.path();
         options.platform = std::move(platform);
@@ -39,32 +42,15 @@ public:
         if (adjust)
             adjust(options);
         context = std::make_unique<AppContext>(std::move(options));
-        models = context->models();
-        AppShell::Dependencies window;
-        window.readiness = &context->readiness();
-        window.preferences = &context->preferences();
-        window.hasAccount = [] { return true; };
-        window.makeRoom = [this](Room room, WindowModels &windowModels, QWidget *parent) {
-            return RoomRegistry::makeRoom(room, models, windowModels, parent);
-        };
-        window.makeOnboarding = [this](QWidget *parent) {
-            return OnboardingFaces::makeOnboarding(onboarding->environment(), parent);
-        };
-        window.makeGuideCard = [this](QWidget *parent) {
-            return OnboardingFaces::makeGuideCard(context->readiness(), models.settingsWords,
-                                                  parent);
-        };
-        window.themes = &context->themes();
-        window.wordsRoute = models.wordsRoute;
-        window.shortcuts = models.shortcuts;
-        shell = std::make_unique<AppShell>(std::move(window));
-        onboarding = std::make_unique<OnboardingWiring>(*context, *shell);
+        root = std::make_unique<Wiring::WindowRoot>(*context, nullptr);
+        models = root->models();
+        shell = &root->shell();
+        onboarding = &root->onboarding();
     }
 
     ~WiredWindow()
     {
-        onboarding.reset();
-        shell.reset();
+        root.reset();
         context.reset();
         processPendingEvents();
     }
@@ -85,9 +71,10 @@ public:
 
     QTemporaryDir folder;
     std::unique_ptr<AppContext> context;
+    std::unique_ptr<Wiring::WindowRoot> root;
     AppModels models;
-    std::unique_ptr<AppShell> shell;
-    std::unique_ptr<OnboardingWiring> onboarding;
+    AppShell *shell = nullptr;
+    OnboardingWiring *onboarding = nullptr;
 };
 
 } // namespace Quillora::Tests
