@@ -308,4 +308,11 @@ void HistoryRoom::List::fillMenu(QMenu *menu, const QModelIndex &index)
                     [this, row] { m_room->m_model.deleteRow(row); });
 }
 
+void HistoryRoom::List::paintEvent(QPaintEvent *event)
+{
+    // The room's field fades in behind the list; its rows stand on the page's own ground.
+    RowDelegate::paintRowGrounds(*this, event->rect(), Look::color(style::surface().pageGround));
+    QListView::paintEvent(event);
+}
+
 } // namespace Quillora

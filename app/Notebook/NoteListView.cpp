@@ -567,4 +567,11 @@ void NoteListView::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+void NoteListView::paintEvent(QPaintEvent *event)
+{
+    // The room's field fades in behind the list; its rows stand on the page's own ground.
+    RowDelegate::paintRowGrounds(*this, event->rect(), Look::color(style::surface().pageGround));
+    QListView::paintEvent(event);
+}
+
 } // namespace Quillora

@@ -107,6 +107,7 @@ public:
     void fillMenuFor(QMenu &menu, const QModelIndex &index);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

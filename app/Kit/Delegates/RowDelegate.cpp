@@ -36,6 +36,25 @@ void RowDelegate::prepareList(QListView &view)
     view.viewport()->setAutoFillBackground(false);
 }
 
+void RowDelegate::paintRowGrounds(QListView &view, const QRect &exposed, const QColor &ground)
+{
+    QAbstractItemModel *model = view.model();
+    if (!model || model->rowCount() == 0)
+        return;
+    QModelIndex index = view.indexAt(QPoint(0, exposed.top()));
+    int row = index.isValid() ? index.row() : 0;
+    QPainter p(view.viewport());
+    const int width = view.viewport()->width();
+    for (; row < model->rowCount(); ++row) {
+        const QRect rect = view.visualRect(model->index(row, 0));
+        if (rect.top() > exposed.bottom())
+            break;
+        if (view.isRowHidden(row) || rect.bottom() < exposed.top())
+            continue;
+        p.fillRect(QRect(0, rect.top(), width, rect.height()).intersected(exposed), ground);
+    }
+}
+
 QColor RowDelegate::fill(RowMark mark, bool hovered)
 {
     const auto &s = style::surface();

@@ -41,6 +41,9 @@ public:
     // What every list of painted rows shares: no frame, hover tracked, pixel scrolling, and the
     // page showing behind the rows.
     static void prepareList(QListView &view);
+    // Paints `ground` under the rows of `view` that reach into `exposed` (viewport coordinates),
+    // full width: a room's decorative field may show around a list, never through its rows.
+    static void paintRowGrounds(QListView &view, const QRect &exposed, const QColor &ground);
 
     // The row's fill for its state; transparent at rest.
     static QColor fill(RowMark mark, bool hovered);
