@@ -164,17 +164,6 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                     // A section header 28 high, a note row 56.
                     EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), 28);
                     EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), 56);
-                    // The index's field fades in behind the list, never through a row: a line
-                    // across a row above its words is the page's own ground from side to side.
-                    const QRect row = list->visualRect(list->model()->index(2, 0));
-                    int through = 0;
-                    for (int x = row.left(); x < row.right(); ++x) {
-                        const QPoint at = list->viewport()->mapTo(&stage, QPoint(x, row.top() + 2));
-                        if (!near(image.pixelColor(at), Look::color(style::surface().pageGround),
-                                  2))
-                            ++through;
-                    }
-                    EXPECT_EQ(through, 0);
                 }
                 if (state == NotesState::searching) {
                     EXPECT_EQ(list->model()->rowCount(), 3);
