@@ -17,6 +17,7 @@
 #include "Usage/UsageSummary.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <QtGui/QPainter>
@@ -57,6 +58,98 @@ protected:
     }
 };
 
+// Lays its widgets out left to right, as words on a line, and starts a new line where the next
+// one would run past the right edge; the items of a line are centred on it.
+class FlowBox final : public QLayout {
+public:
+    explicit FlowBox(QWidget *parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~FlowBox() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    // On one line.
+    QSize sizeHint() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : m_items) {
+            if (item->isEmpty())
+                continue;
+            size.rwidth() += item->sizeHint().width();
+            size.setHeight(std::max(size.height(), item->sizeHint().height()));
+        }
+        return size.grownBy(contentsMargins());
+    }
+    // The widest item alone on its line.
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : m_items) {
+            if (!item->isEmpty())
+                size = size.expandedTo(item->sizeHint());
+        }
+        return size.grownBy(contentsMargins());
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    // Places the items in `rect` (when `place`); the height they take.
+    int arrange(const QRect &rect, bool place) const
+    {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        int x = area.x();
+        int y = area.y();
+        int lineHeight = 0;
+        QList<std::pair<QLayoutItem *, QRect>> line;
+        const auto endLine = [&] {
+            if (place) {
+                for (const auto &[item, box] : line)
+                    item->setGeometry(QRect(box.x(), y + (lineHeight - box.height()) / 2,
+                                            box.width(), box.height()));
+            }
+            line.clear();
+        };
+        for (QLayoutItem *item : m_items) {
+            if (item->isEmpty())
+                continue;
+            const QSize size = item->sizeHint();
+            if (x > area.x() && x + size.width() > area.x() + area.width()) {
+                endLine();
+                y += lineHeight;
+                x = area.x();
+                lineHeight = 0;
+            }
+            line.append({ item, QRect(QPoint(x, 0), size) });
+            x += size.width();
+            lineHeight = std::max(lineHeight, size.height());
+        }
+        endLine();
+        return y + lineHeight - rect.y() + contentsMargins().bottom();
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
 QWidget *figure(const QString &value, const QString &label, QWidget *parent)
 {
     const auto &s = style::surface();
@@ -82,9 +175,7 @@ KeyedSentence::KeyedSentence(style::TypeStyle type, const style::Pair &color, QW
     , m_type(type)
     , m_color(&color)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    new FlowBox(this);
 }
 
 void KeyedSentence::setText(const QString &text)
@@ -92,34 +183,24 @@ void KeyedSentence::setText(const QString &text)
     if (text == m_text && layout()->count() > 0)
         return;
     m_text = text;
-    auto *box = static_cast<QHBoxLayout *>(layout());
+    QLayout *box = layout();
     while (QLayoutItem *item = box->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    // One label per word, each with the space after it, so the sentence wraps between words and
+    // a long key name never pushes the rest out of the card.
     QString accessible;
-    const QList<SentencePart> parts = sentenceParts(text);
-    const bool hasKey = std::any_of(parts.begin(), parts.end(), [](const SentencePart &part) {
-        return part.kind == SentencePart::Kind::key;
-    });
-    if (!hasKey) {
-        // Plain words wrap inside the card rather than running out of it.
-        auto *words = new TokenLabel(text, m_type, *m_color, this);
-        words->setWordWrap(true);
-        box->addWidget(words, 1);
-        setAccessibleName(text);
-        return;
-    }
-    for (const SentencePart &part : parts) {
-        if (part.kind == SentencePart::Kind::words) {
-            box->addWidget(new TokenLabel(part.text, m_type, *m_color, this), 0, Qt::AlignVCenter);
-        } else {
-            auto *chip = new KeyChip(part.text, false, false, this);
-            box->addWidget(chip, 0, Qt::AlignVCenter);
-        }
+    for (const SentencePart &part : sentenceParts(text)) {
         accessible += part.text;
+        if (part.kind == SentencePart::Kind::key) {
+            box->addWidget(new KeyChip(part.text, false, false, this));
+            continue;
+        }
+        static const QRegularExpression word(QStringLiteral("\\s*\\S+\\s*|\\s+"));
+        for (QRegularExpressionMatchIterator it = word.globalMatch(part.text); it.hasNext();)
+            box->addWidget(new TokenLabel(it.next().captured(), m_type, *m_color, this));
     }
-    box->addStretch(1);
     setAccessibleName(accessible);
 }
 

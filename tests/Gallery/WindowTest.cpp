@@ -136,6 +136,8 @@ TEST_F(GalleryTest, HomeRoomInEachState)
           granted().setting(Requirement::accessibility, RequirementStatus::notDetermined()),
           u"Right Ctrl"_s, false },
         { "usage", granted(), u"F5"_s, true },
+        // A key of two, with a long name: the sentence wraps inside the card.
+        { "longkey", granted(), u"Left Ctrl + Right Ctrl"_s, false },
     };
     SettingsWords words;
     words.locations[Requirement::accessibility] = u"Settings › Accessibility"_s;
@@ -175,6 +177,15 @@ TEST_F(GalleryTest, HomeRoomInEachState)
                 EXPECT_EQ(card->width(), 420);
                 EXPECT_EQ(card->x(), 48);
                 EXPECT_NEAR(card->y() + card->height() / 2.0, content.height() / 2.0, 1.0);
+                // Every word and the key's chip whole, inside the card's margins.
+                const QRect inside = card->rect().marginsRemoved(QMargins(28, 0, 28, 0));
+                for (const QWidget *part : home->stateLine()->findChildren<QWidget *>()) {
+                    const QRect at(part->mapTo(card, QPoint(0, 0)), part->size());
+                    EXPECT_TRUE(inside.contains(at))
+                        << part->metaObject()->className() << " at " << at.x() << "," << at.y()
+                        << " " << at.width() << "x" << at.height();
+                    EXPECT_GE(part->width(), part->sizeHint().width());
+                }
                 const bool broken = state.readiness.mostUrgent().has_value();
                 EXPECT_EQ(home->repairButton()->isVisible(), broken);
                 EXPECT_EQ(home->newNoteButton()->isVisible(), !broken);
