@@ -13,6 +13,7 @@
 #include "Notebook/NoteLinkSheet.h"
 #include "Notebook/NotebookRoom.h"
 #include "Notebook/PageFindBar.h"
+#include "Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
 #include "Words/DictionaryRoom.h"
 #include "Words/SnippetsRoom.h"
@@ -28,6 +29,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -35,8 +37,13 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -462,4 +469,95 @@ TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     fileBecomes(u"Groceries\n\nMilk"_s);
     key(u"ctrl+shift+z"_s);
     fileBecomes(u"Groceries\n\n- Milk"_s);
+}
+
+// A save the disk refuses holds Quit with a question; "Quit Anyway" quits, the words copied to
+// the data folder's "Unsaved notes" first.
+TEST(RoomsInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords)
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        GTEST_FAIL() << "needs the X display the test runs on";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    FakePlatform fakes;
+    WiredWindow app(fakes.platform());
+    ReadinessStore &readiness = app.context->readiness();
+    readiness.progress().hasCompletedOnboarding = true;
+    readiness.save();
+    readiness.setStep(OnboardingStep::allSet);
+    app.shell->present();
+    app.shell->presentRoom(Room::notes);
+    const auto waitFor = [](const std::function<bool()> &done, const char *what) {
+        ASSERT_TRUE(processEventsUntil(done, std::chrono::seconds(8))) << what;
+    };
+    NotebookRoom *room = nullptr;
+    waitFor(
+        [&] {
+            room = app.shell->window()->findChild<NotebookRoom *>();
+            return room && room->isVisible() && QApplication::activeWindow();
+        },
+        "the notes room on screen");
+    const QPoint centre = room->mapToGlobal(room->rect().center());
+    ASSERT_TRUE(
+        xdotool({ u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()) }));
+    ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+n"_s }));
+    waitFor([&] { return room->pageView() && room->pageView()->hasFocus(); }, "a new note");
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Words to keep"_s }));
+    waitFor(
+        [&] {
+            return room->model().isIdle() && room->allowsClose() && !room->model().notes().isEmpty()
+                && room->model().notes().first().title == u"Words to keep"_s;
+        },
+        "the note saved");
+
+    // From here no file of this process may grow past 40 bytes: the note with its front matter
+    // cannot be written, the words alone can.
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto lift = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldSignal);
+    });
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u" safe"_s }));
+    waitFor([&] { return !room->allowsClose(); }, "the save refused");
+    EXPECT_TRUE(room->statusLine()->shownText().startsWith(u"Not saved"_s))
+        << room->statusLine()->shownText().toStdString();
+
+    // Ctrl+Q asks; the test answers "Quit Anyway" as the user would, with the pointer.
+    QString asked;
+    QTimer answer;
+    answer.setInterval(100);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() != u"Quit Anyway"_s)
+                continue;
+            answer.stop();
+            asked = box->text();
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+                      u"1"_s });
+        }
+    });
+    answer.start();
+    QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+    EXPECT_TRUE(asked.contains(u"Words to keep"_s)) << asked.toStdString();
+    EXPECT_FALSE(app.shell->window() && app.shell->window()->isVisible());
+    const QString rescue = app.folder.path() + u"/Unsaved notes"_s;
+    const QStringList copies = QDir(rescue).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(rescue + u'/' + copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(copy.readAll()).trimmed(), u"Words to keep safe"_s);
 }
