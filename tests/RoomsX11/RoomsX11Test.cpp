@@ -25,6 +25,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
@@ -434,7 +435,8 @@ TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     // A link on the selected word, through the link sheet.
     key(u"shift+Home"_s);
     key(u"ctrl+k"_s);
-    NoteLinkSheet *sheet = nullptr;
+    // The sheet deletes itself once closed.
+    QPointer<NoteLinkSheet> sheet;
     waitFor(
         [&] {
             sheet = app.shell->window()->findChild<NoteLinkSheet *>();
