@@ -324,43 +324,69 @@ TEST(RoomsInTheWindow, AFreshProfilesNotesFolderIsReadyBeforeTheFirstNote)
     EXPECT_TRUE(QDir(home.path() + u"/Documents/Quillora Notes"_s).exists());
 }
 
-// The note page driven by the keys a user presses, through the window's menus: lists, a link,
-// find and undo, each compared with the note's file on disk.
-TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
-{
-    if (QGuiApplication::platformName() != u"xcb"_s)
-        GTEST_FAIL() << "needs the X display the test runs on";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QByteArray savedHome = qgetenv("HOME");
-    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    FakePlatform fakes;
-    WiredWindow app(fakes.platform());
-    ReadinessStore &readiness = app.context->readiness();
-    readiness.progress().hasCompletedOnboarding = true;
-    readiness.save();
-    readiness.setStep(OnboardingStep::allSet);
-    app.shell->present();
-    app.shell->presentRoom(Room::notes);
-    const auto waitFor = [](const std::function<bool()> &done, const char *what) {
+namespace {
+
+// The wired window on a fresh profile of its own (a home folder made for the test), onboarding
+// done, in the notes room with the pointer over it: with no window manager the keyboard goes to
+// the window under the pointer.
+class NotesInTheWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_FAIL() << "needs the X display the test runs on";
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", QFile::encodeName(home.path()));
+        app = std::make_unique<WiredWindow>(fakes.platform());
+        ReadinessStore &readiness = app->context->readiness();
+        readiness.progress().hasCompletedOnboarding = true;
+        readiness.save();
+        readiness.setStep(OnboardingStep::allSet);
+        app->shell->present();
+        app->shell->presentRoom(Room::notes);
+        waitFor(
+            [&] {
+                room = app->shell->window()->findChild<NotebookRoom *>();
+                return room && room->isVisible() && QApplication::activeWindow();
+            },
+            "the notes room on screen");
+        const QPoint centre = room->mapToGlobal(room->rect().center());
+        ASSERT_TRUE(
+            xdotool({ u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()) }));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qputenv("HOME", savedHome);
+    }
+
+    static void waitFor(const std::function<bool()> &done, const char *what)
+    {
         const bool happened = processEventsUntil(done, std::chrono::seconds(8));
         QWidget *focus = QApplication::focusWidget();
         ASSERT_TRUE(happened) << what << "; the focus is on "
                               << (focus ? focus->metaObject()->className() : "nothing") << " "
                               << (focus ? qPrintable(focus->accessibleName()) : "");
-    };
-    const auto key = [](const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, keys })); };
-    const auto type = [](const QString &text) {
+    }
+    static void key(const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, keys })); }
+    static void type(const QString &text)
+    {
         ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, text }));
-    };
+    }
+
+    const QByteArray savedHome = qgetenv("HOME");
+    QTemporaryDir home;
+    FakePlatform fakes;
+    std::unique_ptr<WiredWindow> app;
     NotebookRoom *room = nullptr;
-    waitFor(
-        [&] {
-            room = app.shell->window()->findChild<NotebookRoom *>();
-            return room && room->isVisible() && QApplication::activeWindow();
-        },
-        "the notes room on screen");
+};
+
+} // namespace
+
+// The note page driven by the keys a user presses, through the window's menus: lists, a link,
+// find and undo, each compared with the note's file on disk.
+TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
+{
     const QString notes = home.path() + u"/Documents/Quillora Notes"_s;
     // The one note's file as it is on disk now.
     const auto file = [&] {
@@ -386,10 +412,6 @@ TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
                             << file().toStdString();
     };
 
-    // With no window manager the keyboard goes to the window under the pointer.
-    const QPoint centre = room->mapToGlobal(room->rect().center());
-    ASSERT_TRUE(
-        xdotool({ u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()) }));
     key(u"ctrl+n"_s);
     waitFor([&] { return room->pageView() && room->pageView()->hasFocus(); },
             "a new note's page in focus");
@@ -439,7 +461,7 @@ TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     QPointer<NoteLinkSheet> sheet;
     waitFor(
         [&] {
-            sheet = app.shell->window()->findChild<NoteLinkSheet *>();
+            sheet = app->shell->window()->findChild<NoteLinkSheet *>();
             return sheet && sheet->isVisible() && sheet->linkField()->hasFocus();
         },
         "the link sheet with the keyboard in its link field");
@@ -450,7 +472,7 @@ TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
     // here, so the test does.
     waitFor([&] { return !sheet || !sheet->isVisible(); }, "the sheet gone");
     ASSERT_TRUE(
-        xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(app.shell->window()->winId()) }));
+        xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(app->shell->window()->winId()) }));
     waitFor([&] { return room->pageView()->hasFocus(); }, "the page in focus after the sheet");
 
     // Find: the bar counts the matches, Escape gives the page the keyboard back.
@@ -475,36 +497,8 @@ TEST(RoomsInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
 
 // A save the disk refuses holds Quit with a question; "Quit Anyway" quits, the words copied to
 // the data folder's "Unsaved notes" first.
-TEST(RoomsInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords)
+TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords)
 {
-    if (QGuiApplication::platformName() != u"xcb"_s)
-        GTEST_FAIL() << "needs the X display the test runs on";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QByteArray savedHome = qgetenv("HOME");
-    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    FakePlatform fakes;
-    WiredWindow app(fakes.platform());
-    ReadinessStore &readiness = app.context->readiness();
-    readiness.progress().hasCompletedOnboarding = true;
-    readiness.save();
-    readiness.setStep(OnboardingStep::allSet);
-    app.shell->present();
-    app.shell->presentRoom(Room::notes);
-    const auto waitFor = [](const std::function<bool()> &done, const char *what) {
-        ASSERT_TRUE(processEventsUntil(done, std::chrono::seconds(8))) << what;
-    };
-    NotebookRoom *room = nullptr;
-    waitFor(
-        [&] {
-            room = app.shell->window()->findChild<NotebookRoom *>();
-            return room && room->isVisible() && QApplication::activeWindow();
-        },
-        "the notes room on screen");
-    const QPoint centre = room->mapToGlobal(room->rect().center());
-    ASSERT_TRUE(
-        xdotool({ u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()) }));
     ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+n"_s }));
     waitFor([&] { return room->pageView() && room->pageView()->hasFocus(); }, "a new note");
     ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Words to keep"_s }));
@@ -555,8 +549,8 @@ TEST(RoomsInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords)
     QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
     EXPECT_TRUE(asked.contains(u"Words to keep"_s)) << asked.toStdString();
-    EXPECT_FALSE(app.shell->window() && app.shell->window()->isVisible());
-    const QString rescue = app.folder.path() + u"/Unsaved notes"_s;
+    EXPECT_FALSE(app->shell->window() && app->shell->window()->isVisible());
+    const QString rescue = app->folder.path() + u"/Unsaved notes"_s;
     const QStringList copies = QDir(rescue).entryList(QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     QFile copy(rescue + u'/' + copies.first());
