@@ -239,10 +239,13 @@ AppContext::AppContext(Options options)
             m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
     }
     Wiring::followCoordinator(*this);
-    m_recordingRetry = std::make_unique<RecordingRetry>(RecordingRetry::Parts {
-        *m_session, *m_network, *m_keptRecordings, *coordinator,
-        [this](const QString &id, const QString &text) { presentKeptNotice(id, text); },
-        [this](const QString &text) { presentNotice(text); } });
+    m_recordingRetry = std::make_unique<RecordingRetry>(
+        RecordingRetry::Parts { *m_session, *m_network, *m_keptRecordings, *coordinator });
+    QObject::connect(
+        m_recordingRetry.get(), &RecordingRetry::stillKept, m_recordingRetry.get(),
+        [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });
+    QObject::connect(m_recordingRetry.get(), &RecordingRetry::noticeWanted, m_recordingRetry.get(),
+                     [this](const QString &text) { presentNotice(text); });
     QObject::connect(
         coordinator, &Coordinator::recordingKept, coordinator,
         [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });

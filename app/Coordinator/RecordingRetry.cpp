@@ -110,16 +110,13 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
         if (failure) {
             const QString why = reasonOf(failure, m_parts.session);
             DiagnosticsLog::diag(u"retry · "_s + id + u" failed again, still kept"_s);
-            if (m_parts.stillKept)
-                m_parts.stillKept(id,
-                                  why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
+            Q_EMIT stillKept(id, why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
             break;
         }
         m_parts.kept.remove(id);
         if (text.trimmed().isEmpty()) {
             DiagnosticsLog::diag(u"retry · "_s + id + u" held no words"_s);
-            if (m_parts.presentNotice)
-                m_parts.presentNotice(Coordinator::nothingTypedNotice.toString());
+            Q_EMIT noticeWanted(Coordinator::nothingTypedNotice.toString());
             continue;
         }
         m_parts.coordinator.deliverRetried(text, recording);

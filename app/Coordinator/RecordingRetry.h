@@ -7,8 +7,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
 class QNetworkAccessManager;
 
 namespace Quillora {
@@ -31,10 +29,6 @@ public:
         QNetworkAccessManager &network;
         KeptRecordings &kept;
         Coordinator &coordinator;
-        // Says that a recording is still kept (`notice`), offering to try it again.
-        std::function<void(const QString &id, const QString &notice)> stillKept;
-        // Shows a notice without an action.
-        std::function<void(const QString &)> presentNotice;
     };
 
     explicit RecordingRetry(Parts parts, QObject *parent = nullptr);
@@ -48,6 +42,11 @@ public:
 
 Q_SIGNALS:
     void finished();
+    // A recording failed again and is still kept; `notice` says so, to be shown with the offer
+    // to try it again.
+    void stillKept(const QString &id, const QString &notice);
+    // A notice without an action (a retried recording that held no words).
+    void noticeWanted(const QString &text);
 
 private:
     QCoro::Task<> run(QStringList ids);
