@@ -41,8 +41,14 @@ void diag(const QString &line)
 QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
                            std::function<void()> written = {})
 {
+    // The application may be closing while the database opens: then the service is gone and
+    // only the watch may be asked.
+    const Lifetime::Watch alive = history->watch();
     try {
-        HistoryStore *store = co_await history->store();
+        QCoro::Task<HistoryStore *> opening = history->store();
+        HistoryStore *store = co_await std::move(opening);
+        if (!alive)
+            co_return;
         if (!store) {
             DiagnosticsLog::always(u"a dictation could not be logged — "_s + history->openError());
             co_return;

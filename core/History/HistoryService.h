@@ -34,6 +34,9 @@ public:
     const std::optional<QString> &path() const { return m_path; }
     // Why the last opening failed; empty when it is open or not tried yet.
     const QString &openError() const { return m_openError; }
+    // Reads false once this service is gone: a caller resumed after store() asks it before it
+    // asks the service anything else.
+    Lifetime::Watch watch() const { return m_lifetime.watch(); }
 
 private:
     QCoro::Task<HistoryStore *> open();

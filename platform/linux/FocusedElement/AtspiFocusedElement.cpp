@@ -5,6 +5,8 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -71,6 +73,19 @@ Ref<AtspiAccessible> findFocused(AtspiAccessible *node, int depth, int &budget)
     return {};
 }
 
+// Whether `app` is this very process. Its fields are answered from its own widgets; asked over
+// the bus from the thread that would have to answer, every question waits out its timeout.
+bool isThisProcess(AtspiAccessible *app)
+{
+    GError *error = nullptr;
+    const guint pid = atspi_accessible_get_process_id(app, &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return pid == static_cast<guint>(getpid());
+}
+
 // The whole walk: every application's windows, thousands of bus messages in a large editor.
 Ref<AtspiAccessible> searchFocusedAccessible()
 {
@@ -84,7 +99,7 @@ Ref<AtspiAccessible> searchFocusedAccessible()
         for (gint a = 0; a < apps; ++a) {
             Ref<AtspiAccessible> app(
                 atspi_accessible_get_child_at_index(desktop.object, a, nullptr));
-            if (!app)
+            if (!app || isThisProcess(app.object))
                 continue;
             atspi_accessible_clear_cache(app.object);
             const gint windows = atspi_accessible_get_child_count(app.object, nullptr);
@@ -208,8 +223,9 @@ struct AtspiFocusedElement::FocusTracker {
     {
         auto *tracker = static_cast<FocusTracker *>(data);
         if (event->source) {
+            // The focus moved into this process: nothing of it is ever asked over the bus.
             if (event->detail1 != 0)
-                tracker->follow(event->source);
+                tracker->follow(isThisProcess(event->source) ? nullptr : event->source);
             else if (event->source == tracker->focused)
                 tracker->follow(nullptr);
         }
