@@ -78,10 +78,8 @@ QPixmap FieldView::picture(FieldGrade grade, const QSize &size, qreal devicePixe
     return QPixmap::fromImage(std::move(layer));
 }
 
-void FieldView::paintEvent(QPaintEvent *event)
+const QPixmap &FieldView::currentPicture()
 {
-    if (size().isEmpty())
-        return;
     const qreal dpr = devicePixelRatioF();
     const bool paper = Look::isPaper();
     if (m_cache.isNull() || m_cache.deviceIndependentSize().toSize() != size()
@@ -90,6 +88,15 @@ void FieldView::paintEvent(QPaintEvent *event)
         m_cachePaper = paper;
         ++m_renders;
     }
+    return m_cache;
+}
+
+void FieldView::paintEvent(QPaintEvent *event)
+{
+    if (size().isEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    currentPicture();
     QPainter p(this);
     const QRect exposed = event->rect();
     p.drawPixmap(exposed, m_cache,

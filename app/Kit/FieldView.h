@@ -24,6 +24,8 @@ public:
     static std::optional<std::pair<double, double>> fadeStops(FieldGrade grade, double height);
     // The whole field for a size, at the grade's ceiling, as a picture; what paintEvent copies.
     static QPixmap picture(FieldGrade grade, const QSize &size, qreal devicePixelRatio);
+    // This field's picture as it paints it now, drawn first when its size, grade or look changed.
+    const QPixmap &currentPicture();
     // How many times the picture was drawn (a repaint of the same size and look draws none).
     int renders() const { return m_renders; }
 

@@ -4,7 +4,10 @@
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+
+#include <cmath>
 
 namespace Quillora {
 
@@ -22,21 +25,42 @@ RoomTransition::RoomTransition(QWidget *parent)
     , m_animation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Opaque: the widgets it covers are left alone while it shows.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setEasingCurve(roomCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toDouble();
-        update();
+        update(movingArea());
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         m_ground = QPixmap();
-        m_from = QPixmap();
-        m_to = QPixmap();
+        m_from = Layer();
+        m_to = Layer();
         hide();
     });
     hide();
+}
+
+void RoomTransition::finish()
+{
+    if (isRunning())
+        m_animation->stop();
+    m_ground = QPixmap();
+    m_from = Layer();
+    m_to = Layer();
+    hide();
+}
+
+QRect RoomTransition::movingArea() const
+{
+    const auto area = [](const Layer &layer) {
+        return QRect(layer.at, layer.picture.deviceIndependentSize().toSize());
+    };
+    const QRect to = area(m_to);
+    return area(m_from) | to | to.translated(0, int(std::ceil(rise)));
 }
 
 bool RoomTransition::isRunning() const
@@ -49,7 +73,7 @@ double RoomTransition::riseAt(double t, bool reduceMotion)
     return reduceMotion ? 0.0 : rise * (1 - t);
 }
 
-void RoomTransition::run(const QPixmap &ground, const QPixmap &from, const QPixmap &to,
+void RoomTransition::run(const QPixmap &ground, const Layer &from, const Layer &to,
                          bool reduceMotion)
 {
     m_animation->stop();
@@ -67,18 +91,24 @@ void RoomTransition::run(const QPixmap &ground, const QPixmap &from, const QPixm
     m_animation->start();
 }
 
-void RoomTransition::paintEvent(QPaintEvent *)
+void RoomTransition::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    if (!m_ground.isNull())
-        p.drawPixmap(0, 0, m_ground);
-    if (!m_from.isNull()) {
-        p.setOpacity(1 - m_progress);
-        p.drawPixmap(0, 0, m_from);
+    const QRect exposed = event->rect();
+    p.setClipRect(exposed);
+    if (!m_ground.isNull()) {
+        const qreal dpr = m_ground.devicePixelRatio();
+        p.drawPixmap(
+            exposed, m_ground,
+            QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr).toRect());
     }
-    if (!m_to.isNull()) {
+    if (!m_from.picture.isNull()) {
+        p.setOpacity(1 - m_progress);
+        p.drawPixmap(m_from.at, m_from.picture);
+    }
+    if (!m_to.picture.isNull()) {
         p.setOpacity(m_progress);
-        p.drawPixmap(QPointF(0, riseAt(m_progress, !m_rises)), m_to);
+        p.drawPixmap(QPointF(m_to.at) + QPointF(0, riseAt(m_progress, !m_rises)), m_to.picture);
     }
 }
 

@@ -11,18 +11,31 @@ namespace Quillora {
 // new room's fades in and rises 8 points into place, on the room curve over 0.22 s; with reduce
 // motion it only fades, over 0.132 s. Two cached pictures blended per frame, never an opacity
 // effect over live widgets, so no frame repaints a room.
+//
+// The widget is opaque (it paints the still ground itself), so a frame never asks the field or
+// the rooms beneath it to paint; each picture is only as large as its room, and a frame repaints
+// only the area the two rooms cover.
 class RoomTransition final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double seconds = 0.22;
     static constexpr double rise = 8;
 
+    // A room's picture and where it stands in this widget.
+    struct Layer {
+        QPixmap picture;
+        QPoint at;
+    };
+
     explicit RoomTransition(QWidget *parent);
 
-    // Runs over the parent's whole area from `from` to `to`, both pictures of the rooms alone,
-    // over `ground` (the page and its field, which stay still); a running change ends first.
-    void run(const QPixmap &ground, const QPixmap &from, const QPixmap &to, bool reduceMotion);
+    // Runs over the parent's whole area from `from` to `to` over `ground` (the page and its
+    // field, which stay still, as an opaque picture of the whole area); a running change ends
+    // first.
+    void run(const QPixmap &ground, const Layer &from, const Layer &to, bool reduceMotion);
     bool isRunning() const;
+    // Ends a running change at once: the rooms beneath show as they are.
+    void finish();
     // The duration of the last change, in milliseconds, and whether it moved.
     int lastDurationMs() const { return m_lastMs; }
     bool lastRose() const { return m_rises; }
@@ -34,10 +47,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What a frame changes: both rooms' areas, the new one's with its rise.
+    QRect movingArea() const;
+
     QVariantAnimation *m_animation;
     QPixmap m_ground;
-    QPixmap m_from;
-    QPixmap m_to;
+    Layer m_from;
+    Layer m_to;
     double m_progress = 1;
     bool m_rises = true;
     int m_lastMs = 0;

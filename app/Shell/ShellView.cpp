@@ -92,40 +92,46 @@ QList<RailItem> ShellView::railItems(bool footer) const
     return items;
 }
 
-QPixmap ShellView::roomPicture() const
+RoomTransition::Layer ShellView::roomLayer() const
 {
     const qreal dpr = devicePixelRatioF();
-    QPixmap picture(m_stage->size() * dpr);
+    QPixmap picture(m_host->size() * dpr);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
-    m_host->render(&picture, m_host->pos(), QRegion(), QWidget::DrawChildren);
-    return picture;
+    m_host->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return { picture, m_host->pos() };
 }
 
 void ShellView::showRoom(Room room, bool animated)
 {
     if (m_host->currentRoom() == room)
         return;
-    const bool moves = animated && m_host->currentRoom() && Look::animationsEnabled() && isVisible()
-        && !m_stage->size().isEmpty();
-    QPixmap from;
+    // A change while a fade runs shows its room at once: a fade started over a fade would only
+    // keep the user waiting behind pictures of rooms already left.
+    const bool fading = m_transition->isRunning();
+    m_transition->finish();
+    const bool moves = animated && !fading && m_host->currentRoom() && Look::animationsEnabled()
+        && isVisible() && !m_stage->size().isEmpty();
+    RoomTransition::Layer from;
     if (moves)
-        from = roomPicture();
+        from = roomLayer();
     m_host->showRoom(room);
     m_field->setGrade(Rooms::fieldGrade(room));
     m_host->setGeometry(m_stage->rect().marginsRemoved(roomMargins()));
     m_chrome->setItems(railItems(false), railItems(true));
     if (!moves)
         return;
+    // The still ground: the page and the new room's field, the picture the field itself paints
+    // from afterwards.
     const qreal dpr = devicePixelRatioF();
     QPixmap ground(m_stage->size() * dpr);
     ground.setDevicePixelRatio(dpr);
     ground.fill(Look::color(style::surface().pageGround));
     {
         QPainter p(&ground);
-        p.drawPixmap(0, 0, FieldView::picture(m_field->grade(), m_stage->size(), dpr));
+        p.drawPixmap(0, 0, m_field->currentPicture());
     }
-    m_transition->run(ground, from, roomPicture(), Look::options().reduceMotion);
+    m_transition->run(ground, from, roomLayer(), Look::options().reduceMotion);
 }
 
 } // namespace Quillora

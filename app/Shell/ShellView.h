@@ -2,13 +2,13 @@
 
 #include "Kit/WindowShell.h"
 #include "Shell/RoomHost.h"
+#include "Shell/RoomTransition.h"
 
 #include <QtWidgets/QWidget>
 
 namespace Quillora {
 
 class FieldView;
-class RoomTransition;
 class ShellModel;
 class WindowShell;
 
@@ -32,7 +32,7 @@ public:
 private:
     void showRoom(Room room, bool animated);
     QList<RailItem> railItems(bool footer) const;
-    QPixmap roomPicture() const;
+    RoomTransition::Layer roomLayer() const;
 
     ShellModel &m_shell;
     QWidget *m_stage;

@@ -5,9 +5,18 @@
 // - the first present of the window (window, shell, home), and the re-entry of a room made
 //   before, against making that room afresh;
 // - a frame of the room transition (two cached pictures blended), against an opacity effect
-//   over the live room.
+//   over the live room;
+// - in the wired window with its real rooms (each made once before): a change of room until its
+//   first frame is on screen, and every frame of the fade, against the same change with
+//   animations off (a plain switch of the rooms).
 
+#include "AppContext.h"
 #include "Interface/PreferenceStore.h"
+#include "Onboarding/OnboardingProgress.h"
+#include "Service/FileTokenStore.h"
+#include "Wiring/WindowRoot.h"
+#include "fake/FakePlatform.h"
+#include "Kit/Appearance.h"
 #include "Kit/FieldView.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Shell/AppShell.h"
@@ -18,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -133,7 +143,7 @@ void transitionFrameBlend(benchmark::State &state)
     RoomTransition transition(&host);
     QPixmap picture(content);
     picture.fill(Qt::gray);
-    transition.run(picture, picture, picture, false);
+    transition.run(picture, { picture, QPoint() }, { picture, QPoint() }, false);
     QImage target(content, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         transition.render(&target);
@@ -159,6 +169,101 @@ void transitionFrameOpacityEffect(benchmark::State &state)
     }
 }
 BENCHMARK(transitionFrameOpacityEffect)->Unit(benchmark::kMicrosecond);
+
+// The application's own window over fakes of the platform: signed in, onboarding done, every
+// room made once.
+struct WiredShell {
+    WiredShell()
+    {
+        OnboardingProgress progress;
+        progress.hasCompletedOnboarding = true;
+        OnboardingProgressFile(folder.path()).save(progress);
+        FileTokenStore(folder.path())
+            .save(QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+                                   QDateTime::currentDateTimeUtc().addSecs(3600) });
+        AppContext::Options options;
+        options.dataFolder = folder.path();
+        options.platform = fakes.platform();
+        options.serviceURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.polishWithService = false;
+        options.hasAccount = [] { return true; };
+        context = std::make_unique<AppContext>(std::move(options));
+        root = std::make_unique<Wiring::WindowRoot>(*context, nullptr);
+        root->shell().present();
+        for (Room room : rooms)
+            go(room);
+    }
+    ~WiredShell()
+    {
+        root.reset();
+        context.reset();
+    }
+
+    void go(Room room)
+    {
+        root->shell().models().shell().go(room);
+        QApplication::processEvents();
+        settle();
+    }
+    // Ends a running fade and paints what is left.
+    void settle()
+    {
+        if (ShellView *view = root->shell().shellView())
+            view->transition().finish();
+        QApplication::processEvents();
+    }
+    RoomTransition &transition() { return root->shell().shellView()->transition(); }
+
+    static constexpr std::array<Room, 6> rooms
+        = { Room::home, Room::notes, Room::history, Room::dictionary, Room::snippets, Room::style };
+    QTemporaryDir folder;
+    FakePlatform fakes;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<Wiring::WindowRoot> root;
+};
+
+// From the change of room until its first frame is painted: with the fade (argument 1) or as a
+// plain switch with animations off (0), the reference.
+void roomChangeToFirstFrame(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(state.range(0) != 0);
+    WiredShell shell;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % WiredShell::rooms.size();
+        shell.root->shell().models().shell().go(WiredShell::rooms[next]);
+        QApplication::processEvents();
+        state.PauseTiming();
+        shell.settle();
+        state.ResumeTiming();
+    }
+    Look::setAnimationsEnabled(true);
+}
+BENCHMARK(roomChangeToFirstFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One frame of a fade between real rooms, painted into the window.
+void roomFadeFrame(benchmark::State &state)
+{
+    Look::setAnimationsEnabled(true);
+    WiredShell shell;
+    std::size_t next = 0;
+    int time = 0;
+    for (auto _ : state) {
+        if (!shell.transition().isRunning() || time > 200) {
+            state.PauseTiming();
+            shell.settle();
+            next = (next + 1) % WiredShell::rooms.size();
+            shell.root->shell().models().shell().go(WiredShell::rooms[next]);
+            QApplication::processEvents();
+            time = 0;
+            state.ResumeTiming();
+        }
+        time += 16;
+        shell.transition().animation()->setCurrentTime(time);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(roomFadeFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "History/HistoryRoom.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "Kit/Appearance.h"
 #include "Kit/FieldView.h"
 #include "MainMenu.h"
 #include "Registry/RoomRegistry.h"
@@ -17,6 +18,7 @@
 #include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
@@ -402,12 +404,79 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
     host.resize(200, 100);
     RoomTransition transition(&host);
     QPixmap picture(200, 100);
-    transition.run(picture, picture, picture, false);
+    const RoomTransition::Layer room { picture, QPoint() };
+    transition.run(picture, room, room, false);
     EXPECT_EQ(transition.lastDurationMs(), 220);
     EXPECT_TRUE(transition.lastRose());
-    transition.run(picture, picture, picture, true);
+    transition.run(picture, room, room, true);
     EXPECT_EQ(transition.lastDurationMs(), 132);
     EXPECT_FALSE(transition.lastRose());
+}
+
+namespace {
+
+// Counts the paints of one widget and everything inside it.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget *watched)
+        : m_watched(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(object);
+            if (widget == m_watched || m_watched->isAncestorOf(widget))
+                ++paints;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_watched;
+};
+
+} // namespace
+
+// The frames of a change of room are pictures: neither the room nor the field beneath is painted
+// again until the fade ends, and a second change while one fades shows its room at once.
+TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
+{
+    Look::setAnimationsEnabled(true);
+    AppShell &app = make();
+    app.present();
+    ShellView *view = app.shellView();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+
+    app.models().shell().go(Room::notes);
+    RoomTransition &transition = view->transition();
+    ASSERT_TRUE(transition.isRunning());
+    QApplication::processEvents();
+    {
+        PaintCounter beneath(&view->host());
+        PaintCounter field(&view->field());
+        PaintCounter frames(&transition);
+        for (int ms : { 40, 80, 120, 160 }) {
+            transition.animation()->setCurrentTime(ms);
+            QApplication::processEvents();
+        }
+        EXPECT_GT(frames.paints, 0) << "the fade drew no frame";
+        EXPECT_EQ(beneath.paints, 0) << "a frame repainted the room";
+        EXPECT_EQ(field.paints, 0) << "a frame repainted the field";
+    }
+
+    app.models().shell().go(Room::history);
+    EXPECT_FALSE(transition.isRunning());
+    EXPECT_FALSE(transition.isVisible());
+    EXPECT_EQ(view->host().currentRoom(), Room::history);
+    app.models().shell().go(Room::home);
+    EXPECT_TRUE(transition.isRunning()) << "the next change fades again";
 }
 
 TEST_F(WindowFixture, OpeningOrClosingTheWindowSignedOutNeverStartsABrowserSignIn)
