@@ -6,6 +6,7 @@
 #include "History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
 #include "Base/LocalCalendar.h"
+#include "Kit/Accessibility.h"
 #include "Kit/Models/KeyedListModel.h"
 
 #include <QtCore/QPersistentModelIndex>
@@ -60,6 +61,8 @@ public:
 protected:
     QVariant rowData(const HistoryItem &item, int role) const override
     {
+        if (role == Accessibility::headingRole)
+            return item.kind == HistoryItem::Kind::day;
         if (role != Qt::DisplayRole)
             return {};
         switch (item.kind) {

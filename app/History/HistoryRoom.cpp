@@ -7,6 +7,7 @@
 #include "History/HistoryRoomModel.h"
 #include "Interface/Strings.h"
 #include "Kit/Delegates/RowDelegate.h"
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Models/KeyedListModel.h"
@@ -170,6 +171,8 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     m_list = new List(this, m_items);
     m_list->setItemDelegate(new Delegate(m_list, m_items));
     m_list->setModel(m_items);
+    // Each dictation one element named in a sentence; the days read as headings.
+    Accessibility::readRowsFromModel(m_list);
     m_blocks->addWidget(m_unreadable);
     m_blocks->addWidget(m_empty);
     m_blocks->addWidget(m_list);

@@ -2,6 +2,7 @@
 
 #include "Home/HomeModel.h"
 #include "Interface/Strings.h"
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Heatmap.h"
@@ -165,6 +166,7 @@ QWidget *figure(const QString &value, const QString &label, QWidget *parent)
     layout->addWidget(caption);
     // One element for assistive technology: the value and the label as written.
     box->setAccessibleName(value + u' ' + label);
+    Accessibility::markSingleText(box);
     return box;
 }
 
@@ -176,6 +178,8 @@ KeyedSentence::KeyedSentence(style::TypeStyle type, const style::Pair &color, QW
     , m_color(&color)
 {
     new FlowBox(this);
+    // Read as the sentence it is, the keys in their words, not as a row of words and chips.
+    Accessibility::markSingleText(this);
 }
 
 void KeyedSentence::setText(const QString &text)

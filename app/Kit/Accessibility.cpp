@@ -1,6 +1,10 @@
 #include "Kit/Accessibility.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QAccessibleWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QWidget>
 
 namespace Quillora::Accessibility {
@@ -8,6 +12,9 @@ namespace Quillora::Accessibility {
 namespace {
 
 constexpr char headingProperty[] = "quilloraHeading";
+constexpr char toolBarProperty[] = "quilloraToolBar";
+constexpr char singleTextProperty[] = "quilloraSingleText";
+constexpr char rowsProperty[] = "quilloraRowsFromModel";
 constexpr char actionOwnerName[] = "quilloraDefaultAction";
 
 // Keeps a widget's default action for as long as the widget lives.
@@ -54,18 +61,227 @@ public:
     }
 };
 
-class HeadingAccessible final : public QAccessibleWidget {
+// A widget in a role of its own, named by its accessible name when it has one.
+class RoleAccessible final : public QAccessibleWidget {
 public:
-    explicit HeadingAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Heading)
+    RoleAccessible(QWidget *widget, QAccessible::Role role, bool leaf = false)
+        : QAccessibleWidget(widget, role)
+        , m_leaf(leaf)
     {
+    }
+    int childCount() const override { return m_leaf ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        return m_leaf ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return m_leaf ? -1 : QAccessibleWidget::indexOfChild(child);
     }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && !widget()->accessibleName().isEmpty())
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        if (!widget()->accessibleName().isEmpty())
             return widget()->accessibleName();
+        // A label's words as they read, never its markup.
+        if (const auto *label = qobject_cast<const QLabel *>(widget())) {
+            if (label->textFormat() == Qt::PlainText
+                || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())))
+                return label->text();
+            QTextDocument document;
+            document.setHtml(label->text());
+            return document.toPlainText();
+        }
         return QAccessibleWidget::text(t);
     }
+
+private:
+    bool m_leaf;
+};
+
+// One row of a painted list, read from the model; it lives in the accessibility cache until the
+// list's rows change.
+class RowAccessible final : public QAccessibleInterface {
+public:
+    RowAccessible(QListView *view, const QModelIndex &index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
+    bool isValid() const override { return m_view && m_index.isValid(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Description)
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        if (t != QAccessible::Name)
+            return {};
+        const QString name = m_index.data(Qt::AccessibleTextRole).toString();
+        return name.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : name;
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_view->visualRect(m_index);
+        return { m_view->viewport()->mapToGlobal(local.topLeft()), local.size() };
+    }
+    QAccessible::Role role() const override
+    {
+        return isHeading() ? QAccessible::Heading : QAccessible::ListItem;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        // A row the model gives no words (a spacer, a loading ring) is decoration.
+        if (!m_view->isVisible() || m_view->isRowHidden(m_index.row())
+            || !m_view->visualRect(m_index).intersects(m_view->viewport()->rect())
+            || text(QAccessible::Name).isEmpty()) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+        if (isHeading())
+            return state;
+        const bool enabled = m_index.flags().testFlag(Qt::ItemIsEnabled);
+        state.disabled = !enabled;
+        if (m_view->selectionMode() != QAbstractItemView::NoSelection
+            && m_index.flags().testFlag(Qt::ItemIsSelectable)) {
+            state.selectable = true;
+            state.selected
+                = m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index);
+        }
+        state.focusable = m_view->focusPolicy() != Qt::NoFocus && enabled;
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
+        return state;
+    }
+
+private:
+    bool isHeading() const { return isValid() && m_index.data(headingRole).toBool(); }
+
+    QPointer<QListView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+// The list as its rows, then the widgets it holds (the viewport with the overlays on the rows,
+// the scroll bars).
+class RowsAccessible final : public QAccessibleWidget {
+public:
+    explicit RowsAccessible(QListView *view)
+        : QAccessibleWidget(view, QAccessible::List)
+    {
+    }
+    ~RowsAccessible() override { forgetRows(); }
+
+    QListView *view() const { return static_cast<QListView *>(widget()); }
+    int rowCount() const
+    {
+        const QAbstractItemModel *model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+    int childCount() const override { return rowCount() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int rows = rowCount();
+        if (index < 0)
+            return nullptr;
+        if (index >= rows)
+            return QAccessibleWidget::child(index - rows);
+        if (view()->model() != m_model) {
+            forgetRows();
+            m_model = view()->model();
+        }
+        if (const auto known = m_rows.constFind(index); known != m_rows.cend()) {
+            if (QAccessibleInterface *row = QAccessible::accessibleInterface(*known))
+                return row;
+        }
+        auto *row = new RowAccessible(view(), m_model->index(index, 0, view()->rootIndex()));
+        m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+        return row;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        const int widgetIndex = QAccessibleWidget::indexOfChild(child);
+        return widgetIndex < 0 ? -1 : rowCount() + widgetIndex;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(local);
+        if (index.isValid() && index.parent() == view()->rootIndex())
+            return child(index.row());
+        return QAccessibleWidget::childAt(x, y);
+    }
+    // The rows changed place: the next question makes them anew.
+    void forgetRows() const
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+        m_rows.clear();
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_rows;
+    mutable QPointer<QAbstractItemModel> m_model;
+};
+
+// Drops the rows a list's interface made whenever its model's rows change place.
+class RowsWatcher final : public QObject {
+public:
+    explicit RowsWatcher(QListView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        watch(view->model());
+    }
+    void watch(QAbstractItemModel *model)
+    {
+        if (m_model == model)
+            return;
+        if (m_model)
+            disconnect(m_model, nullptr, this, nullptr);
+        m_model = model;
+        forget();
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::rowsInserted, this, &RowsWatcher::forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &RowsWatcher::forget);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &RowsWatcher::forget);
+        connect(model, &QAbstractItemModel::modelReset, this, &RowsWatcher::forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &RowsWatcher::forget);
+    }
+    void forget()
+    {
+        if (!m_view)
+            return;
+        if (auto *list
+            = dynamic_cast<RowsAccessible *>(QAccessible::queryAccessibleInterface(m_view.data())))
+            list->forgetRows();
+    }
+
+private:
+    QPointer<QListView> m_view;
+    QPointer<QAbstractItemModel> m_model;
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -74,7 +290,15 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (widget->property(headingProperty).toBool())
-        return new HeadingAccessible(widget);
+        return new RoleAccessible(widget, QAccessible::Heading);
+    if (widget->property(toolBarProperty).toBool())
+        return new RoleAccessible(widget, QAccessible::ToolBar);
+    if (widget->property(singleTextProperty).toBool())
+        return new RoleAccessible(widget, QAccessible::StaticText, true);
+    if (widget->property(rowsProperty).toBool()) {
+        if (auto *view = qobject_cast<QListView *>(widget))
+            return new RowsAccessible(view);
+    }
     if (ownerOf(widget))
         return new ActionAccessible(widget);
     return nullptr;
@@ -108,6 +332,29 @@ void markHeading(QWidget *widget)
 bool isHeading(const QWidget *widget)
 {
     return widget && widget->property(headingProperty).toBool();
+}
+
+void markSingleText(QWidget *widget)
+{
+    installFactory();
+    widget->setProperty(singleTextProperty, true);
+    forgetInterface(widget);
+}
+
+void readRowsFromModel(QListView *view)
+{
+    installFactory();
+    view->setProperty(rowsProperty, true);
+    forgetInterface(view);
+    // Called once the view has its model.
+    new RowsWatcher(view);
+}
+
+void markToolBar(QWidget *widget)
+{
+    installFactory();
+    widget->setProperty(toolBarProperty, true);
+    forgetInterface(widget);
 }
 
 void setDefaultAction(QWidget *widget, std::function<void()> action)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QtCore/Qt>
+
 #include <functional>
 
+class QListView;
 class QWidget;
 
 namespace Quillora::Accessibility {
@@ -9,6 +12,19 @@ namespace Quillora::Accessibility {
 // Announces the widget as a heading (the header trait of section titles and page titles).
 void markHeading(QWidget *widget);
 bool isHeading(const QWidget *widget);
+// Makes the widget one piece of text, read by its accessible name; the labels and chips it is
+// drawn with are not read apart.
+void markSingleText(QWidget *widget);
+// Announces the widget as a tool bar: a named group of buttons acting on something else.
+void markToolBar(QWidget *widget);
+// The model role a list row answers true on when it heads the rows under it (a day, "Pinned").
+inline constexpr int headingRole = Qt::UserRole + 90;
+// Reads a painted list's rows from its model, as one element each: named by the row's accessible
+// text (else its display text), a heading where the model answers `headingRole`, else a list item.
+// The widgets over its rows (a hovered row's buttons) stay reachable after the rows. Called once
+// the view has its model.
+void readRowsFromModel(QListView *view);
+
 // Makes the widget one element whose default (press) action runs `action`; its children stay
 // reachable.
 void setDefaultAction(QWidget *widget, std::function<void()> action);

@@ -356,6 +356,16 @@ QString PageHeader::styledTitle(const QString &title)
     return html;
 }
 
+QString PageHeader::plainTitle(const QString &title)
+{
+    // The markers styledTitle() turns into italics; an unbalanced one stays, as it shows.
+    if (title.count(u'*') % 2 != 0)
+        return title;
+    QString plain = title;
+    plain.remove(u'*');
+    return plain;
+}
+
 PageHeader::PageHeader(const QString &overline, const QString &title, const QString &meta,
                        std::function<void()> back, QWidget *action, QWidget *parent)
     : QWidget(parent)
@@ -382,7 +392,7 @@ PageHeader::PageHeader(const QString &overline, const QString &title, const QStr
     titleLabel->setText(styledTitle(title));
     titleLabel->setWordWrap(true);
     titleLabel->setMaximumWidth(560);
-    titleLabel->setAccessibleName(title);
+    titleLabel->setAccessibleName(plainTitle(title));
     Accessibility::markHeading(titleLabel);
     m_title = titleLabel;
     // The title takes the room it needs up to its measure; the flexible space takes the rest.

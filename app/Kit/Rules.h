@@ -134,6 +134,8 @@ public:
     BackOverline *backLink() const { return m_back; }
     // The title as rich text: *emphasis* in italics; anything else verbatim.
     static QString styledTitle(const QString &title);
+    // The title's words as a screen reader speaks them: the emphasis markers left out.
+    static QString plainTitle(const QString &title);
 
 private:
     QLabel *m_title = nullptr;

@@ -1,6 +1,7 @@
 #include "Notebook/NoteListModel.h"
 
 #include "Interface/Strings.h"
+#include "Kit/Accessibility.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
@@ -128,6 +129,8 @@ QVariant NoteListModel::rowData(const NoteListItem &item, int role) const
             return QString(item.row.title + QStringLiteral(", ") + item.row.preview);
         }
         return {};
+    case Accessibility::headingRole:
+        return item.kind == NoteListItem::Kind::header;
     case NoteListRoles::kind:
         return int(item.kind);
     case NoteListRoles::id:

@@ -1,5 +1,6 @@
 #include "Notebook/NoteListView.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Delegates/RowDelegate.h"
 #include "Kit/Rows.h"
@@ -292,6 +293,8 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions actions, QWidge
     m_delegate = new NoteRowDelegate(model, this);
     setItemDelegate(m_delegate);
     setModel(m_items);
+    // Each row one element named in words; the section titles read as headings.
+    Accessibility::readRowsFromModel(this);
 
     m_cluster = new QWidget(viewport());
     auto *row = new QHBoxLayout(m_cluster);

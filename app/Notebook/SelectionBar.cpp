@@ -4,6 +4,7 @@
 #include "PageEditor.h"
 
 #include "Interface/Strings.h"
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Fade.h"
 #include "Kit/Style/Tokens.h"
@@ -189,6 +190,7 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    Accessibility::markToolBar(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(shadowRoom + QMargins(padding, padding, padding, padding));
     layout->setSpacing(2);

@@ -1,5 +1,6 @@
 #include "GalleryFixture.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Buttons.h"
 #include "Kit/FieldView.h"
 #include "Kit/KeyCaps.h"
@@ -211,6 +212,16 @@ TEST_F(GalleryTest, PageHeaderRulesAndHeadings)
               QStringLiteral("How it <i>writes</i> when you talk."));
     EXPECT_EQ(PageHeader::styledTitle(QStringLiteral("A *loose star")),
               QStringLiteral("A *loose star"));
+    // A screen reader gets the words, never the markers.
+    EXPECT_EQ(PageHeader::plainTitle(QStringLiteral("How it *writes* when you talk.")),
+              QStringLiteral("How it writes when you talk."));
+    EXPECT_EQ(PageHeader::plainTitle(QStringLiteral("A *loose star")),
+              QStringLiteral("A *loose star"));
+    PageHeader header(QStringLiteral("Style"), QStringLiteral("How it *writes* when you talk."),
+                      QString(), {}, nullptr);
+    EXPECT_EQ(header.titleLabel()->accessibleName(),
+              QStringLiteral("How it writes when you talk."));
+    EXPECT_TRUE(Accessibility::isHeading(header.titleLabel()));
 
     const auto wave = SignatureRule::wave(100, 3, 0);
     EXPECT_EQ(wave.size(), 101);

@@ -168,9 +168,9 @@ TEST_F(WordsRoomsGallery, DictionaryRoomInItsStates)
                 }
                 const QImage image = show(room, file);
 
-                // The page head names the room over the title.
+                // The page head names the room over the title, in words without markup.
                 EXPECT_EQ(room->page()->header()->titleLabel()->accessibleName(),
-                          u"Words it *keeps* getting wrong."_s);
+                          u"Words it keeps getting wrong."_s);
                 const bool empty = state == WordsState::empty || state == WordsState::emptyFailed;
                 EXPECT_EQ(room->list()->isVisible(), !empty);
                 EXPECT_EQ(room->heroColumn()->isVisible(), empty);

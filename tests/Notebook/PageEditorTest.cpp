@@ -17,6 +17,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
+#include <QtGui/QAccessible>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextBlock>
@@ -646,11 +647,18 @@ TEST_F(PageEditorTest, SelectionBarAfterAPointerSelectionOnly)
     EXPECT_GE(released.elapsed(), 300 - 1);
     EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(bar->accessibleName(), u"Formatting"_s);
+    // A screen reader meets one named tool bar of buttons named in words.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::ToolBar);
+    EXPECT_EQ(face->text(QAccessible::Name), u"Formatting"_s);
     const QStringList names { u"Title"_s,  u"Section"_s,       u"Body"_s, u"Bold"_s,
                               u"Italic"_s, u"Bulleted list"_s, u"Link"_s };
     for (int i = 0; i < names.size(); ++i) {
         EXPECT_EQ(bar->button(i)->accessibleName(), names.at(i));
         EXPECT_EQ(bar->button(i)->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(bar->button(i))->text(QAccessible::Name),
+                  names.at(i));
     }
     // Centred over the selected words, 8 pixels above their line.
     const QRect panel = bar->panelRect().translated(bar->pos());
