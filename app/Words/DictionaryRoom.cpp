@@ -20,6 +20,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 
+#include <algorithm>
+
 namespace Quillora {
 
 using K = DictionaryItem::Kind;
@@ -274,6 +276,7 @@ private:
 DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessStore *readiness,
                                QWidget *parent)
     : RoomView(Room::dictionary, parent)
+    , m_words(words)
     , m_route(route)
     , m_readiness(readiness)
     , m_model(words, route)
@@ -443,6 +446,129 @@ QWidget *DictionaryRoom::makeWidget(const DictionaryItem &item)
 
 void DictionaryRoom::refresh()
 {
+    const DictionaryRoomModel::Change change = m_model.takeChange();
+    if (change.everything || !refreshWords(change.words))
+        refreshAll();
+    if (auto *editor = dynamic_cast<WordEditor *>(
+            m_model.state().editingWord ? m_list->widgetFor(
+                QStringLiteral("w:") + m_model.state().editingWord->toString(QUuid::WithoutBraces))
+                                        : nullptr))
+        editor->setOffer(m_model.addressOffer());
+}
+
+int DictionaryRoom::rowOf(K kind, const QUuid &id) const
+{
+    const QList<DictionaryItem> &rows = m_items->allRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == kind && rows.at(i).id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+// Only the rows of `words` changed: each is replaced, moved, inserted or removed on its own, so
+// an added or committed word costs its row, not a new list of every word. False when anything
+// else changed as well (a notice, an empty line, the hero): that takes the whole refresh.
+bool DictionaryRoom::refreshWords(const QSet<QUuid> &words)
+{
+    const QList<DictionaryItem> &rows = m_items->allRows();
+    QList<DictionaryItem> frame;
+    int head = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const K kind = rows.at(i).kind;
+        if (kind == K::word || kind == K::pair)
+            continue;
+        if (kind == K::wordsHead)
+            head = int(i);
+        frame.append(rows.at(i));
+    }
+    if (head < 0 || frame != m_model.frame())
+        return false;
+
+    // The touched words still listed, in the order of the stored list.
+    QList<std::pair<qsizetype, DictionaryItem>> live;
+    qsizetype position = 0;
+    for (const VocabularyEntry &entry : m_words.storedList().vocabulary) {
+        if (entry.isDeleted())
+            continue;
+        if (words.contains(entry.id)) {
+            if (std::optional<DictionaryItem> item = m_model.wordItem(entry.id))
+                live.append({ position, std::move(*item) });
+        }
+        ++position;
+    }
+    // Gone words leave first, so every position counted below holds.
+    for (const QUuid &id : words) {
+        const bool stays = std::any_of(live.begin(), live.end(),
+                                       [&](const auto &entry) { return entry.second.id == id; });
+        if (stays)
+            continue;
+        if (const int row = rowOf(K::word, id); row >= 0) {
+            m_list->dropWidget(m_items->row(row).key());
+            m_items->removeRowAt(row);
+        }
+    }
+
+    const bool sorted = m_model.state().sortsWords;
+    for (auto &[order, item] : live) {
+        const QString key = item.key();
+        int row = rowOf(K::word, item.id);
+        // The words run from under their head to the first item that is no word.
+        const auto wordsEnd = [&] {
+            int end = head + 1;
+            while (end < m_items->rowCount() && m_items->row(end).kind == K::word)
+                ++end;
+            return end;
+        };
+        int target = -1;
+        if (!sorted) {
+            target = head + 1 + int(order);
+        } else if (row >= 0) {
+            // A sorted row stays where it is while its neighbours still frame it.
+            const int end = wordsEnd();
+            const bool afterPrevious = row == head + 1
+                || DictionaryRoomModel::sortsBefore(m_items->row(row - 1).text, item.text);
+            const bool beforeNext = row + 1 >= end
+                || DictionaryRoomModel::sortsBefore(item.text, m_items->row(row + 1).text);
+            if (afterPrevious && beforeNext)
+                target = row;
+        }
+        if (row >= 0 && row == target) {
+            m_items->replaceRow(row, std::move(item));
+            m_list->reconcileRow(row);
+            continue;
+        }
+        if (row >= 0) {
+            m_list->dropWidget(key);
+            m_items->removeRowAt(row);
+        }
+        if (sorted) {
+            // Where it belongs among the others; a tie keeps stored order, which the whole
+            // refresh knows and this one does not.
+            int low = head + 1;
+            int high = wordsEnd();
+            while (low < high) {
+                const int middle = (low + high) / 2;
+                if (DictionaryRoomModel::sortsBefore(m_items->row(middle).text, item.text))
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            if (low < wordsEnd()
+                && !DictionaryRoomModel::sortsBefore(item.text, m_items->row(low).text))
+                return false;
+            target = low;
+        }
+        if (target < head + 1 || target > wordsEnd())
+            return false;
+        m_items->insertRowsAt(target, { std::move(item) });
+        m_list->reconcileRow(target);
+    }
+    return true;
+}
+
+void DictionaryRoom::refreshAll()
+{
     const bool empty = m_model.isEmpty();
     QList<DictionaryItem> items = m_model.items();
     // Over the hero the failure card is a widget of its own; the list is hidden then.
@@ -454,11 +580,6 @@ void DictionaryRoom::refresh()
     m_list->setVisible(!empty);
     m_start->scroll()->setVisible(empty);
     m_start->showFailure(heroFailure);
-    if (auto *editor = dynamic_cast<WordEditor *>(
-            m_model.state().editingWord ? m_list->widgetFor(
-                QStringLiteral("w:") + m_model.state().editingWord->toString(QUuid::WithoutBraces))
-                                        : nullptr))
-        editor->setOffer(m_model.addressOffer());
 }
 
 void DictionaryRoom::moveFocus()
@@ -477,7 +598,7 @@ void DictionaryRoom::moveFocus()
     QWidget *editor = m_list->widgetFor(key);
     if (!editor)
         return;
-    const int row = m_items->indexOf(key);
+    const int row = rowOf(word ? K::word : K::pair, field->id);
     if (row >= 0)
         m_list->scrollTo(m_items->index(row));
     const QString name = word                                    ? QStringLiteral("word")

@@ -45,10 +45,15 @@ private:
     class Delegate;
 
     void refresh();
+    void refreshAll();
+    bool refreshWords(const QSet<QUuid> &words);
+    // The position of the word or pair row `id` in the list; -1 when it is not listed.
+    int rowOf(DictionaryItem::Kind kind, const QUuid &id) const;
     void moveFocus();
     void readReadiness();
     QWidget *makeWidget(const DictionaryItem &item);
 
+    WordsModel &m_words;
     WordsRoute &m_route;
     ReadinessStore *m_readiness;
     DictionaryRoomModel m_model;

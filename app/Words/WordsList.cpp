@@ -60,6 +60,42 @@ QWidget *WordsList::widgetFor(const QString &key) const
     return found == m_widgets.constEnd() ? nullptr : found->second.data();
 }
 
+std::optional<QString> WordsList::reconcileIndex(const QModelIndex &index,
+                                                 QAbstractItemDelegate *delegate)
+{
+    const QString signature = m_hooks.widgetSignature(index);
+    const QString key = index.data(WordsListRoles::key).toString();
+    const auto found = m_widgets.find(key);
+    const bool has = found != m_widgets.end() && found->second;
+    if (signature.isEmpty()) {
+        if (has) {
+            // The view deletes it later; until then it must not show or take the focus. The
+            // focus it held stays in the list rather than jumping to the next control.
+            if (found->second->isAncestorOf(QApplication::focusWidget()))
+                setFocus(Qt::OtherFocusReason);
+            found->second->hide();
+            setIndexWidget(index, nullptr);
+            m_widgets.erase(found);
+            if (delegate)
+                Q_EMIT delegate->sizeHintChanged(index);
+        }
+        return std::nullopt;
+    }
+    if (has && found->first == signature)
+        return key;
+    if (has) {
+        if (found->second->isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        found->second->hide();
+    }
+    QWidget *widget = m_hooks.makeWidget(index);
+    setIndexWidget(index, widget);
+    m_widgets.insert(key, { signature, widget });
+    if (delegate)
+        Q_EMIT delegate->sizeHintChanged(index);
+    return key;
+}
+
 void WordsList::reconcile()
 {
     if (!model())
@@ -68,38 +104,8 @@ void WordsList::reconcile()
     auto *delegate = qobject_cast<QAbstractItemDelegate *>(itemDelegate());
     const int rows = model()->rowCount();
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model()->index(row, 0);
-        const QString signature = m_hooks.widgetSignature(index);
-        const QString key = index.data(WordsListRoles::key).toString();
-        const auto found = m_widgets.find(key);
-        const bool has = found != m_widgets.end() && found->second;
-        if (signature.isEmpty()) {
-            if (has) {
-                // The view deletes it later; until then it must not show or take the focus. The
-                // focus it held stays in the list rather than jumping to the next control.
-                if (found->second->isAncestorOf(QApplication::focusWidget()))
-                    setFocus(Qt::OtherFocusReason);
-                found->second->hide();
-                setIndexWidget(index, nullptr);
-                m_widgets.erase(found);
-                if (delegate)
-                    Q_EMIT delegate->sizeHintChanged(index);
-            }
-            continue;
-        }
-        seen.insert(key);
-        if (has && found->first == signature)
-            continue;
-        if (has) {
-            if (found->second->isAncestorOf(QApplication::focusWidget()))
-                setFocus(Qt::OtherFocusReason);
-            found->second->hide();
-        }
-        QWidget *widget = m_hooks.makeWidget(index);
-        setIndexWidget(index, widget);
-        m_widgets.insert(key, { signature, widget });
-        if (delegate)
-            Q_EMIT delegate->sizeHintChanged(index);
+        if (const auto key = reconcileIndex(model()->index(row, 0), delegate))
+            seen.insert(*key);
     }
     for (auto it = m_widgets.begin(); it != m_widgets.end();) {
         if (seen.contains(it.key()))
@@ -107,6 +113,32 @@ void WordsList::reconcile()
         else
             it = m_widgets.erase(it);
     }
+    settleCluster();
+}
+
+void WordsList::reconcileRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    reconcileIndex(model()->index(row, 0), qobject_cast<QAbstractItemDelegate *>(itemDelegate()));
+    settleCluster();
+}
+
+void WordsList::dropWidget(const QString &key)
+{
+    const auto found = m_widgets.find(key);
+    if (found == m_widgets.end())
+        return;
+    if (QWidget *widget = found->second) {
+        if (widget->isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        widget->hide();
+    }
+    m_widgets.erase(found);
+}
+
+void WordsList::settleCluster()
+{
     if (m_clusterRow.isValid() && !m_hooks.isRow(m_clusterRow))
         hideCluster();
     m_cluster->raise();

@@ -6,6 +6,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -48,6 +49,10 @@ public:
     QRect column(const QRect &row) const;
     // Makes, keeps or drops the items' widgets after the model changed.
     void reconcile();
+    // The same for the item at `row` alone, after only it changed.
+    void reconcileRow(int row);
+    // Drops the widget of the item with `key` before its row leaves the model.
+    void dropWidget(const QString &key);
     // The widget of the item with `key`, if it has one.
     QWidget *widgetFor(const QString &key) const;
     // An item widget's height changed.
@@ -71,6 +76,10 @@ protected:
 private:
     void placeCluster();
     void hideCluster();
+    void settleCluster();
+    // Reconciles the item at `index`; returns its key when it keeps a widget.
+    std::optional<QString> reconcileIndex(const QModelIndex &index,
+                                          QAbstractItemDelegate *delegate);
 
     Hooks m_hooks;
     QHash<QString, QPair<QString, QPointer<QWidget>>> m_widgets;

@@ -383,6 +383,8 @@ void dictionaryAdd(benchmark::State &state)
         list.vocabulary.append(entry);
     }
     words.adopt(list, {});
+    // As the application makes the model: an edit's file is written on the model's worker.
+    words.setWritesInBackground(true);
     WordsRoute route(words);
     QWidget page;
     page.resize(content);

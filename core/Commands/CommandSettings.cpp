@@ -3,6 +3,7 @@
 #include "Base/Json.h"
 #include "Base/PasswordManagers.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
@@ -47,19 +48,71 @@ const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
 
 const QSet<QString> &CommandPolicy::defaultChatBundleIDs()
 {
+    // Each application by the identifiers its window is known by here: its flatpak's desktop id
+    // and, where that differs, the desktop id of the distribution's or its maker's package.
     static const QSet<QString> set {
-        u"com.tinyspeck.slackmacgap"_s,
-        u"com.hnc.Discord"_s,
-        u"com.apple.MobileSMS"_s,
-        u"net.whatsapp.WhatsApp"_s,
-        u"ru.keepcoder.Telegram"_s,
+        u"com.slack.Slack"_s,
+        u"slack"_s,
+        u"com.discordapp.Discord"_s,
+        u"discord"_s,
+        u"org.signal.Signal"_s,
+        u"signal-desktop"_s,
         u"org.telegram.desktop"_s,
-        // Telegram Desktop, as its window is known on Linux as well.
-        u"com.tdesktop.Telegram"_s,
-        u"org.whispersystems.signal-desktop"_s,
-        u"com.microsoft.teams2"_s,
+        u"telegramdesktop"_s,
+        u"im.riot.Riot"_s,
+        u"element-desktop"_s,
+        u"org.zulip.Zulip"_s,
+        u"zulip"_s,
+        u"com.mattermost.Desktop"_s,
+        u"mattermost-desktop"_s,
+        u"com.github.IsmaelMartinez.teams_for_linux"_s,
+        u"teams-for-linux"_s,
+        u"com.github.eneshecan.WhatsAppForLinux"_s,
+        u"whatsapp-for-linux"_s,
+        u"com.github.xeco23.WasIstLos"_s,
+        u"wasistlos"_s,
+        u"com.rtosta.zapzap"_s,
+        u"chat.rocket.RocketChat"_s,
+        u"rocketchat-desktop"_s,
+        u"com.wire.WireDesktop"_s,
+        u"wire-desktop"_s,
+        u"org.ferdium.Ferdium"_s,
+        u"ferdium"_s,
+        u"org.gnome.Fractal"_s,
+        u"org.kde.neochat"_s,
+        u"im.dino.Dino"_s,
+        u"org.gajim.Gajim"_s,
     };
     return set;
+}
+
+QSet<QString> CommandPolicy::readableChatBundleIDs(const QSet<QString> &stored)
+{
+    // Earlier versions named chat applications by the identifiers of another desktop; a list
+    // holding one of those reads as the applications it meant. Every other identifier, whether
+    // a default or one the user added, stays as it was stored.
+    static const QHash<QString, QStringList> earlier {
+        { u"com.tinyspeck.slackmacgap"_s, { u"com.slack.Slack"_s, u"slack"_s } },
+        { u"com.hnc.Discord"_s, { u"com.discordapp.Discord"_s, u"discord"_s } },
+        { u"org.whispersystems.signal-desktop"_s, { u"org.signal.Signal"_s, u"signal-desktop"_s } },
+        { u"ru.keepcoder.Telegram"_s, { u"org.telegram.desktop"_s, u"telegramdesktop"_s } },
+        { u"com.tdesktop.Telegram"_s, { u"org.telegram.desktop"_s, u"telegramdesktop"_s } },
+        { u"com.microsoft.teams2"_s,
+          { u"com.github.IsmaelMartinez.teams_for_linux"_s, u"teams-for-linux"_s } },
+        { u"net.whatsapp.WhatsApp"_s,
+          { u"com.github.eneshecan.WhatsAppForLinux"_s, u"whatsapp-for-linux"_s,
+            u"com.github.xeco23.WasIstLos"_s, u"wasistlos"_s, u"com.rtosta.zapzap"_s } },
+    };
+    QSet<QString> result;
+    for (const QString &identifier : stored) {
+        if (const auto meant = earlier.find(identifier); meant != earlier.end()) {
+            for (const QString &now : *meant)
+                result.insert(now);
+        } else {
+            result.insert(identifier);
+        }
+    }
+    return result;
 }
 
 namespace {
@@ -97,7 +150,7 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
 {
     CommandSettings settings;
     if (const auto chat = Json::optionalArray(object, u"chatAppBundleIDs"_s))
-        settings.chatAppBundleIDs = stringSet(*chat);
+        settings.chatAppBundleIDs = CommandPolicy::readableChatBundleIDs(stringSet(*chat));
     if (const auto enabled = Json::optionalBool(object, u"isEnabled"_s))
         settings.isEnabled = *enabled;
     if (const auto minimum = Json::optionalBool(object, u"requiresMinimumContext"_s))

@@ -32,8 +32,11 @@ struct CommandScope {
 namespace CommandPolicy {
 // Terminals, where a stray Return runs a command line, and password managers.
 const QSet<QString> &defaultBlockedBundleIDs();
-// Applications where plain Return sends the message.
+// Applications where plain Return sends the message, by their Linux desktop ids.
 const QSet<QString> &defaultChatBundleIDs();
+// A stored chat list as it reads now: identifiers an earlier version wrote for another desktop
+// become the desktop ids of the same applications; every other identifier stays.
+QSet<QString> readableChatBundleIDs(const QSet<QString> &stored);
 } // namespace CommandPolicy
 
 struct CommandSettings {

@@ -67,6 +67,28 @@ QStringList WordList::contextualStrings(int limit) const
     return result;
 }
 
+bool WordList::hasContextualStringsBeyond(int limit) const
+{
+    if (limit < 0)
+        return false;
+    QSet<QString> taken;
+    const auto offer = [&](const QString &text) {
+        const QString trimmed = Text::trimWhitespaceAndNewlines(text);
+        if (!trimmed.isEmpty())
+            taken.insert(sameKey(trimmed));
+        return taken.size() > limit;
+    };
+    for (const VocabularyEntry &entry : vocabulary) {
+        if (entry.isEnabled && !entry.isDeleted() && offer(entry.phrase))
+            return true;
+    }
+    for (const CorrectionPair &pair : corrections) {
+        if (pair.isEnabled && pair.isUsable() && !pair.isDeleted() && offer(pair.written))
+            return true;
+    }
+    return false;
+}
+
 QStringList WordList::contextualStrings(const QStringList &leadWith, int limit) const
 {
     if (limit < 1)

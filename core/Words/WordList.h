@@ -24,6 +24,10 @@ struct WordList {
     QStringList contextualStrings(int limit) const;
     // `leadWith` first (trimmed, without repeats), then the hint list, at most `limit` in all.
     QStringList contextualStrings(const QStringList &leadWith, int limit) const;
+    // Whether the hint list would hold more than `limit` texts: `contextualStrings(limit + 1)`
+    // is longer than `limit`. It stops at the first text past the limit and orders nothing, so
+    // asking costs the rows it reads, not a sort of all of them.
+    bool hasContextualStringsBeyond(int limit) const;
 };
 
 class Clock;

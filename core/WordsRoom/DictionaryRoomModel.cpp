@@ -35,23 +35,107 @@ QString DictionaryItem::key() const
     return {};
 }
 
+class DictionaryRoomModel::Batch {
+public:
+    explicit Batch(DictionaryRoomModel &model)
+        : m_model(model)
+    {
+        ++m_model.m_batches;
+    }
+    ~Batch()
+    {
+        if (--m_model.m_batches > 0)
+            return;
+        if (std::exchange(m_model.m_changePending, false))
+            Q_EMIT m_model.changed();
+        if (std::exchange(m_model.m_fieldPending, false))
+            Q_EMIT m_model.fieldChanged();
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+private:
+    DictionaryRoomModel &m_model;
+};
+
 DictionaryRoomModel::DictionaryRoomModel(WordsModel &words, WordsRoute &route, QObject *parent)
     : QObject(parent)
     , m_words(words)
     , m_route(route)
 {
     m_state.writeError = words.dictionaryWriteError();
-    connect(&words, &WordsModel::storedListChanged, this, &DictionaryRoomModel::notify);
+    // The room's own edits of a word name the row they change; any other change of the rows (a
+    // sync, an edit from elsewhere) may touch every item.
+    connect(&words, &WordsModel::storedListChanged, this, [this] {
+        if (m_batches > 0 && m_wordEdit)
+            return;
+        notify();
+    });
     connect(&words, &WordsModel::dictionaryWriteErrorChanged, this, [this] {
         m_state.writeError = m_words.dictionaryWriteError();
         notify();
     });
 }
 
+namespace {
+
+template<typename Row> bool anyLive(const QList<Row> &rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const Row &row) { return !row.isDeleted(); });
+}
+
+} // namespace
+
 bool DictionaryRoomModel::isEmpty() const
 {
-    const WordList live = m_words.list();
-    return live.vocabulary.isEmpty() && live.corrections.isEmpty();
+    const WordList &stored = m_words.storedList();
+    return !anyLive(stored.vocabulary) && !anyLive(stored.corrections);
+}
+
+DictionaryRoomModel::Change DictionaryRoomModel::takeChange()
+{
+    return std::exchange(m_change, Change { false, {} });
+}
+
+std::optional<DictionaryItem> DictionaryRoomModel::wordItem(const QUuid &id) const
+{
+    const std::optional<VocabularyEntry> entry = m_words.word(id);
+    if (!entry)
+        return std::nullopt;
+    DictionaryItem item;
+    item.kind = DictionaryItem::Kind::word;
+    item.id = entry->id;
+    item.text = entry->phrase;
+    item.isOpen = m_state.editingWord == entry->id;
+    if (item.isOpen)
+        item.offer = DictationShape::addressKind(m_state.wordDraft);
+    return item;
+}
+
+QList<DictionaryItem> DictionaryRoomModel::frame() const
+{
+    // One live word and one live pair place every item around the rows as all of them do; only
+    // the hint notice needs the whole list, and it stops at the first text past the limit.
+    const WordList &stored = m_words.storedList();
+    WordList sample;
+    for (const VocabularyEntry &entry : stored.vocabulary) {
+        if (!entry.isDeleted()) {
+            sample.vocabulary.append(entry);
+            break;
+        }
+    }
+    for (const CorrectionPair &pair : stored.corrections) {
+        if (!pair.isDeleted()) {
+            sample.corrections.append(pair);
+            break;
+        }
+    }
+    QList<DictionaryItem> items
+        = rows(sample, m_state, stored.hasContextualStringsBeyond(recognizerHintLimit));
+    items.removeIf([](const DictionaryItem &item) {
+        return item.kind == DictionaryItem::Kind::word || item.kind == DictionaryItem::Kind::pair;
+    });
+    return items;
 }
 
 QList<DictionaryItem> DictionaryRoomModel::items() const
@@ -126,7 +210,18 @@ QList<CorrectionPair> DictionaryRoomModel::sortedPairs(QList<CorrectionPair> pai
     return sortedBy(std::move(pairs), [](const CorrectionPair &p) { return p.heard; });
 }
 
+bool DictionaryRoomModel::sortsBefore(const QString &a, const QString &b)
+{
+    return PlainKey(a) < PlainKey(b);
+}
+
 QList<DictionaryItem> DictionaryRoomModel::rows(const WordList &live, const State &state)
+{
+    return rows(live, state, live.hasContextualStringsBeyond(recognizerHintLimit));
+}
+
+QList<DictionaryItem> DictionaryRoomModel::rows(const WordList &live, const State &state,
+                                                bool pastHintLimit)
 {
     using K = DictionaryItem::Kind;
     const auto item = [](K kind, QUuid id = {}, QString text = {}, QString detail = {}) {
@@ -145,8 +240,7 @@ QList<DictionaryItem> DictionaryRoomModel::rows(const WordList &live, const Stat
         return items;
     }
     items.reserve(live.vocabulary.size() + live.corrections.size() + 8);
-    // One string past the limit is all it takes to know the limit is passed.
-    if (live.contextualStrings(recognizerHintLimit + 1).size() > recognizerHintLimit)
+    if (pastHintLimit)
         items.append(item(K::hintLimitNotice));
     if (!state.polisherAvailable)
         items.append(item(K::polisherNotice));
@@ -180,15 +274,37 @@ QList<DictionaryItem> DictionaryRoomModel::rows(const WordList &live, const Stat
     return items;
 }
 
+void DictionaryRoomModel::emitChanged()
+{
+    if (m_batches > 0) {
+        m_changePending = true;
+        return;
+    }
+    Q_EMIT changed();
+}
+
 void DictionaryRoomModel::notify()
 {
-    Q_EMIT changed();
+    m_change.everything = true;
+    m_change.words.clear();
+    emitChanged();
+}
+
+void DictionaryRoomModel::touchWord(const QUuid &id)
+{
+    if (!m_change.everything)
+        m_change.words.insert(id);
+    emitChanged();
 }
 
 void DictionaryRoomModel::setField(std::optional<Field> field)
 {
     // A repeated request still moves the focus: the user may have clicked elsewhere since.
     m_field = std::move(field);
+    if (m_batches > 0) {
+        m_fieldPending = true;
+        return;
+    }
     Q_EMIT fieldChanged();
 }
 
@@ -222,7 +338,7 @@ void DictionaryRoomModel::setWordDraft(const QString &text)
     m_state.wordDraft = text;
     // The list changes only when the offer comes or goes, not at every keystroke.
     if (addressOffer() != before)
-        notify();
+        touchWord(*m_state.editingWord);
 }
 
 void DictionaryRoomModel::setHeardDraft(const QString &text)
@@ -237,19 +353,27 @@ void DictionaryRoomModel::setWrittenDraft(const QString &text)
 
 void DictionaryRoomModel::beginNewWord()
 {
+    Batch batch(*this);
     // An open edit is dropped, not committed.
-    const QUuid id = m_words.addWord(QString());
+    const std::optional<QUuid> dropped = m_state.editingWord;
+    const bool pairWasOpen = m_state.editingPair.has_value();
+    const QUuid id = editWord([this] { return m_words.addWord(QString()); });
     m_state.wordDraft.clear();
     m_state.editingWord = id;
     m_state.editingPair.reset();
     m_state.heardDraft.clear();
     m_state.writtenDraft.clear();
-    notify();
+    if (dropped)
+        touchWord(*dropped);
+    if (pairWasOpen)
+        notify();
+    touchWord(id);
     setField(Field { Field::Side::word, id });
 }
 
 void DictionaryRoomModel::beginNewPair()
 {
+    Batch batch(*this);
     const QUuid id = m_words.addCorrection(QString(), QString());
     m_state.heardDraft.clear();
     m_state.writtenDraft.clear();
@@ -267,10 +391,11 @@ void DictionaryRoomModel::beginEditingWord(const QUuid &id)
     const std::optional<VocabularyEntry> entry = m_words.word(id);
     if (!entry || entry->deletedAt)
         return;
+    Batch batch(*this);
     commitOpenEdits();
     m_state.wordDraft = entry->phrase;
     m_state.editingWord = id;
-    notify();
+    touchWord(id);
     setField(Field { Field::Side::word, id });
 }
 
@@ -281,6 +406,7 @@ void DictionaryRoomModel::beginEditingPair(const QUuid &id)
     const std::optional<CorrectionPair> pair = m_words.correction(id);
     if (!pair || pair->deletedAt)
         return;
+    Batch batch(*this);
     commitOpenEdits();
     m_state.heardDraft = pair->heard;
     m_state.writtenDraft = pair->written;
@@ -291,16 +417,22 @@ void DictionaryRoomModel::beginEditingPair(const QUuid &id)
 
 void DictionaryRoomModel::commitWord(const QUuid &id)
 {
+    Batch batch(*this);
     const QString trimmed = Text::trimWhitespaceAndNewlines(m_state.wordDraft);
-    if (trimmed.isEmpty())
-        m_words.removeWord(id);
-    else
-        m_words.setWord(id, trimmed);
+    editWord([&] {
+        if (trimmed.isEmpty())
+            m_words.removeWord(id);
+        else
+            m_words.setWord(id, trimmed);
+        return id;
+    });
+    touchWord(id);
     cancelWordEdit();
 }
 
 void DictionaryRoomModel::commitPair(const QUuid &id)
 {
+    Batch batch(*this);
     const QString heard = Text::trimWhitespaceAndNewlines(m_state.heardDraft);
     const QString written = Text::trimWhitespaceAndNewlines(m_state.writtenDraft);
     m_words.setCorrection(id, heard, written);
@@ -311,6 +443,7 @@ void DictionaryRoomModel::commitPair(const QUuid &id)
 
 void DictionaryRoomModel::commitOpenEdits()
 {
+    Batch batch(*this);
     if (m_state.editingWord)
         commitWord(*m_state.editingWord);
     if (m_state.editingPair)
@@ -319,18 +452,21 @@ void DictionaryRoomModel::commitOpenEdits()
 
 void DictionaryRoomModel::revertWord(const QUuid &id)
 {
-    const WordList live = m_words.list();
-    for (const VocabularyEntry &entry : live.vocabulary) {
-        if (entry.id == id && entry.phrase.isEmpty()) {
+    Batch batch(*this);
+    if (const std::optional<VocabularyEntry> entry = m_words.word(id);
+        entry && entry->phrase.isEmpty()) {
+        editWord([&] {
             m_words.removeWord(id);
-            break;
-        }
+            return id;
+        });
+        touchWord(id);
     }
     cancelWordEdit();
 }
 
 void DictionaryRoomModel::revertPair(const QUuid &id)
 {
+    Batch batch(*this);
     const WordList live = m_words.list();
     for (const CorrectionPair &pair : live.corrections) {
         if (pair.id == id && pair.heard.isEmpty() && pair.written.isEmpty()) {
@@ -343,16 +479,18 @@ void DictionaryRoomModel::revertPair(const QUuid &id)
 
 void DictionaryRoomModel::cancelWordEdit()
 {
-    const bool wasOpen = m_state.editingWord.has_value();
+    Batch batch(*this);
+    const std::optional<QUuid> wasOpen = m_state.editingWord;
     m_state.editingWord.reset();
     m_state.wordDraft.clear();
     if (wasOpen)
-        notify();
+        touchWord(*wasOpen);
     setField(std::nullopt);
 }
 
 void DictionaryRoomModel::cancelPairEdit()
 {
+    Batch batch(*this);
     const bool wasOpen = m_state.editingPair.has_value();
     m_state.editingPair.reset();
     m_state.heardDraft.clear();
@@ -364,13 +502,19 @@ void DictionaryRoomModel::cancelPairEdit()
 
 void DictionaryRoomModel::deleteWord(const QUuid &id)
 {
+    Batch batch(*this);
     if (m_state.editingWord == id)
         cancelWordEdit();
-    m_words.removeWord(id);
+    editWord([&] {
+        m_words.removeWord(id);
+        return id;
+    });
+    touchWord(id);
 }
 
 void DictionaryRoomModel::deletePair(const QUuid &id)
 {
+    Batch batch(*this);
     if (m_state.editingPair == id)
         cancelPairEdit();
     m_words.removeCorrection(id);
@@ -382,8 +526,15 @@ void DictionaryRoomModel::makeSnippet()
         return;
     const QUuid id = *m_state.editingWord;
     const QString draft = m_state.wordDraft;
-    cancelWordEdit();
-    m_words.removeWord(id);
+    {
+        Batch batch(*this);
+        cancelWordEdit();
+        editWord([&] {
+            m_words.removeWord(id);
+            return id;
+        });
+        touchWord(id);
+    }
     m_route.makeSnippet(draft, true);
 }
 

@@ -5,9 +5,11 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QUuid>
 
 #include <optional>
+#include <utility>
 
 namespace Quillora {
 
@@ -82,8 +84,25 @@ public:
     // The kind of address the open word's draft looks like.
     std::optional<DictationShape::Kind> addressOffer() const;
 
+    // What changed since the list last took it: every item, or only the rows of the words in
+    // `words` (added, edited, opened, closed or gone), every other item as it was. The room's own
+    // edits of a word name just that word, so the list can change one row and not rebuild ten
+    // thousand.
+    struct Change {
+        bool everything = true;
+        QSet<QUuid> words;
+    };
+    Change takeChange();
+    // The item of the live word `id` as items() holds it; none for a word gone or unknown.
+    std::optional<DictionaryItem> wordItem(const QUuid &id) const;
+    // The items that are neither words nor pairs (notices, heads, empty lines, the failure card),
+    // in the order of items(); they cost a look at the first live rows, not a walk of all.
+    QList<DictionaryItem> frame() const;
+
     // The list's items as a pure function, for tests.
     static QList<DictionaryItem> rows(const WordList &live, const State &state);
+    // The order of sorted rows: whether `a` goes before `b` (a tie keeps stored order).
+    static bool sortsBefore(const QString &a, const QString &b);
     // Stable, by Unicode scalar values of the canonical forms; capitals before small letters.
     static QList<VocabularyEntry> sortedWords(QList<VocabularyEntry> words);
     static QList<CorrectionPair> sortedPairs(QList<CorrectionPair> pairs);
@@ -120,13 +139,36 @@ Q_SIGNALS:
     void fieldChanged();
 
 private:
+    // Holds `changed` and `fieldChanged` back while one edit of the room runs, then emits each
+    // once, in that order: the list has its rows before the focus looks for a field.
+    class Batch;
+    friend class Batch;
+
     void setField(std::optional<Field> field);
+    // Every item may have changed.
     void notify();
+    // Only the row of the word `id` changed.
+    void touchWord(const QUuid &id);
+    void emitChanged();
+    // Runs an edit of one word on the words model; the caller names the row it changed.
+    template<typename Edit> QUuid editWord(Edit edit)
+    {
+        const bool outer = std::exchange(m_wordEdit, true);
+        const QUuid id = edit();
+        m_wordEdit = outer;
+        return id;
+    }
+    static QList<DictionaryItem> rows(const WordList &live, const State &state, bool pastHintLimit);
 
     WordsModel &m_words;
     WordsRoute &m_route;
     State m_state;
     std::optional<Field> m_field;
+    Change m_change;
+    int m_batches = 0;
+    bool m_changePending = false;
+    bool m_fieldPending = false;
+    bool m_wordEdit = false;
 };
 
 } // namespace Quillora

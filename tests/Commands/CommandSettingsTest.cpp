@@ -54,9 +54,22 @@ TEST_F(CommandSettingsStoreTest, NoFileGivesTheDefaults)
     EXPECT_FALSE(settings.scope.blocked.contains(u"com.apple.keychainaccess"_s));
     EXPECT_FALSE(settings.scope.blocked.contains(u"org.xfce.mousepad"_s))
         << "an editor is an ordinary application";
-    EXPECT_EQ(settings.chatAppBundleIDs.size(), 9);
-    EXPECT_TRUE(settings.chatAppBundleIDs.contains(u"com.tinyspeck.slackmacgap"_s));
-    EXPECT_TRUE(settings.chatAppBundleIDs.contains(u"com.tdesktop.Telegram"_s));
+    // Chat applications by the desktop ids their windows are known by on Linux: the flatpak's and
+    // the distribution package's where they differ, and nothing another desktop calls them.
+    for (const QString &chat :
+         { u"com.slack.Slack"_s, u"slack"_s, u"com.discordapp.Discord"_s, u"discord"_s,
+           u"org.signal.Signal"_s, u"signal-desktop"_s, u"org.telegram.desktop"_s,
+           u"im.riot.Riot"_s, u"element-desktop"_s, u"org.zulip.Zulip"_s,
+           u"com.mattermost.Desktop"_s, u"teams-for-linux"_s, u"whatsapp-for-linux"_s }) {
+        EXPECT_TRUE(settings.chatAppBundleIDs.contains(chat)) << chat.toStdString();
+    }
+    for (const QString &elsewhere :
+         { u"com.tinyspeck.slackmacgap"_s, u"com.hnc.Discord"_s, u"com.apple.MobileSMS"_s,
+           u"ru.keepcoder.Telegram"_s, u"com.tdesktop.Telegram"_s,
+           u"org.whispersystems.signal-desktop"_s, u"com.microsoft.teams2"_s,
+           u"net.whatsapp.WhatsApp"_s }) {
+        EXPECT_FALSE(settings.chatAppBundleIDs.contains(elsewhere)) << elsewhere.toStdString();
+    }
     EXPECT_EQ(settings.vocabulary, CommandVocabulary::defaultVocabulary());
     EXPECT_TRUE(settings.requiresMinimumContext);
     EXPECT_DOUBLE_EQ(settings.settleDelay, 0.08);
@@ -118,6 +131,26 @@ TEST_F(CommandSettingsStoreTest, EachKeyFallsBackByItsOwnRule)
         // Loading never rewrites the file.
         EXPECT_EQ(readFile(), QByteArray(c.json));
     }
+}
+
+TEST_F(CommandSettingsStoreTest, AStoredChatListReadsAsTheApplicationsItMeant)
+{
+    // A list an earlier version wrote: another desktop's identifiers become the desktop ids of
+    // the same applications; one the user added and one with no counterpart stay as stored.
+    writeFile(R"({"chatAppBundleIDs": ["com.tinyspeck.slackmacgap", "com.tdesktop.Telegram",
+                 "org.whispersystems.signal-desktop", "com.apple.MobileSMS", "org.example.Chat"]})");
+    const CommandSettings settings = store().load();
+    EXPECT_EQ(settings.chatAppBundleIDs,
+              (QSet<QString> { u"com.slack.Slack"_s, u"slack"_s, u"org.telegram.desktop"_s,
+                               u"telegramdesktop"_s, u"org.signal.Signal"_s, u"signal-desktop"_s,
+                               u"com.apple.MobileSMS"_s, u"org.example.Chat"_s }));
+    EXPECT_TRUE(settings.treatsReturnAsSend(u"com.slack.Slack"_s));
+    EXPECT_FALSE(settings.treatsReturnAsSend(u"com.discordapp.Discord"_s))
+        << "a stored list is the user's: defaults it left out stay out";
+
+    // The list saved again holds only the identifiers read.
+    store().save(settings);
+    EXPECT_EQ(store().load().chatAppBundleIDs, settings.chatAppBundleIDs);
 }
 
 TEST_F(CommandSettingsStoreTest, SaveThenLoadGivesTheSameSettingsWithSortedKeys)
@@ -189,14 +222,15 @@ TEST(CommandPolicy, FirstApplicableRuleDecides)
         { "ownWindow", &on, u"dev.brackwater.quillora"_s, CommandDecision::skippedOwnWindow() },
         { "terminal", &on, u"com.apple.Terminal"_s,
           CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s) },
-        { "chatRuns", &on, u"com.tinyspeck.slackmacgap"_s, CommandDecision::run() },
+        { "chatRuns", &on, u"com.slack.Slack"_s, CommandDecision::run() },
         { "editorRuns", &on, u"com.example.editor"_s, CommandDecision::run() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CommandPolicy::decide(*c.settings, c.bundleID), c.expected);
     }
-    EXPECT_TRUE(on.treatsReturnAsSend(u"com.tinyspeck.slackmacgap"_s));
+    EXPECT_TRUE(on.treatsReturnAsSend(u"com.slack.Slack"_s));
+    EXPECT_TRUE(on.treatsReturnAsSend(u"signal-desktop"_s));
     EXPECT_FALSE(on.treatsReturnAsSend(std::nullopt));
     EXPECT_FALSE(on.treatsReturnAsSend(u"com.apple.Terminal"_s));
 }

@@ -14,7 +14,7 @@ namespace {
 // Voice commands, snippets and corrections on the way from a finished dictation to the field.
 class ExpansionTest : public CoordinatorFixture {
 public:
-    static inline const QString chatID = u"com.tinyspeck.slackmacgap"_s;
+    static inline const QString chatID = u"com.slack.Slack"_s;
 
     void SetUp() override
     {

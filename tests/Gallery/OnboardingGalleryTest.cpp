@@ -23,7 +23,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -533,4 +535,42 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
         store->exitGuideMode(false);
         card.hide();
     }
+}
+
+// The blocked screen has no default button: Return and Enter, wherever the focus is, press
+// neither "Show the folder" nor Quit; each acts on its own click only.
+TEST_F(OnboardingGallery, ReturnOnTheBlockedScreenPressesNoButton)
+{
+    int revealed = 0;
+    int quits = 0;
+    env.revealInstallFolder = [&] { ++revealed; };
+    env.quit = [&] { ++quits; };
+    store->setStep(OnboardingStep::blocked);
+    OnboardingView view(env);
+    view.resize(1100, 760);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto *screen = qobject_cast<BlockedScreen *>(view.screen());
+    ASSERT_NE(screen, nullptr);
+    for (QWidget *focus :
+         { static_cast<QWidget *>(screen->primaryButton()),
+           static_cast<QWidget *>(screen->quitButton()), static_cast<QWidget *>(&view) }) {
+        focus->setFocus(Qt::OtherFocusReason);
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+            QTest::keyClick(target, key);
+            QTest::keyClick(target, key, Qt::KeypadModifier);
+        }
+    }
+    EXPECT_EQ(revealed, 0);
+    EXPECT_EQ(quits, 0);
+    for (auto *button : view.findChildren<QAbstractButton *>()) {
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            EXPECT_FALSE(push->isDefault()) << push->text().toStdString();
+            EXPECT_FALSE(push->autoDefault()) << push->text().toStdString();
+        }
+    }
+    screen->primaryButton()->click();
+    EXPECT_EQ(revealed, 1);
 }

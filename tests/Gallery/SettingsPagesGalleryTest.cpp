@@ -352,7 +352,7 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
     AppModels models;
     models.commands = &preferences;
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
-        if (identifier == u"com.tinyspeck.slackmacgap"_s)
+        if (identifier == u"com.slack.Slack"_s)
             return u"Slack"_s;
         return std::nullopt;
     };

@@ -176,7 +176,7 @@ TEST_F(ApplicationIdentity, RealEntriesAndWindowsGiveIdentifierAndCategory)
           false },
         { "Telegram is the messages category's Telegram",
           { u"telegram-desktop"_s, u"TelegramDesktop"_s, {}, {} },
-          u"com.tdesktop.Telegram"_s,
+          u"org.telegram.desktop"_s,
           u"Telegram Desktop"_s,
           StyleCategory::messages,
           K::shipped,
@@ -218,7 +218,7 @@ TEST_F(ApplicationIdentity, RealEntriesAndWindowsGiveIdentifierAndCategory)
           true },
         { "a flatpak whose Exec names the launcher",
           { u"slack"_s, u"Slack"_s, {}, {} },
-          u"com.tinyspeck.slackmacgap"_s,
+          u"com.slack.Slack"_s,
           u"Slack"_s,
           StyleCategory::workChat,
           K::shipped,
@@ -290,6 +290,39 @@ TEST_F(ApplicationIdentity, RealEntriesAndWindowsGiveIdentifierAndCategory)
     }
 }
 
+// A chat application's window, however it is packaged, reports an identifier the default chat
+// list holds, so a line break there is Shift-Return and never sends the message half written.
+TEST_F(ApplicationIdentity, ChatWindowsAreInTheDefaultChatList)
+{
+    const CommandSettings defaults = CommandSettings::defaults();
+    const struct {
+        const char *name;
+        WindowFacts window;
+    } chats[] = {
+        { "Slack's package", { u"slack"_s, u"Slack"_s, {}, {} } },
+        { "Slack's flatpak", { u"slack"_s, u"Slack"_s, u"com.slack.Slack"_s, {} } },
+        { "Discord", { u"discord"_s, u"discord"_s, {}, {} } },
+        { "Telegram", { u"telegram-desktop"_s, u"TelegramDesktop"_s, {}, {} } },
+        { "Signal's package", { u"signal"_s, u"Signal"_s, {}, u"signal-desktop"_s } },
+        { "Signal's flatpak", { u"signal"_s, u"Signal"_s, u"org.signal.Signal"_s, {} } },
+        { "Element's package", { u"element"_s, u"Element"_s, {}, {} } },
+        { "Element's flatpak", { u"element"_s, u"Element"_s, u"im.riot.Riot"_s, {} } },
+        { "Zulip's flatpak", { u"zulip"_s, u"Zulip"_s, u"org.zulip.Zulip"_s, {} } },
+        { "Mattermost's package",
+          { u"mattermost-desktop"_s, u"Mattermost"_s, {}, u"mattermost-desktop"_s } },
+        { "Teams for Linux", { u"teams-for-linux"_s, u"teams-for-linux"_s, {}, {} } },
+        { "a WhatsApp client", { u"whatsapp-for-linux"_s, u"Whatsapp-for-linux"_s, {}, {} } },
+    };
+    for (const auto &chat : chats) {
+        SCOPED_TRACE(chat.name);
+        const FrontApplication front = identify(chat.window, entries);
+        EXPECT_TRUE(defaults.treatsReturnAsSend(front.bundleID))
+            << front.bundleID.value_or(QString()).toStdString();
+    }
+    const FrontApplication editor = identify({ u"mousepad"_s, u"Mousepad"_s, {}, {} }, entries);
+    EXPECT_FALSE(defaults.treatsReturnAsSend(editor.bundleID));
+}
+
 // The catalog lists each installed application by the identifier its window reports, so a
 // choice made in a list (an exclusion, a block, a placement) matches the window in front.
 TEST_F(ApplicationIdentity, TheCatalogListsApplicationsByTheIdentifiersWindowsReport)
@@ -301,8 +334,8 @@ TEST_F(ApplicationIdentity, TheCatalogListsApplicationsByTheIdentifiersWindowsRe
         identifiers << app.identifier;
     for (const QString &expected :
          { u"org.xfce.mousepad"_s, u"org.gnome.Terminal"_s, u"xterm"_s, u"org.kde.konsole"_s,
-           u"org.alacritty"_s, u"com.tdesktop.Telegram"_s, u"com.apple.mail"_s,
-           u"com.tinyspeck.slackmacgap"_s, u"org.mozilla.firefox"_s, u"libreoffice-writer"_s }) {
+           u"org.alacritty"_s, u"org.telegram.desktop"_s, u"com.apple.mail"_s, u"com.slack.Slack"_s,
+           u"org.mozilla.firefox"_s, u"libreoffice-writer"_s }) {
         EXPECT_TRUE(identifiers.contains(expected)) << expected.toStdString();
     }
     EXPECT_EQ(identifiers.count(u"com.apple.mail"_s), 1) << "one row per identifier";

@@ -95,7 +95,7 @@ TEST_F(DesktopEntriesFixture, AWindowClassFindsItsApplicationAsTheDesktopLooksIt
         { "no application entry: the class itself", u"link"_s, u"Link"_s, u"en_US"_s, u"link"_s,
           u"Link"_s, u"Link"_s },
         { "a known class takes the rules' identifier", u"slack"_s, u"Slack"_s, u"en_US"_s,
-          u"com.tinyspeck.slackmacgap"_s, u"Slack"_s, u"Slack"_s },
+          u"com.slack.Slack"_s, u"Slack"_s, u"Slack"_s },
         { "a known class without an entry", u"Navigator"_s, u"firefox"_s, u"en_US"_s,
           u"org.mozilla.firefox"_s, u"firefox"_s, u"firefox"_s },
         { "the desktop's terminal keeps one identifier", u"gnome-terminal-server"_s,

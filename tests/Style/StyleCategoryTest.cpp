@@ -29,7 +29,12 @@ TEST(StyleCategory, ShippedPlacementsAreExactAndNeverNotes)
         total += bundleIDs(category).size();
     // Every identifier sits in exactly one category.
     EXPECT_EQ(StyleCategories::shippedPlacements().size(), total);
-    EXPECT_EQ(total, 40);
+    EXPECT_EQ(total, 48);
+    // The chat applications of Linux desktops by their desktop ids, beside the same applications
+    // of the desktop the table was first written for.
+    EXPECT_EQ(StyleCategories::shipped(u"org.telegram.desktop"_s), StyleCategory::messages);
+    EXPECT_EQ(StyleCategories::shipped(u"org.signal.Signal"_s), StyleCategory::messages);
+    EXPECT_EQ(StyleCategories::shipped(u"com.slack.Slack"_s), StyleCategory::workChat);
     for (auto it = StyleCategories::shippedPlacements().begin();
          it != StyleCategories::shippedPlacements().end(); ++it)
         EXPECT_NE(it.value(), StyleCategory::notes);

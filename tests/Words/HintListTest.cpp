@@ -90,3 +90,32 @@ TEST(HintList, LeadsAndHintsFillTheLimitWhenEnoughDiffer)
 }
 
 } // namespace
+
+// Whether the hint list passes a limit is the same question as counting the list one past it,
+// for lists below, at and past the limit, with repeats (in any case) and blanks that do not count.
+TEST(HintList, PassingALimitAgreesWithTheListOnePastIt)
+{
+    VocabularyEntry disabled = word(u"off"_s, 1);
+    disabled.isEnabled = false;
+    const struct {
+        const char *name;
+        WordList list;
+    } cases[] = {
+        { "empty", {} },
+        { "one word", { { word(u"a"_s) }, {} } },
+        { "two words", { { word(u"a"_s), word(u"b"_s) }, {} } },
+        { "three words", { { word(u"a"_s), word(u"b"_s), word(u"c"_s) }, {} } },
+        { "a repeat in another case", { { word(u"a"_s), word(u"A "_s), word(u"b"_s) }, {} } },
+        { "blank and disabled", { { word(u"a"_s), word(u"  "_s), disabled, word(u"b"_s) }, {} } },
+        { "a pair's written side", { { word(u"a"_s) }, { correction(u"x"_s, u"b"_s, 1) } } },
+        { "a pair repeating a word", { { word(u"a"_s) }, { correction(u"x"_s, u"A"_s, 1) } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int limit : { -1, 0, 1, 2, 3 }) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(c.list.hasContextualStringsBeyond(limit),
+                      limit >= 0 && c.list.contextualStrings(limit + 1).size() > limit);
+        }
+    }
+}

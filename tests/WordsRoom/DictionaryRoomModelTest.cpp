@@ -282,3 +282,60 @@ TEST(DictionaryRoomOrder, ScalarValuesOfCanonicalForms)
         phrases.append(e.phrase);
     EXPECT_EQ(phrases, (QStringList { u"z"_s, decomposed, composed, replacement, astral }));
 }
+
+// The room's own edit of a word names the rows it changed, so the list changes those rows and no
+// other; a change from elsewhere, a sort or a pair still asks for every item.
+TEST_F(DictionaryRoomTest, AnEditOfAWordNamesItsRowsAndNothingElse)
+{
+    const QUuid kept = words.addWord(u"Tarnwick"_s);
+    const QUuid other = words.addWord(u"Ana"_s);
+    EXPECT_TRUE(room.takeChange().everything);
+    using Change = DictionaryRoomModel::Change;
+    const auto expectWords = [&](const QSet<QUuid> &ids) {
+        const Change change = room.takeChange();
+        EXPECT_FALSE(change.everything);
+        EXPECT_EQ(change.words, ids);
+    };
+    QSignalSpy changed(&room, &DictionaryRoomModel::changed);
+    QSignalSpy fields(&room, &DictionaryRoomModel::fieldChanged);
+
+    room.beginNewWord();
+    const QUuid added = *room.state().editingWord;
+    expectWords({ added });
+    EXPECT_EQ(changed.count(), 1) << "one edit, one change";
+    EXPECT_EQ(fields.count(), 1);
+    room.setWordDraft(u"Quillora"_s);
+    room.commitWord(added);
+    expectWords({ added });
+    EXPECT_EQ(changed.count(), 2);
+
+    // Opening a word while another is open closes that one too.
+    room.beginEditingWord(kept);
+    room.takeChange();
+    room.beginEditingWord(other);
+    expectWords({ kept, other });
+    room.setWordDraft(u"ana@example.org"_s);
+    expectWords({ other }); // the offer came
+    room.revertWord(other);
+    expectWords({ other });
+    room.deleteWord(kept);
+    expectWords({ kept });
+
+    // Each item that is not a word row is the same as in items().
+    QList<DictionaryItem> around = room.items();
+    around.removeIf([](const DictionaryItem &item) { return item.kind == K::word; });
+    EXPECT_EQ(room.frame(), around);
+    EXPECT_EQ(room.wordItem(added)->text, u"Quillora"_s);
+    EXPECT_FALSE(room.wordItem(kept));
+
+    for (const auto &[name, edit] :
+         std::initializer_list<std::pair<const char *, std::function<void()>>> {
+             { "sort", [&] { room.setSortsWords(true); } },
+             { "pair", [&] { room.beginNewPair(); } },
+             { "elsewhere", [&] { words.setWord(added, u"Synced"_s); } },
+         }) {
+        SCOPED_TRACE(name);
+        edit();
+        EXPECT_TRUE(room.takeChange().everything);
+    }
+}

@@ -319,3 +319,65 @@ TEST_F(WordsViewsTest, ThePolisherNoticeShowsUntilTheEngineIsGranted)
     QCoreApplication::processEvents();
     EXPECT_FALSE(noticeShown());
 }
+
+// An added, committed, reopened, moved or deleted word changes its own row of the list, which then
+// holds what a whole refresh would: the same items in the same order, the open word's editor
+// alone, in plain and in sorted order.
+TEST_F(WordsViewsTest, AnEditOfOneWordChangesItsRowAndTheListMatchesAWholeRefresh)
+{
+    for (int i = 0; i < 40; ++i)
+        words.addWord(u"word %1"_s.arg(i, 2, 10, QLatin1Char('0')));
+    words.addCorrection(u"quilora"_s, u"Quillora"_s);
+    auto *room = new DictionaryRoom(words, route, nullptr);
+    show(room);
+    QAbstractItemModel *list = room->list()->model();
+    DictionaryRoomModel &model = room->model();
+    const auto expectWhole = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QList<DictionaryItem> items = model.items();
+        ASSERT_EQ(list->rowCount(), items.size());
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QModelIndex index = list->index(r, 0);
+            ASSERT_EQ(index.data(WordsListRoles::key).toString(), items.at(r).key()) << r;
+            if (items.at(r).kind != DictionaryItem::Kind::word)
+                continue;
+            EXPECT_EQ(index.data().toString(), items.at(r).text) << r;
+            // The open word alone has its editor.
+            EXPECT_EQ(room->list()->indexWidget(index) != nullptr, items.at(r).isOpen) << r;
+        }
+    };
+    int inserted = 0;
+    int moves = 0;
+    QObject::connect(
+        list, &QAbstractItemModel::rowsInserted, list,
+        [&](const QModelIndex &, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(list, &QAbstractItemModel::layoutChanged, list, [&] { ++moves; });
+
+    for (const bool sorted : { false, true }) {
+        SCOPED_TRACE(sorted ? "sorted" : "plain");
+        model.setSortsWords(sorted);
+        expectWhole("sort");
+        inserted = 0;
+        moves = 0;
+        room->page()->actionButton()->click();
+        expectWhole("new word");
+        EXPECT_EQ(inserted, 1);
+        type(u"middle word"_s);
+        QTest::keyClick(focusedField(), Qt::Key_Return);
+        expectWhole("committed");
+        const QUuid middle = words.list().vocabulary.first().id;
+        model.beginEditingWord(middle);
+        expectWhole("reopened");
+        model.setWordDraft(u"aaa first"_s);
+        model.commitWord(middle);
+        expectWhole("renamed");
+        model.beginNewWord();
+        model.beginNewWord(); // drops the first, still blank
+        expectWhole("two new");
+        model.revertWord(*model.state().editingWord);
+        expectWhole("reverted");
+        model.deleteWord(middle);
+        expectWhole("deleted");
+        EXPECT_EQ(moves, 0) << "no row but the edited one moves";
+    }
+}
