@@ -52,7 +52,13 @@ Platform createPlatform()
     // What may come while the application runs (the accessibility bus started, the sound server
     // started or a microphone plugged in, the speech model installed) keeps its backend whatever
     // it says now; each answers for its availability every time it is asked.
-    platform.focusedElement = std::make_shared<AtspiFocusedElement>();
+    // The focused element is looked for in the application of the active window first.
+    auto catalog = std::make_shared<DesktopApplicationCatalog>();
+    auto workspace = std::make_shared<X11Workspace>(QByteArray(), catalog);
+    const bool readsWindows = workspace->availability().available;
+    platform.focusedElement = std::make_shared<AtspiFocusedElement>(
+        readsWindows ? std::shared_ptr<ActiveWindowOwner>(workspace)
+                     : std::make_shared<UnknownActiveWindowOwner>());
     platform.audioInput = std::make_shared<PulseAudioInput>();
     platform.loginItem = backendOrStandIn<UnavailableLoginItem, LoginItem>(
         std::make_shared<XdgLoginItem>(), u"There is no autostart folder."_s);
@@ -71,11 +77,9 @@ Platform createPlatform()
         u"The clipboard cannot be reached in this desktop session."_s);
     // One catalog answers both which application is in front and which are installed, so the
     // identifiers the two report are the same.
-    auto catalog = std::make_shared<DesktopApplicationCatalog>();
     platform.applications = catalog;
     platform.workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
-        std::make_shared<X11Workspace>(QByteArray(), catalog),
-        u"The active window cannot be read in this desktop session."_s);
+        std::move(workspace), u"The active window cannot be read in this desktop session."_s);
     return platform;
 }
 

@@ -325,6 +325,7 @@ void HomeRoom::refresh()
     } else {
         m_subline->setText(home.stateSubline(key));
     }
+    alignPolling();
 }
 
 void HomeRoom::reloadUsage()
@@ -382,6 +383,25 @@ void HomeRoom::didActivate(bool first)
     Q_UNUSED(first)
     // Every visit reads the usage file again.
     reloadUsage();
+    alignPolling();
+}
+
+void HomeRoom::didDeactivate()
+{
+    alignPolling();
+}
+
+void HomeRoom::alignPolling()
+{
+    // A card that says dictation works shows no requirement and polls nothing (a dictation
+    // checks what it needs when it starts); one that asks for a repair watches what it asks for,
+    // so the repair is seen while the room is on screen.
+    std::set<Requirement> shown;
+    if (isActive()) {
+        if (const std::optional<Requirement> broken = m_readiness.readiness().mostUrgent())
+            shown.insert(*broken);
+    }
+    m_readiness.showRequirements(this, std::move(shown));
 }
 
 } // namespace Quillora

@@ -62,9 +62,11 @@ public:
 
 protected:
     void didActivate(bool first) override;
+    void didDeactivate() override;
 
 private:
     void refresh();
+    void alignPolling();
     void refreshUsage();
 
     ReadinessStore &m_readiness;

@@ -192,7 +192,7 @@ void OnboardingView::showStep(bool animated)
     m_layout = new ScreenLayout(copy.header, copy.body, m_screen, m_host);
     m_host->layout()->addWidget(m_layout);
     fitScreen();
-    alignPolling();
+    alignPolling(isVisible());
 
     const bool reduceMotion = Look::options().reduceMotion;
     m_lastSlid = !reduceMotion;
@@ -236,17 +236,29 @@ void OnboardingView::refreshScreen()
     fitScreen();
 }
 
-void OnboardingView::alignPolling()
+void OnboardingView::alignPolling(bool onScreen)
 {
-    ReadinessStore *store = m_env.store;
+    // The step's requirements are polled while its screen is on screen; hidden (the window
+    // closed, or the rooms shown in its place) it shows nothing. Only a real change of what is
+    // shown restarts the timer, so the cadence of the rows on screen holds.
     std::set<Requirement> wanted;
-    for (const Requirement requirement : OnboardingFlow::requirements(m_shown))
-        wanted.insert(requirement);
-    // Only a real change restarts the timer, so the cadence of the rows on screen holds.
-    if (wanted == store->visibleRequirements())
-        return;
-    store->setVisibleRequirements(std::move(wanted));
-    store->restartTimer();
+    if (onScreen) {
+        for (const Requirement requirement : OnboardingFlow::requirements(m_shown))
+            wanted.insert(requirement);
+    }
+    m_env.store->showRequirements(this, std::move(wanted));
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    alignPolling(true);
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    alignPolling(false);
 }
 
 bool OnboardingView::pressPrimary()

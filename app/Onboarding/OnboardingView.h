@@ -46,12 +46,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void fitScreen();
     void showStep(bool animated);
     void refreshScreen();
-    void alignPolling();
+    void alignPolling(bool onScreen);
 
     OnboardingEnvironment m_env;
     WindowShell *m_shell;

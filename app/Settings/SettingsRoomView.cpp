@@ -64,6 +64,11 @@ void SettingsRoomView::didActivate(bool)
     m_navigator->appear();
 }
 
+void SettingsRoomView::didDeactivate()
+{
+    m_navigator->disappear();
+}
+
 void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated)
 {
     const std::optional<SettingsPage> leaving

@@ -56,6 +56,7 @@ public:
 
 protected:
     void didActivate(bool first) override;
+    void didDeactivate() override;
 
 private:
     void showPlace(std::optional<SettingsPage> page, bool animated);

@@ -381,13 +381,15 @@ void DictionaryRoom::didActivate(bool first)
 {
     Q_UNUSED(first)
     m_model.claimRoute();
-    if (!m_readiness)
-        return;
-    const std::set<Requirement> polisher { Requirement::polishEngine };
-    if (m_readiness->visibleRequirements() != polisher) {
-        m_readiness->setVisibleRequirements(polisher);
-        m_readiness->restartTimer();
-    }
+    // The polisher notice follows the polish engine while the room shows.
+    if (m_readiness)
+        m_readiness->showRequirements(this, { Requirement::polishEngine });
+}
+
+void DictionaryRoom::didDeactivate()
+{
+    if (m_readiness)
+        m_readiness->showRequirements(this, {});
 }
 
 void DictionaryRoom::readReadiness()

@@ -39,6 +39,7 @@ public:
 
 protected:
     void didActivate(bool first) override;
+    void didDeactivate() override;
 
 private:
     class ListModel;

@@ -321,7 +321,7 @@ void hotPolling(benchmark::State &state)
     QTemporaryDir folder;
     ReadinessStore store(d.probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)),
                          true, Clock::system());
-    store.setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store.showRequirements(&store, { R::microphone, R::speechRecognition, R::speechModel });
     store.windowDidAppear();
     store.startHotPeriod(R::microphone);
     double cpu = 0;
@@ -343,7 +343,7 @@ void hiddenWindow(benchmark::State &state)
     QTemporaryDir folder;
     ReadinessStore store(d.probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)),
                          true, Clock::system());
-    store.setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store.showRequirements(&store, { R::microphone, R::speechRecognition, R::speechModel });
     store.startHotPeriod(R::microphone);
     double cpu = 0;
     for (auto _ : state)

@@ -9,6 +9,7 @@
 #include "DesktopSession.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
+#include "linux/Workspace/X11Workspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,7 @@ struct Desktop {
     Tests::DesktopSession session;
     QString whyNot;
     QProcess *target = nullptr;
+    std::shared_ptr<X11Workspace> workspace;
     std::unique_ptr<AtspiFocusedElement> element;
 
     Desktop()
@@ -103,7 +105,8 @@ struct Desktop {
             return;
         }
         target->setProcessChannelMode(QProcess::SeparateChannels);
-        element = std::make_unique<AtspiFocusedElement>();
+        workspace = std::make_shared<X11Workspace>(session.display());
+        element = std::make_unique<AtspiFocusedElement>(workspace);
     }
 
     // A real GTK editor in the same session, with its text view focused; empty when it runs.
@@ -309,6 +312,34 @@ void BM_PlainClientInsert(benchmark::State &state)
     }
 }
 
+// How the first search finds the focused field.
+enum Search { walk = 0, ownerFirst = 1 };
+
+// The first dictation after the start, into a window focused before: a new element has seen no
+// focus event and searches for the focused field. Asking the application of the active window
+// first, beside the walk through every application in the bus's order (the reference).
+void BM_FirstSearch(benchmark::State &state)
+{
+    Desktop &d = desktop();
+    if (!focusEditor(state, d))
+        return;
+    const std::shared_ptr<ActiveWindowOwner> owner = state.range(0) == ownerFirst
+        ? std::shared_ptr<ActiveWindowOwner>(d.workspace)
+        : std::make_shared<UnknownActiveWindowOwner>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<AtspiFocusedElement>(owner);
+        state.ResumeTiming();
+        if (fresh->secureAnswer() != FocusedElement::Secure::ordinary) {
+            state.SkipWithError("the focused field was not found");
+            break;
+        }
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_KeyObserved)
@@ -319,6 +350,13 @@ BENCHMARK(BM_KeyObserved)
 BENCHMARK(BM_AccessibilityInsert)
     ->ArgsProduct({ { 20, 2000 }, { qtTarget, mousepad } })
     ->ArgNames({ "characters", "mousepad" })
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSearch)
+    ->ArgsProduct({ { walk, ownerFirst }, { qtTarget, mousepad } })
+    ->ArgNames({ "ownerFirst", "mousepad" })
     ->Iterations(30)
     ->Repetitions(3)
     ->UseRealTime()

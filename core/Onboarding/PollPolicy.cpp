@@ -10,8 +10,12 @@ std::map<Requirement, double> schedule(const PollContext &context)
     std::map<Requirement, double> out;
     if (!context.isWindowVisible)
         return out;
-    for (Requirement r : cheapPermissions)
-        out[r] = windowInterval;
+    // Only what a view on screen shows is polled: a window on a room without readiness rows
+    // wakes nothing, and a page that shows two permissions never asks about the other two.
+    for (Requirement r : cheapPermissions) {
+        if (context.visibleRequirements.count(r))
+            out[r] = windowInterval;
+    }
     if (context.visibleRequirements.count(Requirement::speechModel))
         out[Requirement::speechModel] = speechModelInterval;
     if (context.visibleRequirements.count(Requirement::polishEngine))

@@ -16,7 +16,10 @@ struct PollContext {
     friend bool operator==(const PollContext &, const PollContext &) = default;
 };
 
-// How often each requirement is probed again, from the state of the main window.
+// How often each requirement is probed again, from the state of the main window and the
+// requirements its views show: nothing while it is hidden, and of what it shows, the cheap
+// permissions every second and the slow checks less often; the hot requirement fast, whether
+// shown or not, for as long as it is hot.
 namespace PollPolicy {
 inline constexpr double hotWindow = 90.0;
 inline constexpr double hotInterval = 0.25;

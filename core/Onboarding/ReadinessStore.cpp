@@ -124,6 +124,33 @@ PollContext ReadinessStore::pollContext() const
     return context;
 }
 
+void ReadinessStore::showRequirements(const QObject *view, std::set<Requirement> requirements)
+{
+    if (!view)
+        return;
+    const auto known = m_shownBy.find(view);
+    if (requirements.empty()) {
+        if (known == m_shownBy.end())
+            return;
+        disconnect(known->second.gone);
+        m_shownBy.erase(known);
+    } else if (known != m_shownBy.end()) {
+        known->second.requirements = std::move(requirements);
+    } else {
+        // A view that goes away while showing rows hides them.
+        const QMetaObject::Connection gone = connect(view, &QObject::destroyed, this,
+                                                     [this, view] { showRequirements(view, {}); });
+        m_shownBy.emplace(view, Shown { std::move(requirements), gone });
+    }
+    std::set<Requirement> shown;
+    for (const auto &[by, rows] : m_shownBy)
+        shown.insert(rows.requirements.begin(), rows.requirements.end());
+    if (shown == m_visibleRequirements)
+        return;
+    m_visibleRequirements = std::move(shown);
+    restartTimer();
+}
+
 void ReadinessStore::startHotPeriod(Requirement requirement, double seconds)
 {
     m_hotRequirement = requirement;

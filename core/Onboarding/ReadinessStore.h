@@ -58,17 +58,19 @@ public:
     void setReadsStaleGrants(bool reads) { m_readsStaleGrants = reads; }
     bool readsStaleGrants() const { return m_readsStaleGrants; }
 
-    // The poll timer. It runs only while the main window is visible, at the tick the poll policy
-    // gives for the current context, and probes what the policy says is due at each tick.
+    // The poll timer. It runs only while the main window is visible and a view in it shows
+    // readiness, at the tick the poll policy gives for the current context, and probes what the
+    // policy says is due at each tick: a window on a room that shows no readiness polls nothing.
     bool isWindowVisible() const { return m_isWindowVisible; }
     // Takes effect at the next restartTimer().
     void setWindowVisible(bool visible) { m_isWindowVisible = visible; }
+    // The requirements some view on screen shows: the union of what every view showed.
     const std::set<Requirement> &visibleRequirements() const { return m_visibleRequirements; }
-    // Takes effect at the next restartTimer().
-    void setVisibleRequirements(std::set<Requirement> requirements)
-    {
-        m_visibleRequirements = std::move(requirements);
-    }
+    // What `view` shows of readiness from now on, replacing what it showed before; an empty set
+    // when it hides (a view that goes away takes its rows with it). Each view says only what it
+    // shows itself, so views appearing and hiding in any order leave the rows still on screen
+    // polled. A change of the union restarts the timer; an unchanged one keeps its cadence.
+    void showRequirements(const QObject *view, std::set<Requirement> requirements);
     // Polls `requirement` fast for `seconds`; the timer is restarted at the faster tick, and once
     // the period is over the next tick restarts it at the ordinary one.
     void startHotPeriod(Requirement requirement, double seconds = PollPolicy::hotWindow);
@@ -145,6 +147,11 @@ private:
     double m_elapsed = 0;
     bool m_isWindowVisible = false;
     bool m_pollsWhileBlocked = false;
+    struct Shown {
+        std::set<Requirement> requirements;
+        QMetaObject::Connection gone;
+    };
+    std::map<const QObject *, Shown> m_shownBy;
     std::set<Requirement> m_visibleRequirements;
     // The end of the hot period, in the clock's uptime, and what it polls fast.
     std::optional<double> m_hotUntil;

@@ -19,7 +19,14 @@ SettingsNavigator::SettingsNavigator(ReadinessStore *store, QObject *parent)
 void SettingsNavigator::appear()
 {
     // Landing where the room already is announces nothing, so the poll is made here as well.
+    m_shown = true;
     m_route.land(m_store ? m_store->focusedRequirement() : std::nullopt);
+    poll();
+}
+
+void SettingsNavigator::disappear()
+{
+    m_shown = false;
     poll();
 }
 
@@ -47,11 +54,12 @@ void SettingsNavigator::poll()
 {
     if (!m_store)
         return;
-    std::set<Requirement> wanted = pollingSet(m_route.page());
-    if (wanted == m_store->visibleRequirements())
+    // Off screen the room shows nothing, whatever page it keeps for its next visit.
+    std::set<Requirement> wanted = m_shown ? pollingSet(m_route.page()) : std::set<Requirement>();
+    if (wanted == m_polled)
         return;
-    m_store->setVisibleRequirements(wanted);
-    m_store->restartTimer();
+    m_polled = wanted;
+    m_store->showRequirements(this, wanted);
     Q_EMIT pollingChanged(wanted);
 }
 

@@ -29,14 +29,16 @@ public:
     const SettingsRoute &route() const { return m_route; }
 
     // The room came on screen: land on the permissions page when a requirement is focused, else
-    // on the index; then poll what is shown.
+    // on the index; then poll what is shown, until the room leaves the screen.
     void appear();
+    void disappear();
+    bool isShown() const { return m_shown; }
 
     // The requirements polled while `page` (none: the index) is shown.
     static std::set<Requirement> pollingSet(std::optional<SettingsPage> page);
 
 Q_SIGNALS:
-    // The store was given a new set to poll and its timer was restarted.
+    // The room shows a different set of requirements now (none once it left the screen).
     void pollingChanged(const std::set<Quillora::Requirement> &requirements);
 
 private:
@@ -46,6 +48,8 @@ private:
 
     QPointer<ReadinessStore> m_store;
     SettingsRoute m_route;
+    bool m_shown = false;
+    std::set<Requirement> m_polled;
 };
 
 } // namespace Quillora

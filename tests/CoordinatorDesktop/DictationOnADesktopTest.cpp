@@ -176,7 +176,8 @@ protected:
         target = Tests::TargetApplication::launch(*desktop, &skipReason);
         if (!target)
             return;
-        element = std::make_shared<AtspiFocusedElement>();
+        element = std::make_shared<AtspiFocusedElement>(
+            std::make_shared<X11Workspace>(desktop->display()));
     }
 
     static void TearDownTestSuite()

@@ -83,7 +83,7 @@ TEST_F(MicrophoneRequirement, ASourceLoadedWhileItRunsTurnsTheRowOnAndBackOff)
     ASSERT_TRUE(audio->devices().isEmpty()) << "a monitor is no microphone";
 
     store->setStep(OnboardingStep::hearYou);
-    store->setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store->showRequirements(store, { R::microphone, R::speechRecognition, R::speechModel });
     store->windowDidAppear();
     ASSERT_TRUE(readsAtNextPolls(S::denied()));
     EXPECT_EQ(row().pill, u"No microphone found"_s);

@@ -81,7 +81,7 @@ TEST(SpeechModelFolder, TheGuideWaitsForEveryFileOfTheModel)
     auto probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
     ReadinessStore store(probe, OnboardingProgressFile(folder.filePath(u"data"_s)), true, clock);
     store.setStep(OnboardingStep::hearYou);
-    store.setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    store.showRequirements(&store, { R::microphone, R::speechRecognition, R::speechModel });
     store.windowDidAppear();
     Tests::processPendingEvents();
 

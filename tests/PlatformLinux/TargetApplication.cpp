@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora::Tests {
 
-TargetApplication *TargetApplication::launch(DesktopSession &session, QString *why)
+TargetApplication *TargetApplication::launch(DesktopSession &session, QString *why,
+                                             const QStringList &arguments)
 {
     for (const QString &reason : { session.startDisplay(), session.startAccessibilityBus() }) {
         if (!reason.isEmpty()) {
@@ -30,7 +31,7 @@ TargetApplication *TargetApplication::launch(DesktopSession &session, QString *w
     }
     QProcessEnvironment xcb;
     xcb.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    QProcess *process = session.spawn(program, {}, xcb);
+    QProcess *process = session.spawn(program, arguments, xcb);
     if (!process) {
         *why = u"the target application did not start"_s;
         return nullptr;
@@ -49,6 +50,12 @@ QString TargetApplication::ask(const QString &command)
         m_process->waitForReadyRead(5);
     }
     return QString::fromUtf8(m_process->readLine()).trimmed();
+}
+
+void TargetApplication::quit()
+{
+    m_process->closeWriteChannel();
+    m_process->waitForFinished(5000);
 }
 
 QString TargetApplication::text(const QString &field)

@@ -19,15 +19,18 @@ public:
     {
     }
     // Starts the display and the accessibility bus of `session`, then the test target on them as
-    // a real X11 window (so the toolkit's accessibility bridge is loaded). Null, with `why` set,
-    // when any of it cannot run here. The caller owns the result.
-    static TargetApplication *launch(DesktopSession &session, QString *why);
+    // a real X11 window (so the toolkit's accessibility bridge is loaded), given `arguments`.
+    // Null, with `why` set, when any of it cannot run here. The caller owns the result.
+    static TargetApplication *launch(DesktopSession &session, QString *why,
+                                     const QStringList &arguments = {});
     QString ask(const QString &command);
     // The text of a field, unquoted.
     QString text(const QString &field);
     // The clipboard's formats and their bytes, as the target reads them.
     std::map<QString, QByteArray> clipboardFormats();
     qint64 processID() const { return m_process->processId(); }
+    // Ends the target as its input closes, and waits for it.
+    void quit();
 
 private:
     QProcess *m_process;

@@ -3,6 +3,7 @@
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Permissions/LinuxPermissions.h"
+#include "linux/Workspace/X11Workspace.h"
 #include "unavailable/UnavailableFocusedElement.h"
 #include "unavailable/UnavailableKeyEventSource.h"
 
@@ -28,7 +29,7 @@ protected:
         target = Tests::TargetApplication::launch(*session, &skipReason);
         if (!target)
             return;
-        element = new AtspiFocusedElement;
+        element = new AtspiFocusedElement(std::make_shared<X11Workspace>(session->display()));
     }
 
     static void TearDownTestSuite()
@@ -101,6 +102,58 @@ TEST_F(TypingFixture, APasswordFieldIsRefused)
     EXPECT_EQ(target->text(u"password"_s), QString());
 }
 
+// The first dictation after the start meets no focus event (the window was focused before), so
+// the focused element is searched for. Another application, on the bus before the one in front,
+// claims the focus as well, as a toolkit that never clears its states does: a walk in the bus's
+// order would take its line. The search asks the application that owns the active window first:
+// the words land in front, and the claimer's window is not walked at all.
+TEST_F(TypingFixture, TheFirstSearchAsksTheApplicationOfTheActiveWindowFirst)
+{
+    QString why;
+    std::unique_ptr<Tests::TargetApplication> claimer(
+        Tests::TargetApplication::launch(*session, &why, { u"--claims-focus"_s }));
+    ASSERT_TRUE(claimer) << why.toStdString();
+    ASSERT_EQ(claimer->ask(u"focus line"_s), u"ok"_s);
+    // On the bus once a walk that knows no owner reaches into its window.
+    const auto claimerWalked = [&] { return claimer->ask(u"asked"_s).toInt() > 0; };
+    QDeadlineTimer deadline(10000);
+    while (!claimerWalked() && !deadline.hasExpired()) {
+        AtspiFocusedElement walker(std::make_shared<UnknownActiveWindowOwner>());
+        walker.secureAnswer();
+        Tests::processPendingEvents(1);
+    }
+    ASSERT_TRUE(claimerWalked());
+
+    std::unique_ptr<Tests::TargetApplication> front(
+        Tests::TargetApplication::launch(*session, &why));
+    ASSERT_TRUE(front) << why.toStdString();
+    ASSERT_EQ(front->ask(u"set line 0 "_s), u"ok"_s);
+    ASSERT_EQ(front->ask(u"focus line"_s), u"ok"_s);
+    // Its focus has reached the bus once the fixture's element, following focus events, types
+    // into it.
+    deadline.setRemainingTime(10000);
+    while (front->text(u"line"_s) != u"x"_s && !deadline.hasExpired()) {
+        Tests::processPendingEvents(1);
+        element->insertAtCaret(u"x"_s);
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(front->text(u"line"_s), u"x"_s);
+    ASSERT_EQ(front->ask(u"set line 0 "_s), u"ok"_s);
+    const auto workspace = std::make_shared<X11Workspace>(session->display());
+    ASSERT_EQ(workspace->activeProcessID(), front->processID());
+
+    // A new element has seen no focus event: it searches.
+    const int walksBefore = claimer->ask(u"asked"_s).toInt();
+    AtspiFocusedElement first(workspace);
+    EXPECT_EQ(first.secureAnswer(), FocusedElement::Secure::ordinary);
+    EXPECT_EQ(first.insertAtCaret(u"first words"_s), ActionResult::ok);
+    EXPECT_EQ(front->text(u"line"_s), u"first words"_s);
+    EXPECT_EQ(claimer->ask(u"asked"_s).toInt(), walksBefore) << "the claimer was walked";
+
+    claimer->quit();
+    front->quit();
+}
+
 namespace {
 
 // The permission answers read the real capabilities: with the accessibility bus and the display
@@ -108,8 +161,10 @@ namespace {
 // they are not.
 TEST_F(TypingFixture, TrustAndKeyMonitoringFollowTheCapabilitiesOfThisSession)
 {
-    const LinuxPermissions live(nullptr, nullptr, std::make_shared<AtspiFocusedElement>(),
-                                std::make_shared<X11KeyTap>(session->display()));
+    const LinuxPermissions live(
+        nullptr, nullptr,
+        std::make_shared<AtspiFocusedElement>(std::make_shared<X11Workspace>(session->display())),
+        std::make_shared<X11KeyTap>(session->display()));
     EXPECT_TRUE(live.isAccessibilityTrusted());
     EXPECT_TRUE(live.isInputMonitoringAllowed());
     EXPECT_EQ(live.microphone(), PermissionState::denied);

@@ -10,9 +10,13 @@
 //   clipboard-formats      every format of the clipboard              -> {"<format>": "<base64>"}
 //   copy <text...>         copy <text> as plain text, as HTML and as bytes of a format of our
 //                          own (with a NUL in them)                   -> "ok"
+//   asked                  with --claims-focus: how often assistive technology asked the window
+//                          for its children                           -> "<n>"
 // Fields: line, multi, password, stubborn (a line that keeps only what was typed or pasted into
 // it, as editors that redraw from a model of their own do: text set through the accessibility
 // interface is put back at once).
+// Started with --claims-focus, the window says it is active and its line that it has the focus
+// whether they do or not, as a toolkit that never clears those states does.
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -23,6 +27,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QKeySequence>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -95,18 +100,75 @@ private:
     bool m_setting = false;
 };
 
+int windowChildQuestions = 0;
+bool claimsFocus = false;
+
+// The window's accessible with --claims-focus: it says it is active, and counts the questions for
+// its children (a walk through the window asks them).
+class CountingWindow final : public QAccessibleWidget {
+public:
+    explicit CountingWindow(QWidget *window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {
+    }
+    int childCount() const override
+    {
+        ++windowChildQuestions;
+        return QAccessibleWidget::childCount();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.active = true;
+        return state;
+    }
+};
+
+// The line's accessible with --claims-focus: a text field that always says it has the focus.
+class ClaimingLine final : public QAccessibleWidget {
+public:
+    explicit ClaimingLine(QWidget *line)
+        : QAccessibleWidget(line, QAccessible::EditableText)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = true;
+        state.focused = true;
+        return state;
+    }
+};
+
+QAccessibleInterface *accessibleFor(const QString &, QObject *object)
+{
+    auto *widget = claimsFocus ? qobject_cast<QWidget *>(object) : nullptr;
+    if (!widget)
+        return nullptr;
+    if (widget->objectName() == u"target-window"_s)
+        return new CountingWindow(widget);
+    if (widget->objectName() == u"claiming-line"_s)
+        return new ClaimingLine(widget);
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    claimsFocus = app.arguments().contains(u"--claims-focus"_s);
+    QAccessible::installFactory(accessibleFor);
     KeyLog keyLog;
     app.installEventFilter(&keyLog);
     QWidget window;
+    window.setObjectName(u"target-window"_s);
     window.setWindowTitle(u"Quillora test target"_s);
     auto *layout = new QVBoxLayout(&window);
     auto *line = new QLineEdit;
     line->setAccessibleName(u"line"_s);
+    if (claimsFocus)
+        line->setObjectName(u"claiming-line"_s);
     auto *multi = new QPlainTextEdit;
     multi->setAccessibleName(u"multi"_s);
     auto *password = new QLineEdit;
@@ -183,6 +245,8 @@ int main(int argc, char **argv)
                 plain->setTextCursor(cursor);
             }
             reply(u"ok"_s);
+        } else if (parts[0] == u"asked"_s) {
+            reply(QString::number(windowChildQuestions));
         } else if (parts[0] == u"keys"_s) {
             reply(keyLog.pressed.join(u' '));
         } else if (parts[0] == u"clipboard"_s) {

@@ -64,32 +64,59 @@ TEST_F(PollTimerFixture, NoTimerWhileTheWindowIsHidden)
     EXPECT_EQ(clock->pendingCount(), 0);
 }
 
-// With the window on screen the cheap permissions are probed every second, and the costly ones
-// only while their rows are visible: the speech model every second tick, the polish engine every
-// fifth.
-TEST_F(PollTimerFixture, ProbesWhatThePolicyMakesDue)
+// With the window on screen only what its views show is polled: a room without readiness rows
+// runs no timer at all; the cheap permissions a view shows are probed every second, the speech
+// model every second tick, the polish engine every fifth; a view that hides or goes away takes its
+// rows with it, and the window closing stops everything.
+TEST_F(PollTimerFixture, ProbesWhatTheViewsOnScreenShowWhenThePolicyMakesItDue)
 {
     store->windowDidAppear();
-    store->windowDidAppear(); // twice: still one timer
+    processPendingEvents();
+    reset();
+    EXPECT_FALSE(store->isTimerRunning()) << "nothing on screen shows readiness";
+    EXPECT_EQ(clock->pendingCount(), 0);
+    advance(5);
+    EXPECT_TRUE(probe->asked.empty());
+
+    QObject page;
+    QObject card;
+    store->showRequirements(&page, { R::accessibility, R::inputMonitoring });
+    store->showRequirements(&card, { R::speechModel, R::polishEngine });
+    store->windowDidAppear(); // again: still one timer
     processPendingEvents();
     EXPECT_EQ(clock->pendingCount(), 1);
-    reset();
-    advance(3);
-    EXPECT_EQ(asked(R::microphone), 3);
-    EXPECT_EQ(asked(R::inputMonitoring), 3);
-    EXPECT_EQ(asked(R::speechModel), 0);
-    EXPECT_EQ(asked(R::polishEngine), 0);
-
-    store->setVisibleRequirements({ R::speechModel, R::polishEngine });
-    store->restartTimer();
     reset();
     for (int i = 0; i < 10; ++i)
         advance(1);
     EXPECT_EQ(asked(R::accessibility), 10);
+    EXPECT_EQ(asked(R::inputMonitoring), 10);
+    EXPECT_EQ(asked(R::microphone), 0) << "no view shows it";
+    EXPECT_EQ(asked(R::speechRecognition), 0);
     EXPECT_EQ(asked(R::speechModel), 5);
     EXPECT_EQ(asked(R::polishEngine), 2);
 
-    // The window closes: the restarted timer finds no interval and polling stops.
+    // The page hides; the card's rows stay polled.
+    store->showRequirements(&page, {});
+    reset();
+    advance(2);
+    EXPECT_EQ(asked(R::accessibility), 0);
+    EXPECT_EQ(asked(R::speechModel), 1);
+    {
+        QObject gone;
+        store->showRequirements(&gone, { R::microphone });
+        EXPECT_TRUE(store->visibleRequirements().contains(R::microphone));
+    }
+    EXPECT_EQ(store->visibleRequirements(), (std::set { R::speechModel, R::polishEngine }))
+        << "a view that went away shows nothing";
+
+    // The card hides too: the timer stops.
+    store->showRequirements(&card, {});
+    EXPECT_FALSE(store->isTimerRunning());
+    EXPECT_EQ(clock->pendingCount(), 0);
+
+    // Shown again, then the window closes: the restarted timer finds no interval.
+    store->showRequirements(&card, { R::microphone });
+    EXPECT_TRUE(store->isTimerRunning());
     store->setWindowVisible(false);
     store->restartTimer();
     reset();
@@ -101,6 +128,8 @@ TEST_F(PollTimerFixture, ProbesWhatThePolicyMakesDue)
 // probes nothing and drops back to the one-second tick.
 TEST_F(PollTimerFixture, HotPeriodPollsFastThenSlowsDown)
 {
+    QObject page;
+    store->showRequirements(&page, { R::microphone, R::accessibility });
     store->windowDidAppear();
     processPendingEvents();
     store->startHotPeriod(R::accessibility, 2.0);
@@ -123,7 +152,8 @@ TEST_F(PollTimerFixture, HotPeriodPollsFastThenSlowsDown)
 // out as any other.
 TEST_F(PollTimerFixture, GuideModePollsItsRequirementFastUntilItEnds)
 {
-    store->setVisibleRequirements({ R::microphone, R::speechRecognition, R::speechModel });
+    QObject screen;
+    store->showRequirements(&screen, { R::microphone, R::speechRecognition, R::speechModel });
     store->windowDidAppear();
     processPendingEvents();
     store->enterGuideMode(R::speechModel);

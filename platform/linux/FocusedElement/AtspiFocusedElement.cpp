@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -73,48 +74,85 @@ Ref<AtspiAccessible> findFocused(AtspiAccessible *node, int depth, int &budget)
     return {};
 }
 
-// Whether `app` is this very process. Its fields are answered from its own widgets; asked over
-// the bus from the thread that would have to answer, every question waits out its timeout.
-bool isThisProcess(AtspiAccessible *app)
+// The process of an application on the bus, asked of the bus itself; none when it cannot say.
+std::optional<guint> processOf(AtspiAccessible *app)
 {
     GError *error = nullptr;
     const guint pid = atspi_accessible_get_process_id(app, &error);
     if (error) {
         g_error_free(error);
-        return false;
+        return std::nullopt;
     }
+    return pid;
+}
+
+// Whether `app` is this very process. Its fields are answered from its own widgets; asked over
+// the bus from the thread that would have to answer, every question waits out its timeout.
+bool isThisProcess(std::optional<guint> pid)
+{
     return pid == static_cast<guint>(getpid());
 }
 
-// The whole walk: every application's windows, thousands of bus messages in a large editor.
-Ref<AtspiAccessible> searchFocusedAccessible()
+bool isThisProcess(AtspiAccessible *app)
+{
+    return isThisProcess(processOf(app));
+}
+
+// The focused element in one application's windows: only in an active one, or in any.
+Ref<AtspiAccessible> focusedInApplication(AtspiAccessible *app, bool activeOnly)
+{
+    atspi_accessible_clear_cache(app);
+    const gint windows = atspi_accessible_get_child_count(app, nullptr);
+    for (gint w = 0; w < windows; ++w) {
+        Ref<AtspiAccessible> window(atspi_accessible_get_child_at_index(app, w, nullptr));
+        if (!window || (activeOnly && !hasState(window.object, ATSPI_STATE_ACTIVE)))
+            continue;
+        int budget = 5000;
+        if (auto found = findFocused(window.object, 0, budget))
+            return found;
+    }
+    return {};
+}
+
+// The focused element among `apps`: the active window first; without a window manager no window
+// may say it is active, so the focused element of any window is taken then.
+Ref<AtspiAccessible> focusedAmong(const std::vector<Ref<AtspiAccessible>> &apps)
+{
+    for (bool activeOnly : { true, false }) {
+        for (const Ref<AtspiAccessible> &app : apps) {
+            if (auto found = focusedInApplication(app.object, activeOnly))
+                return found;
+        }
+    }
+    return {};
+}
+
+// The search for the focused element. The application that owns the active window holds the
+// focus, so it is asked first: the walk through every application's windows (thousands of bus
+// messages on a desktop with a large editor open) is left for when it does not answer, or when
+// the owner is not known.
+Ref<AtspiAccessible> searchFocusedAccessible(std::optional<qint64> activeProcess)
 {
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop)
         return {};
-    const gint apps = atspi_accessible_get_child_count(desktop.object, nullptr);
-    // The active window first; without a window manager no window may say it is active, so the
-    // focused element of any window is taken then.
-    for (bool activeOnly : { true, false }) {
-        for (gint a = 0; a < apps; ++a) {
-            Ref<AtspiAccessible> app(
-                atspi_accessible_get_child_at_index(desktop.object, a, nullptr));
-            if (!app || isThisProcess(app.object))
-                continue;
-            atspi_accessible_clear_cache(app.object);
-            const gint windows = atspi_accessible_get_child_count(app.object, nullptr);
-            for (gint w = 0; w < windows; ++w) {
-                Ref<AtspiAccessible> window(
-                    atspi_accessible_get_child_at_index(app.object, w, nullptr));
-                if (!window || (activeOnly && !hasState(window.object, ATSPI_STATE_ACTIVE)))
-                    continue;
-                int budget = 5000;
-                if (auto found = findFocused(window.object, 0, budget))
-                    return found;
-            }
-        }
+    const gint count = atspi_accessible_get_child_count(desktop.object, nullptr);
+    std::vector<Ref<AtspiAccessible>> owners;
+    std::vector<Ref<AtspiAccessible>> others;
+    for (gint a = 0; a < count; ++a) {
+        Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.object, a, nullptr));
+        if (!app)
+            continue;
+        // One question to the bus per application, never to the application itself.
+        const std::optional<guint> pid = processOf(app.object);
+        if (isThisProcess(pid))
+            continue;
+        const bool owns = pid && activeProcess && qint64(*pid) == *activeProcess;
+        (owns ? owners : others).push_back(std::move(app));
     }
-    return {};
+    if (auto found = focusedAmong(owners))
+        return found;
+    return focusedAmong(others);
 }
 
 // Qt counts the inserted text and its offsets in UTF-16 units (and pads or cuts the text to the
@@ -233,8 +271,8 @@ struct AtspiFocusedElement::FocusTracker {
     }
 
     // The element that has the focus now: the one the events named while it still says so,
-    // else the answer of a search.
-    Ref<AtspiAccessible> current()
+    // else the answer of a search, which asks `activeWindow` whose window is active.
+    Ref<AtspiAccessible> current(ActiveWindowOwner &activeWindow)
     {
         if (focused) {
             // Its states as they are now, not as they were first read.
@@ -242,14 +280,16 @@ struct AtspiFocusedElement::FocusTracker {
             if (hasState(focused, ATSPI_STATE_FOCUSED))
                 return Ref<AtspiAccessible>(static_cast<AtspiAccessible *>(g_object_ref(focused)));
         }
-        Ref<AtspiAccessible> found = searchFocusedAccessible();
+        Ref<AtspiAccessible> found = searchFocusedAccessible(activeWindow.activeProcessID());
         follow(found.object);
         return found;
     }
 };
 
-AtspiFocusedElement::AtspiFocusedElement()
+AtspiFocusedElement::AtspiFocusedElement(std::shared_ptr<ActiveWindowOwner> activeWindow)
+    : m_activeWindow(std::move(activeWindow))
 {
+    Q_ASSERT(m_activeWindow);
     initialise();
 }
 
@@ -286,7 +326,7 @@ FocusedElement::Secure AtspiFocusedElement::secureAnswer()
 {
     if (!initialise())
         return Secure::unreadable;
-    Ref<AtspiAccessible> focused = m_focus->current();
+    Ref<AtspiAccessible> focused = m_focus->current(*m_activeWindow);
     if (!focused)
         return Secure::unreadable;
     GError *error = nullptr;
@@ -345,7 +385,7 @@ ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
 {
     if (!initialise())
         return ActionResult::failed;
-    Ref<AtspiAccessible> focused = m_focus->current();
+    Ref<AtspiAccessible> focused = m_focus->current(*m_activeWindow);
     if (!focused || isPassword(focused.object))
         return ActionResult::failed;
     Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(focused.object));

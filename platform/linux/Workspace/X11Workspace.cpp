@@ -142,6 +142,27 @@ std::optional<FrontApplication> X11Workspace::frontApplication()
     return applicationOf(active);
 }
 
+std::optional<qint64> X11Workspace::activeProcessID()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return std::nullopt;
+    // The property belongs to the top-level window; focus may sit in a child without one.
+    xcb_window_t window = activeWindow();
+    for (int depth = 0; depth < 64 && window != XCB_NONE && window != m_root; ++depth) {
+        if (const auto pid = readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL))
+            return *pid > 0 ? std::optional<qint64>(*pid) : std::nullopt;
+        xcb_generic_error_t *error = nullptr;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), &error));
+        Reply<xcb_generic_error_t> dropped(error);
+        if (!tree)
+            return std::nullopt;
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
 std::optional<FrontApplication> X11Workspace::applicationOf(std::uint32_t of)
 {
     if (!windowExists(m_connection, of))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActiveWindowOwner.h"
 #include "DesktopApplicationCatalog.h"
 #include "Workspace.h"
 
@@ -18,7 +19,7 @@ namespace Quillora {
 // window manager that keeps one, the window holding the input focus), its WM_CLASS and
 // _NET_WM_PID, the desktop-file names the toolkit set on it, and the installed application they
 // lead to in the catalog. On a connection of its own, so it can be asked from any thread.
-class X11Workspace final : public Workspace {
+class X11Workspace final : public Workspace, public ActiveWindowOwner {
 public:
     // An empty display name means $DISPLAY; without a catalog the workspace reads the desktop's
     // entries into one of its own.
@@ -36,6 +37,9 @@ public:
     // The application's topmost client window, asked for with a _NET_ACTIVE_WINDOW message as a
     // pager would (source 2, the server's current time), so focus-stealing rules let it through.
     ActionResult activate(const QString &bundleID) override;
+    // The _NET_WM_PID of the active window or of the first window above it that has one: a
+    // property or two, none of the desktop entries frontApplication() reads.
+    std::optional<qint64> activeProcessID() override;
 
 private:
     std::uint32_t activeWindow();
