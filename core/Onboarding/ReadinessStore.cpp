@@ -124,6 +124,14 @@ PollContext ReadinessStore::pollContext() const
     return context;
 }
 
+ReadinessStore::~ReadinessStore()
+{
+    // A view outliving the store must not reach it, and one destroyed with it (or the store
+    // itself showing rows) must not call back into a store whose members are already gone.
+    for (const auto &[view, shown] : m_shownBy)
+        disconnect(shown.gone);
+}
+
 void ReadinessStore::showRequirements(const QObject *view, std::set<Requirement> requirements)
 {
     if (!view)

@@ -31,6 +31,7 @@ public:
 
     ReadinessStore(std::shared_ptr<ReadinessProbe> probe, OnboardingProgressFile file,
                    bool isBundleSane, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+    ~ReadinessStore() override;
 
     const Readiness &readiness() const { return m_readiness; }
     const OnboardingProgress &progress() const { return m_progress; }

@@ -83,7 +83,9 @@ TEST_F(MicrophoneRequirement, ASourceLoadedWhileItRunsTurnsTheRowOnAndBackOff)
     ASSERT_TRUE(audio->devices().isEmpty()) << "a monitor is no microphone";
 
     store->setStep(OnboardingStep::hearYou);
-    store->showRequirements(store, { R::microphone, R::speechRecognition, R::speechModel });
+    QObject hearingScreen;
+    store->showRequirements(&hearingScreen,
+                            { R::microphone, R::speechRecognition, R::speechModel });
     store->windowDidAppear();
     ASSERT_TRUE(readsAtNextPolls(S::denied()));
     EXPECT_EQ(row().pill, u"No microphone found"_s);

@@ -122,6 +122,11 @@ TEST_F(PollTimerFixture, ProbesWhatTheViewsOnScreenShowWhenThePolicyMakesItDue)
     reset();
     advance(5);
     EXPECT_TRUE(probe->asked.empty());
+
+    // The store goes first while the card still shows rows and the store shows some of its own:
+    // neither end reaches the store once it is gone.
+    store->showRequirements(store.get(), { R::speechModel });
+    store.reset();
 }
 
 // A hot requirement is polled four times a second until its period ends; the tick after the end
