@@ -1,5 +1,7 @@
 #include "Base/PasswordManagers.h"
 
+#include "Base/RenamedIdentifiers.h"
+
 #include <QtCore/QHash>
 
 namespace Quillora::PasswordManagers {
@@ -53,16 +55,7 @@ QSet<QString> readable(const QSet<QString> &stored)
         { u"com.agilebits.onepassword7"_s, { u"1password"_s } },
         { u"in.sinew.Enpass-Desktop"_s, { u"enpass"_s } },
     };
-    QSet<QString> result;
-    for (const QString &identifier : stored) {
-        if (const auto meant = earlier.find(identifier); meant != earlier.end()) {
-            for (const QString &now : *meant)
-                result.insert(now);
-        } else {
-            result.insert(identifier);
-        }
-    }
-    return result;
+    return renamedIdentifiers(stored, earlier);
 }
 
 } // namespace Quillora::PasswordManagers

@@ -2,6 +2,7 @@
 
 #include "Base/Json.h"
 #include "Base/PasswordManagers.h"
+#include "Base/RenamedIdentifiers.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
@@ -103,16 +104,7 @@ QSet<QString> CommandPolicy::readableChatBundleIDs(const QSet<QString> &stored)
           { u"com.github.eneshecan.WhatsAppForLinux"_s, u"whatsapp-for-linux"_s,
             u"com.github.xeco23.WasIstLos"_s, u"wasistlos"_s, u"com.rtosta.zapzap"_s } },
     };
-    QSet<QString> result;
-    for (const QString &identifier : stored) {
-        if (const auto meant = earlier.find(identifier); meant != earlier.end()) {
-            for (const QString &now : *meant)
-                result.insert(now);
-        } else {
-            result.insert(identifier);
-        }
-    }
-    return result;
+    return renamedIdentifiers(stored, earlier);
 }
 
 namespace {

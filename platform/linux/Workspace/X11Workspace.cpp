@@ -54,6 +54,30 @@ bool windowExists(xcb_connection_t *c, xcb_window_t window)
     return reply != nullptr;
 }
 
+// Walks from `window` up to its top-level window and answers the first value `read` finds on the
+// way, leaving `window` at the window that has it; none when no window on the way has one, or
+// when the tree cannot be read (then `treeRead`, when given, reads false).
+template<typename Read>
+auto upToTopLevel(xcb_connection_t *c, xcb_window_t root, xcb_window_t &window, Read read,
+                  bool *treeRead = nullptr) -> decltype(read(window))
+{
+    for (int depth = 0; depth < 64 && window != XCB_NONE && window != root; ++depth) {
+        if (auto found = read(window))
+            return found;
+        xcb_generic_error_t *error = nullptr;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), &error));
+        Reply<xcb_generic_error_t> dropped(error);
+        if (!tree) {
+            if (treeRead)
+                *treeRead = false;
+            return std::nullopt;
+        }
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 X11Workspace::X11Workspace(QByteArray displayName,
@@ -149,18 +173,10 @@ std::optional<qint64> X11Workspace::activeProcessID()
         return std::nullopt;
     // The property belongs to the top-level window; focus may sit in a child without one.
     xcb_window_t window = activeWindow();
-    for (int depth = 0; depth < 64 && window != XCB_NONE && window != m_root; ++depth) {
-        if (const auto pid = readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL))
-            return *pid > 0 ? std::optional<qint64>(*pid) : std::nullopt;
-        xcb_generic_error_t *error = nullptr;
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), &error));
-        Reply<xcb_generic_error_t> dropped(error);
-        if (!tree)
-            return std::nullopt;
-        window = tree->parent;
-    }
-    return std::nullopt;
+    const auto pid = upToTopLevel(m_connection, m_root, window, [this](xcb_window_t w) {
+        return readCardinal(m_connection, w, m_pidAtom, XCB_ATOM_CARDINAL);
+    });
+    return pid && *pid > 0 ? std::optional<qint64>(*pid) : std::nullopt;
 }
 
 std::optional<FrontApplication> X11Workspace::applicationOf(std::uint32_t of)
@@ -170,19 +186,15 @@ std::optional<FrontApplication> X11Workspace::applicationOf(std::uint32_t of)
 
     // The class belongs to the top-level window; focus may sit in a child without one.
     xcb_window_t window = of;
-    std::optional<QByteArray> wmClass;
-    for (int depth = 0; depth < 64 && window != XCB_NONE && window != m_root; ++depth) {
-        wmClass = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-        if (wmClass)
-            break;
-        xcb_generic_error_t *error = nullptr;
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), &error));
-        Reply<xcb_generic_error_t> dropped(error);
-        if (!tree)
-            return std::nullopt;
-        window = tree->parent;
-    }
+    bool treeRead = true;
+    const std::optional<QByteArray> wmClass = upToTopLevel(
+        m_connection, m_root, window,
+        [this](xcb_window_t w) {
+            return readProperty(m_connection, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        },
+        &treeRead);
+    if (!treeRead)
+        return std::nullopt;
     if (!wmClass)
         window = of;
 
