@@ -77,7 +77,9 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
     ASSERT_TRUE(folder.isValid());
     const QSize size(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
                      int(WindowGeometry::defaultSize.height()));
-    const QDateTime now = QDateTime::currentDateTime();
+    // Mid-afternoon of today, whenever the test runs: a run just after midnight must still find
+    // a day of rows under "Today".
+    const QDateTime now(QDate::currentDate(), QTime(15, 0));
     for (const InterfaceLocale locale : locales) {
         Strings::use(locale);
         for (const bool paper : { true, false }) {
