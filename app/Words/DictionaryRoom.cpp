@@ -1,6 +1,7 @@
 #include "Words/DictionaryRoom.h"
 
 #include "Base/Text.h"
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
@@ -342,6 +343,9 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
     m_list->setAccessibleName(QStringLiteral("Dictionary"));
     m_list->setItemDelegate(new Delegate(m_list, m_items));
     m_list->setModel(m_items);
+    // A screen reader reads each painted row as one element named by its words; the rows that
+    // are widgets (headings, cards, the open row's editor) are read as those widgets.
+    Accessibility::readRowsFromModel(m_list);
     stack->addWidget(m_list, 1);
 
     m_start = std::make_unique<WordsStart>(new HeroCard(

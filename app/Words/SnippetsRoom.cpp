@@ -1,5 +1,6 @@
 #include "Words/SnippetsRoom.h"
 
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
@@ -459,6 +460,9 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     m_list->setAccessibleName(QStringLiteral("Snippets"));
     m_list->setItemDelegate(new Delegate(m_list, m_items));
     m_list->setModel(m_items);
+    // A screen reader reads each painted row as one element named by its words; the rows that
+    // are widgets (headings, cards, the open row's editor) are read as those widgets.
+    Accessibility::readRowsFromModel(m_list);
     stack->addWidget(m_list, 1);
 
     m_start = std::make_unique<WordsStart>(new HeroCard(
