@@ -9,6 +9,7 @@
 // static calls below write through it (from any thread). With none alive they write nothing to
 // the file. Tests make their own with the configuration they need.
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <memory>
