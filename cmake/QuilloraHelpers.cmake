@@ -53,20 +53,27 @@ function(quillora_core_module name)
   set_property(GLOBAL APPEND PROPERTY QUILLORA_CORE_MODULES core-${name})
 endfunction()
 
-# quillora_app_module(<Folder> [DEPS <Folder>|core-<Folder>...] [LIBS <targets>...])
+# quillora_app_module(<Folder> [NO_WIDGETS] [DEPS <Folder>|core-<Folder>...] [LIBS <targets>...])
 # Builds every .cpp below app/<Folder> into the static library app-<Folder>. DEPS names the other
 # app folders and the core modules (core-<Folder>) the code includes; scripts/check-deps.py holds
 # the list to what the includes use and to the layering of the application (Kit, Shell, rooms,
-# Registry). quillora-app links every module.
+# Registry). NO_WIDGETS leaves Qt Widgets out, so a widget in an engine does not compile.
+# quillora-app links every module.
 function(quillora_app_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WIDGETS" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/pch\\.h$")
   add_library(app-${name} STATIC ${sources})
-  # "Kit/…", "Shell/…" includes resolve from app/.
-  target_include_directories(app-${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
-  target_link_libraries(app-${name} PUBLIC quillora_options ${QUILLORA_APP_QT} ${ARG_LIBS})
+  # App headers are included by their whole path, "app/Kit/…", so an app header and a core header
+  # of one folder name can never be taken for each other.
+  target_include_directories(app-${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_NO_WIDGETS)
+    target_link_libraries(app-${name} PUBLIC quillora_options ${QUILLORA_CORE_QT} Qt6::Gui
+      ${ARG_LIBS})
+  else()
+    target_link_libraries(app-${name} PUBLIC quillora_options ${QUILLORA_APP_QT} ${ARG_LIBS})
+  endif()
   foreach(dep IN LISTS ARG_DEPS)
     if(dep MATCHES "^core-")
       target_link_libraries(app-${name} PUBLIC ${dep})

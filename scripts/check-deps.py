@@ -11,7 +11,13 @@ quillora_app_module(<Folder> DEPS ...), whose DEPS name app folders and core mod
 (core-<Folder>). The same two rules hold, and the application is layered:
 Kit < Shell < rooms < Registry. A module depends only on lower layers, so a room never
 includes another room or the registry, and the shell knows no room. No module includes
-the files of app/ itself (the composition root AppContext.h, the engines) or platform/.
+the files of the application root (AppContext, app/Wiring/) or platform/.
+The engines (app/Engines) stand beside the views: they include no other app module and no
+widget, and no module but the root includes them.
+An app header is always included by its whole path, "app/Kit/Buttons.h", wherever the
+including file lives (app/, tests/, bench/, fuzz/), so an app and a core header of one
+folder name are never taken for each other. Only the composition root (AppContext, main.cpp)
+sits loose in app/; everything else lives in a module or in app/Wiring/.
 Exits non-zero and prints one line per problem.
 """
 
@@ -27,7 +33,9 @@ FORBIDDEN_ROOTS = ("platform/", "app/")
 # App modules that are controllers rather than views and so may read a platform interface (a
 # header at the top of platform/, never a backend): the pill follows the pointer's motion, and
 # the window controller asks the window manager for its hints.
-PLATFORM_INTERFACE_USERS = {"Pill", "Shell"}
+PLATFORM_INTERFACE_USERS = {"Pill", "Shell", "Engines"}
+ENGINES = "Engines"
+ROOT_FILES = {"AppContext.h", "AppContext.cpp", "main.cpp", "CMakeLists.txt"}
 
 
 def declared_deps(cmake_file, call=None):
@@ -87,19 +95,53 @@ def owner_of(path, app_modules, core_names):
 
 def resolve(include, source, app_modules, core_names):
     """Where a quoted include lands, the way the compiler finds it: beside the including file,
-    then from app/, core/ and platform/. Two candidates in different places are ambiguous."""
+    then from the root, core/ and platform/. Two candidates in different places are
+    ambiguous."""
     beside = source.parent / include
     if beside.is_file():
         return [owner_of(beside.resolve(), app_modules, core_names)]
     found = []
-    for base in (APP, CORE, PLATFORM):
+    for base in (ROOT, CORE, PLATFORM):
         candidate = base / include
         if candidate.is_file():
             found.append(owner_of(candidate.resolve(), app_modules, core_names))
     return found
 
 
+def bare_app_includes(problems):
+    """Every include that lands in app/ must say so: "app/…"."""
+    for top in ("app", "tests", "bench", "fuzz"):
+        folder = ROOT / top
+        if not folder.is_dir():
+            continue
+        for source in sorted(folder.rglob("*")):
+            if source.suffix not in (".h", ".cpp") or "build" in source.relative_to(ROOT).parts:
+                continue
+            for include in INCLUDE.findall(source.read_text(errors="replace")):
+                if include.startswith("app/"):
+                    if not (ROOT / include).is_file():
+                        problems.append(f"{source.relative_to(ROOT)}: includes {include}, "
+                                        f"which does not exist")
+                    continue
+                beside = (source.parent / include)
+                lands = beside.resolve() if beside.is_file() else None
+                if lands is None and (APP / include).is_file() and top != "app":
+                    lands = (APP / include).resolve()
+                if lands is None:
+                    continue
+                try:
+                    relative = lands.relative_to(APP)
+                except ValueError:
+                    continue
+                problems.append(f"{source.relative_to(ROOT)}: includes {include}; write "
+                                f"\"app/{relative.as_posix()}\"")
+
+
 def check_app(core_names, problems):
+    for loose in sorted(APP.iterdir()):
+        if loose.is_file() and loose.name not in ROOT_FILES:
+            problems.append(f"app/{loose.name}: a loose file of the application; it belongs "
+                            f"in a module or in app/Wiring/")
     modules = sorted(p for p in APP.iterdir() if (p / "CMakeLists.txt").is_file())
     names = {p.name for p in modules}
     for folder in modules:
@@ -117,6 +159,9 @@ def check_app(core_names, problems):
             elif dep not in names:
                 problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS names unknown "
                                 f"module {dep}")
+            elif dep == ENGINES or folder.name == ENGINES:
+                problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS lists {dep}; the "
+                                f"engines and the views meet only in the application root")
             elif app_layer(dep) >= app_layer(folder.name):
                 problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS lists {dep}, which is "
                                 f"not below {folder.name} (Kit < Shell < rooms < Registry)")
@@ -125,7 +170,11 @@ def check_app(core_names, problems):
             if source.suffix not in (".h", ".cpp"):
                 continue
             relative = source.relative_to(ROOT)
-            for include in INCLUDE.findall(source.read_text(errors="replace")):
+            text = source.read_text(errors="replace")
+            if folder.name == ENGINES and re.search(r"#\s*include\s*<(QtWidgets/|QWidget|QMenu|"
+                                                    r"QApplication)", text):
+                problems.append(f"{relative}: an engine includes a widget header")
+            for include in INCLUDE.findall(text):
                 owners = set(resolve(include, source, names, core_names))
                 owners.discard(None)
                 if len(owners) > 1:
@@ -196,6 +245,7 @@ def main():
                 problems.append(f"core/{folder.name}/CMakeLists.txt: DEPS lists {dep}, "
                                 f"which no file of {folder.name} includes")
     check_app(names, problems)
+    bare_app_includes(problems)
     for line in problems:
         print(line)
     return 1 if problems else 0

@@ -1,6 +1,6 @@
-#include "MainMenu.h"
+#include "app/Shell/MainMenu.h"
 
-#include "Shell/WindowActions.h"
+#include "app/Shell/WindowActions.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QHash>

@@ -1,4 +1,4 @@
-#include "TrayLanguageMenu.h"
+#include "app/Shell/TrayLanguageMenu.h"
 
 #include "Language/LanguageCopy.h"
 #include "Language/LanguagesModel.h"

@@ -1,6 +1,6 @@
-#include "TrayMenu.h"
+#include "app/Shell/TrayMenu.h"
 
-#include "Kit/MenuBarGlyph.h"
+#include "app/Kit/MenuBarGlyph.h"
 #include "Menus/MainMenuSpec.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/RequirementCopy.h"

@@ -1,4 +1,4 @@
-#include "AppDelegate.h"
+#include "app/Wiring/AppDelegate.h"
 
 #include "Account/AccountStore.h"
 #include "Base/Json.h"

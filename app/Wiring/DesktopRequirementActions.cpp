@@ -1,4 +1,4 @@
-#include "Readiness/DesktopRequirementActions.h"
+#include "app/Wiring/DesktopRequirementActions.h"
 
 #include "Notes/NotesSettings.h"
 

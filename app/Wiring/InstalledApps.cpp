@@ -1,4 +1,4 @@
-#include "InstalledApps.h"
+#include "app/Wiring/InstalledApps.h"
 
 namespace Quillora {
 

@@ -2,7 +2,7 @@
 
 #include "ApplicationCatalog.h"
 
-#include "Shell/InstalledApplications.h"
+#include "app/Shell/InstalledApplications.h"
 #include "StyleRoom/StyleModel.h"
 
 #include <functional>

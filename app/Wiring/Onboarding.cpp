@@ -1,13 +1,13 @@
-#include "OnboardingWiring.h"
+#include "app/Wiring/Onboarding.h"
 
-#include "AppContext.h"
-#include "Readiness/DesktopRequirementActions.h"
-#include "Shell/AppShell.h"
-#include "Shell/DictationKeyLabel.h"
+#include "app/AppContext.h"
+#include "app/Wiring/DesktopRequirementActions.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/DictationKeyLabel.h"
 
 #include "Hotkeys/ShortcutsModel.h"
 #include "Notes/NotesPreferences.h"
-#include "Wiring/Launch.h"
+#include "app/Wiring/Launch.h"
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessStore.h"
 

@@ -1,4 +1,4 @@
-#include "Insertion/OwnFocusedField.h"
+#include "app/Wiring/OwnFocusedField.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>

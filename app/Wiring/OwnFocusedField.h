@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Insertion/SecureFieldProbe.h"
+#include "app/Engines/Insertion/SecureFieldProbe.h"
 
 namespace Quillora::OwnFocusedField {
 

@@ -1,4 +1,4 @@
-#include "PillLanguagesAdapter.h"
+#include "app/Wiring/PillLanguagesAdapter.h"
 
 #include "Language/LanguagesModel.h"
 

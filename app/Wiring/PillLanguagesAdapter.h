@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pill/HUDPanelController.h"
+#include "app/Pill/HUDPanelController.h"
 
 #include <QtCore/QLocale>
 

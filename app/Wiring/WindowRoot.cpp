@@ -1,18 +1,19 @@
-#include "WindowRoot.h"
+#include "app/Wiring/WindowRoot.h"
 
-#include "AppContext.h"
-#include "Coordinator/Coordinator.h"
-#include "MainMenu.h"
+#include "app/AppContext.h"
+#include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Shell/MainMenu.h"
+#include "app/Wiring/OwnFocusedField.h"
 #include "Notebook/NotebookModel.h"
-#include "Notebook/NotebookRoom.h"
-#include "OnboardingWiring.h"
-#include "Registry/OnboardingFaces.h"
-#include "Registry/RoomRegistry.h"
-#include "Shell/AppShell.h"
-#include "Shell/RoomHost.h"
-#include "Shell/ShellView.h"
-#include "Shell/WindowModels.h"
-#include "Window.h"
+#include "app/Notebook/NotebookRoom.h"
+#include "app/Wiring/Onboarding.h"
+#include "app/Registry/OnboardingFaces.h"
+#include "app/Registry/RoomRegistry.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/RoomHost.h"
+#include "app/Shell/ShellView.h"
+#include "app/Shell/WindowModels.h"
+#include "app/Wiring/Window.h"
 
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
@@ -40,6 +41,11 @@ bool WindowNotebookEnd::editorHasFocus() const
         return false;
     const auto *room = qobject_cast<const NotebookRoom *>(view->host().view(Room::notes));
     return room && room->pageHasFocus();
+}
+
+SecureFieldProbe::Answer WindowNotebookEnd::ownFocusedField() const
+{
+    return OwnFocusedField::answer();
 }
 
 bool WindowNotebookEnd::beginStreamingCapture(const QDateTime &)

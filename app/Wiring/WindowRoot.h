@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Coordinator/NotebookEnd.h"
-#include "Shell/AppModels.h"
+#include "app/Engines/Coordinator/NotebookEnd.h"
+#include "app/Shell/AppModels.h"
 
 #include <memory>
 
@@ -23,6 +23,7 @@ public:
     WindowNotebookEnd(const AppModels &models, AppShell &shell);
 
     bool editorHasFocus() const override;
+    SecureFieldProbe::Answer ownFocusedField() const override;
     bool beginStreamingCapture(const QDateTime &at) override;
     void updateStreamingCapture(const PolishPreview &preview) override;
     void settleStreamingCapture(const QString &text) override;

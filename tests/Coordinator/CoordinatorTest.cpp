@@ -159,6 +159,10 @@ public:
     {
     }
     bool editorHasFocus() const override { return true; }
+    SecureFieldProbe::Answer ownFocusedField() const override
+    {
+        return SecureFieldProbe::Answer::ordinary;
+    }
     bool beginStreamingCapture(const QDateTime &) override
     {
         m_calls << u"begin"_s;

@@ -1,6 +1,6 @@
 #include "Notebook/NotebookTestSupport.h"
 
-#include "Notebook/QuickOpenPalette.h"
+#include "app/Notebook/QuickOpenPalette.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -84,7 +84,9 @@ TEST_F(QuickOpenOnTheDesktop, AUserFindsAndOpensNotesFromTheKeyboard)
     room.grab().save(QCoreApplication::applicationDirPath()
                      + u"/gallery/desktop-quick-open-typed.png"_s);
     key(u"Return"_s);
-    ASSERT_EQ(chosen->size(), 1);
+    // xdotool returns once the server has the keys; they reach this process in their order,
+    // but maybe only after a later turn of a busy machine.
+    ASSERT_TRUE(processEventsUntil([&] { return chosen->size() == 1; }));
     EXPECT_EQ(chosen->at(0).at(0).value<QUuid>(), idOf(u"n0007.md"_s));
     EXPECT_FALSE(palette->isVisible());
 
@@ -94,7 +96,7 @@ TEST_F(QuickOpenOnTheDesktop, AUserFindsAndOpensNotesFromTheKeyboard)
     key(u"Down"_s);
     key(u"Down"_s);
     key(u"Return"_s);
-    ASSERT_EQ(chosen->size(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return chosen->size() == 2; }));
     EXPECT_EQ(chosen->at(1).at(0).value<QUuid>(), idOf(u"n0012.md"_s)) << "the third newest";
 
     palette->open();

@@ -1,12 +1,11 @@
-#include "Coordinator.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 
 #include "Onboarding/PracticeBridge.h"
-#include "CoordinatorSession.h"
+#include "app/Engines/Coordinator/CoordinatorSession.h"
 
-#include "Insertion/CommandExecutor.h"
-#include "Insertion/OwnFocusedField.h"
-#include "Insertion/SecureFieldProbe.h"
-#include "Insertion/TextInserter.h"
+#include "app/Engines/Insertion/CommandExecutor.h"
+#include "app/Engines/Insertion/SecureFieldProbe.h"
+#include "app/Engines/Insertion/TextInserter.h"
 
 #include "Audio/CueSound.h"
 #include "Base/Clock.h"
@@ -453,7 +452,7 @@ CaptureAim Coordinator::takeAim() const
     // would wait on this very thread, which answers the bus, until the call times out.
     SecureFieldProbe::Answer answer = SecureFieldProbe::Answer::unreadable;
     if (aim.quilloraIsFrontmost || aim.editorHasFocus)
-        answer = OwnFocusedField::answer();
+        answer = m_notebook ? m_notebook->ownFocusedField() : SecureFieldProbe::Answer::unreadable;
     else if (m_parts.platform.focusedElement)
         answer = SecureFieldProbe::answer(*m_parts.platform.focusedElement);
     aim.isSecureField = answer == SecureFieldProbe::Answer::secure

@@ -3,8 +3,8 @@
 #include "Delivery/CommandPlan.h"
 
 #include "Platform.h"
-#include "DictationStatus.h"
-#include "NotebookEnd.h"
+#include "app/Engines/Coordinator/DictationStatus.h"
+#include "app/Engines/Coordinator/NotebookEnd.h"
 
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"

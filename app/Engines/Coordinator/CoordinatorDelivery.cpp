@@ -1,12 +1,12 @@
 // Delivery: what a finished dictation becomes (typed, keys pressed, written to the notebook, kept
 // in the history and the usage counts, or rescued to the clipboard).
 
-#include "Coordinator.h"
-#include "CoordinatorSession.h"
+#include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/CoordinatorSession.h"
 #include "Onboarding/PracticeBridge.h"
 
-#include "Insertion/CommandExecutor.h"
-#include "Insertion/TextInserter.h"
+#include "app/Engines/Insertion/CommandExecutor.h"
+#include "app/Engines/Insertion/TextInserter.h"
 
 #include "Base/Clock.h"
 #include "Base/LocalCalendar.h"

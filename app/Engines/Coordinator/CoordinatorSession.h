@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Coordinator.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 
 namespace Quillora {
 

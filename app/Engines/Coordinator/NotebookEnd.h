@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dictation/PolishPreview.h"
+#include "app/Engines/Insertion/SecureFieldProbe.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -16,6 +17,9 @@ public:
 
     // The notebook's page editor has the keyboard focus of the active window.
     virtual bool editorHasFocus() const = 0;
+    // Whether the field with the keyboard focus in Quillora's own windows is a password field,
+    // read from the widgets themselves; unreadable when none of them has the focus.
+    virtual SecureFieldProbe::Answer ownFocusedField() const = 0;
     // Starts live capture into the open page; false when no page can take it.
     virtual bool beginStreamingCapture(const QDateTime &at) = 0;
     virtual void updateStreamingCapture(const PolishPreview &preview) = 0;

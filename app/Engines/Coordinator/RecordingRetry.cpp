@@ -1,6 +1,6 @@
-#include "Coordinator/RecordingRetry.h"
+#include "app/Engines/Coordinator/RecordingRetry.h"
 
-#include "Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Interface/Strings.h"

@@ -1,4 +1,4 @@
-#include "CommandExecutor.h"
+#include "app/Engines/Insertion/CommandExecutor.h"
 
 #include "KeystrokePoster.h"
 

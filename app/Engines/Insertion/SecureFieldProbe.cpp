@@ -1,4 +1,4 @@
-#include "SecureFieldProbe.h"
+#include "app/Engines/Insertion/SecureFieldProbe.h"
 
 #include "FocusedElement.h"
 

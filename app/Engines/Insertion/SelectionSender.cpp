@@ -1,4 +1,4 @@
-#include "SelectionSender.h"
+#include "app/Engines/Insertion/SelectionSender.h"
 
 #include "Workspace.h"
 

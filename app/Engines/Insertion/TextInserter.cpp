@@ -1,4 +1,4 @@
-#include "TextInserter.h"
+#include "app/Engines/Insertion/TextInserter.h"
 
 #include "FocusedElement.h"
 #include "KeystrokePoster.h"

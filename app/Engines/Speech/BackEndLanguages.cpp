@@ -1,4 +1,4 @@
-#include "Speech/BackEndLanguages.h"
+#include "app/Engines/Speech/BackEndLanguages.h"
 
 #include "Language/SpokenLanguage.h"
 

@@ -1,4 +1,4 @@
-#include "Speech/RecognizerModels.h"
+#include "app/Engines/Speech/RecognizerModels.h"
 
 #include "Language/SpokenLanguage.h"
 
