@@ -9,6 +9,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtGui/QScreen>
@@ -48,6 +49,27 @@ std::optional<std::uint32_t> cardinal(quintptr window, const char *name)
     std::free(const_cast<xcb_intern_atom_reply_t *>(atom));
     xcb_disconnect(c);
     return value;
+}
+
+// Whether `window` and all its ancestors are mapped: what the window manager shows.
+bool viewable(quintptr window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+    const bool value = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// The desktop openbox shows (_NET_CURRENT_DESKTOP on the root).
+std::optional<std::uint32_t> currentDesktop()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    return cardinal(root, "_NET_CURRENT_DESKTOP");
 }
 
 class WindowOnADesktop : public WindowFixture {
@@ -169,6 +191,45 @@ TEST_F(WindowOnADesktop, TheGuideCardFloatsOnEveryDesktopAtTheTopRight)
         << window->frameGeometry().x() << "," << window->frameGeometry().y();
     readiness->exitGuideMode(false);
     EXPECT_TRUE(waitFor([window, before] { return window->geometry() == before; }));
+}
+
+// A window the window manager manages but does not show at the moment (minimised here; alike,
+// framed while its frame is not shown yet) goes to every desktop through the manager: written
+// into the properties then, the desktop would read right while openbox kept the window on its
+// own desktop.
+TEST_F(WindowOnADesktop, AWindowNotShownWhenAskedStillFloatsOnEveryDesktop)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    ASSERT_TRUE(framed(window));
+    const quintptr id = window->winId();
+    QWidget witness;
+    witness.resize(200, 100);
+    witness.show();
+    ASSERT_TRUE(framed(&witness));
+    const QString witnessId = QString::number(witness.winId());
+    ASSERT_TRUE(waitFor([] { return currentDesktop() == 0u; }));
+
+    window->showMinimized();
+    ASSERT_TRUE(waitFor([id] { return !viewable(id); }));
+    ASSERT_EQ(realHints->setOnAllDesktops(id, true), ActionResult::ok);
+    window->showNormal();
+    ASSERT_TRUE(waitFor([id] { return viewable(id); }));
+
+    // The next openbox starts on the desktop this one leaves.
+    const auto back = qScopeGuard([] {
+        xdotool({ u"set_desktop"_s, u"0"_s });
+        waitFor([] { return currentDesktop() == 0u; });
+    });
+    ASSERT_EQ(xdotool({ u"set_desktop"_s, u"1"_s }), 0);
+    // Openbox handles one request after another: once it has moved the witness, asked after the
+    // switch, it is done with the switch.
+    ASSERT_EQ(xdotool({ u"set_desktop_for_window"_s, witnessId, u"2"_s }), 0);
+    ASSERT_TRUE(waitFor([&witness] { return cardinal(witness.winId(), "_NET_WM_DESKTOP") == 2u; }));
+    EXPECT_EQ(currentDesktop(), 1u);
+    EXPECT_FALSE(viewable(witness.winId()));
+    EXPECT_TRUE(viewable(id)) << "the window stayed behind on the first desktop";
 }
 
 TEST_F(WindowOnADesktop, TheTitleBarFollowsTheAppearanceChoice)

@@ -16,6 +16,7 @@ constexpr std::uint32_t stateRemove = 0;
 constexpr std::uint32_t stateAdd = 1;
 // Source indication of a pager or taskbar-like client: what an application asks with.
 constexpr std::uint32_t sourceApplication = 1;
+constexpr std::uint32_t withdrawnState = 0;
 } // namespace
 
 X11WindowHints::X11WindowHints()
@@ -60,13 +61,18 @@ std::uint32_t X11WindowHints::atom(const char *name)
     return value;
 }
 
-bool X11WindowHints::isMapped(std::uint32_t window)
+bool X11WindowHints::isManaged(std::uint32_t window)
 {
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-    const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    // The window manager gives every window it manages a WM_STATE (normal or iconic) and takes
+    // it away, or sets it to withdrawn, when it lets the window go.
+    const std::uint32_t wmState = atom("WM_STATE");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 2), nullptr);
+    std::uint32_t state = withdrawnState;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        std::memcpy(&state, xcb_get_property_value(reply), 4);
     std::free(reply);
-    return mapped;
+    return state != withdrawnState;
 }
 
 std::uint32_t X11WindowHints::currentDesktop()
@@ -110,11 +116,13 @@ ActionResult X11WindowHints::setOnAllDesktops(quintptr window, bool on)
     const std::uint32_t sticky = atom("_NET_WM_STATE_STICKY");
     const std::uint32_t desktopAtom = atom("_NET_WM_DESKTOP");
     const std::uint32_t desktop = on ? allDesktops : currentDesktop();
-    if (isMapped(id)) {
-        clientMessage(id, state, on ? stateAdd : stateRemove, sticky, 0);
-        clientMessage(id, desktopAtom, desktop, sourceApplication, 0);
-    } else {
-        // Read when the window is mapped; a stale state list only ever holds what we put in it.
+    // A managed window changes only through client messages, even while the manager has not
+    // shown its frame yet or keeps it iconic: it ignores what a client writes into the properties
+    // and rewrites them only when its own idea of the window changes, so a property written then
+    // would read right and be wrong. A window not managed yet gets the properties it will be
+    // managed with, and the messages as well, for a map request the manager takes before them.
+    if (!isManaged(id)) {
+        // A stale state list only ever holds what we put in it.
         if (on)
             xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
                                 &sticky);
@@ -123,6 +131,8 @@ ActionResult X11WindowHints::setOnAllDesktops(quintptr window, bool on)
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL,
                             32, 1, &desktop);
     }
+    clientMessage(id, state, on ? stateAdd : stateRemove, sticky, 0);
+    clientMessage(id, desktopAtom, desktop, sourceApplication, 0);
     return xcb_flush(m_connection) > 0 ? ActionResult::ok : ActionResult::failed;
 }
 

@@ -12,8 +12,9 @@ namespace Quillora {
 
 // Extended window manager hints over a connection of its own. Sticky and all-desktops are both
 // asked for: mutter follows _NET_WM_STATE_STICKY, openbox _NET_WM_DESKTOP 0xFFFFFFFF, and each
-// ignores the other. A mapped window is asked through client messages to the root window (as
-// window managers expect); an unmapped one gets the properties it will be mapped with.
+// ignores the other. A window the manager manages is asked through client messages to the root
+// window (as window managers expect); one it does not manage yet also gets the properties it will
+// be managed with.
 class X11WindowHints final : public WindowHints {
 public:
     X11WindowHints();
@@ -31,7 +32,7 @@ public:
 
 private:
     std::uint32_t atom(const char *name);
-    bool isMapped(std::uint32_t window);
+    bool isManaged(std::uint32_t window);
     std::uint32_t currentDesktop();
     void startupMessage(const QByteArray &text);
     void clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
