@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QCoreApplication>
+
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
@@ -147,9 +149,10 @@ void wholeDictation(benchmark::State &state)
 } // namespace
 
 // One edit in the dictionary room at 5,000 and 20,000 words: the model writes the rows it holds,
-// at once or on its worker (then the main thread pays only for handing the rows over). The
-// reference does the same write after reading and decoding the whole file first, as every edit
-// used to.
+// at once or on its worker (then the main thread pays for the edit, for taking the rows when a
+// write starts and for copying them when an edit comes while they are being encoded; the event
+// loop turns after each edit, as the application's does). The reference does the same write
+// after reading and decoding the whole file first, as every edit used to.
 void dictionaryEdit(benchmark::State &state, int mode)
 {
     QTemporaryDir folder;
@@ -178,6 +181,8 @@ void dictionaryEdit(benchmark::State &state, int mode)
             reference.save(model.storedList());
         } else {
             model.setWord(id, u"edit %1"_s.arg(++n));
+            if (mode == 1)
+                QCoreApplication::processEvents();
         }
     }
     // Outside the timed loop: the writes still queued finish before the folder goes.
@@ -242,4 +247,11 @@ BENCHMARK(snippetDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(wholeDictation)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The model's writes start and report on the event loop.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

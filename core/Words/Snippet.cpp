@@ -247,20 +247,27 @@ void SnippetStore::save(const QList<Snippet> &snippets) const
     // Reading first marks a file that could not be read at all; the file store keeps it beside
     // the new one instead of destroying it.
     load();
-    QJsonArray array;
-    for (const Snippet &snippet : snippets)
-        array.append(snippet.toJson());
-    m_file.save(Json::serialize(array));
+    m_file.save(encode(snippets));
 }
 
 void SnippetStore::saveHeld(const QList<Snippet> &snippets) const
 {
-    if (!m_file.hasRead())
-        load();
+    writeHeld(encode(snippets));
+}
+
+QByteArray SnippetStore::encode(const QList<Snippet> &snippets)
+{
     QJsonArray array;
     for (const Snippet &snippet : snippets)
         array.append(snippet.toJson());
-    m_file.save(Json::serialize(array));
+    return Json::serialize(array);
+}
+
+void SnippetStore::writeHeld(const QByteArray &encoded) const
+{
+    if (!m_file.hasRead())
+        load();
+    m_file.save(encoded);
 }
 
 } // namespace Quillora

@@ -103,6 +103,10 @@ public:
     // The same for rows the caller already holds from this store's own load: the file is read
     // only when this store never read it.
     void saveHeld(const QList<Snippet> &snippets) const;
+    // saveHeld in two steps, so that a writer can let go of the rows before the disk is touched:
+    // the file's bytes for some rows, then writing what encode() made of rows held as above.
+    static QByteArray encode(const QList<Snippet> &snippets);
+    void writeHeld(const QByteArray &encoded) const;
 
 private:
     // Remembers what the last read found; reading and saving do not change the store's value.

@@ -174,9 +174,14 @@ void WordStore::save(const WordList &list) const
 
 void WordStore::saveHeld(const WordList &list) const
 {
+    writeHeld(encode(list));
+}
+
+void WordStore::writeHeld(const QByteArray &encoded) const
+{
     if (!m_file.hasRead())
         load();
-    m_file.save(encode(list));
+    m_file.save(encoded);
 }
 
 } // namespace Quillora

@@ -52,6 +52,9 @@ public:
     // The same for rows the caller already holds from this store's own load: the file is read
     // only when this store never read it, so an edit costs the encoding and the write alone.
     void saveHeld(const WordList &list) const;
+    // saveHeld in two steps, so that a writer can let go of the rows before the disk is touched:
+    // writes what encode() made of such rows.
+    void writeHeld(const QByteArray &encoded) const;
 
     // The decoding rules of the file, for tests and the other readers of the same form. Throws
     // Json::DecodeError when the file as a whole is unreadable.

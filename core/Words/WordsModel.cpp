@@ -4,7 +4,6 @@
 #include "Base/Error.h"
 #include "Base/Files.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
 #include <functional>
@@ -61,9 +60,26 @@ WordsModel::WordsModel(QString directory, std::shared_ptr<Clock> clock, QObject 
 
 WordsModel::~WordsModel()
 {
-    // Writes in flight finish before the stores go; their outcomes are not needed any more.
-    if (m_writer)
-        m_writer->waitForDone();
+    if (!m_writer)
+        return;
+    // The write in flight finishes before the stores go. The edits that waited behind it, and
+    // those of a write that failed on its way, are written here and now, so quitting right after
+    // an edit never loses it.
+    m_writer->waitForDone();
+    for (const Outcome &outcome : std::as_const(m_outcomes)) {
+        if (outcome.error)
+            lane(outcome.file).waiting = true;
+    }
+    try {
+        if (m_wordsLane.waiting)
+            m_wordStore.saveHeld(m_storedList);
+    } catch (const Error &) {
+    }
+    try {
+        if (m_snippetsLane.waiting)
+            m_snippetStore.saveHeld(m_storedSnippets);
+    } catch (const Error &) {
+    }
 }
 
 WordList WordsModel::list() const
@@ -264,14 +280,102 @@ void WordsModel::flushWrites()
 {
     if (!m_writer)
         return;
-    m_writer->waitForDone();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    for (;;) {
+        startWrite(File::words);
+        startWrite(File::snippets);
+        if (!m_wordsLane.writing && !m_snippetsLane.writing)
+            return;
+        m_writer->waitForDone();
+        collectOutcomes();
+    }
 }
 
-void WordsModel::written(bool words, std::optional<QString> error)
+bool WordsModel::isWriting() const
 {
-    --m_writesInFlight;
-    if (words) {
+    return m_wordsLane.writing || m_wordsLane.waiting || m_snippetsLane.writing
+        || m_snippetsLane.waiting;
+}
+
+void WordsModel::queueWrite(File file)
+{
+    Lane &edited = lane(file);
+    edited.waiting = true;
+    if (edited.writing || edited.scheduled)
+        return;
+    // Started on the next turn of the event loop, so the other edits of the same step (a commit
+    // that sets and then removes a row) share its write.
+    edited.scheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, file] {
+            lane(file).scheduled = false;
+            startWrite(file);
+        },
+        Qt::QueuedConnection);
+}
+
+void WordsModel::startWrite(File file)
+{
+    Lane &next = lane(file);
+    if (next.writing || !next.waiting)
+        return;
+    next.writing = true;
+    next.waiting = false;
+    // The worker alone touches the store while a write is in flight. Its rows share the model's
+    // until the bytes are made and are let go before the disk is touched, so an edit made
+    // meanwhile copies them only while they are being encoded.
+    if (file == File::words) {
+        m_writer->start([this, rows = m_storedList]() mutable {
+            std::optional<QString> error;
+            try {
+                const QByteArray encoded = WordStore::encode(rows);
+                rows = WordList::empty();
+                m_wordStore.writeHeld(encoded);
+            } catch (const Error &failure) {
+                error = failure.description();
+            }
+            report(File::words, std::move(error));
+        });
+    } else {
+        m_writer->start([this, rows = m_storedSnippets]() mutable {
+            std::optional<QString> error;
+            try {
+                const QByteArray encoded = SnippetStore::encode(rows);
+                rows.clear();
+                m_snippetStore.writeHeld(encoded);
+            } catch (const Error &failure) {
+                error = failure.description();
+            }
+            report(File::snippets, std::move(error));
+        });
+    }
+}
+
+void WordsModel::report(File file, std::optional<QString> error)
+{
+    {
+        const QMutexLocker lock(&m_outcomesLock);
+        m_outcomes.append({ file, std::move(error) });
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { collectOutcomes(); }, Qt::QueuedConnection);
+}
+
+void WordsModel::collectOutcomes()
+{
+    QList<Outcome> outcomes;
+    {
+        const QMutexLocker lock(&m_outcomesLock);
+        outcomes.swap(m_outcomes);
+    }
+    for (Outcome &outcome : outcomes)
+        written(outcome.file, std::move(outcome.error));
+}
+
+void WordsModel::written(File file, std::optional<QString> error)
+{
+    lane(file).writing = false;
+    if (file == File::words) {
         if (!error)
             m_wordsFileStale = false;
         setError(m_dictionaryWriteError, error, &WordsModel::dictionaryWriteErrorChanged);
@@ -282,24 +386,15 @@ void WordsModel::written(bool words, std::optional<QString> error)
     }
     if (!error)
         Q_EMIT syncWanted(syncDelay);
+    // The edits made while it was written go next, all in one write.
+    startWrite(file);
 }
 
 void WordsModel::wordsEdited()
 {
     Q_EMIT storedListChanged();
     if (m_writer) {
-        // The worker alone touches the store while writes are in flight; the rows are a copy.
-        ++m_writesInFlight;
-        m_writer->start([this, rows = m_storedList] {
-            std::optional<QString> error;
-            try {
-                m_wordStore.saveHeld(rows);
-            } catch (const Error &failure) {
-                error = failure.description();
-            }
-            QMetaObject::invokeMethod(
-                this, [this, error] { written(true, error); }, Qt::QueuedConnection);
-        });
+        queueWrite(File::words);
         return;
     }
     std::optional<QString> error;
@@ -313,17 +408,7 @@ void WordsModel::snippetsEdited()
 {
     Q_EMIT storedSnippetsChanged();
     if (m_writer) {
-        ++m_writesInFlight;
-        m_writer->start([this, rows = m_storedSnippets] {
-            std::optional<QString> error;
-            try {
-                m_snippetStore.saveHeld(rows);
-            } catch (const Error &failure) {
-                error = failure.description();
-            }
-            QMetaObject::invokeMethod(
-                this, [this, error] { written(false, error); }, Qt::QueuedConnection);
-        });
+        queueWrite(File::snippets);
         return;
     }
     std::optional<QString> error;

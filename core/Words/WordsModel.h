@@ -11,6 +11,7 @@
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QThreadPool>
 
@@ -73,14 +74,18 @@ public:
     // Writes the files whose clear failed again, with the rows held now. True when none is left.
     bool retryClear();
 
-    // Edits write their file on a worker thread instead, one write after another in the order of
-    // the edits, and report the outcome (the error text, the wish to sync) when it is done, so
-    // the main thread pays for no encoding or disk. Sync and sign-out writes still happen at
-    // once, after the writes in flight. Off by default.
+    // Edits write their file on a worker thread instead and report the outcome (the error text,
+    // the wish to sync) when it is done, so the main thread pays for no encoding or disk. Each
+    // file has at most one write in flight: the edits made meanwhile wait and are written
+    // together once it is done, so a burst of edits costs one write (and one copy of the rows)
+    // per write, not per edit. Sync and sign-out writes still happen at once, after the writes
+    // in flight and waiting. Edits still waiting when the model goes are written then. Off by
+    // default.
     void setWritesInBackground(bool background);
-    // Waits for the writes in flight and applies their outcomes.
+    // Waits for the writes in flight, writes the edits waiting behind them and applies every
+    // outcome.
     void flushWrites();
-    bool isWriting() const { return m_writesInFlight > 0; }
+    bool isWriting() const;
 
 Q_SIGNALS:
     void storedListChanged();
@@ -98,7 +103,28 @@ private:
     bool writeSnippets(std::optional<QString> &error);
     void setError(std::optional<QString> &field, std::optional<QString> value,
                   void (WordsModel::*changed)());
-    void written(bool words, std::optional<QString> error);
+
+    // The background writes of one file.
+    enum class File { words, snippets };
+    struct Lane {
+        // A write is on the worker.
+        bool writing = false;
+        // Edits made since the last write took its rows.
+        bool waiting = false;
+        // A start is posted to the event loop.
+        bool scheduled = false;
+    };
+    struct Outcome {
+        File file;
+        std::optional<QString> error;
+    };
+    Lane &lane(File file) { return file == File::words ? m_wordsLane : m_snippetsLane; }
+    void queueWrite(File file);
+    void startWrite(File file);
+    // Called on the worker when a write is done.
+    void report(File file, std::optional<QString> error);
+    void collectOutcomes();
+    void written(File file, std::optional<QString> error);
 
     std::shared_ptr<Clock> m_clock;
     WordStore m_wordStore;
@@ -111,7 +137,11 @@ private:
     bool m_snippetsFileStale = false;
     // One thread, so writes keep their order; none while edits write at once.
     std::unique_ptr<QThreadPool> m_writer;
-    int m_writesInFlight = 0;
+    Lane m_wordsLane;
+    Lane m_snippetsLane;
+    // Outcomes the worker reported and the main thread has not applied yet.
+    QMutex m_outcomesLock;
+    QList<Outcome> m_outcomes;
 };
 
 } // namespace Quillora

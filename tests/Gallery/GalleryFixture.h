@@ -3,6 +3,7 @@
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/FieldView.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Kit/Style/Tokens.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
@@ -15,6 +16,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,41 @@ protected:
     }
 
     QColor ground() const { return Look::color(style::surface().pageGround); }
+
+    // The window's decorative field behind everything on `stage`, its grid over the whole area
+    // (the rooms' grades only fade it), so that a view letting it through shows it.
+    static FieldView *fieldBehind(QWidget &stage)
+    {
+        auto *field = new FieldView(FieldGrade::Full, &stage);
+        field->setGeometry(stage.rect());
+        field->lower();
+        field->show();
+        return field;
+    }
+
+    // The pixels of the line `y` (viewport coordinates) across `list` that differ from the page's
+    // ground in `image`, a picture of `stage`; and, as a check that the line would cross the
+    // field's grid, how many do in a picture of the field alone on that ground.
+    struct LineThroughRows {
+        int throughRow = 0;
+        int onFieldAlone = 0;
+    };
+    LineThroughRows lineAcrossRow(QListView &list, int y, QWidget &stage, FieldView &field,
+                                  const QImage &image) const
+    {
+        QImage bare(stage.size(), QImage::Format_ARGB32);
+        bare.fill(ground());
+        field.render(&bare, field.pos());
+        LineThroughRows line;
+        for (int x = 0; x < list.viewport()->width(); ++x) {
+            const QPoint at = list.viewport()->mapTo(&stage, QPoint(x, y));
+            if (!near(image.pixelColor(at), ground(), 2))
+                ++line.throughRow;
+            if (!near(bare.pixelColor(at), ground(), 2))
+                ++line.onFieldAlone;
+        }
+        return line;
+    }
 
     MemoryPreferenceStore preferences;
     FakeDesktopSettings desktop;

@@ -82,6 +82,15 @@ TEST_F(GalleryTest, HeatmapEmptyAndFilled)
                     const QPoint edge
                         = map->mapTo(&stage, QPoint(int((weeks - 1) * 17 + 3), int(2 * 17 + 6)));
                     EXPECT_FALSE(near(rest.pixelColor(edge), ground(), 2));
+                    // The ring of a day without words is seen in either look: a hairline-weak
+                    // ring vanishes on the light ground.
+                    double ring = 1;
+                    for (int x = 0; x < 17; ++x) {
+                        const QPoint at = map->mapTo(
+                            &stage, QPoint(int((weeks - 1) * 17 + x), int(2 * 17 + 6)));
+                        ring = std::max(ring, contrastRatio(rest.pixelColor(at), ground()));
+                    }
+                    EXPECT_GE(ring, 1.6);
                 }
 
                 // Hovering today's square reads it out over the grid.

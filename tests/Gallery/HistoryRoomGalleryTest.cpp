@@ -142,6 +142,7 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                 Stage stage(room, 0);
                 stage.show();
                 stage.resize(size);
+                FieldView *field = state == HistoryState::loaded ? fieldBehind(stage) : nullptr;
                 room->activate();
                 const auto settle = [&] {
                     ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
@@ -197,6 +198,15 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                 EXPECT_EQ(list->visualRect(list->model()->index(second, 0)).height(), 52);
                 if (state == HistoryState::expanded) {
                     EXPECT_GT(list->visualRect(list->model()->index(1, 0)).height(), 52);
+                }
+                if (field) {
+                    // The window's field shows around the list, never through a row: a line
+                    // across a row above its words is the page's own ground from side to side.
+                    const QRect row = list->visualRect(list->model()->index(2, 0));
+                    const LineThroughRows line
+                        = lineAcrossRow(*list, row.top() + 2, stage, *field, image);
+                    EXPECT_GT(line.onFieldAlone, 0);
+                    EXPECT_EQ(line.throughRow, 0);
                 }
             }
         }

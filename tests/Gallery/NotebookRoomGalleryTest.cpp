@@ -123,6 +123,7 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                 Stage stage(room, 0);
                 stage.show();
                 stage.resize(size);
+                FieldView *field = state == NotesState::loaded ? fieldBehind(stage) : nullptr;
                 room->activate();
                 const auto settle = [&] {
                     ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
@@ -164,6 +165,15 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                     // A section header 28 high, a note row 56.
                     EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), 28);
                     EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), 56);
+                }
+                if (field) {
+                    // The window's field shows around the note list, never through a row: a
+                    // line across a row above its words is the page's own ground throughout.
+                    const QRect row = list->visualRect(list->model()->index(2, 0));
+                    const LineThroughRows line
+                        = lineAcrossRow(*list, row.top() + 2, stage, *field, image);
+                    EXPECT_GT(line.onFieldAlone, 0);
+                    EXPECT_EQ(line.throughRow, 0);
                 }
                 if (state == NotesState::searching) {
                     EXPECT_EQ(list->model()->rowCount(), 3);

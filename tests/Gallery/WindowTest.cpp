@@ -115,6 +115,11 @@ void checkHeatmap(const HomeRoom &home, const QWidget &stage, const QImage &imag
                 EXPECT_TRUE(near(middle, gap, 3))
                     << "a bare day is only outlined: " << middle.name().toStdString() << " beside "
                     << gap.name().toStdString();
+                // Its ring is seen on the card in either look.
+                double ring = 1;
+                for (int x = 0; x < int(UsageHeatmap::pitch); ++x)
+                    ring = std::max(ring, contrastRatio(at(w, d, x), gap));
+                EXPECT_GE(ring, 1.6) << "the ring of a bare day stands out from the card";
             }
         }
     }
@@ -185,6 +190,7 @@ TEST_F(GalleryTest, HomeRoomInEachState)
                         << part->metaObject()->className() << " at " << at.x() << "," << at.y()
                         << " " << at.width() << "x" << at.height();
                     EXPECT_GE(part->width(), part->sizeHint().width());
+                    EXPECT_GE(part->height(), part->sizeHint().height());
                 }
                 const bool broken = state.readiness.mostUrgent().has_value();
                 EXPECT_EQ(home->repairButton()->isVisible(), broken);

@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
@@ -233,8 +234,8 @@ TEST_F(WordsModelTest, AClearThatCannotReachTheDiskIsReportedUntilAWriteSucceeds
     EXPECT_TRUE(model.retryClear());
 }
 
-// Edits written on the worker land on disk in the order they were made, each reports its sync,
-// and a failure arrives as the error text, kept until a later write works.
+// Edits written on the worker land on disk as they were made, each write that reached the disk
+// asks for a sync, and a failure arrives as the error text, kept until a later write works.
 TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
 {
     WordsModel model(directory(), clock);
@@ -244,11 +245,13 @@ TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
     for (int i = 0; i < 30; ++i)
         model.setWord(id, u"edit %1"_s.arg(i));
     const QUuid sig = model.addSnippet(u"sig"_s, u"Best, Ana"_s);
+    EXPECT_TRUE(model.isWriting());
     model.flushWrites();
     EXPECT_FALSE(model.isWriting());
     EXPECT_EQ(wordsOnDisk(), model.storedList());
     EXPECT_EQ(snippetsOnDisk(), model.storedSnippets());
-    EXPECT_EQ(syncs.count(), 32);
+    // The edits of one step share a write of each file.
+    EXPECT_EQ(syncs.count(), 2);
 
     {
         FailingWrites full({ u"words.json"_s });
@@ -257,11 +260,12 @@ TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
     }
     EXPECT_EQ(model.dictionaryWriteError(), u"The disk is full."_s);
     EXPECT_EQ(model.word(id)->phrase, u"unsaved"_s);
-    EXPECT_EQ(syncs.count(), 32);
+    EXPECT_EQ(syncs.count(), 2);
     model.setWord(id, u"saved"_s);
     model.flushWrites();
     EXPECT_EQ(model.dictionaryWriteError(), std::nullopt);
     EXPECT_EQ(wordsOnDisk().vocabulary.first().phrase, u"saved"_s);
+    EXPECT_EQ(syncs.count(), 3);
 
     // A sync's rows are written after every edit still on its way.
     model.setSnippet(sig, u"sig"_s, u"Cheers, Ana"_s);
@@ -269,4 +273,95 @@ TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
     merged.first().expansion = u"From the service"_s;
     EXPECT_TRUE(model.adopt(model.storedList(), merged));
     EXPECT_EQ(snippetsOnDisk().first().expansion, u"From the service"_s);
+}
+
+namespace {
+
+// Holds every write of the words file on the worker, between writing its bytes and renaming them
+// over the file, until the test lets it go; counts the writes.
+class HeldWrites {
+public:
+    HeldWrites()
+    {
+        Files::Internal::setBeforeRenameHook([this](const QString &temporary) {
+            if (!QFileInfo(temporary).fileName().startsWith(u".words.json.tmp"_s))
+                return;
+            ++m_writes;
+            m_entered.release();
+            // Bounded, so that a failed assertion ends the test instead of leaving the model
+            // waiting for this write when it goes.
+            m_release.tryAcquire(1, 30'000);
+        });
+    }
+    // Outlives the model, whose writes are over by then.
+    ~HeldWrites() { Files::Internal::setBeforeRenameHook({}); }
+    // Waits (turning the event loop, where writes start) until a write is held.
+    bool waitForWrite()
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (m_entered.tryAcquire(1, 1))
+                return true;
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    void letOneGo() { m_release.release(); }
+    void letAllGo() { m_release.release(1000); }
+    int writes() const { return m_writes; }
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_release;
+    std::atomic<int> m_writes = 0;
+};
+
+} // namespace
+
+// Edits made while a write is on its way wait for it and then go in one write: the file ends
+// with all of them whether the event loop gets there or the model goes first (as at quit).
+TEST_F(WordsModelTest, EditsDuringAWriteAreWrittenTogetherAfterItEvenAtQuit)
+{
+    for (const bool quitAtOnce : { false, true }) {
+        SCOPED_TRACE(quitAtOnce ? "quit during the write" : "the event loop runs");
+        QDir(directory()).removeRecursively();
+        WordList expected;
+        {
+            HeldWrites held;
+            WordsModel model(directory(), clock);
+            model.setWritesInBackground(true);
+            const QUuid first = model.addWord(u"first"_s);
+            ASSERT_TRUE(held.waitForWrite());
+            // The write of "first" is on its way; these wait behind it.
+            model.setWord(first, u"first, edited"_s);
+            const QUuid second = model.addWord(u"second"_s);
+            model.addCorrection(u"quill aura"_s, u"Quillora"_s);
+            model.removeWord(second);
+            const QUuid third = model.addWord(u"third"_s);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(held.writes(), 1) << "no second write while the first is on its way";
+            EXPECT_TRUE(model.isWriting());
+            expected = model.storedList();
+            ASSERT_EQ(model.word(third)->phrase, u"third"_s);
+            if (quitAtOnce) {
+                held.letAllGo();
+            } else {
+                held.letOneGo();
+                ASSERT_TRUE(held.waitForWrite());
+                held.letOneGo();
+                model.flushWrites();
+                EXPECT_FALSE(model.isWriting());
+                EXPECT_EQ(held.writes(), 2);
+                EXPECT_EQ(wordsOnDisk(), expected);
+            }
+            // Otherwise the model goes as the write is let go: the waiting edits are written
+            // then.
+        }
+        EXPECT_EQ(wordsOnDisk(), expected);
+        EXPECT_EQ(wordsOnDisk().vocabulary.size(), 3);
+        EXPECT_EQ(wordsOnDisk().corrections.size(), 1);
+        // Every write went through a temporary file renamed over the target; none is left.
+        const QStringList left = QDir(directory()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, QStringList { u"words.json"_s });
+    }
 }
