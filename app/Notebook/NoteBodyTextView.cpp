@@ -10,6 +10,8 @@
 #include "Editor/NoteLink.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QScopedValueRollback>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -72,15 +74,7 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
-    // The watchdog: a change that bypassed the funnel is read back into the document once the
-    // change is complete, as an undoable step.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (m_applying > 0 || (removed == 0 && added == 0))
-            return;
-        ++m_strayChanges;
-        if (m_editor)
-            m_editor->reconcileLater();
-    });
+    watch(document());
     openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     m_selectionBar = new SelectionBar(this);
     connect(this, &QTextEdit::selectionChanged, this, [this] {
@@ -88,6 +82,19 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     });
     applyPalette();
     applyMetrics();
+}
+
+void NoteBodyTextView::watch(QTextDocument *page)
+{
+    // The watchdog: a change that bypassed the funnel is read back into the document once the
+    // change is complete, as an undoable step.
+    connect(page, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (m_applying > 0 || (removed == 0 && added == 0))
+            return;
+        ++m_strayChanges;
+        if (m_editor)
+            m_editor->reconcileLater();
+    });
 }
 
 PageMetrics NoteBodyTextView::metrics() const
@@ -136,8 +143,43 @@ void NoteBodyTextView::focusOutEvent(QFocusEvent *event)
 
 void NoteBodyTextView::scrollContentsBy(int dx, int dy)
 {
+    // Following the text the layout moved: what the viewport shows is already right.
+    if (m_keepingPlace)
+        return;
     QTextEdit::scrollContentsBy(dx, dy);
     m_selectionBar->scrolled();
+}
+
+void NoteBodyTextView::holdPlace()
+{
+    // Never scrolled in the middle of a paint: what it lays out lies outside what it paints.
+    if (m_painting)
+        return;
+    auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
+    const int scroll = verticalScrollBar()->value();
+    // The place is kept from slice to slice while nothing else scrolled or changed the page,
+    // so the rounding of each step never adds up.
+    if (!layout
+        || (m_place && m_place->scroll == scroll && m_place->revision == document()->revision()))
+        return;
+    const qsizetype block = layout->blockAt(scroll);
+    m_place = Place { block, scroll - layout->blockTop(block), scroll, document()->revision() };
+}
+
+void NoteBodyTextView::keepPlace()
+{
+    auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
+    if (m_painting || !layout || !m_place)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int wanted = int(std::lround(layout->blockTop(m_place->block) + m_place->above));
+    m_keepingPlace = true;
+    bar->setValue(wanted);
+    m_keepingPlace = false;
+    // A scroll bar at its end cannot follow all the way: the text in view moved after all.
+    if (bar->value() != wanted)
+        viewport()->update();
+    m_place->scroll = bar->value();
 }
 
 void NoteBodyTextView::mousePressEvent(QMouseEvent *event)
@@ -187,20 +229,62 @@ bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
     return false;
 }
 
-NoteBodyTextView::~NoteBodyTextView() = default;
+NoteBodyTextView::~NoteBodyTextView()
+{
+    qDeleteAll(m_retired);
+}
 
 void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
     adoptDocument(document);
     Applying applying(*this);
-    // A fresh page has a fresh root frame: the column's margins go on it before the text, so a
-    // long note is laid out once, at the column's width.
-    this->document()->clear();
+    // The page is rendered into a document of its own, made like the one shown, which then
+    // takes its place whole: clearing a long note's thousands of blocks would hold up the first
+    // frame, so the old document goes after the new one has been painted. Its root frame has
+    // the column's margins before the text, so a long note is laid out at the column's width.
+    QTextDocument *old = this->document();
+    auto *page = new QTextDocument(this);
+    page->setUndoRedoEnabled(false);
+    page->setDefaultFont(old->defaultFont());
+    page->setDefaultTextOption(old->defaultTextOption());
+    page->setIndentWidth(old->indentWidth());
+    page->setDocumentMargin(old->documentMargin());
+    page->setPageSize(old->pageSize());
+    page->rootFrame()->setFrameFormat(old->rootFrame()->frameFormat());
+    page->setDocumentLayout(new PageLayout(page));
+    PageText::render(page, m_document, m_look);
+    // The caret width lives on the layout.
+    page->documentLayout()->setProperty("cursorWidth",
+                                        old->documentLayout()->property("cursorWidth"));
+    // The text control deletes a document it owns when it takes another: this one waits.
+    old->setParent(nullptr);
+    m_place.reset();
+    setDocument(page);
+    watch(page);
     chooseLayout();
     applyMetrics();
-    PageText::render(this->document(), m_document, m_look);
-    chooseLayout();
-    setTextCursor(QTextCursor(this->document()));
+    retire(old);
+    // The find bar's marks and a dimmed tail are offsets of the text, marked again on this one.
+    dim(m_dimmed);
+    setTextCursor(QTextCursor(page));
+}
+
+void NoteBodyTextView::retire(QTextDocument *page)
+{
+    disconnect(page, nullptr, this, nullptr);
+    if (auto *layout = qobject_cast<PageLayout *>(page->documentLayout())) {
+        disconnect(layout, nullptr, this, nullptr);
+        layout->suspend();
+    }
+    // Not shown, the view paints nothing: nothing is waiting for it.
+    if (!isVisible()) {
+        page->deleteLater();
+        return;
+    }
+    // Only the one before the page about to be painted waits for that paint.
+    for (QTextDocument *earlier : std::as_const(m_retired))
+        earlier->deleteLater();
+    m_retired = { page };
 }
 
 void NoteBodyTextView::chooseLayout()
@@ -212,6 +296,10 @@ void NoteBodyTextView::chooseLayout()
         // Frames (tables) are the stock layout's: it takes over once the change is complete.
         connect(layout, &PageLayout::framesAppeared, this, &NoteBodyTextView::chooseLayout,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(layout, &PageLayout::reflowing, this, &NoteBodyTextView::holdPlace,
+                Qt::UniqueConnection);
+        connect(layout, &PageLayout::reflowed, this, &NoteBodyTextView::keepPlace,
+                Qt::UniqueConnection);
     }
 }
 
@@ -586,7 +674,11 @@ void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
 
 void NoteBodyTextView::paintEvent(QPaintEvent *event)
 {
+    const QScopedValueRollback painting(m_painting, true);
     QTextEdit::paintEvent(event);
+    // The page shown before this one goes once this one is on the screen.
+    for (QTextDocument *page : std::exchange(m_retired, {}))
+        page->deleteLater();
     QPainter painter(viewport());
     if (document()->isEmpty() && !placeholder.isEmpty()) {
         const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
@@ -609,11 +701,15 @@ void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
     const int dx = horizontalScrollBar()->value();
     const int dy = verticalScrollBar()->value();
     const double left = document()->rootFrame()->frameFormat().leftMargin();
-    // The first block reaching into the clip, by a binary search over the blocks' boxes (laid
-    // out top to bottom): a hit test would walk the page up to that point at every paint.
+    // The first block reaching into the clip: the page's own layout finds it in its table; the
+    // stock layout's boxes are searched in halves (laid out top to bottom), since a hit test
+    // would walk the page up to that point at every paint.
     const double top = clip.top() + dy;
+    auto *page = qobject_cast<PageLayout *>(layout);
     int lo = 0;
     int hi = document()->blockCount() - 1;
+    if (page)
+        lo = hi = int(page->blockAt(top));
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         const QRectF box = layout->blockBoundingRect(document()->findBlockByNumber(mid));
@@ -629,6 +725,9 @@ void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
     painter.setFont(font);
     painter.setPen(PageText::ink(m_look.mode, DocumentPalette::aside));
     for (; block.isValid(); block = block.next()) {
+        // Below the clip by the page's table, before asking for a box that would lay it out.
+        if (page && page->blockTop(block.blockNumber()) - dy > clip.bottom())
+            break;
         const QRectF rect = layout->blockBoundingRect(block).translated(-dx, -dy);
         // Below the clip, or not laid out yet like every block after it.
         if (rect.top() > clip.bottom() || rect.isEmpty())

@@ -166,6 +166,13 @@ private:
     void applyMetrics();
     // Puts the page's own layout on the document, or the stock one for a document with tables.
     void chooseLayout();
+    // Watches a document the view has just taken for changes outside the funnel.
+    void watch(QTextDocument *page);
+    // Lets go of a document the view no longer shows, once the one after it has been painted.
+    void retire(QTextDocument *page);
+    // While blocks above the view are laid out, the text in view stays where it is.
+    void holdPlace();
+    void keepPlace();
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);
@@ -193,6 +200,19 @@ private:
     std::optional<std::pair<int, int>> m_dimmed;
     QList<std::pair<int, int>> m_findMarks;
     int m_currentFindMark = -1;
+    // Documents shown before the current one, released after its first paint.
+    QList<QTextDocument *> m_retired;
+    // The block at the view's top and how far above the view's top it starts, kept across the
+    // layout's slices while the view is not scrolled otherwise.
+    struct Place {
+        qsizetype block = 0;
+        qreal above = 0;
+        int scroll = 0;
+        int revision = 0;
+    };
+    std::optional<Place> m_place;
+    bool m_keepingPlace = false;
+    bool m_painting = false;
 };
 
 } // namespace Quillora

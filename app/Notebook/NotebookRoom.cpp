@@ -406,44 +406,31 @@ void NotebookRoom::rebuildPage()
         layoutPage();
         return;
     }
-    // A fresh page for every note: nothing of the last one (caret, scroll) carries over.
+    // One page for every note: the next note's document takes the last one's place, and
+    // nothing of the last note (caret, scroll, undo, find marks) carries over.
     if (m_view) {
         m_find->setPage(nullptr);
         m_model.setPage(nullptr);
         m_capture.reset();
-        m_editor.reset();
-        delete m_view.data();
+        m_view = nullptr;
     }
     m_pageNote = id;
     if (id) {
-        auto *view = new NoteBodyTextView(m_page);
+        NoteBodyTextView *view = pageWidget();
         m_view = view;
         m_find->setPage(view);
-        view->placeholder = Strings::get(Strings::Key::notesStartWriting);
         view->setAccessibleName(selected->title.isEmpty() ? QStringLiteral("Untitled")
                                                           : selected->title);
-        m_editor = std::make_unique<PageEditor>(view);
-        view->selectionBar()->setSend(&m_pageSend);
         if (m_deps.preferences)
             m_editor->formatsAsYouType = m_deps.preferences->settings().formatsAsYouType;
         applyLook();
+        // Shown and placed before the note goes in: the note is laid out at the page's column,
+        // and the last note's document is let go once this one has been painted.
+        view->show();
+        layoutPage();
         m_editor->open(m_model.draft());
-        m_editor->onPush = [this](const QString &markdown) { m_model.edit(markdown); };
         m_capture = std::make_unique<NoteCapturePage>(view);
         m_model.setPage(m_capture.get());
-        const auto caret = [this] {
-            if (!m_view)
-                return;
-            QPointer<NoteBodyTextView> page = m_view;
-            m_model.caretMoved(m_view->textCursor().position(), [page]() -> std::optional<QString> {
-                if (!page || !page->textCursor().hasSelection())
-                    return std::nullopt;
-                return page->textCursor().selectedText();
-            });
-        };
-        connect(view, &QTextEdit::cursorPositionChanged, this, caret);
-        connect(view, &QTextEdit::selectionChanged, this, caret);
-        view->show();
         if (m_caretToEnd) {
             QTextCursor cursor = view->textCursor();
             cursor.movePosition(QTextCursor::End);
@@ -463,8 +450,41 @@ void NotebookRoom::rebuildPage()
             }
         }
     }
+    if (!id && m_pageWidget) {
+        m_pageWidget->hide();
+        // The last note's text is not kept out of sight.
+        m_editor->open(QString());
+    }
     m_firstOpen->setVisible(!id);
     layoutPage();
+}
+
+NoteBodyTextView *NotebookRoom::pageWidget()
+{
+    if (m_pageWidget)
+        return m_pageWidget;
+    auto *view = new NoteBodyTextView(m_page);
+    m_pageWidget = view;
+    view->placeholder = Strings::get(Strings::Key::notesStartWriting);
+    m_editor = std::make_unique<PageEditor>(view);
+    view->selectionBar()->setSend(&m_pageSend);
+    m_editor->onPush = [this](const QString &markdown) {
+        if (m_view)
+            m_model.edit(markdown);
+    };
+    const auto caret = [this] {
+        if (!m_view)
+            return;
+        QPointer<NoteBodyTextView> page = m_view;
+        m_model.caretMoved(m_view->textCursor().position(), [page]() -> std::optional<QString> {
+            if (!page || !page->textCursor().hasSelection())
+                return std::nullopt;
+            return page->textCursor().selectedText();
+        });
+    };
+    connect(view, &QTextEdit::cursorPositionChanged, this, caret);
+    connect(view, &QTextEdit::selectionChanged, this, caret);
+    return view;
 }
 
 void NotebookRoom::syncQuickOpen()

@@ -99,7 +99,7 @@ public:
     NoteBodyTextView *pageView() const;
     // The page has the keyboard focus of the active window: a dictation now is spoken into it.
     bool pageHasFocus() const;
-    PageEditor *pageEditor() const { return m_editor.get(); }
+    PageEditor *pageEditor() const { return m_view ? m_editor.get() : nullptr; }
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }
     QuickOpenPalette *quickOpen() const { return m_quickOpen; }
@@ -153,6 +153,9 @@ private:
     void syncStates();
     void syncFolder();
     void rebuildPage();
+    // The one page view, made with its editor when the first note opens and kept for every note
+    // after it.
+    NoteBodyTextView *pageWidget();
     void layoutPage();
     void applyLook();
     void syncQuickOpen();
@@ -174,7 +177,9 @@ private:
     QMenu *m_moreMenu = nullptr;
     QAbstractButton *m_folderButton = nullptr;
     NotebookFirstOpenView *m_firstOpen = nullptr;
+    // The page while a note is open on it (none otherwise), and the page itself.
     QPointer<NoteBodyTextView> m_view;
+    NoteBodyTextView *m_pageWidget = nullptr;
     PageSend m_pageSend { *this };
     PageFindBar *m_find = nullptr;
     std::unique_ptr<PageEditor> m_editor;

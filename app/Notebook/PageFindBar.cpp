@@ -73,6 +73,9 @@ void PageFindBar::setPage(NoteBodyTextView *page)
     if (m_page == page)
         return;
     disconnect(m_pageChanged);
+    // A page left behind (or kept for the next note) keeps no marks of this search.
+    if (m_page)
+        m_page->setFindMarks({}, -1);
     m_page = page;
     m_matches.clear();
     m_current = -1;
@@ -80,8 +83,9 @@ void PageFindBar::setPage(NoteBodyTextView *page)
         close();
         return;
     }
-    // The page's text changes by edits and dictation: the marks follow it.
-    m_pageChanged = connect(page->document(), &QTextDocument::contentsChanged, this, [this] {
+    // The page's text changes by edits and dictation, and the page takes another document for
+    // another note: the marks follow it.
+    m_pageChanged = connect(page, &QTextEdit::textChanged, this, [this] {
         if (isVisible())
             refresh();
     });

@@ -1,6 +1,7 @@
 #include "app/Notebook/PageLayout.h"
 
-#include <QtCore/QTimer>
+#include <QtCore/QMetaMethod>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
@@ -61,6 +62,9 @@ LineMetrics lineMetrics(const QTextBlockFormat &format, const QTextLine &line)
 PageLayout::PageLayout(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
 {
+    // A zero interval: a slice runs whenever the events waiting (keys, paints) are handled.
+    m_slicer.setInterval(0);
+    connect(&m_slicer, &QTimer::timeout, this, &PageLayout::slice);
 }
 
 bool PageLayout::suits(const QTextDocument *document)
@@ -122,6 +126,7 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     ++m_blocksLaidOut;
     Extent extent;
     extent.before = spaceBefore(block);
+    extent.laid = true;
     QTextLayout *layout = block.layout();
     if (!block.isVisible()) {
         layout->clearLayout();
@@ -194,16 +199,179 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     return extent;
 }
 
-void PageLayout::layoutAll()
+PageLayout::Extent PageLayout::estimate(const QTextBlock &block)
+{
+    Extent extent;
+    extent.before = spaceBefore(block);
+    if (!block.isVisible())
+        return extent;
+    // Blocks of one look share their character format: its font is measured once.
+    const int key = block.charFormatIndex();
+    auto measure = m_measures.constFind(key);
+    if (measure == m_measures.cend()) {
+        const QFontMetricsF metrics(block.charFormat().font());
+        measure = m_measures.insert(key, { metrics.averageCharWidth(), metrics.lineSpacing() });
+    }
+    const QTextBlockFormat format = block.blockFormat();
+    const qreal line = fixed(format.lineHeight(std::ceil(measure->lineSpacing), 1));
+    const qreal column = std::max(m_geometry.width, 0.0) - m_geometry.left - m_geometry.right
+        - format.leftMargin() - format.rightMargin() - format.indent() * m_geometry.indentWidth;
+    qreal lines = 1;
+    if (m_geometry.width >= 0 && !format.nonBreakableLines() && column > 0) {
+        const qreal advance = (block.length() - 1) * measure->advance + format.textIndent();
+        lines = std::max<qreal>(1, std::ceil(advance / column));
+    }
+    extent.height = lines * line;
+    return extent;
+}
+
+void PageLayout::prepare()
 {
     m_geometry = geometry();
+    m_measures.clear();
     const QTextDocument *doc = document();
     m_extents.clear();
     m_extents.reserve(std::size_t(doc->blockCount()));
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        m_extents.push_back(layoutBlock(block));
+        m_extents.push_back(estimate(block));
+    m_unlaid = qsizetype(m_extents.size());
+    m_sliceFrom = 0;
     m_tops.assign(m_extents.size(), 0);
     shiftFrom(0);
+    if (m_unlaid > 0)
+        m_slicer.start();
+}
+
+bool PageLayout::layIn(const QTextBlock &block)
+{
+    const qsizetype index = block.blockNumber();
+    if (index < 0 || index >= qsizetype(m_extents.size()))
+        return false;
+    Extent &extent = m_extents[std::size_t(index)];
+    if (extent.laid)
+        return false;
+    const Extent laid = layoutBlock(block);
+    const bool moved = laid.height != extent.height || laid.before != extent.before;
+    extent = laid;
+    --m_unlaid;
+    return moved;
+}
+
+void PageLayout::ensureLaid(const QTextBlock &block)
+{
+    if (layIn(block))
+        shiftFrom(block.blockNumber());
+}
+
+void PageLayout::layoutAround(qsizetype index)
+{
+    const qsizetype count = qsizetype(m_extents.size());
+    if (index < 0 || index >= count || m_unlaid == 0)
+        return;
+    Q_EMIT reflowing();
+    qsizetype first = count;
+    const QTextBlock at = document()->findBlockByNumber(int(index));
+    const auto lay = [&](const QTextBlock &block) {
+        if (layIn(block))
+            first = std::min(first, qsizetype(block.blockNumber()));
+        const Extent &extent = m_extents[std::size_t(block.blockNumber())];
+        return extent.before + extent.height;
+    };
+    qreal reach = 0;
+    for (QTextBlock block = at; block.isValid() && reach < aroundHeight; block = block.previous())
+        reach += lay(block);
+    reach = 0;
+    for (QTextBlock block = at.next(); block.isValid() && reach < aroundHeight;
+         block = block.next())
+        reach += lay(block);
+    if (first < count)
+        shiftFrom(first);
+    announceSize();
+    Q_EMIT reflowed();
+}
+
+void PageLayout::slice()
+{
+    if (m_stale)
+        return;
+    announceSize();
+    const qsizetype count = qsizetype(m_extents.size());
+    if (m_unlaid > 0) {
+        Q_EMIT reflowing();
+        qsizetype first = count;
+        int budget = sliceBlocks;
+        const auto lay = [&](const QTextBlock &block) {
+            if (m_extents[std::size_t(block.blockNumber())].laid)
+                return false;
+            if (layIn(block))
+                first = std::min(first, qsizetype(block.blockNumber()));
+            --budget;
+            return true;
+        };
+        // The screens around the place last painted first, where the user is about to look.
+        if (m_painted) {
+            const QTextBlock at = document()->findBlockByNumber(int(blockAt(*m_painted)));
+            qreal reach = 0;
+            for (QTextBlock block = at; block.isValid() && reach < aroundHeight && budget > 0;
+                 block = block.previous()) {
+                lay(block);
+                reach += m_extents[std::size_t(block.blockNumber())].height;
+            }
+            reach = 0;
+            for (QTextBlock block = at.next();
+                 block.isValid() && reach < 2 * aroundHeight && budget > 0; block = block.next()) {
+                lay(block);
+                reach += m_extents[std::size_t(block.blockNumber())].height;
+            }
+        }
+        // Then from the top; an edit may have moved the waiting blocks before where the last
+        // slice stopped, so the search goes round once.
+        QTextBlock block = document()->findBlockByNumber(int(std::min(m_sliceFrom, count - 1)));
+        for (qsizetype seen = 0; budget > 0 && m_unlaid > 0 && seen < count; ++seen) {
+            if (!block.isValid())
+                block = document()->begin();
+            lay(block);
+            block = block.next();
+        }
+        m_sliceFrom = block.isValid() ? block.blockNumber() : 0;
+        if (first < count) {
+            shiftFrom(first);
+            // A view that keeps its place is told by reflowed(); any other sees the moved
+            // blocks painted again.
+            if (!isSignalConnected(QMetaMethod::fromSignal(&PageLayout::reflowed)))
+                Q_EMIT update(QRectF(0, top(first) - m_extents[std::size_t(first)].before,
+                                     qreal(INT_MAX / 4), qreal(INT_MAX / 4)));
+        }
+        announceSize();
+        Q_EMIT reflowed();
+    }
+    if (m_unlaid == 0) {
+        m_slicer.stop();
+        Q_EMIT allLaidOut();
+    }
+}
+
+void PageLayout::finishLayout()
+{
+    settle();
+    if (m_unlaid > 0) {
+        Q_EMIT reflowing();
+        const qsizetype count = qsizetype(m_extents.size());
+        qsizetype first = count;
+        for (QTextBlock block = document()->begin(); block.isValid() && m_unlaid > 0;
+             block = block.next()) {
+            if (layIn(block))
+                first = std::min(first, qsizetype(block.blockNumber()));
+        }
+        if (first < count)
+            shiftFrom(first);
+        announceSize();
+        Q_EMIT reflowed();
+    }
+    if (m_slicer.isActive()) {
+        m_slicer.stop();
+        Q_EMIT allLaidOut();
+    }
 }
 
 void PageLayout::shiftFrom(qsizetype index)
@@ -228,8 +396,15 @@ qreal PageLayout::top(qsizetype index) const
     return m_tops[std::size_t(index)];
 }
 
+qreal PageLayout::blockTop(qsizetype index) const
+{
+    settle();
+    return top(index);
+}
+
 qsizetype PageLayout::blockAt(qreal y) const
 {
+    settle();
     const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
     return std::max<qsizetype>(qsizetype(it - m_tops.begin()) - 1, 0);
 }
@@ -240,10 +415,13 @@ void PageLayout::place(const QTextBlock &block) const
     if (index < 0 || index >= qsizetype(m_tops.size()))
         return;
     QTextLayout *layout = block.layout();
-    // A block whose lines were dropped behind the layout's back (nothing on the page does that)
-    // is laid out again; its height cannot change without a document change.
-    if (layout->lineCount() == 0 && block.isVisible())
+    if (!m_extents[std::size_t(index)].laid) {
+        self()->ensureLaid(block);
+    } else if (layout->lineCount() == 0 && block.isVisible()) {
+        // A block whose lines were dropped behind the layout's back (nothing on the page does
+        // that) is laid out again; its height cannot change without a document change.
         layoutBlock(block);
+    }
     const QPointF position(m_geometry.left, m_tops[std::size_t(index)]);
     if (layout->position() != position)
         layout->setPosition(position);
@@ -288,6 +466,8 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     for (QTextBlock block = first; block.isValid() && block.blockNumber() <= lastNew;
          block = block.next())
         fresh.push_back(layoutBlock(block));
+    for (qsizetype i = firstIndex; i <= lastOld; ++i)
+        m_unlaid -= m_extents[std::size_t(i)].laid ? 0 : 1;
     m_extents.erase(m_extents.begin() + firstIndex, m_extents.begin() + lastOld + 1);
     m_extents.insert(m_extents.begin() + firstIndex, fresh.begin(), fresh.end());
     // The space before the next block depends on the bottom margin of the last changed one.
@@ -299,9 +479,10 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 
 void PageLayout::layoutLater()
 {
-    // A new column, font or document is laid out when first asked about (or once the events
+    // A new column, font or document is estimated when first asked about (or once the events
     // pending now are handled): a page opened and sized in several steps is laid out once.
     m_stale = true;
+    m_slicer.stop();
     QTimer::singleShot(0, this, [this] { settle(); });
     Q_EMIT update(QRectF(0, 0, qreal(INT_MAX / 4), qreal(INT_MAX / 4)));
 }
@@ -310,23 +491,24 @@ void PageLayout::settle() const
 {
     if (!m_stale)
         return;
-    auto *self = const_cast<PageLayout *>(this);
-    self->m_stale = false;
-    self->layoutAll();
-    const QSizeF size = documentSize();
-    if (size != m_reportedSize) {
-        self->m_reportedSize = size;
-        Q_EMIT self->documentSizeChanged(size);
-    }
+    PageLayout *layout = self();
+    layout->m_stale = false;
+    layout->prepare();
+    layout->announceSize();
 }
 
-void PageLayout::announce(qreal fromY)
+void PageLayout::announceSize()
 {
     const QSizeF size = documentSize();
     if (size != m_reportedSize) {
         m_reportedSize = size;
         Q_EMIT documentSizeChanged(size);
     }
+}
+
+void PageLayout::announce(qreal fromY)
+{
+    announceSize();
     Q_EMIT update(QRectF(0, fromY, qreal(INT_MAX / 4), qreal(INT_MAX / 4)));
 }
 
@@ -361,6 +543,10 @@ QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
     settle();
     if (!block.isValid() || !block.isVisible() || block.blockNumber() >= qsizetype(m_tops.size()))
         return QRectF();
+    // A block asked about (the caret's, a selection's end) is laid out with the screens around
+    // it, so a view scrolled there finds them exact; a paint only lays out what it meets.
+    if (!m_extents[std::size_t(block.blockNumber())].laid && !m_drawing)
+        self()->layoutAround(block.blockNumber());
     place(block);
     const QTextLayout *layout = block.layout();
     QRectF rect = layout->boundingRect();
@@ -374,6 +560,8 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     const QTextDocument *doc = document();
     if (m_tops.empty())
         return accuracy == Qt::ExactHit ? -1 : 0;
+    if (const qsizetype at = blockAt(point.y()); !m_extents[std::size_t(at)].laid && !m_drawing)
+        self()->layoutAround(at);
     const QTextBlock block = doc->findBlockByNumber(int(blockAt(point.y())));
     if (!block.isValid())
         return -1;
@@ -405,6 +593,9 @@ void PageLayout::draw(QPainter *painter, const PaintContext &context)
         return;
     const QTextDocument *doc = document();
     const bool clipped = context.clip.isValid();
+    m_painted = clipped ? context.clip.top() : 0;
+    const qsizetype waiting = m_unlaid;
+    m_drawing = true;
     QTextBlock block
         = clipped ? doc->findBlockByNumber(int(blockAt(context.clip.top()))) : doc->begin();
     // The block found starts at or above the clip's top; the one before may still reach into it
@@ -413,6 +604,8 @@ void PageLayout::draw(QPainter *painter, const PaintContext &context)
         block = block.previous();
     for (; block.isValid() && block.blockNumber() < qsizetype(m_tops.size());
          block = block.next()) {
+        // Each block met is laid out before the next one's top is read: the blocks after one
+        // that was estimated move, and are drawn where they now are.
         const qreal blockTop = m_tops[std::size_t(block.blockNumber())];
         if (clipped && blockTop > context.clip.bottom())
             break;
@@ -421,6 +614,10 @@ void PageLayout::draw(QPainter *painter, const PaintContext &context)
         place(block);
         drawBlock(painter, context, block);
     }
+    m_drawing = false;
+    // A view never hears of a new size in the middle of its paint: the next slice tells it.
+    if (m_unlaid != waiting && !m_slicer.isActive())
+        m_slicer.start();
 }
 
 void PageLayout::drawBlock(QPainter *painter, const PaintContext &context,

@@ -7,13 +7,24 @@
 // stock layout places them, and the blocks' vertical extents are kept in one table: an edit
 // inside a block lays out that block again and only shifts the tops of the blocks after it.
 //
+// A new document, column or font is laid out lazily, so a long note shows at once: every block
+// starts with an estimated height (its characters at its font's average advance over the
+// column, at its line height); the blocks asked about (the caret's, a hit, the ones a paint
+// meets) are laid out with the screens around them, and the rest in slices of a bounded number
+// of blocks on the event loop, nearest the last painted place first, then from the top. Each
+// slice is announced by reflowing() and reflowed(), between which the tops of the blocks move:
+// a view keeps the text it shows in place by scrolling with its top block.
+//
 // A document with frames other than the root frame (tables) is not this layout's: install() then
 // leaves the stock layout in place, and framesAppeared() asks the owner to go back to it.
 
+#include <QtCore/QHash>
+#include <QtCore/QTimer>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QFont>
 #include <QtGui/QTextOption>
 
+#include <optional>
 #include <vector>
 
 class QTextBlockFormat;
@@ -23,8 +34,16 @@ namespace Quillora {
 
 class PageLayout final : public QAbstractTextDocumentLayout {
     Q_OBJECT
+    // For tools that wait for a page to be laid out without knowing this layout.
+    Q_PROPERTY(bool laidOut READ isLaidOut)
 
 public:
+    // The most blocks one idle slice lays out.
+    static constexpr int sliceBlocks = 256;
+    // How far above and below a block asked about its neighbours are laid out with it: more
+    // than a tall screen, so the page around a caret far down is exact before it is painted.
+    static constexpr qreal aroundHeight = 3000;
+
     explicit PageLayout(QTextDocument *document);
 
     // Whether this layout can lay out `document` (no frames inside the root frame).
@@ -42,10 +61,25 @@ public:
 
     // How many blocks were laid out since the layout was made (an edit's cost, for tests).
     qsizetype blocksLaidOut() const { return m_blocksLaidOut; }
+    // Every block is laid out: no slice waits.
+    bool isLaidOut() const { return !m_stale && m_unlaid == 0; }
+    // Lays out every block still waiting, now.
+    void finishLayout();
+    // No more slices: the document is about to go.
+    void suspend() { m_slicer.stop(); }
+    // The block whose lines reach down to document `y` (the last one starting above it), and a
+    // block's top (after the space before it): what a view keeps its place by.
+    qsizetype blockAt(qreal y) const;
+    qreal blockTop(qsizetype index) const;
 
 Q_SIGNALS:
     // The document gained a frame this layout does not lay out.
     void framesAppeared();
+    // Blocks are about to be laid out off the visible path, and were: tops below them moved.
+    void reflowing();
+    void reflowed();
+    // The last waiting block was laid out.
+    void allLaidOut();
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -68,28 +102,45 @@ private:
         friend bool operator==(const Geometry &, const Geometry &) = default;
     };
     // A block's vertical extent: the space between it and the block before (for the first block,
-    // nothing), and the advance of its lines.
+    // nothing), and the advance of its lines; an estimate until the block is laid out.
     struct Extent {
         qreal before = 0;
         qreal height = 0;
+        bool laid = false;
+    };
+    // What a block's estimate reads off its character format.
+    struct Measure {
+        qreal advance = 0;
+        qreal lineSpacing = 0;
     };
 
     Geometry geometry() const;
-    void layoutAll();
+    // Estimates every block and starts the slices.
+    void prepare();
     // Lays out block `index` (its text and lines) and returns its extent.
     Extent layoutBlock(const QTextBlock &block) const;
+    Extent estimate(const QTextBlock &block);
     qreal spaceBefore(const QTextBlock &block) const;
+    // Lays out `block` when it waits, without moving the blocks after it; true when its height
+    // changed.
+    bool layIn(const QTextBlock &block);
+    // Lays out the waiting blocks around `index` (aroundHeight either way) and moves the rest.
+    void layoutAround(qsizetype index);
+    // Lays out the waiting block `block` and moves the blocks after it at once.
+    void ensureLaid(const QTextBlock &block);
+    void slice();
     // Recomputes the tops of blocks from `index` on.
     void shiftFrom(qsizetype index);
     qreal top(qsizetype index) const;
-    // The block whose lines reach down to `y` (the last one above it, or the first).
-    qsizetype blockAt(qreal y) const;
     void place(const QTextBlock &block) const;
     void drawBlock(QPainter *painter, const PaintContext &context, const QTextBlock &block) const;
     void announce(qreal fromY);
+    void announceSize();
     void layoutLater();
-    // Carries out a full layout that waits.
+    // Estimates the page when a new layout waits.
     void settle() const;
+    // A const entry point that lays out blocks (the layout's own table, not the document).
+    PageLayout *self() const { return const_cast<PageLayout *>(this); }
 
     Geometry m_geometry;
     std::vector<Extent> m_extents;
@@ -100,6 +151,14 @@ private:
     bool m_framesReported = false;
     bool m_stale = false;
     mutable qsizetype m_blocksLaidOut = 0;
+    // Blocks still estimated, and where the next slice looks for them first.
+    qsizetype m_unlaid = 0;
+    qsizetype m_sliceFrom = 0;
+    // The top of what was painted last: the slices lay out around it first.
+    std::optional<qreal> m_painted;
+    bool m_drawing = false;
+    QTimer m_slicer;
+    QHash<int, Measure> m_measures;
 };
 
 } // namespace Quillora

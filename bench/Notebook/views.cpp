@@ -7,6 +7,9 @@
 // - a search keystroke: one character typed into the room's search field until the list shows
 //   its hits, painted, beside the index's own answer and beside raw SQLite FTS5 running the same
 //   query on the same index file;
+// - the room's first rows: the room made over the loaded notebook as the window's Ctrl+2 makes it,
+//   shown and painted with the first rows of its list, beside a stock QListView made over the
+//   same rows (its model made outside the measurement), shown and painted in the same window;
 // - the quick-open palette appearing: its command (what its shortcut runs) to the painted window
 //   with the palette and its 12 newest notes, beside a stock overlay of a line edit and a
 //   QListView of 12 rows shown and painted over the same window.
@@ -29,6 +32,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QStringListModel>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -225,6 +229,62 @@ struct Window {
     }
 };
 
+// The room made, shown and painted over the loaded notebook, every note listed.
+void roomFirstRows(benchmark::State &state)
+{
+    Folder &f = folder();
+    f.loadAll();
+    Frames frames;
+    int rows = 0;
+    for (auto _ : state) {
+        frames.start();
+        auto w = std::make_unique<Window>();
+        w->window.repaint();
+        frames.stop();
+        state.PauseTiming();
+        rows = w->room->list()->model()->rowCount();
+        w.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    state.counters["rows"] = rows;
+}
+
+void stockFirstRows(benchmark::State &state)
+{
+    Folder &f = folder();
+    f.loadAll();
+    QStringList titles;
+    for (const NoteRecord &note : f.model->notes())
+        titles.append(note.title + u'\n' + note.body.section(u'\n', 2, 2));
+    QStringListModel items(titles);
+    Frames frames;
+    for (auto _ : state) {
+        frames.start();
+        auto window = std::make_unique<QWidget>();
+        auto *row = new QHBoxLayout(window.get());
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *list = new QListView;
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setFixedWidth(NotebookRoom::indexWidth);
+        list->setModel(&items);
+        row->addWidget(list);
+        row->addStretch();
+        window->resize(windowSize);
+        window->show();
+        QCoreApplication::processEvents();
+        window->repaint();
+        frames.stop();
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    state.counters["rows"] = items.rowCount();
+}
+
 // Types `word` but its last character outside the measurement (each character searches), then
 // the last character is the measured keystroke: to the list showing its hits, painted.
 void searchKeystroke(benchmark::State &state)
@@ -380,6 +440,8 @@ int main(int argc, char **argv)
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
         { "NoteListScroll", noteListScroll },
         { "StockListScroll", stockListScroll },
+        { "RoomFirstRows", roomFirstRows },
+        { "StockFirstRows", stockFirstRows },
         { "SearchKeystroke", searchKeystroke },
         { "IndexSearch", indexSearch },
         { "RawFts5Search", rawFts5Search },
@@ -395,9 +457,9 @@ int main(int argc, char **argv)
 
     std::printf("\n%d notes; each view's time against its reference:\n", noteCount);
     const std::pair<const char *, const char *> pairs[] = {
-        { "NoteListScroll", "StockListScroll" },       { "SearchKeystroke", "IndexSearch" },
-        { "SearchKeystroke", "RawFts5Search" },        { "IndexSearch", "RawFts5Search" },
-        { "QuickOpenAppears", "StockOverlayAppears" },
+        { "NoteListScroll", "StockListScroll" }, { "RoomFirstRows", "StockFirstRows" },
+        { "SearchKeystroke", "IndexSearch" },    { "SearchKeystroke", "RawFts5Search" },
+        { "IndexSearch", "RawFts5Search" },      { "QuickOpenAppears", "StockOverlayAppears" },
     };
     for (const auto &[view, reference] : pairs) {
         const auto a = reporter.time(view);

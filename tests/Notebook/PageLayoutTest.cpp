@@ -1,11 +1,15 @@
 // The page's own document layout after every kind of edit: blocks follow one another with just
 // their margins between them, exactly where a fresh layout of the same document (and the stock
 // layout) puts them; a hit on each block's first character lands in that block; typing lays out
-// only the block typed into; a document with a table goes back to the stock layout.
+// only the block typed into; a document with a table goes back to the stock layout. A long note
+// is laid out lazily: its first frame shows the caret's place exactly, the slices that follow
+// end where a whole layout does without moving the text in view, typing meanwhile lands at the
+// caret, and a page switched from note to note while slicing shows only the last one.
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageLayout.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QTextBlock>
@@ -16,13 +20,16 @@
 #include <QtGui/QTextTable>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -41,6 +48,24 @@ std::unique_ptr<QTextDocument> copyOf(const QTextDocument &page, bool pageLayout
         copy->setDocumentLayout(new PageLayout(copy.get()));
     copy->setPageSize(page.pageSize());
     return copy;
+}
+
+// A note long enough to be laid out in many slices: sections, list items and paragraphs of one
+// to several lines; `title` is its first line.
+QString longNote(const QString &title, int paragraphs)
+{
+    const QString sentence = u"Words of a paragraph that wraps at the page's column width. "_s;
+    QString markdown = u"# "_s + title + u"\n\n"_s;
+    for (int i = 1; i < paragraphs; ++i) {
+        if (i % 40 == 0)
+            markdown += u"## Section "_s + QString::number(i) + u"\n\n"_s;
+        else if (i % 9 == 0)
+            markdown += u"- item "_s + QString::number(i) + u"\n- another item\n\n"_s;
+        else
+            markdown += u"Paragraph "_s + QString::number(i) + u". "_s + sentence.repeated(i % 6)
+                + u"\n\n"_s;
+    }
+    return markdown;
 }
 
 class PageLayoutTest : public ::testing::Test {
@@ -113,6 +138,45 @@ protected:
         cursor.setPosition(position);
         view.setTextCursor(cursor);
     }
+
+    // Runs the event loop until the slices have laid out every block.
+    void finishSlices()
+    {
+        ASSERT_NE(layout(), nullptr);
+        ASSERT_TRUE(processEventsUntil([this] { return layout()->isLaidOut(); }));
+    }
+
+    // Every block where a whole layout of the same document, made at once, puts it.
+    void expectWholeLayout()
+    {
+        ASSERT_NE(layout(), nullptr);
+        ASSERT_TRUE(layout()->isLaidOut());
+        const auto whole = copyOf(*view.document(), true);
+        auto *wholeLayout = qobject_cast<PageLayout *>(whole->documentLayout());
+        ASSERT_NE(wholeLayout, nullptr);
+        wholeLayout->finishLayout();
+        const qsizetype laid = layout()->blocksLaidOut();
+        QTextBlock same = whole->begin();
+        for (QTextBlock block = view.document()->begin(); block.isValid();
+             block = block.next(), same = same.next()) {
+            SCOPED_TRACE(block.blockNumber());
+            ASSERT_TRUE(same.isValid());
+            EXPECT_NEAR(layout()->blockTop(block.blockNumber()),
+                        wholeLayout->blockTop(same.blockNumber()), tolerance);
+            const QRectF rect = layout()->blockBoundingRect(block);
+            const QRectF wholeRect = wholeLayout->blockBoundingRect(same);
+            EXPECT_NEAR(rect.top(), wholeRect.top(), tolerance);
+            EXPECT_NEAR(rect.height(), wholeRect.height(), tolerance);
+            EXPECT_EQ(block.layout()->lineCount(), same.layout()->lineCount());
+        }
+        EXPECT_NEAR(layout()->documentSize().height(), wholeLayout->documentSize().height(),
+                    tolerance);
+        // Asking about a laid-out page lays nothing out again.
+        EXPECT_EQ(layout()->blocksLaidOut(), laid);
+    }
+
+    // The caret's box in the viewport.
+    QRect caretOnScreen() const { return view.cursorRect(); }
 };
 
 const QString note = uR"(# A title
@@ -250,6 +314,159 @@ TEST_F(PageLayoutTest, TypingLaysOutOnlyTheBlockTypedInto)
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_LE(layout()->blocksLaidOut() - beforeReturn, 8);
     expectInvariants();
+}
+
+TEST_F(PageLayoutTest, TheFirstFrameLaysOutWhatItShowsAndTheSlicesEndWithTheWholePage)
+{
+    editor.open(longNote(u"Long"_s, 1500));
+    view.viewport()->repaint();
+    ASSERT_NE(layout(), nullptr);
+    const qsizetype blocks = view.document()->blockCount();
+    EXPECT_FALSE(layout()->isLaidOut());
+    EXPECT_LT(layout()->blocksLaidOut(), blocks / 2) << "the first frame laid out the whole note";
+    // The first line is where it will stay.
+    EXPECT_NEAR(layout()->blockTop(0), view.document()->rootFrame()->frameFormat().topMargin(),
+                tolerance);
+    // Each slice lays out a bounded number of blocks.
+    std::vector<qsizetype> slices;
+    qsizetype before = 0;
+    const auto reflowing = QObject::connect(layout(), &PageLayout::reflowing,
+                                            [&] { before = layout()->blocksLaidOut(); });
+    const auto reflowed = QObject::connect(layout(), &PageLayout::reflowed, [&] {
+        slices.push_back(layout()->blocksLaidOut() - before);
+    });
+    finishSlices();
+    QObject::disconnect(reflowing);
+    QObject::disconnect(reflowed);
+    EXPECT_GE(qsizetype(slices.size()), blocks / PageLayout::sliceBlocks);
+    for (const qsizetype laid : slices)
+        EXPECT_LE(laid, PageLayout::sliceBlocks);
+    expectWholeLayout();
+    expectInvariants();
+}
+
+TEST_F(PageLayoutTest, TheCaretsPlaceIsExactFromTheFirstFrameAndTheSlicesNeverMoveIt)
+{
+    struct Case {
+        const char *name;
+        double at; // how far down the note the caret is, as a share of its text
+    };
+    const Case cases[] = {
+        { "at the end", 1.0 },
+        { "three quarters down", 0.75 },
+        { "in the middle", 0.5 },
+        { "near the top", 0.02 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.open(longNote(QString::fromLatin1(c.name), 1500));
+        const int length = view.document()->characterCount() - 1;
+        caretAt(int(length * c.at));
+        view.viewport()->repaint();
+        ASSERT_NE(layout(), nullptr);
+        const QRect first = caretOnScreen();
+        EXPECT_TRUE(view.viewport()->rect().contains(first))
+            << first.y() << " outside a viewport of " << view.viewport()->height();
+        // What the first frame shows is laid out already: its blocks do not move within it.
+        const int scroll = view.verticalScrollBar()->value();
+        const QTextBlock top = view.document()->findBlockByNumber(int(layout()->blockAt(scroll)));
+        const qreal topOnScreen = layout()->blockTop(top.blockNumber()) - scroll;
+        finishSlices();
+        const QRect settled = caretOnScreen();
+        EXPECT_NEAR(settled.top(), first.top(), 1) << "the text in view moved";
+        EXPECT_EQ(settled.height(), first.height());
+        EXPECT_NEAR(layout()->blockTop(top.blockNumber()) - view.verticalScrollBar()->value(),
+                    topOnScreen, 1);
+        expectWholeLayout();
+    }
+}
+
+TEST_F(PageLayoutTest, TypingWhileTheSlicesRunLandsAtTheCaret)
+{
+    editor.open(longNote(u"Typed into"_s, 1500));
+    view.viewport()->repaint();
+    ASSERT_NE(layout(), nullptr);
+    ASSERT_FALSE(layout()->isLaidOut());
+    const int blocks = view.document()->blockCount();
+    struct Edit {
+        const char *name;
+        int block;
+        bool atStart;
+    };
+    // Far down (still waiting for its slice), near the top (laid out by the first frame), and
+    // at the very end.
+    const Edit edits[] = {
+        { "a waiting block", blocks * 3 / 4, false },
+        { "a block in view", 1, true },
+        { "the last block", blocks - 1, false },
+    };
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const QTextBlock block = view.document()->findBlockByNumber(edit.block);
+        const QString before = block.text();
+        caretAt(edit.atStart ? block.position() : block.position() + block.length() - 1);
+        QTest::keyClicks(&view, u"xyz"_s);
+        const QTextBlock typed = view.document()->findBlockByNumber(edit.block);
+        EXPECT_EQ(typed.text(), edit.atStart ? u"xyz"_s + before : before + u"xyz"_s);
+        EXPECT_EQ(PageText::runs(typed), view.noteDocument().blocks.at(edit.block).content());
+        EXPECT_TRUE(view.viewport()->rect().contains(caretOnScreen()));
+        // One slice between the keys.
+        QApplication::processEvents();
+    }
+    // Return splits the waiting block where the caret is, and what follows goes on the new one.
+    QTextBlock block = view.document()->findBlockByNumber(blocks / 2);
+    while (!block.text().startsWith(u"Paragraph"_s))
+        block = block.next();
+    const int split = block.blockNumber();
+    // After "Paragraph ": the number and what follows go on.
+    caretAt(block.position() + 10);
+    const QString tail = block.text().mid(10);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, u"new"_s);
+    EXPECT_EQ(view.document()->findBlockByNumber(split + 1).text(), u"new"_s + tail);
+    finishSlices();
+    expectWholeLayout();
+    expectInvariants();
+}
+
+TEST_F(PageLayoutTest, APageSwitchedFromNoteToNoteWhileSlicingShowsOnlyTheLastOne)
+{
+    std::vector<QPointer<QTextDocument>> shown;
+    for (int i = 0; i < 5; ++i) {
+        editor.open(longNote(u"Note "_s + QString::number(i), 800 + 100 * i));
+        shown.emplace_back(view.document());
+        view.viewport()->repaint();
+        // At most one slice of a note before the next opens.
+        if (i % 2)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_TRUE(shown[i].isNull()) << "the page of note " << i << " was kept";
+    ASSERT_FALSE(shown.back().isNull());
+    EXPECT_EQ(view.document(), shown.back().data());
+    EXPECT_EQ(view.document()->firstBlock().text(), u"Note 4"_s);
+    finishSlices();
+    expectWholeLayout();
+
+    // The page looks exactly as a page that only ever showed the last note.
+    NoteBodyTextView fresh;
+    PageEditor freshEditor { &fresh };
+    fresh.resize(view.size());
+    fresh.show();
+    freshEditor.open(longNote(u"Note 4"_s, 1200));
+    QApplication::processEvents();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto *other = qobject_cast<PageLayout *>(fresh.document()->documentLayout());
+        return other && other->isLaidOut();
+    }));
+    // Neither draws its caret.
+    view.clearFocus();
+    fresh.clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), fresh.verticalScrollBar()->value());
+    EXPECT_EQ(view.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
 }
 
 TEST_F(PageLayoutTest, ATableGoesBackToTheStockLayout)

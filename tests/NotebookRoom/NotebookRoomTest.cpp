@@ -1069,6 +1069,66 @@ TEST_F(NotebookRoomTest, AnotherNoteStartsWithNothingSelectedAndNamesTheWindowAn
     EXPECT_EQ(room->pageView()->accessibleName(), u"Groceries"_s);
 }
 
+TEST_F(NotebookRoomTest, OnePageServesEveryNoteAndShowsOnlyTheLastOneChosen)
+{
+    // Long enough that each note is still being laid out when the next is chosen.
+    const auto body = [](const QString &title) {
+        QString text = u"# "_s + title + u"\n"_s;
+        for (int i = 0; i < 1500; ++i)
+            text
+                += u"\nParagraph %1 of %2, with words enough to wrap at the column.\n"_s.arg(i).arg(
+                    title);
+        return text;
+    };
+    const QStringList titles = { u"Alpha"_s, u"Beta"_s, u"Gamma"_s, u"Delta"_s };
+    for (int i = 0; i < titles.size(); ++i)
+        folder.put(titles[i].toLower() + u".md"_s, body(titles[i]).toUtf8(), base - 60 * i);
+    makeRoom();
+    select(u"alpha.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    QPointer<QTextDocument> alpha = page->document();
+    // One note after another, each before the last one was laid out or even painted.
+    for (const QString &name : { u"beta.md"_s, u"gamma.md"_s, u"delta.md"_s }) {
+        const auto note = byPath(name);
+        ASSERT_TRUE(note);
+        model->setSelection(note->id);
+        QCoreApplication::processEvents();
+    }
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(room->pageView(), page) << "the page was made again";
+    EXPECT_TRUE(alpha.isNull()) << "the first note's page is still kept";
+    EXPECT_EQ(page->document()->firstBlock().text(), u"Delta"_s);
+    EXPECT_EQ(room->pageEditor()->markdown(), body(u"Delta"_s));
+    EXPECT_EQ(room->titleForWindow(), u"Delta"_s);
+    EXPECT_FALSE(page->toPlainText().contains(u"Gamma"_s));
+    EXPECT_FALSE(room->pageEditor()->canUndo());
+    EXPECT_EQ(page->textCursor().position(), 0);
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
+    // Typing goes into the note shown, and only there.
+    QTest::keyClicks(page, u"Now "_s);
+    room->pageEditor()->flush();
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    EXPECT_TRUE(file(u"delta.md"_s).startsWith(u"# Now Delta"_s))
+        << file(u"delta.md"_s).toStdString();
+    EXPECT_EQ(file(u"gamma.md"_s), body(u"Gamma"_s));
+    // With nothing selected the page goes out of sight, and comes back for the next note.
+    model->setSelection(std::nullopt);
+    settle();
+    processPendingEvents();
+    EXPECT_EQ(room->pageView(), nullptr);
+    EXPECT_EQ(room->pageEditor(), nullptr);
+    EXPECT_TRUE(room->firstOpen()->isVisible());
+    select(u"beta.md"_s);
+    processPendingEvents();
+    EXPECT_EQ(room->pageView(), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->document()->firstBlock().text(), u"Beta"_s);
+}
+
 TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd)
 {
     folder.put(u"old.md"_s, "# Old\nolder\n", base);
