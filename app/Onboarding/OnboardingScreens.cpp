@@ -2,11 +2,11 @@
 
 #include "Account/AccountStore.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "KeyRecorder/ShortcutRecorderView.h"
 #include "Kit/Buttons.h"
 #include "Kit/Cards.h"
 #include "Kit/KeyCaps.h"
 #include "Kit/Rules.h"
-#include "Kit/ShortcutRecorderView.h"
 #include "Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessCard.h"

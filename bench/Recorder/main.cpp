@@ -4,7 +4,7 @@
 
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
-#include "Kit/ShortcutRecorderView.h"
+#include "KeyRecorder/ShortcutRecorderView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
+#include "KeyRecorder/ShortcutRecorderView.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Rules.h"
-#include "Kit/ShortcutRecorderView.h"
 #include "Kit/Style/KitStyle.h"
 #include "Kit/fake/FakeDesktopSettings.h"
 #include "Onboarding/ReadinessStore.h"
@@ -367,7 +367,7 @@ TEST_F(KeysOnTheDesktop, AltGrHeldUnderAGermanLayoutIsWaitedFor)
     press(rightOption, true);
     EXPECT_EQ(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier, Qt::NoModifier);
     click(ptt->well());
-    ASSERT_TRUE(pumpUntil([&] { return ptt->recorder() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return ptt->recording() != nullptr; }));
     EXPECT_EQ(ptt->state().kind, RecorderState::Kind::waitingForRelease);
     EXPECT_EQ(ptt->wellText(), u"Let go first."_s);
     shoot(u"let-go-first"_s);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/ShortcutRecorderView.h"
+#include "KeyRecorder/ShortcutRecorderView.h"
 #include "Settings/SettingsPageView.h"
 #include "Shell/SettingsValue.h"
 #include "Shortcuts/ShortcutSuggestions.h"

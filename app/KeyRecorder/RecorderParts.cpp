@@ -1,4 +1,4 @@
-#include "Kit/RecorderParts.h"
+#include "KeyRecorder/RecorderParts.h"
 
 #include "Kit/Appearance.h"
 #include "Kit/Cards.h"
