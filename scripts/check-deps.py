@@ -9,9 +9,10 @@ Nothing under core/ may include platform/ or app/ headers.
 Each folder under app/ with a CMakeLists.txt is one static library made by
 quillora_app_module(<Folder> DEPS ...), whose DEPS name app folders and core modules
 (core-<Folder>). The same two rules hold, and the application is layered:
-Kit < Shell < rooms < Registry. A module depends only on lower layers, so a room never
-includes another room or the registry, and the shell knows no room. No module includes
-the files of the application root (AppContext, app/Wiring/) or platform/.
+Kit < Shell < KeyRecorder < rooms < Registry. A module depends only on lower layers, so a room
+never includes another room or the registry, the shell knows no room, and the key recorder
+(the row that the keys page and onboarding's key screen both embed) knows neither. No module
+includes the files of the application root (AppContext, app/Wiring/) or platform/.
 The engines (app/Engines) stand beside the views: they include no other app module and no
 widget, and no module but the root includes them.
 An app header is always included by its whole path, "app/Kit/Buttons.h", wherever the
@@ -59,8 +60,9 @@ PLATFORM = ROOT / "platform"
 APP_MODULE_CALL = re.compile(r"quillora_app_module\(\s*(\w+)([^)]*)\)", re.S)
 # The layers of the application, lowest first. A folder not named here is a room (a view of
 # the window: a room, the pill, onboarding, updates).
-APP_LAYERS = {"Kit": 0, "Shell": 1, "Registry": 3}
-ROOM_LAYER = 2
+APP_LAYERS = {"Kit": 0, "Shell": 1, "KeyRecorder": 2, "Registry": 4}
+ROOM_LAYER = 3
+LAYER_ORDER = "Kit < Shell < KeyRecorder < rooms < Registry"
 
 
 def app_layer(name):
@@ -164,7 +166,7 @@ def check_app(core_names, problems):
                                 f"engines and the views meet only in the application root")
             elif app_layer(dep) >= app_layer(folder.name):
                 problems.append(f"app/{folder.name}/CMakeLists.txt: DEPS lists {dep}, which is "
-                                f"not below {folder.name} (Kit < Shell < rooms < Registry)")
+                                f"not below {folder.name} ({LAYER_ORDER})")
         used = set()
         for source in sorted(folder.rglob("*")):
             if source.suffix not in (".h", ".cpp"):

@@ -2,11 +2,11 @@
 
 #include "Account/AccountStore.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "app/KeyRecorder/ShortcutRecorderView.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/KeyCaps.h"
 #include "app/Kit/Rules.h"
-#include "app/Kit/ShortcutRecorderView.h"
 #include "app/Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
 #include "app/Onboarding/ReadinessCard.h"

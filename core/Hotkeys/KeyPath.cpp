@@ -164,7 +164,7 @@ void KeyPath::perform(const RecorderEffects &effects, ShortcutAction action)
             break;
         case RecorderEffect::Kind::announce:
         case RecorderEffect::Kind::scheduleTick:
-            // Spoken and ticked by the recorder's view.
+            // Spoken and ticked by the recording.
             break;
         }
     }
@@ -208,7 +208,7 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
     if (phase == RawKeyEvent::Phase::down)
         recordSeen(keycode);
     if (m_recorderKey) {
-        // Called synchronously: the row may stop recording (and clear this handler) inside.
+        // Called synchronously: the recording may end (and clear this handler) inside.
         const RecorderKeyHandler handler = m_recorderKey;
         handler(KeyRef::fromKeycode(keycode), phase, now);
     }

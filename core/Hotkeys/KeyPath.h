@@ -57,9 +57,10 @@ public:
     std::unique_ptr<RecorderMachine> recorder(ShortcutAction action) const;
     void perform(const RecorderEffects &effects, ShortcutAction action);
 
-    // While a shortcut is recorded, every key event (repeats included) goes to the recording row
-    // first, with the uptime at which it arrived; the live bindings are suspended meanwhile, so
-    // nothing the user presses for the recorder starts, stops or cancels a dictation.
+    // While a shortcut is recorded, every key event (repeats included) goes to the recording
+    // (KeyRecording, which sets and clears this) first, with the uptime at which it arrived; the
+    // live bindings are suspended meanwhile, so nothing the user presses for the recorder starts,
+    // stops or cancels a dictation.
     using RecorderKeyHandler
         = std::function<void(const KeyRef &key, RawKeyEvent::Phase phase, double time)>;
     void setRecorderKeyHandler(RecorderKeyHandler handler) { m_recorderKey = std::move(handler); }

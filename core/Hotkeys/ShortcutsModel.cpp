@@ -3,6 +3,8 @@
 #include "Base/ChangeSetter.h"
 #include "Hotkeys/KeyPath.h"
 
+#include <algorithm>
+
 namespace Quillora {
 
 ShortcutsModel::ShortcutsModel(QObject *parent)
@@ -61,25 +63,78 @@ void ShortcutsModel::resetToDefaults()
         m_monitor->install(BindingSet::defaults(), true);
 }
 
-void ShortcutsModel::beginRecording(ShortcutAction action, std::function<void()> relinquish)
+std::unique_ptr<KeyRecording> ShortcutsModel::prepareRecording(ShortcutAction action)
 {
-    if (m_recordingAction && *m_recordingAction != action && m_relinquish) {
-        // The other row stops now; its stop normally ends its recording here.
-        const std::function<void()> stopOther = std::exchange(m_relinquish, {});
-        stopOther();
-    }
-    assignIfChanged(m_recordingAction, std::optional<ShortcutAction>(action), this,
-                    &ShortcutsModel::recordingActionChanged);
-    m_relinquish = std::move(relinquish);
+    if (!m_monitor || m_monitor->pinned().count(action))
+        return nullptr;
+    return std::unique_ptr<KeyRecording>(new KeyRecording(*this, *m_monitor, action));
 }
 
-void ShortcutsModel::endRecording(ShortcutAction action)
+std::unique_ptr<KeyRecording> ShortcutsModel::record(ShortcutAction action)
 {
-    if (m_recordingAction != action)
-        return;
-    m_relinquish = {};
-    assignIfChanged(m_recordingAction, std::optional<ShortcutAction>(), this,
+    std::unique_ptr<KeyRecording> recording = prepareRecording(action);
+    if (recording)
+        recording->start();
+    return recording;
+}
+
+void ShortcutsModel::began(KeyRecording &recording)
+{
+    if (m_recording && m_recording != &recording) {
+        // The other recording stops now; its stop ends it here.
+        const QPointer<KeyRecording> previous = m_recording;
+        previous->stop();
+    }
+    m_recording = &recording;
+    assignIfChanged(m_recordingAction, std::optional<ShortcutAction>(recording.action()), this,
                     &ShortcutsModel::recordingActionChanged);
+}
+
+void ShortcutsModel::ended(KeyRecording &recording, bool quietly)
+{
+    if (m_recording != &recording)
+        return;
+    m_recording = nullptr;
+    if (!m_recordingAction)
+        return;
+    m_recordingAction.reset();
+    if (!quietly) {
+        Q_EMIT recordingActionChanged();
+        return;
+    }
+    // A view that listens may be the very window being torn down around the recording.
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT recordingActionChanged(); }, Qt::QueuedConnection);
+}
+
+std::optional<QString> ShortcutsModel::pinnedBy(ShortcutAction action) const
+{
+    if (!m_monitor)
+        return std::nullopt;
+    const auto &pinned = m_monitor->pinned();
+    const auto it = pinned.find(action);
+    return it == pinned.end() ? std::nullopt : std::optional<QString>(it->second);
+}
+
+std::vector<ShortcutSuggestion> ShortcutsModel::suggestions(ShortcutAction action, int count) const
+{
+    if (!m_monitor)
+        return {};
+    // The context a recording would judge by: the other actions' keys, the keys seen, the
+    // desktop's own shortcuts.
+    const std::unique_ptr<RecorderMachine> probe = m_monitor->recorder(action);
+    return ShortcutSuggestions::offers(probe->context(), m_bindings[action], count);
+}
+
+std::optional<qint64> ShortcutsModel::millisecondsSinceFired(ShortcutAction action) const
+{
+    if (!m_monitor)
+        return std::nullopt;
+    const auto &fired = m_monitor->lastFired();
+    const auto it = fired.find(action);
+    if (it == fired.end())
+        return std::nullopt;
+    return std::max<qint64>(it->second.msecsTo(m_monitor->now()), 0);
 }
 
 } // namespace Quillora

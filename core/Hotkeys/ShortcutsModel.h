@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Hotkeys/KeyPath.h"
+#include "Hotkeys/KeyRecording.h"
 #include "Shortcuts/ShortcutBinding.h"
+#include "Shortcuts/ShortcutSuggestions.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Quillora {
 
@@ -43,11 +46,19 @@ public:
     // Every action back to the key it shipped with, saved; a pinned key still applies for the run.
     void resetToDefaults();
 
-    // A recorder starts for `action`; a recorder of another action is stopped first through the
-    // callback it gave.
-    void beginRecording(ShortcutAction action, std::function<void()> relinquish);
-    // Only the recording action's end counts: a relinquished recorder cannot end its successor.
-    void endRecording(ShortcutAction action);
+    // A new key for `action`, recorded from now on: a recording of any other action stops first.
+    // None without a key path, or for an action pinned for this run.
+    std::unique_ptr<KeyRecording> record(ShortcutAction action);
+    // The same, not begun yet: its owner connects to it first and then starts it, or has it take
+    // a suggested key at once (KeyRecording::choose).
+    std::unique_ptr<KeyRecording> prepareRecording(ShortcutAction action);
+
+    // The variable that pins this action's key for this run; none when it is the user's own.
+    std::optional<QString> pinnedBy(ShortcutAction action) const;
+    // Up to `count` free keys to offer for this action; none without a key path.
+    std::vector<ShortcutSuggestion> suggestions(ShortcutAction action, int count) const;
+    // How long ago this action's keys last fired; none before they first did.
+    std::optional<qint64> millisecondsSinceFired(ShortcutAction action) const;
 
 Q_SIGNALS:
     void bindingsChanged(const Quillora::BindingSet &bindings);
@@ -60,6 +71,13 @@ Q_SIGNALS:
     void actionFired(Quillora::ShortcutAction action);
 
 private:
+    friend class KeyRecording;
+    // The recording that routes the keys from now on; the one before it stops.
+    void began(KeyRecording &recording);
+    // Only the routing recording's end counts: a stopped recording cannot end its successor.
+    // `quietly`: the recording is being destroyed, perhaps with the window around it, so the
+    // change is told once that teardown is over.
+    void ended(KeyRecording &recording, bool quietly);
     void republish(const BindingSet &bindings);
 
     BindingSet m_bindings;
@@ -68,7 +86,7 @@ private:
     std::optional<QString> m_diagnosis;
     std::optional<ShortcutAction> m_recordingAction;
     QPointer<KeyPath> m_monitor;
-    std::function<void()> m_relinquish;
+    QPointer<KeyRecording> m_recording;
 };
 
 } // namespace Quillora

@@ -1,9 +1,10 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
+#include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "app/KeyRecorder/ShortcutRecorderView.h"
 #include "app/Kit/Buttons.h"
-#include "app/Kit/ShortcutRecorderView.h"
 #include "app/Kit/WindowShell.h"
 #include "app/Onboarding/FaultNotice.h"
 #include "app/Onboarding/GuideCardView.h"
@@ -24,6 +25,7 @@
 #include <QtGui/QShortcut>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -242,11 +244,15 @@ TEST_F(OnboardingGallery, NavigationAndReturn)
     auto *keyScreen = qobject_cast<KeyScreen *>(view.screen());
     ASSERT_NE(keyScreen, nullptr);
     EXPECT_NE(qobject_cast<ShortcutRecorderView *>(keyScreen->recorder()), nullptr);
-    shortcuts.beginRecording(ShortcutAction::pushToTalk, [] {});
+    KeyPath keys(std::make_shared<ManualClock>(), Environment(QHash<QString, QString>()));
+    keys.tapStarted(u"gallery"_s, true);
+    shortcuts.attach(&keys);
+    std::unique_ptr<KeyRecording> recording = shortcuts.record(ShortcutAction::pushToTalk);
+    ASSERT_TRUE(recording);
     EXPECT_FALSE(view.pressPrimary());
     EXPECT_FALSE(view.screen()->primaryButton()->isEnabled());
     EXPECT_TRUE(keyScreen->recordingHint()->isVisibleTo(keyScreen));
-    shortcuts.endRecording(ShortcutAction::pushToTalk);
+    recording->cancel();
     EXPECT_FALSE(keyScreen->recordingHint()->isVisibleTo(keyScreen));
     EXPECT_TRUE(view.pressPrimary());
     EXPECT_EQ(store->step(), OnboardingStep::tryIt);
@@ -260,6 +266,31 @@ TEST_F(OnboardingGallery, NavigationAndReturn)
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(store->step(), OnboardingStep::hearYou);
     EXPECT_FALSE(store->progress().hasCompletedOnboarding);
+}
+
+// The key screen torn down while its own row records (onboarding closed mid-recording): the
+// screen is never called half destroyed, and the keys are live again at once.
+TEST_F(OnboardingGallery, TheKeyScreenTornDownWhileItsRowRecords)
+{
+    KeyPath keys(std::make_shared<ManualClock>(), Environment(QHash<QString, QString>()));
+    keys.tapStarted(u"gallery"_s, true);
+    shortcuts.attach(&keys);
+    store->setStep(OnboardingStep::yourKey);
+    QWidget window;
+    auto *screen = new KeyScreen(env, &window);
+    (new QVBoxLayout(&window))->addWidget(screen);
+    window.show();
+    auto *row = qobject_cast<ShortcutRecorderView *>(screen->recorder());
+    ASSERT_NE(row, nullptr);
+    row->toggle();
+    ASSERT_TRUE(screen->isRecording());
+    ASSERT_TRUE(screen->recordingHint()->isVisibleTo(screen));
+    ASSERT_TRUE(keys.arbiter().isSuspended());
+    delete screen;
+    EXPECT_FALSE(keys.routesToRecorder());
+    EXPECT_FALSE(keys.arbiter().isSuspended());
+    EXPECT_FALSE(shortcuts.recordingAction());
+    QCoreApplication::processEvents();
 }
 
 TEST_F(OnboardingGallery, HearingIsNeverHeldBackByTheSpeechModel)

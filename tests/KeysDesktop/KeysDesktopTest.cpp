@@ -7,10 +7,10 @@
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
+#include "app/KeyRecorder/ShortcutRecorderView.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
-#include "app/Kit/ShortcutRecorderView.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
 #include "Onboarding/ReadinessStore.h"
@@ -367,7 +367,7 @@ TEST_F(KeysOnTheDesktop, AltGrHeldUnderAGermanLayoutIsWaitedFor)
     press(rightOption, true);
     EXPECT_EQ(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier, Qt::NoModifier);
     click(ptt->well());
-    ASSERT_TRUE(pumpUntil([&] { return ptt->recorder() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return ptt->recording() != nullptr; }));
     EXPECT_EQ(ptt->state().kind, RecorderState::Kind::waitingForRelease);
     EXPECT_EQ(ptt->wellText(), u"Let go first."_s);
     shoot(u"let-go-first"_s);

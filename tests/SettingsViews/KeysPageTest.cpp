@@ -1,12 +1,12 @@
 #include "Base/Clock.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
+#include "app/KeyRecorder/ShortcutRecorderView.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/Rules.h"
-#include "app/Kit/ShortcutRecorderView.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Onboarding/RequirementCopy.h"
@@ -213,6 +213,76 @@ TEST_F(KeysPage, AnAcceptedButUnconfirmedRecordingNeverLeavesTheKeysSuspended)
     EXPECT_EQ(ptt.state().kind, RecorderState::Kind::judged);
     EXPECT_EQ(edit.state().binding.keys(), KeySet { KeyRef::key(f13) });
     ptt.toggle();
+}
+
+// A card around the row that follows the recording, as onboarding's key screen does; it notes
+// whether anything reached it once its own destructor had run (with its children still to go).
+struct Teardown {
+    bool cardGone = false;
+    int heardAfterwards = 0;
+};
+
+class ListeningCard final : public QWidget {
+public:
+    ListeningCard(ShortcutsModel &model, Teardown &teardown)
+        : m_teardown(teardown)
+    {
+        connect(&model, &ShortcutsModel::recordingActionChanged, this, [&teardown] {
+            if (teardown.cardGone)
+                ++teardown.heardAfterwards;
+        });
+    }
+    ~ListeningCard() override { m_teardown.cardGone = true; }
+
+private:
+    Teardown &m_teardown;
+};
+
+// The card around a recording row is torn down mid-recording: nothing reaches the half-destroyed
+// card, the keys are live again at once, and the model tells of the end afterwards.
+TEST_F(KeysPage, TearingDownTheCardAroundARecordingRowReachesNoHalfDestroyedParent)
+{
+    Teardown teardown;
+    QWidget window;
+    auto *card = new ListeningCard(model, teardown);
+    auto *row = new ShortcutRecorderView(model, ShortcutAction::voiceEdit, true, {}, card);
+    (new QVBoxLayout(card))->addWidget(row);
+    (new QVBoxLayout(&window))->addWidget(card);
+    window.show();
+    row->toggle();
+    tap(f13);
+    ASSERT_EQ(row->state().kind, RecorderState::Kind::judged);
+    ASSERT_TRUE(suspended());
+    QSignalSpy changed(&model, &ShortcutsModel::recordingActionChanged);
+
+    delete card;
+    EXPECT_EQ(teardown.heardAfterwards, 0);
+    EXPECT_FALSE(suspended());
+    EXPECT_FALSE(path->routesToRecorder());
+    EXPECT_FALSE(model.recordingAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(teardown.heardAfterwards, 0);
+    EXPECT_TRUE(saved.empty());
+}
+
+// The model may go before the rows that show it (the application's own teardown): a row going
+// afterwards, recording or not, touches neither the model nor the key path it no longer has.
+TEST_F(KeysPage, ARowOutlivingItsModelGoesQuietly)
+{
+    auto owned = std::make_unique<ShortcutsModel>();
+    owned->attach(path.get());
+    auto recording
+        = std::make_unique<ShortcutRecorderView>(*owned, ShortcutAction::voiceEdit, true);
+    auto idle = std::make_unique<ShortcutRecorderView>(*owned, ShortcutAction::cancel, true);
+    recording->toggle();
+    tap(f13);
+    ASSERT_EQ(recording->state().kind, RecorderState::Kind::judged);
+    owned.reset();
+    idle.reset();
+    recording.reset();
+    EXPECT_FALSE(suspended());
+    EXPECT_FALSE(path->routesToRecorder());
 }
 
 // Keys pressed for the recorder never act on this application: Return does not press the focused

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Kit/ShortcutRecorderView.h"
+#include "app/KeyRecorder/ShortcutRecorderView.h"
 #include "app/Settings/SettingsPageView.h"
 #include "Shell/SettingsValue.h"
 #include "Shortcuts/ShortcutSuggestions.h"

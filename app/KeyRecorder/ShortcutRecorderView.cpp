@@ -1,6 +1,5 @@
-#include "app/Kit/ShortcutRecorderView.h"
+#include "app/KeyRecorder/ShortcutRecorderView.h"
 
-#include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
@@ -9,8 +8,9 @@
 #include "app/Kit/KeyCaps.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/WindowShell.h"
-#include "Shortcuts/ShortcutSuggestions.h"
+#include "Shortcuts/ShortcutCopy.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
@@ -28,18 +28,6 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 
 namespace {
-
-constexpr KeyCode escapeKey = 53;
-constexpr KeyCode backspaceKey = 51;
-constexpr KeyCode forwardDeleteKey = 117;
-constexpr int tickMs = 1000 / 30;
-
-bool endsRecording(RecorderState::Kind kind)
-{
-    using Kind = RecorderState::Kind;
-    return kind == Kind::rest || kind == Kind::armed || kind == Kind::timedOut
-        || kind == Kind::cleared || kind == Kind::blocked;
-}
 
 bool isShieldedEvent(QEvent::Type type)
 {
@@ -123,9 +111,6 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
     // Height a wrapped message was measured with but does not need goes below the row.
     column->addStretch(1);
 
-    m_ticker.setInterval(tickMs);
-    m_ticker.setTimerType(Qt::PreciseTimer);
-    connect(&m_ticker, &QTimer::timeout, this, &ShortcutRecorderView::tick);
     m_proofTimer.setSingleShot(true);
     connect(&m_proofTimer, &QTimer::timeout, this, [this] {
         refreshProof();
@@ -147,20 +132,9 @@ ShortcutRecorderView::ShortcutRecorderView(ShortcutsModel &model, ShortcutAction
 
 ShortcutRecorderView::~ShortcutRecorderView()
 {
-    // A row that goes while it records hands the keys back to the live bindings.
-    m_deferBindings = true;
-    stop();
-}
-
-bool ShortcutRecorderView::isCapturing() const
-{
-    return m_recorder && m_state.isCapturing();
-}
-
-double ShortcutRecorderView::uptime() const
-{
-    KeyPath *monitor = m_model.monitor();
-    return monitor ? monitor->uptime() : 0;
+    // Only the row's own state: the window around it may be half torn down, and the model may be
+    // gone. The recording, destroyed with the row, hands the keys back by itself.
+    setShieldingKeys(false);
 }
 
 void ShortcutRecorderView::toggle()
@@ -169,151 +143,97 @@ void ShortcutRecorderView::toggle()
         start();
         return;
     }
-    if (m_recorder)
-        applyEffects(m_recorder->cancel());
-    stop();
+    m_recording->cancel();
 }
 
 void ShortcutRecorderView::start()
 {
-    KeyPath *monitor = m_model.monitor();
-    if (!monitor || monitor->pinned().count(m_action))
+    std::unique_ptr<KeyRecording> recording = m_model.prepareRecording(m_action);
+    if (!recording)
         return;
-    m_recorder = monitor->recorder(m_action);
-    QPointer<ShortcutRecorderView> self(this);
-    m_model.beginRecording(m_action, [self] {
-        if (self)
-            self->stop();
-    });
-    monitor->setRecorderKeyHandler(
-        [self](const KeyRef &key, RawKeyEvent::Phase phase, double time) {
-            if (self)
-                self->handleKey(key, phase, time);
-        });
-    setShieldingKeys(true);
-    const KeySet held = m_services.heldKeys ? m_services.heldKeys() : monitor->heldModifiers();
-    applyEffects(m_recorder->beginRecording(monitor->uptime(), held));
-    if (m_recorder && !endsRecording(m_state.kind))
-        m_ticker.start();
+    adopt(std::move(recording));
+    m_recording->start();
 }
 
-void ShortcutRecorderView::handleKey(const KeyRef &key, RawKeyEvent::Phase phase, double time)
+void ShortcutRecorderView::adopt(std::unique_ptr<KeyRecording> recording)
 {
-    if (!m_recorder || m_model.recordingAction() != m_action)
-        return;
-    // A key that has just come through the key source has been seen, even when this is its
-    // first press ever: judging it "never sent" would refuse the very key the user pressed.
-    if (KeyPath *monitor = m_model.monitor()) {
-        const std::vector<KeyCode> codes = key.keycodes();
-        const KeyCodeSet &seen = m_recorder->context().seenKeycodes;
-        if (std::any_of(codes.begin(), codes.end(), [&](KeyCode c) { return !seen.count(c); })) {
-            LegalityContext context = m_recorder->context();
-            context.seenKeycodes = monitor->seenKeys().allKeycodes();
-            m_recorder->update(std::move(context), true);
-        }
-    }
-    if (phase == RawKeyEvent::Phase::down) {
-        if (isCapturing() && key == KeyRef::key(escapeKey)) {
-            applyEffects(m_recorder->cancel());
-            stop();
-            return;
-        }
-        if (isCapturing()
-            && (key == KeyRef::key(backspaceKey) || key == KeyRef::key(forwardDeleteKey))) {
-            applyEffects(m_recorder->clear(time));
-            return;
-        }
-        applyEffects(m_recorder->keyDown(key, time));
-        return;
-    }
-    const bool waiting = m_state.kind == RecorderState::Kind::waitingForRelease;
-    applyEffects(m_recorder->keyUp(key, time));
-    // Held modifiers may have been reported without their side when the recording began.
-    if (waiting && m_recorder && key.isModifier() && key.side() != KeySide::either)
-        applyEffects(
-            m_recorder->keyUp(KeyRef::modifier(key.modifierKind(), KeySide::either), time));
+    dropRecording();
+    m_recording = std::move(recording);
+    connect(m_recording.get(), &KeyRecording::announced, this, &ShortcutRecorderView::announce);
+    connect(m_recording.get(), &KeyRecording::stateChanged, this, &ShortcutRecorderView::settle);
 }
 
-void ShortcutRecorderView::tick()
+void ShortcutRecorderView::dropRecording()
 {
-    if (m_recorder)
-        applyEffects(m_recorder->tick(uptime()));
+    m_state = {};
+    setShieldingKeys(false);
+    if (!m_recording)
+        return;
+    disconnect(m_recording.get(), nullptr, this, nullptr);
+    m_recording->stop();
+    std::unique_ptr<KeyRecording> dropped = std::move(m_recording);
+    if (m_settling == 0)
+        return;
+    // It is what is signalling right now: it goes once control is back, or with the row.
+    dropped->setParent(this);
+    dropped.release()->deleteLater();
 }
 
-void ShortcutRecorderView::applyEffects(const RecorderEffects &effects)
+void ShortcutRecorderView::settle()
 {
-    KeyPath *monitor = m_model.monitor();
-    if (monitor && !effects.empty()) {
-        // A commit republishes the bindings at once; the row looks at that change once its own
-        // state has caught up with the machine.
-        const bool outer = !m_deferBindings;
-        m_deferBindings = true;
-        monitor->perform(effects, m_action);
-        if (outer)
-            m_deferBindings = false;
+    if (!m_recording)
+        return;
+    ++m_settling;
+    const auto settled = qScopeGuard([this] { --m_settling; });
+    m_state = m_recording->state();
+    setShieldingKeys(m_recording->isRouting());
+    if (!m_recording->isRouting() && m_recording->isAbandoned()) {
+        // Stopped mid-capture: the row shows the action's key as if nothing had been pressed.
+        m_bindingsDirty = false;
+        dropRecording();
+        refresh();
+        return;
     }
-    for (const RecorderEffect &effect : effects) {
-        if (effect.kind == RecorderEffect::Kind::announce)
-            announce(effect.text);
-    }
-    m_state = m_recorder ? m_recorder->state() : RecorderState {};
-    if (endsRecording(m_state.kind)) {
-        m_ticker.stop();
-        if (m_model.recordingAction() == m_action) {
-            if (monitor)
-                monitor->setRecorderKeyHandler({});
-            m_model.endRecording(m_action);
-        }
-        setShieldingKeys(false);
-    }
-    if (std::exchange(m_bindingsDirty, false) && !m_deferBindings)
+    if (std::exchange(m_bindingsDirty, false))
         bindingsChanged();
     else
         refresh();
 }
 
+void ShortcutRecorderView::tick()
+{
+    if (m_recording)
+        m_recording->tick();
+}
+
 void ShortcutRecorderView::stop()
 {
-    m_ticker.stop();
-    if (m_model.recordingAction() == m_action) {
-        if (KeyPath *monitor = m_model.monitor()) {
-            monitor->setRecorderKeyHandler({});
-            monitor->arbiter().resume();
-        }
-        m_model.endRecording(m_action);
-    }
+    if (m_recording)
+        m_recording->stop();
     setShieldingKeys(false);
-    if (isCapturing()) {
-        m_recorder.reset();
-        m_state = {};
-    }
-    if (!m_deferBindings)
-        refresh();
+    refresh();
 }
 
 void ShortcutRecorderView::bindingsChanged()
 {
-    if (m_deferBindings) {
+    if (m_recording && m_recording->isActing()) {
         m_bindingsDirty = true;
         return;
     }
-    if (isCapturing() || (m_recorder && m_state.kind == RecorderState::Kind::blocked)) {
+    if (isCapturing() || (m_recording && m_state.kind == RecorderState::Kind::blocked)) {
         refresh();
         return;
     }
-    // A row still routing (a judgement waiting for its confirmation) lets the keys go first.
-    if (m_model.recordingAction() == m_action)
-        stop();
-    m_recorder.reset();
-    m_state = {};
+    // A recording still routing (a judgement waiting for its confirmation) lets the keys go.
+    dropRecording();
     refresh();
 }
 
 void ShortcutRecorderView::performRepair()
 {
-    if (!m_recorder)
+    if (!m_recording)
         return;
-    const ShortcutRepair repair = m_recorder->repair();
+    const ShortcutRepair repair = m_recording->machine().repair();
     switch (repair.kind()) {
     case ShortcutRepair::Kind::useBinding:
         if (repair.binding())
@@ -328,7 +248,7 @@ void ShortcutRecorderView::performRepair()
             m_services.openSettings(Requirement::accessibility);
         break;
     case ShortcutRepair::Kind::setAnyway:
-        applyEffects(m_recorder->overrideUnseen(uptime()));
+        m_recording->overrideUnseen();
         break;
     case ShortcutRepair::Kind::pickAnotherKey:
         if (m_services.openSettings)
@@ -341,31 +261,20 @@ void ShortcutRecorderView::performRepair()
 
 void ShortcutRecorderView::choose(const ShortcutBinding &binding)
 {
-    KeyPath *monitor = m_model.monitor();
-    if (!monitor)
-        return;
-    if (!m_recorder)
-        m_recorder = monitor->recorder(m_action);
-    applyEffects(m_recorder->chooseSuggestion(binding, uptime()));
-    stop();
+    if (!m_recording)
+        adopt(m_model.prepareRecording(m_action));
+    if (m_recording)
+        m_recording->choose(binding);
 }
 
 void ShortcutRecorderView::swapWith(ShortcutAction other)
 {
-    if (!m_recorder || m_state.kind != RecorderState::Kind::judged)
+    if (!m_recording || m_state.kind != RecorderState::Kind::judged)
         return;
-    const ShortcutBinding recorded = m_state.binding;
-    const ShortcutBinding mine = m_model.bindings()[m_action];
-    m_deferBindings = true;
-    // One install, so one save: this action takes the recorded keys, the other this one's.
-    m_model.apply({ { m_action, ShortcutBinding(recorded.keys(), shortcutActionGesture(m_action)) },
-                    { other, ShortcutBinding(mine.keys(), shortcutActionGesture(other)) } });
-    applyEffects(m_recorder->cancel());
-    stop();
-    m_deferBindings = false;
+    m_recording->swapWith(other);
+    // Both keys changed in one save: the row is at rest with its new key.
     m_bindingsDirty = false;
-    m_recorder.reset();
-    m_state = {};
+    dropRecording();
     refresh();
 }
 
@@ -417,7 +326,7 @@ void ShortcutRecorderView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_proofTimer.stop();
     // Leaving the page never leaves the live keys suspended behind a recording.
-    if (m_model.recordingAction() == m_action || m_ticker.isActive())
+    if (m_recording && (m_recording->isRouting() || m_recording->isTicking()))
         stop();
 }
 
@@ -425,8 +334,8 @@ void ShortcutRecorderView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // Going to another application with a judgement still waiting hands the keys back.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()
-        && m_model.recordingAction() == m_action && !isCapturing())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_recording
+        && m_recording->isRouting() && !isCapturing())
         stop();
 }
 
@@ -434,7 +343,7 @@ ShortcutBinding ShortcutRecorderView::shownBinding(bool *hasKeys) const
 {
     using Kind = RecorderState::Kind;
     *hasKeys = true;
-    if (!m_recorder)
+    if (!m_recording)
         return m_model.bindings()[m_action];
     switch (m_state.kind) {
     case Kind::building:
@@ -476,14 +385,14 @@ void ShortcutRecorderView::refresh()
     // A key the row itself just recorded is already on show: only a well that changes fades.
     if (keyChanged && (m_shownKeys != keysBefore || wellText() != textBefore))
         fadeKeysIn();
-    KeyPath *monitor = m_model.monitor();
-    const bool pinned = monitor && monitor->pinned().count(m_action);
+    const std::optional<QString> pinnedBy = m_model.pinnedBy(m_action);
+    const bool pinned = pinnedBy.has_value();
     m_pinned->setVisible(pinned);
     if (pinned)
-        m_pinned->setText(ShortcutCopy::pinned(monitor->pinned().at(m_action)));
+        m_pinned->setText(ShortcutCopy::pinned(*pinnedBy));
 
     const std::optional<QString> line
-        = m_recorder && !pinned ? m_recorder->messageLine() : std::nullopt;
+        = m_recording && !pinned ? m_recording->machine().messageLine() : std::nullopt;
     m_messageRow->setVisible(line.has_value());
     if (line) {
         m_message->setText(*line);
@@ -491,7 +400,7 @@ void ShortcutRecorderView::refresh()
         if (m_state.kind == RecorderState::Kind::blocked)
             label = ShortcutCopy::blockedRepair;
         else
-            label = m_recorder->repair().label();
+            label = m_recording->machine().repair().label();
         m_repair->setVisible(label.has_value());
         if (label && m_repair->text() != *label) {
             m_repair->setText(*label);
@@ -506,8 +415,7 @@ void ShortcutRecorderView::refresh()
 
 void ShortcutRecorderView::refreshWell()
 {
-    KeyPath *monitor = m_model.monitor();
-    const bool pinned = monitor && monitor->pinned().count(m_action);
+    const bool pinned = m_model.pinnedBy(m_action).has_value();
     m_well->setEnabled(!pinned);
     if (pinned && !m_well->graphicsEffect()) {
         auto *dim = new QGraphicsOpacityEffect(m_well);
@@ -538,7 +446,7 @@ void ShortcutRecorderView::refreshWell()
     m_wellLabel->setVisible(keys.isEmpty());
     if (keys.isEmpty()) {
         const QString text
-            = m_recorder ? m_recorder->wellText() : m_model.bindings().glyph(m_action);
+            = m_recording ? m_recording->machine().wellText() : m_model.bindings().glyph(m_action);
         if (m_wellLabel->text() != text) {
             m_wellLabel->setText(text);
             // The well's row is laid out once; a longer text must widen its label there.
@@ -549,14 +457,14 @@ void ShortcutRecorderView::refreshWell()
                                             : style::surface().textQuiet);
     }
 
-    const bool confirming = m_recorder && m_state.kind == RecorderState::Kind::confirming;
+    const bool confirming = m_recording && m_state.kind == RecorderState::Kind::confirming;
     m_ring->setVisible(confirming);
     m_ring->setProgress(confirming ? m_state.progress : 0);
     m_dot->setVisible(!confirming && isCapturing());
 
     QString name;
-    if (m_recorder) {
-        name = m_recorder->accessibilityLabel();
+    if (m_recording) {
+        name = m_recording->machine().accessibilityLabel();
     } else {
         const QString glyph = m_model.bindings().glyph(m_action);
         name = shortcutActionTitle(m_action)
@@ -565,7 +473,7 @@ void ShortcutRecorderView::refreshWell()
     }
     if (m_well->accessibleName() != name)
         m_well->setAccessibleName(name);
-    const QString hint = m_recorder && shortcutActionGesture(m_action) == ShortcutGesture::hold
+    const QString hint = m_recording && shortcutActionGesture(m_action) == ShortcutGesture::hold
         ? u"Press Return, then press the keys you want and hold them for a moment."_s
         : u"Press Return, then press the keys you want."_s;
     // Assistive technology reads the "what's this" text as the control's help.
@@ -601,13 +509,10 @@ void ShortcutRecorderView::setKeysOpacity(double opacity)
 
 void ShortcutRecorderView::refreshSuggestions()
 {
-    KeyPath *monitor = m_model.monitor();
-    const bool pinned = monitor && monitor->pinned().count(m_action);
+    const bool pinned = m_model.pinnedBy(m_action).has_value();
     std::vector<ShortcutSuggestion> offers;
-    if (monitor && !pinned && (!m_recorder || m_state.kind == RecorderState::Kind::rest)) {
-        const std::unique_ptr<RecorderMachine> probe = monitor->recorder(m_action);
-        offers = ShortcutSuggestions::offers(probe->context(), m_model.bindings()[m_action], 3);
-    }
+    if (!pinned && (!m_recording || m_state.kind == RecorderState::Kind::rest))
+        offers = m_model.suggestions(m_action, 3);
     QStringList ids;
     for (const ShortcutSuggestion &offer : offers)
         ids.append(offer.id());
@@ -647,21 +552,15 @@ void ShortcutRecorderView::refreshSuggestions()
 
 void ShortcutRecorderView::refreshProof()
 {
-    KeyPath *monitor = m_model.monitor();
-    const bool pinned = monitor && monitor->pinned().count(m_action);
+    const bool pinned = m_model.pinnedBy(m_action).has_value();
     const bool shows
         = m_showsProof && !pinned && !m_model.bindings()[m_action].isEmpty() && !isCapturing();
     m_proof->setVisible(shows);
     if (!shows)
         return;
     QString text = ShortcutCopy::notUsedYet;
-    if (monitor) {
-        const auto &fired = monitor->lastFired();
-        if (const auto it = fired.find(m_action); it != fired.end()) {
-            const qint64 ms = it->second.msecsTo(monitor->now());
-            text = ShortcutCopy::lastUsed(std::max<qint64>(ms, 0) / 1000);
-        }
-    }
+    if (const std::optional<qint64> ms = m_model.millisecondsSinceFired(m_action))
+        text = ShortcutCopy::lastUsed(*ms / 1000);
     if (m_proof->text() != text)
         m_proof->setText(text);
 }
@@ -669,19 +568,12 @@ void ShortcutRecorderView::refreshProof()
 void ShortcutRecorderView::armProofTimer()
 {
     // Once a second, on the second, while a "Last used" line is on screen; no timer otherwise.
-    KeyPath *monitor = m_model.monitor();
-    if (!monitor || !isVisible() || m_proof->isHidden()) {
+    const std::optional<qint64> ms = m_model.millisecondsSinceFired(m_action);
+    if (!ms || !isVisible() || m_proof->isHidden()) {
         m_proofTimer.stop();
         return;
     }
-    const auto &fired = monitor->lastFired();
-    const auto it = fired.find(m_action);
-    if (it == fired.end()) {
-        m_proofTimer.stop();
-        return;
-    }
-    const qint64 ms = std::max<qint64>(it->second.msecsTo(monitor->now()), 0);
-    m_proofTimer.start(int(1000 - ms % 1000) + 5);
+    m_proofTimer.start(int(1000 - *ms % 1000) + 5);
 }
 
 } // namespace Quillora

@@ -1,4 +1,4 @@
-#include "app/Kit/RecorderParts.h"
+#include "app/KeyRecorder/RecorderParts.h"
 
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Cards.h"

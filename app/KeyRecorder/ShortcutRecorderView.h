@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Hotkeys/RawKeyEvent.h"
-#include "Hotkeys/RecorderMachine.h"
-#include "app/Kit/RecorderParts.h"
+#include "Hotkeys/KeyRecording.h"
+#include "app/KeyRecorder/RecorderParts.h"
 #include "Onboarding/Requirement.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -27,16 +25,13 @@ class TokenLabel;
 
 // One action's key binding, seen and recorded in a row: the heading, the well (click it, press
 // the keys, let go, then hold one of them to confirm), a message with its repair, up to three
-// suggestions, and optionally when the keys last fired. While it records, the key path hands it
-// every key and the live bindings are suspended; keys pressed meanwhile also never act on this
-// application's own windows. Self-contained: any window may embed it with the shortcuts model.
+// suggestions, and optionally when the keys last fired. It records through a KeyRecording of the
+// shortcuts model, which has the keys while it runs; keys pressed meanwhile also never act on
+// this application's own windows. Self-contained: any window may embed it with the model.
 class ShortcutRecorderView final : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        // The modifier keys held at this moment. None: the key path's reader of the display
-        // server's key state (Qt's modifier state misses AltGr on many layouts).
-        std::function<KeySet()> heldKeys;
         // Opens the desktop's settings for a requirement (the repairs "Fix this" and "Open
         // Accessibility"). None: those buttons do nothing.
         std::function<void(Requirement)> openSettings;
@@ -48,11 +43,12 @@ public:
 
     ShortcutAction action() const { return m_action; }
     const RecorderState &state() const { return m_state; }
-    bool isCapturing() const;
-    bool isTicking() const { return m_ticker.isActive(); }
+    bool isCapturing() const { return m_recording && m_recording->isCapturing(); }
+    bool isTicking() const { return m_recording && m_recording->isTicking(); }
     // The once-a-second refresh of a "Last used" line on screen.
     bool isProofTimerRunning() const { return m_proofTimer.isActive(); }
-    const RecorderMachine *recorder() const { return m_recorder.get(); }
+    // The recording on show: from the click on the well until the row is back at rest.
+    const KeyRecording *recording() const { return m_recording.get(); }
 
     RecorderWell *well() const { return m_well; }
     // The keys or text the well shows now (glyphs of the caps, or the text).
@@ -75,9 +71,7 @@ public:
     // The well's click: start when not capturing, else cancel and stop.
     void toggle();
     void stop();
-    // Handles one key routed from the key path (public for tests and benchmarks).
-    void handleKey(const KeyRef &key, RawKeyEvent::Phase phase, double time);
-    // One tick of the 30 Hz ticker.
+    // One tick of the recording's 30 Hz ticker.
     void tick();
 
 protected:
@@ -88,7 +82,12 @@ protected:
 
 private:
     void start();
-    void applyEffects(const RecorderEffects &effects);
+    // Takes over a new recording; the one before it stops.
+    void adopt(std::unique_ptr<KeyRecording> recording);
+    // Lets the recording go, its keys handed back; safe from inside its own signals.
+    void dropRecording();
+    // The recording has changed: the row catches up with it.
+    void settle();
     void performRepair();
     void choose(const ShortcutBinding &binding);
     void swapWith(ShortcutAction other);
@@ -105,20 +104,21 @@ private:
     void refreshProof();
     void armProofTimer();
     ShortcutBinding shownBinding(bool *hasKeys) const;
-    double uptime() const;
 
     ShortcutsModel &m_model;
     ShortcutAction m_action;
     bool m_showsProof;
     Services m_services;
-    std::unique_ptr<RecorderMachine> m_recorder;
+    std::unique_ptr<KeyRecording> m_recording;
     RecorderState m_state;
-    QTimer m_ticker;
     QTimer m_proofTimer;
     bool m_shielding = false;
-    // Set while the row itself changes the bindings: it reacts once its state has caught up.
-    bool m_deferBindings = false;
+    // The bindings changed while the recording acted (its own commit): the row reacts once its
+    // state has caught up.
     bool m_bindingsDirty = false;
+    // Inside settle(), called by the recording's own signal: a recording let go then must outlive
+    // the signal.
+    int m_settling = 0;
 
     RecorderWell *m_well;
     QWidget *m_keysBox;
