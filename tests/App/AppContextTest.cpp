@@ -37,6 +37,7 @@
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/PillViewModel.h"
 #include "support/RunTask.h"
+#include "support/ScriptedTranscriber.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -68,30 +69,6 @@ AppShell::Dependencies signedInShell(AppContext &context, const AppModels &model
     return deps;
 }
 
-// A transcriber that opens at once and counts its sessions.
-class CountingTranscriber final : public TranscriptionService {
-public:
-    explicit CountingTranscriber(int &started)
-        : m_started(started)
-    {
-    }
-    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
-    {
-        ++m_started;
-        co_return AsyncStream<TranscriptUpdate>(m_stream);
-    }
-    QCoro::Task<> send(QByteArray) override { co_return; }
-    QCoro::Task<> endSession() override
-    {
-        m_stream.finish();
-        co_return;
-    }
-
-private:
-    int &m_started;
-    AsyncStream<TranscriptUpdate> m_stream;
-};
-
 // A small context: a temporary folder, a manual clock, the fake platform, a counting transcriber
 // and no polisher.
 class AppContextTest : public testing::Test {
@@ -105,8 +82,7 @@ protected:
         options.environment = Environment({ { u"QUILLORA_DIAG"_s, u"1"_s } });
         options.platform = fake.platform();
         options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
-        options.transcriberFactory
-            = [this] { return std::make_shared<CountingTranscriber>(transcribersStarted); };
+        options.transcriberFactory = transcribers.factory();
         options.polishWithService = false;
         options.installIsSane = installIsSane;
         options.showsTray = showsTray;
@@ -131,7 +107,8 @@ protected:
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
-    int transcribersStarted = 0;
+    // Back ends that open at once; they count the sessions opened.
+    Tests::ScriptedTranscribers transcribers;
     std::unique_ptr<AppContext> context;
 };
 
@@ -244,7 +221,7 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
     EXPECT_FALSE(context->dictationKeyState().isKeyDown());
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
     advance(1.0);
-    EXPECT_EQ(transcribersStarted, 1);
+    EXPECT_EQ(transcribers.sessionsStarted(), 1);
     EXPECT_TRUE(context->dictationKeyState().isKeyDown())
         << "the key caps sink while the key is held";
     ASSERT_GE(states.count(), 1);
@@ -341,7 +318,7 @@ TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingAD
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
     advance(1.0);
     EXPECT_EQ(onboardingShown, 1);
-    EXPECT_EQ(transcribersStarted, 0);
+    EXPECT_EQ(transcribers.sessionsStarted(), 0);
     EXPECT_FALSE(context->dictationKeyState().isKeyDown());
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
     advance(1.0);
@@ -349,7 +326,7 @@ TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingAD
     context->coordinator().beginDictation(true);
     advance(1.0);
     EXPECT_EQ(onboardingShown, 2);
-    EXPECT_EQ(transcribersStarted, 0);
+    EXPECT_EQ(transcribers.sessionsStarted(), 0);
     EXPECT_EQ(states.count(), 0);
     EXPECT_FALSE(context->coordinator().isDictating());
 }

@@ -11,6 +11,7 @@
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/SettingsSegment.h"
 #include "support/RunTask.h"
+#include "support/ScriptedTranscriber.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -21,23 +22,6 @@ using namespace Quillora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class OpenTranscriber final : public TranscriptionService {
-public:
-    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
-    {
-        co_return AsyncStream<TranscriptUpdate>(m_stream);
-    }
-    QCoro::Task<> send(QByteArray) override { co_return; }
-    QCoro::Task<> endSession() override
-    {
-        m_stream.finish();
-        co_return;
-    }
-
-private:
-    AsyncStream<TranscriptUpdate> m_stream;
-};
 
 // The wired application with the fake platform: the sound page made from the root's models, and
 // a dictation driven by the platform's keys.
@@ -52,7 +36,7 @@ protected:
         options.dataFolder = folder.path();
         options.platform = fake.platform();
         options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
-        options.transcriberFactory = [] { return std::make_shared<OpenTranscriber>(); };
+        options.transcriberFactory = transcribers.factory();
         options.polishWithService = false;
         fake.audioInput->setDevices(
             { { u"mic.desk"_s, u"Desk"_s, 1, true }, { u"mic.usb"_s, u"USB"_s, 1, false } });
@@ -81,6 +65,7 @@ protected:
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
+    Tests::ScriptedTranscribers transcribers;
     std::unique_ptr<AppContext> context;
 };
 

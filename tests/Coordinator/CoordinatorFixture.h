@@ -6,6 +6,7 @@
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
 #include "support/RunTask.h"
+#include "support/ScriptedTranscriber.h"
 
 #include "Base/AsyncStream.h"
 #include "Base/Clock.h"
@@ -31,33 +32,6 @@
 #include <memory>
 
 namespace Quillora::Tests {
-
-// A speech-to-text back end the test speaks through: say() settles a segment, the end of the
-// session ends the stream (with an error when one is set), drop() breaks it mid-stream.
-class SpokenTranscriber final : public TranscriptionService {
-public:
-    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
-    {
-        co_return AsyncStream<TranscriptUpdate>(m_stream);
-    }
-    QCoro::Task<> send(QByteArray) override { co_return; }
-    QCoro::Task<> endSession() override
-    {
-        m_stream.finish();
-        co_return;
-    }
-    QCoro::Task<> abandonSession() override
-    {
-        m_stream.finish();
-        co_return;
-    }
-
-    void say(const QString &text) { m_stream.yield(TranscriptUpdate(text, true)); }
-    void drop() { m_stream.finish(std::make_exception_ptr(Error(QStringLiteral("socket lost")))); }
-
-private:
-    AsyncStream<TranscriptUpdate> m_stream;
-};
 
 // How the polisher answers one transcript: a text after a delay on the clock, or an error.
 struct PolishReply {
@@ -111,10 +85,7 @@ public:
         ASSERT_NE(runTask(history.store()), nullptr);
         setFront(editorID, QStringLiteral("Editor"));
         controller = std::make_unique<DictationController>(
-            [this]() -> std::shared_ptr<TranscriptionService> {
-                transcribers.push_back(std::make_shared<SpokenTranscriber>());
-                return transcribers.back();
-            },
+            transcribers.factory(),
             DictationController::PolisherFactory([this]() -> std::shared_ptr<PolishService> {
                 if (servicePolisher)
                     return servicePolisher;
@@ -181,7 +152,7 @@ public:
         coordinator->beginDictation(false);
         settle();
         ASSERT_FALSE(transcribers.empty());
-        transcribers.back()->say(words);
+        transcribers.last().say(words);
         settle();
         coordinator->endDictation();
         settle();
@@ -211,7 +182,8 @@ public:
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).
     std::shared_ptr<PolishService> servicePolisher;
-    std::vector<std::shared_ptr<SpokenTranscriber>> transcribers;
+    // Each dictation's back end, through which the test speaks.
+    ScriptedTranscribers transcribers;
     std::unique_ptr<DictationController> controller;
     // What the onboarding practice run sees of every dictation.
     PracticeBridge practice;

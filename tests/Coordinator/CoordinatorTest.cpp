@@ -54,7 +54,7 @@ TEST_F(CoordinatorTest, EveryDictationReportsIntoThePracticeRun)
     settle();
     EXPECT_TRUE(practice.isKeyDown());
     ASSERT_FALSE(transcribers.empty());
-    transcribers.back()->say(u"hello world"_s);
+    transcribers.last().say(u"hello world"_s);
     settle();
     advance(0.3);
     coordinator->endDictation();
@@ -106,7 +106,7 @@ TEST_F(CoordinatorTest, AMicrophoneThatFailsToStartLeavesNoSessionBehind)
     coordinator->beginDictation(false);
     settle();
     EXPECT_TRUE(coordinator->isDictating());
-    EXPECT_EQ(transcribers.size(), 1U);
+    EXPECT_EQ(transcribers.count(), 1);
 }
 
 // A begin that waits behind a dictation still being polished: the earlier dictation delivers with
@@ -115,7 +115,7 @@ TEST_F(CoordinatorTest, ABeginParkedBehindADrainKeepsEachSessionItsOwn)
 {
     polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };
     dictate(u"first words"_s);
-    ASSERT_EQ(transcribers.size(), 1U);
+    ASSERT_EQ(transcribers.count(), 1);
 
     // The user moves on to a chat application and starts speaking while the first one polishes.
     setFront(u"org.example.chat"_s, u"Chat"_s);
@@ -137,9 +137,9 @@ TEST_F(CoordinatorTest, ABeginParkedBehindADrainKeepsEachSessionItsOwn)
     // The second dictation is still listening.
     EXPECT_TRUE(coordinator->isDictating());
     EXPECT_TRUE(fake.audioInput->isRunning());
-    ASSERT_EQ(transcribers.size(), 2U);
+    ASSERT_EQ(transcribers.count(), 2);
 
-    transcribers.back()->say(u"second words"_s);
+    transcribers.last().say(u"second words"_s);
     settle();
     coordinator->endDictation();
     settle();
@@ -204,7 +204,7 @@ TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
     coordinator->beginDictation(false);
     settle();
     advance(5.0);
-    transcribers.back()->say(u"second words"_s);
+    transcribers.last().say(u"second words"_s);
     settle();
     coordinator->endDictation();
     settle();
@@ -243,7 +243,7 @@ TEST_F(CoordinatorTest, ACancelledDictationIsNeitherTypedNorKept)
 {
     coordinator->beginDictation(false);
     settle();
-    transcribers.back()->say(u"never mind"_s);
+    transcribers.last().say(u"never mind"_s);
     settle();
     coordinator->cancelDictation();
     settle();
@@ -327,7 +327,7 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
           {} },
         { "the service drops the stream",
           {},
-          [](CoordinatorFixture &f) { f.transcribers.back()->drop(); },
+          [](CoordinatorFixture &f) { f.transcribers.last().failStream(Error(u"socket lost"_s)); },
           QString(),
           said,
           true,
@@ -357,7 +357,7 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
         fake = FakePlatform();
         notices.clear();
         runTask(historyStore().clearAll());
-        transcribers.clear();
+        transcribers.forget();
         polisher->replies.clear();
         // Each case may show the rationed notice again.
         QFile::remove(budgets.filePath());
@@ -368,7 +368,7 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
 
         coordinator->beginDictation(false);
         settle();
-        transcribers.back()->say(said);
+        transcribers.last().say(said);
         settle();
         if (c.midway) {
             c.midway(*this);
@@ -413,7 +413,7 @@ TEST_F(CoordinatorTest, AServiceThatRefusesThePolishStillGetsTheWordsTyped)
 
     coordinator->beginDictation(false);
     settle();
-    transcribers.back()->say(u"please call me back"_s);
+    transcribers.last().say(u"please call me back"_s);
     coordinator->endDictation();
     ASSERT_TRUE(processEventsUntil([&] { return !fake.focusedElement->text().isEmpty(); }));
     settle();
@@ -454,9 +454,9 @@ TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
             coordinator->beginDictation(false);
             settle();
             if (!c.said.isEmpty())
-                transcribers.back()->say(c.said);
+                transcribers.last().say(c.said);
             settle();
-            transcribers.back()->drop();
+            transcribers.last().failStream(Error(u"socket lost"_s));
             settle();
             coordinator->endDictation();
             settle();
@@ -506,9 +506,9 @@ TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfIt
         settle();
         fake.audioInput->feed(QByteArray(c.recorded, 'x'));
         if (!c.said.isEmpty())
-            transcribers.back()->say(c.said);
+            transcribers.last().say(c.said);
         settle();
-        transcribers.back()->drop();
+        transcribers.last().failStream(Error(u"socket lost"_s));
         settle();
         coordinator->endDictation();
         settle();

@@ -1,6 +1,6 @@
 #include "PolishTestSupport.h"
 #include "support/FakeHttpServer.h"
-#include "support/RefreshRetryCases.h"
+#include "support/SessionRig.h"
 #include "support/RunTask.h"
 #include "support/StreamCollector.h"
 
@@ -24,7 +24,6 @@ using Quillora::Tests::StreamCollector;
 namespace {
 
 const QString polishPath = QStringLiteral("/v1/polish");
-const QString refreshPath = QStringLiteral("/v1/auth/refresh");
 
 Frame delta(const char16_t *text)
 {
@@ -166,21 +165,10 @@ class QuilloraPolisherTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_shared<MemoryStore>();
-        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
-                                         clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(service.baseURL(), store,
-                                                    QStringLiteral("Test"), &network, clock);
-        polisher = std::make_unique<QuilloraPolisher>(session.get(), service.baseURL(), &network);
+        polisher = std::make_unique<QuilloraPolisher>(rig.session.get(), rig.service.baseURL(),
+                                                      &rig.network);
     }
     void TearDown() override { Tests::processPendingEvents(); }
-
-    struct MemoryStore final : QuilloraTokenStore {
-        std::optional<QuilloraTokens> tokens;
-        std::optional<QuilloraTokens> load() override { return tokens; }
-        void save(const QuilloraTokens &t) override { tokens = t; }
-        void clear() override { tokens.reset(); }
-    };
 
     StreamCollector<QString> polish(std::size_t stopAfter = std::size_t(-1))
     {
@@ -201,11 +189,7 @@ protected:
         return collector.template errorAs<E>();
     }
 
-    FakeHttpServer service;
-    QNetworkAccessManager network;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemoryStore> store;
-    std::unique_ptr<QuilloraSession> session;
+    Tests::SessionRig rig;
     std::unique_ptr<QuilloraPolisher> polisher;
 };
 
@@ -217,7 +201,7 @@ TEST_F(QuilloraPolisherTest, StreamsDeltasSplitAnywhereAndStopsAtDone)
         + sseEvent("delta", R"({"text":"after"})");
     for (const int size : { 1, 3, 7, 4096 }) {
         SCOPED_TRACE(size);
-        service.replace(
+        rig.service.replace(
             "POST", polishPath,
             ScriptedReply::chunked(200, Tests::piecesOf(body, size), "text/event-stream"));
         auto result = polish();
@@ -225,7 +209,7 @@ TEST_F(QuilloraPolisherTest, StreamsDeltasSplitAnywhereAndStopsAtDone)
         EXPECT_FALSE(result.failed());
         EXPECT_EQ(joined(result), u"Café — fine.");
     }
-    const auto request = service.requestsTo(polishPath).first();
+    const auto request = rig.service.requestsTo(polishPath).first();
     EXPECT_EQ(request.header("authorization"), "Bearer a1");
     EXPECT_EQ(request.header("accept"), "text/event-stream");
     EXPECT_EQ(request.header("content-type"), "application/json");
@@ -281,8 +265,8 @@ TEST_F(QuilloraPolisherTest, StreamFailuresKeepTheDeltasAlreadyDelivered)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        service.replace("POST", polishPath,
-                        ScriptedReply::chunked(200, { row.body }, "text/event-stream"));
+        rig.service.replace("POST", polishPath,
+                            ScriptedReply::chunked(200, { row.body }, "text/event-stream"));
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
         EXPECT_EQ(joined(result), u"Hel");
@@ -301,7 +285,7 @@ TEST_F(QuilloraPolisherTest, ConnectionLostMidStreamFailsAfterTheWordsSoFar)
     auto reply = ScriptedReply::chunked(200, { sseEvent("delta", R"({"text":"Hel"})") },
                                         "text/event-stream");
     reply.truncate = true;
-    service.replace("POST", polishPath, reply);
+    rig.service.replace("POST", polishPath, reply);
     auto result = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     EXPECT_EQ(joined(result), u"Hel");
@@ -319,20 +303,20 @@ TEST_F(QuilloraPolisherTest, AnEndlessLineFailsTheStreamAndClosesTheExchange)
     ScriptedReply reply;
     reply.open = true;
     reply.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
-    service.replace("POST", polishPath, reply);
+    rig.service.replace("POST", polishPath, reply);
     auto result = polish();
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
-    service.streamWrite(sseEvent("delta", R"({"text":"Hel"})") + "data: ");
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return rig.service.hasOpenStream(); }));
+    rig.service.streamWrite(sseEvent("delta", R"({"text":"Hel"})") + "data: ");
     const QByteArray piece(64 * 1024, 'x');
     for (qsizetype sent = 0; sent <= Http::LineSplitter::defaultMaxLineLength && !result.ended();
          sent += piece.size()) {
-        service.streamWrite(piece);
+        rig.service.streamWrite(piece);
         Tests::processPendingEvents(1);
     }
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     EXPECT_EQ(joined(result), u"Hel");
     EXPECT_NE(result.errorAs<Http::LineTooLongError>(), nullptr);
-    EXPECT_TRUE(Tests::processEventsUntil([&] { return service.streamClosedByClient(); }));
+    EXPECT_TRUE(Tests::processEventsUntil([&] { return rig.service.streamClosedByClient(); }));
 }
 
 // A host that keeps sending a little now and then never trips the idle time-out; the reply's
@@ -342,21 +326,21 @@ TEST_F(QuilloraPolisherTest, AStreamThatTricklesForeverEndsAtItsDeadline)
     ScriptedReply reply;
     reply.open = true;
     reply.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
-    service.replace("POST", polishPath, reply);
+    rig.service.replace("POST", polishPath, reply);
     auto result = polish();
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
-    service.streamWrite(sseEvent("delta", R"({"text":"Hel"})"));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return rig.service.hasOpenStream(); }));
+    rig.service.streamWrite(sseEvent("delta", R"({"text":"Hel"})"));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !result.items().empty(); }));
     const double limit
         = std::chrono::duration<double>(Internal::PolishExchange::replyLimit).count();
     for (double elapsed = 0; elapsed + 10 < limit; elapsed += 10) {
-        service.streamWrite(": keep-alive\n");
+        rig.service.streamWrite(": keep-alive\n");
         Tests::processPendingEvents();
-        clock->advance(10);
+        rig.clock->advance(10);
     }
     Tests::processPendingEvents();
     EXPECT_FALSE(result.ended());
-    clock->advance(10);
+    rig.clock->advance(10);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     EXPECT_EQ(joined(result), u"Hel");
     const auto *error = result.errorAs<NetworkError>();
@@ -379,7 +363,7 @@ TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.status);
-        service.replace("POST", polishPath, ScriptedReply::json(row.status, row.body));
+        rig.service.replace("POST", polishPath, ScriptedReply::json(row.status, row.body));
         auto result = polish();
         ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
         if (row.serviceError) {
@@ -396,48 +380,31 @@ TEST_F(QuilloraPolisherTest, RefusedStatusesBecomeErrors)
 
 TEST_F(QuilloraPolisherTest, A401IsRetriedOnceAfterARefresh)
 {
-    const auto cases = Tests::refreshRetryCases(ScriptedReply::chunked(
-        200, { sseEvent("delta", R"({"text":"ok"})") + sseEvent("done", "{}") },
-        "text/event-stream"));
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.name);
-        // Each row has a server of its own, which may get the port of the one before: a
-        // connection kept alive to that closed server must not carry the next request.
-        network.clearConnectionCache();
-        FakeHttpServer fresh;
-        for (const auto &reply : row.attempts)
-            fresh.enqueue("POST", polishPath, reply);
-        fresh.enqueue("POST", refreshPath, row.refresh);
-        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
-                                         clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(fresh.baseURL(), store, QStringLiteral("Test"),
-                                                    &network, clock);
-        polisher = std::make_unique<QuilloraPolisher>(session.get(), fresh.baseURL(), &network);
-        auto result = polish();
-        ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
-        EXPECT_EQ(fresh.count(polishPath), row.expectedAttempts);
-        EXPECT_EQ(fresh.count(refreshPath), 1);
-        if (row.error) {
-            const auto *error = result.errorAs<QuilloraAPIError>();
-            ASSERT_NE(error, nullptr);
-            EXPECT_EQ(*error, *row.error);
-        } else {
-            EXPECT_FALSE(result.failed());
-            EXPECT_EQ(joined(result), u"ok");
-            EXPECT_EQ(fresh.requestsTo(polishPath).last().header("authorization"), "Bearer a2");
-        }
-        Tests::processPendingEvents();
-    }
+    Tests::checkRefreshRetry(
+        polishPath,
+        ScriptedReply::chunked(200,
+                               { sseEvent("delta", R"({"text":"ok"})") + sseEvent("done", "{}") },
+                               "text/event-stream"),
+        [](Tests::SessionRig &rig) {
+            QuilloraPolisher polisher(rig.session.get(), rig.service.baseURL(), &rig.network);
+            StreamCollector<QString> result(
+                polisher.polish(QStringLiteral("um hello"), Tests::englishContext()));
+            EXPECT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
+            if (!result.failed()) {
+                EXPECT_EQ(joined(result), u"ok");
+            }
+            return Tests::RequestOutcome::of(result);
+        });
 }
 
 TEST_F(QuilloraPolisherTest, NotSignedInSendsNothing)
 {
-    session->forgetTokens();
+    rig.session->forgetTokens();
     auto result = polish();
     const auto *error = waitForError<QuilloraAPIError>(result);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(*error, QuilloraAPIError::unauthenticated());
-    EXPECT_EQ(service.count(polishPath), 0);
+    EXPECT_EQ(rig.service.count(polishPath), 0);
 }
 
 TEST_F(QuilloraPolisherTest, ConsumerThatStopsReadingClosesTheExchange)
@@ -445,29 +412,30 @@ TEST_F(QuilloraPolisherTest, ConsumerThatStopsReadingClosesTheExchange)
     ScriptedReply open;
     open.open = true;
     open.headers.append(std::pair<QByteArray, QByteArray>("content-type", "text/event-stream"));
-    service.replace("POST", polishPath, open);
+    rig.service.replace("POST", polishPath, open);
     auto result = polish(1);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
-    service.streamWrite(sseEvent("delta", R"({"text":"first"})"));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return rig.service.hasOpenStream(); }));
+    rig.service.streamWrite(sseEvent("delta", R"({"text":"first"})"));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return result.ended(); }));
     EXPECT_EQ(joined(result), u"first");
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.streamClosedByClient(); }));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return rig.service.streamClosedByClient(); }));
 }
 
 TEST_F(QuilloraPolisherTest, ConcurrentPolishesEachStreamToTheirOwnConsumer)
 {
     ScriptedReply open;
     open.open = true;
-    service.replace("POST", polishPath, open);
+    rig.service.replace("POST", polishPath, open);
     auto first = polish();
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return service.hasOpenStream(); }));
-    service.replace("POST", polishPath,
-                    ScriptedReply::chunked(
-                        200, { sseEvent("delta", R"({"text":"two"})") + sseEvent("done", "{}") },
-                        "text/event-stream"));
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return rig.service.hasOpenStream(); }));
+    rig.service.replace(
+        "POST", polishPath,
+        ScriptedReply::chunked(200,
+                               { sseEvent("delta", R"({"text":"two"})") + sseEvent("done", "{}") },
+                               "text/event-stream"));
     auto second = polish();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return second.ended(); }));
-    service.streamWrite(sseEvent("delta", R"({"text":"one"})") + sseEvent("done", "{}"));
+    rig.service.streamWrite(sseEvent("delta", R"({"text":"one"})") + sseEvent("done", "{}"));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return first.ended(); }));
     EXPECT_EQ(joined(first), u"one");
     EXPECT_EQ(joined(second), u"two");

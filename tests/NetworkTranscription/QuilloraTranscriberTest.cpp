@@ -1,5 +1,5 @@
 #include "support/FakeHttpServer.h"
-#include "support/RefreshRetryCases.h"
+#include "support/SessionRig.h"
 #include "support/FakeWebSocketServer.h"
 #include "support/RunTask.h"
 #include "support/StreamCollector.h"
@@ -25,16 +25,7 @@ using Quillora::Tests::StreamCollector;
 namespace {
 
 const QString uploadPath = QStringLiteral("/v1/transcribe");
-const QString refreshPath = QStringLiteral("/v1/auth/refresh");
 const QString endText = QStringLiteral("{\"type\":\"end\"}");
-
-class MemoryStore final : public QuilloraTokenStore {
-public:
-    std::optional<QuilloraTokens> tokens;
-    std::optional<QuilloraTokens> load() override { return tokens; }
-    void save(const QuilloraTokens &t) override { tokens = t; }
-    void clear() override { tokens.reset(); }
-};
 
 TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
 {
@@ -55,14 +46,6 @@ TEST(QuilloraTranscriberUploadReply, ReadsTheTrimmedText)
 
 class QuilloraTranscriberTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        store = std::make_shared<MemoryStore>();
-        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
-                                         clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(service.baseURL(), store,
-                                                    QStringLiteral("Test"), &network, clock);
-    }
     void TearDown() override
     {
         transcriber.reset();
@@ -74,12 +57,12 @@ protected:
         QuilloraTranscriber::SocketFactory factory;
         if (streaming) {
             factory = [this] {
-                return std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseURL(),
+                return std::make_shared<WebTranscriptionSocket>(rig.session.get(), peer.baseURL(),
                                                                 std::nullopt);
             };
         }
-        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), service.baseURL(),
-                                                            language, &network, factory, clock);
+        transcriber = std::make_unique<QuilloraTranscriber>(
+            rig.session.get(), rig.service.baseURL(), language, &rig.network, factory, rig.clock);
     }
 
     StreamCollector<TranscriptUpdate> start()
@@ -92,18 +75,14 @@ protected:
             Tests::runTask(transcriber->send(QByteArray(bytes, fill)));
     }
 
-    FakeHttpServer service;
+    Tests::SessionRig rig;
     FakeWebSocketServer peer;
-    QNetworkAccessManager network;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemoryStore> store;
-    std::unique_ptr<QuilloraSession> session;
     std::unique_ptr<QuilloraTranscriber> transcriber;
 };
 
 TEST_F(QuilloraTranscriberTest, WithoutStreamingTheRecordingIsUploadedOnce)
 {
-    service.enqueue("POST", uploadPath, ScriptedReply::json(200, "{\"text\":\" hello \\n\"}"));
+    rig.service.enqueue("POST", uploadPath, ScriptedReply::json(200, "{\"text\":\" hello \\n\"}"));
     make(false);
     auto updates = start();
     feed(3, 16000);
@@ -113,8 +92,8 @@ TEST_F(QuilloraTranscriberTest, WithoutStreamingTheRecordingIsUploadedOnce)
     EXPECT_EQ(updates.items(),
               (std::vector<TranscriptUpdate> { { QStringLiteral("hello"), true } }));
 
-    ASSERT_EQ(service.count(uploadPath), 1);
-    const auto request = service.requestsTo(uploadPath).first();
+    ASSERT_EQ(rig.service.count(uploadPath), 1);
+    const auto request = rig.service.requestsTo(uploadPath).first();
     EXPECT_EQ(request.header("authorization"), "Bearer a1");
     EXPECT_EQ(request.query().toString(), u"language=en&seconds=1.50");
     const QByteArray contentType = request.header("content-type");
@@ -137,18 +116,19 @@ TEST_F(QuilloraTranscriberTest, TooShortRecordingsMakeNoRequest)
     } cases[] = { { 0, false }, { 3200, false }, { 3202, true } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.bytes);
-        service.replace("POST", uploadPath, ScriptedReply::json(200, R"({"text":"ok"})"));
-        const int before = service.count(uploadPath);
+        rig.service.replace("POST", uploadPath, ScriptedReply::json(200, R"({"text":"ok"})"));
+        const int before = rig.service.count(uploadPath);
         make(false, std::nullopt);
         auto updates = start();
         if (row.bytes > 0)
             feed(1, row.bytes);
         Tests::runTask(transcriber->endSession());
         ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
-        EXPECT_EQ(service.count(uploadPath) - before, row.uploads ? 1 : 0);
+        EXPECT_EQ(rig.service.count(uploadPath) - before, row.uploads ? 1 : 0);
         EXPECT_EQ(updates.items().size(), row.uploads ? 1u : 0u);
         if (row.uploads) { // no language given: only the length travels
-            EXPECT_EQ(service.requestsTo(uploadPath).last().query().toString(), u"seconds=0.10");
+            EXPECT_EQ(rig.service.requestsTo(uploadPath).last().query().toString(),
+                      u"seconds=0.10");
         }
     }
 }
@@ -170,7 +150,7 @@ TEST_F(QuilloraTranscriberTest, SocketGetsPiecesOfAtLeastAFifthOfASecondAndTheRe
               (std::vector<TranscriptUpdate> { { QStringLiteral("streamed words"), true } }));
     EXPECT_EQ(peer.lastPeer()->binarySizes(), (QList<int> { 9000, 9000, 3000 }));
     EXPECT_EQ(peer.lastPeer()->texts(), QList<QString> { endText });
-    EXPECT_EQ(service.count(uploadPath), 0);
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
 }
 
 TEST_F(QuilloraTranscriberTest, PartialsStreamAndAnEarlyFinalIsUsedWithoutWaiting)
@@ -194,7 +174,7 @@ TEST_F(QuilloraTranscriberTest, PartialsStreamAndAnEarlyFinalIsUsedWithoutWaitin
                                                { QStringLiteral("hello"), true } }));
     // The final had arrived: no end message was needed.
     EXPECT_TRUE(peer.lastPeer()->texts().isEmpty());
-    EXPECT_EQ(service.count(uploadPath), 0);
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
 }
 
 TEST_F(QuilloraTranscriberTest, EmptyFinalEndsWithoutUpdateOrUpload)
@@ -210,7 +190,7 @@ TEST_F(QuilloraTranscriberTest, EmptyFinalEndsWithoutUpdateOrUpload)
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
     EXPECT_FALSE(updates.failed());
     EXPECT_TRUE(updates.items().empty());
-    EXPECT_EQ(service.count(uploadPath), 0);
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
 }
 
 TEST_F(QuilloraTranscriberTest, ErrorFrameBecomesTheServiceRefusal)
@@ -227,31 +207,31 @@ TEST_F(QuilloraTranscriberTest, ErrorFrameBecomesTheServiceRefusal)
     const auto *error = updates.errorAs<QuilloraAPIError>();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(*error, QuilloraAPIError(QStringLiteral("C"), QStringLiteral("M")));
-    EXPECT_EQ(service.count(uploadPath), 0);
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
 }
 
 // The socket takes the audio and the end message but never answers: after 20 seconds (of the
 // injected clock) the socket is dropped and the recording uploaded.
 TEST_F(QuilloraTranscriberTest, SilentSocketFallsBackToTheUploadAfterItsWait)
 {
-    service.enqueue("POST", uploadPath, ScriptedReply::json(200, R"({"text":"uploaded"})"));
+    rig.service.enqueue("POST", uploadPath, ScriptedReply::json(200, R"({"text":"uploaded"})"));
     make(true);
     auto updates = start();
     feed(3, 3000);
     auto ending = Tests::start(transcriber->endSession());
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString> { endText }; }));
-    clock->advance(19.9);
+    rig.clock->advance(19.9);
     Tests::processPendingEvents();
     EXPECT_FALSE(ending.isDone());
-    EXPECT_EQ(service.count(uploadPath), 0);
-    clock->advance(0.2);
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
+    rig.clock->advance(0.2);
     ending.result();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
     EXPECT_EQ(updates.items(),
               (std::vector<TranscriptUpdate> { { QStringLiteral("uploaded"), true } }));
-    ASSERT_EQ(service.count(uploadPath), 1);
-    EXPECT_EQ(service.requestsTo(uploadPath).first().body.size() > 9000 + 44, true);
+    ASSERT_EQ(rig.service.count(uploadPath), 1);
+    EXPECT_EQ(rig.service.requestsTo(uploadPath).first().body.size() > 9000 + 44, true);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return peer.lastPeer()->closedByClient; }));
 }
 
@@ -265,15 +245,15 @@ TEST_F(QuilloraTranscriberTest, DroppedWhileWaitingForTheSocketEndsQuietly)
         [&] { return peer.lastPeer() && peer.lastPeer()->texts() == QList<QString> { endText }; }));
     transcriber.reset();
     ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended() && ending.isDone(); }));
-    clock->advance(30); // the socket wait died with its owner
-    EXPECT_EQ(service.count(uploadPath), 0);
+    rig.clock->advance(30); // the socket wait died with its owner
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
     EXPECT_TRUE(updates.items().empty());
 }
 
 TEST_F(QuilloraTranscriberTest, SocketThatDropsFallsBackToTheUpload)
 {
     peer.onMessage = [](FakeWebSocketPeer &client, const PeerMessage &) { client.abort(); };
-    service.enqueue("POST", uploadPath, ScriptedReply::json(200, R"({"text":"uploaded"})"));
+    rig.service.enqueue("POST", uploadPath, ScriptedReply::json(200, R"({"text":"uploaded"})"));
     make(true);
     auto updates = start();
     feed(3, 3000);
@@ -285,39 +265,16 @@ TEST_F(QuilloraTranscriberTest, SocketThatDropsFallsBackToTheUpload)
 
 TEST_F(QuilloraTranscriberTest, UploadRetriesOnceAfterARefreshOn401)
 {
-    const auto cases = Tests::refreshRetryCases(ScriptedReply::json(200, R"({"text":"again"})"));
-    for (const auto &row : cases) {
-        SCOPED_TRACE(row.name);
-        // Each row has a server of its own, which may get the port of the one before: a
-        // connection kept alive to that closed server must not carry the next request.
-        network.clearConnectionCache();
-        FakeHttpServer fresh;
-        for (const auto &reply : row.attempts)
-            fresh.enqueue("POST", uploadPath, reply);
-        fresh.enqueue("POST", refreshPath, row.refresh);
-        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
-                                         clock->now().addSecs(3600) };
-        session = std::make_unique<QuilloraSession>(fresh.baseURL(), store, QStringLiteral("Test"),
-                                                    &network, clock);
-        transcriber = std::make_unique<QuilloraTranscriber>(session.get(), fresh.baseURL(),
-                                                            std::nullopt, &network, nullptr, clock);
-        auto updates = start();
-        feed(1, 8000);
-        Tests::runTask(transcriber->endSession());
-        ASSERT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
-        EXPECT_EQ(fresh.count(uploadPath), row.expectedAttempts);
-        EXPECT_EQ(fresh.count(refreshPath), 1);
-        if (row.error) {
-            const auto *error = updates.errorAs<QuilloraAPIError>();
-            ASSERT_NE(error, nullptr);
-            EXPECT_EQ(*error, *row.error);
-        } else {
-            EXPECT_FALSE(updates.failed());
-            EXPECT_EQ(fresh.requestsTo(uploadPath).last().header("authorization"), "Bearer a2");
-        }
-        transcriber.reset();
-        Tests::processPendingEvents();
-    }
+    Tests::checkRefreshRetry(
+        uploadPath, ScriptedReply::json(200, R"({"text":"again"})"), [](Tests::SessionRig &rig) {
+            QuilloraTranscriber transcriber(rig.session.get(), rig.service.baseURL(), std::nullopt,
+                                            &rig.network, nullptr, rig.clock);
+            StreamCollector<TranscriptUpdate> updates(Tests::runTask(transcriber.startSession()));
+            Tests::runTask(transcriber.send(QByteArray(8000, 'p')));
+            Tests::runTask(transcriber.endSession());
+            EXPECT_TRUE(Tests::processEventsUntil([&] { return updates.ended(); }));
+            return Tests::RequestOutcome::of(updates);
+        });
 }
 
 TEST_F(QuilloraTranscriberTest, UploadStatusesOtherThan200Fail)
@@ -329,7 +286,7 @@ TEST_F(QuilloraTranscriberTest, UploadStatusesOtherThan200Fail)
     } cases[] = { { 204, "", true }, { 502, "<html></html>", false } };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.status);
-        service.replace("POST", uploadPath, ScriptedReply::json(row.status, row.body));
+        rig.service.replace("POST", uploadPath, ScriptedReply::json(row.status, row.body));
         make(false);
         auto updates = start();
         feed(1, 8000);
@@ -360,7 +317,7 @@ TEST_F(QuilloraTranscriberTest, AbandonYieldsNothingAndClosesTheSocket)
     EXPECT_TRUE(updates.items().empty());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return peer.lastPeer()->closedByClient; }));
     EXPECT_TRUE(peer.lastPeer()->texts().isEmpty());
-    EXPECT_EQ(service.count(uploadPath), 0);
+    EXPECT_EQ(rig.service.count(uploadPath), 0);
 }
 
 } // namespace

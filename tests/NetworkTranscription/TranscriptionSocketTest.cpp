@@ -1,4 +1,5 @@
 #include "support/FakeHttpServer.h"
+#include "Service/InMemoryTokenStore.h"
 #include "support/FakeWebSocketServer.h"
 #include "support/RunTask.h"
 #include "support/StreamCollector.h"
@@ -20,14 +21,6 @@ using Quillora::Tests::ScriptedReply;
 using Quillora::Tests::StreamCollector;
 
 namespace {
-
-class MemoryStore final : public QuilloraTokenStore {
-public:
-    std::optional<QuilloraTokens> tokens;
-    std::optional<QuilloraTokens> load() override { return tokens; }
-    void save(const QuilloraTokens &t) override { tokens = t; }
-    void clear() override { tokens.reset(); }
-};
 
 TEST(TranscriptionSocketAddress, FollowsTheBaseURL)
 {
@@ -86,8 +79,8 @@ class TranscriptionSocketTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        store = std::make_shared<MemoryStore>();
-        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+        store = std::make_shared<Tests::InMemoryTokenStore>();
+        store->stored = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
         QUrl base = peer.baseURL();
         base.setScheme(QStringLiteral("http"));
@@ -111,7 +104,7 @@ protected:
     FakeWebSocketServer peer;
     QNetworkAccessManager network;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<MemoryStore> store;
+    std::shared_ptr<Tests::InMemoryTokenStore> store;
     std::unique_ptr<QuilloraSession> session;
     std::shared_ptr<WebTranscriptionSocket> socket;
 };
@@ -168,7 +161,7 @@ TEST_F(TranscriptionSocketTest, CancelBeforeAuthorisationNeverConnects)
         R"({"accessToken":"a2","refreshToken":"r2","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})");
     reply.held = true;
     service.enqueue("POST", QStringLiteral("/v1/auth/refresh"), reply);
-    store->tokens->accessTokenExpiresAt = clock->now().addSecs(10);
+    store->stored->accessTokenExpiresAt = clock->now().addSecs(10);
     session = std::make_unique<QuilloraSession>(service.baseURL(), store, QStringLiteral("Test"),
                                                 &network, clock);
     socket = std::make_shared<WebTranscriptionSocket>(session.get(), peer.baseURL(), std::nullopt);
@@ -324,7 +317,7 @@ TEST_F(TranscriptionSocketTest, AHandshakeRefusedForItsTokenRenewsItOnceAndOpens
                   if (message.isText)
                       client.sendText(QStringLiteral(R"({"type":"final","text":"heard"})"));
               };
-        store->tokens = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
+        store->stored = QuilloraTokens { QStringLiteral("a1"), QStringLiteral("r1"),
                                          clock->now().addSecs(3600) };
         QuilloraSession renewing(service.baseURL(), store, QStringLiteral("Test"), &network, clock);
         auto socket = std::make_shared<WebTranscriptionSocket>(&renewing, socketServer.baseURL(),

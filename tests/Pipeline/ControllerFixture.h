@@ -2,8 +2,8 @@
 
 #include "EventLog.h"
 #include "FakePolisher.h"
-#include "FakeTranscriber.h"
 #include "support/RunTask.h"
+#include "support/ScriptedTranscriber.h"
 
 #include "Base/Clock.h"
 #include "Pipeline/DictationController.h"
@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 namespace Quillora::Tests {
@@ -30,16 +29,13 @@ protected:
                 return polisher;
             };
         }
+        transcribers.note = [this](int number, const QString &call) {
+            log.add(QStringLiteral("T") + QString::number(number) + QLatin1Char(' ') + call);
+        };
         controller = std::make_unique<DictationController>(
             [this]() -> std::shared_ptr<TranscriptionService> {
                 log.add(QStringLiteral("transcriber made"));
-                TranscriberScript script = scripts.empty() ? TranscriberScript {} : scripts.front();
-                if (!scripts.empty())
-                    scripts.pop_front();
-                auto transcriber = std::make_shared<FakeTranscriber>(int(transcribers.size()) + 1,
-                                                                     std::move(script), clock, log);
-                transcribers.push_back(transcriber);
-                return transcriber;
+                return transcribers.make();
             },
             std::move(polisherFactory),
             [this]() {
@@ -93,7 +89,7 @@ protected:
         settle();
     }
 
-    FakeTranscriber &transcriber(int number) { return *transcribers.at(std::size_t(number - 1)); }
+    ScriptedTranscriber &transcriber(int number) { return transcribers.at(number); }
     // Events since the last call, and forgets them.
     std::vector<std::string> take() { return std::exchange(log.lines, {}); }
 
@@ -104,8 +100,7 @@ protected:
     EventLog log;
     std::vector<PolishPreview> previews;
     std::vector<QString> otherDiagnostics;
-    std::deque<TranscriberScript> scripts;
-    std::vector<std::shared_ptr<FakeTranscriber>> transcribers;
+    ScriptedTranscribers transcribers { clock };
     std::shared_ptr<FakePolisher> polisher = std::make_shared<FakePolisher>(clock, log);
     PolishContext context { StyleProfile::clean(),
                             SpokenLanguage(QStringLiteral("en-US")),

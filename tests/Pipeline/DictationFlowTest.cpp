@@ -17,7 +17,7 @@ TEST_F(DictationFlow, OrdinaryDictationPolishesEachSegmentAndInsertsOnce)
 {
     polisher->answers[u"hello world"_s] = { u"Hello world."_s, 3.0 };
     polisher->answers[u"how are you"_s] = { u"How are you?"_s, 1.0 };
-    scripts.push_back({ .tail = { final(u"how are you"_s) } });
+    transcribers.scripts.push_back({ .tail = { final(u"how are you"_s) } });
     make();
 
     begin();
@@ -78,7 +78,7 @@ TEST_F(DictationFlow, InsertionQualityFollowsThePolishOutcome)
         if (c.answer)
             polisher->answers[raw] = *c.answer;
         context.formatsStructure = c.structured;
-        scripts.push_back({ .tail = { final(raw) } });
+        transcribers.scripts.push_back({ .tail = { final(raw) } });
         make(c.withPolisher);
 
         begin();
@@ -116,14 +116,14 @@ TEST_F(DictationFlow, BlankTranscriptInsertsNothing)
 {
     for (const QString &text : { QString(), u" \n\t "_s }) {
         SCOPED_TRACE(text.toStdString());
-        scripts.push_back({ .tail = { final(text) } });
+        transcribers.scripts.push_back({ .tail = { final(text) } });
         make();
         begin();
         take();
         end();
         EXPECT_THAT(take(),
                     ElementsAre("state finishing",
-                                "T" + std::to_string(transcribers.size()) + " end", "state idle"));
+                                "T" + std::to_string(transcribers.count()) + " end", "state idle"));
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F(DictationFlow, CancelDiscardsButWaitsForPolishesInFlight)
 
 TEST_F(DictationFlow, CancelAfterEndStillInserts)
 {
-    scripts.push_back({ .tail = { final(u"keep this"_s) }, .endDelay = 1.0 });
+    transcribers.scripts.push_back({ .tail = { final(u"keep this"_s) }, .endDelay = 1.0 });
     make(false);
     begin();
     take();
@@ -156,7 +156,7 @@ TEST_F(DictationFlow, CancelAfterEndStillInserts)
 
 TEST_F(DictationFlow, EndAndCancelTwiceActOnce)
 {
-    scripts.push_back({ .endDelay = 1.0 });
+    transcribers.scripts.push_back({ .endDelay = 1.0 });
     make(false);
     begin();
     take();
@@ -168,7 +168,7 @@ TEST_F(DictationFlow, EndAndCancelTwiceActOnce)
 
 TEST_F(DictationFlow, AudioReachesTheTranscriberOnlyWhileASessionExists)
 {
-    scripts.push_back({ .openDelay = 1.0, .endDelay = 1.0 });
+    transcribers.scripts.push_back({ .openDelay = 1.0, .endDelay = 1.0 });
     make(false);
     feed("early");
     end();
@@ -213,8 +213,8 @@ TEST_F(DictationFlow, EndedWhileOpening)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        transcribers.clear();
-        scripts.push_back({ .openDelay = 1.0, .tail = { final(u"spoken early"_s) } });
+        transcribers.forget();
+        transcribers.scripts.push_back({ .openDelay = 1.0, .tail = { final(u"spoken early"_s) } });
         make(false);
         begin();
         take();
@@ -226,14 +226,14 @@ TEST_F(DictationFlow, EndedWhileOpening)
         EXPECT_THAT(take(), IsEmpty());
         advance(1.0);
         EXPECT_EQ(take(), c.afterOpen);
-        EXPECT_EQ(transcribers.size(), 1u);
+        EXPECT_EQ(transcribers.count(), 1);
     }
 }
 
 // A slow transcriber must still get every chunk in order, and the end only after them.
 TEST_F(DictationFlow, TranscriberCallsStayInFeedOrderWhenSendsSuspend)
 {
-    scripts.push_back({ .sendDelay = 1.0, .endDelay = -1 });
+    transcribers.scripts.push_back({ .sendDelay = 1.0, .endDelay = Delay::never() });
     make(false);
     begin();
     take();
@@ -252,7 +252,7 @@ TEST_F(DictationFlow, TranscriberCallsStayInFeedOrderWhenSendsSuspend)
 
 TEST_F(DictationFlow, EditTriggersAndRepeatedBeginsChangeNothing)
 {
-    scripts.push_back({ .endDelay = 1.0 });
+    transcribers.scripts.push_back({ .endDelay = 1.0 });
     make(false);
     auto edits = [&] {
         fire(controller->handle(DictationTrigger::beginEdit));
@@ -273,7 +273,7 @@ TEST_F(DictationFlow, EditTriggersAndRepeatedBeginsChangeNothing)
     EXPECT_THAT(take(), IsEmpty()) << "finishing";
     advance(1.0);
     EXPECT_THAT(take(), ElementsAre("transcript words", "insert rawFallback words", "state idle"));
-    EXPECT_EQ(transcribers.size(), 1u);
+    EXPECT_EQ(transcribers.count(), 1);
 }
 
 } // namespace

@@ -38,14 +38,14 @@ TEST_F(Failures, SessionThatCannotOpenReportsErrorAndNoIdle)
 {
     for (const auto &c : failureCases()) {
         SCOPED_TRACE(c.name);
-        scripts.push_back({ .openDelay = 1.0, .openError = c.error });
+        transcribers.scripts.push_back({ .openDelay = 1.0, .openError = c.error });
         make();
         begin();
         feed("a");
         take();
         advance(1.0);
         std::vector<std::string> expected
-            = { "T" + std::to_string(transcribers.size()) + " open failed" };
+            = { "T" + std::to_string(transcribers.count()) + " open failed" };
         if (c.refusal)
             expected.push_back(*c.refusal);
         expected.push_back("state error(connect: " + c.description.toStdString() + ")");
@@ -58,8 +58,8 @@ TEST_F(Failures, SessionThatCannotOpenReportsErrorAndNoIdle)
         begin();
         EXPECT_THAT(take(),
                     ElementsAre("context", "polisher made", "transcriber made", "state listening",
-                                "T" + std::to_string(transcribers.size()) + " start",
-                                "T" + std::to_string(transcribers.size()) + " open"));
+                                "T" + std::to_string(transcribers.count()) + " start",
+                                "T" + std::to_string(transcribers.count()) + " open"));
         cancel();
         take();
     }
@@ -69,10 +69,11 @@ TEST_F(Failures, StreamErrorAfterTheEndInsertsNothing)
 {
     for (const auto &c : failureCases()) {
         SCOPED_TRACE(c.name);
-        scripts.push_back({ .tail = { final(u"almost"_s) }, .endDelay = 1.0, .endError = c.error });
+        transcribers.scripts.push_back(
+            { .tail = { final(u"almost"_s) }, .endDelay = 1.0, .endError = c.error });
         make();
         begin();
-        transcriber(int(transcribers.size())).push(final(u"said"_s));
+        transcriber(transcribers.count()).push(final(u"said"_s));
         end();
         take();
         advance(1.0);
@@ -155,7 +156,7 @@ TEST_F(Failures, PolishFailureKeepsTheRawWords)
 {
     polisher->answers[u"one"_s] = { QString(), 0, u"model overloaded"_s };
     polisher->answers[u"two"_s] = { u"Two."_s };
-    scripts.push_back({ .tail = { final(u"two"_s) } });
+    transcribers.scripts.push_back({ .tail = { final(u"two"_s) } });
     make();
     begin();
     transcriber(1).push(final(u"one"_s));
@@ -170,7 +171,7 @@ TEST_F(Failures, PolishFailureKeepsTheRawWords)
 // handed out before the error; nothing is inserted, and later gestures find no session.
 TEST_F(Failures, InterruptedSessionHandsOutItsWordsAndEndsInTheError)
 {
-    scripts.push_back({ .tail = { final(u"and the rest"_s) }, .endDelay = 0.5 });
+    transcribers.scripts.push_back({ .tail = { final(u"and the rest"_s) }, .endDelay = 0.5 });
     make();
     std::vector<std::string> heard;
     QObject::connect(controller.get(), &DictationController::failedWithTranscript,

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         polisher->answers[u"first"_s] = { u"First."_s, 2.0 };
-        scripts.push_back({ .tail = { final(u"first"_s) } });
+        transcribers.scripts.push_back({ .tail = { final(u"first"_s) } });
         make();
         begin();
         end();
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(ParkedBegin, StartsAfterTheDrainWithTheParkedAudioFirst)
 {
-    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
+    transcribers.scripts.push_back({ .openDelay = 1.0, .endDelay = Delay::never() });
     begin();
     feed("p1");
     feed("p2");
@@ -43,7 +43,7 @@ TEST_F(ParkedBegin, StartsAfterTheDrainWithTheParkedAudioFirst)
 
 TEST_F(ParkedBegin, EndRecordedWhileOpeningEndsRightAfterTheHandOver)
 {
-    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
+    transcribers.scripts.push_back({ .openDelay = 1.0, .endDelay = Delay::never() });
     begin();
     feed("p");
     advance(2.0);
@@ -57,7 +57,7 @@ TEST_F(ParkedBegin, EndRecordedWhileOpeningEndsRightAfterTheHandOver)
 
 TEST_F(ParkedBegin, CancelRecordedWhileOpeningAbandonsAfterTheHandOver)
 {
-    scripts.push_back({ .openDelay = 1.0 });
+    transcribers.scripts.push_back({ .openDelay = 1.0 });
     begin();
     feed("p");
     advance(2.0);
@@ -76,7 +76,7 @@ TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
         SCOPED_TRACE(cancels ? "cancel" : "end");
         if (cancels) {
             // A fresh first session, polishing again.
-            scripts.push_back({ .tail = { final(u"first"_s) } });
+            transcribers.scripts.push_back({ .tail = { final(u"first"_s) } });
             begin();
             end();
             take();
@@ -89,17 +89,17 @@ TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
                     ElementsAre("diag session · begin parked behind the previous drain",
                                 "insert polished First.", "state idle",
                                 "diag session · parked begin aborted, its gesture already ended"));
-        EXPECT_EQ(transcribers.size(), cancels ? 3u : 1u) << "no transcriber for the aborted begin";
+        EXPECT_EQ(transcribers.count(), cancels ? 3 : 1) << "no transcriber for the aborted begin";
 
         // The controller is idle again: the next begin starts at once, with none of the old audio.
-        scripts.push_back({ .tail = { final(u"first"_s) } });
+        transcribers.scripts.push_back({ .tail = { final(u"first"_s) } });
         begin();
         feed("new");
         EXPECT_THAT(take(),
                     ElementsAre("context", "polisher made", "transcriber made", "state listening",
-                                "T" + std::to_string(transcribers.size()) + " start",
-                                "T" + std::to_string(transcribers.size()) + " open",
-                                "T" + std::to_string(transcribers.size()) + " send new"));
+                                "T" + std::to_string(transcribers.count()) + " start",
+                                "T" + std::to_string(transcribers.count()) + " open",
+                                "T" + std::to_string(transcribers.count()) + " send new"));
         end();
         advance(2.0);
         take();
@@ -108,7 +108,7 @@ TEST_F(ParkedBegin, GestureEndedBeforeTheDrainAbortsTheBegin)
 
 TEST_F(ParkedBegin, RepeatedBeginWhileItsSessionOpensDropsTheParkedAudio)
 {
-    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
+    transcribers.scripts.push_back({ .openDelay = 1.0, .endDelay = Delay::never() });
     begin();
     feed("p");
     advance(2.0);
@@ -128,11 +128,11 @@ TEST_F(ParkedBegin, NothingParkedOutlivesASessionThatFailedToOpen)
     for (bool repeatsBegin : { false, true }) {
         SCOPED_TRACE(repeatsBegin ? "repeated begin while opening" : "single begin");
         if (repeatsBegin) {
-            scripts.push_back({ .tail = { final(u"first"_s) } });
+            transcribers.scripts.push_back({ .tail = { final(u"first"_s) } });
             begin();
             end();
         }
-        scripts.push_back(
+        transcribers.scripts.push_back(
             { .openDelay = 1.0, .openError = std::make_exception_ptr(Error(u"offline"_s)) });
         begin();
         feed("parked");
@@ -143,12 +143,12 @@ TEST_F(ParkedBegin, NothingParkedOutlivesASessionThatFailedToOpen)
             begin();
         take();
         advance(1.0);
-        const int failed = int(transcribers.size());
+        const int failed = transcribers.count();
         EXPECT_THAT(take(),
                     ElementsAre("T" + std::to_string(failed) + " open failed",
                                 "state error(connect: offline)"));
 
-        scripts.push_back({ .endDelay = -1 });
+        transcribers.scripts.push_back({ .endDelay = Delay::never() });
         begin();
         feed("new");
         const std::string next = "T" + std::to_string(failed + 1);
@@ -166,7 +166,7 @@ TEST_F(ParkedBegin, SeveralParkedBeginsStartOneSession)
     begin();
     feed("p");
     advance(2.0);
-    EXPECT_EQ(transcribers.size(), 2u);
+    EXPECT_EQ(transcribers.count(), 2);
     const auto events = take();
     EXPECT_EQ(std::count(events.begin(), events.end(), "state listening"), 1);
 }
@@ -177,7 +177,7 @@ class ParkedBehindFailure : public ControllerFixture {
 protected:
     void SetUp() override
     {
-        scripts.push_back({ .endDelay = -1 });
+        transcribers.scripts.push_back({ .endDelay = Delay::never() });
         make(false);
         begin();
         transcriber(1).push(final(u"doomed"_s));
@@ -204,7 +204,7 @@ TEST_F(ParkedBehindFailure, KeepsItsEndedGesture)
     EXPECT_THAT(take(),
                 ElementsAre("state error(transcription: socket closed)", "state idle",
                             "diag session · parked begin aborted, its gesture already ended"));
-    EXPECT_EQ(transcribers.size(), 1u);
+    EXPECT_EQ(transcribers.count(), 1);
 }
 
 } // namespace

@@ -15,14 +15,14 @@ using Teardown = ControllerFixture;
 
 TEST_F(Teardown, ControllerDestroyedWhileListeningFreesItsSession)
 {
-    scripts.push_back({ .endDelay = -1 });
+    transcribers.scripts.push_back({ .endDelay = Delay::never() });
     make();
     begin();
     feed("a1");
     transcriber(1).push(partial(u"hello"_s));
     settle();
-    const std::weak_ptr<FakeTranscriber> first = transcribers.at(0);
-    transcribers.clear();
+    const std::weak_ptr<ScriptedTranscriber> first = transcribers.shared(1);
+    transcribers.forget();
     take();
 
     controller.reset();
@@ -34,14 +34,14 @@ TEST_F(Teardown, ControllerDestroyedWhileListeningFreesItsSession)
 TEST_F(Teardown, ControllerDestroyedWhileDrainingWithABeginParkedFreesBoth)
 {
     polisher->answers[u"first"_s] = { u"First."_s, 2.0 };
-    scripts.push_back({ .tail = { final(u"first"_s) } });
+    transcribers.scripts.push_back({ .tail = { final(u"first"_s) } });
     make();
     begin();
     end();
     begin(); // parked behind the drain
     feed("parked");
-    const std::weak_ptr<FakeTranscriber> first = transcribers.at(0);
-    transcribers.clear();
+    const std::weak_ptr<ScriptedTranscriber> first = transcribers.shared(1);
+    transcribers.forget();
     take();
 
     controller.reset();
@@ -56,11 +56,11 @@ TEST_F(Teardown, ControllerDestroyedWhileDrainingWithABeginParkedFreesBoth)
 
 TEST_F(Teardown, ControllerDestroyedWhileOpeningFreesTheTranscriberOnceItOpens)
 {
-    scripts.push_back({ .openDelay = 1.0, .endDelay = -1 });
+    transcribers.scripts.push_back({ .openDelay = 1.0, .endDelay = Delay::never() });
     make();
     begin();
-    const std::weak_ptr<FakeTranscriber> first = transcribers.at(0);
-    transcribers.clear();
+    const std::weak_ptr<ScriptedTranscriber> first = transcribers.shared(1);
+    transcribers.forget();
     take();
 
     controller.reset();
