@@ -52,6 +52,8 @@
 #include "app/Updates/UpdateNotifier.h"
 #include "app/Updates/UpdateWindow.h"
 #include "Updates/Version.h"
+#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 #include "app/Wiring/Account.h"
 #include "app/Wiring/CoordinatorParts.h"
 #include "app/Wiring/DictationBackEnds.h"
@@ -181,6 +183,7 @@ AppContext::AppContext(Options options)
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.
     m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
+    m_usage = std::make_unique<UsageModel>(m_dataFolder + u"/"_s + UsageLedger::filename());
     StyleModel::Dependencies style { StyleSettingsStore(m_dataFolder), m_history.get(),
                                      installedAppFinder(m_platform.applications),
                                      [languages = m_languages.get()] {
@@ -317,6 +320,7 @@ AppModels AppContext::models() const
     models.themes = m_themes.get();
     models.words = m_wordsModel.get();
     models.history = m_history.get();
+    models.usage = m_usage.get();
     models.keptRecordings = m_keptRecordings.get();
     models.retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); };
     models.account = m_account.get();

@@ -60,6 +60,7 @@ class ShortcutFileStore;
 class ShortcutsModel;
 class TrayMenu;
 class UpdateMemoryFile;
+class UsageModel;
 class UpdateNotifier;
 class UpdateWindow;
 class WindowActions;
@@ -165,6 +166,8 @@ public:
     // What the onboarding practice run watches of every dictation.
     PracticeBridge &practice() const { return *m_practice; }
     HistoryService *history() const { return m_history.get(); }
+    // The per-day counts of dictation, which every dictation adds to.
+    UsageModel &usage() const { return *m_usage; }
     // The notes and capture settings (microphone, cues, history keeping), saved at every change.
     NotesPreferences &notesPreferences() const { return *m_notesPreferences; }
     LanguagesModel &languages() const { return *m_languages; }
@@ -275,6 +278,7 @@ private:
     std::unique_ptr<WordsRoute> m_wordsRoute;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<HistoryService> m_history;
+    std::unique_ptr<UsageModel> m_usage;
     std::unique_ptr<StyleModel> m_styleModel;
     std::unique_ptr<StylePreviewEngine> m_stylePreviews;
     // The launch-time sweep of old history rows, while it runs.

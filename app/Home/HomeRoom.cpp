@@ -15,6 +15,7 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/ShellModel.h"
 #include "app/Shell/WindowActions.h"
+#include "Usage/UsageModel.h"
 #include "Usage/UsageSummary.h"
 
 #include <QtCore/QLocale>
@@ -209,12 +210,13 @@ void KeyedSentence::setText(const QString &text)
 }
 
 HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
-                   UsageSource usage, ShellModel &shell, WindowActions &actions, QWidget *parent)
+                   const UsageModel &usage, ShellModel &shell, WindowActions &actions,
+                   QWidget *parent)
     : RoomView(Room::home, parent)
     , m_readiness(readiness)
     , m_key(key)
     , m_words(std::move(words))
-    , m_usage(std::move(usage))
+    , m_usage(usage)
     , m_shell(shell)
     , m_actions(actions)
 {
@@ -300,6 +302,7 @@ HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, Sett
 
     connect(&m_readiness, &ReadinessStore::readinessChanged, this, &HomeRoom::refresh);
     connect(&m_key, &DictationKeyLabel::textChanged, this, &HomeRoom::refresh);
+    connect(&m_usage, &UsageModel::changed, this, &HomeRoom::refreshUsage);
     refresh();
     refreshUsage();
 }
@@ -328,15 +331,15 @@ void HomeRoom::refresh()
     alignPolling();
 }
 
-void HomeRoom::reloadUsage()
+const QList<UsageDay> &HomeRoom::usageDays() const
 {
-    m_days = m_usage ? m_usage() : QList<UsageDay>();
-    refreshUsage();
+    return m_usage.days();
 }
 
 void HomeRoom::refreshUsage()
 {
-    const UsageSummary summary = UsageSummary::of(m_days);
+    const QList<UsageDay> &days = m_usage.days();
+    const UsageSummary summary = UsageSummary::of(days);
     const bool used = summary.daysUsed > 0;
 
     auto *totals = static_cast<QHBoxLayout *>(m_totals->layout());
@@ -365,7 +368,7 @@ void HomeRoom::refreshUsage()
     if (used) {
         m_usageTitle->setText(Strings::get(Strings::Key::usageSectionTitle).toUpper());
         // A fresh set of days leaves nothing hovered.
-        m_heatmap->setDays(m_days, summary.busiestDayWords, summary.firstDay);
+        m_heatmap->setDays(days, summary.busiestDayWords, summary.firstDay);
     }
     m_usageCard->setVisible(used);
 
@@ -381,8 +384,8 @@ void HomeRoom::refreshUsage()
 void HomeRoom::didActivate(bool first)
 {
     Q_UNUSED(first)
-    // Every visit reads the usage file again.
-    reloadUsage();
+    // Every visit draws the map up to today.
+    refreshUsage();
     alignPolling();
 }
 

@@ -5,8 +5,6 @@
 #include "app/Shell/RoomView.h"
 #include "Usage/UsageLedger.h"
 
-#include <functional>
-
 class QLabel;
 class QVBoxLayout;
 
@@ -17,6 +15,7 @@ class Heatmap;
 class ReadinessStore;
 class ShellModel;
 class TextButton;
+class UsageModel;
 class WindowActions;
 
 // A sentence whose bracketed runs are key chips: "Hold [F5] and talk.".
@@ -39,10 +38,9 @@ private:
 class HomeRoom final : public RoomView {
     Q_OBJECT
 public:
-    using UsageSource = std::function<QList<UsageDay>()>;
-
+    // The figures and the activity card follow `usage` while the room lives.
     HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
-             UsageSource usage, ShellModel &shell, WindowActions &actions,
+             const UsageModel &usage, ShellModel &shell, WindowActions &actions,
              QWidget *parent = nullptr);
 
     // The parts the gallery and tests look at.
@@ -55,10 +53,8 @@ public:
     QWidget *usageCard() const { return m_usageCard; }
     Heatmap *heatmap() const { return m_heatmap; }
     QLabel *footnote() const { return m_footnote; }
-    // The usage days read when the room last came on screen.
-    const QList<UsageDay> &usageDays() const { return m_days; }
-    // Re-reads the usage file and redraws.
-    void reloadUsage();
+    // The usage days the figures show.
+    const QList<UsageDay> &usageDays() const;
 
 protected:
     void didActivate(bool first) override;
@@ -72,10 +68,9 @@ private:
     ReadinessStore &m_readiness;
     const DictationKeyLabel &m_key;
     SettingsWords m_words;
-    UsageSource m_usage;
+    const UsageModel &m_usage;
     ShellModel &m_shell;
     WindowActions &m_actions;
-    QList<UsageDay> m_days;
 
     QWidget *m_card;
     KeyedSentence *m_stateLine;

@@ -17,7 +17,6 @@
 #include "app/Shell/RoomView.h"
 #include "app/Shell/WindowModels.h"
 #include "app/Style/StyleRoom.h"
-#include "Usage/UsageLedger.h"
 #include "app/Words/DictionaryRoom.h"
 #include "app/Words/SnippetsRoom.h"
 #include "WordsRoom/WordsRoute.h"
@@ -165,13 +164,9 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
             return new StyleRoom(*app.style, *app.stylePreviews, parent);
         break;
     case Room::home:
-        if (app.readiness && app.dictationKey) {
-            const QString usageFile = app.dataFolder + u'/' + UsageLedger::filename();
-            return new HomeRoom(
-                *app.readiness, *app.dictationKey, app.settingsWords,
-                [usageFile] { return UsageLedger(usageFile, LocalCalendar::current()).load(); },
-                window.shell(), window.actions(), parent);
-        }
+        if (app.readiness && app.dictationKey && app.usage)
+            return new HomeRoom(*app.readiness, *app.dictationKey, app.settingsWords, *app.usage,
+                                window.shell(), window.actions(), parent);
         return new PlaceholderRoom(room, parent);
     case Room::notes:
         if (app.notesPreferences)

@@ -33,7 +33,6 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "SettingsRoom/PrivacyFacts.h"
-#include "Usage/UsageLedger.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -103,7 +102,7 @@ SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
     privacy.historyPath = models.history && models.history->path()
         ? *models.history->path()
         : folder.filePath(HistoryStore::filename());
-    privacy.usagePath = folder.filePath(UsageLedger::filename());
+    privacy.usage = models.usage;
     privacy.diagnosticsPath = folder.filePath(QStringLiteral("diag.log"));
     privacy.reveal = models.revealInFileManager;
     return new PrivacySettingsPage(std::move(privacy), parent);

@@ -31,6 +31,7 @@ class StyleModel;
 class StylePreviewEngine;
 class ThemeStore;
 class UpdateController;
+class UsageModel;
 class WordsModel;
 class WordsRoute;
 
@@ -47,6 +48,8 @@ struct AppModels {
     WordsModel *words = nullptr;
     WordsRoute *wordsRoute = nullptr;
     HistoryService *history = nullptr;
+    // The per-day counts of dictation the home room and the privacy page show.
+    UsageModel *usage = nullptr;
     // The recordings of dictations heard but never transcribed, and what tries them again.
     KeptRecordings *keptRecordings = nullptr;
     std::function<void()> retryKeptRecordings;
@@ -61,7 +64,7 @@ struct AppModels {
     std::function<bool(bool on)> setLoginItem;
     // The desktop's own words for its settings (where each switch lives).
     SettingsWords settingsWords;
-    // The per-user folder, where the usage file is read from.
+    // The per-user folder.
     QString dataFolder;
     StyleModel *style = nullptr;
     StylePreviewEngine *stylePreviews = nullptr;

@@ -46,7 +46,7 @@ Coordinator::Parts coordinatorParts(AppContext &context, const SpokenLanguage &s
     parts.controller = &context.dictation();
     parts.keyPath = &context.keyPath();
     parts.platform = context.platform();
-    parts.dataFolder = context.dataFolder();
+    parts.usage = &context.usage();
     // A dictation reads what the owners hold, an edit whose file could not be written included.
     WordsModel *words = &context.wordsModel();
     parts.words = [words] { return words->list(); };

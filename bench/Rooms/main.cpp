@@ -30,6 +30,7 @@
 #include "StyleRoom/StylePreviewEngine.h"
 #include "Usage/UsageHeatmap.h"
 #include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 #include "app/Words/DictionaryRoom.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
@@ -157,11 +158,10 @@ struct Setting {
                                                      true, Clock::system());
         QCoro::waitFor(readiness->refreshAll());
         key.setText(QStringLiteral("F5"));
-        const UsageLedger ledger(folder.path() + u'/' + UsageLedger::filename(),
-                                 LocalCalendar::current());
         const QDateTime now = QDateTime::currentDateTime();
         for (int day = 0; day < 182; day += 1 + day % 3)
-            ledger.record(100 + (day * 37) % 900, 60 + day, now.addDays(-day));
+            usage.record(100 + (day * 37) % 900, 60 + day, now.addDays(-day));
+        app.usage = &usage;
         app.readiness = readiness.get();
         app.dictationKey = &key;
         app.dataFolder = folder.path();
@@ -198,6 +198,7 @@ struct Setting {
     }
 
     QTemporaryDir folder;
+    UsageModel usage { folder.path() + u'/' + UsageLedger::filename() };
     FakeDesktopSettings desktop;
     MemoryPreferenceStore preferences;
     ThemeStore themes { preferences };

@@ -18,6 +18,7 @@
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppModels.h"
+#include "Usage/UsageModel.h"
 #include "support/AwaitTask.h"
 
 #include <benchmark/benchmark.h>
@@ -52,12 +53,14 @@ struct Models {
         app.commands = &commands;
         app.readiness = &readiness;
         app.dataFolder = folder.path();
+        app.usage = &usage;
         for (int i = 0; i < 10; ++i)
             devices.append({ QStringLiteral("mic.%1").arg(i),
                              QStringLiteral("Microphone %1").arg(i), 1, i == 0 });
         app.inputDevices = [this] { return devices; };
     }
     QTemporaryDir folder;
+    UsageModel usage { folder.filePath(QStringLiteral("usage.json")) };
     NotesPreferences notes;
     CommandPreferences commands;
     ReadinessStore readiness;
@@ -167,7 +170,7 @@ PrivacySettingsPage::Models privacyModels(Models &models)
     privacy.notes = &models.notes;
     privacy.history = bigHistory().history.get();
     privacy.historyPath = bigHistory().path;
-    privacy.usagePath = models.folder.filePath(QStringLiteral("usage.json"));
+    privacy.usage = &models.usage;
     privacy.diagnosticsPath = models.folder.filePath(QStringLiteral("diag.log"));
     return privacy;
 }

@@ -172,18 +172,19 @@ QList<UsageDay> UsageLedger::merging(const QList<UsageDay> &days, qint64 words,
     return result;
 }
 
-void UsageLedger::record(qint64 words, double spokenSeconds, const QDateTime &at) const
+QList<UsageDay> UsageLedger::record(qint64 words, double spokenSeconds, const QDateTime &at) const
 {
     JsonFileStore store = file();
     const Loaded loaded = read(store);
-    const QByteArray bytes
-        = UsageCodec::encode(merging(loaded.decoded.days, words, spokenSeconds, at));
+    QList<UsageDay> merged = merging(loaded.decoded.days, words, spokenSeconds, at);
     try {
         // Keeps an unusable file aside first; when that fails nothing is written over it.
-        store.save(bytes);
+        store.save(UsageCodec::encode(merged));
     } catch (const Error &) {
         // Not counted.
+        return loaded.decoded.days;
     }
+    return merged;
 }
 
 void UsageLedger::clear() const

@@ -60,7 +60,9 @@ public:
     QList<UsageDay> merging(const QList<UsageDay> &days, qint64 words, double spokenSeconds,
                             const QDateTime &at) const;
     // Reads, merges and writes back; failures are swallowed (the dictation is not counted).
-    void record(qint64 words, double spokenSeconds, const QDateTime &at) const;
+    // Returns the buckets the file holds afterwards: the merged ones, or those read when the
+    // write failed.
+    QList<UsageDay> record(qint64 words, double spokenSeconds, const QDateTime &at) const;
     // Deletes the file; a missing file is fine.
     void clear() const;
 

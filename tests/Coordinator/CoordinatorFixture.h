@@ -16,6 +16,7 @@
 #include "History/HistoryStore.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
+#include "Usage/UsageModel.h"
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 #include "Words/WordsModel.h"
@@ -97,7 +98,7 @@ public:
         parts.clock = clock;
         parts.controller = controller.get();
         parts.platform = fake.platform();
-        parts.dataFolder = folder.path();
+        parts.usage = &usage;
         readWords(parts);
         parts.commands = &commands;
         parts.history = historyInUse ? historyInUse : &history;
@@ -179,6 +180,7 @@ public:
     HistoryService *historyInUse = nullptr;
     NoticeBudgetStore budgets { folder.path() };
     KeptRecordings kept { folder.path() + QStringLiteral("/Recordings"), clock };
+    UsageModel usage { folder.path() + QStringLiteral("/usage.json") };
     std::shared_ptr<ScriptedPolisher> polisher = std::make_shared<ScriptedPolisher>(clock);
     // When set, polishes instead of the scripted one (the service's own client, for instance).
     std::shared_ptr<PolishService> servicePolisher;

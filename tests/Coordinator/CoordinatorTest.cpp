@@ -43,6 +43,38 @@ TEST_F(CoordinatorTest, ThePolishedTextLandsInTheAimedFieldAndTheHistory)
     EXPECT_EQ(coordinator->inserter().history().last()->appBundleID, editorID);
 }
 
+// A dictation that typed words is counted at once, where whoever shows the counts sees it and in
+// the file; one that said nothing countable, or was cancelled, counts nothing.
+TEST_F(CoordinatorTest, EveryDictationWithWordsIsCountedAsItIsDelivered)
+{
+    QSignalSpy changed(&usage, &UsageModel::changed);
+    polisher->replies[u"hello world"_s] = { u"Hello, world."_s };
+    dictate(u"hello world"_s);
+    ASSERT_EQ(changed.size(), 1);
+    ASSERT_EQ(usage.days().size(), 1);
+    EXPECT_EQ(usage.days()[0].dictations, 1);
+    EXPECT_EQ(usage.days()[0].words, 2);
+
+    polisher->replies[u"and three more"_s] = { u"And three more."_s };
+    dictate(u"and three more"_s);
+    ASSERT_EQ(changed.size(), 2);
+    ASSERT_EQ(usage.days().size(), 1);
+    EXPECT_EQ(usage.days()[0].dictations, 2);
+    EXPECT_EQ(usage.days()[0].words, 5);
+
+    polisher->replies[u"uh"_s] = { u"…"_s };
+    dictate(u"uh"_s);
+    coordinator->beginDictation(false);
+    settle();
+    transcribers.back()->say(u"never mind"_s);
+    settle();
+    coordinator->cancelDictation();
+    settle();
+    advance(1);
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(UsageModel(usage.path()).days(), usage.days());
+}
+
 // The practice run of onboarding sees every dictation: connected once the coordinator started,
 // the result with its latency and quality, a session that typed nothing as a failed attempt, and
 // a cancelled one as nothing at all.
@@ -190,7 +222,7 @@ TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
     parts.clock = clock;
     parts.controller = controller.get();
     parts.platform = fake.platform();
-    parts.dataFolder = folder.path();
+    parts.usage = &usage;
     readWords(parts);
     parts.commands = &commands;
     parts.history = &history;

@@ -23,7 +23,7 @@
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "app/Settings/SettingsSegment.h"
-#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
@@ -122,8 +122,8 @@ TEST_F(PagesGallery, SettingsConnectorsPage)
 
 TEST_F(PagesGallery, SettingsPrivacyPage)
 {
-    UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
-        .record(40, 12.0, QDateTime::currentDateTime());
+    UsageModel usage(folder.filePath(u"usage.json"_s));
+    usage.record(40, 12.0, QDateTime::currentDateTime());
     {
         QFile log(folder.filePath(u"diag.log"_s));
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -167,7 +167,7 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
             models.history = state.historyOpen ? &history : nullptr;
             models.facts = PrivacyFacts::from(state.environment);
             models.historyPath = historyPath;
-            models.usagePath = folder.filePath(u"usage.json"_s);
+            models.usage = &usage;
             models.diagnosticsPath = folder.filePath(u"diag.log"_s);
             auto *page = new PrivacySettingsPage(std::move(models));
             ASSERT_TRUE(Tests::processEventsUntil([&] { return page->historyCounted(); }));

@@ -13,8 +13,9 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/ShellView.h"
 #include "Usage/UsageHeatmap.h"
-#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
 
@@ -150,6 +151,14 @@ TEST_F(GalleryTest, HomeRoomInEachState)
     WindowModels window(preferences);
     const QSize content(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
                         int(WindowGeometry::defaultSize.height()));
+    const UsageModel noUsage(folder.filePath(u"none/usage.json"_s));
+    {
+        QFile file(folder.filePath(u"usage.json"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(UsageCodec::encode(someUsage()));
+    }
+    const UsageModel usage(folder.filePath(u"usage.json"_s));
+    ASSERT_EQ(usage.days().size(), 3);
     for (const InterfaceLocale locale : locales) {
         Strings::use(locale);
         for (const bool paper : { true, false }) {
@@ -162,10 +171,8 @@ TEST_F(GalleryTest, HomeRoomInEachState)
                 seed(store, *probe, state.readiness);
                 DictationKeyLabel key;
                 key.setText(state.key);
-                const QList<UsageDay> days = state.usage ? someUsage() : QList<UsageDay>();
-                auto *home = new HomeRoom(
-                    store, key, words, [days] { return days; }, window.shell(), window.actions());
-                home->reloadUsage();
+                auto *home = new HomeRoom(store, key, words, state.usage ? usage : noUsage,
+                                          window.shell(), window.actions());
                 Stage stage(home, 0);
                 stage.show();
                 stage.resize(content);

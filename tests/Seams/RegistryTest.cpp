@@ -1,7 +1,9 @@
 #include "Base/Clock.h"
 #include "Commands/CommandPreferences.h"
 #include "app/History/HistoryRoom.h"
+#include "app/Home/HomeRoom.h"
 #include "Interface/PreferenceStore.h"
+#include "app/Kit/Buttons.h"
 #include "Interface/ThemeStore.h"
 #include "Notebook/NotebookModel.h"
 #include "app/Notebook/NotebookRoom.h"
@@ -10,16 +12,24 @@
 #include "Onboarding/ReadinessStore.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/PrivacySettingsPage.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/WindowModels.h"
+#include "Usage/UsageModel.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
@@ -184,6 +194,84 @@ TEST_F(RegistryValues, PermissionsRowCountsProblemsAsAFault)
     EXPECT_EQ(value(SettingsPage::permissions), u"1 needs you !"_s);
 }
 
+namespace {
+
+// The texts of the home room's figures, in order.
+QStringList figures(const HomeRoom &home)
+{
+    QStringList texts;
+    for (const QLabel *label : home.totals()->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+QString usageState(const PrivacySettingsPage &page)
+{
+    for (const KeptThing &thing : page.kept()) {
+        if (thing.id == u"usage"_s)
+            return thing.state;
+    }
+    return {};
+}
+
+} // namespace
+
+// The home room and the privacy page the registry makes show the counts the one usage model
+// holds, and follow it while they are open: a dictation counted shows in both at once, and
+// erasing the counts on the privacy page empties the home room's figures without a new visit.
+TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
+{
+    UsageModel usage(folder.filePath(u"usage.json"_s));
+    DictationKeyLabel key;
+    key.setText(u"F5"_s);
+    models.usage = &usage;
+    models.dictationKey = &key;
+    models.dataFolder = folder.path();
+    MemoryPreferenceStore store;
+    WindowModels window(store);
+    QWidget parent;
+    auto *home
+        = qobject_cast<HomeRoom *>(RoomRegistry::makeRoom(Room::home, models, window, &parent));
+    ASSERT_NE(home, nullptr);
+    home->activate();
+    const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::privacy);
+    ASSERT_TRUE(entry);
+    auto *privacy = qobject_cast<PrivacySettingsPage *>(entry->make(models, &parent));
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_TRUE(home->totals()->isHidden());
+    EXPECT_TRUE(home->usageCard()->isHidden());
+    EXPECT_EQ(usageState(*privacy), u"Nothing counted yet"_s);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    usage.record(1234, 30.0, now);
+    EXPECT_FALSE(home->totals()->isHidden());
+    EXPECT_FALSE(home->usageCard()->isHidden());
+    EXPECT_TRUE(figures(*home).contains(QLocale().toString(1234)));
+    EXPECT_EQ(home->usageDays(), usage.days());
+    EXPECT_EQ(usageState(*privacy), u"1 day"_s);
+
+    usage.record(6, 2.0, now.addDays(-1));
+    EXPECT_TRUE(figures(*home).contains(QLocale().toString(1240)));
+    EXPECT_EQ(usageState(*privacy), u"2 days"_s);
+
+    // The page asks first (the real question, answered "Erase").
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == u"Erase"_s)
+                button->click();
+        }
+    });
+    privacy->erase(u"usage"_s);
+    EXPECT_FALSE(QFile::exists(usage.path()));
+    EXPECT_TRUE(usage.days().isEmpty());
+    EXPECT_TRUE(home->totals()->isHidden());
+    EXPECT_TRUE(home->usageCard()->isHidden());
+    EXPECT_TRUE(home->footnote()->isHidden());
+    EXPECT_EQ(usageState(*privacy), u"Nothing counted yet"_s);
+}
+
 TEST_F(RegistryValues, PagesWhoseModelIsMissingShowNoValue)
 {
     const AppModels none;
@@ -250,7 +338,7 @@ TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
     ASSERT_TRUE(window.actions().trigger(u"openLastNoteForWriting"_s));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->model().selection().has_value(); }));
     // The folder-trouble block's way to settings is the window's "Settings…".
-    room->folderTrouble()->onFix();
+    room->folderTrouble()->fixButton()->click();
     EXPECT_EQ(settings, 1);
     // The index sits beside the other per-user files.
     EXPECT_TRUE(QFile::exists(app.dataFolder + u"/notes.sqlite"_s));

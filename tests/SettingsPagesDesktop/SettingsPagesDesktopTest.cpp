@@ -15,7 +15,7 @@
 #include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "app/Kit/Buttons.h"
 #include "Commands/CommandPreferences.h"
-#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
@@ -85,6 +85,8 @@ protected:
         models.readiness = readiness.get();
         models.notesPreferences = notes.get();
         models.dataFolder = folder.path();
+        usage = std::make_unique<UsageModel>(folder.filePath(u"usage.json"_s));
+        models.usage = usage.get();
     }
 
     void show()
@@ -129,6 +131,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
+    std::unique_ptr<UsageModel> usage;
     AppModels models;
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
@@ -251,8 +254,8 @@ TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
     ASSERT_TRUE(processEventsUntil([&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(manager.shown.last(), QUrl::fromLocalFile(folder.filePath(u"diag.log"_s)).toString());
     // A missing usage file: its folder.
-    QWidget *usage = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
-    click(usage->findChild<QAbstractButton *>(u"show"_s));
+    QWidget *usageRow = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
+    click(usageRow->findChild<QAbstractButton *>(u"show"_s));
     ASSERT_TRUE(processEventsUntil([&] { return manager.shown.size() == 2; }));
     EXPECT_EQ(manager.shown.last(), QUrl::fromLocalFile(folder.path()).toString());
     service.unregisterService(u"org.freedesktop.FileManager1"_s);
@@ -260,8 +263,7 @@ TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
 
 TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
 {
-    UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
-        .record(12, 3.0, QDateTime::currentDateTime());
+    usage->record(12, 3.0, QDateTime::currentDateTime());
     show();
     room->route().open(SettingsPage::privacy);
     auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());

@@ -22,7 +22,7 @@
 #include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "app/Settings/SettingsSegment.h"
 #include "app/Shell/AppModels.h"
-#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
@@ -118,7 +118,7 @@ protected:
         models.notes = notes.get();
         models.history = history.get();
         models.historyPath = folder.filePath(u"history.sqlite"_s);
-        models.usagePath = folder.filePath(u"usage.json"_s);
+        models.usage = &usage;
         models.diagnosticsPath = folder.filePath(u"diag.log"_s);
         models.reveal = [this](const QString &path) { revealed << path; };
         models.confirmErase = [this](QWidget *, const QString &question, const QString &warning) {
@@ -129,6 +129,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    UsageModel usage { folder.filePath(u"usage.json"_s) };
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<NotesPreferences> notes;
@@ -251,17 +252,14 @@ TEST_F(Pages, AHistoryThatCannotBeOpenedReadsNotOpenAndKeepsBothButtons)
 
 TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)
 {
-    UsageLedger ledger(folder.filePath(u"usage.json"_s), LocalCalendar::current());
-    ledger.record(12, 3.0, QDateTime::currentDateTime());
+    usage.record(12, 3.0, QDateTime::currentDateTime());
     {
         QFile log(folder.filePath(u"diag.log"_s));
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write(QByteArray(512, 'x'));
     }
-    int usageErased = 0;
-    PrivacySettingsPage::Models models = privacyModels();
-    models.usageErased = [&] { ++usageErased; };
-    PrivacySettingsPage page(std::move(models));
+    QSignalSpy usageChanged(&usage, &UsageModel::changed);
+    PrivacySettingsPage page(privacyModels());
     EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
     EXPECT_EQ(stateOf(page, u"diagnostics"_s), u"512 bytes"_s);
     EXPECT_EQ(keptButton(page, u"notes"_s, u"erase"_s), nullptr) << "notes are never erased here";
@@ -280,7 +278,8 @@ TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)
     answer = true;
     keptButton(page, u"usage"_s, u"erase"_s)->click();
     EXPECT_FALSE(QFile::exists(folder.filePath(u"usage.json"_s)));
-    EXPECT_EQ(usageErased, 1);
+    EXPECT_EQ(usageChanged.size(), 1);
+    EXPECT_TRUE(usage.days().isEmpty());
     EXPECT_EQ(stateOf(page, u"usage"_s), u"Nothing counted yet"_s);
     EXPECT_EQ(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
 
@@ -320,7 +319,7 @@ TEST_F(Pages, AFileThatCannotBeDeletedStaysAndTheRowSaysSo)
 {
     const QString usagePath = folder.filePath(u"usage.json"_s);
     const QString logPath = folder.filePath(u"diag.log"_s);
-    UsageLedger(usagePath, LocalCalendar::current()).record(3, 1.0, QDateTime::currentDateTime());
+    usage.record(3, 1.0, QDateTime::currentDateTime());
     {
         QFile log(logPath);
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -335,6 +334,7 @@ TEST_F(Pages, AFileThatCannotBeDeletedStaysAndTheRowSaysSo)
     lock(logPath, false);
     EXPECT_EQ(questions.size(), 2);
     EXPECT_TRUE(QFile::exists(usagePath));
+    EXPECT_EQ(usage.days().size(), 1);
     EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
     EXPECT_EQ(stateOf(page, u"diagnostics"_s), u"5 bytes"_s);
     EXPECT_NE(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
@@ -342,8 +342,7 @@ TEST_F(Pages, AFileThatCannotBeDeletedStaysAndTheRowSaysSo)
 
 TEST_F(Pages, TheEraseQuestionDismissedWithEscapeOrClosedChangesNothing)
 {
-    UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
-        .record(3, 1.0, QDateTime::currentDateTime());
+    usage.record(3, 1.0, QDateTime::currentDateTime());
     PrivacySettingsPage::Models models = privacyModels();
     models.confirmErase = {}; // the real question
     PrivacySettingsPage page(std::move(models));
@@ -362,6 +361,28 @@ TEST_F(Pages, TheEraseQuestionDismissedWithEscapeOrClosedChangesNothing)
         EXPECT_TRUE(QFile::exists(folder.filePath(u"usage.json"_s)));
         EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
     }
+}
+
+// The usage row follows the counts while the page is open: a dictation counted elsewhere shows
+// at once, a second day too, and counts erased elsewhere take the row back to nothing.
+TEST_F(Pages, TheUsageRowFollowsTheCountsWhileThePageIsOpen)
+{
+    PrivacySettingsPage page(privacyModels());
+    EXPECT_EQ(stateOf(page, u"usage"_s), u"Nothing counted yet"_s);
+    EXPECT_EQ(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    usage.record(5, 2.0, now);
+    EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
+    EXPECT_NE(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
+    usage.record(5, 2.0, now);
+    EXPECT_EQ(stateOf(page, u"usage"_s), u"1 day"_s);
+    usage.record(5, 2.0, now.addDays(-3));
+    EXPECT_EQ(stateOf(page, u"usage"_s), u"2 days"_s);
+
+    ASSERT_TRUE(usage.clear());
+    EXPECT_EQ(stateOf(page, u"usage"_s), u"Nothing counted yet"_s);
+    EXPECT_EQ(keptButton(page, u"usage"_s, u"erase"_s), nullptr);
 }
 
 TEST_F(Pages, ThePolishStripFollowsReadiness)

@@ -26,7 +26,6 @@
 #include "Pipeline/DictationController.h"
 #include "Recordings/KeptRecordings.h"
 #include "Service/QuilloraAPIError.h"
-#include "Usage/UsageLedger.h"
 #include "Words/CorrectionPass.h"
 #include "Words/Snippet.h"
 #include "Words/SnippetDetector.h"
@@ -162,7 +161,7 @@ QStringList Coordinator::unsetJoins() const
     need(bool(p.clock), "clock");
     need(p.controller, "controller");
     need(p.keyPath, "keyPath");
-    need(!p.dataFolder.isEmpty(), "dataFolder");
+    need(p.usage, "usage");
     need(bool(p.platform.audioInput), "platform.audioInput");
     need(bool(p.platform.workspace), "platform.workspace");
     need(bool(p.platform.focusedElement), "platform.focusedElement");

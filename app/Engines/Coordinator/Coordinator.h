@@ -38,6 +38,7 @@ struct KeptRecording;
 class NoticeBudgetStore;
 struct NotesSettings;
 class TextInserter;
+class UsageModel;
 
 // Turns key triggers into dictation sessions and delivers what each session produced: it aims a
 // dictation when it begins (front application, password field, style, language, polish context),
@@ -63,8 +64,8 @@ public:
         DictationController *controller = nullptr;
         KeyPath *keyPath = nullptr;
         Platform platform;
-        // The per-user folder: the usage counts live there.
-        QString dataFolder;
+        // Counts every dictation that delivered words.
+        UsageModel *usage = nullptr;
         // What the user set, as the owners of these values hold it now (an edit whose file could
         // not be written included), read at every use and never from the files. Each may be
         // left empty: no words, no snippets, the default style, the default notes settings.

@@ -19,7 +19,7 @@
 #include "Interface/Strings.h"
 #include "Notes/NotesSettings.h"
 #include "Recordings/KeptRecordings.h"
-#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
@@ -188,18 +188,12 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     diag(u"capture · "_s + DeliveryPlanner::destinationName(destination));
 
     const qint64 words = WordCount::of(text);
-    if (words > 0 && !m_parts.dataFolder.isEmpty()) {
+    if (words > 0 && m_parts.usage) {
         const double spoken = session.start && m_parts.clock
             ? std::max(0.0, m_parts.clock->uptime() - *session.start)
             : 0.0;
-        try {
-            UsageLedger(m_parts.dataFolder + u"/"_s + UsageLedger::filename(),
-                        LocalCalendar::current())
-                .record(words, spoken,
-                        m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
-        } catch (const std::exception &) {
-            // The counts are a courtesy; a dictation never fails over them.
-        }
+        m_parts.usage->record(
+            words, spoken, m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
     }
 
     if (m_parts.recordLanguage && !session.retried)

@@ -9,7 +9,7 @@
 #include "Onboarding/ReadinessStore.h"
 #include "app/Settings/Pages/PageBlocks.h"
 #include "SettingsRoom/AboutRules.h"
-#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -221,17 +221,16 @@ KeptThing PrivacySettingsPage::history(const QString &path, std::optional<qint64
     return thing;
 }
 
-KeptThing PrivacySettingsPage::usage(const QString &path)
+KeptThing PrivacySettingsPage::usage(const UsageModel *usage)
 {
     KeptThing thing;
     thing.id = u"usage"_s;
     thing.title = u"Usage counts"_s;
     thing.detail = u"A date, how many times you dictated, how many words and how long you spoke. "
                    u"No text, no app names, nothing to read."_s;
-    thing.path = path;
-    thing.state
-        = PrivacyCopy::usageState(UsageLedger(path, LocalCalendar::current()).load().size());
-    thing.exists = QFileInfo(path).isFile();
+    thing.path = usage ? usage->path() : QString();
+    thing.state = PrivacyCopy::usageState(usage ? usage->days().size() : 0);
+    thing.exists = QFileInfo(thing.path).isFile();
     thing.erasure = KeptThing::Erasure::here;
     thing.eraseWarning = u"The counters on Home go back to zero. Your notes and your history are "
                          u"untouched."_s;
@@ -321,6 +320,9 @@ PrivacySettingsPage::PrivacySettingsPage(Models models, QWidget *parent)
     if (m_models.readiness)
         connect(m_models.readiness, &ReadinessStore::readinessChanged, this,
                 [this] { refreshStrip(); });
+    // A dictation counted, or the counts erased, shows in the usage row at once.
+    if (m_models.usage)
+        connect(m_models.usage, &UsageModel::changed, this, [this] { fillKept(); });
 
     // The page shows what is on disk as it is made; the history's count follows.
     rebuild();
@@ -344,7 +346,7 @@ void PrivacySettingsPage::fillKept()
 {
     const QString historyPath = m_models.historyPath;
     m_kept = { notes(m_models.notes), history(historyPath, m_rows, m_counted),
-               usage(m_models.usagePath), diagnostics(m_models.diagnosticsPath) };
+               usage(m_models.usage), diagnostics(m_models.diagnosticsPath) };
     const QList<QWidget *> rows = m_keptCard->rows();
     if (rows.size() == m_kept.size()) {
         for (qsizetype i = 0; i < rows.size(); ++i)
@@ -438,9 +440,10 @@ void PrivacySettingsPage::erase(const QString &id)
     if (!confirmed)
         return;
     if (id == u"usage"_s) {
-        UsageLedger(m_models.usagePath, LocalCalendar::current()).clear();
-        if (m_models.usageErased)
-            m_models.usageErased();
+        // The home room's figures follow the model; a file that cannot be deleted keeps its
+        // counts, and the row says so.
+        if (m_models.usage)
+            m_models.usage->clear();
     } else if (id == u"diagnostics"_s) {
         // A log that cannot be removed stays; the row shows what is really on disk.
         QFile::remove(m_models.diagnosticsPath);

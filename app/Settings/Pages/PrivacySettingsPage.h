@@ -22,6 +22,7 @@ class NotesPreferences;
 class ReadinessStore;
 class RowCard;
 class TextButton;
+class UsageModel;
 
 // One thing Quillora keeps on disk, read afresh from the disk when it is built.
 struct KeptThing {
@@ -55,15 +56,15 @@ public:
         HistoryService *history = nullptr;
         PrivacyFacts facts;
         QString historyPath;
-        QString usagePath;
+        // The usage counts, followed while the page lives. None: nothing is counted (tests of
+        // other rows).
+        UsageModel *usage = nullptr;
         QString diagnosticsPath;
         // Shows a file in the file manager (selected), or the folder that would hold it.
         std::function<void(const QString &path)> reveal;
         // Asks before an erase; true only for "Erase". The real modal question when empty.
         std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
             confirmErase;
-        // Runs after the usage counters were erased (Home re-reads them).
-        std::function<void()> usageErased;
     };
 
     explicit PrivacySettingsPage(Models models, QWidget *parent = nullptr);
@@ -73,7 +74,7 @@ public:
     // none while counting or when the history cannot be counted, `counted` says which).
     static KeptThing notes(const NotesPreferences *preferences);
     static KeptThing history(const QString &path, std::optional<qint64> rows, bool counted);
-    static KeptThing usage(const QString &path);
+    static KeptThing usage(const UsageModel *usage);
     static KeptThing diagnostics(const QString &path);
 
     const QList<KeptThing> &kept() const { return m_kept; }
