@@ -1,6 +1,7 @@
 #include "Notebook/NoticeBar.h"
 
 #include "Interface/Strings.h"
+#include "Kit/Accessibility.h"
 #include "Kit/Appearance.h"
 #include "Kit/Buttons.h"
 #include "Kit/Rules.h"
@@ -204,6 +205,11 @@ void NoticeBarView::showNotice(const std::optional<NoticeKind> &notice)
     m_secondary->setText(second);
     m_secondary->setAccessibleName(second);
     m_secondary->setVisible(!second.isEmpty());
+    // The notice comes while the focus stays in the page: a screen reader hears it said, a
+    // failure at once.
+    Accessibility::announce(this, text,
+                            showsFaultMark(*notice) ? Accessibility::Politeness::assertive
+                                                    : Accessibility::Politeness::polite);
 }
 
 void NoticeBarView::elide()
