@@ -485,6 +485,13 @@ void HistoryRoom::syncNotice()
     m_noticeBar->setVisible(!m_model.notice().isEmpty());
     m_noticeText->setText(m_model.notice());
     m_undo->setVisible(!m_model.undoable().isEmpty());
+    // The notice comes while the focus stays on the list: a screen reader hears it said.
+    const std::pair<QString, qsizetype> said { m_model.notice(), m_model.undoable().size() };
+    const bool news = !said.first.isEmpty()
+        && (said.first != m_announced.first || said.second > m_announced.second);
+    m_announced = said;
+    if (news)
+        Accessibility::announce(this, said.first);
 }
 
 } // namespace Quillora

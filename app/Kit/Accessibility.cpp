@@ -16,6 +16,13 @@ constexpr char toolBarProperty[] = "quilloraToolBar";
 constexpr char singleTextProperty[] = "quilloraSingleText";
 constexpr char rowsProperty[] = "quilloraRowsFromModel";
 constexpr char actionOwnerName[] = "quilloraDefaultAction";
+constexpr char liveProperty[] = "quilloraLiveRegion";
+
+QString liveRegionName(Politeness politeness)
+{
+    return politeness == Politeness::assertive ? QStringLiteral("quilloraLiveAssertive")
+                                               : QStringLiteral("quilloraLivePolite");
+}
 
 // Keeps a widget's default action for as long as the widget lives.
 class ActionOwner final : public QObject {
@@ -289,6 +296,12 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
+    if (const QVariant live = widget->property(liveProperty); live.isValid())
+        return new RoleAccessible(widget,
+                                  live.toInt() == int(Politeness::assertive)
+                                      ? QAccessible::AlertMessage
+                                      : QAccessible::Notification,
+                                  true);
     if (widget->property(headingProperty).toBool())
         return new RoleAccessible(widget, QAccessible::Heading);
     if (widget->property(toolBarProperty).toBool())
@@ -362,6 +375,40 @@ void setDefaultAction(QWidget *widget, std::function<void()> action)
     installFactory();
     new ActionOwner(widget, std::move(action));
     forgetInterface(widget);
+}
+
+QWidget *liveRegion(QWidget *window, Politeness politeness)
+{
+    if (!window)
+        return nullptr;
+    return window->findChild<QWidget *>(liveRegionName(politeness), Qt::FindDirectChildrenOnly);
+}
+
+void announce(QWidget *widget, const QString &text, Politeness politeness)
+{
+    if (!widget || text.trimmed().isEmpty())
+        return;
+    QWidget *window = widget->window();
+    QWidget *region = liveRegion(window, politeness);
+    if (!region) {
+        installFactory();
+        // A pixel in the window's corner that draws nothing and lets the pointer through: the
+        // window owns it, so it goes with the window.
+        region = new QWidget(window);
+        region->setObjectName(liveRegionName(politeness));
+        region->setProperty(liveProperty, int(politeness));
+        region->setAttribute(Qt::WA_TransparentForMouseEvents);
+        region->setFocusPolicy(Qt::NoFocus);
+        region->setGeometry(0, 0, 1, 1);
+        region->hide();
+    }
+    region->setAccessibleName(text);
+    // Screen readers speak a notification as it comes on screen; the same text again is spoken
+    // again, so the region leaves the screen first. A window not shown says nothing: showing it
+    // later must not speak a stale notice.
+    region->hide();
+    if (window->isVisible())
+        region->show();
 }
 
 } // namespace Quillora::Accessibility

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QString;
+
 class QListView;
 class QWidget;
 
@@ -28,5 +30,17 @@ void readRowsFromModel(QListView *view);
 // Makes the widget one element whose default (press) action runs `action`; its children stay
 // reachable.
 void setDefaultAction(QWidget *widget, std::function<void()> action);
+
+// How urgently an announcement is read: after what is being read now, or breaking into it.
+enum class Politeness { polite, assertive };
+// Has a screen reader speak `text` about a change that does not move the focus (a notice, a
+// deletion that can be undone, the dictation's state). It is read from a live region of the
+// widget's window: an element without focus, a notification (an alert when assertive), that
+// comes on screen with the text as its name each time. Nothing is said while the window is not
+// shown, nor for an empty text.
+void announce(QWidget *widget, const QString &text, Politeness politeness = Politeness::polite);
+// The live region of `window` for `politeness`, once something was announced there; tests read
+// what it says.
+QWidget *liveRegion(QWidget *window, Politeness politeness);
 
 } // namespace Quillora::Accessibility

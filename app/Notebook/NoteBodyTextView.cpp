@@ -440,6 +440,18 @@ bool NoteBodyTextView::event(QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress) {
+        // Tab types a tab in the page; Ctrl+Tab and Ctrl+Shift+Tab leave it, as in every text
+        // area of the desktop, so the keyboard is never caught in a note.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & Qt::ControlModifier)
+            && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            // QTextEdit's own step refuses while Tab types.
+            QAbstractScrollArea::focusNextPrevChild(key->key() == Qt::Key_Tab
+                                                    && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     return QTextEdit::event(event);
 }
 

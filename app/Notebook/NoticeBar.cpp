@@ -1,6 +1,7 @@
 #include "app/Notebook/NoticeBar.h"
 
 #include "Interface/Strings.h"
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
@@ -204,6 +205,11 @@ void NoticeBarView::showNotice(const std::optional<NoticeKind> &notice)
     m_secondary->setText(second);
     m_secondary->setAccessibleName(second);
     m_secondary->setVisible(!second.isEmpty());
+    // The notice comes while the focus stays in the page: a screen reader hears it said, a
+    // failure at once.
+    Accessibility::announce(this, text,
+                            showsFaultMark(*notice) ? Accessibility::Politeness::assertive
+                                                    : Accessibility::Politeness::polite);
 }
 
 void NoticeBarView::elide()

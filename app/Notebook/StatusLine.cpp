@@ -1,5 +1,6 @@
 #include "app/Notebook/StatusLine.h"
 
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/KeyCaps.h"
 #include "app/Kit/Style/Tokens.h"
@@ -116,6 +117,12 @@ void StatusLineView::sync()
                                   + QStringLiteral(" to talk"));
     }
     setAccessibleName(shownText());
+    // Why the note could not be saved is said while the user writes on: after the notice bar's
+    // word of the failure, never over it.
+    const bool failed = std::holds_alternative<StatusLine::SaveFailed>(text);
+    if (failed && text != m_spoken)
+        Accessibility::announce(this, StatusLine::display(text));
+    m_spoken = failed ? text : StatusLine::Text { StatusLine::Nothing {} };
     place(m_metrics, m_area);
 }
 

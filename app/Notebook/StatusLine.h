@@ -48,6 +48,8 @@ private:
     QLabel *m_hold;
     QLabel *m_talk;
     KeyChip *m_chip = nullptr;
+    // The save failure last said, so a redraw does not say it again.
+    StatusLine::Text m_spoken = StatusLine::Nothing {};
 };
 
 } // namespace Quillora

@@ -1,6 +1,8 @@
 #include "app/Pill/HUDPanelController.h"
 
 #include "Diagnostics/DiagnosticsLog.h"
+#include "Interface/Strings.h"
+#include "app/Kit/Accessibility.h"
 #include "app/Pill/DropZoneOverlay.h"
 #include "app/Pill/NoticeSlab.h"
 #include "app/Pill/PillHostingView.h"
@@ -224,6 +226,7 @@ void HUDPanelController::refreshState()
     if (change.startedDrain)
         startDrain();
     m_model->phaseStart = m_status.phaseStart();
+    const bool turned = m_model->state.kind() != m_status.state().kind();
     m_model->state = m_status.state();
     m_drag->pillState = m_status.state();
     if (m_status.state().kind() != PillState::Kind::idle)
@@ -232,6 +235,43 @@ void HUDPanelController::refreshState()
         armDimming();
     changed();
     refreshClickThrough();
+    // The pill never takes the focus: its name and state are what a screen reader reads of it,
+    // and a new state is said as it comes.
+    PillView *view = m_panel->view();
+    if (const QString name = Strings::get(Strings::Key::hudMicrophone);
+        view->accessibleName() != name)
+        view->setAccessibleName(name);
+    if (const QString value = m_model->state.accessibilityValue();
+        view->accessibleDescription() != value)
+        view->setAccessibleDescription(value);
+    if (turned)
+        Accessibility::announce(view, announcement(m_model->state),
+                                m_model->state.isError() ? Accessibility::Politeness::assertive
+                                                         : Accessibility::Politeness::polite);
+}
+
+QString HUDPanelController::announcement(const PillState &state)
+{
+    QString word;
+    switch (state.kind()) {
+    case PillState::Kind::idle:
+        return {};
+    case PillState::Kind::listening:
+        word = Strings::get(Strings::Key::stateListening);
+        break;
+    case PillState::Kind::working:
+        word = Strings::get(Strings::Key::statePolishing);
+        break;
+    case PillState::Kind::error:
+        word = Strings::get(Strings::Key::stateFailed);
+        break;
+    case PillState::Kind::locked:
+    case PillState::Kind::deaf:
+    case PillState::Kind::blocked:
+        word = state.accessibilityValue();
+        break;
+    }
+    return Strings::get(Strings::Key::hudMicrophone) + QStringLiteral(", ") + word;
 }
 
 void HUDPanelController::setHandsFree(bool handsFree)

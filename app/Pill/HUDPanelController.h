@@ -99,6 +99,9 @@ public:
     // comes first.
     void update(const DictationState &state);
     void refreshState();
+    // What a screen reader hears when the pill turns to `state`, in the interface language: the
+    // pill's name and the state; nothing for idle (the words that land say the rest).
+    static QString announcement(const PillState &state);
     void setHandsFree(bool handsFree);
     void setBlocked(bool blocked);
     void setNoteTarget(bool isNoteTarget);

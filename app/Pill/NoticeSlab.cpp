@@ -1,5 +1,6 @@
 #include "app/Pill/NoticeSlab.h"
 
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Style/Tokens.h"
 #include "Pill/Notices.h"
 #include "app/Pill/PillPanel.h"
@@ -214,6 +215,8 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     QWidget::show();
     raise();
     setVisibleFlag(true, duration(fadeIn));
+    // The slab never takes the focus: a screen reader hears it said, with its action.
+    Accessibility::announce(this, m_action ? text + u' ' + m_action->label : text);
 
     // The newest notice decides when the slab goes: the previous one's hide is dropped.
     m_hideJob.cancel();

@@ -3,29 +3,15 @@
 // as a screen reader reads it, from a helper thread, while the window's thread keeps answering
 // (a question asked over the bus from the thread that has to answer it waits out its timeout).
 
-#include "DesktopSession.h"
+#include "Harness.h"
 
-#include "support/RunTask.h"
-#include "support/WiredWindow.h"
-
-#include "fake/FakePlatform.h"
-#include "History/HistoryService.h"
-#include "History/SyncHistoryStore.h"
 #include "app/Kit/Accessibility.h"
-#include "Shell/Room.h"
-#include "Interface/InterfaceLanguage.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Settings/SettingsRoomView.h"
-#include "app/Shell/RoomView.h"
 #include "Shell/SettingsPage.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QEventLoop>
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -44,8 +30,6 @@ using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr char childFlag[] = "QUILLORA_ACCESSIBILITY_CHILD";
 
 // One object of the tree as a screen reader meets it.
 struct Element {
@@ -256,48 +240,9 @@ QStringList faultsOf(const QList<Element> &elements, const QStringList &headings
     return faults;
 }
 
-void seedNotes(const QString &home)
-{
-    const QString folder = home + u"/Documents/Quillora Notes"_s;
-    QDir().mkpath(folder);
-    const std::pair<QString, QString> notes[] = {
-        { u"Groceries.md"_s, u"Groceries\n\nMilk, eggs and bread for the weekend.\n"_s },
-        { u"Call the plumber.md"_s, u"Call the plumber\n\nThe boiler makes a noise again.\n"_s },
-    };
-    for (const auto &[name, text] : notes) {
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-}
-
-void seedHistory(HistoryService &service)
-{
-    SyncHistoryStore store(*runTask(service.store()));
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString texts[]
-        = { u"Send the invoice to Ana before Friday."_s, u"Book a table for four at eight."_s,
-            u"Remind me to water the plants."_s };
-    int i = 0;
-    for (const QString &text : texts) {
-        store.insert(Dictation { QUuid::createUuid(), text, text, now.addSecs(-600 * ++i),
-                                 u"Mail"_s, std::nullopt, false });
-    }
-}
-
-RoomView *roomOnScreen(MainWindow *window, Room room)
-{
-    if (!window)
-        return nullptr;
-    for (RoomView *view : window->findChildren<RoomView *>()) {
-        if (view->room() == room && view->isVisible())
-            return view;
-    }
-    return nullptr;
-}
-
-// Checks one reading of the window, with the headings `view` marks.
-void readAndCheck(QWidget *view)
+// Checks one reading of the window, with the headings `view` marks and the words `rows` read as
+// rows of its lists.
+void readAndCheck(QWidget *view, const QStringList &rows = {})
 {
     processPendingEvents();
     const QStringList headings = markedHeadings(view);
@@ -306,35 +251,39 @@ void readAndCheck(QWidget *view)
     ASSERT_TRUE(elements) << why.toStdString();
     // The window is read at all: far more than its frame.
     EXPECT_GT(elements->size(), 10);
-    const QStringList faults = faultsOf(*elements, headings);
+    QStringList faults = faultsOf(*elements, headings);
+    for (const QString &words : rows) {
+        const bool read = std::any_of(elements->begin(), elements->end(), [&](const Element &e) {
+            return e.role == ATSPI_ROLE_LIST_ITEM && e.name.contains(words);
+        });
+        if (!read)
+            faults.append(u"no row reads \"%1\""_s.arg(words));
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The words the seeded rooms' rows are read by.
+QStringList seededRows(Room room)
+{
+    switch (room) {
+    case Room::dictionary:
+        return { u"Ana Ferreira"_s, u"kubernetes"_s };
+    case Room::snippets:
+        return { u"my address"_s, u"sign off"_s };
+    default:
+        return {};
+    }
 }
 
 // The wired window in `locale`, every room read, and with `withPages` every settings page.
 void readEveryRoom(InterfaceLocale locale, bool withPages)
 {
-    // The bridge turns on once it has reached the accessibility bus.
-    ASSERT_TRUE(processEventsUntil([] { return QAccessible::isActive(); }))
-        << "the accessibility bridge is not on";
-    seedNotes(QDir::homePath());
-    FakePlatform fakes;
-    WiredWindow app(fakes.platform());
-    app.context->interfaceLanguage().setLocale(locale);
-    seedHistory(*app.context->history());
-    ReadinessStore &readiness = app.context->readiness();
-    readiness.progress().hasCompletedOnboarding = true;
-    readiness.save();
-    readiness.setStep(OnboardingStep::allSet);
-    app.shell->present();
-
+    ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
+    SeededWindow window(locale);
     for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
-        app.shell->presentRoom(room);
-        RoomView *view = nullptr;
-        ASSERT_TRUE(processEventsUntil([&] {
-            view = roomOnScreen(app.shell->window(), room);
-            return view != nullptr;
-        }));
+        RoomView *view = window.show(room);
+        ASSERT_NE(view, nullptr);
         readAndCheck(view);
         auto *settings = qobject_cast<SettingsRoomView *>(view);
         if (!settings || !withPages)
@@ -349,36 +298,6 @@ void readEveryRoom(InterfaceLocale locale, bool withPages)
             readAndCheck(settings);
         }
     }
-}
-
-// Runs `test` again as a child of a private desktop with the accessibility bus: the toolkit's
-// accessibility bridge only starts with a bus present when the program starts.
-void runOnTheAccessibilityBus(const char *test)
-{
-    DesktopSession session;
-    for (const QString &why : { session.startDisplay(), session.startAccessibilityBus() })
-        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    QProcessEnvironment environment = session.environment();
-    environment.insert(QString::fromLatin1(childFlag), u"1"_s);
-    environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    // The reader's library takes its replies on the default main context; without GLib's
-    // dispatcher the window's thread never runs that context beside the reader.
-    environment.insert(u"QT_NO_GLIB"_s, u"1"_s);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                { QString(u"--gtest_filter=AccessibilityX11."_s + QString::fromLatin1(test)) });
-    ASSERT_TRUE(child.waitForFinished(100000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[       OK ]")) << output.toStdString();
-}
-
-bool onTheAccessibilityBus()
-{
-    return !qEnvironmentVariableIsEmpty(childFlag);
 }
 
 } // namespace
@@ -399,4 +318,22 @@ TEST(AccessibilityX11, EveryRoomReadsInWordsInGerman)
         return runOnTheAccessibilityBus("EveryRoomReadsInWordsInGerman");
     // The rooms again in German; the settings pages are read once, in English, to keep it short.
     readEveryRoom(InterfaceLocale::German, false);
+}
+
+// The dictionary and the snippets with entries: each row is read as one element named by its
+// words, and nothing a user reaches goes unnamed.
+// Off until its first runs on the accessibility bus are in (run it with
+// --gtest_also_run_disabled_tests).
+TEST(AccessibilityX11, DISABLED_WordsRoomsReadTheirRowsByTheirWords)
+{
+    if (!onTheAccessibilityBus())
+        return runOnTheAccessibilityBus("DISABLED_WordsRoomsReadTheirRowsByTheirWords");
+    ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
+    SeededWindow window(InterfaceLocale::English, true);
+    for (const Room room : { Room::dictionary, Room::snippets }) {
+        SCOPED_TRACE(Rooms::rawValue(room).toStdString());
+        RoomView *view = window.show(room);
+        ASSERT_NE(view, nullptr);
+        readAndCheck(view, seededRows(room));
+    }
 }

@@ -1,0 +1,164 @@
+#pragma once
+
+// The wired window as the accessibility tests drive it: each test runs again as a child of a
+// private desktop with the accessibility bus, in a window seeded with notes, dictations and words.
+
+#include "DesktopSession.h"
+
+#include "support/RunTask.h"
+#include "support/WiredWindow.h"
+
+#include "fake/FakePlatform.h"
+#include "History/HistoryService.h"
+#include "History/SyncHistoryStore.h"
+#include "Interface/InterfaceLanguage.h"
+#include "Shell/Room.h"
+#include "app/Shell/RoomView.h"
+#include "Words/WordsModel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtGui/QAccessible>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace Quillora::Tests {
+
+inline constexpr char accessibilityChildFlag[] = "QUILLORA_ACCESSIBILITY_CHILD";
+
+inline void seedNotes(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/Documents/Quillora Notes");
+    QDir().mkpath(folder);
+    const std::pair<QString, QString> notes[] = {
+        { QStringLiteral("Groceries.md"),
+          QStringLiteral("Groceries\n\nMilk, eggs and bread for the weekend.\n") },
+        { QStringLiteral("Call the plumber.md"),
+          QStringLiteral("Call the plumber\n\nThe boiler makes a noise again.\n") },
+    };
+    for (const auto &[name, text] : notes) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+}
+
+inline void seedHistory(HistoryService &service)
+{
+    SyncHistoryStore store(*runTask(service.store()));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString texts[] = { QStringLiteral("Send the invoice to Ana before Friday."),
+                              QStringLiteral("Book a table for four at eight."),
+                              QStringLiteral("Remind me to water the plants.") };
+    int i = 0;
+    for (const QString &text : texts) {
+        store.insert(Dictation { QUuid::createUuid(), text, text, now.addSecs(-600 * ++i),
+                                 QStringLiteral("Mail"), std::nullopt, false });
+    }
+}
+
+// The dictionary and the snippets with entries, so their lists are read and walked with rows.
+inline void seedWords(WordsModel &words)
+{
+    words.addWord(QStringLiteral("Quillora"));
+    words.addWord(QStringLiteral("Ana Ferreira"));
+    words.addCorrection(QStringLiteral("kubernetes"), QStringLiteral("Kubernetes"));
+    words.addSnippet(QStringLiteral("my address"), QStringLiteral("12 Harbour Lane, Porto"));
+    words.addSnippet(QStringLiteral("sign off"), QStringLiteral("All the best,\nAna"));
+}
+
+inline RoomView *roomOnScreen(MainWindow *window, Room room)
+{
+    if (!window)
+        return nullptr;
+    for (RoomView *view : window->findChildren<RoomView *>()) {
+        if (view->room() == room && view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
+
+// The wired window past onboarding in `locale`, seeded (with words when `withWords`), on screen;
+// `adjust` changes the options.
+struct SeededWindow {
+    explicit SeededWindow(InterfaceLocale locale, bool withWords = false,
+                          const std::function<void(AppContext::Options &)> &adjust = {})
+        : app(fakes.platform(), adjust)
+    {
+        app.context->interfaceLanguage().setLocale(locale);
+        seedHistory(*app.context->history());
+        if (withWords)
+            seedWords(app.context->wordsModel());
+        ReadinessStore &readiness = app.context->readiness();
+        readiness.progress().hasCompletedOnboarding = true;
+        readiness.save();
+        readiness.setStep(OnboardingStep::allSet);
+        app.shell->present();
+    }
+
+    // Shows `room` and answers its view once it is on screen.
+    RoomView *show(Room room)
+    {
+        app.shell->presentRoom(room);
+        RoomView *view = nullptr;
+        processEventsUntil([&] {
+            view = roomOnScreen(app.shell->window(), room);
+            return view != nullptr;
+        });
+        return view;
+    }
+
+    // The notes are on disk before the notebook first looks.
+    bool notesOnDisk = (seedNotes(QDir::homePath()), true);
+    FakePlatform fakes;
+    WiredWindow app;
+};
+
+// Runs `test` again as a child of a private desktop with the accessibility bus: the toolkit's
+// accessibility bridge only starts with a bus present when the program starts.
+inline void runOnTheAccessibilityBus(const char *test, int timeoutMs = 100000)
+{
+    DesktopSession session;
+    for (const QString &why : { session.startDisplay(), session.startAccessibilityBus() })
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    QProcessEnvironment environment = session.environment();
+    environment.insert(QString::fromLatin1(accessibilityChildFlag), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The reader's library takes its replies on the default main context; without GLib's
+    // dispatcher the window's thread never runs that context beside the reader.
+    environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--gtest_filter=AccessibilityX11.") + QString::fromLatin1(test),
+                  // A test switched off by its name runs when asked for by name.
+                  QStringLiteral("--gtest_also_run_disabled_tests") });
+    ASSERT_TRUE(child.waitForFinished(timeoutMs));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[       OK ]")) << output.toStdString();
+    // What the child recorded for a reader of the log (the steps a screen reader speaks).
+    if (qEnvironmentVariableIsSet("QUILLORA_SHOW_SPEECH"))
+        std::fputs(output.constData(), stdout);
+}
+
+inline bool onTheAccessibilityBus()
+{
+    return !qEnvironmentVariableIsEmpty(accessibilityChildFlag);
+}
+
+// The bridge turns on once it has reached the accessibility bus.
+inline bool bridgeIsOn()
+{
+    return processEventsUntil([] { return QAccessible::isActive(); });
+}
+
+} // namespace Quillora::Tests
