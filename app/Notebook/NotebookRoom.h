@@ -99,7 +99,7 @@ public:
     NoteBodyTextView *pageView() const;
     // The page has the keyboard focus of the active window: a dictation now is spoken into it.
     bool pageHasFocus() const;
-    PageEditor *pageEditor() const { return m_view ? m_editor.get() : nullptr; }
+    PageEditor *pageEditor() const { return m_view.isNull() ? nullptr : m_editor.get(); }
     StatusLineView *statusLine() const { return m_status; }
     NoticeBarView *noticeBar() const { return m_notice; }
     QuickOpenPalette *quickOpen() const { return m_quickOpen; }

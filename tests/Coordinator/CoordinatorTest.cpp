@@ -66,7 +66,7 @@ TEST_F(CoordinatorTest, EveryDictationWithWordsIsCountedAsItIsDelivered)
     dictate(u"uh"_s);
     coordinator->beginDictation(false);
     settle();
-    transcribers.back()->say(u"never mind"_s);
+    transcribers.last().say(u"never mind"_s);
     settle();
     coordinator->cancelDictation();
     settle();
