@@ -324,10 +324,10 @@ TEST(AccessibilityX11, EveryRoomReadsInWordsInGerman)
 // words, and nothing a user reaches goes unnamed.
 // Off until its first runs on the accessibility bus are in (run it with
 // --gtest_also_run_disabled_tests).
-TEST(AccessibilityX11, DISABLED_WordsRoomsReadTheirRowsByTheirWords)
+TEST(AccessibilityX11, WordsRoomsReadTheirRowsByTheirWords)
 {
     if (!onTheAccessibilityBus())
-        return runOnTheAccessibilityBus("DISABLED_WordsRoomsReadTheirRowsByTheirWords");
+        return runOnTheAccessibilityBus("WordsRoomsReadTheirRowsByTheirWords");
     ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
     SeededWindow window(InterfaceLocale::English, true);
     for (const Room room : { Room::dictionary, Room::snippets }) {

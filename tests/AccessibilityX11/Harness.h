@@ -138,9 +138,7 @@ inline void runOnTheAccessibilityBus(const char *test, int timeoutMs = 100000)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--gtest_filter=AccessibilityX11.") + QString::fromLatin1(test),
-                  // A test switched off by its name runs when asked for by name.
-                  QStringLiteral("--gtest_also_run_disabled_tests") });
+                { QStringLiteral("--gtest_filter=AccessibilityX11.") + QString::fromLatin1(test) });
     ASSERT_TRUE(child.waitForFinished(timeoutMs));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
