@@ -162,6 +162,17 @@ protected:
         int throughRow = 0;
         int onFieldAlone = 0;
     };
+    // The window's field shows around `list`, never through a row: a line across row `row`,
+    // just above its words, is the page's own ground from side to side, while the same line
+    // over the field alone crosses its grid.
+    void expectNoFieldThroughRow(QListView &list, int row, QWidget &stage, FieldView &field,
+                                 const QImage &image) const
+    {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        const LineThroughRows line = lineAcrossRow(list, rect.top() + 2, stage, field, image);
+        EXPECT_GT(line.onFieldAlone, 0);
+        EXPECT_EQ(line.throughRow, 0);
+    }
     LineThroughRows lineAcrossRow(QListView &list, int y, QWidget &stage, FieldView &field,
                                   const QImage &image) const
     {

@@ -199,15 +199,8 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                 if (state == HistoryState::expanded) {
                     EXPECT_GT(list->visualRect(list->model()->index(1, 0)).height(), 52);
                 }
-                if (field) {
-                    // The window's field shows around the list, never through a row: a line
-                    // across a row above its words is the page's own ground from side to side.
-                    const QRect row = list->visualRect(list->model()->index(2, 0));
-                    const LineThroughRows line
-                        = lineAcrossRow(*list, row.top() + 2, stage, *field, image);
-                    EXPECT_GT(line.onFieldAlone, 0);
-                    EXPECT_EQ(line.throughRow, 0);
-                }
+                if (field)
+                    expectNoFieldThroughRow(*list, 2, stage, *field, image);
             }
         }
     }

@@ -166,15 +166,8 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                     EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), 28);
                     EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), 56);
                 }
-                if (field) {
-                    // The window's field shows around the note list, never through a row: a
-                    // line across a row above its words is the page's own ground throughout.
-                    const QRect row = list->visualRect(list->model()->index(2, 0));
-                    const LineThroughRows line
-                        = lineAcrossRow(*list, row.top() + 2, stage, *field, image);
-                    EXPECT_GT(line.onFieldAlone, 0);
-                    EXPECT_EQ(line.throughRow, 0);
-                }
+                if (field)
+                    expectNoFieldThroughRow(*list, 2, stage, *field, image);
                 if (state == NotesState::searching) {
                     EXPECT_EQ(list->model()->rowCount(), 3);
                 }
