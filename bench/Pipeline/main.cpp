@@ -16,6 +16,8 @@
 #include "Pipeline/DictationController.h"
 #include "Recordings/KeptRecordings.h"
 #include "Style/StyleProfile.h"
+#include "Usage/UsageLedger.h"
+#include "Usage/UsageModel.h"
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 
@@ -224,6 +226,7 @@ void BM_ReleaseToInsertion(benchmark::State &state)
     std::shared_ptr<SaidTranscriber> transcriber;
     DictationStatus status;
     KeptRecordings kept(folder.path() + u"/Recordings"_s, clock);
+    UsageModel usage(folder.path() + u'/' + UsageLedger::filename());
     std::unique_ptr<Coordinator> coordinator;
     DictationController controller(
         [&] {
@@ -245,7 +248,7 @@ void BM_ReleaseToInsertion(benchmark::State &state)
         parts.controller = &controller;
         parts.platform = fake.platform();
         parts.platform.focusedElement = field;
-        parts.dataFolder = folder.path();
+        parts.usage = &usage;
         // As the owning models hand them over: held in memory, not read from the files.
         parts.words = [list = words.load()] { return list; };
         parts.snippets = [list = snippets.load()] { return list; };
