@@ -48,19 +48,21 @@ TEST_F(CoordinatorTest, ThePolishedTextLandsInTheAimedFieldAndTheHistory)
 TEST_F(CoordinatorTest, EveryDictationWithWordsIsCountedAsItIsDelivered)
 {
     QSignalSpy changed(&usage, &UsageModel::changed);
-    polisher->replies[u"hello world"_s] = { u"Hello, world."_s };
-    dictate(u"hello world"_s);
-    ASSERT_EQ(changed.size(), 1);
-    ASSERT_EQ(usage.days().size(), 1);
-    EXPECT_EQ(usage.days()[0].dictations, 1);
-    EXPECT_EQ(usage.days()[0].words, 2);
-
-    polisher->replies[u"and three more"_s] = { u"And three more."_s };
-    dictate(u"and three more"_s);
-    ASSERT_EQ(changed.size(), 2);
-    ASSERT_EQ(usage.days().size(), 1);
-    EXPECT_EQ(usage.days()[0].dictations, 2);
-    EXPECT_EQ(usage.days()[0].words, 5);
+    struct Step {
+        QString said, polished;
+        int dictations, words;
+    };
+    const Step steps[] = { { u"hello world"_s, u"Hello, world."_s, 1, 2 },
+                           { u"and three more"_s, u"And three more."_s, 2, 5 } };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.said.toStdString());
+        polisher->replies[step.said] = { step.polished };
+        dictate(step.said);
+        ASSERT_EQ(changed.size(), step.dictations);
+        ASSERT_EQ(usage.days().size(), 1);
+        EXPECT_EQ(usage.days()[0].dictations, step.dictations);
+        EXPECT_EQ(usage.days()[0].words, step.words);
+    }
 
     polisher->replies[u"uh"_s] = { u"…"_s };
     dictate(u"uh"_s);
