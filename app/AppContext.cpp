@@ -1,14 +1,12 @@
 #include "AppContext.h"
 
 #include "Account/AccountStore.h"
-#include "Audio/CueSound.h"
 #include "Base/DataFolder.h"
 #include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "Coordinator/Coordinator.h"
 #include "Coordinator/RecordingRetry.h"
 #include "Diagnostics/DiagnosticsLog.h"
-#include "FileManagerReveal.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
@@ -20,8 +18,8 @@
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "Kit/KeyCaps.h"
+#include "LinuxDesktopActions.h"
 #include "Language/LanguagesModel.h"
-#include "LoginItem.h"
 #include "Notes/NotesFolder.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
@@ -253,6 +251,7 @@ AppContext::AppContext(Options options)
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();
                                 } });
+    m_desktop = std::make_unique<LinuxDesktopActions>(*this, *m_selectionSender);
     makeUpdates(options);
     if (options.showsTray)
         m_tray = std::make_unique<TrayMenu>();
@@ -308,9 +307,14 @@ void AppContext::wire()
         Wiring::wireTray(*this, *m_tray);
 }
 
+DesktopActions &AppContext::desktop() const
+{
+    return *m_desktop;
+}
+
 AppModels AppContext::models() const
 {
-    AppModels models;
+    AppModels models { *m_desktop };
     models.readiness = m_readiness.get();
     models.languages = m_languages.get();
     models.commands = m_commands.get();
@@ -325,60 +329,12 @@ AppModels AppContext::models() const
     models.wordsRoute = m_wordsRoute.get();
     models.style = m_styleModel.get();
     models.stylePreviews = m_stylePreviews.get();
-    models.revealInFileManager = [](const QString &path) { revealInFileManager(path); };
     models.updates = m_updates.get();
-    if (std::shared_ptr<LoginItem> login = m_platform.loginItem;
-        login && login->availability().available) {
-        models.loginItemEnabled = [login] { return login->isEnabled(); };
-        models.setLoginItem = [login](bool on) { return login->set(on) == ActionResult::ok; };
-    }
     models.settingsWords = m_platform.permissions->words();
     models.dataFolder = m_dataFolder;
     models.applications = installedApplications(m_platform.applications);
     models.notesPreferences = m_notesPreferences.get();
     models.environment = m_environment;
-    if (std::shared_ptr<AudioInput> input = m_platform.audioInput)
-        models.inputDevices = [input] { return input->devices(); };
-    if (std::shared_ptr<SoundPlayer> sounds = m_platform.sounds) {
-        // The very player and volumes a dictation's start and stop use.
-        models.previewCue = [sounds, clock = m_clock](CueLoudness loudness) {
-            const float volume = CueSound::volume(loudness);
-            sounds->play(CueSound::rising(), volume);
-            clock->schedule(CueSound::previewGap, nullptr,
-                            [sounds, volume] { sounds->play(CueSound::falling(), volume); });
-        };
-    }
-    // The permissions page's "Turn on" and "Restart Quillora" do what onboarding's do.
-    models.requirementAction =
-        [actions = std::make_shared<DesktopRequirementActions>(m_platform.audioInput, m_dataFolder),
-         this](Requirement requirement, RequirementAction action, QWidget *anchor,
-               const std::function<void(const QString &)> &said) {
-            if (action != RequirementAction::restartApplication) {
-                const std::optional<QString> sentence = actions->act(requirement, action, anchor);
-                if (sentence && said)
-                    said(*sentence);
-                return;
-            }
-            Wiring::restartApplication(*this, said);
-        };
-    Coordinator *coordinator = m_coordinator.get();
-    models.lastInsertionApp = [coordinator]() -> std::optional<QString> {
-        const auto last = coordinator->inserter().history().last();
-        return last ? last->appBundleID : std::nullopt;
-    };
-    models.runningApps = [workspace = m_platform.workspace] {
-        QHash<QString, QString> running;
-        if (workspace) {
-            for (const FrontApplication &app : workspace->runningApplications()) {
-                if (app.bundleID)
-                    running.insert(*app.bundleID, app.name);
-            }
-        }
-        return running;
-    };
-    SelectionSender *sender = m_selectionSender.get();
-    models.sendText
-        = [sender](const QString &appID, const QString &text) { sender->send(appID, text); };
     return models;
 }
 

@@ -14,6 +14,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
+#include "Shell/DesktopActions.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
 #include "Style/StyleRoom.h"
@@ -66,14 +67,16 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
     ReadinessStore *readiness = app.readiness;
     deps.isCaptureReady
         = [readiness] { return readiness && readiness->readiness().isFullyReady(); };
-    deps.reveal = app.revealInFileManager;
+    DesktopActions *desktop = &app.desktop;
+    deps.reveal = [desktop](const QString &path) { desktop->reveal(path); };
     // "Settings…" decides between settings and onboarding the same way.
     WindowActions *actions = &window.actions();
     deps.setUp = [actions] { actions->trigger(QStringLiteral("openSettingsFromMenu:")); };
     deps.actions = actions;
-    deps.lastInsertionApp = app.lastInsertionApp;
-    deps.runningApps = app.runningApps;
-    deps.sendText = app.sendText;
+    deps.lastInsertionApp = [desktop] { return desktop->lastInsertionApp(); };
+    deps.runningApps = [desktop] { return desktop->runningApps(); };
+    deps.sendText
+        = [desktop](const QString &appID, const QString &text) { desktop->sendText(appID, text); };
     deps.wordsRoute = app.wordsRoute;
     if (!app.dataFolder.isEmpty())
         deps.rescueFolder = app.dataFolder + QStringLiteral("/Unsaved notes");
@@ -92,8 +95,8 @@ void addWindowCommands(const AppModels &app, WindowModels &window)
         return WindowActions::Handler { std::move(run), {}, {} };
     };
     actions.addWindowAction(QStringLiteral("showNotesFolder:"), always([app] {
-                                if (app.notesPreferences && app.revealInFileManager)
-                                    app.revealInFileManager(app.notesPreferences->root());
+                                if (app.notesPreferences)
+                                    app.desktop.reveal(app.notesPreferences->root());
                             }));
     const int last = int(DocumentScale::steps.size()) - 1;
     const auto step = [app, &window](std::function<int(int)> next) {
@@ -129,7 +132,7 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         // The room model lives as long as the room: a window's history is this room's.
         auto *model = new HistoryRoomModel(app.history, Clock::system(), LocalCalendar::current());
         HistoryRoom::Actions actions;
-        actions.reveal = app.revealInFileManager;
+        actions.reveal = [desktop = &app.desktop](const QString &path) { desktop->reveal(path); };
         if (app.history && app.history->path())
             actions.databasePath = *app.history->path();
         actions.keptRecordings = app.keptRecordings;

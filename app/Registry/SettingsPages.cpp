@@ -28,6 +28,7 @@
 #include "Settings/SettingsPageView.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
+#include "Shell/DesktopActions.h"
 #include "SettingsRoom/AboutRules.h"
 #include "Updates/Version.h"
 #include "History/HistoryService.h"
@@ -54,12 +55,10 @@ template<SettingsPage page> SettingsPageView *placeholder(const AppModels &, QWi
 
 SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
 {
-    AboutSettingsPage::Models about;
+    AboutSettingsPage::Models about { models.desktop };
     about.readiness = models.readiness;
     about.themes = models.themes;
     about.updates = models.updates;
-    about.loginItemEnabled = models.loginItemEnabled;
-    about.setLoginItem = models.setLoginItem;
     about.version = BuildIdentity::version();
     about.executablePath = QCoreApplication::applicationFilePath();
     about.homeFolder = QDir::homePath();
@@ -94,7 +93,7 @@ SettingsPageView *makeConnectors(const AppModels &, QWidget *parent)
 
 SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
 {
-    PrivacySettingsPage::Models privacy;
+    PrivacySettingsPage::Models privacy { models.desktop };
     privacy.readiness = models.readiness;
     privacy.notes = models.notesPreferences;
     privacy.history = models.history;
@@ -105,17 +104,14 @@ SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
         : folder.filePath(HistoryStore::filename());
     privacy.usagePath = folder.filePath(UsageLedger::filename());
     privacy.diagnosticsPath = folder.filePath(QStringLiteral("diag.log"));
-    privacy.reveal = models.revealInFileManager;
     return new PrivacySettingsPage(std::move(privacy), parent);
 }
 
 SettingsPageView *makeSound(const AppModels &models, QWidget *parent)
 {
-    SoundSettingsView::Models sound;
+    SoundSettingsView::Models sound { models.desktop };
     sound.notes = models.notesPreferences;
     sound.readiness = models.readiness;
-    sound.devices = models.inputDevices;
-    sound.previewCue = models.previewCue;
     return new SoundSettingsView(std::move(sound), parent);
 }
 
@@ -138,7 +134,7 @@ SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
 
 SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
 {
-    PermissionsSettingsPage::Models permissions;
+    PermissionsSettingsPage::Models permissions { models.desktop };
     permissions.readiness = models.readiness;
     ReadinessStore *store = models.readiness;
     const SettingsWords words = models.settingsWords;
@@ -164,17 +160,6 @@ SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
     permissions.copyDiagnostics = [facts](Requirement requirement) {
         QGuiApplication::clipboard()->setText(PermissionReport::diagnostics(requirement, facts));
     };
-    // The steps of this desktop's own, as onboarding takes them; without the root's, the
-    // install command still goes to the clipboard.
-    if (models.requirementAction) {
-        permissions.desktopAction = models.requirementAction;
-    } else {
-        permissions.desktopAction = [](Requirement requirement, RequirementAction action, QWidget *,
-                                       const PermissionsSettingsPage::Said &) {
-            if (action == RequirementAction::copyInstallCommand)
-                QGuiApplication::clipboard()->setText(LinuxReadiness::installCommand(requirement));
-        };
-    }
     return new PermissionsSettingsPage(std::move(permissions), parent);
 }
 
@@ -205,7 +190,7 @@ SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
         return new SettingsPagePlaceholder(SettingsPage::notes, parent);
     NotesSettingsPage::Actions actions;
     actions.adoptFolder = models.adoptNotesFolder;
-    actions.reveal = models.revealInFileManager;
+    actions.reveal = [desktop = &models.desktop](const QString &path) { desktop->reveal(path); };
     return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
 }
 

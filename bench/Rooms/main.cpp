@@ -23,6 +23,7 @@
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/AppModels.h"
+#include "support/QuietDesktop.h"
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
@@ -223,7 +224,8 @@ struct Setting {
     std::mt19937 random { 7 };
     NotesPreferences notes { NotesSettingsStore(folder.filePath(QStringLiteral("settings"))),
                              folder.path() };
-    AppModels app;
+    Bench::QuietDesktop desktop;
+    AppModels app { desktop };
 };
 
 Setting &setting()

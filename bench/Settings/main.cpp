@@ -16,6 +16,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
+#include "support/QuietDesktop.h"
 #include "Updates/UpdateController.h"
 #include "support/AwaitTask.h"
 #include "support/FakeUpdateFeed.h"
@@ -54,7 +55,8 @@ struct Models {
     ReadinessStore readiness;
     FakeDesktopSettings desktop;
     Appearance appearance;
-    AppModels app;
+    Bench::QuietDesktop quiet;
+    AppModels app { quiet };
 };
 
 const QSize roomSize(984, 760);

@@ -18,6 +18,7 @@
 #include "Settings/Pages/SoundSettingsView.h"
 #include "Settings/SettingsPageView.h"
 #include "Shell/AppModels.h"
+#include "support/QuietDesktop.h"
 #include "support/AwaitTask.h"
 
 #include <benchmark/benchmark.h>
@@ -55,14 +56,15 @@ struct Models {
         for (int i = 0; i < 10; ++i)
             devices.append({ QStringLiteral("mic.%1").arg(i),
                              QStringLiteral("Microphone %1").arg(i), 1, i == 0 });
-        app.inputDevices = [this] { return devices; };
+        desktop.devices = devices;
     }
     QTemporaryDir folder;
     NotesPreferences notes;
     CommandPreferences commands;
     ReadinessStore readiness;
     QList<AudioDeviceFacts> devices;
-    AppModels app;
+    Bench::QuietDesktop desktop;
+    AppModels app { desktop };
 };
 
 void draw(QWidget &widget, QImage &target)
@@ -162,7 +164,7 @@ BigHistory &bigHistory()
 
 PrivacySettingsPage::Models privacyModels(Models &models)
 {
-    PrivacySettingsPage::Models privacy;
+    PrivacySettingsPage::Models privacy { models.desktop };
     privacy.readiness = &models.readiness;
     privacy.notes = &models.notes;
     privacy.history = bigHistory().history.get();
@@ -210,10 +212,9 @@ BENCHMARK(referenceCountAt100k)->Unit(benchmark::kMillisecond);
 void microphoneList(benchmark::State &state)
 {
     Models models;
-    SoundSettingsView::Models sound;
+    SoundSettingsView::Models sound { models.desktop };
     sound.notes = &models.notes;
     sound.readiness = &models.readiness;
-    sound.devices = models.app.inputDevices;
     SoundSettingsView page(sound);
     for (auto _ : state)
         page.refresh();

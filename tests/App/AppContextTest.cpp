@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "Shell/DesktopActions.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/AsyncStream.h"
@@ -396,7 +397,7 @@ TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
         EXPECT_EQ(view->room(), room);
         EXPECT_EQ(qobject_cast<PlaceholderRoom *>(view), nullptr);
     }
-    ASSERT_TRUE(models.revealInFileManager);
+    EXPECT_EQ(&models.desktop, &context->desktop());
 
     context->readiness().progress().hasCompletedOnboarding = true;
     AppShell shell(signedInShell(*context, models, preferences));
@@ -480,7 +481,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     fake.workspace->setFrontApplication(self);
     EXPECT_EQ(window.actions().state(send).title, u"Send to Last App"_s);
     EXPECT_FALSE(window.actions().state(send).isEnabled);
-    models.sendText(editor.bundleID.value(), u"late"_s);
+    models.desktop.sendText(editor.bundleID.value(), u"late"_s);
     advance(2);
     EXPECT_EQ(fake.focusedElement->text(), u"Dear Sam, the quay"_s);
     EXPECT_TRUE(fake.keystrokes->posted().empty());

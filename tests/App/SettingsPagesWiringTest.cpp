@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "Shell/DesktopActions.h"
 #include "fake/FakePlatform.h"
 
 #include "Audio/CueSound.h"
@@ -88,8 +89,7 @@ protected:
 
 TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsVolume)
 {
-    const AppModels models = context->models();
-    ASSERT_TRUE(models.previewCue);
+    DesktopActions &desktop = context->desktop();
     struct Case {
         CueLoudness loudness;
         float volume;
@@ -97,7 +97,7 @@ TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsV
     for (const Case c : { Case { CueLoudness::faint, 0.15F }, Case { CueLoudness::soft, 0.275F },
                           Case { CueLoudness::normal, 0.5F } }) {
         const size_t before = fake.sounds->plays().size();
-        models.previewCue(c.loudness);
+        desktop.previewCue(c.loudness);
         ASSERT_EQ(fake.sounds->plays().size(), before + 1);
         EXPECT_EQ(fake.sounds->plays().back().wav, CueSound::rising());
         EXPECT_FLOAT_EQ(fake.sounds->plays().back().volume, c.volume);

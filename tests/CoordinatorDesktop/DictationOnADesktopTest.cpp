@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "Shell/DesktopActions.h"
 #include "History/HistoryRoom.h"
 #include "Coordinator/Coordinator.h"
 #include "DesktopSession.h"
@@ -1110,7 +1111,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     EXPECT_EQ(named.bundleID, u"org.xfce.mousepad"_s);
     EXPECT_EQ(window.actions().state(send).title,
               u"Send Selection to "_s
-                  + models.runningApps().value(targetBundleID, u"(not running)"_s));
+                  + models.desktop.runningApps().value(targetBundleID, u"(not running)"_s));
     ASSERT_TRUE(window.actions().state(send).isEnabled);
     ASSERT_TRUE(window.actions().trigger(send));
 

@@ -8,6 +8,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsPageView.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
 
@@ -49,7 +50,8 @@ TEST_F(GalleryTest, EveryRoomFromTheRegistry)
 {
     MemoryPreferenceStore windowPreferences;
     WindowModels window(windowPreferences);
-    const AppModels app;
+    Tests::RecordingDesktopActions desktopActions;
+    const AppModels app { desktopActions };
     const QSize content(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
                         int(WindowGeometry::defaultSize.height()));
     for (const InterfaceLocale locale : locales) {
@@ -82,7 +84,8 @@ TEST_F(GalleryTest, EveryRoomFromTheRegistry)
 // Every settings page the table makes, at the page frame's column width.
 TEST_F(GalleryTest, EverySettingsPageFromTheRegistry)
 {
-    const AppModels app;
+    Tests::RecordingDesktopActions desktopActions;
+    const AppModels app { desktopActions };
     for (const InterfaceLocale locale : locales) {
         Strings::use(locale);
         for (const bool paper : { true, false }) {

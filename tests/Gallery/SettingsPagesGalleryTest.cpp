@@ -17,6 +17,7 @@
 #include "Settings/Pages/ConnectorsSettingsView.h"
 #include "Settings/Pages/PermissionsSettingsPage.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Kit/Buttons.h"
 #include "Settings/Pages/PageBlocks.h"
 #include "Settings/Pages/PrivacySettingsPage.h"
@@ -94,6 +95,7 @@ protected:
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<NotesPreferences> notes;
+    Tests::RecordingDesktopActions desktopActions;
 };
 
 } // namespace
@@ -161,7 +163,7 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
                            ? RequirementStatus::unavailable(u"Cannot reach Quillora"_s)
                            : RequirementStatus::granted());
             Tests::runTask(store->refreshAll());
-            PrivacySettingsPage::Models models;
+            PrivacySettingsPage::Models models { desktopActions };
             models.readiness = store.get();
             models.notes = notes.get();
             models.history = state.historyOpen ? &history : nullptr;
@@ -212,11 +214,10 @@ TEST_F(PagesGallery, SettingsSoundPage)
             settings.cueLoudness = CueLoudness::soft;
             notes->setSettings(settings);
             store->progress().showsDock = state.pill;
-            SoundSettingsView::Models models;
+            SoundSettingsView::Models models { desktopActions };
             models.notes = notes.get();
             models.readiness = store.get();
-            const QList<AudioDeviceFacts> devices = state.devices;
-            models.devices = [devices] { return devices; };
+            desktopActions.devices = state.devices;
             auto *page = new SoundSettingsView(models);
             shoot(page, u"settings-sound-"_s + variant(state.name, paper, locale));
             EXPECT_LE(page->picker()->width(), 260);
@@ -295,7 +296,7 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 probe->set(requirement, status);
             Tests::runTask(store->refreshAll());
             store->setFocusedRequirement(state.focused);
-            AppModels models;
+            AppModels models { desktopActions };
             models.readiness = store.get();
             models.settingsWords.locations = {
                 { Requirement::microphone, u"Linux · Settings › Sound › Input"_s },
@@ -307,10 +308,6 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
             models.settingsWords.deniedNote
                 = u"You'll need to turn this on yourself in your desktop's settings."_s;
             const bool turnedOn = std::string(state.name) == "turned-on";
-            models.requirementAction = [](Requirement, RequirementAction, QWidget *,
-                                          const std::function<void(const QString &)> &said) {
-                said(u"Accessibility is on. "_s + LinuxReadiness::restartSentence());
-            };
             auto *page = qobject_cast<PermissionsSettingsPage *>(
                 SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
             ASSERT_NE(page, nullptr);
@@ -320,6 +317,7 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 auto *card = qobject_cast<ReadinessCard *>(page->card());
                 ASSERT_NE(card, nullptr);
                 card->row(Requirement::accessibility)->actionButton()->click();
+                Q_EMIT desktopActions.said(u"Accessibility is on. "_s + LinuxReadiness::restartSentence());
                 Tests::processEventsUntil([&] { return !store->isChecking(); });
             }
             shoot(page, u"settings-permissions-"_s + variant(state.name, paper, locale));
@@ -349,7 +347,7 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
     CommandSettings settings = preferences.settings();
     settings.isEnabled = true;
     preferences.setSettings(settings);
-    AppModels models;
+    AppModels models { desktopActions };
     models.commands = &preferences;
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
         if (identifier == u"com.slack.Slack"_s)

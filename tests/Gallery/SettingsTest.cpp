@@ -20,6 +20,7 @@
 #include "Settings/SettingsRoomView.h"
 #include "Settings/SettingsSegment.h"
 #include "Shell/Room.h"
+#include "support/RecordingDesktopActions.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
 #include "Updates/UpdateWindow.h"
@@ -360,11 +361,11 @@ TEST_F(GalleryTest, SettingsAboutPage)
                     std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
                     Clock::system());
                 updates.start();
-                AboutSettingsPage::Models models;
+                Tests::RecordingDesktopActions desktopActions;
+                desktopActions.loginItemOn = true;
+                AboutSettingsPage::Models models { desktopActions };
                 models.themes = themes.get();
                 models.updates = &updates;
-                models.loginItemEnabled = [] { return true; };
-                models.setLoginItem = [](bool) { return true; };
                 models.version = u"1.0.0 (42)"_s;
                 models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
                 models.homeFolder = u"/home/ada"_s;

@@ -19,6 +19,7 @@
 #include "Settings/SettingsRoomView.h"
 #include "SettingsRoom/SettingsRoute.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "support/RunTask.h"
@@ -227,7 +228,8 @@ protected:
     std::unique_ptr<KeyPath> path;
     std::unique_ptr<ShortcutsModel> model;
     std::unique_ptr<X11KeystrokePoster> poster;
-    AppModels models;
+    Tests::RecordingDesktopActions desktopActions;
+    AppModels models { desktopActions };
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QAction *quit = nullptr;

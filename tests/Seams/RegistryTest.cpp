@@ -12,6 +12,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsPageView.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
 #include "support/RunTask.h"
@@ -33,7 +34,8 @@ TEST(Registry, EveryRoomHasAViewOfItsOwn)
 {
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
-    const AppModels app;
+    Tests::RecordingDesktopActions desktop;
+    const AppModels app { desktop };
     QWidget parent;
     for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
@@ -55,7 +57,8 @@ TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
     WindowActions &actions = window.actions();
     int windowSearches = 0;
     actions.addWindowAction(u"searchAllNotes:"_s, { [&] { ++windowSearches; }, {}, {} });
-    const AppModels app;
+    Tests::RecordingDesktopActions desktop;
+    const AppModels app { desktop };
     QWidget frame;
     auto *view
         = qobject_cast<HistoryRoom *>(RoomRegistry::makeRoom(Room::history, app, window, &frame));
@@ -88,7 +91,8 @@ TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
 
 TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)
 {
-    const AppModels app;
+    Tests::RecordingDesktopActions desktop;
+    const AppModels app { desktop };
     QWidget parent;
     EXPECT_EQ(SettingsPages::all().size(), allSettingsPages.size());
     for (const SettingsPage page : allSettingsPages) {
@@ -140,7 +144,8 @@ protected:
     std::unique_ptr<ThemeStore> themes;
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> readiness;
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    AppModels models { desktop };
 };
 
 TEST_F(RegistryValues, FollowTheModelsThePagesEdit)
@@ -186,7 +191,7 @@ TEST_F(RegistryValues, PermissionsRowCountsProblemsAsAFault)
 
 TEST_F(RegistryValues, PagesWhoseModelIsMissingShowNoValue)
 {
-    const AppModels none;
+    const AppModels none { desktop };
     for (const SettingsPage page :
          { SettingsPage::sound, SettingsPage::voiceCommands, SettingsPage::notes,
            SettingsPage::history, SettingsPage::permissions, SettingsPage::about,
@@ -216,7 +221,8 @@ struct NotesWindow {
     bool recorded = false;
     MemoryPreferenceStore store;
     WindowModels window { store };
-    AppModels app;
+    Tests::RecordingDesktopActions desktop;
+    AppModels app { desktop };
 };
 
 } // namespace
@@ -307,7 +313,8 @@ TEST(Registry, AFirstRunFindsItsDefaultNotesFolderMade)
     ASSERT_FALSE(QFileInfo::exists(notes));
     MemoryPreferenceStore store;
     WindowModels window(store);
-    AppModels app;
+    Tests::RecordingDesktopActions desktop;
+    AppModels app { desktop };
     app.notesPreferences = &preferences;
     QWidget parent;
     auto *room

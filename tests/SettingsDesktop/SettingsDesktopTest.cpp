@@ -16,6 +16,7 @@
 #include "Settings/SettingsRoomView.h"
 #include "Settings/SettingsSegment.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -102,7 +103,8 @@ protected:
     std::unique_ptr<Appearance> appearance;
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
-    AppModels models;
+    Tests::RecordingDesktopActions desktopActions;
+    AppModels models { desktopActions };
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QString wid;

@@ -19,6 +19,7 @@
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -67,6 +68,25 @@ public Q_SLOTS:
 };
 
 // The settings room in a window on the test's display, with the models the pages need.
+// The desktop of this test's session: the sound server's inputs and the file manager on the
+// session's bus, asked the way the application asks them.
+class SessionDesktop final : public Tests::RecordingDesktopActions {
+public:
+    AudioInput *input = nullptr;
+    std::optional<QDBusConnection> bus;
+
+    QList<AudioDeviceFacts> inputDevices() const override
+    {
+        return input ? input->devices() : devices;
+    }
+    void reveal(const QString &path) override
+    {
+        RecordingDesktopActions::reveal(path);
+        if (bus)
+            revealInFileManager(path, *bus);
+    }
+};
+
 class PagesOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -129,7 +149,8 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
-    AppModels models;
+    SessionDesktop desktop;
+    AppModels models { desktop };
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QString wid;
@@ -189,7 +210,7 @@ TEST_F(PagesOnTheDesktop, TheMicrophoneListFollowsTheSoundServersDefault)
                   u"source_name=second_mic"_s,
                   u"source_properties=device.description=Second_microphone"_s });
     PulseAudioInput input;
-    models.inputDevices = [&input] { return input.devices(); };
+    desktop.input = &input;
     show();
     room->route().open(SettingsPage::sound);
     auto *page = qobject_cast<SoundSettingsView *>(room->pageView());
@@ -237,8 +258,7 @@ TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("line\n");
     }
-    models.revealInFileManager
-        = [client](const QString &path) { revealInFileManager(path, client); };
+    desktop.bus = client;
     show();
     room->route().open(SettingsPage::privacy);
     auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());

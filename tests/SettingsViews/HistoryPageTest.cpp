@@ -10,6 +10,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/ExcludedAppList.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Settings/Pages/HistorySettingsPage.h"
 
 #include <QtCore/QDir>
@@ -254,7 +255,8 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
               u"Kept forever \u00B7 on this computer \u00B7 the service keeps none of it"_s);
 
     // The index row follows: the retention, or "Off".
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    AppModels models { desktop };
     models.notesPreferences = &preferences;
     EXPECT_EQ(SettingsPages::value(SettingsPage::history, models)->text, u"Keep forever"_s);
     page->keepSwitch()->click();

@@ -13,6 +13,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/KeysSettingsPage.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -475,7 +476,8 @@ TEST_F(KeysPage, AnIdlePageRunsNoTimer)
 // The settings index reads the push-to-talk key from the shortcuts model the root owns.
 TEST_F(KeysPage, TheIndexRowShowsThePushToTalkKey)
 {
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    AppModels models { desktop };
     EXPECT_FALSE(SettingsPages::value(SettingsPage::keys, models));
     models.shortcuts = &model;
     EXPECT_EQ(SettingsPages::value(SettingsPage::keys, models),

@@ -6,6 +6,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/NotesSettingsPage.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -311,7 +312,8 @@ TEST_F(NotesPage, TheFolderRowFollowsTheFoldersState)
 // The registry makes the page when the notes preferences exist, and a placeholder otherwise.
 TEST_F(NotesPage, TheRegistryMakesThePageWhenThePreferencesExist)
 {
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    AppModels models { desktop };
     QWidget parent;
     const auto entry = SettingsPages::entry(SettingsPage::notes);
     ASSERT_TRUE(entry.has_value());

@@ -22,6 +22,7 @@
 #include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/SettingsSegment.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Usage/UsageLedger.h"
 #include "support/RunTask.h"
 
@@ -113,14 +114,13 @@ protected:
 
     PrivacySettingsPage::Models privacyModels()
     {
-        PrivacySettingsPage::Models models;
+        PrivacySettingsPage::Models models { desktop };
         models.readiness = store.get();
         models.notes = notes.get();
         models.history = history.get();
         models.historyPath = folder.filePath(u"history.sqlite"_s);
         models.usagePath = folder.filePath(u"usage.json"_s);
         models.diagnosticsPath = folder.filePath(u"diag.log"_s);
-        models.reveal = [this](const QString &path) { revealed << path; };
         models.confirmErase = [this](QWidget *, const QString &question, const QString &warning) {
             questions << question + u" | "_s + warning;
             return answer;
@@ -133,7 +133,7 @@ protected:
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<NotesPreferences> notes;
     std::unique_ptr<HistoryService> history;
-    QStringList revealed;
+    Tests::RecordingDesktopActions desktop;
     QStringList questions;
     bool answer = true;
 };
@@ -157,7 +157,8 @@ TEST(ConnectorsPage, NamedToolsAreNeverConnectable)
         EXPECT_EQ(row->height() == 56 || row->minimumHeight() == 56, true);
     }
     EXPECT_EQ(page.addressLabel()->text(), u"http://127.0.0.1:7331/mcp"_s);
-    EXPECT_EQ(SettingsPages::value(SettingsPage::connectors, AppModels {}),
+    Tests::RecordingDesktopActions desktop;
+    EXPECT_EQ(SettingsPages::value(SettingsPage::connectors, AppModels { desktop }),
               (SettingsValue { u"Not live yet"_s, false }));
 }
 
@@ -291,12 +292,13 @@ TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)
 
     // Show in the file manager: the folder that would hold a missing file.
     keptButton(page, u"usage"_s, u"show"_s)->click();
-    EXPECT_EQ(revealed, QStringList { QFileInfo(folder.filePath(u"usage.json"_s)).absolutePath() });
+    EXPECT_EQ(desktop.revealed,
+              QStringList { QFileInfo(folder.filePath(u"usage.json"_s)).absolutePath() });
     Tests::processEventsUntil([&] { return page.historyCounted(); });
     QFile(folder.filePath(u"history.sqlite"_s)).open(QIODevice::WriteOnly);
     page.rebuild();
     keptButton(page, u"history"_s, u"show"_s)->click();
-    EXPECT_EQ(revealed.last(), folder.filePath(u"history.sqlite"_s));
+    EXPECT_EQ(desktop.revealed.last(), folder.filePath(u"history.sqlite"_s));
 }
 
 namespace {
@@ -386,7 +388,7 @@ TEST_F(Pages, ThePolishStripFollowsReadiness)
 
 TEST_F(Pages, TheClaimsAndTheIndexFollowTheLaunchEnvironment)
 {
-    AppModels models;
+    AppModels models { desktop };
     models.environment.set(u"QUILLORA_STT"_s, u" AssemblyAI "_s);
     models.environment.set(u"ASSEMBLYAI_API_KEY"_s, u"very-secret"_s);
     EXPECT_EQ(SettingsPages::value(SettingsPage::privacy, models)->text, u"Speech + text leave"_s);
@@ -421,12 +423,12 @@ QStringList pickerTexts(SoundSettingsView &page)
 
 TEST_F(Pages, TheMicrophoneListAndAnUnpluggedChoice)
 {
-    QList<AudioDeviceFacts> devices { { u"mic.a"_s, u"Desk microphone"_s, 1, false },
-                                      { u"mic.b"_s, u"Headset"_s, 1, true } };
-    SoundSettingsView::Models models;
+    QList<AudioDeviceFacts> &devices = desktop.devices;
+    devices
+        = { { u"mic.a"_s, u"Desk microphone"_s, 1, false }, { u"mic.b"_s, u"Headset"_s, 1, true } };
+    SoundSettingsView::Models models { desktop };
     models.notes = notes.get();
     models.readiness = store.get();
-    models.devices = [&] { return devices; };
     SoundSettingsView page(models);
     EXPECT_EQ(pickerTexts(page),
               (QStringList { u"Whatever the system picks (Headset)"_s, u"—"_s, u"Desk microphone"_s,
@@ -447,9 +449,9 @@ TEST_F(Pages, TheMicrophoneListAndAnUnpluggedChoice)
         page.microphoneFootnote()->text().startsWith(u"That microphone is not connected"_s));
     EXPECT_EQ(notes->settings().microphoneUID, u"mic.a"_s);
 
-    // Back again: chosen by name.
+    // Back again, as the desktop says: chosen by name.
     devices.prepend({ u"mic.a"_s, u"Desk microphone"_s, 1, false });
-    page.refresh();
+    Q_EMIT desktop.inputDevicesChanged();
     EXPECT_EQ(page.picker()->currentText(), u"Desk microphone"_s);
 
     // The default entry clears the choice.
@@ -468,7 +470,7 @@ TEST_F(Pages, AVeryLongStoredMicrophoneIsElidedAndKept)
     const QString longUid = QString(400, u'm');
     settings.microphoneUID = longUid;
     notes->setSettings(settings);
-    SoundSettingsView::Models models;
+    SoundSettingsView::Models models { desktop };
     models.notes = notes.get();
     models.readiness = store.get();
     SoundSettingsView page(models);
@@ -480,26 +482,25 @@ TEST_F(Pages, AVeryLongStoredMicrophoneIsElidedAndKept)
 
 TEST_F(Pages, LoudnessIsStoredAndPlayedAndTheCueSwitchDimsIt)
 {
-    QList<CueLoudness> previews;
-    SoundSettingsView::Models models;
+    const std::vector<CueLoudness> &previews = desktop.cues;
+    SoundSettingsView::Models models { desktop };
     models.notes = notes.get();
     models.readiness = store.get();
-    models.previewCue = [&](CueLoudness loudness) { previews << loudness; };
     SoundSettingsView page(models);
     int pillChanges = 0;
     QObject::connect(store.get(), &ReadinessStore::progressChanged, [&] { ++pillChanges; });
-    AppModels index;
+    AppModels index { desktop };
     index.notesPreferences = notes.get();
     index.readiness = store.get();
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, index)->text, u"Normal cue"_s);
 
     page.loudness()->segments()[1]->click();
     EXPECT_EQ(notes->settings().cueLoudness, CueLoudness::soft);
-    EXPECT_EQ(previews, QList<CueLoudness> { CueLoudness::soft });
+    EXPECT_EQ(previews, std::vector<CueLoudness> { CueLoudness::soft });
     EXPECT_TRUE(page.loudness()->segments()[1]->isCurrent());
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, index)->text, u"Soft cue"_s);
     page.playButton()->click();
-    EXPECT_EQ(previews.size(), 2);
+    EXPECT_EQ(previews.size(), 2U);
     EXPECT_EQ(NotesSettingsStore(folder.path()).load().cueLoudness, CueLoudness::soft);
 
     page.cueSwitch()->click();
@@ -542,7 +543,7 @@ TEST_F(Pages, EveryVoiceCommandControlWritesTheFileAtOnce)
     VoiceCommandsSettingsPage page(preferences, {});
     EXPECT_FALSE(page.enabledSwitch()->isChecked());
     EXPECT_TRUE(page.sections()->isHidden());
-    AppModels index;
+    AppModels index { desktop };
     index.commands = &preferences;
     EXPECT_EQ(SettingsPages::value(SettingsPage::voiceCommands, index)->text, u"Off"_s);
 
@@ -692,7 +693,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    AppModels models { desktop };
 };
 
 } // namespace
@@ -764,21 +766,8 @@ TEST_F(PermissionsPage, TestDictationGoesToThePracticeAndRowsLeadWhereTheyCan)
 // and what a step says, at once or later, shows under the rows.
 TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows)
 {
-    struct Call {
-        Requirement requirement;
-        RequirementAction action;
-        QWidget *anchor;
-    };
-    std::vector<Call> calls;
-    std::function<void(const QString &)> restartFailed;
-    models.requirementAction = [&](Requirement requirement, RequirementAction action,
-                                   QWidget *anchor, std::function<void(const QString &)> said) {
-        calls.push_back({ requirement, action, anchor });
-        if (action == RequirementAction::turnOn)
-            said(u"Accessibility is on."_s);
-        else
-            restartFailed = said;
-    };
+    using Step = Tests::RecordingDesktopActions::RequirementStep;
+    const std::vector<Step> &calls = desktop.requirementSteps;
     probe->set(Requirement::accessibility, RequirementStatus::denied());
     probe->set(Requirement::inputMonitoring, RequirementStatus::grantedButBroken());
     refresh();
@@ -790,8 +779,12 @@ TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows
     ASSERT_EQ(turnOn->text(), u"Turn on"_s);
     ASSERT_EQ(restart->text(), u"Restart Quillora"_s);
     EXPECT_TRUE(page->messageLabel()->isHidden());
+    // What a step another view asked for says is not this page's.
+    Q_EMIT desktop.said(u"Someone else's sentence."_s);
+    EXPECT_TRUE(page->messageLabel()->isHidden());
 
     turnOn->click();
+    Q_EMIT desktop.said(u"Accessibility is on."_s);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].requirement, Requirement::accessibility);
     EXPECT_EQ(calls[0].action, RequirementAction::turnOn);
@@ -805,18 +798,17 @@ TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows
     EXPECT_EQ(calls[1].requirement, Requirement::inputMonitoring);
     EXPECT_EQ(calls[1].action, RequirementAction::restartApplication);
     EXPECT_TRUE(page->messageLabel()->isHidden());
-    ASSERT_TRUE(restartFailed);
-    restartFailed(u"The new copy stopped at once."_s);
+    Q_EMIT desktop.said(u"The new copy stopped at once."_s);
     EXPECT_EQ(page->messageLabel()->text(), u"The new copy stopped at once."_s);
     // A page that has gone hears nothing.
     page.reset();
-    restartFailed(u"Too late."_s);
+    Q_EMIT desktop.said(u"Too late."_s);
 }
 
 TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
 {
     CommandPreferences preferences { CommandSettingsStore(folder.path()) };
-    AppModels models;
+    AppModels models { desktop };
     models.commands = &preferences;
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
         if (identifier == u"org.kde.konsole"_s)

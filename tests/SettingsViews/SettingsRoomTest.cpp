@@ -13,6 +13,7 @@
 #include "Settings/SettingsRoomView.h"
 #include "SettingsRoom/SettingsNavigator.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
@@ -213,7 +214,8 @@ TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
     MemoryPreferenceStore preferences;
     ThemeStore themes(preferences);
     NotesPreferences notes { NotesSettingsStore(folder.path()), folder.path() };
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    AppModels models { desktop };
     models.themes = &themes;
     models.notesPreferences = &notes;
     std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models, nullptr));
@@ -233,7 +235,8 @@ TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
 // The data-and-privacy page from the registry leads to the Privacy page inside the room.
 TEST(RegistryRoom, DataAndPrivacyOpensPrivacy)
 {
-    const AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    const AppModels models { desktop };
     std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models, nullptr));
     room->activate();
     room->route().open(SettingsPage::dataAndPrivacy);

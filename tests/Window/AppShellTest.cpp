@@ -8,6 +8,7 @@
 #include "MainMenu.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/AppModels.h"
+#include "support/RecordingDesktopActions.h"
 #include "Shell/RoomTransition.h"
 #include "Shell/ShellView.h"
 #include "Shell/TextResponder.h"
@@ -551,7 +552,8 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
 {
     make();
     shell.reset();
-    const AppModels app;
+    Tests::RecordingDesktopActions desktop;
+    const AppModels app { desktop };
     HistoryRoom *history = nullptr;
     AppShell::Dependencies deps;
     deps.readiness = readiness.get();

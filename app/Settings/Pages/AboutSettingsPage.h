@@ -10,6 +10,7 @@ class QCheckBox;
 
 namespace Quillora {
 
+class DesktopActions;
 class ReadinessStore;
 class SettingsFactCard;
 class SettingsSegmentTrack;
@@ -23,14 +24,13 @@ class AboutSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
     struct Models {
+        // The desktop's login item, read live; where there is none the switch is off and
+        // disabled.
+        DesktopActions &desktop;
         ReadinessStore *readiness = nullptr;
         ThemeStore *themes = nullptr;
         // None: this build has no updater; the version row then offers no check.
         UpdateController *updates = nullptr;
-        // The desktop's login item, read live; none: the switch is off and disabled.
-        std::function<bool()> loginItemEnabled;
-        // Asks for on or off; true when the item is in that state afterwards.
-        std::function<bool(bool on)> setLoginItem;
         // The facts of this copy.
         QString version;
         QString executablePath;

@@ -1,5 +1,7 @@
 #include "Settings/Pages/PrivacySettingsPage.h"
 
+#include "Shell/DesktopActions.h"
+
 #include "History/HistoryService.h"
 #include "Interface/Strings.h"
 #include "Kit/Buttons.h"
@@ -416,8 +418,7 @@ void PrivacySettingsPage::showInFileManager(const QString &id)
         if (thing.id != id)
             continue;
         const QString target = thing.exists ? thing.path : QFileInfo(thing.path).absolutePath();
-        if (m_models.reveal)
-            m_models.reveal(target);
+        m_models.desktop.reveal(target);
         return;
     }
 }

@@ -16,6 +16,7 @@ class QLabel;
 
 namespace Quillora {
 
+class DesktopActions;
 class HistoryService;
 class NoticeCard;
 class NotesPreferences;
@@ -49,6 +50,8 @@ class PrivacySettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
     struct Models {
+        // Shows a file in the file manager (selected), or the folder that would hold it.
+        DesktopActions &desktop;
         ReadinessStore *readiness = nullptr;
         NotesPreferences *notes = nullptr;
         // None: there is no history; it reads "Not open".
@@ -57,8 +60,6 @@ public:
         QString historyPath;
         QString usagePath;
         QString diagnosticsPath;
-        // Shows a file in the file manager (selected), or the folder that would hold it.
-        std::function<void(const QString &path)> reveal;
         // Asks before an erase; true only for "Erase". The real modal question when empty.
         std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
             confirmErase;
