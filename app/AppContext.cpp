@@ -314,28 +314,30 @@ DesktopActions &AppContext::desktop() const
 
 AppModels AppContext::models() const
 {
-    AppModels models { *m_desktop };
-    models.readiness = m_readiness.get();
-    models.languages = m_languages.get();
-    models.commands = m_commands.get();
-    models.themes = m_themes.get();
-    models.words = m_wordsModel.get();
-    models.history = m_history.get();
-    models.keptRecordings = m_keptRecordings.get();
-    models.retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); };
-    models.account = m_account.get();
-    models.dictationKey = m_dictationKey.get();
-    models.shortcuts = m_shortcutsModel.get();
-    models.wordsRoute = m_wordsRoute.get();
-    models.style = m_styleModel.get();
-    models.stylePreviews = m_stylePreviews.get();
-    models.updates = m_updates.get();
-    models.settingsWords = m_platform.permissions->words();
-    models.dataFolder = m_dataFolder;
-    models.applications = installedApplications(m_platform.applications);
-    models.notesPreferences = m_notesPreferences.get();
-    models.environment = m_environment;
-    return models;
+    return AppModels {
+        .desktop = *m_desktop,
+        .readiness = *m_readiness,
+        .notesPreferences = *m_notesPreferences,
+        .languages = *m_languages,
+        .commands = *m_commands,
+        .themes = *m_themes,
+        .words = *m_wordsModel,
+        .wordsRoute = *m_wordsRoute,
+        .history = *m_history,
+        .keptRecordings = *m_keptRecordings,
+        .account = *m_account,
+        .dictationKey = *m_dictationKey,
+        .shortcuts = *m_shortcutsModel,
+        .style = *m_styleModel,
+        .stylePreviews = *m_stylePreviews,
+        .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
+        .updates = m_updates.get(),
+        .settingsWords = m_platform.permissions->words(),
+        .dataFolder = m_dataFolder,
+        .adoptNotesFolder = {},
+        .applications = installedApplications(m_platform.applications),
+        .environment = m_environment,
+    };
 }
 
 bool AppContext::hasStoredAccount() const

@@ -41,9 +41,8 @@ OnboardingEnvironment OnboardingWiring::environment() const
     env.bridge = &context.practice();
     env.words = models.settingsWords;
     env.providers = context.onboardingProviders();
-    DictationKeyLabel *key = models.dictationKey;
-    env.keyName
-        = [key] { return key && !key->text().isEmpty() ? key->text() : u"your dictation key"_s; };
+    DictationKeyLabel *key = &models.dictationKey;
+    env.keyName = [key] { return !key->text().isEmpty() ? key->text() : u"your dictation key"_s; };
     env.installFolder = QCoreApplication::applicationDirPath();
     env.closeWindow = [&shell] {
         if (MainWindow *window = shell.window())

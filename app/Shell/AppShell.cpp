@@ -205,9 +205,7 @@ void AppShell::refreshFace()
         auto *view = new ShellView(
             m_models.shell(),
             [this, maker](Room room, QWidget *parent) -> RoomView * {
-                if (maker)
-                    return maker(room, m_models, parent);
-                return new PlaceholderRoom(room, parent);
+                return maker(room, m_models, parent);
             },
             m_window.get());
         m_shellView = view;

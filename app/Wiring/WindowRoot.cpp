@@ -28,7 +28,7 @@ WindowNotebookEnd::WindowNotebookEnd(const AppModels &models, AppShell &shell)
 {
 }
 
-NotebookModel *WindowNotebookEnd::notebook()
+NotebookModel &WindowNotebookEnd::notebook()
 {
     return RoomRegistry::notebook(m_models, m_shell.models());
 }
@@ -69,8 +69,7 @@ void WindowNotebookEnd::cancelStreamingCapture()
 
 void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 {
-    if (NotebookModel *model = notebook())
-        model->writeDictation(text, openNote ? NoteTarget::openNote : NoteTarget::newNote);
+    notebook().writeDictation(text, openNote ? NoteTarget::openNote : NoteTarget::newNote);
 }
 
 namespace {
@@ -99,8 +98,8 @@ AppShell::Dependencies windowDependencies(AppContext &context, const AppModels &
     };
     window.hints = hints;
     window.themes = &context.themes();
-    window.wordsRoute = models.wordsRoute;
-    window.shortcuts = models.shortcuts;
+    window.wordsRoute = &models.wordsRoute;
+    window.shortcuts = &models.shortcuts;
     return window;
 }
 

@@ -16,7 +16,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
-#include "support/QuietDesktop.h"
+#include "support/SeededModels.h"
 #include "Updates/UpdateController.h"
 #include "support/AwaitTask.h"
 #include "support/FakeUpdateFeed.h"
@@ -44,9 +44,6 @@ struct Models {
                     Clock::system())
         , appearance(desktop, &themes)
     {
-        app.themes = &themes;
-        app.notesPreferences = &notes;
-        app.readiness = &readiness;
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
@@ -55,8 +52,15 @@ struct Models {
     ReadinessStore readiness;
     FakeDesktopSettings desktop;
     Appearance appearance;
-    Bench::QuietDesktop quiet;
-    AppModels app { quiet };
+    // The rest of the application's models.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    AppModels app = [this] {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.themes = &themes;
+        owners.notes = &notes;
+        owners.readiness = &readiness;
+        return seeded.models(owners);
+    }();
 };
 
 const QSize roomSize(984, 760);

@@ -18,7 +18,7 @@
 #include "Settings/Pages/SoundSettingsView.h"
 #include "Settings/SettingsPageView.h"
 #include "Shell/AppModels.h"
-#include "support/QuietDesktop.h"
+#include "support/SeededModels.h"
 #include "support/AwaitTask.h"
 
 #include <benchmark/benchmark.h>
@@ -49,22 +49,28 @@ struct Models {
         CommandSettings settings = commands.settings();
         settings.isEnabled = true;
         commands.setSettings(settings);
-        app.notesPreferences = &notes;
-        app.commands = &commands;
-        app.readiness = &readiness;
-        app.dataFolder = folder.path();
         for (int i = 0; i < 10; ++i)
             devices.append({ QStringLiteral("mic.%1").arg(i),
                              QStringLiteral("Microphone %1").arg(i), 1, i == 0 });
-        desktop.devices = devices;
+        seeded.desktop.devices = devices;
     }
     QTemporaryDir folder;
     NotesPreferences notes;
     CommandPreferences commands;
     ReadinessStore readiness;
     QList<AudioDeviceFacts> devices;
-    Bench::QuietDesktop desktop;
-    AppModels app { desktop };
+    // The rest of the application's models, and the desktop's recording devices.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    DesktopActions &desktop = seeded.desktop;
+    AppModels app = [this] {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.notes = &notes;
+        owners.commands = &commands;
+        owners.readiness = &readiness;
+        AppModels models = seeded.models(owners);
+        models.dataFolder = folder.path();
+        return models;
+    }();
 };
 
 void draw(QWidget &widget, QImage &target)

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "Shell/DesktopActions.h"
+#include "support/RegistryViews.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/AsyncStream.h"
@@ -21,6 +22,8 @@
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Registry/RoomRegistry.h"
+#include "Registry/SettingsPages.h"
+#include "Settings/SettingsPageView.h"
 #include "Shell/AppShell.h"
 #include "Shell/RoomView.h"
 #include "Shell/WindowModels.h"
@@ -65,7 +68,7 @@ AppShell::Dependencies signedInShell(AppContext &context, const AppModels &model
     deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
         return RoomRegistry::makeRoom(room, models, windowModels, parent);
     };
-    deps.wordsRoute = models.wordsRoute;
+    deps.wordsRoute = &models.wordsRoute;
     return deps;
 }
 
@@ -382,22 +385,54 @@ TEST_F(AppContextTest, AnEmptyOrDamagedSessionFileIsNoAccount)
     EXPECT_TRUE(context->hasStoredAccount());
 }
 
-// The root's models give the registry every room this branch builds, and a words route request
-// from one room brings the window, made as the application makes it, to the room it names.
-TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
+// The root hands the registries its own owners, and they make every room and every settings
+// page as the real view over them; a words route request from one room brings the window, made
+// as the application makes it, to the room it names.
+TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMovesTheWindow)
 {
     const AppModels models = context->models();
+    EXPECT_EQ(&models.desktop, &context->desktop());
+    EXPECT_EQ(&models.readiness, &context->readiness());
+    EXPECT_EQ(&models.notesPreferences, &context->notesPreferences());
+    EXPECT_EQ(&models.languages, &context->languages());
+    EXPECT_EQ(&models.commands, &context->commands());
+    EXPECT_EQ(&models.themes, &context->themes());
+    EXPECT_EQ(&models.words, &context->wordsModel());
+    EXPECT_EQ(&models.wordsRoute, &context->wordsRoute());
+    EXPECT_EQ(&models.history, context->history());
+    EXPECT_EQ(&models.keptRecordings, &context->keptRecordings());
+    EXPECT_EQ(&models.account, &context->account());
+    EXPECT_EQ(&models.dictationKey, &context->dictationKey());
+    EXPECT_EQ(&models.shortcuts, &context->shortcutsModel());
+    EXPECT_EQ(&models.style, &context->styleModel());
+    EXPECT_EQ(&models.stylePreviews, &context->stylePreviews());
+    EXPECT_EQ(models.updates, &context->updates());
+    EXPECT_TRUE(models.retryKeptRecordings);
+    EXPECT_EQ(models.dataFolder, context->dataFolder());
+
+    // The notes room's notebook over a folder of this test's own.
+    const QString notes = folder.filePath(u"notes"_s);
+    ASSERT_TRUE(QDir().mkpath(notes));
+    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;
-    for (const Room room : { Room::dictionary, Room::snippets, Room::history, Room::style }) {
+    for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
         RoomView *view = RoomRegistry::makeRoom(room, models, window, &holder);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->room(), room);
-        EXPECT_EQ(qobject_cast<PlaceholderRoom *>(view), nullptr);
+        EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::roomViewClass(room));
+        delete view;
     }
-    EXPECT_EQ(&models.desktop, &context->desktop());
+    for (const SettingsPage page : allSettingsPages) {
+        SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+        std::unique_ptr<SettingsPageView> view(SettingsPages::entry(page)->make(models, nullptr));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->page(), page);
+        EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
+        EXPECT_TRUE(SettingsPages::value(page, models).has_value());
+    }
 
     context->readiness().progress().hasCompletedOnboarding = true;
     AppShell shell(signedInShell(*context, models, preferences));
@@ -443,7 +478,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
         note.write("Meet me at the quay at noon.\n");
     }
     const AppModels models = context->models();
-    ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;

@@ -113,7 +113,6 @@ TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsV
 TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
 {
     const AppModels models = context->models();
-    ASSERT_NE(models.notesPreferences, nullptr);
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
     std::unique_ptr<SettingsPageView> view(entry->make(models, nullptr));

@@ -130,7 +130,7 @@ protected:
             note.write(text);
         }
         models.emplace(context->models());
-        ASSERT_TRUE(models->notesPreferences->setRoot(notes));
+        ASSERT_TRUE(models->notesPreferences.setRoot(notes));
     }
     void TearDown() override
     {
@@ -153,7 +153,7 @@ protected:
             MainMenu::install(bar, shell.models().actions());
         };
         deps.beginSignIn = [this] { ++signIns; };
-        deps.wordsRoute = models->wordsRoute;
+        deps.wordsRoute = &models->wordsRoute;
         shell = std::make_unique<AppShell>(std::move(deps));
         Wiring::attachWindow(*context, *shell);
         // Onboarding walked through: the window shows the rooms.

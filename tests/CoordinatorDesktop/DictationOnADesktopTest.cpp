@@ -1085,7 +1085,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
         note.write("Meet me at the quay at noon.\n");
     }
     const AppModels models = app->models();
-    ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;

@@ -17,7 +17,7 @@
 #include "Settings/Pages/ConnectorsSettingsView.h"
 #include "Settings/Pages/PermissionsSettingsPage.h"
 #include "Shell/AppModels.h"
-#include "support/RecordingDesktopActions.h"
+#include "support/SeededModels.h"
 #include "Kit/Buttons.h"
 #include "Settings/Pages/PageBlocks.h"
 #include "Settings/Pages/PrivacySettingsPage.h"
@@ -96,6 +96,8 @@ protected:
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<NotesPreferences> notes;
     Tests::RecordingDesktopActions desktopActions;
+    // The rest of the application's models, for the pages the registry makes.
+    Tests::SeededModels seeded;
 };
 
 } // namespace
@@ -296,8 +298,10 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 probe->set(requirement, status);
             Tests::runTask(store->refreshAll());
             store->setFocusedRequirement(state.focused);
-            AppModels models { desktopActions };
-            models.readiness = store.get();
+            Tests::SeededModels::Owners owners = seeded.owners();
+            owners.desktop = &desktopActions;
+            owners.readiness = store.get();
+            AppModels models = seeded.models(owners);
             models.settingsWords.locations = {
                 { Requirement::microphone, u"Linux · Settings › Sound › Input"_s },
                 { Requirement::speechModel, u"Linux · the pocketsphinx-en-us package"_s },
@@ -317,7 +321,8 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 auto *card = qobject_cast<ReadinessCard *>(page->card());
                 ASSERT_NE(card, nullptr);
                 card->row(Requirement::accessibility)->actionButton()->click();
-                Q_EMIT desktopActions.said(u"Accessibility is on. "_s + LinuxReadiness::restartSentence());
+                Q_EMIT desktopActions.said(u"Accessibility is on. "_s
+                                           + LinuxReadiness::restartSentence());
                 Tests::processEventsUntil([&] { return !store->isChecking(); });
             }
             shoot(page, u"settings-permissions-"_s + variant(state.name, paper, locale));
@@ -347,8 +352,9 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
     CommandSettings settings = preferences.settings();
     settings.isEnabled = true;
     preferences.setSettings(settings);
-    AppModels models { desktopActions };
-    models.commands = &preferences;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.commands = &preferences;
+    AppModels models = seeded.models(owners);
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
         if (identifier == u"com.slack.Slack"_s)
             return u"Slack"_s;

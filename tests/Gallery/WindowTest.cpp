@@ -9,11 +9,14 @@
 #include "Kit/Rules.h"
 #include "Kit/WindowShell.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Registry/RoomRegistry.h"
 #include "Shell/AppShell.h"
 #include "Shell/DictationKeyLabel.h"
 #include "Shell/ShellView.h"
+#include "Shell/WindowModels.h"
 #include "Usage/UsageHeatmap.h"
 #include "Usage/UsageLedger.h"
+#include "support/SeededModels.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
@@ -205,6 +208,11 @@ TEST_F(GalleryTest, HomeRoomInEachState)
 
 TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
 {
+    // The rooms as the registry makes them, over everyday models.
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
+    MemoryPreferenceStore windowPreferences;
+    WindowModels windowModels(windowPreferences);
     MemoryPreferenceStore preferences;
     for (const InterfaceLocale locale : locales) {
         Strings::use(locale);
@@ -213,8 +221,8 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
             // The window opens on the room of the last run, Settings at the rail's foot here.
             preferences.setValue(ShellModel::key.toString(), u"settings"_s);
             ShellModel shell(preferences);
-            ShellView view(shell, [](Room room, QWidget *parent) -> RoomView * {
-                return new PlaceholderRoom(room, parent);
+            ShellView view(shell, [&](Room room, QWidget *parent) -> RoomView * {
+                return RoomRegistry::makeRoom(room, app, windowModels, parent);
             });
             view.resize(WindowGeometry::defaultSize.toSize());
             view.setAttribute(Qt::WA_DontShowOnScreen);

@@ -19,7 +19,7 @@
 #include "Settings/SettingsRoomView.h"
 #include "Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
-#include "support/RecordingDesktopActions.h"
+#include "support/SeededModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -102,9 +102,9 @@ protected:
         runTask(readiness->refreshAll());
         notes
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
-        models.readiness = readiness.get();
-        models.notesPreferences = notes.get();
-        models.dataFolder = folder.path();
+        owners.desktop = &desktop;
+        owners.readiness = readiness.get();
+        owners.notes = notes.get();
     }
 
     void show()
@@ -113,6 +113,8 @@ protected:
         window->setWindowTitle(u"Quillora settings"_s);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        AppModels models = seeded.models(owners);
+        models.dataFolder = folder.path();
         room = SettingsPages::makeRoom(models, window.get());
         layout->addWidget(room);
         window->resize(984, 760);
@@ -150,7 +152,9 @@ protected:
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
     SessionDesktop desktop;
-    AppModels models { desktop };
+    // The rest of the application's models, on a first run; the test puts its own in place.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    Tests::SeededModels::Owners owners = seeded.owners();
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QString wid;
@@ -331,7 +335,7 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
 TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
 {
     CommandPreferences preferences { CommandSettingsStore(folder.path()) };
-    models.commands = &preferences;
+    owners.commands = &preferences;
     show();
     room->route().open(SettingsPage::voiceCommands);
     auto *page = qobject_cast<VoiceCommandsSettingsPage *>(room->pageView());

@@ -147,6 +147,17 @@ TEST_F(About, TheLoginSwitchShowsAndStoresTheRealState)
     EXPECT_FALSE(fresh->loginSwitch()->isChecked()) << "read live each time";
 }
 
+// A desktop without a login item: the switch shows off and cannot be changed.
+TEST_F(About, WithoutALoginItemTheSwitchIsOffAndStill)
+{
+    desktop.loginItemAvailable = false;
+    desktop.loginItemOn = true;
+    auto page = makePage();
+    EXPECT_FALSE(page->loginSwitch()->isChecked());
+    EXPECT_FALSE(page->loginSwitch()->isEnabled());
+    EXPECT_TRUE(desktop.loginItemRequests.empty());
+}
+
 TEST_F(About, CopyDiagnosticsPutsFiveLinesOnTheClipboard)
 {
     auto page = makePage();

@@ -10,7 +10,7 @@
 #include "Registry/SettingsPages.h"
 #include "Settings/Pages/ExcludedAppList.h"
 #include "Shell/AppModels.h"
-#include "support/RecordingDesktopActions.h"
+#include "support/SeededModels.h"
 #include "Settings/Pages/HistorySettingsPage.h"
 
 #include <QtCore/QDir>
@@ -255,9 +255,10 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
               u"Kept forever \u00B7 on this computer \u00B7 the service keeps none of it"_s);
 
     // The index row follows: the retention, or "Off".
-    Tests::RecordingDesktopActions desktop;
-    AppModels models { desktop };
-    models.notesPreferences = &preferences;
+    Tests::SeededModels seeded;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.notes = &preferences;
+    const AppModels models = seeded.models(owners);
     EXPECT_EQ(SettingsPages::value(SettingsPage::history, models)->text, u"Keep forever"_s);
     page->keepSwitch()->click();
     EXPECT_EQ(notesFile().value(u"capturesEveryDictation"_s), QJsonValue(false));

@@ -22,7 +22,7 @@
 #include "Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Settings/SettingsSegment.h"
 #include "Shell/AppModels.h"
-#include "support/RecordingDesktopActions.h"
+#include "support/SeededModels.h"
 #include "Usage/UsageLedger.h"
 #include "support/RunTask.h"
 
@@ -112,6 +112,15 @@ protected:
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
     }
 
+    // The application's models with this fixture's notes and readiness.
+    AppModels appModels()
+    {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.notes = notes.get();
+        owners.readiness = store.get();
+        return seeded.models(owners);
+    }
+
     PrivacySettingsPage::Models privacyModels()
     {
         PrivacySettingsPage::Models models { desktop };
@@ -134,6 +143,8 @@ protected:
     std::unique_ptr<NotesPreferences> notes;
     std::unique_ptr<HistoryService> history;
     Tests::RecordingDesktopActions desktop;
+    // The rest of the application's models, for the registry's values and pages.
+    Tests::SeededModels seeded;
     QStringList questions;
     bool answer = true;
 };
@@ -157,8 +168,8 @@ TEST(ConnectorsPage, NamedToolsAreNeverConnectable)
         EXPECT_EQ(row->height() == 56 || row->minimumHeight() == 56, true);
     }
     EXPECT_EQ(page.addressLabel()->text(), u"http://127.0.0.1:7331/mcp"_s);
-    Tests::RecordingDesktopActions desktop;
-    EXPECT_EQ(SettingsPages::value(SettingsPage::connectors, AppModels { desktop }),
+    Tests::SeededModels seeded;
+    EXPECT_EQ(SettingsPages::value(SettingsPage::connectors, seeded.models()),
               (SettingsValue { u"Not live yet"_s, false }));
 }
 
@@ -388,7 +399,7 @@ TEST_F(Pages, ThePolishStripFollowsReadiness)
 
 TEST_F(Pages, TheClaimsAndTheIndexFollowTheLaunchEnvironment)
 {
-    AppModels models { desktop };
+    AppModels models = appModels();
     models.environment.set(u"QUILLORA_STT"_s, u" AssemblyAI "_s);
     models.environment.set(u"ASSEMBLYAI_API_KEY"_s, u"very-secret"_s);
     EXPECT_EQ(SettingsPages::value(SettingsPage::privacy, models)->text, u"Speech + text leave"_s);
@@ -489,9 +500,7 @@ TEST_F(Pages, LoudnessIsStoredAndPlayedAndTheCueSwitchDimsIt)
     SoundSettingsView page(models);
     int pillChanges = 0;
     QObject::connect(store.get(), &ReadinessStore::progressChanged, [&] { ++pillChanges; });
-    AppModels index { desktop };
-    index.notesPreferences = notes.get();
-    index.readiness = store.get();
+    const AppModels index = appModels();
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, index)->text, u"Normal cue"_s);
 
     page.loudness()->segments()[1]->click();
@@ -543,8 +552,9 @@ TEST_F(Pages, EveryVoiceCommandControlWritesTheFileAtOnce)
     VoiceCommandsSettingsPage page(preferences, {});
     EXPECT_FALSE(page.enabledSwitch()->isChecked());
     EXPECT_TRUE(page.sections()->isHidden());
-    AppModels index { desktop };
-    index.commands = &preferences;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.commands = &preferences;
+    const AppModels index = seeded.models(owners);
     EXPECT_EQ(SettingsPages::value(SettingsPage::voiceCommands, index)->text, u"Off"_s);
 
     page.enabledSwitch()->click();
@@ -670,7 +680,6 @@ protected:
         store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
                                                  clock);
         refresh();
-        models.readiness = store.get();
     }
 
     void refresh()
@@ -682,7 +691,7 @@ protected:
     std::unique_ptr<PermissionsSettingsPage> make()
     {
         std::unique_ptr<SettingsPageView> view(
-            SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
+            SettingsPages::entry(SettingsPage::permissions)->make(models(), nullptr));
         auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
         EXPECT_NE(page, nullptr);
         view.release();
@@ -694,7 +703,15 @@ protected:
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;
     Tests::RecordingDesktopActions desktop;
-    AppModels models { desktop };
+    Tests::SeededModels seeded;
+    // The application's models with this fixture's desktop and readiness.
+    AppModels models()
+    {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.desktop = &desktop;
+        owners.readiness = store.get();
+        return seeded.models(owners);
+    }
 };
 
 } // namespace
@@ -711,7 +728,7 @@ TEST_F(PermissionsPage, ListsWhatThisDesktopHasLiveWithTheFocusedOneSingledOut)
     EXPECT_EQ(card->requirements(), page->shownRequirements());
     EXPECT_EQ(card->rules().size(), 2);
     EXPECT_TRUE(page->testButton()->isEnabled());
-    EXPECT_EQ(SettingsPages::value(SettingsPage::permissions, models),
+    EXPECT_EQ(SettingsPages::value(SettingsPage::permissions, models()),
               (SettingsValue { u"All granted"_s, false }));
 
     // A missing model package appears, and dictation cannot work: no practice.
@@ -724,7 +741,7 @@ TEST_F(PermissionsPage, ListsWhatThisDesktopHasLiveWithTheFocusedOneSingledOut)
                                     Requirement::accessibility, Requirement::inputMonitoring }));
     EXPECT_EQ(card->requirements(), page->shownRequirements());
     EXPECT_FALSE(page->testButton()->isEnabled());
-    EXPECT_TRUE(SettingsPages::value(SettingsPage::permissions, models)->isFault);
+    EXPECT_TRUE(SettingsPages::value(SettingsPage::permissions, models())->isFault);
 
     store->setFocusedRequirement(Requirement::accessibility);
     EXPECT_TRUE(card->row(Requirement::accessibility)->isFocused());
@@ -808,8 +825,9 @@ TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows
 TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
 {
     CommandPreferences preferences { CommandSettingsStore(folder.path()) };
-    AppModels models { desktop };
-    models.commands = &preferences;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.commands = &preferences;
+    AppModels models = seeded.models(owners);
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
         if (identifier == u"org.kde.konsole"_s)
             return u"Konsole"_s;

@@ -8,7 +8,7 @@
 #include "MainMenu.h"
 #include "Registry/RoomRegistry.h"
 #include "Shell/AppModels.h"
-#include "support/RecordingDesktopActions.h"
+#include "support/SeededModels.h"
 #include "Shell/RoomTransition.h"
 #include "Shell/ShellView.h"
 #include "Shell/TextResponder.h"
@@ -19,6 +19,7 @@
 #include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
@@ -552,8 +553,10 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
 {
     make();
     shell.reset();
-    Tests::RecordingDesktopActions desktop;
-    const AppModels app { desktop };
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
+    // The window's rooms go before the models they were made with.
+    const auto dropShell = qScopeGuard([this] { shell.reset(); });
     HistoryRoom *history = nullptr;
     AppShell::Dependencies deps;
     deps.readiness = readiness.get();
