@@ -37,20 +37,20 @@ struct OnboardingEnvironment {
     ReadinessStore *store = nullptr;
     AccountStore *account = nullptr;
     PracticeBridge *bridge = nullptr;
-    SettingsWords words;
-    OnboardingProviders providers;
+    SettingsWords words {};
+    OnboardingProviders providers {};
     // The display text of the dictation key, read afresh for every text that names it.
-    std::function<QString()> keyName;
+    std::function<QString()> keyName {};
     // Where the installation lives, for the blocked screen.
-    QString installFolder;
-    std::function<void()> closeWindow;
-    std::function<void()> reevaluateAccountGate;
-    std::function<void()> quit;
+    QString installFolder {};
+    std::function<void()> closeWindow {};
+    std::function<void()> reevaluateAccountGate {};
+    std::function<void()> quit {};
     // The dictation key's bindings: the key screen records the push-to-talk key into it and
     // shows its diagnosis. None: the screen names the key and points to Settings.
     ShortcutsModel *shortcuts = nullptr;
-    std::function<bool()> keepsHistory;
-    PillStageMaker pillStage;
+    std::function<bool()> keepsHistory {};
+    PillStageMaker pillStage {};
 };
 
 } // namespace Quillora

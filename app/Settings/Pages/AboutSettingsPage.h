@@ -32,16 +32,16 @@ public:
         // None: this build has no updater; the version row then offers no check.
         UpdateController *updates = nullptr;
         // The facts of this copy.
-        QString version;
-        QString executablePath;
-        QString homeFolder;
-        QString system;
-        std::optional<QString> desktopIdentifier;
+        QString version {};
+        QString executablePath {};
+        QString homeFolder {};
+        QString system {};
+        std::optional<QString> desktopIdentifier {};
         // Asks before onboarding is reset; a modal question with Reset as the default button
         // and Cancel as the escape when empty.
-        std::function<bool(QWidget *parent)> confirmReset;
+        std::function<bool(QWidget *parent)> confirmReset {};
         // Starts onboarding over once the user confirmed.
-        std::function<void()> resetOnboarding;
+        std::function<void()> resetOnboarding {};
     };
 
     explicit AboutSettingsPage(Models models, QWidget *parent = nullptr);

@@ -36,9 +36,9 @@ public:
         DesktopActions &desktop;
         ReadinessStore *readiness = nullptr;
         // Makes the card; its rows hand every press to `perform`.
-        std::function<Card(Perform perform)> card;
+        std::function<Card(Perform perform)> card {};
         // Puts the requirement's diagnostics on the clipboard.
-        std::function<void(Requirement)> copyDiagnostics;
+        std::function<void(Requirement)> copyDiagnostics {};
     };
 
     explicit PermissionsSettingsPage(Models models, QWidget *parent = nullptr);

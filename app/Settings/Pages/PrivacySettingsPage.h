@@ -56,15 +56,15 @@ public:
         NotesPreferences *notes = nullptr;
         // None: there is no history; it reads "Not open".
         HistoryService *history = nullptr;
-        PrivacyFacts facts;
-        QString historyPath;
-        QString usagePath;
-        QString diagnosticsPath;
+        PrivacyFacts facts {};
+        QString historyPath {};
+        QString usagePath {};
+        QString diagnosticsPath {};
         // Asks before an erase; true only for "Erase". The real modal question when empty.
         std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
-            confirmErase;
+            confirmErase {};
         // Runs after the usage counters were erased (Home re-reads them).
-        std::function<void()> usageErased;
+        std::function<void()> usageErased {};
     };
 
     explicit PrivacySettingsPage(Models models, QWidget *parent = nullptr);
