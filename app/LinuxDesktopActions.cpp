@@ -1,15 +1,15 @@
-#include "LinuxDesktopActions.h"
+#include "app/LinuxDesktopActions.h"
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "AudioInput.h"
-#include "Coordinator/Coordinator.h"
-#include "FileManagerReveal.h"
-#include "Insertion/SelectionSender.h"
-#include "Insertion/TextInserter.h"
+#include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Desktop/FileManagerReveal.h"
+#include "app/Engines/Insertion/SelectionSender.h"
+#include "app/Engines/Insertion/TextInserter.h"
 #include "LoginItem.h"
-#include "Readiness/DesktopRequirementActions.h"
+#include "app/Wiring/DesktopRequirementActions.h"
 #include "SoundPlayer.h"
-#include "Wiring/Launch.h"
+#include "app/Wiring/Launch.h"
 #include "Workspace.h"
 
 #include <QtCore/QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/DesktopActions.h"
+#include "app/Shell/DesktopActions.h"
 
 #include <memory>
 

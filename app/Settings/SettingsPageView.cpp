@@ -1,4 +1,4 @@
-#include "Settings/SettingsPageView.h"
+#include "app/Settings/SettingsPageView.h"
 
 namespace Quillora {
 

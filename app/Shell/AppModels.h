@@ -2,7 +2,7 @@
 
 #include "Base/Environment.h"
 #include "Onboarding/SettingsWords.h"
-#include "Shell/InstalledApplications.h"
+#include "app/Shell/InstalledApplications.h"
 
 #include <QtCore/QString>
 

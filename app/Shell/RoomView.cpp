@@ -1,4 +1,4 @@
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 
 namespace Quillora {
 

@@ -3,9 +3,9 @@
 // A room of a title and one line over nothing: the reference a benchmark sets beside a real room,
 // doing the window's part of the work and none of a room's.
 
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
-#include "Shell/RoomView.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Shell/RoomView.h"
 
 #include <QtWidgets/QBoxLayout>
 

@@ -3,7 +3,7 @@
 // A desktop that answers every question with nothing and does nothing asked of it, so a
 // benchmark measures the views and not the machine it runs on.
 
-#include "Shell/DesktopActions.h"
+#include "app/Shell/DesktopActions.h"
 
 namespace Quillora::Bench {
 

@@ -1,5 +1,5 @@
-#include "AppContext.h"
-#include "Shell/DesktopActions.h"
+#include "app/AppContext.h"
+#include "app/Shell/DesktopActions.h"
 #include "fake/FakePlatform.h"
 
 #include "Onboarding/RequirementCopy.h"

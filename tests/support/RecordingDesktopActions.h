@@ -4,7 +4,7 @@
 // every request a view makes, and emits nothing by itself. A test emits said() and
 // inputDevicesChanged() when it wants a view to hear them.
 
-#include "Shell/DesktopActions.h"
+#include "app/Shell/DesktopActions.h"
 
 #include <QtCore/QStringList>
 

@@ -1,9 +1,9 @@
-#include "Settings/Pages/PermissionsSettingsPage.h"
+#include "app/Settings/Pages/PermissionsSettingsPage.h"
 
-#include "Shell/DesktopActions.h"
+#include "app/Shell/DesktopActions.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/ReadinessStore.h"
 #include "SettingsRoom/PermissionsRules.h"
