@@ -1,14 +1,12 @@
 #include "app/AppContext.h"
 
 #include "Account/AccountStore.h"
-#include "Audio/CueSound.h"
 #include "Base/DataFolder.h"
 #include "Browser.h"
 #include "Commands/CommandPreferences.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Engines/Coordinator/RecordingRetry.h"
 #include "Diagnostics/DiagnosticsLog.h"
-#include "app/Engines/Desktop/FileManagerReveal.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Hotkeys/KeyPath.h"
@@ -20,8 +18,8 @@
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/KeyCaps.h"
+#include "app/Wiring/LinuxDesktopActions.h"
 #include "Language/LanguagesModel.h"
-#include "LoginItem.h"
 #include "Notes/NotesFolder.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
@@ -256,6 +254,7 @@ AppContext::AppContext(Options options)
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();
                                 } });
+    m_desktop = std::make_unique<LinuxDesktopActions>(*this, *m_selectionSender);
     makeUpdates(options);
     if (options.showsTray)
         m_tray = std::make_unique<TrayMenu>();
@@ -311,79 +310,38 @@ void AppContext::wire()
         Wiring::wireTray(*this, *m_tray);
 }
 
+DesktopActions &AppContext::desktop() const
+{
+    return *m_desktop;
+}
+
 AppModels AppContext::models() const
 {
-    AppModels models;
-    models.readiness = m_readiness.get();
-    models.languages = m_languages.get();
-    models.commands = m_commands.get();
-    models.themes = m_themes.get();
-    models.words = m_wordsModel.get();
-    models.history = m_history.get();
-    models.usage = m_usage.get();
-    models.keptRecordings = m_keptRecordings.get();
-    models.retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); };
-    models.account = m_account.get();
-    models.dictationKey = m_dictationKey.get();
-    models.shortcuts = m_shortcutsModel.get();
-    models.wordsRoute = m_wordsRoute.get();
-    models.style = m_styleModel.get();
-    models.stylePreviews = m_stylePreviews.get();
-    models.revealInFileManager = [](const QString &path) { revealInFileManager(path); };
-    models.updates = m_updates.get();
-    if (std::shared_ptr<LoginItem> login = m_platform.loginItem;
-        login && login->availability().available) {
-        models.loginItemEnabled = [login] { return login->isEnabled(); };
-        models.setLoginItem = [login](bool on) { return login->set(on) == ActionResult::ok; };
-    }
-    models.settingsWords = m_platform.permissions->words();
-    models.dataFolder = m_dataFolder;
-    models.applications = installedApplications(m_platform.applications);
-    models.notesPreferences = m_notesPreferences.get();
-    models.environment = m_environment;
-    if (std::shared_ptr<AudioInput> input = m_platform.audioInput)
-        models.inputDevices = [input] { return input->devices(); };
-    if (std::shared_ptr<SoundPlayer> sounds = m_platform.sounds) {
-        // The very player and volumes a dictation's start and stop use.
-        models.previewCue = [sounds, clock = m_clock](CueLoudness loudness) {
-            const float volume = CueSound::volume(loudness);
-            sounds->play(CueSound::rising(), volume);
-            clock->schedule(CueSound::previewGap, nullptr,
-                            [sounds, volume] { sounds->play(CueSound::falling(), volume); });
-        };
-    }
-    // The permissions page's "Turn on" and "Restart Quillora" do what onboarding's do.
-    models.requirementAction =
-        [actions = std::make_shared<DesktopRequirementActions>(m_platform.audioInput, m_dataFolder),
-         this](Requirement requirement, RequirementAction action, QWidget *anchor,
-               const std::function<void(const QString &)> &said) {
-            if (action != RequirementAction::restartApplication) {
-                const std::optional<QString> sentence = actions->act(requirement, action, anchor);
-                if (sentence && said)
-                    said(*sentence);
-                return;
-            }
-            Wiring::restartApplication(*this, said);
-        };
-    Coordinator *coordinator = m_coordinator.get();
-    models.lastInsertionApp = [coordinator]() -> std::optional<QString> {
-        const auto last = coordinator->inserter().history().last();
-        return last ? last->appBundleID : std::nullopt;
+    return AppModels {
+        .desktop = *m_desktop,
+        .readiness = *m_readiness,
+        .notesPreferences = *m_notesPreferences,
+        .languages = *m_languages,
+        .commands = *m_commands,
+        .themes = *m_themes,
+        .words = *m_wordsModel,
+        .wordsRoute = *m_wordsRoute,
+        .history = *m_history,
+        .usage = *m_usage,
+        .keptRecordings = *m_keptRecordings,
+        .account = *m_account,
+        .dictationKey = *m_dictationKey,
+        .shortcuts = *m_shortcutsModel,
+        .style = *m_styleModel,
+        .stylePreviews = *m_stylePreviews,
+        .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
+        .updates = m_updates.get(),
+        .settingsWords = m_platform.permissions->words(),
+        .dataFolder = m_dataFolder,
+        .adoptNotesFolder = {},
+        .applications = installedApplications(m_platform.applications),
+        .environment = m_environment,
     };
-    models.runningApps = [workspace = m_platform.workspace] {
-        QHash<QString, QString> running;
-        if (workspace) {
-            for (const FrontApplication &app : workspace->runningApplications()) {
-                if (app.bundleID)
-                    running.insert(*app.bundleID, app.name);
-            }
-        }
-        return running;
-    };
-    SelectionSender *sender = m_selectionSender.get();
-    models.sendText
-        = [sender](const QString &appID, const QString &text) { sender->send(appID, text); };
-    return models;
 }
 
 bool AppContext::hasStoredAccount() const

@@ -36,7 +36,9 @@ class DictationKeyState;
 class DictationStatus;
 class PracticeBridge;
 class DiagnosticsLog;
+class DesktopActions;
 class DictationKeyLabel;
+class LinuxDesktopActions;
 class FilePreferenceStore;
 class ThemeStore;
 struct AppModels;
@@ -203,6 +205,8 @@ public:
     // The small preferences (room, window frame, appearance) and the appearance choice.
     FilePreferenceStore &preferences() const { return *m_preferences; }
     ThemeStore &themes() const { return *m_themes; }
+    // What the desktop does when a view or onboarding asks.
+    DesktopActions &desktop() const;
     // The process-wide models, as the registries hand them to rooms and pages.
     AppModels models() const;
     // Whether a session is stored on this computer, read afresh.
@@ -301,6 +305,8 @@ private:
     std::unique_ptr<RecordingRetry> m_recordingRetry;
     // Types a note's selection into the application last dictated into.
     std::unique_ptr<SelectionSender> m_selectionSender;
+    // What the desktop does when a view asks; it reads the coordinator and the sender above.
+    std::unique_ptr<LinuxDesktopActions> m_desktop;
     std::unique_ptr<UpdateMemoryFile> m_updateMemory;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<UpdateNotifier> m_updateNotifier;

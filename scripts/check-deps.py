@@ -13,6 +13,7 @@ Kit < Shell < KeyRecorder < rooms < Registry. A module depends only on lower lay
 never includes another room or the registry, the shell knows no room, and the key recorder
 (the row that the keys page and onboarding's key screen both embed) knows neither. No module
 includes the files of the application root (AppContext, app/Wiring/) or platform/.
+No view includes the key path: keys are recorded and read through the shortcuts model.
 The engines (app/Engines) stand beside the views: they include no other app module and no
 widget, and no module but the root includes them.
 An app header is always included by its whole path, "app/Kit/Buttons.h", wherever the
@@ -186,6 +187,10 @@ def check_app(core_names, problems):
                 if not owners:
                     continue
                 owner = owners.pop()
+                if include == "Hotkeys/KeyPath.h" and folder.name != ENGINES:
+                    problems.append(f"{relative}: includes {include}; a view records and reads "
+                                    f"keys through the shortcuts model, never the key path")
+                    continue
                 if include == "Shell/AppModels.h" and app_layer(folder.name) == ROOM_LAYER:
                     problems.append(f"{relative}: includes {include}; a room is given the "
                                     f"models it lists, never the whole set")

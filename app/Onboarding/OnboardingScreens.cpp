@@ -12,6 +12,7 @@
 #include "app/Onboarding/ReadinessCard.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Onboarding/RequirementRowView.h"
+#include "app/Shell/DesktopActions.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QBoxLayout>
@@ -178,6 +179,10 @@ PermissionScreen::PermissionScreen(const OnboardingEnvironment &environment, Onb
                                    QWidget *parent)
     : OnboardingScreen(environment, step, parent)
 {
+    connect(&m_env.desktop, &DesktopActions::said, this, [this](const QString &sentence) {
+        if (m_askedTheDesktop)
+            showMessage(sentence);
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
@@ -317,23 +322,18 @@ void PermissionScreen::perform(RequirementAction action, Requirement requirement
     case RequirementAction::restartApplication:
         store->progress().resumeStep = OnboardingFlow::resumeStepAfterRelaunch(m_step);
         store->save();
-        if (m_env.restart) {
-            QPointer<PermissionScreen> self(this);
-            m_env.restart([self](const QString &why) {
-                if (self)
-                    self->showMessage(why);
-            });
-        }
+        m_askedTheDesktop = true;
+        m_env.desktop.restart();
         return;
     case RequirementAction::copyInstallCommand:
     case RequirementAction::chooseMicrophone:
     case RequirementAction::turnOn:
     case RequirementAction::allow:
     case RequirementAction::copyDetails: {
-        std::optional<QString> said;
-        if (m_env.act)
-            said = m_env.act(requirement, action, m_card->row(requirement));
-        showMessage(said.value_or(QString()));
+        // The step's sentence, when it has one, replaces the last one.
+        showMessage(QString());
+        m_askedTheDesktop = true;
+        m_env.desktop.requirementAction(requirement, action, m_card->row(requirement));
         // The package is installed away from Quillora: the guide card waits for it.
         if (action == RequirementAction::copyInstallCommand)
             store->enterGuideMode(requirement);
@@ -372,6 +372,12 @@ void PermissionScreen::refresh()
 KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     : OnboardingScreen(environment, OnboardingStep::yourKey, parent)
 {
+    connect(&m_env.desktop, &DesktopActions::said, this, [this](const QString &sentence) {
+        if (!m_askedTheDesktop)
+            return;
+        m_repairNote->setText(sentence);
+        m_repairNote->setVisible(!sentence.isEmpty());
+    });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
@@ -443,14 +449,14 @@ void KeyScreen::repair(Requirement requirement)
         say(shown.note.value_or(QString()));
         return;
     }
+    m_askedTheDesktop = true;
     if (*shown.action == RequirementAction::restartApplication) {
-        if (m_env.restart)
-            m_env.restart(say);
+        m_env.desktop.restart();
         return;
     }
-    const std::optional<QString> sentence
-        = m_env.act ? m_env.act(requirement, *shown.action, m_repairNote) : std::nullopt;
-    say(sentence.value_or(shown.note.value_or(QString())));
+    // The row's note stands until the step says a sentence of its own.
+    say(shown.note.value_or(QString()));
+    m_env.desktop.requirementAction(requirement, *shown.action, m_repairNote);
 }
 
 bool KeyScreen::takesReturn() const
@@ -567,21 +573,21 @@ void FinishScreen::refresh()
             static_cast<QVBoxLayout *>(layout)->addLayout(row);
         }
     }
-    const bool enabled = m_env.loginItemEnabled && m_env.loginItemEnabled();
+    const bool enabled = m_env.desktop.hasLoginItem() && m_env.desktop.loginItemEnabled();
     // Showing the state is not a change the user asked for.
     const QSignalBlocker loginBlocker(m_login);
     const QSignalBlocker pillBlocker(m_pill);
     m_login->setChecked(enabled);
-    m_login->setEnabled(bool(m_env.setLoginItem));
+    m_login->setEnabled(m_env.desktop.hasLoginItem());
     m_pill->setChecked(m_env.store->progress().showsDock);
 }
 
 void FinishScreen::setLaunchAtLogin(bool on)
 {
     ReadinessStore *store = m_env.store;
-    const bool done = m_env.setLoginItem && m_env.setLoginItem(on);
+    const bool done = m_env.desktop.hasLoginItem() && m_env.desktop.setLoginItem(on);
     // The switch shows what the desktop really has, whatever was asked.
-    const bool now = m_env.loginItemEnabled ? m_env.loginItemEnabled() : false;
+    const bool now = m_env.desktop.hasLoginItem() && m_env.desktop.loginItemEnabled();
     store->progress().launchAtLogin = done ? on : now;
     store->save();
     const QSignalBlocker blocker(m_login);
@@ -622,10 +628,10 @@ BlockedScreen::BlockedScreen(const OnboardingEnvironment &environment, QWidget *
     m_quit->setAccessibleName(u"Quit"_s);
     row->addWidget(m_quit, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    m_primary->setEnabled(bool(m_env.revealInstallFolder));
+    m_primary->setEnabled(!m_env.installFolder.isEmpty());
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
-        if (m_env.revealInstallFolder)
-            m_env.revealInstallFolder();
+        if (!m_env.installFolder.isEmpty())
+            m_env.desktop.reveal(m_env.installFolder);
     });
     connect(m_quit, &QAbstractButton::clicked, this, [this] {
         if (m_env.quit)

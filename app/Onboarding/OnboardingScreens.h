@@ -95,6 +95,8 @@ private:
     FaultNotice *m_restartNotice = nullptr;
     QWidget *m_restartSlot;
     TokenLabel *m_message;
+    // This screen asked the desktop for a step, so the sentences it reports are this screen's.
+    bool m_askedTheDesktop = false;
 };
 
 class KeyScreen final : public OnboardingScreen {
@@ -117,6 +119,8 @@ private:
     TokenLabel *m_repairNote;
     TokenLabel *m_diagnosis;
     TokenLabel *m_recordingHint;
+    // This screen asked the desktop for a repair, so the sentences it reports are this screen's.
+    bool m_askedTheDesktop = false;
 };
 
 class FinishScreen final : public OnboardingScreen {

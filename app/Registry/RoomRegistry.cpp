@@ -14,6 +14,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/DesktopActions.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/WindowModels.h"
 #include "app/Style/StyleRoom.h"
@@ -30,25 +31,19 @@
 
 namespace Quillora::RoomRegistry {
 
-namespace {
-
-} // namespace
-
-NotebookModel *notebook(const AppModels &app, WindowModels &window)
+NotebookModel &notebook(const AppModels &app, WindowModels &window)
 {
     if (NotebookModel *made = window.notebook())
-        return made;
-    if (!app.notesPreferences)
-        return nullptr;
+        return *made;
     NotebookEnvironment environment;
-    environment.root = app.notesPreferences->root();
+    environment.root = app.notesPreferences.root();
     environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
     if (!app.dataFolder.isEmpty())
         environment.indexPath = app.dataFolder + QStringLiteral("/notes.sqlite");
     environment.clock = Clock::system();
     environment.defaults = &window.preferences();
-    environment.home = app.notesPreferences->home();
-    return &window.setNotebook(std::make_unique<NotebookModel>(std::move(environment)));
+    environment.home = app.notesPreferences.home();
+    return window.setNotebook(std::make_unique<NotebookModel>(std::move(environment)));
 }
 
 namespace {
@@ -57,26 +52,27 @@ namespace {
 // beside the other per-user files.
 RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *parent)
 {
-    NotebookModel *model = notebook(app, window);
+    NotebookModel &model = notebook(app, window);
 
     NotebookRoom::Dependencies deps;
-    deps.preferences = app.notesPreferences;
-    deps.dictationKey = app.dictationKey;
-    ReadinessStore *readiness = app.readiness;
-    deps.isCaptureReady
-        = [readiness] { return readiness && readiness->readiness().isFullyReady(); };
-    deps.reveal = app.revealInFileManager;
+    deps.preferences = &app.notesPreferences;
+    deps.dictationKey = &app.dictationKey;
+    ReadinessStore *readiness = &app.readiness;
+    deps.isCaptureReady = [readiness] { return readiness->readiness().isFullyReady(); };
+    DesktopActions *desktop = &app.desktop;
+    deps.reveal = [desktop](const QString &path) { desktop->reveal(path); };
     // "Settings…" decides between settings and onboarding the same way.
     WindowActions *actions = &window.actions();
     deps.setUp = [actions] { actions->trigger(QStringLiteral("openSettingsFromMenu:")); };
     deps.actions = actions;
-    deps.lastInsertionApp = app.lastInsertionApp;
-    deps.runningApps = app.runningApps;
-    deps.sendText = app.sendText;
-    deps.wordsRoute = app.wordsRoute;
+    deps.lastInsertionApp = [desktop] { return desktop->lastInsertionApp(); };
+    deps.runningApps = [desktop] { return desktop->runningApps(); };
+    deps.sendText
+        = [desktop](const QString &appID, const QString &text) { desktop->sendText(appID, text); };
+    deps.wordsRoute = &app.wordsRoute;
     if (!app.dataFolder.isEmpty())
         deps.rescueFolder = app.dataFolder + QStringLiteral("/Unsaved notes");
-    auto *view = new NotebookRoom(*model, std::move(deps), parent);
+    auto *view = new NotebookRoom(model, std::move(deps), parent);
     QObject::connect(view, &RoomView::roomRequested, view,
                      [&window](Room requested) { window.shell().go(requested); });
     return view;
@@ -90,15 +86,13 @@ void addWindowCommands(const AppModels &app, WindowModels &window)
     const auto always = [](std::function<void()> run) {
         return WindowActions::Handler { std::move(run), {}, {} };
     };
-    actions.addWindowAction(QStringLiteral("showNotesFolder:"), always([app] {
-                                if (app.notesPreferences && app.revealInFileManager)
-                                    app.revealInFileManager(app.notesPreferences->root());
-                            }));
+    actions.addWindowAction(QStringLiteral("showNotesFolder:"),
+                            always([app] { app.desktop.reveal(app.notesPreferences.root()); }));
     const int last = int(DocumentScale::steps.size()) - 1;
     const auto step = [app, &window](std::function<int(int)> next) {
         return [app, &window, next = std::move(next)] {
-            if (NotebookModel *notes = notebook(app, window))
-                notes->setStepIndex(next(notes->stepIndex()));
+            NotebookModel &notes = notebook(app, window);
+            notes.setStepIndex(next(notes.stepIndex()));
         };
     };
     actions.addWindowAction(QStringLiteral("increaseDocumentTextSize:"),
@@ -112,37 +106,28 @@ void addWindowCommands(const AppModels &app, WindowModels &window)
 RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidget *parent)
 {
     // One case per room and no default, so a new room without a view is a compiler warning.
-    // A room whose models the root does not make (a test's bare set) is its placeholder.
     switch (room) {
     case Room::dictionary:
-        if (app.words && app.wordsRoute) {
-            return new DictionaryRoom(*app.words, *app.wordsRoute, app.readiness, parent);
-        }
-        break;
+        return new DictionaryRoom(app.words, app.wordsRoute, &app.readiness, parent);
     case Room::snippets:
-        if (app.words && app.wordsRoute) {
-            return new SnippetsRoom(*app.words, *app.wordsRoute, parent);
-        }
-        break;
+        return new SnippetsRoom(app.words, app.wordsRoute, parent);
     case Room::history: {
         // The room model lives as long as the room: a window's history is this room's.
-        auto *model = new HistoryRoomModel(app.history, Clock::system(), LocalCalendar::current());
+        auto *model = new HistoryRoomModel(&app.history, Clock::system(), LocalCalendar::current());
         HistoryRoom::Actions actions;
-        actions.reveal = app.revealInFileManager;
-        if (app.history && app.history->path())
-            actions.databasePath = *app.history->path();
-        actions.keptRecordings = app.keptRecordings;
+        actions.reveal = [desktop = &app.desktop](const QString &path) { desktop->reveal(path); };
+        if (app.history.path())
+            actions.databasePath = *app.history.path();
+        actions.keptRecordings = &app.keptRecordings;
         actions.retryKeptRecordings = app.retryKeptRecordings;
-        auto *view = new HistoryRoom(*model, app.notesPreferences, app.wordsRoute,
+        auto *view = new HistoryRoom(*model, &app.notesPreferences, &app.wordsRoute,
                                      std::move(actions), parent);
         model->setParent(view);
         // "Save as note": the window's notebook makes the note (and selects it); the room then
         // asks for the notes room itself.
-        QObject::connect(view, &HistoryRoom::noteRequested, view,
-                         [app, &window](const QString &body) {
-                             if (NotebookModel *notes = notebook(app, window))
-                                 notes->newNote(body);
-                         });
+        QObject::connect(
+            view, &HistoryRoom::noteRequested, view,
+            [app, &window](const QString &body) { notebook(app, window).newNote(body); });
         QObject::connect(view, &RoomView::roomRequested, view,
                          [&window](Room requested) { window.shell().go(requested); });
         // The window's search command searches the history while this room is current; the
@@ -160,18 +145,12 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         return view;
     }
     case Room::style:
-        if (app.style && app.stylePreviews)
-            return new StyleRoom(*app.style, *app.stylePreviews, parent);
-        break;
+        return new StyleRoom(app.style, app.stylePreviews, parent);
     case Room::home:
-        if (app.readiness && app.dictationKey && app.usage)
-            return new HomeRoom(*app.readiness, *app.dictationKey, app.settingsWords, *app.usage,
-                                window.shell(), window.actions(), parent);
-        return new PlaceholderRoom(room, parent);
+        return new HomeRoom(app.readiness, app.dictationKey, app.settingsWords, app.usage,
+                            window.shell(), window.actions(), parent);
     case Room::notes:
-        if (app.notesPreferences)
-            return makeNotebookRoom(app, window, parent);
-        break;
+        return makeNotebookRoom(app, window, parent);
     case Room::settings: {
         // The notes page switches the window's notebook to a folder it records; a window that
         // has not made its notebook opens the recorded folder when it does.
@@ -184,7 +163,8 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         return SettingsPages::makeRoom(settings, parent);
     }
     }
-    return new PlaceholderRoom(room, parent);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 } // namespace Quillora::RoomRegistry

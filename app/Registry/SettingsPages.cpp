@@ -28,6 +28,7 @@
 #include "app/Settings/SettingsPageView.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/DesktopActions.h"
 #include "SettingsRoom/AboutRules.h"
 #include "Updates/Version.h"
 #include "History/HistoryService.h"
@@ -46,42 +47,30 @@ namespace Quillora {
 
 namespace {
 
-template<SettingsPage page> SettingsPageView *placeholder(const AppModels &, QWidget *parent)
-{
-    return new SettingsPagePlaceholder(page, parent);
-}
-
 SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
 {
-    AboutSettingsPage::Models about;
-    about.readiness = models.readiness;
-    about.themes = models.themes;
+    AboutSettingsPage::Models about { models.desktop };
+    about.readiness = &models.readiness;
+    about.themes = &models.themes;
     about.updates = models.updates;
-    about.loginItemEnabled = models.loginItemEnabled;
-    about.setLoginItem = models.setLoginItem;
     about.version = BuildIdentity::version();
     about.executablePath = QCoreApplication::applicationFilePath();
     about.homeFolder = QDir::homePath();
     about.system = QSysInfo::prettyProductName();
     if (const QString desktop = QGuiApplication::desktopFileName(); !desktop.isEmpty())
         about.desktopIdentifier = desktop;
-    if (ReadinessStore *store = models.readiness) {
-        QPointer<ReadinessStore> guard(store);
-        about.resetOnboarding = [guard] {
-            if (!guard)
-                return;
+    QPointer<ReadinessStore> guard(&models.readiness);
+    about.resetOnboarding = [guard] {
+        if (guard)
             guard->resetOnboarding();
-        };
-    }
+    };
     return new AboutSettingsPage(std::move(about), parent);
 }
 
 SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
 {
-    if (!models.account)
-        return new SettingsPagePlaceholder(SettingsPage::account, parent);
     return new AccountSettingsPage(
-        *models.account, PrivacyFacts::from(models.environment),
+        models.account, PrivacyFacts::from(models.environment),
         QuilloraSession::defaultAccountURL(Environment::system()),
         [](const QUrl &url) { QDesktopServices::openUrl(url); }, parent);
 }
@@ -93,38 +82,31 @@ SettingsPageView *makeConnectors(const AppModels &, QWidget *parent)
 
 SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
 {
-    PrivacySettingsPage::Models privacy;
-    privacy.readiness = models.readiness;
-    privacy.notes = models.notesPreferences;
-    privacy.history = models.history;
+    PrivacySettingsPage::Models privacy { models.desktop };
+    privacy.readiness = &models.readiness;
+    privacy.notes = &models.notesPreferences;
+    privacy.history = &models.history;
     privacy.facts = PrivacyFacts::from(models.environment);
     const QDir folder(models.dataFolder);
-    privacy.historyPath = models.history && models.history->path()
-        ? *models.history->path()
-        : folder.filePath(HistoryStore::filename());
-    privacy.usage = models.usage;
+    privacy.historyPath = models.history.path().value_or(folder.filePath(HistoryStore::filename()));
+    privacy.usage = &models.usage;
     privacy.diagnosticsPath = folder.filePath(QStringLiteral("diag.log"));
-    privacy.reveal = models.revealInFileManager;
     return new PrivacySettingsPage(std::move(privacy), parent);
 }
 
 SettingsPageView *makeSound(const AppModels &models, QWidget *parent)
 {
-    SoundSettingsView::Models sound;
-    sound.notes = models.notesPreferences;
-    sound.readiness = models.readiness;
-    sound.devices = models.inputDevices;
-    sound.previewCue = models.previewCue;
+    SoundSettingsView::Models sound { models.desktop };
+    sound.notes = &models.notesPreferences;
+    sound.readiness = &models.readiness;
     return new SoundSettingsView(std::move(sound), parent);
 }
 
 SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
 {
-    if (!models.commands)
-        return new SettingsPagePlaceholder(SettingsPage::voiceCommands, parent);
     InstalledApplications applications = models.applications;
     return new VoiceCommandsSettingsPage(
-        *models.commands,
+        models.commands,
         [applications](std::function<QSet<QString>()> get,
                        std::function<void(const QSet<QString> &)> set,
                        const QString &prompt) -> VoiceCommandsSettingsPage::AppList {
@@ -137,16 +119,13 @@ SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
 
 SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
 {
-    PermissionsSettingsPage::Models permissions;
-    permissions.readiness = models.readiness;
-    ReadinessStore *store = models.readiness;
+    PermissionsSettingsPage::Models permissions { models.desktop };
+    permissions.readiness = &models.readiness;
+    ReadinessStore *store = &models.readiness;
     const SettingsWords words = models.settingsWords;
     permissions.card = [store, words](PermissionsSettingsPage::Perform perform) {
         auto *card = new ReadinessCard(
-            {},
-            [store](Requirement requirement) {
-                return store ? store->readiness()[requirement] : RequirementStatus::unknown();
-            },
+            {}, [store](Requirement requirement) { return store->readiness()[requirement]; },
             std::nullopt, words, std::move(perform));
         return PermissionsSettingsPage::Card { card,
                                                [card](const std::vector<Requirement> &requirements,
@@ -163,17 +142,6 @@ SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
     permissions.copyDiagnostics = [facts](Requirement requirement) {
         QGuiApplication::clipboard()->setText(PermissionReport::diagnostics(requirement, facts));
     };
-    // The steps of this desktop's own, as onboarding takes them; without the root's, the
-    // install command still goes to the clipboard.
-    if (models.requirementAction) {
-        permissions.desktopAction = models.requirementAction;
-    } else {
-        permissions.desktopAction = [](Requirement requirement, RequirementAction action, QWidget *,
-                                       const PermissionsSettingsPage::Said &) {
-            if (action == RequirementAction::copyInstallCommand)
-                QGuiApplication::clipboard()->setText(LinuxReadiness::installCommand(requirement));
-        };
-    }
     return new PermissionsSettingsPage(std::move(permissions), parent);
 }
 
@@ -184,49 +152,37 @@ SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
 
 SettingsPageView *makeLanguages(const AppModels &models, QWidget *parent)
 {
-    if (!models.languages)
-        return new SettingsPagePlaceholder(SettingsPage::language, parent);
-    return new LanguagesSettingsPage(*models.languages, SpokenLanguage::system(QLocale()),
-                                     models.readiness, parent);
+    return new LanguagesSettingsPage(models.languages, SpokenLanguage::system(QLocale()),
+                                     &models.readiness, parent);
 }
 
 SettingsPageView *makeHistory(const AppModels &models, QWidget *parent)
 {
-    if (!models.notesPreferences)
-        return new SettingsPagePlaceholder(SettingsPage::history, parent);
-    return new HistorySettingsPage(*models.notesPreferences, models.history, {},
+    return new HistorySettingsPage(models.notesPreferences, &models.history, {},
                                    models.applications, parent);
 }
 
 SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
 {
-    if (!models.notesPreferences)
-        return new SettingsPagePlaceholder(SettingsPage::notes, parent);
     NotesSettingsPage::Actions actions;
     actions.adoptFolder = models.adoptNotesFolder;
-    actions.reveal = models.revealInFileManager;
-    return new NotesSettingsPage(*models.notesPreferences, std::move(actions), parent);
+    actions.reveal = [desktop = &models.desktop](const QString &path) { desktop->reveal(path); };
+    return new NotesSettingsPage(models.notesPreferences, std::move(actions), parent);
 }
 
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
 {
-    if (!models.shortcuts)
-        return new SettingsPagePlaceholder(SettingsPage::keys, parent);
-    return new KeysSettingsPage(*models.shortcuts, models.readiness, {}, parent);
+    return new KeysSettingsPage(models.shortcuts, &models.readiness, {}, parent);
 }
 
 std::optional<SettingsValue> keysValue(const AppModels &models)
 {
-    if (!models.shortcuts)
-        return std::nullopt;
-    return KeysSettingsPage::indexValue(models.shortcuts->bindings());
+    return KeysSettingsPage::indexValue(models.shortcuts.bindings());
 }
 
 std::optional<SettingsValue> languageValue(const AppModels &models)
 {
-    if (!models.languages)
-        return std::nullopt;
-    const std::optional<SpokenLanguage> &pinned = models.languages->settings().selection().pinned();
+    const std::optional<SpokenLanguage> &pinned = models.languages.settings().selection().pinned();
     if (!pinned)
         return SettingsValues::language(std::nullopt);
     const QString name = pinned->displayName();
@@ -237,32 +193,24 @@ std::optional<SettingsValue> languageValue(const AppModels &models)
 
 std::optional<SettingsValue> soundValue(const AppModels &models)
 {
-    if (!models.notesPreferences || !models.readiness)
-        return std::nullopt;
-    const NotesSettings &settings = models.notesPreferences->settings();
+    const NotesSettings &settings = models.notesPreferences.settings();
     return SettingsValues::sound(settings.playsDictationCues, settings.cueLoudness,
-                                 models.readiness->progress().showsDock);
+                                 models.readiness.progress().showsDock);
 }
 
 std::optional<SettingsValue> voiceCommandsValue(const AppModels &models)
 {
-    if (!models.commands)
-        return std::nullopt;
-    return SettingsValues::voiceCommands(models.commands->settings().isEnabled);
+    return SettingsValues::voiceCommands(models.commands.settings().isEnabled);
 }
 
 std::optional<SettingsValue> notesValue(const AppModels &models)
 {
-    if (!models.notesPreferences)
-        return std::nullopt;
-    return SettingsValues::notes(models.notesPreferences->settings().rootPath);
+    return SettingsValues::notes(models.notesPreferences.settings().rootPath);
 }
 
 std::optional<SettingsValue> historyValue(const AppModels &models)
 {
-    if (!models.notesPreferences)
-        return std::nullopt;
-    const NotesSettings &settings = models.notesPreferences->settings();
+    const NotesSettings &settings = models.notesPreferences.settings();
     return SettingsValues::history(settings.capturesEveryDictation, settings.retention);
 }
 
@@ -275,9 +223,7 @@ std::optional<SettingsValue> privacyValue(const AppModels &models)
 
 std::optional<SettingsValue> permissionsValue(const AppModels &models)
 {
-    if (!models.readiness)
-        return std::nullopt;
-    return SettingsValues::permissions(int(models.readiness->readiness().problems().size()));
+    return SettingsValues::permissions(int(models.readiness.readiness().problems().size()));
 }
 
 std::optional<SettingsValue> connectorsValue(const AppModels &)
@@ -287,9 +233,7 @@ std::optional<SettingsValue> connectorsValue(const AppModels &)
 
 std::optional<SettingsValue> aboutValue(const AppModels &models)
 {
-    if (!models.themes)
-        return std::nullopt;
-    return SettingsValues::about(models.themes->theme());
+    return SettingsValues::about(models.themes.theme());
 }
 
 std::optional<SettingsValue> accountValue(const AppModels &)
@@ -340,14 +284,14 @@ std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
     const std::optional<SettingsPageEntry> found = entry(page);
     if (!found)
         return std::nullopt;
-    const bool urgent = models.readiness && models.readiness->readiness().mostUrgent().has_value();
+    const bool urgent = models.readiness.readiness().mostUrgent().has_value();
     return SettingsValues::forIndex(page, found->value(models), urgent);
 }
 
 SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
 {
     SettingsRoomView::Sources sources;
-    sources.readiness = models.readiness;
+    sources.readiness = &models.readiness;
     sources.value = [models](SettingsPage page) { return value(page, models); };
     sources.makePage = [models](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
         const std::optional<SettingsPageEntry> found = entry(page);
@@ -357,19 +301,12 @@ SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
     auto *room = new SettingsRoomView(std::move(sources), parent);
     // The index's values follow the settings they show while it is open.
     const auto refresh = [room] { room->refreshValues(); };
-    if (models.readiness)
-        QObject::connect(models.readiness, &ReadinessStore::readinessChanged, room, refresh);
-    if (models.notesPreferences)
-        QObject::connect(models.notesPreferences, &NotesPreferences::settingsChanged, room,
-                         refresh);
-    if (models.languages)
-        QObject::connect(models.languages, &LanguagesModel::settingsChanged, room, refresh);
-    if (models.commands)
-        QObject::connect(models.commands, &CommandPreferences::settingsChanged, room, refresh);
-    if (models.themes)
-        QObject::connect(models.themes, &ThemeStore::themeChanged, room, refresh);
-    if (models.shortcuts)
-        QObject::connect(models.shortcuts, &ShortcutsModel::bindingsChanged, room, refresh);
+    QObject::connect(&models.readiness, &ReadinessStore::readinessChanged, room, refresh);
+    QObject::connect(&models.notesPreferences, &NotesPreferences::settingsChanged, room, refresh);
+    QObject::connect(&models.languages, &LanguagesModel::settingsChanged, room, refresh);
+    QObject::connect(&models.commands, &CommandPreferences::settingsChanged, room, refresh);
+    QObject::connect(&models.themes, &ThemeStore::themeChanged, room, refresh);
+    QObject::connect(&models.shortcuts, &ShortcutsModel::bindingsChanged, room, refresh);
     return room;
 }
 

@@ -23,25 +23,4 @@ private:
     SettingsPage m_page;
 };
 
-class NoticeCard;
-
-// The stand-in for a page that is not built yet, inside the page frame, so the index is complete
-// from the first day: "<title> isn't here yet." and that nothing is missing meanwhile.
-class SettingsPagePlaceholder final : public SettingsPageView {
-    Q_OBJECT
-public:
-    explicit SettingsPagePlaceholder(SettingsPage page, QWidget *parent = nullptr);
-
-    static QString title(SettingsPage page);
-    static constexpr QStringView message()
-    {
-        return u"This page is being built. Nothing is missing from Quillora — the settings it "
-               u"will hold are still where they were.";
-    }
-    NoticeCard *notice() const { return m_notice; }
-
-private:
-    NoticeCard *m_notice;
-};
-
 } // namespace Quillora

@@ -83,12 +83,9 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
         m_page = nullptr;
         content = index;
     } else {
-        SettingsPageView *view = m_sources.makePage ? m_sources.makePage(*page, nullptr) : nullptr;
-        // A page the registry cannot make, or makes for another page, is not shown half-built.
-        if (!view || view->page() != *page) {
-            delete view;
-            view = new SettingsPagePlaceholder(*page);
-        }
+        // The registry makes every page.
+        SettingsPageView *view = m_sources.makePage(*page, nullptr);
+        Q_ASSERT(view && view->page() == *page);
         connect(view, &SettingsPageView::openRequested, this,
                 [this](SettingsPage target) { m_navigator->route().open(target); });
         auto *frame = new SettingsPageFrame(*page, view, [this] { m_navigator->route().back(); });

@@ -31,7 +31,7 @@ public:
         // first; none polls nothing and never lands on permissions by itself.
         ReadinessStore *readiness = nullptr;
         SettingsIndexView::ValueSource value;
-        // Makes a page's view; none for a page without one, which then shows its placeholder.
+        // Makes a page's view: every page has one.
         std::function<SettingsPageView *(SettingsPage, QWidget *parent)> makePage;
         QString version;
     };

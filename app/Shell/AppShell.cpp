@@ -117,6 +117,7 @@ AppShell::AppShell(Dependencies dependencies, QObject *parent)
     , m_models(*m_deps.preferences)
 {
     QUILLORA_ASSERT(m_deps.readiness, return );
+    QUILLORA_ASSERT(m_deps.makeRoom, return );
     ReadinessStore *readiness = m_deps.readiness;
     connect(readiness, &ReadinessStore::stepChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::hasAccountChanged, this, &AppShell::refreshFace);
@@ -205,9 +206,7 @@ void AppShell::refreshFace()
         auto *view = new ShellView(
             m_models.shell(),
             [this, maker](Room room, QWidget *parent) -> RoomView * {
-                if (maker)
-                    return maker(room, m_models, parent);
-                return new PlaceholderRoom(room, parent);
+                return maker(room, m_models, parent);
             },
             m_window.get());
         m_shellView = view;

@@ -43,7 +43,7 @@ public:
         PreferenceStore *preferences = nullptr;
         // Whether a session is stored on this computer, read afresh on every call.
         std::function<bool()> hasAccount;
-        // The rooms; placeholders where none is given.
+        // The rooms, made by the registry.
         RoomMaker makeRoom;
         // The onboarding screens and the guide card; placeholders until they are built.
         ViewMaker makeOnboarding;

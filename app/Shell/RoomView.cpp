@@ -1,10 +1,5 @@
 #include "app/Shell/RoomView.h"
 
-#include "app/Kit/Rules.h"
-#include "app/Kit/Style/Tokens.h"
-
-#include <QtWidgets/QBoxLayout>
-
 namespace Quillora {
 
 RoomView::RoomView(Room room, QWidget *parent)
@@ -29,21 +24,6 @@ void RoomView::deactivate()
         return;
     m_active = false;
     didDeactivate();
-}
-
-PlaceholderRoom::PlaceholderRoom(Room room, QWidget *parent)
-    : RoomView(room, parent)
-{
-    const auto &s = style::surface();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(48, 40, 48, 40);
-    layout->setSpacing(8);
-    layout->addWidget(new TokenLabel(Rooms::title(room), style::TypeStyle::Display, s.textPrimary));
-    auto *line = new TokenLabel(QStringLiteral("This room is on its way."), style::TypeStyle::Body,
-                                s.textQuiet);
-    line->setWordWrap(true);
-    layout->addWidget(line);
-    layout->addStretch(1);
 }
 
 } // namespace Quillora

@@ -65,12 +65,4 @@ private:
     int m_activations = 0;
 };
 
-// The stand-in for a room whose view is not built yet: its title and one line, so the shell,
-// the rail and the gallery have every room from the first day.
-class PlaceholderRoom final : public RoomView {
-    Q_OBJECT
-public:
-    explicit PlaceholderRoom(Room room, QWidget *parent = nullptr);
-};
-
 } // namespace Quillora

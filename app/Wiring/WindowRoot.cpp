@@ -29,7 +29,7 @@ WindowNotebookEnd::WindowNotebookEnd(const AppModels &models, AppShell &shell)
 {
 }
 
-NotebookModel *WindowNotebookEnd::notebook()
+NotebookModel &WindowNotebookEnd::notebook()
 {
     return RoomRegistry::notebook(m_models, m_shell.models());
 }
@@ -75,8 +75,7 @@ void WindowNotebookEnd::cancelStreamingCapture()
 
 void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 {
-    if (NotebookModel *model = notebook())
-        model->writeDictation(text, openNote ? NoteTarget::openNote : NoteTarget::newNote);
+    notebook().writeDictation(text, openNote ? NoteTarget::openNote : NoteTarget::newNote);
 }
 
 namespace {
@@ -105,8 +104,8 @@ AppShell::Dependencies windowDependencies(AppContext &context, const AppModels &
     };
     window.hints = hints;
     window.themes = &context.themes();
-    window.wordsRoute = models.wordsRoute;
-    window.shortcuts = models.shortcuts;
+    window.wordsRoute = &models.wordsRoute;
+    window.shortcuts = &models.shortcuts;
     return window;
 }
 

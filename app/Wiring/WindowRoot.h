@@ -32,7 +32,7 @@ public:
 
 private:
     // The window's notebook, made now when it was not yet.
-    NotebookModel *notebook();
+    NotebookModel &notebook();
 
     const AppModels &m_models;
     AppShell &m_shell;

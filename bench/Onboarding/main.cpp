@@ -17,6 +17,7 @@
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
 #include "app/Onboarding/OnboardingView.h"
+#include "support/QuietDesktop.h"
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Pill/PillStage.h"
@@ -106,7 +107,8 @@ struct Window {
     std::unique_ptr<ReadinessStore> store;
     PracticeBridge bridge;
     ShortcutsModel shortcuts;
-    OnboardingEnvironment env;
+    Bench::QuietDesktop desktop;
+    OnboardingEnvironment env { desktop };
 };
 
 // Lays out what the change asked for, then paints the window as its next frame would.

@@ -23,8 +23,10 @@
 #include "Onboarding/ReadinessStore.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/RoomView.h"
+#include "support/PlainRoom.h"
 #include "app/Shell/WindowModels.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"
@@ -161,17 +163,8 @@ struct Setting {
         const QDateTime now = QDateTime::currentDateTime();
         for (int day = 0; day < 182; day += 1 + day % 3)
             usage.record(100 + (day * 37) % 900, 60 + day, now.addDays(-day));
-        app.usage = &usage;
-        app.readiness = readiness.get();
-        app.dictationKey = &key;
-        app.dataFolder = folder.path();
         fillHistory(historyPath);
         fillWords(words);
-        app.history = &history;
-        app.words = &words;
-        app.wordsRoute = &route;
-        app.style = &style;
-        app.stylePreviews = &previews;
         // A notes folder of 1,000 notes, of which the room loads its first page of 200.
         const QString notesFolder = folder.filePath(QStringLiteral("Notes"));
         QDir().mkpath(notesFolder);
@@ -183,7 +176,6 @@ struct Setting {
                                .toUtf8());
         }
         notes.setRoot(notesFolder);
-        app.notesPreferences = &notes;
         // The index is brought up to date once here, as it is after the first run of a user's
         // notebook: opening the room is measured, not indexing the folder.
         NotebookEnvironment environment;
@@ -195,6 +187,18 @@ struct Setting {
         primer.load();
         while (!primer.isIdle() || primer.groups().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.readiness = readiness.get();
+        owners.dictationKey = &key;
+        owners.history = &history;
+        owners.usage = &usage;
+        owners.words = &words;
+        owners.wordsRoute = &route;
+        owners.style = &style;
+        owners.stylePreviews = &previews;
+        owners.notes = &notes;
+        app.emplace(seeded.models(owners));
+        app->dataFolder = folder.path();
     }
 
     QTemporaryDir folder;
@@ -224,7 +228,9 @@ struct Setting {
     std::mt19937 random { 7 };
     NotesPreferences notes { NotesSettingsStore(folder.filePath(QStringLiteral("settings"))),
                              folder.path() };
-    AppModels app;
+    // The rest of the application's models; the window's rooms are made from `app`.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    std::optional<AppModels> app;
 };
 
 Setting &setting()
@@ -269,7 +275,7 @@ void openRoom(benchmark::State &state)
 {
     const Room room = Room(state.range(0));
     open(state, [room](Setting &setting, WindowModels &window, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, setting.app, window, parent);
+        return RoomRegistry::makeRoom(room, *setting.app, window, parent);
     });
     state.SetLabel(Rooms::rawValue(room).toStdString());
 }
@@ -286,7 +292,7 @@ BENCHMARK(openRoom)
 void openPlainRoom(benchmark::State &state)
 {
     open(state, [](Setting &, WindowModels &, QWidget *parent) {
-        return new PlaceholderRoom(Room::home, parent);
+        return new Bench::PlainRoom(Room::home, parent);
     });
 }
 BENCHMARK(openPlainRoom)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "Updates/UpdateController.h"
 #include "support/AwaitTask.h"
 #include "support/FakeUpdateFeed.h"
@@ -43,9 +44,6 @@ struct Models {
                     Clock::system())
         , appearance(desktop, &themes)
     {
-        app.themes = &themes;
-        app.notesPreferences = &notes;
-        app.readiness = &readiness;
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
@@ -54,7 +52,15 @@ struct Models {
     ReadinessStore readiness;
     FakeDesktopSettings desktop;
     Appearance appearance;
-    AppModels app;
+    // The rest of the application's models.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    AppModels app = [this] {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.themes = &themes;
+        owners.notes = &notes;
+        owners.readiness = &readiness;
+        return seeded.models(owners);
+    }();
 };
 
 const QSize roomSize(984, 760);

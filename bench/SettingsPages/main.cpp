@@ -19,6 +19,7 @@
 #include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppModels.h"
 #include "Usage/UsageModel.h"
+#include "support/SeededModels.h"
 #include "support/AwaitTask.h"
 
 #include <benchmark/benchmark.h>
@@ -49,15 +50,10 @@ struct Models {
         CommandSettings settings = commands.settings();
         settings.isEnabled = true;
         commands.setSettings(settings);
-        app.notesPreferences = &notes;
-        app.commands = &commands;
-        app.readiness = &readiness;
-        app.dataFolder = folder.path();
-        app.usage = &usage;
         for (int i = 0; i < 10; ++i)
             devices.append({ QStringLiteral("mic.%1").arg(i),
                              QStringLiteral("Microphone %1").arg(i), 1, i == 0 });
-        app.inputDevices = [this] { return devices; };
+        seeded.desktop.devices = devices;
     }
     QTemporaryDir folder;
     UsageModel usage { folder.filePath(QStringLiteral("usage.json")) };
@@ -65,7 +61,19 @@ struct Models {
     CommandPreferences commands;
     ReadinessStore readiness;
     QList<AudioDeviceFacts> devices;
-    AppModels app;
+    // The rest of the application's models, and the desktop's recording devices.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    DesktopActions &desktop = seeded.desktop;
+    AppModels app = [this] {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.notes = &notes;
+        owners.commands = &commands;
+        owners.readiness = &readiness;
+        owners.usage = &usage;
+        AppModels models = seeded.models(owners);
+        models.dataFolder = folder.path();
+        return models;
+    }();
 };
 
 void draw(QWidget &widget, QImage &target)
@@ -165,7 +173,7 @@ BigHistory &bigHistory()
 
 PrivacySettingsPage::Models privacyModels(Models &models)
 {
-    PrivacySettingsPage::Models privacy;
+    PrivacySettingsPage::Models privacy { models.desktop };
     privacy.readiness = &models.readiness;
     privacy.notes = &models.notes;
     privacy.history = bigHistory().history.get();
@@ -213,10 +221,9 @@ BENCHMARK(referenceCountAt100k)->Unit(benchmark::kMillisecond);
 void microphoneList(benchmark::State &state)
 {
     Models models;
-    SoundSettingsView::Models sound;
+    SoundSettingsView::Models sound { models.desktop };
     sound.notes = &models.notes;
     sound.readiness = &models.readiness;
-    sound.devices = models.app.inputDevices;
     SoundSettingsView page(sound);
     for (auto _ : state)
         page.refresh();

@@ -23,6 +23,7 @@
 #include "app/Shell/RoomTransition.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/ShellView.h"
+#include "support/PlainRoom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +82,9 @@ struct Window {
         deps.readiness = readiness.get();
         deps.preferences = &preferences;
         deps.hasAccount = [] { return true; };
+        deps.makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
+            return new Bench::PlainRoom(room, parent);
+        };
         shell = std::make_unique<AppShell>(std::move(deps));
     }
     QTemporaryDir folder;
@@ -124,10 +128,10 @@ void roomFirstEntry(benchmark::State &state)
     QWidget host;
     host.resize(content);
     for (auto _ : state) {
-        auto *notes = new PlaceholderRoom(Room::notes, &host);
+        auto *notes = new Bench::PlainRoom(Room::notes, &host);
         notes->resize(content);
         notes->show();
-        auto *home = new PlaceholderRoom(Room::home, &host);
+        auto *home = new Bench::PlainRoom(Room::home, &host);
         home->resize(content);
         home->show();
         delete notes;
@@ -157,7 +161,7 @@ void transitionFrameOpacityEffect(benchmark::State &state)
 {
     QWidget host;
     host.resize(content);
-    auto *room = new PlaceholderRoom(Room::home, &host);
+    auto *room = new Bench::PlainRoom(Room::home, &host);
     room->resize(content);
     auto *effect = new QGraphicsOpacityEffect(room);
     effect->setOpacity(0.5);

@@ -137,4 +137,29 @@ std::optional<qint64> ShortcutsModel::millisecondsSinceFired(ShortcutAction acti
     return std::max<qint64>(it->second.msecsTo(m_monitor->now()), 0);
 }
 
+std::vector<ShortcutAction> ShortcutsModel::unseenSavedActions() const
+{
+    if (!m_monitor)
+        return {};
+    return m_monitor->seenKeys().unseenActions(m_monitor->bindings());
+}
+
+std::optional<ShortcutSuggestions::AdjacencyOffer> ShortcutsModel::slipOffer() const
+{
+    if (!m_monitor || m_monitor->arbiter().slipCount() <= 2)
+        return std::nullopt;
+    ShortcutSuggestions::OfferContext context;
+    context.canSuppress = m_monitor->canSuppress();
+    context.seenKeycodes = m_monitor->seenKeys().allKeycodes();
+    context.systemHotkeys = m_monitor->systemHotkeys();
+    return ShortcutSuggestions::adjacencyOffer(m_monitor->bindings(), context);
+}
+
+void ShortcutsModel::acceptSlipOffer(const ShortcutSuggestions::AdjacencyOffer &offer)
+{
+    apply({ { offer.move, offer.to } });
+    if (m_monitor)
+        m_monitor->arbiter().setSlipCount(0);
+}
+
 } // namespace Quillora

@@ -59,6 +59,14 @@ public:
     std::vector<ShortcutSuggestion> suggestions(ShortcutAction action, int count) const;
     // How long ago this action's keys last fired; none before they first did.
     std::optional<qint64> millisecondsSinceFired(ShortcutAction action) const;
+    // The actions whose saved key has not been seen on this keyboard; none without a key path.
+    std::vector<ShortcutAction> unseenSavedActions() const;
+    // After more than two slips between two neighbouring held keys, a move of one of them to a
+    // key further away; none before that or without a key path.
+    std::optional<ShortcutSuggestions::AdjacencyOffer> slipOffer() const;
+    // Takes the offer: the key moves, and the slips are counted afresh, so the offer comes back
+    // only after three new ones.
+    void acceptSlipOffer(const ShortcutSuggestions::AdjacencyOffer &offer);
 
 Q_SIGNALS:
     void bindingsChanged(const Quillora::BindingSet &bindings);

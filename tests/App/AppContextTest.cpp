@@ -1,4 +1,6 @@
 #include "app/AppContext.h"
+#include "app/Shell/DesktopActions.h"
+#include "support/RegistryViews.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/AsyncStream.h"
@@ -20,6 +22,8 @@
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Registry/RoomRegistry.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/WindowModels.h"
@@ -65,7 +69,7 @@ AppShell::Dependencies signedInShell(AppContext &context, const AppModels &model
     deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
         return RoomRegistry::makeRoom(room, models, windowModels, parent);
     };
-    deps.wordsRoute = models.wordsRoute;
+    deps.wordsRoute = &models.wordsRoute;
     return deps;
 }
 
@@ -358,22 +362,54 @@ TEST_F(AppContextTest, AnEmptyOrDamagedSessionFileIsNoAccount)
     EXPECT_TRUE(context->hasStoredAccount());
 }
 
-// The root's models give the registry every room this branch builds, and a words route request
-// from one room brings the window, made as the application makes it, to the room it names.
-TEST_F(AppContextTest, TheRootsModelsMakeTheRoomsAndTheWordsRouteMovesTheWindow)
+// The root hands the registries its own owners, and they make every room and every settings
+// page as the real view over them; a words route request from one room brings the window, made
+// as the application makes it, to the room it names.
+TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMovesTheWindow)
 {
     const AppModels models = context->models();
+    EXPECT_EQ(&models.desktop, &context->desktop());
+    EXPECT_EQ(&models.readiness, &context->readiness());
+    EXPECT_EQ(&models.notesPreferences, &context->notesPreferences());
+    EXPECT_EQ(&models.languages, &context->languages());
+    EXPECT_EQ(&models.commands, &context->commands());
+    EXPECT_EQ(&models.themes, &context->themes());
+    EXPECT_EQ(&models.words, &context->wordsModel());
+    EXPECT_EQ(&models.wordsRoute, &context->wordsRoute());
+    EXPECT_EQ(&models.history, context->history());
+    EXPECT_EQ(&models.keptRecordings, &context->keptRecordings());
+    EXPECT_EQ(&models.account, &context->account());
+    EXPECT_EQ(&models.dictationKey, &context->dictationKey());
+    EXPECT_EQ(&models.shortcuts, &context->shortcutsModel());
+    EXPECT_EQ(&models.style, &context->styleModel());
+    EXPECT_EQ(&models.stylePreviews, &context->stylePreviews());
+    EXPECT_EQ(models.updates, &context->updates());
+    EXPECT_TRUE(models.retryKeptRecordings);
+    EXPECT_EQ(models.dataFolder, context->dataFolder());
+
+    // The notes room's notebook over a folder of this test's own.
+    const QString notes = folder.filePath(u"notes"_s);
+    ASSERT_TRUE(QDir().mkpath(notes));
+    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;
-    for (const Room room : { Room::dictionary, Room::snippets, Room::history, Room::style }) {
+    for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
         RoomView *view = RoomRegistry::makeRoom(room, models, window, &holder);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->room(), room);
-        EXPECT_EQ(qobject_cast<PlaceholderRoom *>(view), nullptr);
+        EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::roomViewClass(room));
+        delete view;
     }
-    ASSERT_TRUE(models.revealInFileManager);
+    for (const SettingsPage page : allSettingsPages) {
+        SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+        std::unique_ptr<SettingsPageView> view(SettingsPages::entry(page)->make(models, nullptr));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->page(), page);
+        EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
+        EXPECT_TRUE(SettingsPages::value(page, models).has_value());
+    }
 
     context->readiness().progress().hasCompletedOnboarding = true;
     AppShell shell(signedInShell(*context, models, preferences));
@@ -419,7 +455,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
         note.write("Meet me at the quay at noon.\n");
     }
     const AppModels models = context->models();
-    ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;
@@ -457,7 +493,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     fake.workspace->setFrontApplication(self);
     EXPECT_EQ(window.actions().state(send).title, u"Send to Last App"_s);
     EXPECT_FALSE(window.actions().state(send).isEnabled);
-    models.sendText(editor.bundleID.value(), u"late"_s);
+    models.desktop.sendText(editor.bundleID.value(), u"late"_s);
     advance(2);
     EXPECT_EQ(fake.focusedElement->text(), u"Dear Sam, the quay"_s);
     EXPECT_TRUE(fake.keystrokes->posted().empty());

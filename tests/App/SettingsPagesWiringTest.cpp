@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/Shell/DesktopActions.h"
 #include "fake/FakePlatform.h"
 
 #include "Audio/CueSound.h"
@@ -73,8 +74,7 @@ protected:
 
 TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsVolume)
 {
-    const AppModels models = context->models();
-    ASSERT_TRUE(models.previewCue);
+    DesktopActions &desktop = context->desktop();
     struct Case {
         CueLoudness loudness;
         float volume;
@@ -82,7 +82,7 @@ TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsV
     for (const Case c : { Case { CueLoudness::faint, 0.15F }, Case { CueLoudness::soft, 0.275F },
                           Case { CueLoudness::normal, 0.5F } }) {
         const size_t before = fake.sounds->plays().size();
-        models.previewCue(c.loudness);
+        desktop.previewCue(c.loudness);
         ASSERT_EQ(fake.sounds->plays().size(), before + 1);
         EXPECT_EQ(fake.sounds->plays().back().wav, CueSound::rising());
         EXPECT_FLOAT_EQ(fake.sounds->plays().back().volume, c.volume);
@@ -98,7 +98,6 @@ TEST_F(SoundWiring, ThePreviewPlaysBothChimesAQuarterSecondApartAtTheDictationsV
 TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
 {
     const AppModels models = context->models();
-    ASSERT_NE(models.notesPreferences, nullptr);
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
     std::unique_ptr<SettingsPageView> view(entry->make(models, nullptr));

@@ -129,8 +129,8 @@ protected:
             ASSERT_TRUE(note.open(QIODevice::WriteOnly));
             note.write(text);
         }
-        models = context->models();
-        ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+        models.emplace(context->models());
+        ASSERT_TRUE(models->notesPreferences.setRoot(notes));
     }
     void TearDown() override
     {
@@ -147,13 +147,13 @@ protected:
         deps.preferences = &preferences;
         deps.hasAccount = [this] { return account; };
         deps.makeRoom = [this](Room room, WindowModels &window, QWidget *parent) {
-            return RoomRegistry::makeRoom(room, models, window, parent);
+            return RoomRegistry::makeRoom(room, *models, window, parent);
         };
         deps.installMenu = [](QMenuBar &bar, AppShell &shell) {
             MainMenu::install(bar, shell.models().actions());
         };
         deps.beginSignIn = [this] { ++signIns; };
-        deps.wordsRoute = models.wordsRoute;
+        deps.wordsRoute = &models->wordsRoute;
         shell = std::make_unique<AppShell>(std::move(deps));
         Wiring::attachWindow(*context, *shell);
         // Onboarding walked through: the window shows the rooms.
@@ -218,7 +218,8 @@ protected:
     QTemporaryDir folder;
     FakePlatform fake;
     std::unique_ptr<AppContext> context;
-    AppModels models;
+    // The root's models, made with it.
+    std::optional<AppModels> models;
     MemoryPreferenceStore preferences;
     std::unique_ptr<AppShell> shell;
     bool account = true;

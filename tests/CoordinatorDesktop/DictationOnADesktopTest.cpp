@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/Shell/DesktopActions.h"
 #include "app/History/HistoryRoom.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "DesktopSession.h"
@@ -1084,7 +1085,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
         note.write("Meet me at the quay at noon.\n");
     }
     const AppModels models = app->models();
-    ASSERT_TRUE(models.notesPreferences->setRoot(notes));
+    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;
@@ -1110,7 +1111,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     EXPECT_EQ(named.bundleID, u"org.xfce.mousepad"_s);
     EXPECT_EQ(window.actions().state(send).title,
               u"Send Selection to "_s
-                  + models.runningApps().value(targetBundleID, u"(not running)"_s));
+                  + models.desktop.runningApps().value(targetBundleID, u"(not running)"_s));
     ASSERT_TRUE(window.actions().state(send).isEnabled);
     ASSERT_TRUE(window.actions().trigger(send));
 

@@ -19,6 +19,7 @@
 #include "app/Pill/PillViewModel.h"
 
 #include "linux/Permissions/LinuxPermissions.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
@@ -65,13 +66,6 @@ protected:
         env.keyName = [] { return u"Right Ctrl"_s; };
         env.installFolder = u"/opt/quillora"_s;
         env.closeWindow = [this] { ++closed; };
-        env.loginItemEnabled = [this] { return loginItem; };
-        env.setLoginItem = [this](bool on) {
-            if (!loginItemWritable)
-                return false;
-            loginItem = on;
-            return true;
-        };
         env.keepsHistory = [] { return true; };
         env.shortcuts = &shortcuts;
         // The pill's own stage, as the application makes it.
@@ -84,15 +78,6 @@ protected:
                   pill->setState(state);
                   pill->setLevel(level);
               };
-        env.restart = [this](std::function<void(const QString &)> failed) {
-            ++restarts;
-            if (restartFails)
-                failed(u"The new copy stopped at once."_s);
-        };
-        env.act = [this](R r, RequirementAction a, QWidget *) -> std::optional<QString> {
-            acted.emplace_back(r, a);
-            return std::nullopt;
-        };
     }
     void answer(std::map<R, S> statuses)
     {
@@ -109,14 +94,10 @@ protected:
     std::shared_ptr<TableProbe> probe = std::make_shared<TableProbe>();
     std::unique_ptr<ReadinessStore> store;
     PracticeBridge bridge;
-    OnboardingEnvironment env;
+    Tests::RecordingDesktopActions desktopActions;
+    OnboardingEnvironment env { desktopActions };
     int closed = 0;
-    bool loginItem = false;
-    bool loginItemWritable = true;
     ShortcutsModel shortcuts;
-    int restarts = 0;
-    bool restartFails = false;
-    std::vector<std::pair<R, RequirementAction>> acted;
 };
 
 struct StepState {
@@ -227,8 +208,9 @@ TEST_F(OnboardingGallery, NavigationAndReturn)
     ASSERT_NE(typing, nullptr);
     EXPECT_EQ(typing->primaryLabel(), u"Turn on"_s);
     EXPECT_TRUE(view.pressPrimary());
-    ASSERT_EQ(acted.size(), 1u);
-    EXPECT_EQ(acted[0], std::make_pair(R::accessibility, RequirementAction::turnOn));
+    ASSERT_EQ(desktopActions.requirementSteps.size(), 1u);
+    EXPECT_EQ(desktopActions.requirementSteps[0].requirement, R::accessibility);
+    EXPECT_EQ(desktopActions.requirementSteps[0].action, RequirementAction::turnOn);
     // Back never skips: from Typing it is Hearing, although Hearing is granted.
     const auto backBy = [&](const QKeySequence &keys) {
         for (QShortcut *shortcut : view.findChildren<QShortcut *>())
@@ -331,9 +313,9 @@ TEST_F(OnboardingGallery, ARestartForTheKeyTapResumesAtYourKey)
     EXPECT_TRUE(screen.needsRestart());
     ASSERT_NE(screen.restartNotice(), nullptr);
     EXPECT_EQ(screen.primaryLabel(), u"Restart Quillora"_s);
-    restartFails = true;
     screen.performPrimary();
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(desktopActions.restarts, 1);
+    Q_EMIT desktopActions.said(u"The new copy stopped at once."_s);
     EXPECT_EQ(screen.message()->text(), u"The new copy stopped at once."_s);
     // The next launch starts at the recorded step, once.
     ReadinessStore next(probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
@@ -490,9 +472,9 @@ TEST_F(OnboardingGallery, FinishWritesOnlyWhatIsRealAndCompletes)
         u"Text will land on your clipboard — turn on Accessibility in Settings"_s));
     // The login switch follows the desktop, and says why when it cannot change it.
     screen.loginSwitch()->click();
-    EXPECT_TRUE(loginItem);
+    EXPECT_TRUE(desktopActions.loginItemOn);
     EXPECT_TRUE(store->progress().launchAtLogin);
-    loginItemWritable = false;
+    desktopActions.loginItemTakes = false;
     screen.loginSwitch()->click();
     EXPECT_TRUE(screen.loginSwitch()->isChecked());
     EXPECT_TRUE(store->progress().launchAtLogin);
@@ -572,9 +554,8 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
 // neither "Show the folder" nor Quit; each acts on its own click only.
 TEST_F(OnboardingGallery, ReturnOnTheBlockedScreenPressesNoButton)
 {
-    int revealed = 0;
+    const QStringList &revealed = desktopActions.revealed;
     int quits = 0;
-    env.revealInstallFolder = [&] { ++revealed; };
     env.quit = [&] { ++quits; };
     store->setStep(OnboardingStep::blocked);
     OnboardingView view(env);
@@ -594,7 +575,7 @@ TEST_F(OnboardingGallery, ReturnOnTheBlockedScreenPressesNoButton)
             QTest::keyClick(target, key, Qt::KeypadModifier);
         }
     }
-    EXPECT_EQ(revealed, 0);
+    EXPECT_TRUE(revealed.isEmpty());
     EXPECT_EQ(quits, 0);
     for (auto *button : view.findChildren<QAbstractButton *>()) {
         if (auto *push = qobject_cast<QPushButton *>(button)) {
@@ -603,5 +584,5 @@ TEST_F(OnboardingGallery, ReturnOnTheBlockedScreenPressesNoButton)
         }
     }
     screen->primaryButton()->click();
-    EXPECT_EQ(revealed, 1);
+    EXPECT_EQ(revealed, QStringList { u"/opt/quillora"_s });
 }

@@ -8,6 +8,8 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppModels.h"
+#include "support/RegistryViews.h"
+#include "support/SeededModels.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/WindowModels.h"
 
@@ -44,12 +46,26 @@ void applyStyle(QWidget *root, QStyle *style)
 
 } // namespace
 
-// Every room the registry makes, at the window's content size, in both looks and languages.
-TEST_F(GalleryTest, EveryRoomFromTheRegistry)
+namespace {
+
+using State = Tests::SeededModels::State;
+
+// The registries walked over the seeded models of each state.
+class RegistryWalk : public GalleryTest {
+protected:
+    void walkRooms(State state);
+    void walkPages(State state);
+};
+
+// Every room the registry makes over the models in `state`, at the window's content size, in
+// both looks and languages: each the real room, none standing in for one.
+void RegistryWalk::walkRooms(State state)
 {
+    Tests::SeededModels seeded(state);
+    const AppModels app = seeded.models();
     MemoryPreferenceStore windowPreferences;
     WindowModels window(windowPreferences);
-    const AppModels app;
+    const QString stateName = QString::fromLatin1(Tests::SeededModels::name(state));
     const QSize content(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
                         int(WindowGeometry::defaultSize.height()));
     for (const InterfaceLocale locale : locales) {
@@ -58,54 +74,94 @@ TEST_F(GalleryTest, EveryRoomFromTheRegistry)
             setPaper(paper);
             for (const Room room : allRooms) {
                 const QString name = Rooms::rawValue(room);
-                SCOPED_TRACE(name.toStdString() + " " + lookName(paper) + " "
-                             + localeName(locale).toStdString());
+                SCOPED_TRACE(name.toStdString() + " " + stateName.toStdString() + " "
+                             + lookName(paper) + " " + localeName(locale).toStdString());
                 QWidget holder;
                 RoomView *view = RoomRegistry::makeRoom(room, app, window, &holder);
                 ASSERT_NE(view, nullptr) << "a room missing from the registry";
                 ASSERT_EQ(view->room(), room);
+                EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::roomViewClass(room));
                 view->setParent(nullptr);
                 Stage stage(view, 0);
                 stage.show();
                 stage.resize(content);
+                view->activate();
+                Tests::processPendingEvents();
                 stage.layout()->activate();
                 const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
                 save(image,
-                     u"room-%1-%2-%3"_s.arg(name, QLatin1String(lookName(paper)),
-                                            localeName(locale)));
+                     u"room-%1-%2-%3-%4"_s.arg(name, stateName, QLatin1String(lookName(paper)),
+                                               localeName(locale)));
                 expectNoFaults(viewFaults(&stage, image));
+                view->deactivate();
             }
         }
     }
 }
 
-// Every settings page the table makes, at the page frame's column width.
-TEST_F(GalleryTest, EverySettingsPageFromTheRegistry)
+// Every settings page the table makes over the models in `state`, at the page frame's column
+// width: each the real page.
+void RegistryWalk::walkPages(State state)
 {
-    const AppModels app;
+    Tests::SeededModels seeded(state);
+    const AppModels app = seeded.models();
+    const QString stateName = QString::fromLatin1(Tests::SeededModels::name(state));
     for (const InterfaceLocale locale : locales) {
         Strings::use(locale);
         for (const bool paper : { true, false }) {
             setPaper(paper);
             for (const SettingsPage page : allSettingsPages) {
                 const QString name = SettingsPages::rawValue(page);
-                SCOPED_TRACE(name.toStdString() + " " + lookName(paper) + " "
-                             + localeName(locale).toStdString());
+                SCOPED_TRACE(name.toStdString() + " " + stateName.toStdString() + " "
+                             + lookName(paper) + " " + localeName(locale).toStdString());
                 const std::optional<SettingsPageEntry> entry = SettingsPages::entry(page);
                 ASSERT_TRUE(entry) << "a page missing from the registry";
                 SettingsPageView *view = entry->make(app, nullptr);
                 ASSERT_NE(view, nullptr);
                 ASSERT_EQ(view->page(), page);
+                EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
                 Stage stage(view, 32);
                 stage.show();
                 const QImage image = render(&stage, 640);
                 save(image,
-                     u"settings-%1-%2-%3"_s.arg(name, QLatin1String(lookName(paper)),
-                                                localeName(locale)));
+                     u"settings-%1-%2-%3-%4"_s.arg(name, stateName, QLatin1String(lookName(paper)),
+                                                   localeName(locale)));
                 expectNoFaults(viewFaults(&stage, image));
             }
         }
     }
+}
+
+} // namespace
+
+TEST_F(RegistryWalk, EveryRoomFromTheRegistryOnAFirstRun)
+{
+    walkRooms(State::empty);
+}
+
+TEST_F(RegistryWalk, EveryRoomFromTheRegistryOnAnEverydayDay)
+{
+    walkRooms(State::everyday);
+}
+
+TEST_F(RegistryWalk, EveryRoomFromTheRegistryWithFaults)
+{
+    walkRooms(State::faults);
+}
+
+TEST_F(RegistryWalk, EverySettingsPageFromTheRegistryOnAFirstRun)
+{
+    walkPages(State::empty);
+}
+
+TEST_F(RegistryWalk, EverySettingsPageFromTheRegistryOnAnEverydayDay)
+{
+    walkPages(State::everyday);
+}
+
+TEST_F(RegistryWalk, EverySettingsPageFromTheRegistryWithFaults)
+{
+    walkPages(State::faults);
 }
 
 namespace {

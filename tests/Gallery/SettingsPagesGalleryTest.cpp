@@ -17,6 +17,7 @@
 #include "app/Settings/Pages/ConnectorsSettingsView.h"
 #include "app/Settings/Pages/PermissionsSettingsPage.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "app/Kit/Buttons.h"
 #include "app/Settings/Pages/PageBlocks.h"
 #include "app/Settings/Pages/PrivacySettingsPage.h"
@@ -94,6 +95,9 @@ protected:
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<NotesPreferences> notes;
+    Tests::RecordingDesktopActions desktopActions;
+    // The rest of the application's models, for the pages the registry makes.
+    Tests::SeededModels seeded;
 };
 
 } // namespace
@@ -161,7 +165,7 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
                            ? RequirementStatus::unavailable(u"Cannot reach Quillora"_s)
                            : RequirementStatus::granted());
             Tests::runTask(store->refreshAll());
-            PrivacySettingsPage::Models models;
+            PrivacySettingsPage::Models models { desktopActions };
             models.readiness = store.get();
             models.notes = notes.get();
             models.history = state.historyOpen ? &history : nullptr;
@@ -212,11 +216,10 @@ TEST_F(PagesGallery, SettingsSoundPage)
             settings.cueLoudness = CueLoudness::soft;
             notes->setSettings(settings);
             store->progress().showsDock = state.pill;
-            SoundSettingsView::Models models;
+            SoundSettingsView::Models models { desktopActions };
             models.notes = notes.get();
             models.readiness = store.get();
-            const QList<AudioDeviceFacts> devices = state.devices;
-            models.devices = [devices] { return devices; };
+            desktopActions.devices = state.devices;
             auto *page = new SoundSettingsView(models);
             shoot(page, u"settings-sound-"_s + variant(state.name, paper, locale));
             EXPECT_LE(page->picker()->width(), 260);
@@ -295,8 +298,10 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 probe->set(requirement, status);
             Tests::runTask(store->refreshAll());
             store->setFocusedRequirement(state.focused);
-            AppModels models;
-            models.readiness = store.get();
+            Tests::SeededModels::Owners owners = seeded.owners();
+            owners.desktop = &desktopActions;
+            owners.readiness = store.get();
+            AppModels models = seeded.models(owners);
             models.settingsWords.locations = {
                 { Requirement::microphone, u"Linux · Settings › Sound › Input"_s },
                 { Requirement::speechModel, u"Linux · the pocketsphinx-en-us package"_s },
@@ -307,10 +312,6 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
             models.settingsWords.deniedNote
                 = u"You'll need to turn this on yourself in your desktop's settings."_s;
             const bool turnedOn = std::string(state.name) == "turned-on";
-            models.requirementAction = [](Requirement, RequirementAction, QWidget *,
-                                          const std::function<void(const QString &)> &said) {
-                said(u"Accessibility is on. "_s + LinuxReadiness::restartSentence());
-            };
             auto *page = qobject_cast<PermissionsSettingsPage *>(
                 SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
             ASSERT_NE(page, nullptr);
@@ -320,6 +321,8 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 auto *card = qobject_cast<ReadinessCard *>(page->card());
                 ASSERT_NE(card, nullptr);
                 card->row(Requirement::accessibility)->actionButton()->click();
+                Q_EMIT desktopActions.said(u"Accessibility is on. "_s
+                                           + LinuxReadiness::restartSentence());
                 Tests::processEventsUntil([&] { return !store->isChecking(); });
             }
             shoot(page, u"settings-permissions-"_s + variant(state.name, paper, locale));
@@ -349,8 +352,9 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
     CommandSettings settings = preferences.settings();
     settings.isEnabled = true;
     preferences.setSettings(settings);
-    AppModels models;
-    models.commands = &preferences;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.commands = &preferences;
+    AppModels models = seeded.models(owners);
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
         if (identifier == u"com.slack.Slack"_s)
             return u"Slack"_s;

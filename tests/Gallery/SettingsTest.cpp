@@ -11,6 +11,8 @@
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Settings/Pages/AboutSettingsPage.h"
+#include "app/Settings/Pages/PrivacySettingsPage.h"
+#include "app/Registry/SettingsPages.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Rules.h"
 #include "app/Settings/SettingsFactCard.h"
@@ -20,6 +22,8 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Settings/SettingsSegment.h"
 #include "Shell/Room.h"
+#include "support/RecordingDesktopActions.h"
+#include "support/SeededModels.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
 #include "app/Updates/UpdateWindow.h"
@@ -199,16 +203,17 @@ TEST_F(GalleryTest, SettingsRowNarrowAndItsMotion)
     save(render(&stage, 400), u"settings-row-narrow-light"_s);
 }
 
-// The page frame around a page not built yet, and around the About page's place.
-TEST_F(GalleryTest, SettingsPageFrameWithPlaceholder)
+// The page frame around the privacy page as the registry makes it.
+TEST_F(GalleryTest, SettingsPageFrameAroundAPage)
 {
+    Tests::SeededModels seeded;
     for (const InterfaceLocale locale : settingsLocales) {
         Strings::use(locale);
         for (const bool paper : { true, false }) {
             setPaper(paper);
             SCOPED_TRACE(std::string(lookName(paper)) + " "
                          + InterfaceLocales::rawValue(locale).toStdString());
-            SettingsRoomView *room = seededRoom();
+            SettingsRoomView *room = SettingsPages::makeRoom(seeded.models(), nullptr);
             Stage stage(room, 0);
             stage.show();
             stage.resize(roomSize());
@@ -221,20 +226,16 @@ TEST_F(GalleryTest, SettingsPageFrameWithPlaceholder)
             ASSERT_NE(room->frame(), nullptr);
             const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
             save(image,
-                 u"settings-frame-placeholder-%1-%2"_s.arg(QLatin1String(lookName(paper)),
-                                                           InterfaceLocales::rawValue(locale)));
+                 u"settings-frame-privacy-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                       InterfaceLocales::rawValue(locale)));
             expectNoFaults(viewFaults(&stage, image));
-            auto *placeholder = qobject_cast<SettingsPagePlaceholder *>(room->pageView());
-            ASSERT_NE(placeholder, nullptr);
-            // The notice stays within 520 and starts 48 in, 24 under the rule.
-            EXPECT_LE(placeholder->notice()->width(), 520);
-            QLabel *message = placeholder->notice()->messageLabel();
-            EXPECT_GE(message->height(), message->heightForWidth(message->width()))
-                << "the notice's message shows whole";
-            EXPECT_EQ(placeholder->mapTo(&stage, QPoint(0, 0)).x(), 48);
+            SettingsPageView *page = room->pageView();
+            ASSERT_NE(qobject_cast<PrivacySettingsPage *>(page), nullptr);
+            // The page starts 48 in, 24 under the rule.
+            EXPECT_EQ(page->mapTo(&stage, QPoint(0, 0)).x(), 48);
             auto *rule = room->frame()->findChild<SignatureRule *>();
             ASSERT_NE(rule, nullptr);
-            EXPECT_EQ(placeholder->mapTo(&stage, QPoint(0, 0)).y()
+            EXPECT_EQ(page->mapTo(&stage, QPoint(0, 0)).y()
                           - (rule->mapTo(&stage, QPoint(0, 0)).y() + rule->height()),
                       24);
             EXPECT_EQ(room->frame()->header()->backLink()->accessibleName().isEmpty(), false);
@@ -360,11 +361,11 @@ TEST_F(GalleryTest, SettingsAboutPage)
                     std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
                     Clock::system());
                 updates.start();
-                AboutSettingsPage::Models models;
+                Tests::RecordingDesktopActions desktopActions;
+                desktopActions.loginItemOn = true;
+                AboutSettingsPage::Models models { desktopActions };
                 models.themes = themes.get();
                 models.updates = &updates;
-                models.loginItemEnabled = [] { return true; };
-                models.setLoginItem = [](bool) { return true; };
                 models.version = u"1.0.0 (42)"_s;
                 models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
                 models.homeFolder = u"/home/ada"_s;

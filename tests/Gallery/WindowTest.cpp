@@ -9,11 +9,15 @@
 #include "app/Kit/Rules.h"
 #include "app/Kit/WindowShell.h"
 #include "Onboarding/ReadinessStore.h"
+#include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/ShellView.h"
+#include "app/Shell/WindowModels.h"
 #include "Usage/UsageHeatmap.h"
 #include "Usage/UsageModel.h"
+#include "Usage/UsageLedger.h"
+#include "support/SeededModels.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -218,6 +222,11 @@ TEST_F(GalleryTest, HomeRoomInEachState)
 
 TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
 {
+    // The rooms as the registry makes them, over everyday models.
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
+    MemoryPreferenceStore windowPreferences;
+    WindowModels windowModels(windowPreferences);
     MemoryPreferenceStore preferences;
     for (const InterfaceLocale locale : locales) {
         Strings::use(locale);
@@ -226,8 +235,8 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
             // The window opens on the room of the last run, Settings at the rail's foot here.
             preferences.setValue(ShellModel::key.toString(), u"settings"_s);
             ShellModel shell(preferences);
-            ShellView view(shell, [](Room room, QWidget *parent) -> RoomView * {
-                return new PlaceholderRoom(room, parent);
+            ShellView view(shell, [&](Room room, QWidget *parent) -> RoomView * {
+                return RoomRegistry::makeRoom(room, app, windowModels, parent);
             });
             view.resize(WindowGeometry::defaultSize.toSize());
             view.setAttribute(Qt::WA_DontShowOnScreen);

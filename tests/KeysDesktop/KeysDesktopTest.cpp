@@ -19,6 +19,7 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "SettingsRoom/SettingsRoute.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "support/RunTask.h"
@@ -147,14 +148,15 @@ protected:
         readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
                                                      true, Clock::system());
         Tests::runTask(readiness->refreshAll());
-        models.readiness = readiness.get();
-        models.themes = &themes;
-        models.shortcuts = model.get();
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.readiness = readiness.get();
+        owners.themes = &themes;
+        owners.shortcuts = model.get();
         window = std::make_unique<QWidget>();
         window->setWindowTitle(u"Quillora settings"_s);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(models, window.get());
+        room = SettingsPages::makeRoom(seeded.models(owners), window.get());
         layout->addWidget(room);
         quit = new QAction(u"Quit"_s, window.get());
         quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -227,7 +229,8 @@ protected:
     std::unique_ptr<KeyPath> path;
     std::unique_ptr<ShortcutsModel> model;
     std::unique_ptr<X11KeystrokePoster> poster;
-    AppModels models;
+    // The rest of the application's models, for the settings room.
+    Tests::SeededModels seeded;
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QAction *quit = nullptr;

@@ -96,7 +96,7 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
 
     const std::optional<SettingsPageEntry> about = SettingsPages::entry(SettingsPage::about);
     ASSERT_TRUE(about);
-    std::unique_ptr<SettingsPageView> view(about->make(app.models, nullptr));
+    std::unique_ptr<SettingsPageView> view(about->make(*app.models, nullptr));
     auto *page = dynamic_cast<AboutSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);
     // The confirmation is the real modal alert: its Reset button is pressed once it is up.

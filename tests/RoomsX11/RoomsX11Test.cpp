@@ -243,7 +243,7 @@ TEST(RoomsInTheWindow, AWordMadeIntoASnippetTakesItsTriggerOrComesBack)
     readiness.save();
     readiness.setStep(OnboardingStep::allSet);
     app.shell->present();
-    WordsModel &words = *app.models.words;
+    WordsModel &words = app.models->words;
     const auto focusedName = [] {
         QWidget *focused = QApplication::focusWidget();
         return focused ? focused->accessibleName() : QString();
@@ -319,8 +319,7 @@ TEST(RoomsInTheWindow, AFreshProfilesNotesFolderIsReadyBeforeTheFirstNote)
     qputenv("HOME", QFile::encodeName(home.path()));
     FakePlatform fakes;
     WiredWindow app(fakes.platform());
-    ASSERT_NE(app.models.notesPreferences, nullptr);
-    EXPECT_EQ(app.models.notesPreferences->folderState(), NotesFolderState::ready);
+    EXPECT_EQ(app.models->notesPreferences.folderState(), NotesFolderState::ready);
     EXPECT_TRUE(QDir(home.path() + u"/Documents/Quillora Notes"_s).exists());
 }
 

@@ -18,6 +18,8 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/WindowModels.h"
+#include "support/RegistryViews.h"
+#include "support/SeededModels.h"
 #include "Usage/UsageModel.h"
 #include "support/RunTask.h"
 
@@ -41,17 +43,20 @@ using namespace Qt::StringLiterals;
 
 TEST(Registry, EveryRoomHasAViewOfItsOwn)
 {
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
-    const AppModels app;
     QWidget parent;
     for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
         RoomView *view = RoomRegistry::makeRoom(room, app, window, &parent);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->room(), room);
+        EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::roomViewClass(room));
         EXPECT_EQ(view->parent(), &parent);
-        EXPECT_FALSE(view->titleForWindow().isEmpty());
+        // With no note open the notes room leaves the window its own name.
+        EXPECT_EQ(view->titleForWindow().isEmpty(), room == Room::notes);
     }
 }
 
@@ -60,12 +65,13 @@ TEST(Registry, EveryRoomHasAViewOfItsOwn)
 // is gone, the window answers it.
 TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
 {
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     WindowActions &actions = window.actions();
     int windowSearches = 0;
     actions.addWindowAction(u"searchAllNotes:"_s, { [&] { ++windowSearches; }, {}, {} });
-    const AppModels app;
     QWidget frame;
     auto *view
         = qobject_cast<HistoryRoom *>(RoomRegistry::makeRoom(Room::history, app, window, &frame));
@@ -98,7 +104,8 @@ TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
 
 TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)
 {
-    const AppModels app;
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
     QWidget parent;
     EXPECT_EQ(SettingsPages::all().size(), allSettingsPages.size());
     for (const SettingsPage page : allSettingsPages) {
@@ -111,6 +118,7 @@ TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)
         ASSERT_TRUE(entry);
         SettingsPageView *view = entry->make(app, &parent);
         ASSERT_NE(view, nullptr);
+        EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
         EXPECT_EQ(view->page(), page);
     }
 }
@@ -118,23 +126,6 @@ TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)
 // The index values read from the models the pages edit, through the same table the index uses.
 class RegistryValues : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        notes
-            = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
-        commands = std::make_unique<CommandPreferences>(CommandSettingsStore(folder.path()));
-        themes = std::make_unique<ThemeStore>(preferences);
-        probe = FakeReadinessProbe::allGranted();
-        readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()),
-                                                     true, Clock::system());
-        Tests::runTask(readiness->refreshAll());
-        models.notesPreferences = notes.get();
-        models.commands = commands.get();
-        models.themes = themes.get();
-        models.readiness = readiness.get();
-    }
-
     QString value(SettingsPage page) const
     {
         const std::optional<SettingsValue> v = SettingsPages::value(page, models);
@@ -143,14 +134,13 @@ protected:
         return v->isFault ? v->text + u" !"_s : v->text;
     }
 
-    QTemporaryDir folder;
-    MemoryPreferenceStore preferences;
-    std::unique_ptr<NotesPreferences> notes;
-    std::unique_ptr<CommandPreferences> commands;
-    std::unique_ptr<ThemeStore> themes;
-    std::shared_ptr<FakeReadinessProbe> probe;
-    std::unique_ptr<ReadinessStore> readiness;
-    AppModels models;
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    NotesPreferences *notes = seeded.notes.get();
+    CommandPreferences *commands = seeded.commands.get();
+    ThemeStore *themes = seeded.themes.get();
+    FakeReadinessProbe *probe = seeded.probe.get();
+    ReadinessStore *readiness = seeded.readiness.get();
+    const AppModels models = seeded.models();
 };
 
 TEST_F(RegistryValues, FollowTheModelsThePagesEdit)
@@ -221,12 +211,8 @@ QString usageState(const PrivacySettingsPage &page)
 // erasing the counts on the privacy page empties the home room's figures without a new visit.
 TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
 {
-    UsageModel usage(folder.filePath(u"usage.json"_s));
-    DictationKeyLabel key;
-    key.setText(u"F5"_s);
-    models.usage = &usage;
-    models.dictationKey = &key;
-    models.dataFolder = folder.path();
+    UsageModel &usage = *seeded.usage;
+    seeded.dictationKey.setText(u"F5"_s);
     MemoryPreferenceStore store;
     WindowModels window(store);
     QWidget parent;
@@ -272,15 +258,21 @@ TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
     EXPECT_EQ(usageState(*privacy), u"Nothing counted yet"_s);
 }
 
-TEST_F(RegistryValues, PagesWhoseModelIsMissingShowNoValue)
+// Every page's index row has a value, in every state of the models.
+TEST(Registry, EveryPageHasAValueInEveryState)
 {
-    const AppModels none;
-    for (const SettingsPage page :
-         { SettingsPage::sound, SettingsPage::voiceCommands, SettingsPage::notes,
-           SettingsPage::history, SettingsPage::permissions, SettingsPage::about,
-           SettingsPage::language }) {
-        EXPECT_EQ(SettingsPages::value(page, none), std::nullopt)
-            << SettingsPages::rawValue(page).toStdString();
+    for (const Tests::SeededModels::State state : Tests::SeededModels::allStates) {
+        Tests::SeededModels seeded(state);
+        const AppModels models = seeded.models();
+        for (const SettingsPage page : allSettingsPages) {
+            const std::optional<SettingsValue> value = SettingsPages::value(page, models);
+            ASSERT_TRUE(value.has_value()) << SettingsPages::rawValue(page).toStdString() << " "
+                                           << Tests::SeededModels::name(state);
+            EXPECT_FALSE(value->text.isEmpty()) << SettingsPages::rawValue(page).toStdString();
+        }
+        // The permissions row is a fault exactly while something needs the user.
+        EXPECT_EQ(SettingsPages::value(SettingsPage::permissions, models)->isFault,
+                  state == Tests::SeededModels::State::faults);
     }
 }
 
@@ -291,20 +283,15 @@ namespace {
 struct NotesWindow {
     NotesWindow()
     {
-        app.dataFolder = folder.filePath(QStringLiteral("data"));
         QDir().mkpath(notes);
-        QDir().mkpath(app.dataFolder);
-        recorded = preferences.setRoot(notes);
-        app.notesPreferences = &preferences;
+        recorded = seeded.notes->setRoot(notes);
     }
-    QTemporaryDir folder;
-    const QString notes = folder.filePath(QStringLiteral("Notes"));
-    NotesPreferences preferences { NotesSettingsStore(folder.filePath(QStringLiteral("settings"))),
-                                   folder.path() };
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    const QString notes = seeded.folder.filePath(QStringLiteral("Notes"));
     bool recorded = false;
     MemoryPreferenceStore store;
     WindowModels window { store };
-    AppModels app;
+    AppModels app = seeded.models();
 };
 
 } // namespace
@@ -387,16 +374,14 @@ TEST(Registry, SaveAsNoteFromHistoryLandsInTheNotesRoomsNotebook)
 // it, so the user meets an empty notebook rather than a folder said to have gone missing.
 TEST(Registry, AFirstRunFindsItsDefaultNotesFolderMade)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    NotesPreferences preferences(NotesSettingsStore(home.filePath(u"settings"_s)), home.path());
-    const QString notes = home.filePath(u"Documents/Quillora Notes"_s);
+    Tests::SeededModels seeded(Tests::SeededModels::State::empty);
+    NotesPreferences &preferences = *seeded.notes;
+    const QString notes = QDir(seeded.homeFolder()).filePath(u"Documents/Quillora Notes"_s);
     ASSERT_EQ(preferences.root(), notes);
     ASSERT_FALSE(QFileInfo::exists(notes));
     MemoryPreferenceStore store;
     WindowModels window(store);
-    AppModels app;
-    app.notesPreferences = &preferences;
+    const AppModels app = seeded.models();
     QWidget parent;
     auto *room
         = qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, app, window, &parent));

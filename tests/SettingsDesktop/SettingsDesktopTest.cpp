@@ -16,6 +16,7 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Settings/SettingsSegment.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -59,9 +60,11 @@ protected:
         Tests::runTask(readiness->refreshAll());
         notes
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
-        models.readiness = readiness.get();
-        models.themes = &themes;
-        models.notesPreferences = notes.get();
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.readiness = readiness.get();
+        owners.themes = &themes;
+        owners.notes = notes.get();
+        const AppModels models = seeded.models(owners);
 
         window = std::make_unique<QWidget>();
         window->setWindowTitle(u"Quillora settings"_s);
@@ -102,7 +105,8 @@ protected:
     std::unique_ptr<Appearance> appearance;
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
-    AppModels models;
+    // The rest of the application's models, for the settings room.
+    Tests::SeededModels seeded;
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QString wid;
@@ -139,7 +143,7 @@ TEST_F(SettingsOnTheDesktop, AUserOpensPagesAndComesBackByLinkAndKeys)
                                           std::chrono::seconds(3)));
 
     room->route().open(SettingsPage::privacy);
-    shoot(u"placeholder"_s);
+    shoot(u"privacy"_s);
     key(u"alt+Left"_s);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
                                           std::chrono::seconds(3)));

@@ -19,6 +19,7 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
+#include "support/SeededModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -67,6 +68,25 @@ public Q_SLOTS:
 };
 
 // The settings room in a window on the test's display, with the models the pages need.
+// The desktop of this test's session: the sound server's inputs and the file manager on the
+// session's bus, asked the way the application asks them.
+class SessionDesktop final : public Tests::RecordingDesktopActions {
+public:
+    AudioInput *input = nullptr;
+    std::optional<QDBusConnection> bus;
+
+    QList<AudioDeviceFacts> inputDevices() const override
+    {
+        return input ? input->devices() : devices;
+    }
+    void reveal(const QString &path) override
+    {
+        RecordingDesktopActions::reveal(path);
+        if (bus)
+            revealInFileManager(path, *bus);
+    }
+};
+
 class PagesOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,11 +102,11 @@ protected:
         runTask(readiness->refreshAll());
         notes
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
-        models.readiness = readiness.get();
-        models.notesPreferences = notes.get();
-        models.dataFolder = folder.path();
+        owners.desktop = &desktop;
+        owners.readiness = readiness.get();
+        owners.notes = notes.get();
         usage = std::make_unique<UsageModel>(folder.filePath(u"usage.json"_s));
-        models.usage = usage.get();
+        owners.usage = usage.get();
     }
 
     void show()
@@ -95,6 +115,8 @@ protected:
         window->setWindowTitle(u"Quillora settings"_s);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        AppModels models = seeded.models(owners);
+        models.dataFolder = folder.path();
         room = SettingsPages::makeRoom(models, window.get());
         layout->addWidget(room);
         window->resize(984, 760);
@@ -132,7 +154,10 @@ protected:
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
     std::unique_ptr<UsageModel> usage;
-    AppModels models;
+    SessionDesktop desktop;
+    // The rest of the application's models, on a first run; the test puts its own in place.
+    Tests::SeededModels seeded { Tests::SeededModels::State::empty };
+    Tests::SeededModels::Owners owners = seeded.owners();
     std::unique_ptr<QWidget> window;
     SettingsRoomView *room = nullptr;
     QString wid;
@@ -192,7 +217,7 @@ TEST_F(PagesOnTheDesktop, TheMicrophoneListFollowsTheSoundServersDefault)
                   u"source_name=second_mic"_s,
                   u"source_properties=device.description=Second_microphone"_s });
     PulseAudioInput input;
-    models.inputDevices = [&input] { return input.devices(); };
+    desktop.input = &input;
     show();
     room->route().open(SettingsPage::sound);
     auto *page = qobject_cast<SoundSettingsView *>(room->pageView());
@@ -240,8 +265,7 @@ TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("line\n");
     }
-    models.revealInFileManager
-        = [client](const QString &path) { revealInFileManager(path, client); };
+    desktop.bus = client;
     show();
     room->route().open(SettingsPage::privacy);
     auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());
@@ -313,7 +337,7 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
 TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
 {
     CommandPreferences preferences { CommandSettingsStore(folder.path()) };
-    models.commands = &preferences;
+    owners.commands = &preferences;
     show();
     room->route().open(SettingsPage::voiceCommands);
     auto *page = qobject_cast<VoiceCommandsSettingsPage *>(room->pageView());

@@ -8,6 +8,7 @@
 #include "app/Settings/SettingsSegment.h"
 #include "Updates/UpdateController.h"
 #include "support/FakeUpdateFeed.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
@@ -46,17 +47,10 @@ protected:
 
     std::unique_ptr<AboutSettingsPage> makePage()
     {
-        AboutSettingsPage::Models models;
+        AboutSettingsPage::Models models { desktop };
         models.readiness = store.get();
         models.themes = &themes;
         models.updates = updates.get();
-        models.loginItemEnabled = [this] { return loginOn; };
-        models.setLoginItem = [this](bool on) {
-            if (!loginWritable)
-                return false;
-            loginOn = on;
-            return true;
-        };
         models.version = u"1.0.0"_s;
         models.executablePath = u"/home/ada/.local/bin/quillora"_s;
         models.homeFolder = u"/home/ada"_s;
@@ -79,8 +73,7 @@ protected:
     QNetworkAccessManager network;
     Tests::FakeUpdateFeed feed;
     std::unique_ptr<UpdateController> updates;
-    bool loginOn = false;
-    bool loginWritable = true;
+    Tests::RecordingDesktopActions desktop;
     bool confirms = false;
     int resets = 0;
 };
@@ -138,20 +131,31 @@ TEST_F(About, TheLoginSwitchShowsAndStoresTheRealState)
 {
     auto page = makePage();
     page->loginSwitch()->click();
-    EXPECT_TRUE(loginOn);
+    EXPECT_TRUE(desktop.loginItemOn);
     EXPECT_TRUE(store->progress().launchAtLogin);
     EXPECT_TRUE(OnboardingProgressFile(folder.path()).load().launchAtLogin) << "saved at once";
 
     // An autostart folder that cannot be written: the switch goes back, the flag stays true to
     // what the desktop has.
-    loginWritable = false;
+    desktop.loginItemTakes = false;
     page->loginSwitch()->click();
     EXPECT_TRUE(page->loginSwitch()->isChecked());
     EXPECT_TRUE(store->progress().launchAtLogin);
-    loginOn = false;
-    loginWritable = false;
+    desktop.loginItemOn = false;
+    desktop.loginItemTakes = false;
     auto fresh = makePage();
     EXPECT_FALSE(fresh->loginSwitch()->isChecked()) << "read live each time";
+}
+
+// A desktop without a login item: the switch shows off and cannot be changed.
+TEST_F(About, WithoutALoginItemTheSwitchIsOffAndStill)
+{
+    desktop.loginItemAvailable = false;
+    desktop.loginItemOn = true;
+    auto page = makePage();
+    EXPECT_FALSE(page->loginSwitch()->isChecked());
+    EXPECT_FALSE(page->loginSwitch()->isEnabled());
+    EXPECT_TRUE(desktop.loginItemRequests.empty());
 }
 
 TEST_F(About, CopyDiagnosticsPutsFiveLinesOnTheClipboard)

@@ -10,6 +10,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "app/Settings/Pages/HistorySettingsPage.h"
 
 #include <QtCore/QDir>
@@ -254,8 +255,10 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
               u"Kept forever \u00B7 on this computer \u00B7 the service keeps none of it"_s);
 
     // The index row follows: the retention, or "Off".
-    AppModels models;
-    models.notesPreferences = &preferences;
+    Tests::SeededModels seeded;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.notes = &preferences;
+    const AppModels models = seeded.models(owners);
     EXPECT_EQ(SettingsPages::value(SettingsPage::history, models)->text, u"Keep forever"_s);
     page->keepSwitch()->click();
     EXPECT_EQ(notesFile().value(u"capturesEveryDictation"_s), QJsonValue(false));

@@ -13,6 +13,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/KeysSettingsPage.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -545,9 +546,10 @@ TEST_F(KeysPage, AnIdlePageRunsNoTimer)
 // The settings index reads the push-to-talk key from the shortcuts model the root owns.
 TEST_F(KeysPage, TheIndexRowShowsThePushToTalkKey)
 {
-    AppModels models;
-    EXPECT_FALSE(SettingsPages::value(SettingsPage::keys, models));
-    models.shortcuts = &model;
+    Tests::SeededModels seeded;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.shortcuts = &model;
+    const AppModels models = seeded.models(owners);
     EXPECT_EQ(SettingsPages::value(SettingsPage::keys, models),
               (SettingsValue { u"AltGr hold"_s, false }));
     model.apply({ { ShortcutAction::pushToTalk, ShortcutBinding::empty(ShortcutGesture::hold) } });

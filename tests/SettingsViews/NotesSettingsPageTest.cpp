@@ -6,6 +6,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -308,15 +309,16 @@ TEST_F(NotesPage, TheFolderRowFollowsTheFoldersState)
     EXPECT_EQ(page->noteCount(), 0) << "recounted for the new path";
 }
 
-// The registry makes the page when the notes preferences exist, and a placeholder otherwise.
-TEST_F(NotesPage, TheRegistryMakesThePageWhenThePreferencesExist)
+// The registry makes the page over the root's notes preferences.
+TEST_F(NotesPage, TheRegistryMakesThePageOverThePreferences)
 {
-    AppModels models;
+    Tests::SeededModels seeded;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.notes = preferences.get();
+    const AppModels models = seeded.models(owners);
     QWidget parent;
     const auto entry = SettingsPages::entry(SettingsPage::notes);
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(qobject_cast<NotesSettingsPage *>(entry->make(models, &parent)), nullptr);
-    models.notesPreferences = preferences.get();
     auto *page = qobject_cast<NotesSettingsPage *>(entry->make(models, &parent));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->page(), SettingsPage::notes);

@@ -23,6 +23,7 @@
 #include "app/Settings/SettingsSegment.h"
 #include "app/Shell/AppModels.h"
 #include "Usage/UsageModel.h"
+#include "support/SeededModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
@@ -111,16 +112,24 @@ protected:
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
     }
 
+    // The application's models with this fixture's notes and readiness.
+    AppModels appModels()
+    {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.notes = notes.get();
+        owners.readiness = store.get();
+        return seeded.models(owners);
+    }
+
     PrivacySettingsPage::Models privacyModels()
     {
-        PrivacySettingsPage::Models models;
+        PrivacySettingsPage::Models models { desktop };
         models.readiness = store.get();
         models.notes = notes.get();
         models.history = history.get();
         models.historyPath = folder.filePath(u"history.sqlite"_s);
         models.usage = &usage;
         models.diagnosticsPath = folder.filePath(u"diag.log"_s);
-        models.reveal = [this](const QString &path) { revealed << path; };
         models.confirmErase = [this](QWidget *, const QString &question, const QString &warning) {
             questions << question + u" | "_s + warning;
             return answer;
@@ -134,7 +143,9 @@ protected:
     std::unique_ptr<ReadinessStore> store;
     std::unique_ptr<NotesPreferences> notes;
     std::unique_ptr<HistoryService> history;
-    QStringList revealed;
+    Tests::RecordingDesktopActions desktop;
+    // The rest of the application's models, for the registry's values and pages.
+    Tests::SeededModels seeded;
     QStringList questions;
     bool answer = true;
 };
@@ -158,7 +169,8 @@ TEST(ConnectorsPage, NamedToolsAreNeverConnectable)
         EXPECT_EQ(row->height() == 56 || row->minimumHeight() == 56, true);
     }
     EXPECT_EQ(page.addressLabel()->text(), u"http://127.0.0.1:7331/mcp"_s);
-    EXPECT_EQ(SettingsPages::value(SettingsPage::connectors, AppModels {}),
+    Tests::SeededModels seeded;
+    EXPECT_EQ(SettingsPages::value(SettingsPage::connectors, seeded.models()),
               (SettingsValue { u"Not live yet"_s, false }));
 }
 
@@ -290,12 +302,13 @@ TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)
 
     // Show in the file manager: the folder that would hold a missing file.
     keptButton(page, u"usage"_s, u"show"_s)->click();
-    EXPECT_EQ(revealed, QStringList { QFileInfo(folder.filePath(u"usage.json"_s)).absolutePath() });
+    EXPECT_EQ(desktop.revealed,
+              QStringList { QFileInfo(folder.filePath(u"usage.json"_s)).absolutePath() });
     Tests::processEventsUntil([&] { return page.historyCounted(); });
     QFile(folder.filePath(u"history.sqlite"_s)).open(QIODevice::WriteOnly);
     page.rebuild();
     keptButton(page, u"history"_s, u"show"_s)->click();
-    EXPECT_EQ(revealed.last(), folder.filePath(u"history.sqlite"_s));
+    EXPECT_EQ(desktop.revealed.last(), folder.filePath(u"history.sqlite"_s));
 }
 
 namespace {
@@ -407,7 +420,7 @@ TEST_F(Pages, ThePolishStripFollowsReadiness)
 
 TEST_F(Pages, TheClaimsAndTheIndexFollowTheLaunchEnvironment)
 {
-    AppModels models;
+    AppModels models = appModels();
     models.environment.set(u"QUILLORA_STT"_s, u" AssemblyAI "_s);
     models.environment.set(u"ASSEMBLYAI_API_KEY"_s, u"very-secret"_s);
     EXPECT_EQ(SettingsPages::value(SettingsPage::privacy, models)->text, u"Speech + text leave"_s);
@@ -442,12 +455,12 @@ QStringList pickerTexts(SoundSettingsView &page)
 
 TEST_F(Pages, TheMicrophoneListAndAnUnpluggedChoice)
 {
-    QList<AudioDeviceFacts> devices { { u"mic.a"_s, u"Desk microphone"_s, 1, false },
-                                      { u"mic.b"_s, u"Headset"_s, 1, true } };
-    SoundSettingsView::Models models;
+    QList<AudioDeviceFacts> &devices = desktop.devices;
+    devices
+        = { { u"mic.a"_s, u"Desk microphone"_s, 1, false }, { u"mic.b"_s, u"Headset"_s, 1, true } };
+    SoundSettingsView::Models models { desktop };
     models.notes = notes.get();
     models.readiness = store.get();
-    models.devices = [&] { return devices; };
     SoundSettingsView page(models);
     EXPECT_EQ(pickerTexts(page),
               (QStringList { u"Whatever the system picks (Headset)"_s, u"—"_s, u"Desk microphone"_s,
@@ -468,9 +481,9 @@ TEST_F(Pages, TheMicrophoneListAndAnUnpluggedChoice)
         page.microphoneFootnote()->text().startsWith(u"That microphone is not connected"_s));
     EXPECT_EQ(notes->settings().microphoneUID, u"mic.a"_s);
 
-    // Back again: chosen by name.
+    // Back again, as the desktop says: chosen by name.
     devices.prepend({ u"mic.a"_s, u"Desk microphone"_s, 1, false });
-    page.refresh();
+    Q_EMIT desktop.inputDevicesChanged();
     EXPECT_EQ(page.picker()->currentText(), u"Desk microphone"_s);
 
     // The default entry clears the choice.
@@ -489,7 +502,7 @@ TEST_F(Pages, AVeryLongStoredMicrophoneIsElidedAndKept)
     const QString longUid = QString(400, u'm');
     settings.microphoneUID = longUid;
     notes->setSettings(settings);
-    SoundSettingsView::Models models;
+    SoundSettingsView::Models models { desktop };
     models.notes = notes.get();
     models.readiness = store.get();
     SoundSettingsView page(models);
@@ -501,26 +514,23 @@ TEST_F(Pages, AVeryLongStoredMicrophoneIsElidedAndKept)
 
 TEST_F(Pages, LoudnessIsStoredAndPlayedAndTheCueSwitchDimsIt)
 {
-    QList<CueLoudness> previews;
-    SoundSettingsView::Models models;
+    const std::vector<CueLoudness> &previews = desktop.cues;
+    SoundSettingsView::Models models { desktop };
     models.notes = notes.get();
     models.readiness = store.get();
-    models.previewCue = [&](CueLoudness loudness) { previews << loudness; };
     SoundSettingsView page(models);
     int pillChanges = 0;
     QObject::connect(store.get(), &ReadinessStore::progressChanged, [&] { ++pillChanges; });
-    AppModels index;
-    index.notesPreferences = notes.get();
-    index.readiness = store.get();
+    const AppModels index = appModels();
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, index)->text, u"Normal cue"_s);
 
     page.loudness()->segments()[1]->click();
     EXPECT_EQ(notes->settings().cueLoudness, CueLoudness::soft);
-    EXPECT_EQ(previews, QList<CueLoudness> { CueLoudness::soft });
+    EXPECT_EQ(previews, std::vector<CueLoudness> { CueLoudness::soft });
     EXPECT_TRUE(page.loudness()->segments()[1]->isCurrent());
     EXPECT_EQ(SettingsPages::value(SettingsPage::sound, index)->text, u"Soft cue"_s);
     page.playButton()->click();
-    EXPECT_EQ(previews.size(), 2);
+    EXPECT_EQ(previews.size(), 2U);
     EXPECT_EQ(NotesSettingsStore(folder.path()).load().cueLoudness, CueLoudness::soft);
 
     page.cueSwitch()->click();
@@ -563,8 +573,9 @@ TEST_F(Pages, EveryVoiceCommandControlWritesTheFileAtOnce)
     VoiceCommandsSettingsPage page(preferences, {});
     EXPECT_FALSE(page.enabledSwitch()->isChecked());
     EXPECT_TRUE(page.sections()->isHidden());
-    AppModels index;
-    index.commands = &preferences;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.commands = &preferences;
+    const AppModels index = seeded.models(owners);
     EXPECT_EQ(SettingsPages::value(SettingsPage::voiceCommands, index)->text, u"Off"_s);
 
     page.enabledSwitch()->click();
@@ -690,7 +701,6 @@ protected:
         store = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(folder.path()), true,
                                                  clock);
         refresh();
-        models.readiness = store.get();
     }
 
     void refresh()
@@ -702,7 +712,7 @@ protected:
     std::unique_ptr<PermissionsSettingsPage> make()
     {
         std::unique_ptr<SettingsPageView> view(
-            SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
+            SettingsPages::entry(SettingsPage::permissions)->make(models(), nullptr));
         auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
         EXPECT_NE(page, nullptr);
         view.release();
@@ -713,7 +723,16 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeReadinessProbe> probe;
     std::unique_ptr<ReadinessStore> store;
-    AppModels models;
+    Tests::RecordingDesktopActions desktop;
+    Tests::SeededModels seeded;
+    // The application's models with this fixture's desktop and readiness.
+    AppModels models()
+    {
+        Tests::SeededModels::Owners owners = seeded.owners();
+        owners.desktop = &desktop;
+        owners.readiness = store.get();
+        return seeded.models(owners);
+    }
 };
 
 } // namespace
@@ -730,7 +749,7 @@ TEST_F(PermissionsPage, ListsWhatThisDesktopHasLiveWithTheFocusedOneSingledOut)
     EXPECT_EQ(card->requirements(), page->shownRequirements());
     EXPECT_EQ(card->rules().size(), 2);
     EXPECT_TRUE(page->testButton()->isEnabled());
-    EXPECT_EQ(SettingsPages::value(SettingsPage::permissions, models),
+    EXPECT_EQ(SettingsPages::value(SettingsPage::permissions, models()),
               (SettingsValue { u"All granted"_s, false }));
 
     // A missing model package appears, and dictation cannot work: no practice.
@@ -743,7 +762,7 @@ TEST_F(PermissionsPage, ListsWhatThisDesktopHasLiveWithTheFocusedOneSingledOut)
                                     Requirement::accessibility, Requirement::inputMonitoring }));
     EXPECT_EQ(card->requirements(), page->shownRequirements());
     EXPECT_FALSE(page->testButton()->isEnabled());
-    EXPECT_TRUE(SettingsPages::value(SettingsPage::permissions, models)->isFault);
+    EXPECT_TRUE(SettingsPages::value(SettingsPage::permissions, models())->isFault);
 
     store->setFocusedRequirement(Requirement::accessibility);
     EXPECT_TRUE(card->row(Requirement::accessibility)->isFocused());
@@ -785,21 +804,8 @@ TEST_F(PermissionsPage, TestDictationGoesToThePracticeAndRowsLeadWhereTheyCan)
 // and what a step says, at once or later, shows under the rows.
 TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows)
 {
-    struct Call {
-        Requirement requirement;
-        RequirementAction action;
-        QWidget *anchor;
-    };
-    std::vector<Call> calls;
-    std::function<void(const QString &)> restartFailed;
-    models.requirementAction = [&](Requirement requirement, RequirementAction action,
-                                   QWidget *anchor, std::function<void(const QString &)> said) {
-        calls.push_back({ requirement, action, anchor });
-        if (action == RequirementAction::turnOn)
-            said(u"Accessibility is on."_s);
-        else
-            restartFailed = said;
-    };
+    using Step = Tests::RecordingDesktopActions::RequirementStep;
+    const std::vector<Step> &calls = desktop.requirementSteps;
     probe->set(Requirement::accessibility, RequirementStatus::denied());
     probe->set(Requirement::inputMonitoring, RequirementStatus::grantedButBroken());
     refresh();
@@ -811,8 +817,12 @@ TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows
     ASSERT_EQ(turnOn->text(), u"Turn on"_s);
     ASSERT_EQ(restart->text(), u"Restart Quillora"_s);
     EXPECT_TRUE(page->messageLabel()->isHidden());
+    // What a step another view asked for says is not this page's.
+    Q_EMIT desktop.said(u"Someone else's sentence."_s);
+    EXPECT_TRUE(page->messageLabel()->isHidden());
 
     turnOn->click();
+    Q_EMIT desktop.said(u"Accessibility is on."_s);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].requirement, Requirement::accessibility);
     EXPECT_EQ(calls[0].action, RequirementAction::turnOn);
@@ -826,19 +836,19 @@ TEST_F(PermissionsPage, TurnOnAndRestartReachTheDesktopsStepsAndWhatTheySayShows
     EXPECT_EQ(calls[1].requirement, Requirement::inputMonitoring);
     EXPECT_EQ(calls[1].action, RequirementAction::restartApplication);
     EXPECT_TRUE(page->messageLabel()->isHidden());
-    ASSERT_TRUE(restartFailed);
-    restartFailed(u"The new copy stopped at once."_s);
+    Q_EMIT desktop.said(u"The new copy stopped at once."_s);
     EXPECT_EQ(page->messageLabel()->text(), u"The new copy stopped at once."_s);
     // A page that has gone hears nothing.
     page.reset();
-    restartFailed(u"Too late."_s);
+    Q_EMIT desktop.said(u"Too late."_s);
 }
 
 TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
 {
     CommandPreferences preferences { CommandSettingsStore(folder.path()) };
-    AppModels models;
-    models.commands = &preferences;
+    Tests::SeededModels::Owners owners = seeded.owners();
+    owners.commands = &preferences;
+    AppModels models = seeded.models(owners);
     models.applications.nameOf = [](const QString &identifier) -> std::optional<QString> {
         if (identifier == u"org.kde.konsole"_s)
             return u"Konsole"_s;

@@ -13,6 +13,7 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "SettingsRoom/SettingsNavigator.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
@@ -62,7 +63,7 @@ protected:
         };
         sources.makePage = [this](SettingsPage page, QWidget *) -> SettingsPageView * {
             ++made;
-            return page == SettingsPage::about ? new MadePage(page) : nullptr;
+            return new MadePage(page);
         };
         sources.version = u"2.4.1 (118)"_s;
         room = new SettingsRoomView(std::move(sources));
@@ -120,21 +121,15 @@ TEST_F(SettingsRoom, BackKeysReturnToTheIndexAndDoNothingThere)
     }
 }
 
-TEST_F(SettingsRoom, APageWithoutAViewShowsThePlaceholderInsideTheFrame)
+TEST_F(SettingsRoom, APageOpensInsideTheFrameUnderItsHeader)
 {
     makeRoom();
     room->route().open(SettingsPage::privacy);
     ASSERT_NE(room->frame(), nullptr);
-    auto *placeholder = qobject_cast<SettingsPagePlaceholder *>(room->pageView());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->page(), SettingsPage::privacy);
-    EXPECT_EQ(SettingsPagePlaceholder::title(SettingsPage::privacy), u"Privacy isn't here yet."_s);
-    const QList<QLabel *> labels = placeholder->findChildren<QLabel *>();
-    QStringList texts;
-    for (QLabel *label : labels)
-        texts << label->text();
-    EXPECT_TRUE(texts.join(u'\n').contains(u"Privacy isn't here yet."_s))
-        << texts.join(u'|').toStdString();
+    auto *page = dynamic_cast<MadePage *>(room->pageView());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->page(), SettingsPage::privacy);
+    EXPECT_TRUE(room->frame()->isAncestorOf(page));
     EXPECT_EQ(room->frame()->header()->titleLabel()->accessibleName(),
               u"What stays on this computer, and what does not."_s);
 }
@@ -209,14 +204,10 @@ TEST_F(SettingsRoom, AFocusedRequirementLandsOnPermissionsAndLeavingLetsItGo)
 // The room the registry makes follows the models the index reads, while it is open.
 TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
 {
-    QTemporaryDir folder;
-    MemoryPreferenceStore preferences;
-    ThemeStore themes(preferences);
-    NotesPreferences notes { NotesSettingsStore(folder.path()), folder.path() };
-    AppModels models;
-    models.themes = &themes;
-    models.notesPreferences = &notes;
-    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models, nullptr));
+    Tests::SeededModels seeded(Tests::SeededModels::State::empty);
+    ThemeStore &themes = *seeded.themes;
+    NotesPreferences &notes = *seeded.notes;
+    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(seeded.models(), nullptr));
     room->activate();
     SettingsRouteRow *about = room->index()->row(SettingsPage::about);
     EXPECT_EQ(about->value()->text, u"Light"_s);
@@ -233,8 +224,8 @@ TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
 // The data-and-privacy page from the registry leads to the Privacy page inside the room.
 TEST(RegistryRoom, DataAndPrivacyOpensPrivacy)
 {
-    const AppModels models;
-    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models, nullptr));
+    Tests::SeededModels seeded;
+    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(seeded.models(), nullptr));
     room->activate();
     room->route().open(SettingsPage::dataAndPrivacy);
     auto *page = qobject_cast<DataAndPrivacySettingsPage *>(room->pageView());

@@ -8,6 +8,7 @@
 #include "app/Shell/MainMenu.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppModels.h"
+#include "support/SeededModels.h"
 #include "app/Shell/RoomTransition.h"
 #include "app/Shell/ShellView.h"
 #include "app/Shell/TextResponder.h"
@@ -18,6 +19,7 @@
 #include "WordsRoom/WordsRoute.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
@@ -490,6 +492,9 @@ TEST_F(WindowFixture, OpeningOrClosingTheWindowSignedOutNeverStartsABrowserSignI
     deps.preferences = &preferences;
     deps.hasAccount = [this] { return account; };
     deps.beginSignIn = [&signIns] { ++signIns; };
+    deps.makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
+        return new ProbeRoom(room, parent);
+    };
     deps.makeOnboarding = [](QWidget *parent) { return new QWidget(parent); };
     shell = std::make_unique<AppShell>(std::move(deps));
     Q_UNUSED(app)
@@ -551,7 +556,10 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
 {
     make();
     shell.reset();
-    const AppModels app;
+    Tests::SeededModels seeded;
+    const AppModels app = seeded.models();
+    // The window's rooms go before the models they were made with.
+    const auto dropShell = qScopeGuard([this] { shell.reset(); });
     HistoryRoom *history = nullptr;
     AppShell::Dependencies deps;
     deps.readiness = readiness.get();

@@ -43,7 +43,7 @@ public:
             adjust(options);
         context = std::make_unique<AppContext>(std::move(options));
         root = std::make_unique<Wiring::WindowRoot>(*context, nullptr);
-        models = root->models();
+        models = &root->models();
         shell = &root->shell();
         onboarding = &root->onboarding();
     }
@@ -72,7 +72,8 @@ public:
     QTemporaryDir folder;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<Wiring::WindowRoot> root;
-    AppModels models;
+    // The root's models, as its rooms and pages are given them.
+    const AppModels *models = nullptr;
     AppShell *shell = nullptr;
     OnboardingWiring *onboarding = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/Settings/Pages/AboutSettingsPage.h"
 
+#include "app/Shell/DesktopActions.h"
+
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Buttons.h"
@@ -96,8 +98,8 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     m_login = new QCheckBox(QStringLiteral("Launch Quillora at login"));
     KitStyle::makeSwitch(*m_login);
     m_login->setAccessibleName(m_login->text());
-    m_login->setEnabled(bool(m_models.loginItemEnabled) && bool(m_models.setLoginItem));
-    m_login->setChecked(m_models.loginItemEnabled && m_models.loginItemEnabled());
+    m_login->setEnabled(m_models.desktop.hasLoginItem());
+    m_login->setChecked(m_models.desktop.hasLoginItem() && m_models.desktop.loginItemEnabled());
     connect(m_login, &QCheckBox::toggled, this, [this](bool on) { loginToggled(on); });
     login->addWidget(m_login);
 
@@ -172,10 +174,10 @@ void AboutSettingsPage::stepTheme(int delta)
 
 void AboutSettingsPage::loginToggled(bool on)
 {
-    if (!m_models.setLoginItem || !m_models.loginItemEnabled)
+    if (!m_models.desktop.hasLoginItem())
         return;
-    const bool took = m_models.setLoginItem(on);
-    const bool live = m_models.loginItemEnabled();
+    const bool took = m_models.desktop.setLoginItem(on);
+    const bool live = m_models.desktop.loginItemEnabled();
     if (m_models.readiness) {
         m_models.readiness->progress().launchAtLogin
             = AboutRules::launchAtLoginAfter(on, took, live);

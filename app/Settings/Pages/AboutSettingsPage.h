@@ -10,6 +10,7 @@ class QCheckBox;
 
 namespace Quillora {
 
+class DesktopActions;
 class ReadinessStore;
 class SettingsFactCard;
 class SettingsSegmentTrack;
@@ -23,25 +24,24 @@ class AboutSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
     struct Models {
+        // The desktop's login item, read live; where there is none the switch is off and
+        // disabled.
+        DesktopActions &desktop;
         ReadinessStore *readiness = nullptr;
         ThemeStore *themes = nullptr;
         // None: this build has no updater; the version row then offers no check.
         UpdateController *updates = nullptr;
-        // The desktop's login item, read live; none: the switch is off and disabled.
-        std::function<bool()> loginItemEnabled;
-        // Asks for on or off; true when the item is in that state afterwards.
-        std::function<bool(bool on)> setLoginItem;
         // The facts of this copy.
-        QString version;
-        QString executablePath;
-        QString homeFolder;
-        QString system;
-        std::optional<QString> desktopIdentifier;
+        QString version {};
+        QString executablePath {};
+        QString homeFolder {};
+        QString system {};
+        std::optional<QString> desktopIdentifier {};
         // Asks before onboarding is reset; a modal question with Reset as the default button
         // and Cancel as the escape when empty.
-        std::function<bool(QWidget *parent)> confirmReset;
+        std::function<bool(QWidget *parent)> confirmReset {};
         // Starts onboarding over once the user confirmed.
-        std::function<void()> resetOnboarding;
+        std::function<void()> resetOnboarding {};
     };
 
     explicit AboutSettingsPage(Models models, QWidget *parent = nullptr);

@@ -1,6 +1,5 @@
 #include "app/Settings/Pages/KeysSettingsPage.h"
 
-#include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
@@ -72,7 +71,7 @@ QString KeyNotice::id() const
 }
 
 std::vector<KeyNotice> KeysSettingsPage::noticeItems(const Readiness *readiness,
-                                                     const ShortcutsModel &model, KeyPath *monitor)
+                                                     const ShortcutsModel &model)
 {
     std::vector<KeyNotice> items;
     if (readiness) {
@@ -89,21 +88,13 @@ std::vector<KeyNotice> KeysSettingsPage::noticeItems(const Readiness *readiness,
     }
     for (const QString &announcement : model.announcements())
         items.push_back({ KeyNotice::Kind::line, std::nullopt, announcement, std::nullopt });
-    if (!monitor)
-        return items;
-    for (ShortcutAction action : monitor->seenKeys().unseenActions(monitor->bindings())) {
+    for (ShortcutAction action : model.unseenSavedActions()) {
         items.push_back({ KeyNotice::Kind::line, std::nullopt,
                           ShortcutCopy::unseenSavedKey(action, model.bindings()[action]),
                           std::nullopt });
     }
-    if (monitor->arbiter().slipCount() > 2) {
-        ShortcutSuggestions::OfferContext context;
-        context.canSuppress = monitor->canSuppress();
-        context.seenKeycodes = monitor->seenKeys().allKeycodes();
-        context.systemHotkeys = monitor->systemHotkeys();
-        if (const auto offer = ShortcutSuggestions::adjacencyOffer(monitor->bindings(), context))
-            items.push_back({ KeyNotice::Kind::offer, std::nullopt, offer->line(), offer });
-    }
+    if (const auto offer = model.slipOffer())
+        items.push_back({ KeyNotice::Kind::offer, std::nullopt, offer->line(), offer });
     return items;
 }
 
@@ -203,7 +194,7 @@ TextButton *KeysSettingsPage::noticeButton(const QString &id) const
 void KeysSettingsPage::rebuildNotices()
 {
     std::vector<KeyNotice> fresh
-        = noticeItems(m_store ? &m_store->readiness() : nullptr, m_model, m_model.monitor());
+        = noticeItems(m_store ? &m_store->readiness() : nullptr, m_model);
     if (m_built && fresh == m_notices)
         return;
     m_built = true;
@@ -268,10 +259,7 @@ void KeysSettingsPage::takeNotice(const KeyNotice &notice)
         return;
     }
     if (notice.kind == KeyNotice::Kind::offer && notice.offer) {
-        m_model.apply({ { notice.offer->move, notice.offer->to } });
-        // The offer comes back only after three new slips.
-        if (KeyPath *monitor = m_model.monitor())
-            monitor->arbiter().setSlipCount(0);
+        m_model.acceptSlipOffer(*notice.offer);
         rebuildNotices();
     }
 }

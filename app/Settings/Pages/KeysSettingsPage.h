@@ -17,7 +17,6 @@ class ReadinessStore;
 class ShortcutsModel;
 class TextButton;
 class Readiness;
-class KeyPath;
 
 // One row of the keys page's notice card.
 struct KeyNotice {
@@ -46,9 +45,9 @@ public:
     KeysSettingsPage(ShortcutsModel &model, ReadinessStore *store,
                      ShortcutRecorderView::Services services, QWidget *parent = nullptr);
 
-    // The notice rows for a readiness, the model and its key path (none: no key path yet).
+    // The notice rows for a readiness and the shortcuts model.
     static std::vector<KeyNotice> noticeItems(const Readiness *readiness,
-                                              const ShortcutsModel &model, KeyPath *monitor);
+                                              const ShortcutsModel &model);
     // The index row: the push-to-talk keys and " hold", or "No key" as a fault.
     static SettingsValue indexValue(const BindingSet &bindings);
 

@@ -1,5 +1,7 @@
 #include "app/Settings/Pages/PermissionsSettingsPage.h"
 
+#include "app/Shell/DesktopActions.h"
+
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
 #include "Onboarding/OnboardingFlow.h"
@@ -17,6 +19,10 @@ PermissionsSettingsPage::PermissionsSettingsPage(Models models, QWidget *parent)
     : SettingsPageView(SettingsPage::permissions, parent)
     , m_models(std::move(models))
 {
+    connect(&m_models.desktop, &DesktopActions::said, this, [this](const QString &sentence) {
+        if (m_askedTheDesktop)
+            showMessage(sentence);
+    });
     setMaximumWidth(600);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -109,14 +115,10 @@ void PermissionsSettingsPage::perform(Requirement requirement, RequirementAction
     case RequirementAction::copyInstallCommand:
     case RequirementAction::restartApplication: {
         showMessage(QString());
-        if (m_models.desktopAction) {
-            // A restart that fails says so after the page may have gone.
-            QPointer<PermissionsSettingsPage> self(this);
-            m_models.desktopAction(requirement, action, m_card.view, [self](const QString &text) {
-                if (self)
-                    self->showMessage(text);
-            });
-        }
+        // What the step says (at once, or later for a restart that did not happen) is shown
+        // here only once this page has asked for one.
+        m_askedTheDesktop = true;
+        m_models.desktop.requirementAction(requirement, action, m_card.view);
         if (store)
             store->refreshAll();
         return;

@@ -11,6 +11,7 @@
 
 namespace Quillora {
 
+class DesktopActions;
 class ReadinessStore;
 class TextButton;
 class TokenLabel;
@@ -22,11 +23,6 @@ class PermissionsSettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
     using Perform = std::function<void(Requirement, RequirementAction)>;
-    // Takes the sentence a desktop step says about itself (at once, or later for a restart that
-    // did not happen).
-    using Said = std::function<void(const QString &)>;
-    using DesktopAction
-        = std::function<void(Requirement, RequirementAction, QWidget *anchor, Said said)>;
     // The card of requirement rows, made by whoever knows the rows; `update` shows the given
     // requirements with their statuses read afresh and singles out the focused one.
     struct Card {
@@ -35,14 +31,14 @@ public:
             update;
     };
     struct Models {
+        // The desktop's own steps (turning the accessibility switch on, copying an install
+        // command, restarting) and the sentences they report.
+        DesktopActions &desktop;
         ReadinessStore *readiness = nullptr;
         // Makes the card; its rows hand every press to `perform`.
-        std::function<Card(Perform perform)> card;
+        std::function<Card(Perform perform)> card {};
         // Puts the requirement's diagnostics on the clipboard.
-        std::function<void(Requirement)> copyDiagnostics;
-        // The desktop's own steps (turning the accessibility switch on, copying an install
-        // command, restarting); none where the desktop has none.
-        DesktopAction desktopAction;
+        std::function<void(Requirement)> copyDiagnostics {};
     };
 
     explicit PermissionsSettingsPage(Models models, QWidget *parent = nullptr);
@@ -64,6 +60,8 @@ private:
     Models m_models;
     Card m_card;
     TokenLabel *m_message = nullptr;
+    // This page asked the desktop for a step, so the sentences it reports are this page's.
+    bool m_askedTheDesktop = false;
     TextButton *m_check = nullptr;
     TextButton *m_test = nullptr;
     std::vector<Requirement> m_shown;

@@ -1,5 +1,7 @@
 #include "app/Settings/Pages/PrivacySettingsPage.h"
 
+#include "app/Shell/DesktopActions.h"
+
 #include "History/HistoryService.h"
 #include "Interface/Strings.h"
 #include "app/Kit/Buttons.h"
@@ -418,8 +420,7 @@ void PrivacySettingsPage::showInFileManager(const QString &id)
         if (thing.id != id)
             continue;
         const QString target = thing.exists ? thing.path : QFileInfo(thing.path).absolutePath();
-        if (m_models.reveal)
-            m_models.reveal(target);
+        m_models.desktop.reveal(target);
         return;
     }
 }

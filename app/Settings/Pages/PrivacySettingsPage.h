@@ -16,6 +16,7 @@ class QLabel;
 
 namespace Quillora {
 
+class DesktopActions;
 class HistoryService;
 class NoticeCard;
 class NotesPreferences;
@@ -50,21 +51,21 @@ class PrivacySettingsPage final : public SettingsPageView {
     Q_OBJECT
 public:
     struct Models {
+        // Shows a file in the file manager (selected), or the folder that would hold it.
+        DesktopActions &desktop;
         ReadinessStore *readiness = nullptr;
         NotesPreferences *notes = nullptr;
         // None: there is no history; it reads "Not open".
         HistoryService *history = nullptr;
-        PrivacyFacts facts;
-        QString historyPath;
+        PrivacyFacts facts {};
+        QString historyPath {};
         // The usage counts, followed while the page lives. None: nothing is counted (tests of
         // other rows).
         UsageModel *usage = nullptr;
-        QString diagnosticsPath;
-        // Shows a file in the file manager (selected), or the folder that would hold it.
-        std::function<void(const QString &path)> reveal;
+        QString diagnosticsPath {};
         // Asks before an erase; true only for "Erase". The real modal question when empty.
         std::function<bool(QWidget *parent, const QString &question, const QString &warning)>
-            confirmErase;
+            confirmErase {};
     };
 
     explicit PrivacySettingsPage(Models models, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "app/Settings/Pages/SoundSettingsView.h"
 
+#include "app/Shell/DesktopActions.h"
+
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Rules.h"
@@ -75,6 +77,9 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     : SettingsPageView(SettingsPage::sound, parent)
     , m_models(std::move(models))
 {
+    // A device plugged in or chosen elsewhere shows at once.
+    connect(&m_models.desktop, &DesktopActions::inputDevicesChanged, this,
+            [this] { refreshPicker(); });
     setMaximumWidth(600);
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -128,8 +133,8 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     m_play = new TextButton(u"Play"_s, TextButton::quiet(style::TypeStyle::Secondary));
     m_play->setAccessibleName(u"Play the cue"_s);
     connect(m_play, &QAbstractButton::clicked, this, [this] {
-        if (m_models.previewCue && m_models.notes)
-            m_models.previewCue(m_models.notes->settings().cueLoudness);
+        if (m_models.notes)
+            m_models.desktop.previewCue(m_models.notes->settings().cueLoudness);
     });
     m_loudnessControl = new QWidget;
     auto *loudnessRow = new QHBoxLayout(m_loudnessControl);
@@ -199,8 +204,7 @@ void SoundSettingsView::chooseLoudness(CueLoudness loudness)
     m_models.notes->setSettings(settings);
     refresh();
     // The user hears the loudness they chose at once.
-    if (m_models.previewCue)
-        m_models.previewCue(loudness);
+    m_models.desktop.previewCue(loudness);
 }
 
 void SoundSettingsView::refresh()
@@ -230,8 +234,7 @@ void SoundSettingsView::refreshPicker()
 {
     const std::optional<QString> stored
         = m_models.notes ? m_models.notes->settings().microphoneUID : std::nullopt;
-    const QList<AudioDeviceFacts> facts
-        = m_models.devices ? m_models.devices() : QList<AudioDeviceFacts>();
+    const QList<AudioDeviceFacts> facts = m_models.desktop.inputDevices();
     const QList<SoundRules::PickerEntry> entries = SoundRules::pickerEntries(facts, stored);
     const QSignalBlocker quiet(m_picker);
     m_picker->clear();

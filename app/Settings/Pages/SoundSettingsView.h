@@ -14,6 +14,7 @@ class QLabel;
 
 namespace Quillora {
 
+class DesktopActions;
 class NoticeCard;
 class NotesPreferences;
 class ReadinessStore;
@@ -40,12 +41,10 @@ class SoundSettingsView final : public SettingsPageView {
     Q_OBJECT
 public:
     struct Models {
+        // The sound server's recording devices, read afresh, and the chimes' preview.
+        DesktopActions &desktop;
         NotesPreferences *notes = nullptr;
         ReadinessStore *readiness = nullptr;
-        // The sound server's recording devices as they are now; none: there are none.
-        std::function<QList<AudioDeviceFacts>()> devices;
-        // Plays the rising and, 0.25 s later, the falling chime at a loudness.
-        std::function<void(CueLoudness)> previewCue;
     };
 
     explicit SoundSettingsView(Models models, QWidget *parent = nullptr);

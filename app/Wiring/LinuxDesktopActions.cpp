@@ -1,0 +1,115 @@
+#include "app/Wiring/LinuxDesktopActions.h"
+
+#include "app/AppContext.h"
+#include "AudioInput.h"
+#include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Desktop/FileManagerReveal.h"
+#include "app/Engines/Insertion/SelectionSender.h"
+#include "app/Engines/Insertion/TextInserter.h"
+#include "LoginItem.h"
+#include "app/Wiring/DesktopRequirementActions.h"
+#include "SoundPlayer.h"
+#include "app/Wiring/Launch.h"
+#include "Workspace.h"
+
+#include <QtCore/QPointer>
+
+namespace Quillora {
+
+LinuxDesktopActions::LinuxDesktopActions(const AppContext &context, SelectionSender &sender)
+    : m_context(context)
+    , m_sender(sender)
+    , m_requirements(std::make_unique<DesktopRequirementActions>(context.platform().audioInput,
+                                                                 context.dataFolder()))
+{
+}
+
+LinuxDesktopActions::~LinuxDesktopActions() = default;
+
+bool LinuxDesktopActions::hasLoginItem() const
+{
+    const std::shared_ptr<LoginItem> &login = m_context.platform().loginItem;
+    return login && login->availability().available;
+}
+
+bool LinuxDesktopActions::loginItemEnabled() const
+{
+    return hasLoginItem() && m_context.platform().loginItem->isEnabled();
+}
+
+bool LinuxDesktopActions::setLoginItem(bool on)
+{
+    return hasLoginItem() && m_context.platform().loginItem->set(on) == ActionResult::ok;
+}
+
+void LinuxDesktopActions::reveal(const QString &path)
+{
+    revealInFileManager(path);
+}
+
+QList<AudioDeviceFacts> LinuxDesktopActions::inputDevices() const
+{
+    const std::shared_ptr<AudioInput> &input = m_context.platform().audioInput;
+    return input ? input->devices() : QList<AudioDeviceFacts> {};
+}
+
+void LinuxDesktopActions::previewCue(CueLoudness loudness)
+{
+    // The very player and volumes a dictation's start and stop use.
+    std::shared_ptr<SoundPlayer> sounds = m_context.platform().sounds;
+    if (!sounds)
+        return;
+    const float volume = CueSound::volume(loudness);
+    sounds->play(CueSound::rising(), volume);
+    m_context.clock()->schedule(CueSound::previewGap, nullptr,
+                                [sounds, volume] { sounds->play(CueSound::falling(), volume); });
+}
+
+void LinuxDesktopActions::requirementAction(Requirement requirement, RequirementAction action,
+                                            QWidget *anchor)
+{
+    if (action == RequirementAction::restartApplication) {
+        restart();
+        return;
+    }
+    const std::optional<QString> sentence = m_requirements->act(requirement, action, anchor);
+    if (action == RequirementAction::chooseMicrophone)
+        Q_EMIT inputDevicesChanged();
+    if (sentence)
+        Q_EMIT said(*sentence);
+}
+
+void LinuxDesktopActions::restart()
+{
+    // The answer comes after a wait in which this object may go with the application.
+    QPointer<LinuxDesktopActions> self(this);
+    Wiring::restartApplication(m_context, [self](const QString &why) {
+        if (self)
+            Q_EMIT self->said(why);
+    });
+}
+
+std::optional<QString> LinuxDesktopActions::lastInsertionApp() const
+{
+    const auto last = m_context.coordinator().inserter().history().last();
+    return last ? last->appBundleID : std::nullopt;
+}
+
+QHash<QString, QString> LinuxDesktopActions::runningApps() const
+{
+    QHash<QString, QString> running;
+    if (const std::shared_ptr<Workspace> &workspace = m_context.platform().workspace) {
+        for (const FrontApplication &app : workspace->runningApplications()) {
+            if (app.bundleID)
+                running.insert(*app.bundleID, app.name);
+        }
+    }
+    return running;
+}
+
+void LinuxDesktopActions::sendText(const QString &appID, const QString &text)
+{
+    m_sender.send(appID, text);
+}
+
+} // namespace Quillora
