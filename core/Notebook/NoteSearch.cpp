@@ -35,6 +35,8 @@ NoteSearch::~NoteSearch() = default;
 
 QCoro::Task<> NoteSearch::open()
 {
+    // The search may go (its window closed) while its index opens.
+    const QPointer<NoteSearch> self(this);
     bool opened = false;
     try {
         QCoro::Task<> opening = m_index->open();
@@ -42,6 +44,8 @@ QCoro::Task<> NoteSearch::open()
         opened = true;
     } catch (...) {
     }
+    if (!self)
+        co_return;
     if (!opened) {
         m_index = std::make_unique<NoteIndex>();
         try {
@@ -50,6 +54,8 @@ QCoro::Task<> NoteSearch::open()
         } catch (...) {
             // Without any index search finds nothing; everything else keeps working.
         }
+        if (!self)
+            co_return;
     }
     m_isOpen = true;
 }

@@ -102,6 +102,9 @@ QStringList lowContrastLabels(QWidget *root, const QImage &render)
         const QRect seen = label->visibleRegion().boundingRect();
         if (seen.isEmpty())
             continue;
+        // A label cut by its viewport's edge to less than a line may show its ground only.
+        if (seen.height() < label->fontMetrics().height())
+            continue;
         const QRect box = seen.translated(label->mapTo(root, QPoint(0, 0)));
         const QRect pixels = QRect(int(box.x() * scale), int(box.y() * scale),
                                    int(box.width() * scale), int(box.height() * scale))

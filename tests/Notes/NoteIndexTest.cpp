@@ -7,6 +7,8 @@
 #include "Base/Uuid.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -153,6 +155,21 @@ TEST(NoteIndex, UpsertKeepsOneRowPerNoteAndPath)
     EXPECT_TRUE(index.search(QStringLiteral("nothing"), 200).isEmpty());
     EXPECT_TRUE(index.search(QStringLiteral("  "), 200).isEmpty());
     EXPECT_TRUE(index.search(QStringLiteral("!!!"), 200).isEmpty());
+}
+
+// An index dropped while it is still being brought up (its window closed at once) lets the
+// opening finish on its own database: nothing of the gone index is touched.
+TEST(NoteIndex, AnIndexDroppedWhileItOpensLetsTheOpeningFinish)
+{
+    QTemporaryDir folder;
+    auto index = std::make_unique<NoteIndex>(folder.filePath(QStringLiteral("notes.sqlite")));
+    bool finished = false;
+    [](QCoro::Task<> opening, bool &done) -> QCoro::Task<> {
+        co_await std::move(opening);
+        done = true;
+    }(index->open(), finished);
+    index.reset();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return finished; }));
 }
 
 TEST(NoteIndex, AWordBeingTypedFindsTheWordsItBegins)

@@ -147,10 +147,10 @@ public:
 
     Owners owners()
     {
-        return Owners { &desktop,        readiness.get(), notes.get(),        languages.get(),
-                        commands.get(),  themes.get(),    words.get(),        wordsRoute.get(),
-                        history.get(),   usage.get(),     kept.get(),         account.get(),
-                        &dictationKey,   shortcuts.get(), style.get(),        stylePreviews.get() };
+        return Owners { &desktop,       readiness.get(), notes.get(), languages.get(),
+                        commands.get(), themes.get(),    words.get(), wordsRoute.get(),
+                        history.get(),  usage.get(),     kept.get(),  account.get(),
+                        &dictationKey,  shortcuts.get(), style.get(), stylePreviews.get() };
     }
 
     // The set as the root hands it out.

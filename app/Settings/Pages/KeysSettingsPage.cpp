@@ -193,8 +193,7 @@ TextButton *KeysSettingsPage::noticeButton(const QString &id) const
 
 void KeysSettingsPage::rebuildNotices()
 {
-    std::vector<KeyNotice> fresh
-        = noticeItems(m_store ? &m_store->readiness() : nullptr, m_model);
+    std::vector<KeyNotice> fresh = noticeItems(m_store ? &m_store->readiness() : nullptr, m_model);
     if (m_built && fresh == m_notices)
         return;
     m_built = true;

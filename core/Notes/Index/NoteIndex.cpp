@@ -84,7 +84,7 @@ std::vector<Migration> migrations()
 } // namespace NoteIndexSchema
 
 NoteIndex::NoteIndex(const std::optional<QString> &path)
-    : m_database(std::make_unique<Database>(path ? *path : Database::inMemory()))
+    : m_database(std::make_shared<Database>(path ? *path : Database::inMemory()))
 {
 }
 
@@ -92,13 +92,15 @@ NoteIndex::~NoteIndex() = default;
 
 QCoro::Task<> NoteIndex::open()
 {
-    QCoro::Task<int> migrated = m_database->migrate(NoteIndexSchema::migrations());
+    // Nothing of this index is touched after the first wait: it may be gone by then.
+    const std::shared_ptr<Database> database = m_database;
+    QCoro::Task<int> migrated = database->migrate(NoteIndexSchema::migrations());
     co_await std::move(migrated);
     // The index can always be rebuilt from the note files: a commit need not wait for the disk
     // (in WAL mode a crash of the process still loses nothing; only a power cut may drop the
     // last few upserts).
     QCoro::Task<> relaxed
-        = m_database->write([](SQLite::Database &db) { db.exec("PRAGMA synchronous = NORMAL"); });
+        = database->write([](SQLite::Database &db) { db.exec("PRAGMA synchronous = NORMAL"); });
     co_await std::move(relaxed);
 }
 

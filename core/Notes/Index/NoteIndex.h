@@ -83,7 +83,9 @@ public:
     QCoro::Task<QHash<QUuid, QString>> paths(QSet<QUuid> ids);
 
 private:
-    std::unique_ptr<Database> m_database;
+    // Shared with an opening in flight, which may outlive the index: a window closed while its
+    // notebook's index is still being brought up lets the opening finish on its own database.
+    std::shared_ptr<Database> m_database;
 };
 
 } // namespace Quillora
