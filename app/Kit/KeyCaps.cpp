@@ -1,5 +1,6 @@
 #include "Kit/KeyCaps.h"
 
+#include "Base/ChangeSetter.h"
 #include "Kit/Appearance.h"
 #include "Kit/Fade.h"
 #include "Kit/Paint.h"
@@ -15,10 +16,7 @@ namespace Quillora {
 
 void DictationKeyState::setKeyDown(bool down)
 {
-    if (down == m_down)
-        return;
-    m_down = down;
-    Q_EMIT keyDownChanged(down);
+    assignIfChanged(m_down, down, this, &DictationKeyState::keyDownChanged);
 }
 
 // --- KeyChip -------------------------------------------------------------------------------------
