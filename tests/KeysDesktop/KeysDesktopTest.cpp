@@ -1,4 +1,5 @@
 #include "support/DesktopDriving.h"
+#include "support/SettingsWindow.h"
 #include "DesktopSession.h"
 #include "XTargetWindow.h"
 
@@ -98,7 +99,7 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
+        settings.reset();
         model.reset();
         if (tap)
             tap->stop();
@@ -150,60 +151,43 @@ protected:
         models.readiness = readiness.get();
         models.themes = &themes;
         models.shortcuts = model.get();
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(u"Quillora settings"_s);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(models, window.get());
-        layout->addWidget(room);
-        quit = new QAction(u"Quit"_s, window.get());
+        settings.emplace(models, QSize(984, 900), u"desktop-keys-"_s);
+        quit = new QAction(u"Quit"_s, settings->window.get());
         quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         quit->setShortcutContext(Qt::ApplicationShortcut);
-        window->addAction(quit);
-        window->resize(984, 900);
-        window->show();
-        ASSERT_TRUE(pumpUntil([&] { return window->isVisible(); }));
-        room->activate();
+        settings->window->addAction(quit);
+        ASSERT_TRUE(settings->show());
         // The main window tells the store it is on screen; from then on it polls.
         readiness->windowDidAppear();
-        wid = QString::number(window->winId());
         focusWindow();
-        room->route().open(SettingsPage::keys);
+        settings->room->route().open(SettingsPage::keys);
         ASSERT_TRUE(pumpUntil([&] { return page() != nullptr; }));
         pump(100);
     }
 
     void focusWindow()
     {
-        run(u"xdotool"_s, { u"windowactivate"_s, u"--sync"_s, wid });
-        run(u"xdotool"_s, { u"windowfocus"_s, u"--sync"_s, wid });
-        pumpUntil([&] { return window->isActiveWindow(); }, 3000);
+        settings->focus();
         pump(50);
     }
 
-    KeysSettingsPage *page() const { return qobject_cast<KeysSettingsPage *>(room->pageView()); }
+    KeysSettingsPage *page() const
+    {
+        return qobject_cast<KeysSettingsPage *>(settings->room->pageView());
+    }
     ShortcutRecorderView *row(int i) const { return page()->recorders().at(i); }
 
     void click(QWidget *widget)
     {
         // A window the pointer has not entered yet may take the first press as its activation.
         focusWindow();
-        const QPoint centre = widget->mapTo(window.get(), widget->rect().center());
-        ASSERT_TRUE(run(u"xdotool"_s,
-                        { u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
-                          QString::number(centre.y()), u"click"_s, u"1"_s }));
+        settings->click(widget);
     }
     // One key through XTest, as a keyboard sends it; the tap hears it a moment later.
     void press(KeyCode code, bool down)
     {
         ASSERT_TRUE(poster->press(code, down));
         pump(60);
-    }
-
-    void shoot(const QString &name)
-    {
-        Tests::processPendingEvents();
-        window->grab().save(shots() + u"/desktop-keys-"_s + name + u".png"_s);
     }
 
     QJsonObject savedFile() const
@@ -228,10 +212,8 @@ protected:
     std::unique_ptr<ShortcutsModel> model;
     std::unique_ptr<X11KeystrokePoster> poster;
     AppModels models;
-    std::unique_ptr<QWidget> window;
-    SettingsRoomView *room = nullptr;
+    std::optional<Tests::SettingsWindow> settings;
     QAction *quit = nullptr;
-    QString wid;
     QList<bool> writes;
     QList<DictationTrigger> triggers;
 };
@@ -248,7 +230,7 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     click(ptt->well());
     ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
     EXPECT_EQ(ptt->wellText(), u"Press the keys"_s);
-    shoot(u"listening"_s);
+    settings->shoot(u"listening"_s);
     press(rightControl, true);
     press(rightControl, false);
     ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }))
@@ -256,7 +238,7 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     EXPECT_EQ(ptt->wellKeys(), QStringList { u"right Ctrl"_s });
     press(rightControl, true);
     ASSERT_TRUE(pumpUntil([&] { return ptt->ring()->progress() > 0.3; }));
-    shoot(u"confirming"_s);
+    settings->shoot(u"confirming"_s);
     EXPECT_LT(ptt->ring()->progress(), 1.0);
     ASSERT_TRUE(pumpUntil([&] { return !model->recordingAction(); }, 3000));
     press(rightControl, false);
@@ -268,7 +250,7 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     EXPECT_TRUE(QJsonDocument(file).toJson(QJsonDocument::Compact).contains("right-control"))
         << QJsonDocument(file).toJson().toStdString();
     EXPECT_FALSE(ptt->isTicking());
-    shoot(u"recorded"_s);
+    settings->shoot(u"recorded"_s);
 
     // Another application has the focus; holding the new key dictates there at once, and what
     // the user types still reaches it.
@@ -344,7 +326,7 @@ TEST_F(KeysOnTheDesktop, WhileARowRecordsNoKeyActsOnTheApplicationOrABinding)
     EXPECT_FALSE(model->recordingAction());
     EXPECT_EQ(model->bindings()[ShortcutAction::pushToTalk],
               BindingSet::defaults()[ShortcutAction::pushToTalk]);
-    shoot(u"cancelled"_s);
+    settings->shoot(u"cancelled"_s);
 
     press(rightOption, true);
     pump(400);
@@ -370,7 +352,7 @@ TEST_F(KeysOnTheDesktop, AltGrHeldUnderAGermanLayoutIsWaitedFor)
     ASSERT_TRUE(pumpUntil([&] { return ptt->recorder() != nullptr; }));
     EXPECT_EQ(ptt->state().kind, RecorderState::Kind::waitingForRelease);
     EXPECT_EQ(ptt->wellText(), u"Let go first."_s);
-    shoot(u"let-go-first"_s);
+    settings->shoot(u"let-go-first"_s);
     press(rightOption, false);
     EXPECT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::listening; }));
     press(escape, true);
@@ -388,7 +370,7 @@ TEST_F(KeysOnTheDesktop, OneFaultRowFollowsThePollAndLeadsToPermissions)
     showRoom();
     ASSERT_EQ(page()->notices().size(), 1u);
     EXPECT_EQ(page()->notices().front().requirement, Requirement::accessibility);
-    shoot(u"faults"_s);
+    settings->shoot(u"faults"_s);
     probe->set(Requirement::accessibility, RequirementStatus::granted());
     ASSERT_TRUE(pumpUntil(
         [&] {
@@ -401,10 +383,12 @@ TEST_F(KeysOnTheDesktop, OneFaultRowFollowsThePollAndLeadsToPermissions)
         = page()->noticeButton(u"fault-"_s + requirementTitle(Requirement::inputMonitoring));
     ASSERT_TRUE(fix);
     QSignalSpy fixed(fix, &QAbstractButton::clicked);
-    shoot(u"fault-replaced"_s);
+    settings->shoot(u"fault-replaced"_s);
     click(fix);
-    ASSERT_TRUE(pumpUntil([&] { return room->route().page() == SettingsPage::permissions; }))
-        << "clicked " << fixed.count() << " focus "
+    ASSERT_TRUE(pumpUntil([&] {
+        return settings->room->route().page() == SettingsPage::permissions;
+    })) << "clicked "
+        << fixed.count() << " focus "
         << int(readiness->focusedRequirement().value_or(Requirement::polishEngine));
     EXPECT_EQ(readiness->focusedRequirement(), Requirement::inputMonitoring);
 }

@@ -1,4 +1,5 @@
 #include "support/DesktopDriving.h"
+#include "support/SettingsWindow.h"
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
@@ -63,36 +64,8 @@ protected:
         models.themes = &themes;
         models.notesPreferences = notes.get();
 
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(u"Quillora settings"_s);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(models, window.get());
-        layout->addWidget(room);
-        window->resize(984, 760);
-        window->show();
-        ASSERT_TRUE(Tests::processEventsUntil([&] { return window->isVisible(); }));
-        QCoreApplication::processEvents();
-        room->activate();
-        wid = QString::number(window->winId());
-        xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
-        Tests::processEventsUntil([&] { return window->isActiveWindow(); },
-                                  std::chrono::seconds(3));
-    }
-
-    // Moves the pointer onto `widget`'s centre and clicks, as a user would.
-    void click(QWidget *widget)
-    {
-        const QPoint centre = widget->mapTo(window.get(), widget->rect().center());
-        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
-                              QString::number(centre.y()), u"click"_s, u"1"_s }));
-    }
-    void key(const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, u"--window"_s, wid, keys })); }
-
-    void shoot(const QString &name)
-    {
-        Tests::processPendingEvents();
-        window->grab().save(shots() + u"/desktop-"_s + name + u".png"_s);
+        settings.emplace(models);
+        ASSERT_TRUE(settings->present());
     }
 
     QTemporaryDir folder;
@@ -103,79 +76,77 @@ protected:
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
     AppModels models;
-    std::unique_ptr<QWidget> window;
-    SettingsRoomView *room = nullptr;
-    QString wid;
+    std::optional<Tests::SettingsWindow> settings;
 };
 
 } // namespace
 
 TEST_F(SettingsOnTheDesktop, AUserOpensPagesAndComesBackByLinkAndKeys)
 {
-    ASSERT_NE(room->index(), nullptr);
-    shoot(u"index"_s);
-    SettingsRouteRow *permissions = room->index()->row(SettingsPage::permissions);
+    ASSERT_NE(settings->room->index(), nullptr);
+    settings->shoot(u"index"_s);
+    SettingsRouteRow *permissions = settings->room->index()->row(SettingsPage::permissions);
     EXPECT_EQ(permissions->value()->text, u"1 needs you"_s);
     EXPECT_TRUE(permissions->value()->isFault);
 
     // The About row sits below the fold of a 760-high window at first: scroll to it as a user
     // would, with the wheel.
-    SettingsRouteRow *about = room->index()->row(SettingsPage::about);
+    SettingsRouteRow *about = settings->room->index()->row(SettingsPage::about);
     for (int turn = 0;
          turn < 10 && !about->visibleRegion().boundingRect().contains(about->rect().center());
          ++turn) {
-        ASSERT_TRUE(xdotool(
-            { u"mousemove"_s, u"--window"_s, wid, u"300"_s, u"400"_s, u"click"_s, u"5"_s }));
+        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, settings->wid, u"300"_s, u"400"_s,
+                              u"click"_s, u"5"_s }));
         Tests::processPendingEvents();
     }
-    click(about);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->frame() != nullptr; },
+    settings->click(about);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return settings->room->frame() != nullptr; },
                                           std::chrono::seconds(3)));
-    EXPECT_EQ(room->frame()->page(), SettingsPage::about);
-    shoot(u"about"_s);
+    EXPECT_EQ(settings->room->frame()->page(), SettingsPage::about);
+    settings->shoot(u"about"_s);
 
-    key(u"ctrl+bracketleft"_s);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
-                                          std::chrono::seconds(3)));
-
-    room->route().open(SettingsPage::privacy);
-    shoot(u"placeholder"_s);
-    key(u"alt+Left"_s);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
+    settings->key(u"ctrl+bracketleft"_s);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return settings->room->index() != nullptr; },
                                           std::chrono::seconds(3)));
 
-    room->route().open(SettingsPage::keys);
-    ASSERT_NE(room->frame(), nullptr);
-    click(room->frame()->header()->backLink());
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
+    settings->room->route().open(SettingsPage::privacy);
+    settings->shoot(u"placeholder"_s);
+    settings->key(u"alt+Left"_s);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return settings->room->index() != nullptr; },
                                           std::chrono::seconds(3)));
-    key(u"ctrl+bracketleft"_s);
+
+    settings->room->route().open(SettingsPage::keys);
+    ASSERT_NE(settings->room->frame(), nullptr);
+    settings->click(settings->room->frame()->header()->backLink());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return settings->room->index() != nullptr; },
+                                          std::chrono::seconds(3)));
+    settings->key(u"ctrl+bracketleft"_s);
     Tests::processPendingEvents();
-    EXPECT_NE(room->index(), nullptr) << "at the index the back key does nothing";
+    EXPECT_NE(settings->room->index(), nullptr) << "at the index the back key does nothing";
 }
 
 TEST_F(SettingsOnTheDesktop, AppearanceFollowsAtOnceAndDiagnosticsReachTheClipboard)
 {
-    room->route().open(SettingsPage::about);
-    auto *page = qobject_cast<AboutSettingsPage *>(room->pageView());
+    settings->room->route().open(SettingsPage::about);
+    auto *page = qobject_cast<AboutSettingsPage *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
-    click(page->appearance()->segments()[2]);
+    settings->click(page->appearance()->segments()[2]);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return themes.theme() == AppTheme::Dark; },
                                           std::chrono::seconds(3)));
     EXPECT_FALSE(Look::isPaper()) << "the window follows at once";
-    EXPECT_EQ(room->index(), nullptr);
-    shoot(u"about-dark"_s);
+    EXPECT_EQ(settings->room->index(), nullptr);
+    settings->shoot(u"about-dark"_s);
 
     // Arrow keys on the focused track step without wrapping.
     page->appearance()->setFocus();
-    key(u"Right"_s);
+    settings->key(u"Right"_s);
     Tests::processPendingEvents();
     EXPECT_EQ(themes.theme(), AppTheme::Dark);
-    key(u"Left"_s);
+    settings->key(u"Left"_s);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return themes.theme() == AppTheme::Light; },
                                           std::chrono::seconds(3)));
 
-    click(page->copyDiagnosticsButton());
+    settings->click(page->copyDiagnosticsButton());
     ASSERT_TRUE(Tests::processEventsUntil(
         [] { return !QGuiApplication::clipboard()->text().isEmpty(); }, std::chrono::seconds(3)));
     const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
@@ -188,22 +159,22 @@ TEST_F(SettingsOnTheDesktop, AppearanceFollowsAtOnceAndDiagnosticsReachTheClipbo
 // the format switch, clicked, is saved at once.
 TEST_F(SettingsOnTheDesktop, TheNotesPageNamesTheFolderAndSavesTheSwitch)
 {
-    SettingsRouteRow *row = room->index()->row(SettingsPage::notes);
+    SettingsRouteRow *row = settings->room->index()->row(SettingsPage::notes);
     for (int turn = 0;
          turn < 10 && !row->visibleRegion().boundingRect().contains(row->rect().center()); ++turn) {
-        ASSERT_TRUE(xdotool(
-            { u"mousemove"_s, u"--window"_s, wid, u"300"_s, u"400"_s, u"click"_s, u"5"_s }));
+        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, settings->wid, u"300"_s, u"400"_s,
+                              u"click"_s, u"5"_s }));
         Tests::processPendingEvents();
     }
-    click(row);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return room->frame() != nullptr; },
+    settings->click(row);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return settings->room->frame() != nullptr; },
                                           std::chrono::seconds(3)));
-    auto *page = qobject_cast<NotesSettingsPage *>(room->pageView());
+    auto *page = qobject_cast<NotesSettingsPage *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->folderName()->accessibleName(), u"Quillora Notes"_s);
-    shoot(u"notes"_s);
+    settings->shoot(u"notes"_s);
     ASSERT_TRUE(page->formatSwitch()->isChecked());
-    click(page->formatSwitch());
+    settings->click(page->formatSwitch());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !notes->settings().formatsAsYouType; },
                                           std::chrono::seconds(3)));
     EXPECT_FALSE(NotesSettingsStore(folder.path()).load().formatsAsYouType);

@@ -1,4 +1,5 @@
 #include "support/DesktopDriving.h"
+#include "support/SettingsWindow.h"
 #include "DesktopSession.h"
 #include "TargetApplication.h"
 
@@ -89,50 +90,23 @@ protected:
 
     void show()
     {
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(u"Quillora settings"_s);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(models, window.get());
-        layout->addWidget(room);
-        window->resize(984, 760);
-        window->show();
-        ASSERT_TRUE(processEventsUntil([&] { return window->isVisible(); }));
-        room->activate();
-        wid = QString::number(window->winId());
-        xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
-        processEventsUntil([&] { return window->isActiveWindow(); }, std::chrono::seconds(3));
+        settings.emplace(models);
+        ASSERT_TRUE(settings->present());
     }
 
-    // Clicks `widget` at `at` (its centre when none), as a user would.
+    // Clicks `widget` at `at` (its centre when none), scrolled into view first, as a user would.
     void click(QWidget *widget, std::optional<QPoint> at = std::nullopt)
     {
-        // Scrolled into view first, as a user would.
-        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                scroll->ensureWidgetVisible(widget);
-                processPendingEvents();
-            }
-        }
-        const QPoint centre = widget->mapTo(window.get(), at.value_or(widget->rect().center()));
-        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
-                              QString::number(centre.y()), u"click"_s, u"1"_s }));
+        settings->bringIntoView(widget);
+        settings->click(widget, at);
         processPendingEvents();
-    }
-
-    void shoot(const QString &name)
-    {
-        processPendingEvents();
-        window->grab().save(shots() + u"/desktop-"_s + name + u".png"_s);
     }
 
     QTemporaryDir folder;
     std::unique_ptr<ReadinessStore> readiness;
     std::unique_ptr<NotesPreferences> notes;
     AppModels models;
-    std::unique_ptr<QWidget> window;
-    SettingsRoomView *room = nullptr;
-    QString wid;
+    std::optional<SettingsWindow> settings;
 };
 
 } // namespace
@@ -154,12 +128,12 @@ TEST_F(PagesOnTheDesktop, TheCopiedAddressIsWhatAnotherApplicationPastes)
     process->setProcessChannelMode(QProcess::SeparateChannels);
     TargetApplication target(process);
 
-    room->route().open(SettingsPage::connectors);
-    auto *page = qobject_cast<ConnectorsSettingsView *>(room->pageView());
+    settings->room->route().open(SettingsPage::connectors);
+    auto *page = qobject_cast<ConnectorsSettingsView *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
     click(page->copyButton());
     ASSERT_TRUE(processEventsUntil([&] { return page->isShowingCopied(); }));
-    shoot(u"connectors-copied"_s);
+    settings->shoot(u"connectors-copied"_s);
     const QString pasted = target.ask(u"clipboard"_s);
     EXPECT_EQ(QJsonDocument::fromJson("[" + pasted.toUtf8() + "]").array().first().toString(),
               u"http://127.0.0.1:7331/mcp"_s)
@@ -191,8 +165,8 @@ TEST_F(PagesOnTheDesktop, TheMicrophoneListFollowsTheSoundServersDefault)
     PulseAudioInput input;
     models.inputDevices = [&input] { return input.devices(); };
     show();
-    room->route().open(SettingsPage::sound);
-    auto *page = qobject_cast<SoundSettingsView *>(room->pageView());
+    settings->room->route().open(SettingsPage::sound);
+    auto *page = qobject_cast<SoundSettingsView *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
     const QString first = page->picker()->itemText(0);
     EXPECT_TRUE(first.startsWith(u"Whatever the system picks ("_s)) << first.toStdString();
@@ -206,7 +180,7 @@ TEST_F(PagesOnTheDesktop, TheMicrophoneListFollowsTheSoundServersDefault)
     pactl({ u"set-default-source"_s, u"second_mic"_s });
     page->refresh();
     EXPECT_EQ(page->picker()->itemText(0), u"Whatever the system picks (Second_microphone)"_s);
-    shoot(u"sound-default-moved"_s);
+    settings->shoot(u"sound-default-moved"_s);
 
     // Chosen, then unplugged: shown as not connected and still chosen.
     const int index = page->picker()->findData(u"second_mic"_s);
@@ -217,7 +191,7 @@ TEST_F(PagesOnTheDesktop, TheMicrophoneListFollowsTheSoundServersDefault)
     page->refresh();
     EXPECT_EQ(page->picker()->currentText(), u"second_mic (not connected)"_s);
     EXPECT_EQ(notes->settings().microphoneUID, u"second_mic"_s);
-    shoot(u"sound-unplugged"_s);
+    settings->shoot(u"sound-unplugged"_s);
 }
 
 TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
@@ -240,11 +214,11 @@ TEST_F(PagesOnTheDesktop, ShowInFileManagerAsksTheFileManagerOnTheSessionBus)
     models.revealInFileManager
         = [client](const QString &path) { revealInFileManager(path, client); };
     show();
-    room->route().open(SettingsPage::privacy);
-    auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());
+    settings->room->route().open(SettingsPage::privacy);
+    auto *page = qobject_cast<PrivacySettingsPage *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return page->historyCounted(); }));
-    shoot(u"privacy"_s);
+    settings->shoot(u"privacy"_s);
     QWidget *log = page->keptCard()->findChild<QWidget *>(u"kept-diagnostics"_s);
     ASSERT_NE(log, nullptr);
     click(log->findChild<QAbstractButton *>(u"show"_s));
@@ -263,8 +237,8 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
     UsageLedger(folder.filePath(u"usage.json"_s), LocalCalendar::current())
         .record(12, 3.0, QDateTime::currentDateTime());
     show();
-    room->route().open(SettingsPage::privacy);
-    auto *page = qobject_cast<PrivacySettingsPage *>(room->pageView());
+    settings->room->route().open(SettingsPage::privacy);
+    auto *page = qobject_cast<PrivacySettingsPage *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
     const auto eraseButton = [&] {
         QWidget *row = page->keptCard()->findChild<QWidget *>(u"kept-usage"_s);
@@ -305,7 +279,7 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
     EXPECT_FALSE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Return erases";
     EXPECT_EQ(page->kept()[2].state, u"Nothing counted yet"_s);
     EXPECT_EQ(eraseButton(), nullptr);
-    shoot(u"privacy-erased"_s);
+    settings->shoot(u"privacy-erased"_s);
 }
 
 TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
@@ -313,8 +287,8 @@ TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
     CommandPreferences preferences { CommandSettingsStore(folder.path()) };
     models.commands = &preferences;
     show();
-    room->route().open(SettingsPage::voiceCommands);
-    auto *page = qobject_cast<VoiceCommandsSettingsPage *>(room->pageView());
+    settings->room->route().open(SettingsPage::voiceCommands);
+    auto *page = qobject_cast<VoiceCommandsSettingsPage *>(settings->room->pageView());
     ASSERT_NE(page, nullptr);
     // On the switch itself, at the row's leading end.
     click(page->enabledSwitch(), QPoint(12, page->enabledSwitch()->height() / 2));
@@ -325,7 +299,7 @@ TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
     EXPECT_EQ(page->stepper()->label()->text(), u"0.10 s"_s);
     EXPECT_EQ(CommandSettingsStore(folder.path()).load().settleDelay, 0.1);
     click(page->restoreButton());
-    shoot(u"voice-commands"_s);
+    settings->shoot(u"voice-commands"_s);
 }
 
 #include "SettingsPagesDesktopTest.moc"
