@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform.h"
-#include "Shell/AppModels.h"
+#include "app/Shell/AppModels.h"
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"

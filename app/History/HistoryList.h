@@ -3,11 +3,11 @@
 // The history room's list: its model over the room model's items, the view with the row actions
 // and the pinned day, and the delegate that paints the rows. Private to the room.
 
-#include "History/HistoryRoom.h"
+#include "app/History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
 #include "Base/LocalCalendar.h"
-#include "Kit/Accessibility.h"
-#include "Kit/Models/KeyedListModel.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Models/KeyedListModel.h"
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QListView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "History/HistoryListItems.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 
 #include <functional>
 

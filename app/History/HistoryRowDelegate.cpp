@@ -1,11 +1,11 @@
-#include "History/HistoryList.h"
+#include "app/History/HistoryList.h"
 
 #include "History/HistoryCopy.h"
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Delegates/RowDelegate.h"
-#include "Kit/Rows.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Rows.h"
+#include "app/Kit/Style/Tokens.h"
 #include "WordsRoom/WordsRoute.h"
 
 #include <QtGui/QPainter>

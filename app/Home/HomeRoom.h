@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Onboarding/SettingsWords.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 #include "Usage/UsageLedger.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Kit/Accessibility.h"
+#include "app/Kit/Accessibility.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QTextDocument>

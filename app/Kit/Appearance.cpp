@@ -1,4 +1,4 @@
-#include "Kit/Appearance.h"
+#include "app/Kit/Appearance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QVariant>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Interface/ThemeStore.h"
-#include "Kit/DesktopSettings.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/DesktopSettings.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QObject>

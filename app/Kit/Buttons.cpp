@@ -1,8 +1,8 @@
-#include "Kit/Buttons.h"
+#include "app/Kit/Buttons.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Fade.h"
-#include "Kit/Paint.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Paint.h"
 
 #include <QtGui/QEnterEvent>
 #include <QtGui/QPainter>

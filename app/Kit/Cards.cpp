@@ -1,12 +1,12 @@
-#include "Kit/Cards.h"
+#include "app/Kit/Cards.h"
 
-#include "Kit/Accessibility.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Fade.h"
-#include "Kit/IconButtons.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
 
 #include "Interface/Strings.h"
 

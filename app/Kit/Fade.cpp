@@ -1,6 +1,6 @@
-#include "Kit/Fade.h"
+#include "app/Kit/Fade.h"
 
-#include "Kit/Appearance.h"
+#include "app/Kit/Appearance.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>

@@ -1,7 +1,7 @@
-#include "Kit/FieldView.h"
+#include "app/Kit/FieldView.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Paint.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Paint.h"
 
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>

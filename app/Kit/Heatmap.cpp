@@ -1,9 +1,9 @@
-#include "Kit/Heatmap.h"
+#include "app/Kit/Heatmap.h"
 
 #include "Interface/ChromePalette.h"
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Usage/UsageHeatmap.h"
 
 #include <QtGui/QMouseEvent>

@@ -1,10 +1,10 @@
-#include "Kit/IconButtons.h"
+#include "app/Kit/IconButtons.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Fade.h"
-#include "Kit/Icons.h"
-#include "Kit/Paint.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/Paint.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>

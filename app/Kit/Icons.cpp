@@ -1,4 +1,4 @@
-#include "Kit/Icons.h"
+#include "app/Kit/Icons.h"
 
 #include <QtCore/QCache>
 #include <QtCore/QFile>

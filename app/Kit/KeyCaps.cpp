@@ -1,8 +1,8 @@
-#include "Kit/KeyCaps.h"
+#include "app/Kit/KeyCaps.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Fade.h"
-#include "Kit/Paint.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Paint.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>

@@ -1,4 +1,4 @@
-#include "Kit/MenuBarGlyph.h"
+#include "app/Kit/MenuBarGlyph.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

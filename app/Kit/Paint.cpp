@@ -1,7 +1,7 @@
-#include "Kit/Paint.h"
+#include "app/Kit/Paint.h"
 
 #include "Interface/GrainTile.h"
-#include "Kit/Appearance.h"
+#include "app/Kit/Appearance.h"
 
 #include <QtCore/QCache>
 #include <QtGui/QPainter>

@@ -1,8 +1,8 @@
-#include "Kit/RecorderParts.h"
+#include "app/Kit/RecorderParts.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Cards.h"
-#include "Kit/WindowShell.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/WindowShell.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>

@@ -1,11 +1,11 @@
-#include "Kit/Rules.h"
+#include "app/Kit/Rules.h"
 
-#include "Kit/Accessibility.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Fade.h"
-#include "Kit/Icons.h"
-#include "Kit/Paint.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/Paint.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>

@@ -1,14 +1,14 @@
-#include "Kit/ShortcutRecorderView.h"
+#include "app/Kit/ShortcutRecorderView.h"
 
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Fade.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/Rules.h"
-#include "Kit/WindowShell.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/WindowShell.h"
 #include "Shortcuts/ShortcutSuggestions.h"
 
 #include <QtCore/QVariantAnimation>

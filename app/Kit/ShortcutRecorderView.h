@@ -2,7 +2,7 @@
 
 #include "Hotkeys/RawKeyEvent.h"
 #include "Hotkeys/RecorderMachine.h"
-#include "Kit/RecorderParts.h"
+#include "app/Kit/RecorderParts.h"
 #include "Onboarding/Requirement.h"
 
 #include <QtCore/QPointer>

@@ -1,12 +1,12 @@
-#include "Kit/WindowShell.h"
+#include "app/Kit/WindowShell.h"
 
-#include "Kit/Accessibility.h"
-#include "Kit/Appearance.h"
-#include "Kit/Icons.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/MenuBarGlyph.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/MenuBarGlyph.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>

@@ -1,8 +1,8 @@
-#include "NoteBodyTextView.h"
+#include "app/Notebook/NoteBodyTextView.h"
 
-#include "PageEditor.h"
-#include "PageLayout.h"
-#include "SelectionBar.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageLayout.h"
+#include "app/Notebook/SelectionBar.h"
 
 #include "Base/Text.h"
 #include "Editor/DocumentRenderer.h"

@@ -9,11 +9,11 @@
 // Offsets: the document side counts characters (grapheme clusters), QTextDocument counts UTF-16
 // units; everything that crosses converts on the text of the one paragraph concerned.
 
-#include "PageText.h"
+#include "app/Notebook/PageText.h"
 
 #include "Editor/DocumentTextMap.h"
 #include "Editor/NoteDocument.h"
-#include "Shell/WindowActions.h"
+#include "app/Shell/WindowActions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QTextEdit>

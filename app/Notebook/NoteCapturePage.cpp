@@ -1,7 +1,7 @@
-#include "NoteCapturePage.h"
+#include "app/Notebook/NoteCapturePage.h"
 
-#include "NoteCaptureWriter.h"
-#include "PageEditor.h"
+#include "app/Notebook/NoteCaptureWriter.h"
+#include "app/Notebook/PageEditor.h"
 
 #include "Base/Text.h"
 #include "Editor/MarkdownWriter.h"

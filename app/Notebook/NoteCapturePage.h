@@ -6,7 +6,7 @@
 // weakly: once the page is gone it has nothing to give and takes no dictation, so the model writes
 // the words into a new note.
 
-#include "NoteBodyTextView.h"
+#include "app/Notebook/NoteBodyTextView.h"
 
 #include "Notebook/NotebookModel.h"
 

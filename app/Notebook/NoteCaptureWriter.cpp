@@ -1,8 +1,8 @@
-#include "NoteCaptureWriter.h"
+#include "app/Notebook/NoteCaptureWriter.h"
 
-#include "NoteBodyTextView.h"
-#include "PageEditor.h"
-#include "PageText.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageText.h"
 
 #include "Base/Text.h"
 #include "Editor/InputRules.h"

@@ -1,4 +1,4 @@
-#include "NoteLinkSheet.h"
+#include "app/Notebook/NoteLinkSheet.h"
 
 #include "Editor/NoteLink.h"
 #include "Interface/Strings.h"

@@ -1,7 +1,7 @@
-#include "Notebook/NoteListModel.h"
+#include "app/Notebook/NoteListModel.h"
 
 #include "Interface/Strings.h"
-#include "Kit/Accessibility.h"
+#include "app/Kit/Accessibility.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>

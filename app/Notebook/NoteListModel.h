@@ -5,7 +5,7 @@
 // group ids and note ids, so a note keeps its row, its hover and its selection while the groups
 // are rebuilt around it.
 
-#include "Kit/Models/KeyedListModel.h"
+#include "app/Kit/Models/KeyedListModel.h"
 #include "Notebook/NotebookModel.h"
 
 #include <QtCore/QLocale>

@@ -1,10 +1,10 @@
-#include "Notebook/NoteListView.h"
+#include "app/Notebook/NoteListView.h"
 
-#include "Kit/Accessibility.h"
-#include "Kit/Appearance.h"
-#include "Kit/Delegates/RowDelegate.h"
-#include "Kit/Rows.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Rows.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Notebook/PageStatus.h"
 
 #include <QtGui/QContextMenuEvent>

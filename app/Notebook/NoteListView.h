@@ -5,8 +5,8 @@
 // menu and "More" offer the note menu; Up and Down step the selection, Return renames; a row
 // dragged out is its note file.
 
-#include "Kit/Rows.h"
-#include "Notebook/NoteListModel.h"
+#include "app/Kit/Rows.h"
+#include "app/Notebook/NoteListModel.h"
 #include "Notebook/PageStatus.h"
 
 #include <QtCore/QPersistentModelIndex>

@@ -1,12 +1,12 @@
-#include "Notebook/NoteSearchField.h"
+#include "app/Notebook/NoteSearchField.h"
 
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/IconButtons.h"
-#include "Kit/Icons.h"
-#include "Kit/Style/Tokens.h"
-#include "Notebook/NoteListModel.h"
-#include "Notebook/NoteListView.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Notebook/NoteListModel.h"
+#include "app/Notebook/NoteListView.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -6,13 +6,13 @@
 // keeps no state of its own: it reads the notebook model and calls it. It starts the notebook
 // the first time it is shown, and answers the window's note commands while it is current.
 
-#include "Notebook/NoteListView.h"
-#include "Notebook/NoticeBar.h"
-#include "Notebook/SelectionBar.h"
+#include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NoticeBar.h"
+#include "app/Notebook/SelectionBar.h"
 #include "Editor/PageScale.h"
 #include "Notes/NotesFolder.h"
-#include "Shell/NoteCommands.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/NoteCommands.h"
+#include "app/Shell/RoomView.h"
 
 #include <QtCore/QPointer>
 

@@ -1,11 +1,11 @@
-#include "Notebook/NotebookStates.h"
+#include "app/Notebook/NotebookStates.h"
 
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QKeyEvent>

@@ -1,4 +1,4 @@
-#include "NotebookUndo.h"
+#include "app/Notebook/NotebookUndo.h"
 
 #include "Notebook/NotebookModel.h"
 

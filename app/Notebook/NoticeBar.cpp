@@ -1,11 +1,11 @@
-#include "Notebook/NoticeBar.h"
+#include "app/Notebook/NoticeBar.h"
 
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
-#include "Notebook/NotebookStates.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Notebook/NotebookStates.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>

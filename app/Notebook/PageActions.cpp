@@ -2,8 +2,8 @@
 // page's document, Undo and Redo on the page's own undo, and the editing entries go through the
 // page's one funnel of changes (the stock commands of the text edit would bypass it).
 
-#include "NoteBodyTextView.h"
-#include "PageEditor.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
 
 #include "Editor/EditorCommands.h"
 

@@ -1,6 +1,6 @@
-#include "PageEditor.h"
+#include "app/Notebook/PageEditor.h"
 
-#include "PageText.h"
+#include "app/Notebook/PageText.h"
 
 #include "Base/Text.h"
 #include "Editor/InputRules.h"

@@ -10,7 +10,7 @@
 // bytes. The page's Markdown reaches the owner 0.4 s after the last change and at every flush;
 // the owner's echo of it never reloads the page.
 
-#include "NoteBodyTextView.h"
+#include "app/Notebook/NoteBodyTextView.h"
 
 #include "Editor/DocumentTextMap.h"
 #include "Editor/EditorCommands.h"

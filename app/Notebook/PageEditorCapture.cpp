@@ -1,7 +1,7 @@
 // The page editor's side of a live dictation: one undo step from its start to its settle, and a
 // cancel that gives back the page as it was without leaving a step.
 
-#include "PageEditor.h"
+#include "app/Notebook/PageEditor.h"
 
 namespace Quillora {
 

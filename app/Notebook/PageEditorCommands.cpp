@@ -1,9 +1,9 @@
 // The page editor's formatting commands: the Format menu's selectors, a style carried at a bare
 // caret, and the link sheet.
 
-#include "PageEditor.h"
+#include "app/Notebook/PageEditor.h"
 
-#include "NoteLinkSheet.h"
+#include "app/Notebook/NoteLinkSheet.h"
 
 #include "Base/Text.h"
 #include "Editor/NoteLink.h"

@@ -2,7 +2,7 @@
 // blocks, the selection's excerpt of the document for the clipboard and a drag, and a drag
 // within the page moved as one undo step.
 
-#include "PageEditor.h"
+#include "app/Notebook/PageEditor.h"
 
 #include "Editor/MarkdownReader.h"
 

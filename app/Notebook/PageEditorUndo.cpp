@@ -3,7 +3,7 @@
 // structure), not just characters. Typing coalesces into one step until the caret moves by
 // anything but typing.
 
-#include "PageEditor.h"
+#include "app/Notebook/PageEditor.h"
 
 namespace Quillora {
 

@@ -1,7 +1,7 @@
-#include "Notebook/PageFindBar.h"
+#include "app/Notebook/PageFindBar.h"
 
-#include "Kit/IconButtons.h"
-#include "Notebook/NoteBodyTextView.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Notebook/NoteBodyTextView.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextDocument>

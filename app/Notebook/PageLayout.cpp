@@ -1,4 +1,4 @@
-#include "PageLayout.h"
+#include "app/Notebook/PageLayout.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>

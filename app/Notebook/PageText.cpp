@@ -1,4 +1,4 @@
-#include "PageText.h"
+#include "app/Notebook/PageText.h"
 
 #include "Editor/DocumentRenderer.h"
 

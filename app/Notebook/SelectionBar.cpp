@@ -1,13 +1,13 @@
-#include "SelectionBar.h"
+#include "app/Notebook/SelectionBar.h"
 
-#include "NoteBodyTextView.h"
-#include "PageEditor.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
 
 #include "Interface/Strings.h"
-#include "Kit/Accessibility.h"
-#include "Kit/Appearance.h"
-#include "Kit/Fade.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,8 +1,8 @@
-#include "Notebook/StatusLine.h"
+#include "app/Notebook/StatusLine.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>

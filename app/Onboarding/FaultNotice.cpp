@@ -1,8 +1,8 @@
-#include "Onboarding/FaultNotice.h"
+#include "app/Onboarding/FaultNotice.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>

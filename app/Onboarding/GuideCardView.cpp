@@ -1,9 +1,9 @@
-#include "Onboarding/GuideCardView.h"
+#include "app/Onboarding/GuideCardView.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
 #include "Onboarding/ReadinessStore.h"
 
 #include <QtCore/QTimer>

@@ -1,17 +1,17 @@
-#include "Onboarding/OnboardingScreens.h"
+#include "app/Onboarding/OnboardingScreens.h"
 
 #include "Account/AccountStore.h"
 #include "Hotkeys/ShortcutsModel.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/Rules.h"
-#include "Kit/ShortcutRecorderView.h"
-#include "Onboarding/FaultNotice.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/ShortcutRecorderView.h"
+#include "app/Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
-#include "Onboarding/ReadinessCard.h"
+#include "app/Onboarding/ReadinessCard.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Onboarding/RequirementRowView.h"
+#include "app/Onboarding/RequirementRowView.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QBoxLayout>

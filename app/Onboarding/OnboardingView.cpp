@@ -1,12 +1,12 @@
-#include "Onboarding/OnboardingView.h"
+#include "app/Onboarding/OnboardingView.h"
 
 #include "Account/AccountStore.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/WindowShell.h"
-#include "Onboarding/OnboardingScreens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/WindowShell.h"
+#include "app/Onboarding/OnboardingScreens.h"
 #include "Onboarding/PracticeBridge.h"
-#include "Onboarding/PracticeView.h"
+#include "app/Onboarding/PracticeView.h"
 #include "Onboarding/ReadinessStore.h"
 
 #include <QtCore/QEasingCurve>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Onboarding/OnboardingEnvironment.h"
+#include "app/Onboarding/OnboardingEnvironment.h"
 #include "Onboarding/OnboardingFlow.h"
 
 #include <QtCore/QPointer>

@@ -1,9 +1,9 @@
-#include "Onboarding/PracticeView.h"
+#include "app/Onboarding/PracticeView.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Onboarding/FaultNotice.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
 #include "Onboarding/ReadinessStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Onboarding/OnboardingScreens.h"
+#include "app/Onboarding/OnboardingScreens.h"
 
 class QTimer;
 

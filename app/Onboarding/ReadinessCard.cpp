@@ -1,7 +1,7 @@
-#include "Onboarding/ReadinessCard.h"
+#include "app/Onboarding/ReadinessCard.h"
 
-#include "Kit/Rules.h"
-#include "Onboarding/RequirementRowView.h"
+#include "app/Kit/Rules.h"
+#include "app/Onboarding/RequirementRowView.h"
 
 #include <QtWidgets/QBoxLayout>
 

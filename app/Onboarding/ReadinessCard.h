@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/Cards.h"
+#include "app/Kit/Cards.h"
 #include "Onboarding/RequirementCopy.h"
 
 #include <functional>

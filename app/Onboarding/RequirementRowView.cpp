@@ -1,10 +1,10 @@
-#include "Onboarding/RequirementRowView.h"
+#include "app/Onboarding/RequirementRowView.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Icons.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Rules.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Onboarding/RequirementCopy.h"
 
 #include <QtWidgets/QAbstractButton>

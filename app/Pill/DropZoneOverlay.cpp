@@ -1,7 +1,7 @@
-#include "Pill/DropZoneOverlay.h"
+#include "app/Pill/DropZoneOverlay.h"
 
 #include "Diagnostics/DiagnosticsLog.h"
-#include "Pill/PillPanel.h"
+#include "app/Pill/PillPanel.h"
 
 #include <QtGui/QPainter>
 

@@ -4,9 +4,9 @@
 #include "Dictation/DictationState.h"
 #include "Dictation/PolishPreview.h"
 #include "Pill/LanguageMenu.h"
-#include "Pill/NoticeSlab.h"
+#include "app/Pill/NoticeSlab.h"
 #include "Pill/Notices.h"
-#include "Pill/PillDragController.h"
+#include "app/Pill/PillDragController.h"
 #include "Pill/PillStatus.h"
 
 #include <QtCore/QObject>

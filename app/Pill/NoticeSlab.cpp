@@ -1,8 +1,8 @@
-#include "Pill/NoticeSlab.h"
+#include "app/Pill/NoticeSlab.h"
 
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Pill/Notices.h"
-#include "Pill/PillPanel.h"
+#include "app/Pill/PillPanel.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>

@@ -1,11 +1,11 @@
-#include "Pill/PillDragController.h"
+#include "app/Pill/PillDragController.h"
 
 #include "Base/Error.h"
 #include "Diagnostics/DiagnosticsLog.h"
-#include "Kit/Appearance.h"
-#include "Pill/DropZoneOverlay.h"
+#include "app/Kit/Appearance.h"
+#include "app/Pill/DropZoneOverlay.h"
 #include "Pill/PillMotion.h"
-#include "Pill/PillPanel.h"
+#include "app/Pill/PillPanel.h"
 
 #include <QtGui/QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
-#include "Kit/DesktopSettings.h"
+#include "app/Kit/DesktopSettings.h"
 #include "Pill/DockPlacement.h"
 #include "Pill/DropField.h"
 #include "Pill/PillState.h"

@@ -1,7 +1,7 @@
-#include "Pill/PillHostingView.h"
+#include "app/Pill/PillHostingView.h"
 
-#include "Pill/PillView.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>

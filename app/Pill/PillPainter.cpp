@@ -1,7 +1,7 @@
-#include "Pill/PillPainter.h"
+#include "app/Pill/PillPainter.h"
 
-#include "Kit/Paint.h"
-#include "Pill/PillViewModel.h"
+#include "app/Kit/Paint.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/DesktopSettings.h"
+#include "app/Kit/DesktopSettings.h"
 #include "Pill/PillMotion.h"
 #include "Pill/PillPalette.h"
 

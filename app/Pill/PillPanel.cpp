@@ -1,8 +1,8 @@
-#include "Pill/PillPanel.h"
+#include "app/Pill/PillPanel.h"
 
-#include "Pill/PillHostingView.h"
-#include "Pill/PillView.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillHostingView.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainterPath>

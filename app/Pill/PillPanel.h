@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Pill/DockPlacement.h"
-#include "Pill/PillDragController.h"
+#include "app/Pill/PillDragController.h"
 
 #include <QtWidgets/QWidget>
 

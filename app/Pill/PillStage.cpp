@@ -1,10 +1,10 @@
-#include "Pill/PillStage.h"
+#include "app/Pill/PillStage.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Paint.h"
-#include "Kit/Style/Tokens.h"
-#include "Pill/PillView.h"
-#include "Pill/PillViewModel.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>

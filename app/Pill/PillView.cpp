@@ -1,8 +1,8 @@
-#include "Pill/PillView.h"
+#include "app/Pill/PillView.h"
 
-#include "Kit/Appearance.h"
-#include "Pill/PillPainter.h"
-#include "Pill/PillViewModel.h"
+#include "app/Kit/Appearance.h"
+#include "app/Pill/PillPainter.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kit/DesktopSettings.h"
-#include "Pill/PillPainter.h"
+#include "app/Kit/DesktopSettings.h"
+#include "app/Pill/PillPainter.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

@@ -1,8 +1,8 @@
-#include "Registry/OnboardingFaces.h"
+#include "app/Registry/OnboardingFaces.h"
 
-#include "Onboarding/GuideCardView.h"
-#include "Onboarding/OnboardingView.h"
-#include "Pill/PillStage.h"
+#include "app/Onboarding/GuideCardView.h"
+#include "app/Onboarding/OnboardingView.h"
+#include "app/Pill/PillStage.h"
 
 namespace Quillora {
 

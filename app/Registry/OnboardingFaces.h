@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Onboarding/OnboardingEnvironment.h"
+#include "app/Onboarding/OnboardingEnvironment.h"
 
 class QWidget;
 

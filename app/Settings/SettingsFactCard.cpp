@@ -1,8 +1,8 @@
-#include "Settings/SettingsFactCard.h"
+#include "app/Settings/SettingsFactCard.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QBoxLayout>

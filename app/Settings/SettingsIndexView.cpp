@@ -1,14 +1,14 @@
-#include "Settings/SettingsIndexView.h"
+#include "app/Settings/SettingsIndexView.h"
 
-#include "Kit/Accessibility.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Fade.h"
-#include "Kit/Icons.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>

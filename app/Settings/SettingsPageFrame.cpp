@@ -1,7 +1,7 @@
-#include "Settings/SettingsPageFrame.h"
+#include "app/Settings/SettingsPageFrame.h"
 
-#include "Kit/Rules.h"
-#include "Settings/SettingsIndexView.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/SettingsIndexView.h"
 
 #include <QtGui/QShortcut>
 #include <QtWidgets/QBoxLayout>

@@ -1,6 +1,6 @@
-#include "Settings/SettingsPageView.h"
+#include "app/Settings/SettingsPageView.h"
 
-#include "Kit/Cards.h"
+#include "app/Kit/Cards.h"
 
 #include <QtWidgets/QBoxLayout>
 

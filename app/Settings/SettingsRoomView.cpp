@@ -1,9 +1,9 @@
-#include "Settings/SettingsRoomView.h"
+#include "app/Settings/SettingsRoomView.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Rules.h"
-#include "Settings/SettingsPageFrame.h"
-#include "Settings/SettingsPageView.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/SettingsPageFrame.h"
+#include "app/Settings/SettingsPageView.h"
 #include "SettingsRoom/SettingsNavigator.h"
 
 #include <QtCore/QEasingCurve>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Settings/SettingsIndexView.h"
-#include "Settings/SettingsPageFrame.h"
-#include "Settings/SettingsPageView.h"
+#include "app/Settings/SettingsIndexView.h"
+#include "app/Settings/SettingsPageFrame.h"
+#include "app/Settings/SettingsPageView.h"
 #include "SettingsRoom/SettingsRoute.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>

@@ -1,10 +1,10 @@
-#include "Settings/SettingsSegment.h"
+#include "app/Settings/SettingsSegment.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Fade.h"
-#include "Kit/Paint.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -6,7 +6,7 @@
 #include "Onboarding/Requirement.h"
 #include "Onboarding/RequirementCopy.h"
 #include "Onboarding/SettingsWords.h"
-#include "Shell/InstalledApplications.h"
+#include "app/Shell/InstalledApplications.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

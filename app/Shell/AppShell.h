@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Onboarding/Requirement.h"
-#include "Shell/MainWindow.h"
-#include "Shell/RoomView.h"
-#include "Shell/WindowModels.h"
+#include "app/Shell/MainWindow.h"
+#include "app/Shell/RoomView.h"
+#include "app/Shell/WindowModels.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

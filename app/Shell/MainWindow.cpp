@@ -1,4 +1,4 @@
-#include "Shell/MainWindow.h"
+#include "app/Shell/MainWindow.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QStackedWidget>

@@ -1,4 +1,4 @@
-#include "Shell/NoteCommands.h"
+#include "app/Shell/NoteCommands.h"
 
 #include "Notes/NoteExport.h"
 

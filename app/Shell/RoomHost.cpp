@@ -1,7 +1,7 @@
-#include "Shell/RoomHost.h"
+#include "app/Shell/RoomHost.h"
 
 #include "Base/Assert.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 
 #include <QtWidgets/QStackedLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Shell/Room.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 
 #include <QtWidgets/QWidget>
 

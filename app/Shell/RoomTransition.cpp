@@ -1,6 +1,6 @@
-#include "Shell/RoomTransition.h"
+#include "app/Shell/RoomTransition.h"
 
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>

@@ -1,7 +1,7 @@
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtWidgets/QBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "Shell/ShellModel.h"
+#include "app/Shell/ShellModel.h"
 
 namespace Quillora {
 

@@ -1,11 +1,11 @@
-#include "Shell/ShellView.h"
+#include "app/Shell/ShellView.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/FieldView.h"
-#include "Kit/WindowShell.h"
-#include "Shell/RoomTransition.h"
-#include "Shell/RoomView.h"
-#include "Shell/ShellModel.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/FieldView.h"
+#include "app/Kit/WindowShell.h"
+#include "app/Shell/RoomTransition.h"
+#include "app/Shell/RoomView.h"
+#include "app/Shell/ShellModel.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>

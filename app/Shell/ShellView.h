@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kit/WindowShell.h"
-#include "Shell/RoomHost.h"
-#include "Shell/RoomTransition.h"
+#include "app/Kit/WindowShell.h"
+#include "app/Shell/RoomHost.h"
+#include "app/Shell/RoomTransition.h"
 
 #include <QtWidgets/QWidget>
 

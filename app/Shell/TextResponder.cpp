@@ -1,4 +1,4 @@
-#include "Shell/TextResponder.h"
+#include "app/Shell/TextResponder.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>

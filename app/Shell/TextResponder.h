@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/WindowActions.h"
+#include "app/Shell/WindowActions.h"
 
 namespace Quillora {
 

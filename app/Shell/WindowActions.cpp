@@ -1,4 +1,4 @@
-#include "Shell/WindowActions.h"
+#include "app/Shell/WindowActions.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>

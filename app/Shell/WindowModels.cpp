@@ -1,4 +1,4 @@
-#include "Shell/WindowModels.h"
+#include "app/Shell/WindowModels.h"
 
 #include "Notebook/NotebookModel.h"
 

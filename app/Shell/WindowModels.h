@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Shell/ShellModel.h"
-#include "Shell/WindowActions.h"
+#include "app/Shell/ShellModel.h"
+#include "app/Shell/WindowActions.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/RoomView.h"
+#include "app/Shell/RoomView.h"
 #include "Style/StyleCategory.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"

@@ -1,8 +1,8 @@
-#include "Updates/UpdateWindow.h"
+#include "app/Updates/UpdateWindow.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
 

@@ -1,7 +1,7 @@
-#include "Account.h"
+#include "app/Wiring/Account.h"
 
 #include "Account/AccountStore.h"
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "Browser.h"
 #include "Interface/InterfaceLanguage.h"
 #include "Onboarding/ReadinessStore.h"

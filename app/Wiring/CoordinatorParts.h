@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 
 namespace Quillora {
 

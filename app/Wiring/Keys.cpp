@@ -1,9 +1,9 @@
-#include "Keys.h"
+#include "app/Wiring/Keys.h"
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
-#include "Shell/DictationKeyLabel.h"
+#include "app/Shell/DictationKeyLabel.h"
 #include "Shortcuts/ShortcutStore.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
-#include "Launch.h"
+#include "app/Wiring/Launch.h"
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
@@ -9,7 +9,7 @@
 #include "Onboarding/ApplicationRestart.h"
 #include "Onboarding/PermissionReport.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Readiness/SystemReadinessProbe.h"
+#include "app/Engines/Readiness/SystemReadinessProbe.h"
 
 using namespace Qt::StringLiterals;
 

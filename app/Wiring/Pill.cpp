@@ -1,11 +1,11 @@
-#include "Pill.h"
+#include "app/Wiring/Pill.h"
 
-#include "AppContext.h"
-#include "Coordinator/Coordinator.h"
+#include "app/AppContext.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Hotkeys/KeyPath.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Pill/HUDPanelController.h"
+#include "app/Pill/HUDPanelController.h"
 
 #include <QtWidgets/QMenu>
 

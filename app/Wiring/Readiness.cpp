@@ -1,8 +1,8 @@
-#include "Readiness.h"
+#include "app/Wiring/Readiness.h"
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Pill/HUDPanelController.h"
+#include "app/Pill/HUDPanelController.h"
 
 namespace Quillora::Wiring {
 

@@ -1,11 +1,11 @@
-#include "Tray.h"
+#include "app/Wiring/Tray.h"
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "Language/LanguagesModel.h"
 #include "Onboarding/ReadinessStore.h"
-#include "TrayLanguageMenu.h"
-#include "TrayMenu.h"
-#include "Updates.h"
+#include "app/Shell/TrayLanguageMenu.h"
+#include "app/Shell/TrayMenu.h"
+#include "app/Wiring/Updates.h"
 
 namespace Quillora::Wiring {
 

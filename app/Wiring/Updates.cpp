@@ -1,10 +1,10 @@
-#include "Updates.h"
+#include "app/Wiring/Updates.h"
 
-#include "Shell/WindowActions.h"
-#include "TrayMenu.h"
+#include "app/Shell/WindowActions.h"
+#include "app/Shell/TrayMenu.h"
 #include "Updates/UpdateController.h"
 #include "Updates/UpdateCopy.h"
-#include "Updates/UpdateNotifier.h"
+#include "app/Updates/UpdateNotifier.h"
 
 namespace Quillora::Wiring {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Updates/UpdateWindow.h"
+#include "app/Updates/UpdateWindow.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "Window.h"
+#include "app/Wiring/Window.h"
 
 #include "Account/AccountStore.h"
-#include "AppContext.h"
-#include "Registry/RoomRegistry.h"
-#include "Shell/AppShell.h"
-#include "TrayMenu.h"
-#include "Updates.h"
+#include "app/AppContext.h"
+#include "app/Registry/RoomRegistry.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/TrayMenu.h"
+#include "app/Wiring/Updates.h"
 
 namespace Quillora::Wiring {
 

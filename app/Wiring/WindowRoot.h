@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Coordinator/NotebookEnd.h"
-#include "Shell/AppModels.h"
+#include "app/Engines/Coordinator/NotebookEnd.h"
+#include "app/Shell/AppModels.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Shell/RoomView.h"
-#include "Words/WordsPage.h"
+#include "app/Shell/RoomView.h"
+#include "app/Words/WordsPage.h"
 
 #include <memory>
 #include "WordsRoom/DictionaryRoomModel.h"

@@ -1,11 +1,11 @@
-#include "Words/WordsList.h"
+#include "app/Words/WordsList.h"
 
-#include "Kit/Delegates/RowDelegate.h"
-#include "Kit/Appearance.h"
-#include "Kit/IconButtons.h"
-#include "Kit/Rows.h"
-#include "Kit/Style/Tokens.h"
-#include "Words/WordsPage.h"
+#include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Kit/Rows.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Words/WordsPage.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QKeyEvent>

@@ -1,9 +1,9 @@
-#include "Words/WordsPage.h"
+#include "app/Words/WordsPage.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Words/WordsList.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Words/WordsList.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kit/IconButtons.h"
-#include "Kit/Rows.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Kit/Rows.h"
 #include "Shell/Room.h"
 
 #include <QtWidgets/QWidget>

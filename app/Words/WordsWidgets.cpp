@@ -1,10 +1,10 @@
-#include "Words/WordsWidgets.h"
+#include "app/Words/WordsWidgets.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Words/WordsList.h"
-#include "Words/WordsPage.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Words/WordsList.h"
+#include "app/Words/WordsPage.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kit/Cards.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtWidgets/QLineEdit>
 

@@ -3,10 +3,10 @@
 // must not cost when nothing changes: no timers, grain from one shared tile.
 
 #include "Interface/ThemeStore.h"
-#include "Kit/Appearance.h"
-#include "Kit/Rows.h"
-#include "Kit/Rules.h"
-#include "Kit/fake/FakeDesktopSettings.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Rows.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/fake/FakeDesktopSettings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // change, each beside a stock QTextEdit doing the same work on the same text in the same run.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
-#include "Notebook/NoteBodyTextView.h"
-#include "Notebook/NoteCapturePage.h"
-#include "Notebook/PageEditor.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteCapturePage.h"
+#include "app/Notebook/PageEditor.h"
 #include "support/RatioReporter.h"
 #include "support/VariedNote.h"
 

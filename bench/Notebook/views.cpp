@@ -14,15 +14,15 @@
 // Every frame's main-thread CPU time is also kept, so each run reports its slowest frame
 // (`max_ms`): a frame over 16 ms is a dropped frame of the window. Run on the offscreen platform.
 
-#include "Notebook/NoteListView.h"
-#include "Notebook/NoteSearchField.h"
+#include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NoteSearchField.h"
 #include "Notebook/NotebookModel.h"
-#include "Notebook/NotebookRoom.h"
-#include "Notebook/QuickOpenPalette.h"
+#include "app/Notebook/NotebookRoom.h"
+#include "app/Notebook/QuickOpenPalette.h"
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
-#include "Shell/WindowActions.h"
+#include "app/Shell/WindowActions.h"
 #include "support/AwaitTask.h"
 #include "support/RatioReporter.h"
 

@@ -6,8 +6,8 @@
 #include "Base/Heap.h"
 #include "Dictation/PolishPreview.h"
 #include "Pill/PillGeometry.h"
-#include "Pill/PillPainter.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillPainter.h"
+#include "app/Pill/PillViewModel.h"
 #include "Pill/PreviewTokens.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // QUILLORA_BENCH_SECONDS shortens the dictation for a quick look. A second benchmark measures the
 // release of the key to the text reaching the insertion layer, with and without the coordinator.
 
-#include "Coordinator/Coordinator.h"
-#include "Coordinator/DictationStatus.h"
+#include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/DictationStatus.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/Clock.h"

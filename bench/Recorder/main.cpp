@@ -4,7 +4,7 @@
 
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
-#include "Kit/ShortcutRecorderView.h"
+#include "app/Kit/ShortcutRecorderView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,9 +11,9 @@
 // would cost if it ran them there; its slice is its whole time.
 
 #include "Base/Clock.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/fake/FakeDesktopSettings.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/fake/FakeDesktopSettings.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Interface/PreferenceStore.h"
@@ -21,8 +21,8 @@
 #include "Interface/ThemeStore.h"
 #include "Notes/NotesPreferences.h"
 #include "Language/LanguagesModel.h"
-#include "Settings/Pages/HistorySettingsPage.h"
-#include "Settings/Pages/LanguagesSettingsPage.h"
+#include "app/Settings/Pages/HistorySettingsPage.h"
+#include "app/Settings/Pages/LanguagesSettingsPage.h"
 #include "support/AwaitTask.h"
 
 #include <benchmark/benchmark.h>

@@ -10,19 +10,19 @@
 //   first frame is on screen, and every frame of the fade, against the same change with
 //   animations off (a plain switch of the rooms).
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Service/FileTokenStore.h"
-#include "Wiring/WindowRoot.h"
+#include "app/Wiring/WindowRoot.h"
 #include "fake/FakePlatform.h"
-#include "Kit/Appearance.h"
-#include "Kit/FieldView.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/FieldView.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Shell/AppShell.h"
-#include "Shell/RoomTransition.h"
-#include "Shell/RoomView.h"
-#include "Shell/ShellView.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/RoomTransition.h"
+#include "app/Shell/RoomView.h"
+#include "app/Shell/ShellView.h"
 
 #include <benchmark/benchmark.h>
 

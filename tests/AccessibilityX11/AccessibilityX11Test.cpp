@@ -11,12 +11,12 @@
 #include "fake/FakePlatform.h"
 #include "History/HistoryService.h"
 #include "History/SyncHistoryStore.h"
-#include "Kit/Accessibility.h"
+#include "app/Kit/Accessibility.h"
 #include "Shell/Room.h"
 #include "Interface/InterfaceLanguage.h"
-#include "Settings/SettingsPageView.h"
-#include "Settings/SettingsRoomView.h"
-#include "Shell/RoomView.h"
+#include "app/Settings/SettingsPageView.h"
+#include "app/Settings/SettingsRoomView.h"
+#include "app/Shell/RoomView.h"
 #include "Shell/SettingsPage.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,4 +1,4 @@
-#include "InstalledApps.h"
+#include "app/Wiring/InstalledApps.h"
 
 #include "fake/FakeApplicationCatalog.h"
 

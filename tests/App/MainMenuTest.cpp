@@ -1,5 +1,5 @@
-#include "MainMenu.h"
-#include "TrayMenu.h"
+#include "app/Shell/MainMenu.h"
+#include "app/Shell/TrayMenu.h"
 
 #include "Onboarding/Readiness.h"
 #include "Onboarding/RequirementCopy.h"

@@ -1,4 +1,4 @@
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "fake/FakePlatform.h"
 
 #include "Audio/CueSound.h"
@@ -6,10 +6,10 @@
 #include "Hotkeys/KeyPath.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Pill/HUDPanelController.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/SoundSettingsView.h"
-#include "Settings/SettingsSegment.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/SoundSettingsView.h"
+#include "app/Settings/SettingsSegment.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTranscriber.h"
 

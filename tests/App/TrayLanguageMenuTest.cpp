@@ -1,15 +1,15 @@
-#include "AppContext.h"
-#include "TrayLanguageMenu.h"
-#include "TrayMenu.h"
+#include "app/AppContext.h"
+#include "app/Shell/TrayLanguageMenu.h"
+#include "app/Shell/TrayMenu.h"
 #include "fake/FakePlatform.h"
 #include "support/RunTask.h"
 
 #include "Language/LanguageCopy.h"
 #include "Language/LanguagesModel.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/LanguagesSettingsPage.h"
-#include "Shell/AppModels.h"
-#include "Speech/BackEndLanguages.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/LanguagesSettingsPage.h"
+#include "app/Shell/AppModels.h"
+#include "app/Engines/Speech/BackEndLanguages.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

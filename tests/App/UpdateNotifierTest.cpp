@@ -1,4 +1,4 @@
-#include "Updates/UpdateNotifier.h"
+#include "app/Updates/UpdateNotifier.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QProcess>

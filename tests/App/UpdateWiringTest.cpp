@@ -1,12 +1,12 @@
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "fake/FakePlatform.h"
 
-#include "Kit/Buttons.h"
-#include "Shell/WindowActions.h"
-#include "TrayMenu.h"
+#include "app/Kit/Buttons.h"
+#include "app/Shell/WindowActions.h"
+#include "app/Shell/TrayMenu.h"
 #include "Updates/UpdateController.h"
-#include "Updates/UpdateNotifier.h"
-#include "Updates/UpdateWindow.h"
+#include "app/Updates/UpdateNotifier.h"
+#include "app/Updates/UpdateWindow.h"
 #include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
 

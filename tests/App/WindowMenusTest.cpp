@@ -1,21 +1,21 @@
 // Every menu of the wired window opened in each room and state, every entry's enabled state
 // compared with what the window promises: room and window commands always, note commands in the
 // notes room with a note open, the page's commands while the page has the keyboard.
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "fake/FakePlatform.h"
 
 #include "Interface/PreferenceStore.h"
-#include "MainMenu.h"
-#include "Notebook/NoteBodyTextView.h"
+#include "app/Shell/MainMenu.h"
+#include "app/Notebook/NoteBodyTextView.h"
 #include "Notebook/NotebookModel.h"
-#include "Notebook/NotebookRoom.h"
+#include "app/Notebook/NotebookRoom.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Registry/RoomRegistry.h"
-#include "Shell/AppShell.h"
-#include "Shell/RoomHost.h"
-#include "Shell/ShellView.h"
-#include "Wiring/Window.h"
+#include "app/Registry/RoomRegistry.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/RoomHost.h"
+#include "app/Shell/ShellView.h"
+#include "app/Wiring/Window.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 #include "Recordings/KeptRecordings.h"
-#include "Insertion/TextInserter.h"
+#include "app/Engines/Insertion/TextInserter.h"
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
 #include "support/RunTask.h"

@@ -1,6 +1,6 @@
-#include "Insertion/CommandExecutor.h"
-#include "Insertion/SecureFieldProbe.h"
-#include "Insertion/TextInserter.h"
+#include "app/Engines/Insertion/CommandExecutor.h"
+#include "app/Engines/Insertion/SecureFieldProbe.h"
+#include "app/Engines/Insertion/TextInserter.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/Clock.h"

@@ -1,5 +1,5 @@
-#include "Insertion/SelectionSender.h"
-#include "Insertion/TextInserter.h"
+#include "app/Engines/Insertion/SelectionSender.h"
+#include "app/Engines/Insertion/TextInserter.h"
 #include "fake/FakePlatform.h"
 
 #include "Base/Clock.h"

@@ -2,15 +2,15 @@
 // the output (recorded from the null sink's monitor with parec), and the pill's meter reads the
 // microphone's levels on its own clock, so it calibrates on the quiet before the voice.
 
-#include "AppContext.h"
-#include "Coordinator/Coordinator.h"
+#include "app/AppContext.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 #include "DesktopSession.h"
 #include "SinkRecording.h"
-#include "Pill/HUDPanelController.h"
-#include "Pill/PillViewModel.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/SoundSettingsView.h"
-#include "Settings/SettingsSegment.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/PillViewModel.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/SoundSettingsView.h"
+#include "app/Settings/SettingsSegment.h"
 #include "fake/FakePlatform.h"
 #include "linux/AudioInput/PulseAudioInput.h"
 #include "linux/SoundPlayer/PulseSoundPlayer.h"

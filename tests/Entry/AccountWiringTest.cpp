@@ -7,14 +7,14 @@
 #include "support/FakeHttpServer.h"
 
 #include "Account/AccountStore.h"
-#include "AppDelegate.h"
+#include "app/Wiring/AppDelegate.h"
 #include "InstanceGate.h"
 #include "Onboarding/Readiness.h"
-#include "Pill/HUDPanelController.h"
-#include "Pill/PillPanel.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/PillPanel.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
-#include "TrayMenu.h"
+#include "app/Shell/TrayMenu.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>

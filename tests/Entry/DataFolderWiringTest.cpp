@@ -4,8 +4,8 @@
 #include "WiringFixture.h"
 
 #include "Interface/Strings.h"
-#include "Pill/HUDPanelController.h"
-#include "Pill/NoticeSlab.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/NoticeSlab.h"
 #include "Pill/Notices.h"
 
 #include <QtCore/QDirIterator>

@@ -4,12 +4,12 @@
 
 #include "WiringFixture.h"
 
-#include "PillLanguagesAdapter.h"
+#include "app/Wiring/PillLanguagesAdapter.h"
 
 #include "Language/LanguagesModel.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Pill/HUDPanelController.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>

@@ -7,8 +7,8 @@
 
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Pill/HUDPanelController.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/PillViewModel.h"
 
 using namespace Quillora;
 using namespace Quillora::Tests;

@@ -7,7 +7,7 @@
 #include "Language/LanguagesModel.h"
 #include "Language/SpeechAssets.h"
 #include "Interface/Strings.h"
-#include "Pill/HUDPanelController.h"
+#include "app/Pill/HUDPanelController.h"
 #include "Service/QuilloraSession.h"
 
 using namespace Quillora;

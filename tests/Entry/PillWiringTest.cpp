@@ -8,9 +8,9 @@
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Pill/HUDPanelController.h"
-#include "Pill/PillPanel.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/PillPanel.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>

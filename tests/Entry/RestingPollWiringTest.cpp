@@ -4,7 +4,7 @@
 
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Shell/ShellModel.h"
+#include "app/Shell/ShellModel.h"
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
 #include "support/WiredWindow.h"

@@ -7,7 +7,7 @@
 #include "support/RunTask.h"
 
 #include "Account/AccountStore.h"
-#include "AppDelegate.h"
+#include "app/Wiring/AppDelegate.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "InstanceGate.h"
 #include "Service/QuilloraSession.h"

@@ -4,8 +4,8 @@
 // platform, with a transcriber that hears what the test says and no polisher. The front
 // application is an editor whose field takes text.
 
-#include "AppContext.h"
-#include "Coordinator/Coordinator.h"
+#include "app/AppContext.h"
+#include "app/Engines/Coordinator/Coordinator.h"
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
 #include "support/RunTask.h"

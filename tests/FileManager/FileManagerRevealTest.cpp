@@ -1,4 +1,4 @@
-#include "FileManagerReveal.h"
+#include "app/Engines/Desktop/FileManagerReveal.h"
 
 #include "PlatformLinux/DesktopSession.h"
 #include "support/RunTask.h"

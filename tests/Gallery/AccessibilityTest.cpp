@@ -3,7 +3,7 @@
 
 #include "GalleryFixture.h"
 
-#include "Kit/Accessibility.h"
+#include "app/Kit/Accessibility.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QStandardItemModel>

@@ -1,7 +1,7 @@
 #include "GalleryFixture.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/IconButtons.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/IconButtons.h"
 
 #include <QtGui/QMouseEvent>
 

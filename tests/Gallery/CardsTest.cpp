@@ -1,8 +1,8 @@
 #include "GalleryFixture.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/IconButtons.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/IconButtons.h"
 
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGraphicsOpacityEffect>

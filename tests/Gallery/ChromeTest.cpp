@@ -1,12 +1,12 @@
 #include "GalleryFixture.h"
 
-#include "Kit/Accessibility.h"
-#include "Kit/Buttons.h"
-#include "Kit/FieldView.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/MenuBarGlyph.h"
-#include "Kit/Rules.h"
-#include "Kit/WindowShell.h"
+#include "app/Kit/Accessibility.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/FieldView.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/MenuBarGlyph.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/WindowShell.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>

@@ -2,10 +2,10 @@
 
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
-#include "Kit/Appearance.h"
-#include "Kit/Style/KitStyle.h"
-#include "Kit/Style/Tokens.h"
-#include "Kit/fake/FakeDesktopSettings.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Style/KitStyle.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Kit/fake/FakeDesktopSettings.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,7 +1,7 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
-#include "Kit/Heatmap.h"
+#include "app/Kit/Heatmap.h"
 #include "Usage/UsageHeatmap.h"
 
 #include <QtGui/QAccessible>

@@ -1,11 +1,11 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
-#include "History/HistoryRoom.h"
+#include "app/History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
 #include "History/HistoryService.h"
 #include "History/SyncHistoryStore.h"
-#include "Kit/Buttons.h"
+#include "app/Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
 #include "Recordings/KeptRecordings.h"
 #include "Shell/Room.h"

@@ -1,10 +1,10 @@
 #include "GalleryFixture.h"
 
-#include "Notebook/NoteBodyTextView.h"
-#include "Notebook/NoteLinkSheet.h"
-#include "Notebook/PageEditor.h"
-#include "Notebook/PageText.h"
-#include "Notebook/SelectionBar.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteLinkSheet.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageText.h"
+#include "app/Notebook/SelectionBar.h"
 #include "ViewChecks.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>

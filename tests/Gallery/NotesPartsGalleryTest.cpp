@@ -1,19 +1,19 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
 #include "Notebook/NoteSearch.h"
-#include "Notebook/NotebookStates.h"
+#include "app/Notebook/NotebookStates.h"
 #include "Notebook/QuickOpenModel.h"
-#include "Notebook/QuickOpenPalette.h"
+#include "app/Notebook/QuickOpenPalette.h"
 #include "Notes/NoteStore.h"
 #include "Notes/NotesPreferences.h"
-#include "Pill/PillPainter.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillPainter.h"
+#include "app/Pill/PillViewModel.h"
 #include "support/RunTask.h"
-#include "Settings/Pages/ExcludedAppList.h"
-#include "Settings/Pages/NotesSettingsPage.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
+#include "app/Settings/Pages/NotesSettingsPage.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

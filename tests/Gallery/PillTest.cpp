@@ -1,9 +1,9 @@
 #include "GalleryFixture.h"
 
-#include "Pill/PillPainter.h"
-#include "Pill/PillPanel.h"
-#include "Pill/PillView.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillPainter.h"
+#include "app/Pill/PillPanel.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -204,7 +204,7 @@ TEST(PillScreens, DockCoordinatesMirrorAboutThePrimaryHeight)
     EXPECT_EQ(fromDockRect(toDockRect(QRectF(3, 4, 5, 6), 900), 900), QRectF(3, 4, 5, 6));
 }
 
-#include "Pill/PillStage.h"
+#include "app/Pill/PillStage.h"
 
 TEST_F(PillGallery, OnboardingStageBeginsARibbonSessionOnlyWhenACaptureBegins)
 {
@@ -288,8 +288,8 @@ TEST_F(PillGallery, TheDraggedPillHidesItsCompanionsAndDropsTheHover)
     }
 }
 
-#include "Pill/DropZoneOverlay.h"
-#include "Pill/NoticeSlab.h"
+#include "app/Pill/DropZoneOverlay.h"
+#include "app/Pill/NoticeSlab.h"
 
 TEST_F(PillGallery, TheDropFieldOverAnyPage)
 {

@@ -1,11 +1,11 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/KeyCaps.h"
-#include "Kit/Rules.h"
-#include "Onboarding/ReadinessCard.h"
-#include "Onboarding/RequirementRowView.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Rules.h"
+#include "app/Onboarding/ReadinessCard.h"
+#include "app/Onboarding/RequirementRowView.h"
 
 #include "linux/Permissions/LinuxPermissions.h"
 

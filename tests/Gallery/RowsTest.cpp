@@ -1,8 +1,8 @@
 #include "GalleryFixture.h"
 
-#include "Kit/IconButtons.h"
-#include "Kit/Rows.h"
-#include "Kit/Rules.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Kit/Rows.h"
+#include "app/Kit/Rules.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>

@@ -1,15 +1,15 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
-#include "Kit/Delegates/RowDelegate.h"
-#include "Kit/Models/KeyedListModel.h"
-#include "Kit/Style/KitStyle.h"
-#include "Registry/RoomRegistry.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/SettingsPageView.h"
-#include "Shell/AppModels.h"
-#include "Shell/RoomView.h"
-#include "Shell/WindowModels.h"
+#include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Models/KeyedListModel.h"
+#include "app/Kit/Style/KitStyle.h"
+#include "app/Registry/RoomRegistry.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/SettingsPageView.h"
+#include "app/Shell/AppModels.h"
+#include "app/Shell/RoomView.h"
+#include "app/Shell/WindowModels.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>

@@ -4,16 +4,16 @@
 
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Style/KitStyle.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Style/KitStyle.h"
 #include "Language/LanguageCopy.h"
 #include "Language/LanguagesModel.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Settings/Pages/HistorySettingsPage.h"
-#include "Settings/Pages/LanguagesSettingsPage.h"
+#include "app/Settings/Pages/HistorySettingsPage.h"
+#include "app/Settings/Pages/LanguagesSettingsPage.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

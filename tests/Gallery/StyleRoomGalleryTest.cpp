@@ -5,7 +5,7 @@
 #include "Base/FilesTestHooks.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
-#include "Style/StyleRoom.h"
+#include "app/Style/StyleRoom.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
 

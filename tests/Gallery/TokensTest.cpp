@@ -1,9 +1,9 @@
 #include "GalleryFixture.h"
 
 #include "Interface/ChromePalette.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
-#include "Kit/linux/PortalDesktopSettings.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/linux/PortalDesktopSettings.h"
 
 #include <QtTest/QSignalSpy>
 

@@ -2,8 +2,8 @@
 // a Ctrl+V paste from the clipboard, a middle-click paste of the primary selection, and a render
 // of the page afterwards for a look.
 
-#include "Notebook/NoteBodyTextView.h"
-#include "Notebook/PageEditor.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
 
 #include "support/EverydayNotes.h"
 

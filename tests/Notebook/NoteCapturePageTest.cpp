@@ -1,7 +1,7 @@
 #include "NotebookTestSupport.h"
 #include "PageTestSupport.h"
 
-#include "Notebook/NoteCapturePage.h"
+#include "app/Notebook/NoteCapturePage.h"
 
 #include "Editor/MarkdownReader.h"
 

@@ -1,7 +1,7 @@
 #include "PageTestSupport.h"
 
-#include "Notebook/NoteCaptureWriter.h"
-#include "Notebook/PageText.h"
+#include "app/Notebook/NoteCaptureWriter.h"
+#include "app/Notebook/PageText.h"
 
 #include "Base/Text.h"
 #include "Editor/MarkdownReader.h"

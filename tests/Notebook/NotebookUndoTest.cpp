@@ -1,6 +1,6 @@
 #include "NotebookTestSupport.h"
 
-#include "Notebook/NotebookUndo.h"
+#include "app/Notebook/NotebookUndo.h"
 
 #include <QtGui/QUndoStack>
 

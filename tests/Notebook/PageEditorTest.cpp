@@ -3,11 +3,11 @@
 // document, block by block; nothing reaches it behind the editor's back; undoing everything gives
 // back the file's bytes).
 
-#include "Notebook/NoteBodyTextView.h"
-#include "Notebook/NoteLinkSheet.h"
-#include "Notebook/SelectionBar.h"
-#include "Notebook/PageEditor.h"
-#include "Notebook/PageText.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteLinkSheet.h"
+#include "app/Notebook/SelectionBar.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageText.h"
 
 #include "../Editor/RoundTripSupport.h"
 

@@ -3,9 +3,9 @@
 // layout) puts them; a hit on each block's first character lands in that block; typing lays out
 // only the block typed into; a document with a table goes back to the stock layout.
 
-#include "Notebook/NoteBodyTextView.h"
-#include "Notebook/PageEditor.h"
-#include "Notebook/PageLayout.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageLayout.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QTextBlock>

@@ -2,9 +2,9 @@
 
 // The page editor's coordinator over a page text view, for tests of dictation into the page.
 
-#include "Notebook/NoteBodyTextView.h"
-#include "Notebook/PageEditor.h"
-#include "Notebook/PageText.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageText.h"
 
 #include "Base/Text.h"
 

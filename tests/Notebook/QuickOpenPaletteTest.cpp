@@ -1,9 +1,9 @@
 #include "NotebookTestSupport.h"
 
-#include "Kit/Buttons.h"
-#include "Notebook/NoteListView.h"
-#include "Notebook/NotebookStates.h"
-#include "Notebook/QuickOpenPalette.h"
+#include "app/Kit/Buttons.h"
+#include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NotebookStates.h"
+#include "app/Notebook/QuickOpenPalette.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>

@@ -1,4 +1,4 @@
-#include "Notebook/NoteListModel.h"
+#include "app/Notebook/NoteListModel.h"
 #include "Notebook/PageStatus.h"
 
 #include <gtest/gtest.h>

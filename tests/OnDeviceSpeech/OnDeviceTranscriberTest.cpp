@@ -1,4 +1,4 @@
-#include "Speech/OnDeviceTranscriber.h"
+#include "app/Engines/Speech/OnDeviceTranscriber.h"
 
 #include "fake/FakePermissions.h"
 #include "fake/FakeSpeechRecognizer.h"

@@ -1,4 +1,4 @@
-#include "Readiness/DesktopRequirementActions.h"
+#include "app/Wiring/DesktopRequirementActions.h"
 
 #include "AccessibilityStatus.h"
 #include "DesktopSession.h"

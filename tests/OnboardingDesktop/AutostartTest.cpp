@@ -4,9 +4,9 @@
 
 #include "support/WiredWindow.h"
 
-#include "Kit/KeyCaps.h"
-#include "Kit/Rules.h"
-#include "Onboarding/OnboardingScreens.h"
+#include "app/Kit/KeyCaps.h"
+#include "app/Kit/Rules.h"
+#include "app/Onboarding/OnboardingScreens.h"
 #include "fake/FakePlatform.h"
 #include "linux/LoginItem/XdgLoginItem.h"
 #include "support/Files.h"

@@ -4,10 +4,10 @@
 
 #include "support/WiredWindow.h"
 
-#include "Kit/Buttons.h"
-#include "Onboarding/OnboardingScreens.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/AboutSettingsPage.h"
+#include "app/Kit/Buttons.h"
+#include "app/Onboarding/OnboardingScreens.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/AboutSettingsPage.h"
 #include "fake/FakePlatform.h"
 #include "fake/FakeLoginItem.h"
 #include "support/RunTask.h"

@@ -7,10 +7,10 @@
 #include "support/WiredWindow.h"
 
 #include "DesktopSession.h"
-#include "Kit/Buttons.h"
-#include "Onboarding/FaultNotice.h"
+#include "app/Kit/Buttons.h"
+#include "app/Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
-#include "Onboarding/PracticeView.h"
+#include "app/Onboarding/PracticeView.h"
 #include "fake/FakePlatform.h"
 #include "linux/Keys/X11KeyTap.h"
 

@@ -3,9 +3,9 @@
 // Linux permissions, the readiness probe, the store and the card are the application's own; only
 // the clock is the test's, so each hot poll is one step of it.
 
-#include "Onboarding/GuideCardView.h"
+#include "app/Onboarding/GuideCardView.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Readiness/SystemReadinessProbe.h"
+#include "app/Engines/Readiness/SystemReadinessProbe.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "linux/SpeechRecognizer/SphinxRecognizer.h"
 

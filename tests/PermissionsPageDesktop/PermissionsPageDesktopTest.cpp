@@ -1,19 +1,19 @@
 // The permissions page made from the wired application's models, on a real session bus: its
 // "Turn on" reaches the desktop's accessibility switch, as onboarding's does.
 
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "fake/FakePlatform.h"
 
 #include "AccessibilityStatus.h"
 #include "DesktopSession.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Onboarding/ReadinessCard.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Onboarding/ReadinessCard.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Onboarding/RequirementRowView.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/PermissionsSettingsPage.h"
+#include "app/Onboarding/RequirementRowView.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/PermissionsSettingsPage.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "PillFixture.h"
 
-#include "Pill/DropZoneOverlay.h"
+#include "app/Pill/DropZoneOverlay.h"
 
 using namespace Quillora;
 using namespace Quillora::PillTesting;

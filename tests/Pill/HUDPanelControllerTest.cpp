@@ -1,10 +1,10 @@
 #include "PillFixture.h"
 
-#include "Pill/HUDPanelController.h"
-#include "Pill/NoticeSlab.h"
-#include "Pill/PillHostingView.h"
-#include "Pill/PillPanel.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/NoticeSlab.h"
+#include "app/Pill/PillHostingView.h"
+#include "app/Pill/PillPanel.h"
+#include "app/Pill/PillViewModel.h"
 #include "fake/FakePointerMotion.h"
 
 #include <QtGui/QGuiApplication>

@@ -1,7 +1,7 @@
 #include "Pill/PillMotion.h"
-#include "Pill/PillPainter.h"
-#include "Pill/PillView.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillPainter.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

@@ -1,6 +1,6 @@
 #include "PillFixture.h"
 
-#include "Pill/NoticeSlab.h"
+#include "app/Pill/NoticeSlab.h"
 #include "Pill/Notices.h"
 
 using namespace Quillora;

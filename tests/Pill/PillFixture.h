@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Clock.h"
-#include "Pill/PillDragController.h"
+#include "app/Pill/PillDragController.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>

@@ -1,7 +1,7 @@
 #include "PillFixture.h"
 
-#include "Pill/PillHostingView.h"
-#include "Pill/PillViewModel.h"
+#include "app/Pill/PillHostingView.h"
+#include "app/Pill/PillViewModel.h"
 
 using namespace Quillora;
 using namespace Quillora::PillTesting;

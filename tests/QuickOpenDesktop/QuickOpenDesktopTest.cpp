@@ -1,6 +1,6 @@
 #include "Notebook/NotebookTestSupport.h"
 
-#include "Notebook/QuickOpenPalette.h"
+#include "app/Notebook/QuickOpenPalette.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>

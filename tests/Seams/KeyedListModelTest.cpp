@@ -1,5 +1,5 @@
-#include "Kit/Delegates/RowDelegate.h"
-#include "Kit/Models/KeyedListModel.h"
+#include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Models/KeyedListModel.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtTest/QSignalSpy>

@@ -1,9 +1,9 @@
 #include "Interface/PreferenceStore.h"
 #include "SettingsRoom/SettingsRoute.h"
-#include "Shell/RoomHost.h"
-#include "Shell/RoomView.h"
-#include "Shell/ShellModel.h"
-#include "Shell/WindowActions.h"
+#include "app/Shell/RoomHost.h"
+#include "app/Shell/RoomView.h"
+#include "app/Shell/ShellModel.h"
+#include "app/Shell/WindowActions.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>

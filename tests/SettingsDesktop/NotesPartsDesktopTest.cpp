@@ -1,8 +1,8 @@
-#include "InstalledApps.h"
-#include "Kit/Buttons.h"
+#include "app/Wiring/InstalledApps.h"
+#include "app/Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
-#include "Settings/Pages/ExcludedAppList.h"
-#include "Settings/Pages/NotesSettingsPage.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
+#include "app/Settings/Pages/NotesSettingsPage.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "support/RunTask.h"
 

@@ -5,15 +5,15 @@
 #include "Account/AccountStore.h"
 #include "Interface/InterfaceLanguage.h"
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Service/QuilloraAccountSummary.h"
 #include "Service/QuilloraSession.h"
-#include "Settings/Pages/AccountSettingsPage.h"
-#include "Settings/Pages/DisplayNameField.h"
-#include "Settings/SettingsFactCard.h"
+#include "app/Settings/Pages/AccountSettingsPage.h"
+#include "app/Settings/Pages/DisplayNameField.h"
+#include "app/Settings/SettingsFactCard.h"
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QSignalSpy>

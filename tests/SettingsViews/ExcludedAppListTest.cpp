@@ -1,6 +1,6 @@
-#include "InstalledApps.h"
-#include "Kit/Buttons.h"
-#include "Settings/Pages/ExcludedAppList.h"
+#include "app/Wiring/InstalledApps.h"
+#include "app/Kit/Buttons.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "linux/Workspace/DesktopEntries.h"
 

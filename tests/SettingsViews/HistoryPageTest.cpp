@@ -5,12 +5,12 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Interface/Strings.h"
-#include "Kit/Buttons.h"
+#include "app/Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/ExcludedAppList.h"
-#include "Shell/AppModels.h"
-#include "Settings/Pages/HistorySettingsPage.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
+#include "app/Shell/AppModels.h"
+#include "app/Settings/Pages/HistorySettingsPage.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,14 +1,14 @@
 #include "support/RunTask.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Language/LanguageCopy.h"
 #include "Language/LanguagesModel.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Settings/Pages/LanguagesSettingsPage.h"
+#include "app/Settings/Pages/LanguagesSettingsPage.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

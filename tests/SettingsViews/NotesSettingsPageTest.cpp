@@ -1,11 +1,11 @@
-#include "Kit/Buttons.h"
-#include "Kit/Appearance.h"
-#include "Kit/Cards.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Notes/NotesPreferences.h"
-#include "Registry/SettingsPages.h"
-#include "Settings/Pages/NotesSettingsPage.h"
-#include "Shell/AppModels.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/NotesSettingsPage.h"
+#include "app/Shell/AppModels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,4 +1,4 @@
-#include "Readiness/SystemReadinessProbe.h"
+#include "app/Engines/Readiness/SystemReadinessProbe.h"
 
 #include "Onboarding/RequirementCopy.h"
 

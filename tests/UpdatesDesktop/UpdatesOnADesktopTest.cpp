@@ -1,9 +1,9 @@
-#include "AppContext.h"
+#include "app/AppContext.h"
 #include "DesktopSession.h"
 #include "fake/FakePlatform.h"
 
 #include "Updates/UpdateController.h"
-#include "Updates/UpdateWindow.h"
+#include "app/Updates/UpdateWindow.h"
 #include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
 
@@ -13,7 +13,7 @@
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtTest/QTest>
-#include "Kit/Buttons.h"
+#include "app/Kit/Buttons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Notes/NoteExport.h"
-#include "Shell/NoteCommands.h"
+#include "app/Shell/NoteCommands.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -3,8 +3,8 @@
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Shell/AppShell.h"
-#include "Shell/RoomView.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/RoomView.h"
 #include "fake/FakeWindowHints.h"
 
 #include <QtCore/QTemporaryDir>

@@ -7,9 +7,9 @@
 #include "support/DesktopDriving.h"
 #include "support/RunTask.h"
 
-#include "Registry/SettingsPages.h"
-#include "Settings/SettingsRoomView.h"
-#include "Shell/AppModels.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/SettingsRoomView.h"
+#include "app/Shell/AppModels.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSize>

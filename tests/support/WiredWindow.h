@@ -5,14 +5,14 @@
 // window's root with its menu, commands, onboarding and notebook end. The window is on the test's
 // display.
 
-#include "AppContext.h"
-#include "OnboardingWiring.h"
+#include "app/AppContext.h"
+#include "app/Wiring/Onboarding.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Service/FileTokenStore.h"
-#include "Shell/AppModels.h"
-#include "Shell/AppShell.h"
-#include "Shell/MainWindow.h"
-#include "Wiring/WindowRoot.h"
+#include "app/Shell/AppModels.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/MainWindow.h"
+#include "app/Wiring/WindowRoot.h"
 
 #include "support/RunTask.h"
 

@@ -1,8 +1,8 @@
-#include "Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowDelegate.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QListView>

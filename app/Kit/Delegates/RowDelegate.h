@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/Rows.h"
+#include "app/Kit/Rows.h"
 
 #include <QtWidgets/QStyledItemDelegate>
 

@@ -1,9 +1,9 @@
-#include "Kit/Style/KitStyle.h"
+#include "app/Kit/Style/KitStyle.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Paint.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,4 +1,4 @@
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/DesktopSettings.h"
+#include "app/Kit/DesktopSettings.h"
 
 namespace Quillora {
 

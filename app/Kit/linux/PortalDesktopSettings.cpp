@@ -1,4 +1,4 @@
-#include "Kit/linux/PortalDesktopSettings.h"
+#include "app/Kit/linux/PortalDesktopSettings.h"
 
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>

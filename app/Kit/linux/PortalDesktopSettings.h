@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/DesktopSettings.h"
+#include "app/Kit/DesktopSettings.h"
 
 #include <QtCore/QVariant>
 #include <QtDBus/QDBusVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/SettingsPageView.h"
+#include "app/Settings/SettingsPageView.h"
 #include "SettingsRoom/PrivacyFacts.h"
 
 #include <QtCore/QPointer>

@@ -1,12 +1,12 @@
-#include "Settings/Pages/ConnectorsSettingsView.h"
+#include "app/Settings/Pages/ConnectorsSettingsView.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/IconButtons.h"
-#include "Kit/Icons.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
-#include "Settings/Pages/PageBlocks.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/IconButtons.h"
+#include "app/Kit/Icons.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/Pages/PageBlocks.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

@@ -1,10 +1,10 @@
-#include "Settings/Pages/DisplayNameField.h"
+#include "app/Settings/Pages/DisplayNameField.h"
 
 #include "Account/AccountStore.h"
 #include "Base/Text.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Service/QuilloraAccountSummary.h"
 
 #include <QtCore/QPointer>

@@ -1,10 +1,10 @@
-#include "Settings/Pages/ExcludedAppList.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
 
 #include "Base/PasswordManagers.h"
 #include "Interface/Strings.h"
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialog>

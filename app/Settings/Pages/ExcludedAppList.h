@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/InstalledApplications.h"
+#include "app/Shell/InstalledApplications.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "Settings/Pages/HistorySettingsPage.h"
+#include "app/Settings/Pages/HistorySettingsPage.h"
 
 #include "Base/LocalCalendar.h"
 #include "History/HistoryCopy.h"
@@ -6,15 +6,15 @@
 #include "History/HistoryStore.h"
 #include "History/RetentionPolicy.h"
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/KitStyle.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/KitStyle.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Notes/NotesPreferences.h"
-#include "Settings/Pages/ExcludedAppList.h"
-#include "Settings/SettingsIndexView.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
+#include "app/Settings/SettingsIndexView.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>

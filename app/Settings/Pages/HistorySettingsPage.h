@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Base/Coroutines.h"
-#include "Kit/Rules.h"
-#include "Settings/SettingsPageView.h"
-#include "Shell/InstalledApplications.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/SettingsPageView.h"
+#include "app/Shell/InstalledApplications.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kit/ShortcutRecorderView.h"
-#include "Settings/SettingsPageView.h"
+#include "app/Kit/ShortcutRecorderView.h"
+#include "app/Settings/SettingsPageView.h"
 #include "Shell/SettingsValue.h"
 #include "Shortcuts/ShortcutSuggestions.h"
 

@@ -1,14 +1,14 @@
-#include "Settings/Pages/LanguagesSettingsPage.h"
+#include "app/Settings/Pages/LanguagesSettingsPage.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/KitStyle.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/KitStyle.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Language/LanguageCopy.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Settings/SettingsIndexView.h"
+#include "app/Settings/SettingsIndexView.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "Language/LanguagesModel.h"
 #include "Language/SpokenLanguage.h"
-#include "Kit/Rules.h"
-#include "Settings/SettingsPageView.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/SettingsPageView.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -1,16 +1,16 @@
-#include "Settings/Pages/NotesSettingsPage.h"
+#include "app/Settings/Pages/NotesSettingsPage.h"
 
 #include "Interface/Strings.h"
-#include "Kit/Appearance.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/KitStyle.h"
-#include "Kit/Style/Tokens.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/KitStyle.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Notes/NoteDiskFileSystem.h"
 #include "Notes/NotesFolder.h"
 #include "Notes/NotesPreferences.h"
-#include "Settings/SettingsIndexView.h"
+#include "app/Settings/SettingsIndexView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

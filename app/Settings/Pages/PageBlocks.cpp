@@ -1,9 +1,9 @@
-#include "Settings/Pages/PageBlocks.h"
+#include "app/Settings/Pages/PageBlocks.h"
 
-#include "Kit/Appearance.h"
-#include "Kit/Paint.h"
-#include "Kit/Rules.h"
-#include "Settings/SettingsIndexView.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Paint.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/SettingsIndexView.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>

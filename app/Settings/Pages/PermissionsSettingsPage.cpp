@@ -1,7 +1,7 @@
-#include "Settings/Pages/PermissionsSettingsPage.h"
+#include "app/Settings/Pages/PermissionsSettingsPage.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/ReadinessStore.h"
 #include "SettingsRoom/PermissionsRules.h"

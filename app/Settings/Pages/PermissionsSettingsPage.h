@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/SettingsPageView.h"
+#include "app/Settings/SettingsPageView.h"
 
 #include "Onboarding/Requirement.h"
 #include "Onboarding/RequirementCopy.h"

@@ -1,13 +1,13 @@
-#include "Settings/Pages/PrivacySettingsPage.h"
+#include "app/Settings/Pages/PrivacySettingsPage.h"
 
 #include "History/HistoryService.h"
 #include "Interface/Strings.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
 #include "Notes/NotesPreferences.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Settings/Pages/PageBlocks.h"
+#include "app/Settings/Pages/PageBlocks.h"
 #include "SettingsRoom/AboutRules.h"
 #include "Usage/UsageLedger.h"
 

@@ -1,14 +1,14 @@
-#include "Settings/Pages/SoundSettingsView.h"
+#include "app/Settings/Pages/SoundSettingsView.h"
 
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/KitStyle.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/KitStyle.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
 #include "Onboarding/ReadinessStore.h"
-#include "Settings/Pages/PageBlocks.h"
-#include "Settings/SettingsSegment.h"
+#include "app/Settings/Pages/PageBlocks.h"
+#include "app/Settings/SettingsSegment.h"
 #include "SettingsRoom/SoundRules.h"
 
 #include <QtWidgets/QBoxLayout>

@@ -1,14 +1,14 @@
-#include "Settings/Pages/VoiceCommandsSettingsPage.h"
+#include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
 
 #include "Commands/CommandPreferences.h"
 #include "Commands/CommandVocabulary.h"
 #include "Commands/VoiceCommand.h"
-#include "Kit/Buttons.h"
-#include "Kit/Cards.h"
-#include "Kit/Rules.h"
-#include "Kit/Style/KitStyle.h"
-#include "Settings/Pages/PageBlocks.h"
-#include "Settings/SettingsIndexView.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Kit/Rules.h"
+#include "app/Kit/Style/KitStyle.h"
+#include "app/Settings/Pages/PageBlocks.h"
+#include "app/Settings/SettingsIndexView.h"
 #include "SettingsRoom/VoiceCommandRules.h"
 
 #include <QtGui/QKeyEvent>

@@ -1,0 +1,750 @@
+#include "app/Engines/Coordinator/Coordinator.h"
+
+#include "Onboarding/PracticeBridge.h"
+#include "app/Engines/Coordinator/CoordinatorSession.h"
+
+#include "app/Engines/Insertion/CommandExecutor.h"
+#include "app/Wiring/OwnFocusedField.h"
+#include "app/Engines/Insertion/SecureFieldProbe.h"
+#include "app/Engines/Insertion/TextInserter.h"
+
+#include "Audio/CueSound.h"
+#include "Base/Clock.h"
+#include "Base/LocalCalendar.h"
+#include "Base/Text.h"
+#include "Commands/CommandDetector.h"
+#include "Commands/CommandPreferences.h"
+#include "Delivery/DeliveryPlanner.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "History/CaptureRouter.h"
+#include "History/Dictation.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "Hotkeys/KeyPath.h"
+#include "Interface/Strings.h"
+#include "Notes/NotesSettings.h"
+#include "Pill/Notices.h"
+#include "Pipeline/DictationController.h"
+#include "Recordings/KeptRecordings.h"
+#include "Service/QuilloraAPIError.h"
+#include "Usage/UsageLedger.h"
+#include "Words/CorrectionPass.h"
+#include "Words/Snippet.h"
+#include "Words/SnippetDetector.h"
+#include "Words/WordList.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QMetaMethod>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+void diag(const QString &line)
+{
+    DiagnosticsLog::diag(line);
+}
+
+QString styleReasonText(const StyleReason &reason)
+{
+    switch (reason.kind()) {
+    case StyleReason::Kind::pinned:
+        return u"pinned("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::shipped:
+        return u"shipped("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::developerTools:
+        return u"developerTools("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::declared:
+        return u"declared("_s + reason.bundleID() + u")"_s;
+    case StyleReason::Kind::fallback:
+        return u"fallback"_s;
+    case StyleReason::Kind::note:
+        break;
+    }
+    return u"note"_s;
+}
+
+QString stateLine(const DictationState &state)
+{
+    switch (state.kind()) {
+    case DictationState::Kind::idle:
+        return u"idle"_s;
+    case DictationState::Kind::listening:
+        return u"listening"_s;
+    case DictationState::Kind::finishing:
+        return u"finishing"_s;
+    case DictationState::Kind::error:
+        break;
+    }
+    return u"error(\""_s + state.message() + u"\")"_s;
+}
+
+// A decimal number as the settings show it: "0.08", "1.0".
+
+// What the microphone and the cues read of the notes and capture settings.
+struct Microphone {
+    bool playsCues = true;
+    // Half the loudness's gain: the cue players' volume.
+    float cueVolume = 0.5F;
+    std::optional<QString> deviceUID;
+};
+
+Microphone microphone(const NotesSettings &settings)
+{
+    return { settings.playsDictationCues, float(0.5 * CueLoudnesses::gain(settings.cueLoudness)),
+             settings.microphoneUID };
+}
+
+QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
+{
+    QList<Snippet> snippets;
+    if (!source)
+        return snippets;
+    for (const Snippet &snippet : source()) {
+        if (snippet.isEnabled && !snippet.isDeleted())
+            snippets.append(snippet);
+    }
+    return snippets;
+}
+
+} // namespace
+
+Coordinator::Coordinator(Parts parts, DictationStatus &status, KeptRecordings &kept,
+                         QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_status(status)
+    , m_kept(kept)
+    , m_sessionContext { StyleProfile::clean(),
+                         SpokenLanguage::system(QLocale()),
+                         std::nullopt,
+                         {},
+                         {},
+                         std::nullopt,
+                         false }
+    , m_sessionStyle { StyleCategory::everythingElse, StyleRegister::clean,
+                       StyleReason::fallback() }
+    , m_sessionLanguage(SpokenLanguage::fallback())
+{
+    m_inserter = std::make_unique<TextInserter>(TextInserter::Parts {
+        m_parts.platform.focusedElement, m_parts.platform.pasteboard, m_parts.platform.keystrokes,
+        m_parts.platform.workspace, m_parts.clock });
+}
+
+Coordinator::~Coordinator() = default;
+
+NotebookEnd::~NotebookEnd() = default;
+
+void Coordinator::setNotebookEnd(NotebookEnd &notebook)
+{
+    Q_ASSERT(!m_notebook || m_notebook == &notebook);
+    m_notebook = &notebook;
+}
+
+void Coordinator::detachNotebookEnd(NotebookEnd &notebook)
+{
+    if (m_notebook == &notebook)
+        m_notebook = nullptr;
+}
+
+QStringList Coordinator::unsetJoins() const
+{
+    QStringList unset;
+    const auto need = [&unset](bool joined, const char *name) {
+        if (!joined)
+            unset.append(QString::fromLatin1(name));
+    };
+    const Parts &p = m_parts;
+    need(bool(p.clock), "clock");
+    need(p.controller, "controller");
+    need(p.keyPath, "keyPath");
+    need(!p.dataFolder.isEmpty(), "dataFolder");
+    need(bool(p.platform.audioInput), "platform.audioInput");
+    need(bool(p.platform.workspace), "platform.workspace");
+    need(bool(p.platform.focusedElement), "platform.focusedElement");
+    need(bool(p.platform.pasteboard), "platform.pasteboard");
+    need(bool(p.platform.keystrokes), "platform.keystrokes");
+    need(bool(p.platform.sounds), "platform.sounds");
+    need(bool(p.words), "words");
+    need(bool(p.snippets), "snippets");
+    need(bool(p.styleSettings), "styleSettings");
+    need(bool(p.notesSettings), "notesSettings");
+    need(p.commands, "commands");
+    need(p.history, "history");
+    need(p.noticeBudgets, "noticeBudgets");
+    need(bool(p.isInstallSane), "isInstallSane");
+    need(bool(p.resolveLanguage), "resolveLanguage");
+    need(bool(p.recordLanguage), "recordLanguage");
+    need(bool(p.outputLanguage), "outputLanguage");
+    need(bool(p.formatsStructure), "formatsStructure");
+    need(bool(p.setDictationKeyDown), "setDictationKeyDown");
+    need(p.practice, "practice");
+    need(m_notebook, "notebookEnd");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::noticeWanted)), "noticeWanted");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::onboardingWanted)),
+         "onboardingWanted");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::requirementFailed)),
+         "requirementFailed");
+    return unset;
+}
+
+bool Coordinator::isDictating() const
+{
+    return m_current && m_current->dictating;
+}
+
+void Coordinator::start()
+{
+    if (DictationController *controller = m_parts.controller) {
+        connect(controller, &DictationController::stateChanged, this, &Coordinator::onState);
+        connect(controller, &DictationController::insertionReady, this, &Coordinator::onInsertion);
+        connect(controller, &DictationController::transcriptReady, this,
+                &Coordinator::onTranscript);
+        connect(controller, &DictationController::failedWithTranscript, this,
+                &Coordinator::onTranscript);
+        connect(controller, &DictationController::previewChanged, this, &Coordinator::onPreview);
+        connect(controller, &DictationController::refused, this, &Coordinator::onRefusal);
+        connect(controller, &DictationController::diagnostic, this,
+                [](const QString &line) { diag(line); });
+    }
+    if (AudioInput *audio = m_parts.platform.audioInput.get()) {
+        connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
+            if (m_current && m_current->dictating)
+                m_current->recording.append(pcm);
+            if (m_parts.controller)
+                m_parts.controller->feed(pcm);
+        });
+        connect(audio, &AudioInput::level, this, [this](float rms, double time) {
+            m_status.pushLevel(rms, time);
+            if (m_parts.practice)
+                m_parts.practice->setInputLevel(rms);
+        });
+        connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
+        connect(audio, &AudioInput::failed, this, &Coordinator::microphoneFailed);
+    }
+    if (KeyPath *keys = m_parts.keyPath) {
+        connect(keys, &KeyPath::triggered, this, [this](DictationTrigger trigger) {
+            diag(u"trigger · "_s + dictationTriggerNames.name(trigger));
+            switch (trigger) {
+            case DictationTrigger::beginDictation:
+                beginDictation(false);
+                break;
+            case DictationTrigger::endDictation:
+                DiagnosticsLog::signpost(u"release"_s);
+                endDictation();
+                break;
+            case DictationTrigger::beginEdit:
+            case DictationTrigger::endEdit:
+                if (m_parts.controller)
+                    m_parts.controller->handle(trigger);
+                break;
+            }
+        });
+        connect(keys, &KeyPath::cancelRequested, this, &Coordinator::cancelDictation);
+        connect(keys, &KeyPath::handsFreeEngaged, this, [this] {
+            if (!isDictating())
+                return;
+            diag(u"trigger · hands-free locked"_s);
+            setPillHandsFree(true);
+        });
+    }
+    // Last: from here on every dictation reaches the practice run.
+    if (m_parts.practice)
+        m_parts.practice->setConnected(true);
+}
+
+// Beginning, ending and cancelling.
+
+void Coordinator::beginDictation(bool handsFree)
+{
+    if (isDictating()) {
+        diag(u"begin · ignored, a session is already running"_s);
+        return;
+    }
+    if (m_parts.isInstallSane && !m_parts.isInstallSane()) {
+        diag(u"begin · refused, the installation is damaged"_s);
+        Q_EMIT onboardingWanted();
+        return;
+    }
+    if (m_parts.hasAccount && !m_parts.hasAccount()) {
+        diag(u"begin · refused, no account on this computer"_s);
+        Q_EMIT noticeWanted(u"Sign in to use Quillora."_s);
+        Q_EMIT onboardingWanted();
+        return;
+    }
+
+    auto session = std::make_shared<Session>();
+    session->aim = takeAim();
+    LanguageChoice language { SpokenLanguage::system(QLocale()), u"systemDefault"_s };
+    if (m_parts.resolveLanguage)
+        language = m_parts.resolveLanguage(session->aim.frontmostBundleID);
+    diag(u"language · "_s + language.language.identifier() + u" · "_s + language.reason);
+    if (refuse(language.language))
+        return;
+    session->language = language.language;
+
+    Q_EMIT noticeWithdrawn();
+    session->dictating = true;
+    ++m_beginCount;
+    m_current = session;
+    if (m_parts.setDictationKeyDown)
+        m_parts.setDictationKeyDown(true);
+    if (m_parts.practice)
+        m_parts.practice->setKeyDown(true);
+
+    const Microphone microphone = Quillora::microphone(*notesSettings());
+    if (microphone.playsCues && m_parts.platform.sounds)
+        m_parts.platform.sounds->play(CueSound::rising(), microphone.cueVolume);
+
+    session->start = m_parts.clock ? m_parts.clock->uptime() : 0.0;
+    m_sessionLanguage = session->language;
+    m_sessionStyle = resolveStyle(session->aim);
+    m_sessionContext = polishContext(session->aim, m_sessionStyle, session->language);
+    m_status.setTargetsNote(session->aim.isOwnPage());
+
+    // The page holds one live capture at a time: while an earlier dictation still streams into
+    // it, this one is written to the page when it is delivered instead.
+    const bool pageIsTaken = m_reporting && m_reporting->streamingIntoPage;
+    session->streamingIntoPage = false;
+    if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken && m_notebook) {
+        session->streamingIntoPage = m_notebook->beginStreamingCapture(
+            m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+    }
+
+    // A click on the idle pill starts locked; a held key is locked when a double tap made it so.
+    setPillHandsFree(handsFree
+                     || (m_parts.keyPath && m_parts.keyPath->machine().isLockedHandsFree()));
+
+    std::optional<AudioCaptureError> failure;
+    if (AudioInput *audio = m_parts.platform.audioInput.get())
+        failure = audio->start(microphone.deviceUID);
+    if (failure) {
+        const QString description = failure->description();
+        DiagnosticsLog::always(u"microphone failed to start — "_s + description);
+        diag(u"begin · MIC FAILED — "_s + description);
+        session->dictating = false;
+        session->start.reset();
+        if (m_parts.setDictationKeyDown)
+            m_parts.setDictationKeyDown(false);
+        if (m_parts.practice)
+            m_parts.practice->setKeyDown(false);
+        if (session->streamingIntoPage) {
+            session->streamingIntoPage = false;
+            if (m_notebook)
+                m_notebook->cancelStreamingCapture();
+        }
+        if (m_parts.keyPath)
+            m_parts.keyPath->dictationFinished();
+        // The pill comes forward to say why nothing is heard.
+        setPillState(DictationState::error(description));
+        Q_EMIT pillWanted();
+        Q_EMIT requirementFailed(Requirement::microphone);
+        return;
+    }
+    if (m_parts.controller)
+        m_parts.controller->handle(DictationTrigger::beginDictation);
+}
+
+// Only the recogniser on this machine needs a model per language; without it nothing could be
+// heard, so the dictation is refused before the microphone opens, with what is being done.
+bool Coordinator::refuse(const SpokenLanguage &language)
+{
+    if (!m_parts.prepareSpeechAsset)
+        return false;
+    SpeechAssetState state = m_parts.prepareSpeechAsset(language);
+    if (state == SpeechAssetState::installed)
+        return false;
+    if (state != SpeechAssetState::unsupported)
+        state = SpeechAssetState::installing;
+    diag(u"begin · REFUSED · "_s + language.identifier() + u" "_s
+         + (state == SpeechAssetState::unsupported ? u"unsupported"_s : u"installing"_s));
+    setPillState(DictationState::error(SpeechAssetTexts::headline(state, language)));
+    Q_EMIT noticeWanted(SpeechAssetTexts::notice(state, language));
+    return true;
+}
+
+void Coordinator::endDictation()
+{
+    if (!isDictating()) {
+        diag(u"end · ignored, no session is running"_s);
+        return;
+    }
+    stopMicrophone(*m_current);
+    const Microphone microphone = Quillora::microphone(*notesSettings());
+    if (microphone.playsCues && m_parts.platform.sounds)
+        m_parts.platform.sounds->play(CueSound::falling(), microphone.cueVolume);
+    if (m_parts.controller)
+        m_parts.controller->handle(DictationTrigger::endDictation);
+}
+
+void Coordinator::cancelDictation()
+{
+    if (!isDictating()) {
+        diag(u"cancel · ignored, no session is running"_s);
+        return;
+    }
+    diag(u"cancel · discarding the running session"_s);
+    Session &session = *m_current;
+    if (session.streamingIntoPage) {
+        session.streamingIntoPage = false;
+        if (m_notebook)
+            m_notebook->cancelStreamingCapture();
+    }
+    stopMicrophone(session);
+    session.start.reset();
+    if (m_parts.controller)
+        m_parts.controller->cancel();
+}
+
+// The microphone went away while it recorded: the dictation ends there, in the error state, and
+// the words heard so far are kept as a failed dictation's are, instead of listening on to nothing
+// until the key is let go.
+void Coordinator::microphoneFailed(const AudioCaptureError &error)
+{
+    if (!isDictating())
+        return;
+    const QString description = error.description();
+    DiagnosticsLog::always(u"microphone failed — "_s + description);
+    diag(u"capture · MIC LOST — "_s + description);
+    stopMicrophone(*m_current);
+    if (m_parts.controller)
+        m_parts.controller->interrupt(description);
+    Q_EMIT requirementFailed(Requirement::microphone);
+}
+
+// The microphone and the key belong to the newest dictation only: an earlier one that ends late
+// finds its own flag already cleared and leaves them alone.
+void Coordinator::stopMicrophone(Session &session)
+{
+    if (!session.dictating)
+        return;
+    session.dictating = false;
+    if (m_parts.setDictationKeyDown)
+        m_parts.setDictationKeyDown(false);
+    if (m_parts.practice)
+        m_parts.practice->setKeyDown(false);
+    if (AudioInput *audio = m_parts.platform.audioInput.get())
+        audio->stop();
+    if (m_parts.keyPath)
+        m_parts.keyPath->dictationFinished();
+}
+
+CaptureAim Coordinator::takeAim() const
+{
+    CaptureAim aim;
+    std::optional<FrontApplication> front;
+    if (m_parts.platform.workspace)
+        front = m_parts.platform.workspace->frontApplication();
+    aim.editorHasFocus = m_notebook && m_notebook->editorHasFocus();
+    if (front) {
+        aim.frontmostBundleID = front->bundleID;
+        if (!front->name.isEmpty())
+            aim.appName = front->name;
+        aim.applicationCategoryType = front->categoryType;
+    }
+    aim.quilloraIsFrontmost = aim.frontmostBundleID == CommandPolicy::ownBundleID;
+
+    // Our own fields are answered in this process: asking the accessibility bus about them
+    // would wait on this very thread, which answers the bus, until the call times out.
+    SecureFieldProbe::Answer answer = SecureFieldProbe::Answer::unreadable;
+    if (aim.quilloraIsFrontmost || aim.editorHasFocus)
+        answer = OwnFocusedField::answer();
+    else if (m_parts.platform.focusedElement)
+        answer = SecureFieldProbe::answer(*m_parts.platform.focusedElement);
+    aim.isSecureField = answer == SecureFieldProbe::Answer::secure
+        || (answer == SecureFieldProbe::Answer::unreadable && aim.frontmostBundleID
+            && SecureFieldProbe::browserBundleIDs().contains(*aim.frontmostBundleID));
+    diag(u"field · "_s + SecureFieldProbe::answerName(answer) + u" · secure "_s
+         + (aim.isSecureField ? u"true"_s : u"false"_s));
+    return aim;
+}
+
+ResolvedStyle Coordinator::resolveStyle(const CaptureAim &aim) const
+{
+    const StyleSettings settings
+        = m_parts.styleSettings ? m_parts.styleSettings() : StyleSettings::defaults();
+    ResolvedStyle style = StyleResolver::resolve(aim.frontmostBundleID, aim.isOwnPage(), settings,
+                                                 aim.applicationCategoryType);
+    diag(u"style · "_s + toString(style.category) + u" · "_s + toString(style.style) + u" · "_s
+         + styleReasonText(style.reason));
+    return style;
+}
+
+QStringList Coordinator::promptVocabulary() const
+{
+    QStringList result;
+    if (m_parts.words)
+        result = m_parts.words().contextualStrings(dictionaryLimit);
+    QSet<QString> seen;
+    for (const QString &entry : std::as_const(result))
+        seen.insert(entry.toLower());
+    for (const Snippet &snippet : liveSnippets(m_parts.snippets)) {
+        if (result.size() >= dictionaryLimit)
+            break;
+        if (snippet.trigger.isEmpty())
+            continue;
+        const QString folded = snippet.trigger.toLower();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        result.append(snippet.trigger);
+    }
+    return result;
+}
+
+PolishContext Coordinator::polishContext(const CaptureAim &aim, const ResolvedStyle &style,
+                                         const SpokenLanguage &language) const
+{
+    PolishContext context;
+    context.profile = style.profile().value_or(StyleProfile::verbatim());
+    context.language = language;
+    if (style.category != StyleCategory::notes && runsModel(style.style) && m_parts.outputLanguage)
+        context.writtenLanguage = m_parts.outputLanguage();
+    context.dictionary = promptVocabulary();
+    context.appName = style.promptAppName(aim.appName);
+    const bool structured
+        = style.style == StyleRegister::clean || style.style == StyleRegister::formal;
+    context.formatsStructure = structured && m_parts.formatsStructure && m_parts.formatsStructure();
+    return context;
+}
+
+std::shared_ptr<const NotesSettings> Coordinator::notesSettings() const
+{
+    auto settings = m_parts.notesSettings ? m_parts.notesSettings() : nullptr;
+    return settings ? settings
+                    : std::make_shared<const NotesSettings>(NotesSettings::defaultSettings());
+}
+
+// The controller's reports.
+
+void Coordinator::onState(const DictationState &state)
+{
+    diag(u"state · "_s + stateLine(state));
+    const bool failed = state.kind() == DictationState::Kind::error;
+    // The idle that follows a failure leaves the pill (and its hiding) to the failure.
+    const bool afterFailure = state.kind() == DictationState::Kind::idle && m_pillShowsError;
+    if (!afterFailure)
+        setPillState(state);
+    m_pillShowsError = failed;
+    switch (state.kind()) {
+    case DictationState::Kind::listening:
+        // The controller starts a session for the newest begin only; earlier begins that it
+        // dropped while waiting for a drain never report.
+        m_reporting = m_current;
+        Q_EMIT pillWanted();
+        return;
+    case DictationState::Kind::finishing:
+        return;
+    case DictationState::Kind::idle:
+    case DictationState::Kind::error:
+        break;
+    }
+
+    if (auto session = std::exchange(m_reporting, nullptr)) {
+        if (failed && !session->delivered && session->start.has_value()) {
+            // Words were heard but the session failed before its text came: keep them. (A
+            // cancelled session has no start: it is thrown away on purpose.)
+            QString words = Text::trimWhitespaceAndNewlines(session->transcript);
+            if (words.isEmpty()) {
+                const QString shown
+                    = session->preview.polished + u" "_s + session->preview.pendingRaw;
+                words = Text::trimWhitespaceAndNewlines(shown);
+            }
+            std::optional<QString> kept;
+            if (!words.isEmpty()) {
+                session->delivered = true;
+                rescue(*session, words);
+            } else {
+                kept = keepRecording(*session);
+            }
+            announceFailure(*session, !words.isEmpty(), kept);
+        }
+        sessionEnded(session);
+    }
+
+    // Hide the pill a moment later (once a failure could be read), unless another dictation
+    // started meanwhile.
+    if (m_parts.clock && !afterFailure) {
+        const quint64 begins = m_beginCount;
+        m_parts.clock->schedule(failed ? errorHideDelay : pillHideDelay, this, [this, begins] {
+            if (m_beginCount != begins || isDictating())
+                return;
+            Q_EMIT pillRestWanted();
+        });
+    }
+}
+
+void Coordinator::onTranscript(const QString &raw)
+{
+    if (m_reporting)
+        m_reporting->transcript = raw;
+}
+
+void Coordinator::onPreview(const PolishPreview &preview)
+{
+    if (!m_reporting)
+        return;
+    m_reporting->preview = preview;
+    if (m_parts.practice)
+        m_parts.practice->setPreview(preview.polished + preview.pendingRaw);
+    if (m_reporting->streamingIntoPage && m_notebook)
+        m_notebook->updateStreamingCapture(preview);
+}
+
+void Coordinator::onRefusal(const std::optional<QString> &code)
+{
+    if (m_reporting) {
+        if (!code) {
+            // A polish that failed without the service's word: the words still go in as they
+            // were heard, and the delivery says so. Nothing "went wrong" for the user.
+            m_reporting->polishFailed = true;
+            return;
+        }
+        m_reporting->refusal = code;
+    }
+    Q_EMIT noticeWanted(RefusalNotice::forRefusal(code).text);
+}
+
+std::optional<QString> Coordinator::keepRecording(const Session &session)
+{
+    // What was said into a password field is never written anywhere.
+    if (session.recording.size() < shortestKeptRecording || session.aim.isSecureField)
+        return std::nullopt;
+    // A refusal of the dictation itself is the service's answer; a refused session is not, and
+    // the same recording goes through once the user is signed in again.
+    if (session.refusal && !QuilloraAPIError(*session.refusal, {}).isAuthFailure())
+        return std::nullopt;
+    KeptRecording details;
+    const QString code = session.language.identifier().section(u'-', 0, 0).section(u'_', 0, 0);
+    if (!code.isEmpty())
+        details.language = code;
+    details.appName = session.aim.appName;
+    details.appBundleID = session.aim.frontmostBundleID;
+    const std::optional<KeptRecording> kept = m_kept.keep(session.recording, details);
+    if (!kept) {
+        DiagnosticsLog::always(u"the recording of a failed dictation could not be kept"_s);
+        return std::nullopt;
+    }
+    diag(u"recording · kept "_s + kept->id);
+    return kept->id;
+}
+
+void Coordinator::announceFailure(const Session &session, bool rescued,
+                                  const std::optional<QString> &keptID)
+{
+    const Microphone microphone = Quillora::microphone(*notesSettings());
+    if (m_parts.platform.sounds)
+        m_parts.platform.sounds->play(CueSound::failed(), microphone.cueVolume);
+    QString why;
+    if (m_parts.hasAccount && !m_parts.hasAccount())
+        why = u"Sign in to use Quillora."_s;
+    else if (session.refusal)
+        why = RefusalNotice::forRefusal(session.refusal).text;
+    else
+        why = unreachableNotice.toString();
+    if (keptID) {
+        Q_EMIT recordingKept(*keptID,
+                             why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
+        return;
+    }
+    const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
+                                  : nothingTypedNotice.toString();
+    Q_EMIT noticeWanted(why + u" "_s + where);
+}
+
+void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
+{
+    auto session = m_reporting;
+    if (!session) {
+        // A text without a known session still reaches the user: aimed at nothing in particular.
+        session = std::make_shared<Session>();
+    }
+    session->delivered = true;
+    deliver(session, text, quality);
+    if (PracticeBridge *practice = m_parts.practice) {
+        practice->setLastResult(text);
+        practice->setWasPolished(quality == InsertionQuality::polished);
+        if (session->start && m_parts.clock)
+            practice->setLastLatencyMilliseconds(
+                int((m_parts.clock->uptime() - *session->start) * 1000));
+    }
+}
+
+void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
+{
+    if (m_parts.clock) {
+        m_parts.clock->schedule(noteTargetResetDelay, this, [this] {
+            if (!isDictating())
+                m_status.setTargetsNote(false);
+        });
+    }
+    if (session->streamingIntoPage) {
+        session->streamingIntoPage = false;
+        if (m_notebook)
+            m_notebook->cancelStreamingCapture();
+    }
+    // Ended without a release (an error while the key is held): close its own microphone.
+    stopMicrophone(*session);
+    // A begun dictation that typed nothing is a failed attempt; a cancelled one has no start.
+    if (m_parts.practice && session->start && !session->producedText)
+        m_parts.practice->addFailedAttempt();
+    session->start.reset();
+    // Kept by now if it had to be: the audio is not held a moment longer than the session.
+    session->recording = QByteArray();
+}
+
+void Coordinator::setPillState(const DictationState &state)
+{
+    m_status.setState(state);
+}
+
+// Only a change reaches the pill, so it redraws only when there is something new.
+void Coordinator::setPillHandsFree(bool handsFree)
+{
+    m_status.setHandsFree(handsFree);
+}
+
+void Coordinator::notice(const QString &key, const QString &text)
+{
+    if (m_parts.noticeBudgets && !m_parts.noticeBudgets->shouldShow(key))
+        return;
+    Q_EMIT noticeWanted(text);
+}
+
+// Command and snippet expansion.
+
+CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &aim,
+                                     const QString &spoken) const
+{
+    DeliveryPlanner::Inputs inputs;
+    if (m_parts.commands)
+        inputs.commands = &m_parts.commands->settings();
+    inputs.snippets = [this] { return liveSnippets(m_parts.snippets); };
+    inputs.notesSettings = [this] { return notesSettings(); };
+    QStringList lines;
+    CommandPlan plan = DeliveryPlanner::plan(polished, aim, spoken, inputs, &lines);
+    for (const QString &line : std::as_const(lines))
+        diag(line);
+    return plan;
+}
+
+QString Coordinator::correctPolished(const QString &text) const
+{
+    if (!m_parts.words)
+        return text;
+    const WordList list = m_parts.words();
+    // A pair whose written form contains its own heard form would rewrite its own output.
+    QList<CorrectionPair> kept;
+    for (const CorrectionPair &pair : list.corrections) {
+        if (CorrectionPass::apply(QList<CorrectionPair> { pair }, pair.written) == pair.written)
+            kept.append(pair);
+    }
+    return CorrectionPass::apply(kept, text);
+}
+
+} // namespace Quillora

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "Delivery/CommandPlan.h"
+
+#include "Platform.h"
+#include "app/Engines/Coordinator/DictationStatus.h"
+#include "app/Engines/Coordinator/NotebookEnd.h"
+
+#include "Dictation/DictationState.h"
+#include "Dictation/PolishPreview.h"
+#include "Language/SpeechAssets.h"
+#include "Language/SpokenLanguage.h"
+#include "Onboarding/Requirement.h"
+#include "Polish/PolishContext.h"
+#include "Shortcuts/DictationTrigger.h"
+#include "Style/StyleResolver.h"
+#include "Style/StyleSettings.h"
+#include "Words/Snippet.h"
+#include "Words/WordList.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class Clock;
+class PracticeBridge;
+class CommandPreferences;
+class DictationController;
+class HistoryService;
+class KeptRecordings;
+class KeyPath;
+struct KeptRecording;
+class NoticeBudgetStore;
+struct NotesSettings;
+class TextInserter;
+
+// Turns key triggers into dictation sessions and delivers what each session produced: it aims a
+// dictation when it begins (front application, password field, style, language, polish context),
+// starts and stops the microphone, hands triggers and audio to the dictation controller, and
+// types the finished text, presses the keys of voice commands, expands snippets and records the
+// dictation in the history and the usage counts.
+//
+// Every begun dictation has its own record: a begin that waits behind a dictation still being
+// polished never changes what the earlier one delivers, and the end of the earlier one never
+// stops the later one's microphone. Main thread only.
+class Coordinator final : public QObject {
+    Q_OBJECT
+
+public:
+    struct LanguageChoice {
+        SpokenLanguage language;
+        // The reason's case name, for the diagnostics line.
+        QString reason;
+    };
+
+    struct Parts {
+        std::shared_ptr<Clock> clock;
+        DictationController *controller = nullptr;
+        KeyPath *keyPath = nullptr;
+        Platform platform;
+        // The per-user folder: the usage counts live there.
+        QString dataFolder;
+        // What the user set, as the owners of these values hold it now (an edit whose file could
+        // not be written included), read at every use and never from the files. Each may be
+        // left empty: no words, no snippets, the default style, the default notes settings.
+        // The vocabulary words and corrections, deleted rows left out.
+        std::function<WordList()> words;
+        // The snippets, deleted rows left out (disabled ones included).
+        std::function<QList<Snippet>()> snippets;
+        std::function<StyleSettings()> styleSettings;
+        std::function<std::shared_ptr<const NotesSettings>()> notesSettings;
+        CommandPreferences *commands = nullptr;
+        HistoryService *history = nullptr;
+        NoticeBudgetStore *noticeBudgets = nullptr;
+        // Without an account nothing can be transcribed: begins are refused.
+        std::function<bool()> hasAccount;
+        // A damaged installation cannot be granted the microphone: begins are refused and the
+        // onboarding (its blocked step) is wanted instead.
+        std::function<bool()> isInstallSane;
+        std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
+        // Remembers the language a delivered dictation was spoken in, for the application it went
+        // to, so the next dictation there starts in it.
+        std::function<void(const SpokenLanguage &, const std::optional<QString> &bundleID)>
+            recordLanguage;
+        // Set only when the recogniser runs on this machine: whether its model for the language is
+        // here (asking for it when it is not). A begin without the model is refused.
+        std::function<SpeechAssetState(const SpokenLanguage &)> prepareSpeechAsset;
+        // The language to write in, when the user asked for a translation.
+        std::function<std::optional<SpokenLanguage>()> outputLanguage;
+        // Whether spoken series may be laid out as lists (the user's onboarding choice).
+        std::function<bool()> formatsStructure;
+        // The dictation key is held (a dictation began) or let go (its microphone stopped).
+        std::function<void(bool)> setDictationKeyDown;
+        // What the practice run of onboarding watches: every dictation is reported into it.
+        PracticeBridge *practice = nullptr;
+    };
+
+    // How long after a session ends the pill goes away, unless another dictation began.
+    static constexpr double pillHideDelay = 0.6;
+    // After a failed session the pill stays as long as it shows the error (the pill's own time).
+    static constexpr double errorHideDelay = 2.2;
+    // The first sentence of a failure without a refusal of the service: it could not be reached,
+    // or its answer broke off.
+    static constexpr QStringView unreachableNotice = u"Could not reach Quillora.";
+    // Nothing of a failed session could be kept.
+    static constexpr QStringView nothingTypedNotice = u"Nothing was typed.";
+    // A failed session shorter than this (in bytes of audio) has nothing worth keeping.
+    static constexpr qsizetype shortestKeptRecording = 3200 + 2;
+    // The polisher could not be reached, and the words were typed as they were heard.
+    static constexpr QStringView unpolishedNotice
+        = u"Could not reach Quillora to polish that, so your words went in as you said them.";
+    // When the pill stops showing the notebook as the target after a session ended.
+    static constexpr double noteTargetResetDelay = 2.0;
+    // At most this many entries go into the polish dictionary.
+    static constexpr int dictionaryLimit = 40;
+
+    // `status` is written by this coordinator alone; `kept` holds the recordings of failed sessions
+    // that were heard but never transcribed.
+    Coordinator(Parts parts, DictationStatus &status, KeptRecordings &kept,
+                QObject *parent = nullptr);
+    ~Coordinator() override;
+
+    // Connects the key path, the microphone and the controller.
+    void start();
+
+    // Where the words of a dictation spoken into Quillora go; set once, when the window's side
+    // exists, and kept for the coordinator's life.
+    void setNotebookEnd(NotebookEnd &notebook);
+    // The window's side goes before the coordinator (at the end of the run): a dictation that
+    // ends later must not reach it.
+    void detachNotebookEnd(NotebookEnd &notebook);
+    NotebookEnd *notebookEnd() const { return m_notebook; }
+
+    void beginDictation(bool handsFree);
+    void endDictation();
+    void cancelDictation();
+
+    // What the back ends read for the session that is starting.
+    PolishContext sessionContext() const { return m_sessionContext; }
+    ResolvedStyle sessionStyle() const { return m_sessionStyle; }
+    SpokenLanguage sessionLanguage() const { return m_sessionLanguage; }
+
+    bool isDictating() const;
+    TextInserter &inserter() const { return *m_inserter; }
+
+    // The plan for a polished text of a session aimed at `aim` whose raw transcript was `spoken`.
+    CommandPlan commandPlan(const QString &polished, const CaptureAim &aim,
+                            const QString &spoken) const;
+    // The user's corrections applied to the text to type.
+    QString correctPolished(const QString &text) const;
+    // The dictionary sent with every polish: vocabulary first, then snippet triggers.
+    QStringList promptVocabulary() const;
+    CaptureAim takeAim() const;
+
+    DictationStatus &status() const { return m_status; }
+    // The names of the joins a running application always needs and this coordinator lacks: the
+    // parts every dictation reads, the notebook end, and a receiver of each of its requests.
+    // Empty when it is fully joined.
+    QStringList unsetJoins() const;
+    // The text of a kept recording, transcribed at the user's request: it goes to the clipboard
+    // and the history as a rescued dictation, never into whatever is in front by now.
+    void deliverRetried(const QString &text, const KeptRecording &recording);
+
+Q_SIGNALS:
+    // A dictation began listening, or failed at its start: the pill should be on screen (where
+    // the user allows it there).
+    void pillWanted();
+    // The dictations are over for now: the pill may go, unless the user keeps it on screen.
+    void pillRestWanted();
+    // A notice beside the pill; and any notice shown taken away at once.
+    void noticeWanted(const QString &text);
+    void noticeWithdrawn();
+    // A begin was refused for something only the onboarding can mend.
+    void onboardingWanted();
+    // A dictation failed for want of this requirement (no microphone to start with, or one that
+    // went away): readiness looks at it again.
+    void requirementFailed(Quillora::Requirement requirement);
+    // A failed session's recording was kept as `id`; `notice` says what happened and that it was
+    // kept, for a notice that offers to try again.
+    void recordingKept(const QString &id, const QString &notice);
+
+private:
+    struct Session;
+
+    void onState(const DictationState &state);
+    void onInsertion(const QString &text, InsertionQuality quality);
+    void onTranscript(const QString &raw);
+    void onPreview(const PolishPreview &preview);
+    void onRefusal(const std::optional<QString> &code);
+    bool refuse(const SpokenLanguage &language);
+
+    void deliver(const std::shared_ptr<Session> &session, const QString &text,
+                 InsertionQuality quality);
+    bool typeText(const Session &session, const QString &text, const CommandPlan &plan);
+    bool insertPressingLineBreaks(const QString &text, double delay);
+    void routeCapture(Session &session, const QString &text, bool insertionSucceeded);
+    void rescue(Session &session, const QString &text);
+    void sessionEnded(const std::shared_ptr<Session> &session);
+    void stopMicrophone(Session &session);
+    void microphoneFailed(const AudioCaptureError &error);
+    void endStreaming(Session &session, const std::optional<QString> &text);
+    void setPillState(const DictationState &state);
+    void setPillHandsFree(bool handsFree);
+    void notice(const QString &key, const QString &text);
+    // A session failed: the user hears it and is told why and where its words are.
+    void announceFailure(const Session &session, bool rescued,
+                         const std::optional<QString> &keptID = std::nullopt);
+    // Keeps the recording of a failed session that nothing was rescued of; its id, or none when
+    // there is nothing worth keeping or the service refused the dictation itself.
+    std::optional<QString> keepRecording(const Session &session);
+
+    ResolvedStyle resolveStyle(const CaptureAim &aim) const;
+    PolishContext polishContext(const CaptureAim &aim, const ResolvedStyle &style,
+                                const SpokenLanguage &language) const;
+    std::shared_ptr<const NotesSettings> notesSettings() const;
+
+    Parts m_parts;
+    DictationStatus &m_status;
+    NotebookEnd *m_notebook = nullptr;
+    KeptRecordings &m_kept;
+    std::unique_ptr<TextInserter> m_inserter;
+
+    // The newest begun dictation (the microphone and the key belong to it), and the one whose
+    // reports the controller is sending now (an earlier one while it drains).
+    std::shared_ptr<Session> m_current;
+    std::shared_ptr<Session> m_reporting;
+    // Counts begins, so a delayed pill hide can tell a dictation started since.
+    quint64 m_beginCount = 0;
+    // The pill shows a failure: the controller's `idle` right after it must not wipe it out
+    // before the user could read it (the pill returns to idle on its own).
+    bool m_pillShowsError = false;
+
+    PolishContext m_sessionContext;
+    ResolvedStyle m_sessionStyle;
+    SpokenLanguage m_sessionLanguage;
+};
+
+} // namespace Quillora

@@ -1,0 +1,310 @@
+// Delivery: what a finished dictation becomes (typed, keys pressed, written to the notebook, kept
+// in the history and the usage counts, or rescued to the clipboard).
+
+#include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/CoordinatorSession.h"
+#include "Onboarding/PracticeBridge.h"
+
+#include "app/Engines/Insertion/CommandExecutor.h"
+#include "app/Engines/Insertion/TextInserter.h"
+
+#include "Base/Clock.h"
+#include "Base/LocalCalendar.h"
+#include "Base/Text.h"
+#include "Delivery/DeliveryPlanner.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "History/Dictation.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "Interface/Strings.h"
+#include "Notes/NotesSettings.h"
+#include "Recordings/KeptRecordings.h"
+#include "Usage/UsageLedger.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+void diag(const QString &line)
+{
+    DiagnosticsLog::diag(line);
+}
+
+// The history write runs on the database's own thread; the dictation has been delivered already,
+// so a failure costs only the history row and is logged. Then `written` runs, only when the row
+// really is in the history.
+QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
+                           std::function<void()> written = {})
+{
+    // The application may be closing while the database opens: then the service is gone and
+    // only the watch may be asked.
+    const Lifetime::Watch alive = history->watch();
+    try {
+        QCoro::Task<HistoryStore *> opening = history->store();
+        HistoryStore *store = co_await std::move(opening);
+        if (!alive)
+            co_return;
+        if (!store) {
+            DiagnosticsLog::always(u"a dictation could not be logged — "_s + history->openError());
+            co_return;
+        }
+        co_await store->insert(std::move(dictation));
+    } catch (const std::exception &error) {
+        DiagnosticsLog::always(u"a dictation could not be logged — "_s
+                               + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (written)
+        written();
+}
+
+} // namespace
+
+void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString &text,
+                          InsertionQuality quality)
+{
+    DiagnosticsLog::signpost(u"insert"_s);
+    const CaptureAim &aim = session->aim;
+    const bool ownPage = aim.isOwnPage();
+    const CommandPlan plan = commandPlan(text, aim, session->transcript);
+    const QString corrected = correctPolished(plan.textToInsert);
+
+    bool typed = false;
+    bool insertionSucceeded = false;
+    if (plan.discardsUtterance) {
+        diag(u"insert · discarded, the user said scratch that"_s);
+    } else if (!ownPage && !corrected.isEmpty()) {
+        insertionSucceeded = typeText(*session, corrected, plan);
+        if (insertionSucceeded) {
+            diag(u"insert · "_s + QString::number(Text::graphemeCount(corrected)) + u" chars"_s);
+            typed = true;
+        } else {
+            const bool granted = m_parts.platform.focusedElement
+                && m_parts.platform.focusedElement->availability().available;
+            diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
+                 + (granted ? u"granted"_s : u"NOT GRANTED"_s));
+        }
+    }
+
+    if (!plan.keystrokes.isEmpty() && (corrected.isEmpty() || typed)) {
+        const double delay = plan.settleDelay * (2 * plan.pressedLineBreaks + 1);
+        const QList<Keystroke> keys = plan.keystrokes;
+        std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
+        auto press = [poster, keys] {
+            if (const auto target = poster.lock())
+                CommandExecutor::post(*target, keys);
+        };
+        if (m_parts.clock)
+            m_parts.clock->schedule(delay, this, press);
+        else
+            press();
+        if (plan.label)
+            notice(u"voiceCommand"_s,
+                   Strings::format(Strings::Key::noticeCommandPressed, { *plan.label }));
+    }
+    if (plan.snippetTrigger && (typed || ownPage))
+        notice(u"snippetExpanded"_s,
+               Strings::format(Strings::Key::noticeSnippetReplaced, { *plan.snippetTrigger }));
+
+    if (plan.discardsUtterance || (!plan.keystrokes.isEmpty() && plan.textToInsert.isEmpty())) {
+        if (plan.textToInsert.isEmpty())
+            diag(u"insert · nothing to type, the utterance was a command"_s);
+        session->producedText = true;
+        if (session->streamingIntoPage) {
+            session->streamingIntoPage = false;
+            if (m_notebook)
+                m_notebook->cancelStreamingCapture();
+        }
+        return;
+    }
+
+    routeCapture(*session, corrected, insertionSucceeded);
+    if (quality == InsertionQuality::rawFallback)
+        DiagnosticsLog::always(u"inserted RAW fallback"_s);
+    if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback)
+        Q_EMIT noticeWanted(unpolishedNotice.toString());
+    session->producedText = !corrected.isEmpty();
+}
+
+// Types the text into the application the dictation was aimed at. When another application (or
+// none) is in front by now, typing would put the words into the wrong place: the insertion
+// counts as failed and the text goes to the clipboard and the history instead.
+bool Coordinator::typeText(const Session &session, const QString &text, const CommandPlan &plan)
+{
+    if (session.aim.frontmostBundleID && m_parts.platform.workspace
+        && m_parts.platform.workspace->availability().available) {
+        const auto front = m_parts.platform.workspace->frontApplication();
+        if (!front || front->bundleID != session.aim.frontmostBundleID) {
+            if (m_parts.platform.pasteboard)
+                m_parts.platform.pasteboard->writeText(text);
+            return false;
+        }
+    }
+    if (plan.pressedLineBreaks < 1)
+        return m_inserter->insert(text).has_value();
+    return insertPressingLineBreaks(text, plan.settleDelay);
+}
+
+bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
+{
+    const QStringList lines = text.split(u'\n');
+    if (!m_inserter->insert(lines.first()))
+        return false;
+    std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        const QString line = lines.at(k);
+        auto pressBreak = [poster] {
+            if (const auto target = poster.lock())
+                CommandExecutor::post(*target, { Keystroke::shiftReturn });
+        };
+        auto typeLine = [this, line] {
+            if (!line.isEmpty())
+                m_inserter->insert(line);
+        };
+        if (m_parts.clock) {
+            m_parts.clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
+            m_parts.clock->schedule(double(2 * k) * delay, this, typeLine);
+        } else {
+            pressBreak();
+            typeLine();
+        }
+    }
+    return true;
+}
+
+void Coordinator::routeCapture(Session &session, const QString &text, bool insertionSucceeded)
+{
+    const CaptureAim &aim = session.aim;
+    const CaptureDestination destination
+        = CaptureRouter::route(insertionSucceeded, aim.editorHasFocus, aim.quilloraIsFrontmost,
+                               DeliveryPlanner::captureDecision(CapturePolicy::decide(
+                                   *notesSettings(), aim.frontmostBundleID, aim.isSecureField)),
+                               aim.frontmostBundleID);
+    diag(u"capture · "_s + DeliveryPlanner::destinationName(destination));
+
+    const qint64 words = WordCount::of(text);
+    if (words > 0 && !m_parts.dataFolder.isEmpty()) {
+        const double spoken = session.start && m_parts.clock
+            ? std::max(0.0, m_parts.clock->uptime() - *session.start)
+            : 0.0;
+        try {
+            UsageLedger(m_parts.dataFolder + u"/"_s + UsageLedger::filename(),
+                        LocalCalendar::current())
+                .record(words, spoken,
+                        m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+        } catch (const std::exception &) {
+            // The counts are a courtesy; a dictation never fails over them.
+        }
+    }
+
+    if (m_parts.recordLanguage && !session.retried)
+        m_parts.recordLanguage(session.language, aim.frontmostBundleID);
+
+    if (session.streamingIntoPage) {
+        endStreaming(session,
+                     destination.kind() == CaptureDestination::Kind::note
+                         ? std::optional<QString>(text)
+                         : std::nullopt);
+        return;
+    }
+
+    switch (destination.kind()) {
+    case CaptureDestination::Kind::note:
+        if (m_notebook) {
+            m_notebook->writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
+            if (m_parts.practice)
+                m_parts.practice->noteCaptured(QTime::currentTime().toString(u"HH:mm"_s));
+        }
+        return;
+    case CaptureDestination::Kind::appOnly:
+        if (!insertionSucceeded && aim.isSecureField && !text.isEmpty()) {
+            // A password is never written to the history; it waits on the clipboard alone.
+            Q_EMIT noticeWanted(Strings::get(Strings::Key::refusedSecureField));
+        }
+        return;
+    case CaptureDestination::Kind::appAndHistory:
+    case CaptureDestination::Kind::rescued:
+        break;
+    }
+
+    const QString trimmed = Text::trimWhitespaceAndNewlines(text);
+    const bool rescued = destination.kind() == CaptureDestination::Kind::rescued;
+    if (!trimmed.isEmpty() && m_parts.history) {
+        Dictation dictation;
+        dictation.id = QUuid::createUuid();
+        dictation.text = trimmed;
+        dictation.rawText = session.transcript.isEmpty() ? trimmed : session.transcript;
+        dictation.capturedAt
+            = m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc();
+        dictation.appName = aim.appName.value_or(u"Quillora"_s);
+        dictation.appBundleID = aim.frontmostBundleID;
+        dictation.wasRescued = rescued;
+        // The notice says the words are in the history: it waits until they are. Words that
+        // could not be kept there are still on the clipboard, and the log says why.
+        // A failed session says where its words went in its own notice.
+        // The user asked for a retried one: it is always told, not only while the notice's
+        // budget lasts.
+        std::function<void()> written;
+        if (rescued && !session.failed) {
+            written = [self = QPointer<Coordinator>(this), asked = session.retried] {
+                if (!self)
+                    return;
+                const QString text = Strings::get(Strings::Key::noticeCaptureRedirected);
+                if (!asked)
+                    self->notice(u"captureRedirected"_s, text);
+                else
+                    Q_EMIT self->noticeWanted(text);
+            };
+        }
+        logDictation(m_parts.history, std::move(dictation), std::move(written));
+    }
+}
+
+// A session that failed after words were heard: the words go to the clipboard and, where the
+// capture rules allow, to the history, and the user is told where to find them.
+void Coordinator::rescue(Session &session, const QString &text)
+{
+    session.failed = true;
+    diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
+    if (m_parts.platform.pasteboard)
+        m_parts.platform.pasteboard->writeText(text);
+    routeCapture(session, text, false);
+    session.producedText = true;
+}
+
+void Coordinator::deliverRetried(const QString &text, const KeptRecording &recording)
+{
+    Session session;
+    session.retried = true;
+    session.aim.appName = recording.appName;
+    session.aim.frontmostBundleID = recording.appBundleID;
+    session.transcript = Text::trimWhitespaceAndNewlines(text);
+    const QString corrected = correctPolished(session.transcript);
+    if (corrected.isEmpty())
+        return;
+    diag(u"retry · "_s + recording.id + u" transcribed, "_s
+         + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s);
+    if (m_parts.platform.pasteboard)
+        m_parts.platform.pasteboard->writeText(corrected);
+    routeCapture(session, corrected, false);
+}
+
+void Coordinator::endStreaming(Session &session, const std::optional<QString> &text)
+{
+    if (!session.streamingIntoPage)
+        return;
+    session.streamingIntoPage = false;
+    if (text && !Text::trimWhitespaceAndNewlines(*text).isEmpty()) {
+        if (m_notebook)
+            m_notebook->settleStreamingCapture(*text);
+    } else if (m_notebook) {
+        m_notebook->cancelStreamingCapture();
+    }
+}
+
+} // namespace Quillora

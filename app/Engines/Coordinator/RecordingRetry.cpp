@@ -1,0 +1,128 @@
+#include "app/Engines/Coordinator/RecordingRetry.h"
+
+#include "app/Engines/Coordinator/Coordinator.h"
+
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Interface/Strings.h"
+#include "Pill/Notices.h"
+#include "Recordings/KeptRecordings.h"
+#include "Service/QuilloraAPIError.h"
+#include "Service/QuilloraSession.h"
+#include "Transcription/QuilloraTranscriber.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora {
+
+namespace {
+
+// Why a retry failed, in the words of the failure notice of a dictation.
+QString reasonOf(std::exception_ptr failure, const QuilloraSession &session)
+{
+    if (!session.isSignedIn())
+        return u"Sign in to use Quillora."_s;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QuilloraAPIError &error) {
+        if (error.isAuthFailure())
+            return u"Sign in to use Quillora."_s;
+        return RefusalNotice::forRefusal(error.code()).text;
+    } catch (...) {
+    }
+    return Coordinator::unreachableNotice.toString();
+}
+
+} // namespace
+
+RecordingRetry::RecordingRetry(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+}
+
+RecordingRetry::~RecordingRetry()
+{
+    m_lifetime.end();
+}
+
+void RecordingRetry::retry(const QString &id)
+{
+    if (m_running)
+        return;
+    run({ id });
+}
+
+void RecordingRetry::retryAll()
+{
+    if (m_running)
+        return;
+    QStringList ids;
+    for (const KeptRecording &recording : m_parts.kept.recordings())
+        ids.prepend(recording.id);
+    if (!ids.isEmpty())
+        run(ids);
+}
+
+QCoro::Task<> RecordingRetry::run(QStringList ids)
+{
+    m_running = true;
+    const Lifetime::Watch alive = m_lifetime.watch();
+    for (const QString &id : std::as_const(ids)) {
+        const QList<KeptRecording> all = m_parts.kept.recordings();
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&id](const KeptRecording &r) { return r.id == id; });
+        const std::optional<QByteArray> audio = m_parts.kept.audio(id);
+        if (found == all.end() || !audio)
+            continue;
+        const KeptRecording recording = *found;
+        DiagnosticsLog::diag(u"retry · uploading "_s + id);
+
+        // The upload path of a dictation, without the socket: the whole recording goes at once.
+        auto transcriber = std::make_shared<QuilloraTranscriber>(
+            &m_parts.session, m_parts.session.baseURL(), recording.language, &m_parts.network,
+            QuilloraTranscriber::SocketFactory {}, m_parts.session.clock());
+        QString text;
+        std::exception_ptr failure;
+        try {
+            auto starting = transcriber->startSession(); // named: co_await temporaries
+            AsyncStream<TranscriptUpdate> updates = co_await starting;
+            auto sending = transcriber->send(*audio);
+            co_await sending;
+            auto ending = transcriber->endSession();
+            co_await ending;
+            for (;;) {
+                auto next = updates.next();
+                const std::optional<TranscriptUpdate> update = co_await next;
+                if (!update)
+                    break;
+                if (update->isFinal())
+                    text += (text.isEmpty() ? QString() : u" "_s) + update->text();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive)
+            co_return;
+        if (failure) {
+            const QString why = reasonOf(failure, m_parts.session);
+            DiagnosticsLog::diag(u"retry · "_s + id + u" failed again, still kept"_s);
+            Q_EMIT stillKept(id, why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
+            break;
+        }
+        m_parts.kept.remove(id);
+        if (text.trimmed().isEmpty()) {
+            DiagnosticsLog::diag(u"retry · "_s + id + u" held no words"_s);
+            Q_EMIT noticeWanted(Coordinator::nothingTypedNotice.toString());
+            continue;
+        }
+        m_parts.coordinator.deliverRetried(text, recording);
+    }
+    m_running = false;
+    Q_EMIT finished();
+}
+
+} // namespace Quillora

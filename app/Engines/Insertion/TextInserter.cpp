@@ -1,0 +1,100 @@
+#include "app/Engines/Insertion/TextInserter.h"
+
+#include "FocusedElement.h"
+#include "KeystrokePoster.h"
+#include "Pasteboard.h"
+#include "Workspace.h"
+
+#include "Base/Clock.h"
+#include "Shortcuts/KeyRef.h"
+
+namespace Quillora {
+
+namespace {
+
+// The V key, in the layout-independent codes the key poster takes.
+constexpr KeyCode vKey = 9;
+// The accessibility bus may be busy for a moment; a few tries are cheap next to a paste.
+constexpr int accessibilityAttempts = 3;
+
+} // namespace
+
+TextInserter::TextInserter(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+}
+
+std::optional<InsertionRecord> TextInserter::insert(const QString &text)
+{
+    std::optional<QString> bundleID;
+    QString windowClass;
+    if (m_parts.workspace) {
+        if (const auto front = m_parts.workspace->frontApplication()) {
+            bundleID = front->bundleID;
+            windowClass = front->windowClass;
+        }
+    }
+
+    std::optional<InsertionMethod> method;
+    if (insertViaAccessibility(text))
+        method = InsertionMethod::accessibility;
+    else if (insertViaPaste(text, windowClass))
+        method = InsertionMethod::paste;
+
+    if (!method) {
+        // Neither way took: the words must not be lost, so they wait on the clipboard.
+        if (m_parts.pasteboard)
+            m_parts.pasteboard->writeText(text);
+        return std::nullopt;
+    }
+    InsertionRecord record { text, bundleID, *method,
+                             m_parts.clock ? m_parts.clock->now()
+                                           : QDateTime::currentDateTimeUtc() };
+    m_history.record(record);
+    return record;
+}
+
+bool TextInserter::insertViaAccessibility(const QString &text)
+{
+    FocusedElement *element = m_parts.focusedElement.get();
+    if (!element || !element->availability().available)
+        return false;
+    return withRetries(accessibilityAttempts, [&] { return element->insertAtCaret(text); })
+        == ActionResult::ok;
+}
+
+bool TextInserter::insertViaPaste(const QString &text, const QString &windowClass)
+{
+    Pasteboard *pasteboard = m_parts.pasteboard.get();
+    KeystrokePoster *poster = m_parts.keystrokes.get();
+    // The clipboard is not touched when no key could be posted anyway.
+    if (!pasteboard || !poster || !pasteboard->availability().available
+        || !poster->availability().available)
+        return false;
+
+    ClipboardSnapshot snapshot { pasteboard->items(), 0 };
+    if (pasteboard->writeText(text) != ActionResult::ok)
+        return false;
+    snapshot.changeCountAfterWriting = pasteboard->changeCount();
+
+    std::vector<KeyCode> modifiers { Keycode::leftControl };
+    if (PasteChord::forWindowClass(windowClass).withShift)
+        modifiers.push_back(Keycode::leftShift);
+    if (withRetries(2, [&] { return poster->post(vKey, modifiers); }) != ActionResult::ok)
+        return false;
+
+    // Put the user's clipboard back once the target has fetched the text, unless somebody wrote
+    // the clipboard meanwhile (their content wins) or it held nothing (the text stays).
+    if (m_parts.clock) {
+        std::weak_ptr<Pasteboard> weakBoard = m_parts.pasteboard;
+        m_parts.clock->schedule(restoreDelay, this, [weakBoard, snapshot] {
+            const auto board = weakBoard.lock();
+            if (board && snapshot.shouldRestore(board->changeCount()))
+                board->writeItems(snapshot.items);
+        });
+    }
+    return true;
+}
+
+} // namespace Quillora

@@ -1,0 +1,254 @@
+#include "app/Shell/MainMenu.h"
+
+#include "app/Shell/WindowActions.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QHash>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+namespace Quillora::MainMenu {
+
+namespace {
+
+MenuItemSpec standard(const char16_t *title, const char16_t *selector,
+                      std::optional<MenuKey> key = std::nullopt)
+{
+    return MenuItemSpec(QString::fromUtf16(title), QString::fromUtf16(selector), std::move(key));
+}
+
+std::optional<int> qtKey(const QString &character)
+{
+    if (character.size() != 1)
+        return std::nullopt;
+    const char16_t c = character.front().unicode();
+    if (c >= u'a' && c <= u'z')
+        return Qt::Key_A + (c - u'a');
+    switch (c) {
+    case u'\u0008':
+        return Qt::Key_Backspace;
+    case u'\uF700':
+        return Qt::Key_Up;
+    case u'\uF701':
+        return Qt::Key_Down;
+    default:
+        break;
+    }
+    // Digits, the space and ASCII punctuation share their codes with Qt's keys.
+    if (c >= 0x20 && c < 0x7f)
+        return int(c);
+    return std::nullopt;
+}
+
+// An entry that remembers whether its key fired it, so the chain can tell Ctrl+Backspace in a
+// text field from Delete Note chosen with the pointer.
+class MenuAction final : public QAction {
+public:
+    using QAction::QAction;
+    bool firedByKey() const { return m_byKey; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QAction::event(event);
+        m_byKey = true;
+        const bool handled = QAction::event(event);
+        m_byKey = false;
+        return handled;
+    }
+
+private:
+    bool m_byKey = false;
+};
+
+void enableAll(QMenu &menu)
+{
+    for (QAction *entry : menu.actions()) {
+        if (QMenu *submenu = entry->menu())
+            enableAll(*submenu);
+        else if (!entry->objectName().isEmpty())
+            entry->setEnabled(true);
+    }
+}
+
+using ChainSender = std::function<void(const QString &selector, bool byKey)>;
+
+QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *parent);
+
+void addItem(QMenu &menu, const MenuItemSpec &spec, const ChainSender &send)
+{
+    if (spec.isSeparator) {
+        // Never two in a row, never first: an entry left out leaves no gap behind.
+        const QList<QAction *> entries = menu.actions();
+        if (!entries.isEmpty() && !entries.last()->isSeparator())
+            menu.addSeparator();
+        return;
+    }
+    if (!MainMenu::isShown(spec))
+        return;
+    if (!spec.children.isEmpty()) {
+        QMenu *submenu = buildChained(spec, send, &menu);
+        menu.addMenu(submenu);
+        return;
+    }
+    auto *action = new MenuAction(MenuText::escaped(spec.title), &menu);
+    menu.addAction(action);
+    action->setShortcut(shortcut(spec));
+    if (!spec.selector) {
+        action->setEnabled(false);
+        return;
+    }
+    const QString name = actionName(spec);
+    action->setObjectName(name);
+    QObject::connect(action, &QAction::triggered, action, [send, name, action] {
+        if (send)
+            send(name, action->firedByKey());
+    });
+}
+
+QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *parent)
+{
+    auto *menu = new QMenu(MenuText::escaped(spec.title), parent);
+    for (const MenuItemSpec &child : spec.children)
+        addItem(*menu, child, send);
+    if (!menu->actions().isEmpty() && menu->actions().last()->isSeparator())
+        menu->removeAction(menu->actions().last());
+    return menu;
+}
+
+} // namespace
+
+bool isShown(const MenuItemSpec &spec)
+{
+    // The submenus the system fills (services, spelling, substitutions, transformations, speech)
+    // and the entries that hide applications or open the system's character palette.
+    if (spec.systemSubmenu)
+        return false;
+    static const QStringList systemOnly { QStringLiteral("hide:"),
+                                          QStringLiteral("hideOtherApplications:"),
+                                          QStringLiteral("unhideAllApplications:"),
+                                          QStringLiteral("orderFrontCharacterPalette:") };
+    return !spec.selector || !systemOnly.contains(*spec.selector);
+}
+
+QString actionName(const MenuItemSpec &spec)
+{
+    if (!spec.selector)
+        return {};
+    // The find entries share one action and differ by what they ask of the find bar.
+    if (*spec.selector == u"performTextFinderAction:") {
+        static const QHash<QString, QString> finds {
+            { QStringLiteral("Find…"), QStringLiteral("showFindInterface") },
+            { QStringLiteral("Find Next"), QStringLiteral("nextMatch") },
+            { QStringLiteral("Find Previous"), QStringLiteral("previousMatch") },
+            { QStringLiteral("Use Selection for Find"), QStringLiteral("setSearchString") },
+        };
+        return *spec.selector + finds.value(spec.title);
+    }
+    return *spec.selector;
+}
+
+QKeySequence shortcut(const MenuKey &key)
+{
+    const auto code = qtKey(key.character);
+    if (!code || key.modifiers.empty())
+        return {};
+    Qt::KeyboardModifiers modifiers;
+    if (key.has(MenuModifier::command))
+        modifiers |= Qt::ControlModifier;
+    if (key.has(MenuModifier::control))
+        modifiers |= Qt::MetaModifier;
+    if (key.has(MenuModifier::option))
+        modifiers |= Qt::AltModifier;
+    if (key.has(MenuModifier::shift))
+        modifiers |= Qt::ShiftModifier;
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(*code)));
+}
+
+QKeySequence shortcut(const MenuItemSpec &spec)
+{
+    if (spec.selector == u"goToNextNote:")
+        return QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    if (spec.selector == u"goToPreviousNote:")
+        return QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    return spec.key ? shortcut(*spec.key) : QKeySequence();
+}
+
+QList<MenuItemSpec> standardItems(SystemSubmenu submenu)
+{
+    using M = MenuModifier;
+    const MenuItemSpec &sep = MenuItemSpec::separator();
+    switch (submenu) {
+    case SystemSubmenu::services:
+        return {};
+    case SystemSubmenu::spellingAndGrammar:
+        return { standard(u"Show Spelling and Grammar", u"showGuessPanel:",
+                          MenuKey(QStringLiteral(":"), { M::command })),
+                 standard(u"Check Document Now", u"checkSpelling:",
+                          MenuKey(QStringLiteral(";"), { M::command })),
+                 sep,
+                 standard(u"Check Spelling While Typing", u"toggleContinuousSpellChecking:"),
+                 standard(u"Check Grammar With Spelling", u"toggleGrammarChecking:"),
+                 standard(u"Correct Spelling Automatically",
+                          u"toggleAutomaticSpellingCorrection:") };
+    case SystemSubmenu::substitutions:
+        return { standard(u"Show Substitutions", u"orderFrontSubstitutionsPanel:"),
+                 sep,
+                 standard(u"Smart Copy/Paste", u"toggleSmartInsertDelete:"),
+                 standard(u"Smart Quotes", u"toggleAutomaticQuoteSubstitution:"),
+                 standard(u"Smart Dashes", u"toggleAutomaticDashSubstitution:"),
+                 standard(u"Smart Links", u"toggleAutomaticLinkDetection:"),
+                 standard(u"Data Detectors", u"toggleAutomaticDataDetection:"),
+                 standard(u"Text Replacement", u"toggleAutomaticTextReplacement:") };
+    case SystemSubmenu::transformations:
+        return { standard(u"Make Upper Case", u"uppercaseWord:"),
+                 standard(u"Make Lower Case", u"lowercaseWord:"),
+                 standard(u"Capitalize", u"capitalizeWord:") };
+    case SystemSubmenu::speech:
+        return { standard(u"Start Speaking", u"startSpeaking:"),
+                 standard(u"Stop Speaking", u"stopSpeaking:") };
+    }
+    return {};
+}
+
+QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent)
+{
+    return buildChained(
+        spec,
+        [send](const QString &selector, bool) {
+            if (send)
+                send(selector);
+        },
+        parent);
+}
+
+void install(QMenuBar &bar, const Sender &send)
+{
+    bar.clear();
+    for (const MenuItemSpec &spec : MainMenuSpec::menus())
+        bar.addMenu(build(spec, send, &bar));
+}
+
+void install(QMenuBar &bar, WindowActions &actions)
+{
+    bar.clear();
+    // The bar stays in the window under the title bar: shortcuts of a hidden bar never fire.
+    bar.setNativeMenuBar(false);
+    const ChainSender send = [&actions](const QString &selector, bool byKey) {
+        actions.trigger(selector, byKey ? WindowActions::Via::key : WindowActions::Via::menu);
+    };
+    for (const MenuItemSpec &spec : MainMenuSpec::menus()) {
+        QMenu *menu = buildChained(spec, send, &bar);
+        bar.addMenu(menu);
+        QObject::connect(menu, &QMenu::aboutToShow, menu,
+                         [menu, &actions] { actions.updateMenu(*menu); });
+        // A disabled entry never fires its key: once the menu is closed every entry is enabled
+        // again, and its key is judged when it fires.
+        QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] { enableAll(*menu); });
+    }
+}
+
+} // namespace Quillora::MainMenu

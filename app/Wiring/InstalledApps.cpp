@@ -1,0 +1,38 @@
+#include "app/Wiring/InstalledApps.h"
+
+namespace Quillora {
+
+std::function<std::optional<InstalledApp>(const QString &bundleID)>
+installedAppFinder(std::shared_ptr<ApplicationCatalog> catalog)
+{
+    return [catalog = std::move(catalog)](const QString &bundleID) -> std::optional<InstalledApp> {
+        if (!catalog)
+            return std::nullopt;
+        const auto app = catalog->find(bundleID);
+        if (!app)
+            return std::nullopt;
+        return InstalledApp { app->name, app->categoryType };
+    };
+}
+
+InstalledApplications installedApplications(std::shared_ptr<ApplicationCatalog> catalog)
+{
+    InstalledApplications applications;
+    if (!catalog)
+        return applications;
+    applications.nameOf = [catalog](const QString &identifier) -> std::optional<QString> {
+        const auto app = catalog->find(identifier);
+        if (!app)
+            return std::nullopt;
+        return app->name;
+    };
+    applications.list = [catalog] {
+        QList<InstalledApplications::Entry> list;
+        for (const InstalledApplication &app : catalog->installed())
+            list.append({ app.identifier, app.name });
+        return list;
+    };
+    return applications;
+}
+
+} // namespace Quillora
