@@ -1,5 +1,6 @@
 #include "app/Kit/KeyCaps.h"
 
+#include "Base/ChangeSetter.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/Paint.h"
@@ -15,10 +16,7 @@ namespace Quillora {
 
 void DictationKeyState::setKeyDown(bool down)
 {
-    if (down == m_down)
-        return;
-    m_down = down;
-    Q_EMIT keyDownChanged(down);
+    assignIfChanged(m_down, down, this, &DictationKeyState::keyDownChanged);
 }
 
 // --- KeyChip -------------------------------------------------------------------------------------

@@ -72,8 +72,7 @@ NoteLinkSheet::NoteLinkSheet(bool isEditing, const QString &text, const QString 
             return;
         const QString target = NoteLink::normalised(m_url->text()).value_or(m_url->text());
         accept();
-        if (onCommit)
-            onCommit(m_text->text(), target);
+        Q_EMIT committed(m_text->text(), target);
     });
     update();
     // The text field when it is the one left to fill, else the link.

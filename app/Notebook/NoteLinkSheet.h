@@ -5,8 +5,6 @@
 
 #include <QtWidgets/QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPushButton;
 class QLabel;
@@ -28,8 +26,9 @@ public:
     QPushButton *commitButton() const { return m_commit; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // Called with the text and the normalised target when the user commits.
-    std::function<void(const QString &text, const QString &url)> onCommit;
+Q_SIGNALS:
+    // The user committed: the text and the normalised target.
+    void committed(const QString &text, const QString &url);
 
 private:
     void update();

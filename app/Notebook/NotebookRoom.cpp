@@ -215,16 +215,16 @@ QWidget *NotebookRoom::buildIndex()
     m_band = new IndexingBand;
     column->addWidget(m_band);
     m_emptySearch = new NoteSearchEmptyView;
-    m_emptySearch->onClear = [this] {
+    connect(m_emptySearch, &NoteSearchEmptyView::clearRequested, this, [this] {
         if (!m_model.query().isEmpty())
             m_model.setQuery(QString());
-    };
+    });
     column->addWidget(m_emptySearch);
     m_trouble = new NoteFolderTroubleView;
-    m_trouble->onFix = [this] {
+    connect(m_trouble, &NoteFolderTroubleView::fixRequested, this, [this] {
         if (m_deps.setUp)
             m_deps.setUp();
-    };
+    });
     column->addWidget(m_trouble);
     m_list = new NoteListView(m_model, m_actions);
     column->addWidget(m_list, 1);
@@ -271,7 +271,7 @@ QWidget *NotebookRoom::buildPage()
     page->setObjectName(QStringLiteral("notesPage"));
     page->installEventFilter(this);
     m_firstOpen = new NotebookFirstOpenView(page);
-    m_firstOpen->onTyped = [this](const QKeyEvent &event) {
+    connect(m_firstOpen, &NotebookFirstOpenView::typed, this, [this](const QKeyEvent &event) {
         // Keys still waiting with nothing being made: the note they started never came.
         if (m_typedAhead && m_model.isIdle())
             m_typedAhead.reset();
@@ -283,23 +283,25 @@ QWidget *NotebookRoom::buildPage()
             m_caretToEnd = true;
             m_model.newNote(QString());
         }
-    };
-    m_firstOpen->onSetUp = [this] {
+    });
+    connect(m_firstOpen, &NotebookFirstOpenView::setUpRequested, this, [this] {
         if (m_deps.setUp)
             m_deps.setUp();
-    };
+    });
     m_firstOpen->setCaptureReady(m_deps.isCaptureReady && m_deps.isCaptureReady());
     m_status = new StatusLineView(m_model, page);
     const QString glyph = m_deps.dictationKey ? m_deps.dictationKey->text() : QString();
     m_firstOpen->setHoldGlyph(glyph);
     m_status->setHoldGlyph(glyph);
-    NoticeBarView::Actions actions;
-    actions.showFolder = [this] {
+    m_notice = new NoticeBarView(m_model, page);
+    connect(m_notice, &NoticeBarView::showFolderRequested, this, [this] {
         if (m_deps.reveal)
             m_deps.reveal(root());
-    };
-    actions.setUp = m_deps.setUp;
-    m_notice = new NoticeBarView(m_model, std::move(actions), page);
+    });
+    connect(m_notice, &NoticeBarView::setUpRequested, this, [this] {
+        if (m_deps.setUp)
+            m_deps.setUp();
+    });
     m_find = new PageFindBar(page);
     return page;
 }
@@ -468,10 +470,10 @@ NoteBodyTextView *NotebookRoom::pageWidget()
     view->placeholder = Strings::get(Strings::Key::notesStartWriting);
     m_editor = std::make_unique<PageEditor>(view);
     view->selectionBar()->setSend(&m_pageSend);
-    m_editor->onPush = [this](const QString &markdown) {
+    connect(m_editor.get(), &PageEditor::pushed, this, [this](const QString &markdown) {
         if (m_view)
             m_model.edit(markdown);
-    };
+    });
     const auto caret = [this] {
         if (!m_view)
             return;

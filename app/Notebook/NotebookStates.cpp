@@ -106,10 +106,7 @@ NotebookFirstOpenView::NotebookFirstOpenView(QWidget *parent)
     };
     retranslate();
     Look::onLanguageChange(this, retranslate);
-    connect(m_setUp, &QAbstractButton::clicked, this, [this] {
-        if (onSetUp)
-            onSetUp();
-    });
+    connect(m_setUp, &QAbstractButton::clicked, this, &NotebookFirstOpenView::setUpRequested);
     setCaptureReady(false);
     setHoldGlyph(QString());
 }
@@ -159,8 +156,8 @@ void NotebookFirstOpenView::keyPressEvent(QKeyEvent *event)
     // Shortcuts and bare modifiers keep their meaning; only text starts a note.
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QString text = event->text();
-    if (onTyped && !(event->modifiers() & chords) && !text.isEmpty() && text.at(0).isPrint()) {
-        onTyped(*event);
+    if (!(event->modifiers() & chords) && !text.isEmpty() && text.at(0).isPrint()) {
+        Q_EMIT typed(*event);
         event->accept();
         return;
     }
@@ -202,10 +199,7 @@ NoteSearchEmptyView::NoteSearchEmptyView(QWidget *parent)
     column->addWidget(m_message);
     m_clear = quietButton(Strings::get(Strings::Key::clearSearch));
     column->addWidget(m_clear, 0, Qt::AlignLeft);
-    connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        if (onClear)
-            onClear();
-    });
+    connect(m_clear, &QAbstractButton::clicked, this, &NoteSearchEmptyView::clearRequested);
     Look::onChange(this, [this] { setQuery(m_query); });
     Look::onLanguageChange(this, [this] { setQuery(m_query); });
 }
@@ -272,10 +266,7 @@ NoteFolderTroubleView::NoteFolderTroubleView(QWidget *parent)
     column->addWidget(m_detail);
     m_fix = quietButton(QStringLiteral("Open Settings"));
     column->addWidget(m_fix, 0, Qt::AlignLeft);
-    connect(m_fix, &QAbstractButton::clicked, this, [this] {
-        if (onFix)
-            onFix();
-    });
+    connect(m_fix, &QAbstractButton::clicked, this, &NoteFolderTroubleView::fixRequested);
     setState(NotesFolderState::missing);
 }
 

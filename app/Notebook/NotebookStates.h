@@ -8,8 +8,6 @@
 
 #include <QtWidgets/QWidget>
 
-#include <functional>
-
 class QKeyEvent;
 
 class QLabel;
@@ -41,16 +39,18 @@ public:
     void setHoldGlyph(const QString &glyph);
     // Lines the headline up with where a note's first line would stand.
     void setMetrics(const PageMetrics &metrics);
-    std::function<void()> onSetUp;
-    // Called with each key the user types here: the view says "You can type here now", so a
-    // printable key starts a note rather than going nowhere.
-    std::function<void(const QKeyEvent &)> onTyped;
 
     QWidget *column() const { return m_column; }
     QLabel *headline() const;
     TextButton *setUpButton() const { return m_setUp; }
     KeyChip *keyChip() const { return m_chip; }
     QLabel *explanation() const;
+
+Q_SIGNALS:
+    void setUpRequested();
+    // Each printable key the user types here: the view says "You can type here now", so such a
+    // key starts a note rather than going nowhere.
+    void typed(const QKeyEvent &event);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,11 +77,13 @@ class NoteSearchEmptyView final : public QWidget {
 public:
     explicit NoteSearchEmptyView(QWidget *parent = nullptr);
     void setQuery(const QString &query);
-    std::function<void()> onClear;
     QLabel *message() const { return m_message; }
     TextButton *clearButton() const { return m_clear; }
     // The message as rich text: the quoted query in the primary colour, the rest quiet.
     static QString messageHtml(const QString &query);
+
+Q_SIGNALS:
+    void clearRequested();
 
 private:
     QString m_query;
@@ -96,10 +98,13 @@ public:
     explicit NoteFolderTroubleView(QWidget *parent = nullptr);
     void setState(NotesFolderState state);
     NotesFolderState state() const { return m_state; }
-    std::function<void()> onFix;
     QLabel *title() const;
     QLabel *detail() const;
     TextButton *fixButton() const { return m_fix; }
+
+Q_SIGNALS:
+    // The way to settings was taken.
+    void fixRequested();
 
 private:
     NotesFolderState m_state = NotesFolderState::ready;

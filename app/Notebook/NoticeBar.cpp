@@ -100,10 +100,9 @@ std::pair<QString, QString> NoticeBarView::buttonTitles(const NoticeKind &kind)
         kind);
 }
 
-NoticeBarView::NoticeBarView(NotebookModel &model, Actions actions, QWidget *parent)
+NoticeBarView::NoticeBarView(NotebookModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_actions(std::move(actions))
 {
     setFixedHeight(barHeight);
     auto *row = new QHBoxLayout(this);
@@ -241,24 +240,15 @@ void NoticeBarView::primary()
         return;
     std::visit(Overloaded {
                    [&](const K::SaveFailed &) { m_model.saveDraft(SaveTrigger::blur); },
-                   [&](const K::FolderChangeIncomplete &) {
-                       if (m_actions.showFolder)
-                           m_actions.showFolder();
-                   },
+                   [&](const K::FolderChangeIncomplete &) { Q_EMIT showFolderRequested(); },
                    [&](const K::NoteTrashed &) {
                        if (const auto receipt = m_model.lastTrashed())
                            m_model.restore(*receipt);
                    },
-                   [&](const K::NoteTrashFailed &) {
-                       if (m_actions.showFolder)
-                           m_actions.showFolder();
-                   },
+                   [&](const K::NoteTrashFailed &) { Q_EMIT showFolderRequested(); },
                    [&](const K::ChangedOnDisk &) { m_model.reloadOpenNoteFromDisk(); },
                    [&](const K::DeletedWithEdits &) { keepMine(); },
-                   [&](const K::FolderMissing &) {
-                       if (m_actions.setUp)
-                           m_actions.setUp();
-                   },
+                   [&](const K::FolderMissing &) { Q_EMIT setUpRequested(); },
                },
                *notice);
 }
@@ -269,10 +259,7 @@ void NoticeBarView::secondary()
     if (!notice)
         return;
     std::visit(Overloaded {
-                   [&](const K::SaveFailed &) {
-                       if (m_actions.showFolder)
-                           m_actions.showFolder();
-                   },
+                   [&](const K::SaveFailed &) { Q_EMIT showFolderRequested(); },
                    [&](const K::ChangedOnDisk &) { keepMine(); },
                    [&](const K::DeletedWithEdits &) { m_model.discardDeletedNote(); },
                    [&](const K::FolderMissing &) {},

@@ -7,7 +7,8 @@
 
 #include <QtWidgets/QWidget>
 
-#include <functional>
+#include <optional>
+#include <utility>
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -25,14 +26,7 @@ public:
     // A notice comes and goes over 0.22 s (0.6 of it under reduce motion).
     static constexpr double motionSeconds = 0.22;
 
-    struct Actions {
-        // Shows the notes folder in the file manager.
-        std::function<void()> showFolder;
-        // The way to settings or onboarding.
-        std::function<void()> setUp;
-    };
-
-    NoticeBarView(NotebookModel &model, Actions actions, QWidget *parent = nullptr);
+    explicit NoticeBarView(NotebookModel &model, QWidget *parent = nullptr);
 
     static QString message(const NoticeKind &kind);
     static bool showsFaultMark(const NoticeKind &kind);
@@ -63,6 +57,10 @@ public:
 Q_SIGNALS:
     // Every step of the presence, animated or at once.
     void presenceChanged();
+    // The notes folder is wanted in the file manager.
+    void showFolderRequested();
+    // The way to settings or onboarding was taken.
+    void setUpRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,7 +76,6 @@ private:
     void setPresence(double presence);
 
     NotebookModel &m_model;
-    Actions m_actions;
     FaultMark *m_mark;
     QLabel *m_message;
     TextButton *m_primary;

@@ -159,8 +159,7 @@ void PageEditor::push()
         return;
     const QString text = markdown();
     m_gate.push(text);
-    if (onPush)
-        onPush(text);
+    Q_EMIT pushed(text);
 }
 
 std::optional<DocumentPosition> PageEditor::position(int utf16) const

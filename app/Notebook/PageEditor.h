@@ -45,8 +45,6 @@ public:
     QString flush();
     QString markdown() const;
     bool formatsAsYouType = true;
-    // Receives the page's Markdown.
-    std::function<void(const QString &)> onPush;
 
     // Document edits (UTF-16 offsets of the page). Each returns false and changes nothing when
     // refused.
@@ -126,6 +124,8 @@ public:
     }
 
 Q_SIGNALS:
+    // The page's Markdown after the user changed it.
+    void pushed(const QString &markdown);
     void documentChanged();
 
 private:

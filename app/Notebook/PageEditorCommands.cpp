@@ -74,12 +74,11 @@ NoteLinkSheet *PageEditor::presentLinkSheet()
         = state.link.value_or(NoteLink::acceptable(QGuiApplication::clipboard()->text()));
     auto *sheet = new NoteLinkSheet(state.link.has_value(), selected, url, m_view);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<PageEditor> self(this);
     const DocumentRange opened = *range;
-    sheet->onCommit = [self, opened](const QString &text, const QString &target) {
-        if (self)
-            self->commitLink(text, target, opened);
-    };
+    connect(sheet, &NoteLinkSheet::committed, this,
+            [this, opened](const QString &text, const QString &target) {
+                commitLink(text, target, opened);
+            });
     sheet->open();
     return sheet;
 }

@@ -190,11 +190,11 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
 
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.setQuery(text); });
-    m_empty->onClear = [this] {
+    connect(m_empty, &NoteSearchEmptyView::clearRequested, this, [this] {
         if (!m_model.query().isEmpty())
             m_model.setQuery(QString());
         m_field->setFocus();
-    };
+    });
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (const NoteRow *note = m_rows->note(index.row())) {
             m_model.setSelection(note->id);

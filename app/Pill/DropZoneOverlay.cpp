@@ -267,8 +267,7 @@ void DropZoneOverlayController::raisePanels()
         panel->show();
         panel->raise();
     }
-    if (onRaised)
-        onRaised();
+    Q_EMIT raised();
 }
 
 void DropZoneOverlayController::raise()

@@ -88,8 +88,9 @@ public:
     QList<DropFieldPanel *> panels() const;
     DropFieldPanel *panel(const QString &screenID) const { return m_panels.value(screenID); }
 
-    // Told after the panels came to the front, so the pill can be raised above them.
-    std::function<void()> onRaised;
+Q_SIGNALS:
+    // The panels came to the front, so the pill can be raised above them.
+    void raised();
 
 private:
     void apply(const DropField &field, bool animated);

@@ -76,55 +76,54 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
     m_panel->view()->setClock([this] { return referenceNow(); });
     m_drag = std::make_unique<PillDragController>(
         m_panel.get(), DockPlacementStore(m_deps.dataFolder), m_deps.desktop, m_deps.clock);
-    m_drag->onEdgeChanged = [this](PillEdge edge) {
+    connect(m_drag.get(), &PillDragController::edgeChanged, this, [this](PillEdge edge) {
         if (m_model->edge == edge)
             return;
         m_model->edge = edge;
         changed();
-    };
-    m_drag->overlay().onRaised = [this] {
+    });
+    connect(&m_drag->overlay(), &DropZoneOverlayController::raised, this, [this] {
         // The drop field stands just below the pill.
         if (m_panel->isVisible())
             m_panel->raise();
-    };
+    });
     m_slab = std::make_unique<NoticeSlab>(m_deps.clock, m_deps.desktop.screens, [this] {
         return m_deps.desktop.options && m_deps.desktop.options().reduceMotion;
     });
 
     PillHostingView *hosting = m_panel->hosting();
-    hosting->onTap = [this] { handleClick(); };
-    hosting->onNotebookTap = [this] {
+    connect(hosting, &PillHostingView::tapped, this, [this] { handleClick(); });
+    connect(hosting, &PillHostingView::notebookTapped, this, [this] {
         undim();
-        if (onNotebookClicked)
-            onNotebookClicked();
-    };
-    hosting->onLanguageTap = [this] {
+        Q_EMIT notebookClicked();
+    });
+    connect(hosting, &PillHostingView::languageTapped, this, [this] {
         undim();
         showLanguageMenu();
-    };
-    hosting->onSettingsTap = [this] {
+    });
+    connect(hosting, &PillHostingView::settingsTapped, this, [this] {
         undim();
-        if (onSettingsClicked)
-            onSettingsClicked();
-    };
-    hosting->onContextMenu = [this](QPoint position) {
+        Q_EMIT settingsClicked();
+    });
+    connect(hosting, &PillHostingView::contextMenuRequested, this, [this](QPoint position) {
         if (m_contextMenu)
             m_contextMenu->popup(position);
-    };
-    hosting->onDragBegan = [this] {
+    });
+    connect(hosting, &PillHostingView::dragBegan, this, [this] {
         m_drag->beginDrag();
         setDragging(true);
-    };
-    hosting->onDragged = [this](QPointF topLeft) { m_drag->dragged(m_panel->dockOrigin(topLeft)); };
-    hosting->onDragEnded = [this] {
+    });
+    connect(hosting, &PillHostingView::dragged, this,
+            [this](QPointF topLeft) { m_drag->dragged(m_panel->dockOrigin(topLeft)); });
+    connect(hosting, &PillHostingView::dragEnded, this, [this] {
         m_drag->endDrag();
         setDragging(false);
-    };
-    hosting->onPressCancelled = [this] {
+    });
+    connect(hosting, &PillHostingView::pressCancelled, this, [this] {
         m_drag->cancelDrag();
         setDragging(false);
-    };
-    hosting->onHoverChanged = [this](bool over) {
+    });
+    connect(hosting, &PillHostingView::hoverChanged, this, [this](bool over) {
         if (over) {
             undim();
             reveal();
@@ -132,7 +131,7 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
             scheduleRetract();
             armDimming();
         }
-    };
+    });
 
     // The displays change: the pill goes back to its place on the new arrangement.
     const auto watch = [this](QScreen *screen) {
@@ -379,8 +378,7 @@ void HUDPanelController::handleClick()
         || state.kind() == PillState::Kind::listening)
         m_status.handsFree = true;
     undim();
-    if (onPillClicked)
-        onPillClicked(*action);
+    Q_EMIT pillClicked(*action);
     refreshState();
 }
 
@@ -675,12 +673,14 @@ QPoint HUDPanelController::languageMenuPlace(QMenu &menu, const QRect &anchor)
 QStringList HUDPanelController::unsetJoins() const
 {
     QStringList unset;
-    if (!onPillClicked)
-        unset << QStringLiteral("onPillClicked");
-    if (!onNotebookClicked)
-        unset << QStringLiteral("onNotebookClicked");
-    if (!onSettingsClicked)
-        unset << QStringLiteral("onSettingsClicked");
+    const auto connected
+        = [this](auto signal) { return isSignalConnected(QMetaMethod::fromSignal(signal)); };
+    if (!connected(&HUDPanelController::pillClicked))
+        unset << QStringLiteral("pillClicked");
+    if (!connected(&HUDPanelController::notebookClicked))
+        unset << QStringLiteral("notebookClicked");
+    if (!connected(&HUDPanelController::settingsClicked))
+        unset << QStringLiteral("settingsClicked");
     if (!m_contextMenu)
         unset << QStringLiteral("contextMenu");
     if (!m_languages)
@@ -696,8 +696,7 @@ void HUDPanelController::select(const std::optional<SpokenLanguage> &selection)
         return;
     m_languages->setSelection(selection);
     refreshChip();
-    if (onLanguageSelected)
-        onLanguageSelected(selection);
+    Q_EMIT languageSelected(selection);
 }
 
 void HUDPanelController::selectOutput(const QString &identifier)

@@ -80,16 +80,11 @@ public:
     explicit HUDPanelController(Dependencies dependencies, QObject *parent = nullptr);
     ~HUDPanelController() override;
 
-    // Set by the owner; an absent one is skipped.
-    std::function<void(PillClickAction)> onPillClicked;
-    std::function<void()> onNotebookClicked;
-    std::function<void(std::optional<SpokenLanguage>)> onLanguageSelected;
-    std::function<void()> onSettingsClicked;
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     void setLanguageSource(PillLanguageSource *source) { m_languages = source; }
-    // The names of the joins the application's pill needs and this one lacks (its clicks, its
-    // menu, its languages); empty when it is fully joined. The language choice is the language
-    // source's to keep, so `onLanguageSelected` is not among them.
+    // The names of the joins the application's pill needs and this one lacks (receivers of its
+    // clicks, its menu, its languages); empty when it is fully joined. The language choice is the
+    // language source's to keep, so `languageSelected` is not among them.
     QStringList unsetJoins() const;
 
     // The first appearance: starts watching the pointer, docks the panel and shows it.
@@ -140,6 +135,14 @@ public:
     const DictationState &dictation() const { return m_status.dictation(); }
     bool handsFree() const { return m_status.handsFree; }
     bool isRetractPending() const { return m_retract.isActive(); }
+
+Q_SIGNALS:
+    // The pill was clicked, and what the click asks for in the pill's state.
+    void pillClicked(Quillora::PillClickAction action);
+    void notebookClicked();
+    // A language was picked in the pill's menu (none: automatic), after the source took it.
+    void languageSelected(const std::optional<Quillora::SpokenLanguage> &selection);
+    void settingsClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -140,15 +140,15 @@ void PillDragController::apply(const DockPlacement &placement, const DockScreen 
                                bool animated)
 {
     const QRectF frame = placement.frame(screen, DockPanelSize::pill(), dockAutoHides());
-    const bool edgeChanged = !m_placement || m_placement->edge != placement.edge;
+    const bool newEdge = !m_placement || m_placement->edge != placement.edge;
     m_placement = placement;
     DiagnosticsLog::diag(QStringLiteral("drag · apply edge %1 · fraction %2 · screen %3 · frame "
                                         "%4 · edgeChanged %5")
                              .arg(pillEdgeName(placement.edge))
                              .arg(placement.fraction(), 0, 'f', 3)
-                             .arg(screen.id, rectText(frame), boolText(edgeChanged)));
-    if (edgeChanged && onEdgeChanged)
-        onEdgeChanged(placement.edge);
+                             .arg(screen.id, rectText(frame), boolText(newEdge)));
+    if (newEdge)
+        Q_EMIT edgeChanged(placement.edge);
     stopSnap();
     if (!m_window)
         return;

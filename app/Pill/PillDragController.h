@@ -49,8 +49,6 @@ public:
                        std::shared_ptr<Clock> clock, QObject *parent = nullptr);
     ~PillDragController() override;
 
-    // Told when an applied placement docks to another edge than before, or to the first one.
-    std::function<void(PillEdge)> onEdgeChanged;
     // The pill's current state, for the armed segment's length.
     PillState pillState = PillState::idle();
 
@@ -67,6 +65,10 @@ public:
     // The press ended without a drag, or the drag was abandoned.
     void cancelDrag();
     void restorePlacement();
+
+Q_SIGNALS:
+    // An applied placement docks to another edge than before, or to the first one.
+    void edgeChanged(Quillora::PillEdge edge);
 
 private:
     void apply(const DockPlacement &placement, const DockScreen &screen, bool animated);

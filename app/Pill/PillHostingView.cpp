@@ -48,9 +48,8 @@ void PillHostingView::setHovered(PillZone zone)
     if (m.isHovered == hovered && m.isNotebookHovered == notebook && m.isLanguageHovered == language
         && m.isSettingsHovered == settings && m.isLifted == lifted)
         return;
-    if (onHoverChanged)
-        onHoverChanged(lifted);
-    // The callback may have changed the model (revealed the cluster): set the flags after it.
+    Q_EMIT hoverChanged(lifted);
+    // A receiver may have changed the model (revealed the cluster): set the flags after it.
     if (!m_model)
         return;
     m.isHovered = hovered;
@@ -91,11 +90,10 @@ void PillHostingView::mouseMoveEvent(QMouseEvent *event)
             return;
         m_didDrag = true;
         setPressed(false);
-        if (onDragBegan)
-            onDragBegan();
+        Q_EMIT dragBegan();
     }
-    if (m_grabOffset && onDragged)
-        onDragged(event->globalPosition() - *m_grabOffset);
+    if (m_grabOffset)
+        Q_EMIT dragged(event->globalPosition() - *m_grabOffset);
 }
 
 void PillHostingView::mousePressEvent(QMouseEvent *event)
@@ -107,8 +105,7 @@ void PillHostingView::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (event->button() == Qt::RightButton) {
-        if (onContextMenu)
-            onContextMenu(event->globalPosition().toPoint());
+        Q_EMIT contextMenuRequested(event->globalPosition().toPoint());
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -134,28 +131,22 @@ void PillHostingView::mouseReleaseEvent(QMouseEvent *event)
     if (m_pressOrigin) {
         m_pressOrigin.reset();
         if (m_didDrag) {
-            if (onDragEnded)
-                onDragEnded();
+            Q_EMIT dragEnded();
         } else {
-            if (onPressCancelled)
-                onPressCancelled();
+            Q_EMIT pressCancelled();
             // The zone where the button comes up decides, not where it went down.
             switch (zoneAt(event->position())) {
             case PillZone::microphone:
-                if (onTap)
-                    onTap();
+                Q_EMIT tapped();
                 break;
             case PillZone::notebook:
-                if (onNotebookTap)
-                    onNotebookTap();
+                Q_EMIT notebookTapped();
                 break;
             case PillZone::language:
-                if (onLanguageTap)
-                    onLanguageTap();
+                Q_EMIT languageTapped();
                 break;
             case PillZone::settings:
-                if (onSettingsTap)
-                    onSettingsTap();
+                Q_EMIT settingsTapped();
                 break;
             case PillZone::none:
                 break;

@@ -32,20 +32,21 @@ public:
     bool didDrag() const { return m_didDrag; }
     bool isPressing() const { return m_pressOrigin.has_value(); }
 
-    std::function<void()> onTap;
-    std::function<void()> onNotebookTap;
-    std::function<void()> onLanguageTap;
-    std::function<void()> onSettingsTap;
+Q_SIGNALS:
+    void tapped();
+    void notebookTapped();
+    void languageTapped();
+    void settingsTapped();
     // The global position of the right press.
-    std::function<void(QPoint)> onContextMenu;
-    std::function<void()> onDragBegan;
+    void contextMenuRequested(QPoint position);
+    void dragBegan();
     // The panel's new top-left corner in Qt's global coordinates, on every drag movement.
-    std::function<void(QPointF)> onDragged;
-    std::function<void()> onDragEnded;
+    void dragged(QPointF topLeft);
+    void dragEnded();
     // The button came up without a drag; sent before the zone's tap.
-    std::function<void()> onPressCancelled;
+    void pressCancelled();
     // True when the pointer is over some zone, false when it has left them all.
-    std::function<void(bool)> onHoverChanged;
+    void hoverChanged(bool over);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

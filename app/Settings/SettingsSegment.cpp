@@ -126,10 +126,9 @@ void SettingsSegment::syncAccessibility()
 
 SettingsSegmentTrack::SettingsSegmentTrack(const QString &label,
                                            const QList<SettingsSegment *> &segments,
-                                           std::function<void(int delta)> step, QWidget *parent)
+                                           QWidget *parent)
     : QWidget(parent)
     , m_segments(segments)
-    , m_step(std::move(step))
 {
     setAccessibleName(label);
     setFocusPolicy(Qt::StrongFocus);
@@ -159,8 +158,7 @@ void SettingsSegmentTrack::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         const int delta = event->key() == Qt::Key_Left ? -1 : 1;
-        if (m_step)
-            m_step(layoutDirection() == Qt::RightToLeft ? -delta : delta);
+        Q_EMIT stepped(layoutDirection() == Qt::RightToLeft ? -delta : delta);
         event->accept();
         return;
     }

@@ -3,8 +3,6 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
-#include <functional>
-
 namespace Quillora {
 
 class Fade;
@@ -41,13 +39,17 @@ private:
 };
 
 // The segments side by side on a recessed track that never stretches. It takes the keyboard
-// focus; Left and Right call `step` with −1 and +1, Up and Down do nothing.
+// focus; Left and Right step by −1 and +1 (mirrored right to left), Up and Down do nothing.
 class SettingsSegmentTrack final : public QWidget {
     Q_OBJECT
 public:
     SettingsSegmentTrack(const QString &label, const QList<SettingsSegment *> &segments,
-                         std::function<void(int delta)> step = {}, QWidget *parent = nullptr);
+                         QWidget *parent = nullptr);
     QList<SettingsSegment *> segments() const { return m_segments; }
+
+Q_SIGNALS:
+    // The keyboard asks for the segment `delta` places after the chosen one.
+    void stepped(int delta);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,7 +59,6 @@ protected:
 
 private:
     QList<SettingsSegment *> m_segments;
-    std::function<void(int)> m_step;
 };
 
 } // namespace Quillora

@@ -1,4 +1,5 @@
 #include "app/Shell/WindowActions.h"
+#include "Base/ChangeSetter.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
@@ -30,10 +31,7 @@ void WindowActions::removeRoomActions(Room room)
 
 void WindowActions::setCurrentRoom(Room room)
 {
-    if (m_room == room)
-        return;
-    m_room = room;
-    Q_EMIT changed();
+    assignIfChanged(m_room, room, this, &WindowActions::changed);
 }
 
 const WindowActions::Handler *WindowActions::handler(const QString &action) const

@@ -36,7 +36,7 @@ std::unique_ptr<QMenu> wirePill(AppContext &context, HUDPanelController &pill)
     Coordinator *coordinator = &context.coordinator();
     KeyPath *keyPath = &context.keyPath();
     ReadinessStore *readiness = &context.readiness();
-    pill.onPillClicked = [&context, coordinator, keyPath, readiness](PillClickAction action) {
+    const auto clicked = [&context, coordinator, keyPath, readiness](PillClickAction action) {
         DiagnosticsLog::diag(u"pill · "_s + pillClickActionName(action));
         switch (action) {
         case PillClickAction::startLocked:
@@ -56,12 +56,14 @@ std::unique_ptr<QMenu> wirePill(AppContext &context, HUDPanelController &pill)
             break;
         }
     };
-    pill.onNotebookClicked = [&context] {
+    QObject::connect(&pill, &HUDPanelController::pillClicked, &pill, clicked);
+    QObject::connect(&pill, &HUDPanelController::notebookClicked, &pill, [&context] {
         DiagnosticsLog::diag(u"pill · notebook end"_s);
         if (context.windowEntries().openLastNote)
             context.windowEntries().openLastNote();
-    };
-    pill.onSettingsClicked = [&context] { context.showSettings(); };
+    });
+    QObject::connect(&pill, &HUDPanelController::settingsClicked, &pill,
+                     [&context] { context.showSettings(); });
     std::unique_ptr<QMenu> menu = makePillMenu(context);
     pill.setContextMenu(menu.get());
     return menu;

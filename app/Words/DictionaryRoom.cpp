@@ -324,22 +324,23 @@ DictionaryRoom::DictionaryRoom(WordsModel &words, WordsRoute &route, ReadinessSt
         const K kind = m_items->row(index.row()).kind;
         return kind == K::word || kind == K::pair;
     };
-    hooks.activate = [this](const QModelIndex &index) {
+    m_list = new WordsList(std::move(hooks));
+    const auto beginEditing = [this](const QModelIndex &index) {
         const DictionaryItem &item = m_items->row(index.row());
         if (item.kind == K::word)
             m_model.beginEditingWord(item.id);
         else
             m_model.beginEditingPair(item.id);
     };
-    hooks.edit = hooks.activate;
-    hooks.remove = [this](const QModelIndex &index) {
+    connect(m_list, &WordsList::rowActivated, this, beginEditing);
+    connect(m_list, &WordsList::editRequested, this, beginEditing);
+    connect(m_list, &WordsList::removeRequested, this, [this](const QModelIndex &index) {
         const DictionaryItem item = m_items->row(index.row());
         if (item.kind == K::word)
             m_model.deleteWord(item.id);
         else
             m_model.deletePair(item.id);
-    };
-    m_list = new WordsList(std::move(hooks));
+    });
     m_list->setAccessibleName(QStringLiteral("Dictionary"));
     m_list->setItemDelegate(new Delegate(m_list, m_items));
     m_list->setModel(m_items);

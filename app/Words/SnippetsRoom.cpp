@@ -451,12 +451,13 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     hooks.isRow = [this](const QModelIndex &index) {
         return index.isValid() && m_items->row(index.row()).kind == K::snippet;
     };
-    hooks.activate
-        = [this](const QModelIndex &index) { m_model.toggle(m_items->row(index.row()).id); };
-    hooks.edit = hooks.activate;
-    hooks.remove
-        = [this](const QModelIndex &index) { m_model.remove(m_items->row(index.row()).id); };
     m_list = new WordsList(std::move(hooks));
+    const auto toggle
+        = [this](const QModelIndex &index) { m_model.toggle(m_items->row(index.row()).id); };
+    connect(m_list, &WordsList::rowActivated, this, toggle);
+    connect(m_list, &WordsList::editRequested, this, toggle);
+    connect(m_list, &WordsList::removeRequested, this,
+            [this](const QModelIndex &index) { m_model.remove(m_items->row(index.row()).id); });
     m_list->setAccessibleName(QStringLiteral("Snippets"));
     m_list->setItemDelegate(new Delegate(m_list, m_items));
     m_list->setModel(m_items);

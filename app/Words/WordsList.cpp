@@ -35,14 +35,14 @@ WordsList::WordsList(Hooks hooks, QWidget *parent)
     m_cluster->addButton(makeClusterMenu(m_menu));
     m_cluster->hide();
     connect(m_edit, &QAbstractButton::clicked, this, [this] {
-        if (m_clusterRow.isValid() && m_hooks.edit)
-            m_hooks.edit(m_clusterRow);
+        if (m_clusterRow.isValid())
+            Q_EMIT editRequested(m_clusterRow);
     });
     connect(remove, &QAction::triggered, this, [this] {
-        if (m_clusterRow.isValid() && m_hooks.remove) {
+        if (m_clusterRow.isValid()) {
             const QModelIndex row = m_clusterRow;
             hideCluster();
-            m_hooks.remove(row);
+            Q_EMIT removeRequested(row);
         }
     });
     Look::onChange(viewport(), [view = viewport()] { view->update(); });
@@ -216,8 +216,8 @@ void WordsList::mouseReleaseEvent(QMouseEvent *event)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && m_hooks.isRow(index) && !indexWidget(index)
-        && column(visualRect(index)).contains(event->position().toPoint()) && m_hooks.activate)
-        m_hooks.activate(index);
+        && column(visualRect(index)).contains(event->position().toPoint()))
+        Q_EMIT rowActivated(index);
 }
 
 void WordsList::leaveEvent(QEvent *event)
@@ -232,9 +232,8 @@ void WordsList::keyPressEvent(QKeyEvent *event)
     const QModelIndex current = currentIndex();
     if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
          || event->key() == Qt::Key_Enter)
-        && event->modifiers() == Qt::NoModifier && current.isValid() && m_hooks.isRow(current)
-        && m_hooks.activate) {
-        m_hooks.activate(current);
+        && event->modifiers() == Qt::NoModifier && current.isValid() && m_hooks.isRow(current)) {
+        Q_EMIT rowActivated(current);
         return;
     }
     QListView::keyPressEvent(event);

@@ -35,9 +35,6 @@ public:
         std::function<QWidget *(const QModelIndex &)> makeWidget;
         // Whether the item is a row with the Edit / More cluster.
         std::function<bool(const QModelIndex &)> isRow;
-        std::function<void(const QModelIndex &)> activate;
-        std::function<void(const QModelIndex &)> edit;
-        std::function<void(const QModelIndex &)> remove;
     };
 
     static constexpr int columnWidth = 520;
@@ -62,6 +59,13 @@ public:
     QPersistentModelIndex clusterRow() const { return m_clusterRow; }
     // Puts the cluster on `index` (as a hover would).
     void showClusterOn(const QModelIndex &index);
+
+Q_SIGNALS:
+    // A row was clicked in its column, or Return was pressed on it.
+    void rowActivated(const QModelIndex &index);
+    // The cluster's Edit, and its menu's Delete, for the row it stands on.
+    void editRequested(const QModelIndex &index);
+    void removeRequested(const QModelIndex &index);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 
+#include "Base/ChangeSetter.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Service/QuilloraSession.h"
 
@@ -299,42 +300,27 @@ void AccountStore::signInLog(const QString &message)
 
 void AccountStore::setSignedIn(bool value)
 {
-    if (m_isSignedIn == value)
-        return;
-    m_isSignedIn = value;
-    Q_EMIT isSignedInChanged(value);
+    assignIfChanged(m_isSignedIn, value, this, &AccountStore::isSignedInChanged);
 }
 
 void AccountStore::setSummary(std::optional<QuilloraAccountSummary> value)
 {
-    if (m_summary == value)
-        return;
-    m_summary = std::move(value);
-    Q_EMIT summaryChanged();
+    assignIfChanged(m_summary, std::move(value), this, &AccountStore::summaryChanged);
 }
 
 void AccountStore::setWorking(bool value)
 {
-    if (m_isWorking == value)
-        return;
-    m_isWorking = value;
-    Q_EMIT isWorkingChanged(value);
+    assignIfChanged(m_isWorking, value, this, &AccountStore::isWorkingChanged);
 }
 
 void AccountStore::setProblem(std::optional<QString> value)
 {
-    if (m_problem == value)
-        return;
-    m_problem = std::move(value);
-    Q_EMIT problemChanged();
+    assignIfChanged(m_problem, std::move(value), this, &AccountStore::problemChanged);
 }
 
 void AccountStore::setSavingProfile(bool value)
 {
-    if (m_isSavingProfile == value)
-        return;
-    m_isSavingProfile = value;
-    Q_EMIT isSavingProfileChanged(value);
+    assignIfChanged(m_isSavingProfile, value, this, &AccountStore::isSavingProfileChanged);
 }
 
 } // namespace Quillora

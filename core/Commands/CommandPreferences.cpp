@@ -1,5 +1,6 @@
 #include "Commands/CommandPreferences.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Error.h"
 
 namespace Quillora {
@@ -13,10 +14,8 @@ CommandPreferences::CommandPreferences(CommandSettingsStore store, QObject *pare
 
 void CommandPreferences::setSettings(const CommandSettings &settings)
 {
-    if (settings == m_settings)
+    if (!assignIfChanged(m_settings, settings, this, &CommandPreferences::settingsChanged))
         return;
-    m_settings = settings;
-    Q_EMIT settingsChanged();
     try {
         m_store.save(m_settings);
         setLastWriteError(std::nullopt);
@@ -27,10 +26,8 @@ void CommandPreferences::setSettings(const CommandSettings &settings)
 
 void CommandPreferences::setLastWriteError(std::optional<QString> error)
 {
-    if (error == m_lastWriteError)
-        return;
-    m_lastWriteError = std::move(error);
-    Q_EMIT lastWriteErrorChanged();
+    assignIfChanged(m_lastWriteError, std::move(error), this,
+                    &CommandPreferences::lastWriteErrorChanged);
 }
 
 } // namespace Quillora

@@ -1,5 +1,6 @@
 #include "History/HistoryRoomModel.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Text.h"
 #include "History/HistoryCopy.h"
 #include "History/HistoryService.h"
@@ -49,27 +50,19 @@ HistoryRoomModel::~HistoryRoomModel()
 
 void HistoryRoomModel::setQuery(const QString &query)
 {
-    if (query == m_query)
+    if (!assignIfChanged(m_query, query, this, &HistoryRoomModel::queryChanged))
         return;
-    m_query = query;
-    Q_EMIT queryChanged();
     refreshNow();
 }
 
 void HistoryRoomModel::setExpanded(const QUuid &id)
 {
-    if (id == m_expanded)
-        return;
-    m_expanded = id;
-    Q_EMIT expandedChanged();
+    assignIfChanged(m_expanded, id, this, &HistoryRoomModel::expandedChanged);
 }
 
 void HistoryRoomModel::setShowingRaw(const QUuid &id)
 {
-    if (id == m_showingRaw)
-        return;
-    m_showingRaw = id;
-    Q_EMIT showingRawChanged();
+    assignIfChanged(m_showingRaw, id, this, &HistoryRoomModel::showingRawChanged);
 }
 
 QString HistoryRoomModel::trimmedQuery() const
@@ -418,58 +411,37 @@ QCoro::Task<> HistoryRoomModel::clearAllTask()
 
 void HistoryRoomModel::setSections(QList<HistorySection> sections)
 {
-    if (sections == m_sections)
-        return;
-    m_sections = std::move(sections);
-    Q_EMIT sectionsChanged();
+    assignIfChanged(m_sections, std::move(sections), this, &HistoryRoomModel::sectionsChanged);
 }
 
 void HistoryRoomModel::setHasMore(bool value)
 {
-    if (value == m_hasMore)
-        return;
-    m_hasMore = value;
-    Q_EMIT hasMoreChanged();
+    assignIfChanged(m_hasMore, value, this, &HistoryRoomModel::hasMoreChanged);
 }
 
 void HistoryRoomModel::setTotal(qint64 value)
 {
-    if (value == m_total)
-        return;
-    m_total = value;
-    Q_EMIT totalChanged();
+    assignIfChanged(m_total, value, this, &HistoryRoomModel::totalChanged);
 }
 
 void HistoryRoomModel::setEarliest(const std::optional<QDateTime> &value)
 {
-    if (value == m_earliest)
-        return;
-    m_earliest = value;
-    Q_EMIT earliestChanged();
+    assignIfChanged(m_earliest, value, this, &HistoryRoomModel::earliestChanged);
 }
 
 void HistoryRoomModel::setNotice(const QString &value)
 {
-    if (value == m_notice)
-        return;
-    m_notice = value;
-    Q_EMIT noticeChanged();
+    assignIfChanged(m_notice, value, this, &HistoryRoomModel::noticeChanged);
 }
 
 void HistoryRoomModel::setUndoable(QList<Dictation> rows)
 {
-    if (rows == m_undoable)
-        return;
-    m_undoable = std::move(rows);
-    Q_EMIT undoableChanged();
+    assignIfChanged(m_undoable, std::move(rows), this, &HistoryRoomModel::undoableChanged);
 }
 
 void HistoryRoomModel::setUnreadable(bool value)
 {
-    if (value == m_isUnreadable)
-        return;
-    m_isUnreadable = value;
-    Q_EMIT isUnreadableChanged();
+    assignIfChanged(m_isUnreadable, value, this, &HistoryRoomModel::isUnreadableChanged);
 }
 
 } // namespace Quillora

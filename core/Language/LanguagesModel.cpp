@@ -1,5 +1,6 @@
 #include "Language/LanguagesModel.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Error.h"
 #include "Base/Text.h"
 #include "Base/Worker.h"
@@ -40,10 +41,8 @@ LanguagesModel::~LanguagesModel()
 
 void LanguagesModel::setSettings(const LanguageSettings &settings)
 {
-    if (settings == m_settings)
+    if (!assignIfChanged(m_settings, settings, this, &LanguagesModel::settingsChanged))
         return;
-    m_settings = settings;
-    Q_EMIT settingsChanged();
     std::optional<QString> error;
     try {
         m_store.save(m_settings);

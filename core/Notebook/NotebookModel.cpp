@@ -513,10 +513,8 @@ bool NotebookModel::searches(const QString &query)
 
 void NotebookModel::setQuery(const QString &query)
 {
-    if (query == m_query)
+    if (!assignIfChanged(m_query, query, this, &NotebookModel::queryChanged))
         return;
-    m_query = query;
-    Q_EMIT queryChanged();
     refilter();
 }
 

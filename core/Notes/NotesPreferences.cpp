@@ -1,5 +1,6 @@
 #include "NotesPreferences.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Error.h"
 
 #include <QtCore/QDir>
@@ -68,10 +69,8 @@ NotesPreferences::NotesPreferences(NotesSettingsStore store, QString home, QObje
 
 void NotesPreferences::setSettings(const NotesSettings &settings)
 {
-    if (settings == m_settings)
+    if (!assignIfChanged(m_settings, settings, this, &NotesPreferences::settingsChanged))
         return;
-    m_settings = settings;
-    Q_EMIT settingsChanged();
     save();
 }
 
@@ -89,10 +88,7 @@ bool NotesPreferences::save()
 
 void NotesPreferences::setLastWriteError(const std::optional<QString> &error)
 {
-    if (error == m_lastWriteError)
-        return;
-    m_lastWriteError = error;
-    Q_EMIT lastWriteErrorChanged();
+    assignIfChanged(m_lastWriteError, error, this, &NotesPreferences::lastWriteErrorChanged);
 }
 
 QString NotesPreferences::root() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/ChangeSetter.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -63,10 +65,7 @@ Q_SIGNALS:
 private:
     template<typename T> void assign(T &field, const T &value)
     {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT changed();
+        assignIfChanged(field, value, this, &PracticeBridge::changed);
     }
 
     bool m_isConnected = false;

@@ -1,5 +1,6 @@
 #include "StyleRoom/StylePreviewEngine.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Text.h"
 #include "Polish/PolishError.h"
 #include "Polish/PolishGuard.h"
@@ -496,18 +497,12 @@ void StylePreviewEngine::removeCell(const StylePreviewSlot &slot)
 
 void StylePreviewEngine::setOutage(const std::optional<StyleOutage> &outage)
 {
-    if (outage == m_outage)
-        return;
-    m_outage = outage;
-    Q_EMIT outageChanged();
+    assignIfChanged(m_outage, outage, this, &StylePreviewEngine::outageChanged);
 }
 
 void StylePreviewEngine::setProbing(bool probing)
 {
-    if (probing == m_isProbing)
-        return;
-    m_isProbing = probing;
-    Q_EMIT isProbingChanged();
+    assignIfChanged(m_isProbing, probing, this, &StylePreviewEngine::isProbingChanged);
 }
 
 } // namespace Quillora

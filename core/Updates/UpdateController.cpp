@@ -1,5 +1,6 @@
 #include "Updates/UpdateController.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Environment.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Interface/PreferenceStore.h"
@@ -164,10 +165,7 @@ UpdateController::~UpdateController()
 
 void UpdateController::setStatus(const UpdateStatus &status)
 {
-    if (status == m_status)
-        return;
-    m_status = status;
-    Q_EMIT statusChanged(m_status);
+    assignIfChanged(m_status, status, this, &UpdateController::statusChanged);
 }
 
 void UpdateController::start()

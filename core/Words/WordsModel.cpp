@@ -1,5 +1,6 @@
 #include "Words/WordsModel.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Clock.h"
 #include "Base/Error.h"
 #include "Base/Files.h"
@@ -257,10 +258,7 @@ bool WordsModel::writeSnippets(std::optional<QString> &error)
 void WordsModel::setError(std::optional<QString> &field, std::optional<QString> value,
                           void (WordsModel::*changed)())
 {
-    if (field == value)
-        return;
-    field = std::move(value);
-    Q_EMIT(this->*changed)();
+    assignIfChanged(field, std::move(value), this, changed);
 }
 
 void WordsModel::setWritesInBackground(bool background)
@@ -422,14 +420,8 @@ bool WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets)
 {
     // The merged rows are written last, after every edit already on its way.
     flushWrites();
-    if (m_storedList != list) {
-        m_storedList = list;
-        Q_EMIT storedListChanged();
-    }
-    if (m_storedSnippets != snippets) {
-        m_storedSnippets = snippets;
-        Q_EMIT storedSnippetsChanged();
-    }
+    assignIfChanged(m_storedList, list, this, &WordsModel::storedListChanged);
+    assignIfChanged(m_storedSnippets, snippets, this, &WordsModel::storedSnippetsChanged);
     std::optional<QString> ignored;
     const bool wordsSaved = writeWords(ignored);
     const bool snippetsSaved = writeSnippets(ignored);

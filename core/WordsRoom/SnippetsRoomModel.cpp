@@ -1,5 +1,6 @@
 #include "WordsRoom/SnippetsRoomModel.h"
 
+#include "Base/ChangeSetter.h"
 #include "Base/Text.h"
 #include "Commands/CommandVocabulary.h"
 #include "Words/WordsModel.h"
@@ -153,10 +154,7 @@ void SnippetsRoomModel::setSortsSnippets(bool sorts)
 
 void SnippetsRoomModel::setTriggerDraft(const QString &text)
 {
-    if (m_state.triggerDraft == text)
-        return;
-    m_state.triggerDraft = text;
-    Q_EMIT riskChanged();
+    assignIfChanged(m_state.triggerDraft, text, this, &SnippetsRoomModel::riskChanged);
 }
 
 void SnippetsRoomModel::setExpansionDraft(const QString &text)

@@ -16,6 +16,7 @@
 #include "linux/SoundPlayer/PulseSoundPlayer.h"
 
 #include "support/RunTask.h"
+#include "support/ScriptedTranscriber.h"
 
 #include "Base/AsyncStream.h"
 #include "Audio/CueSound.h"
@@ -38,24 +39,6 @@ using namespace Quillora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Hears nothing: these dictations are about their sound.
-class DeafTranscriber final : public TranscriptionService {
-public:
-    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
-    {
-        co_return AsyncStream<TranscriptUpdate>(m_stream);
-    }
-    QCoro::Task<> send(QByteArray) override { co_return; }
-    QCoro::Task<> endSession() override
-    {
-        m_stream.finish();
-        co_return;
-    }
-
-private:
-    AsyncStream<TranscriptUpdate> m_stream;
-};
 
 double referenceNow()
 {
@@ -90,7 +73,9 @@ TEST(SoundOnADesktop, ADictationsChimesAreHeardAndItsLevelsCalibrateTheMeter)
     options.platform.audioInput = std::make_shared<PulseAudioInput>();
     options.platform.sounds = std::make_shared<PulseSoundPlayer>();
     options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
-    options.transcriberFactory = [] { return std::make_shared<DeafTranscriber>(); };
+    // Hears nothing: these dictations are about their sound.
+    Tests::ScriptedTranscribers transcribers;
+    options.transcriberFactory = transcribers.factory();
     options.polishWithService = false;
     options.showsPill = true;
     auto context = std::make_unique<AppContext>(std::move(options));
@@ -170,7 +155,9 @@ TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
     auto sounds = std::make_shared<PulseSoundPlayer>();
     options.platform.sounds = sounds;
     options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
-    options.transcriberFactory = [] { return std::make_shared<DeafTranscriber>(); };
+    // Hears nothing: these dictations are about their sound.
+    Tests::ScriptedTranscribers transcribers;
+    options.transcriberFactory = transcribers.factory();
     options.polishWithService = false;
     auto context = std::make_unique<AppContext>(std::move(options));
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);

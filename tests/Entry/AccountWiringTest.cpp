@@ -111,8 +111,8 @@ TEST_F(AccountWiring, AStoredSessionIsSignedInEverywhereFromTheStart)
     launch();
 
     EXPECT_TRUE(context->account().isSignedIn());
-    context->pill()->onSettingsClicked();
-    context->pill()->onPillClicked(PillClickAction::openPermissionRepair);
+    Q_EMIT context->pill()->settingsClicked();
+    Q_EMIT context->pill()->pillClicked(PillClickAction::openPermissionRepair);
     Q_EMIT tray.settingsRequested(true);
     Q_EMIT tray.openAppRequested();
     settle();
@@ -187,7 +187,7 @@ TEST_F(AccountWiring, TheSignInSaysHowItWentAndTheTrayFollows)
     EXPECT_EQ(opened.size(), 1);
 
     browserOpens = true;
-    context->pill()->onSettingsClicked();
+    Q_EMIT context->pill()->settingsClicked();
     settle();
     ASSERT_EQ(opened.size(), 2) << "the sign-in could not be started again";
     EXPECT_TRUE(context->account().isWorking());

@@ -70,11 +70,11 @@ TEST_F(PillWiring, TheContextMenuOffersSettingsAndQuit)
 TEST_F(PillWiring, ClicksDriveTheDictation)
 {
     buildWithPill();
-    pill().onPillClicked(PillClickAction::startLocked);
+    Q_EMIT pill().pillClicked(PillClickAction::startLocked);
     settle();
     EXPECT_TRUE(context->coordinator().isDictating());
     EXPECT_TRUE(pill().handsFree());
-    pill().onPillClicked(PillClickAction::stopAndInsert);
+    Q_EMIT pill().pillClicked(PillClickAction::stopAndInsert);
     advance(1.0);
     EXPECT_FALSE(context->coordinator().isDictating());
     EXPECT_EQ(typed(), u"hello there"_s);
@@ -86,7 +86,7 @@ TEST_F(PillWiring, TheBlockedPillFollowsTheReadinessAndLeadsToTheRepair)
     buildWithPill();
     EXPECT_EQ(context->readiness().readiness().mostUrgent(), Requirement::microphone);
     EXPECT_EQ(pill().model()->state.kind(), PillState::Kind::blocked);
-    pill().onPillClicked(PillClickAction::openPermissionRepair);
+    Q_EMIT pill().pillClicked(PillClickAction::openPermissionRepair);
     settle();
     EXPECT_EQ(opened.size(), 1) << "signed out, the repair starts with the sign-in";
 

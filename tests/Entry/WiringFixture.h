@@ -9,6 +9,7 @@
 #include "fake/FakePlatform.h"
 #include "support/ManualTime.h"
 #include "support/RunTask.h"
+#include "support/ScriptedTranscriber.h"
 
 #include "Base/AsyncStream.h"
 #include "Base/Clock.h"
@@ -23,31 +24,6 @@
 #include <memory>
 
 namespace Quillora::Tests {
-
-// Says the phrase it was given as one settled segment when the dictation ends.
-class HearingTranscriber final : public TranscriptionService {
-public:
-    explicit HearingTranscriber(QString phrase)
-        : m_phrase(std::move(phrase))
-    {
-    }
-    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
-    {
-        co_return AsyncStream<TranscriptUpdate>(m_stream);
-    }
-    QCoro::Task<> send(QByteArray) override { co_return; }
-    QCoro::Task<> endSession() override
-    {
-        if (!m_phrase.isEmpty())
-            m_stream.yield(TranscriptUpdate(m_phrase, true));
-        m_stream.finish();
-        co_return;
-    }
-
-private:
-    QString m_phrase;
-    AsyncStream<TranscriptUpdate> m_stream;
-};
 
 class WiringFixture : public testing::Test {
 public:
@@ -79,7 +55,7 @@ public:
         options.platform = fake.platform();
         options.serviceURL = QUrl(QStringLiteral("http://127.0.0.1:9"));
         options.transcriberFactory
-            = [this] { return std::make_shared<HearingTranscriber>(phrase); };
+            = [this] { return transcribers.make(TranscriberScript::saying(phrase)); };
         options.polishWithService = false;
         if (adjust)
             adjust(options);
@@ -127,6 +103,8 @@ public:
     FakePlatform fake;
     Environment environment;
     QString phrase = QStringLiteral("hello there");
+    // One back end per dictation, each hearing `phrase` as the dictation ends.
+    ScriptedTranscribers transcribers;
     std::unique_ptr<AppContext> context;
 };
 

@@ -266,7 +266,7 @@ TEST_F(GalleryTest, NoticeBarInEveryKind)
                 const QString file = u"notes-notice-%1-%2-%3"_s.arg(
                     QLatin1String(kindName), QLatin1String(lookName(paper)), localeName(locale));
                 SCOPED_TRACE(file.toStdString());
-                auto *bar = new NoticeBarView(model, {});
+                auto *bar = new NoticeBarView(model);
                 bar->showNotice(kind);
                 Stage stage(bar, 0);
                 stage.show();

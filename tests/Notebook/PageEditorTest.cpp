@@ -344,7 +344,8 @@ TEST_F(PageEditorTest, ImePreeditPassesAndCommitIsOneEdit)
 TEST_F(PageEditorTest, PushFollowsTheLastChangeAndItsEchoDoesNotReload)
 {
     QStringList pushed;
-    editor.onPush = [&](const QString &text) { pushed.append(text); };
+    QObject::connect(&editor, &PageEditor::pushed,
+                     [&](const QString &text) { pushed.append(text); });
     load(u"abc\n"_s);
     caretAtEnd();
     QElapsedTimer waited;

@@ -3,6 +3,7 @@
 // screen in Quillora's window shows what the live pipeline does. The microphone and the back end
 // are the test's: the audio is fed by hand and the transcriber says what it is told to hear.
 
+#include "support/ScriptedTranscriber.h"
 #include "support/WiredWindow.h"
 
 #include "DesktopSession.h"
@@ -30,42 +31,6 @@ namespace {
 
 constexpr KeyCode pushToTalk = Keycode::rightOption;
 
-// Says `partial` as soon as audio comes and `final` when the dictation ends; nothing at all
-// when both are empty.
-class PracticeTranscriber final : public TranscriptionService {
-public:
-    PracticeTranscriber(QString partial, QString final)
-        : m_partial(std::move(partial))
-        , m_final(std::move(final))
-    {
-    }
-    QCoro::Task<AsyncStream<TranscriptUpdate>> startSession() override
-    {
-        co_return AsyncStream<TranscriptUpdate>(m_stream);
-    }
-    QCoro::Task<> send(QByteArray) override
-    {
-        if (!m_saidPartial && !m_partial.isEmpty()) {
-            m_saidPartial = true;
-            m_stream.yield(TranscriptUpdate(m_partial, false));
-        }
-        co_return;
-    }
-    QCoro::Task<> endSession() override
-    {
-        if (!m_final.isEmpty())
-            m_stream.yield(TranscriptUpdate(m_final, true));
-        m_stream.finish();
-        co_return;
-    }
-
-private:
-    QString m_partial;
-    QString m_final;
-    bool m_saidPartial = false;
-    AsyncStream<TranscriptUpdate> m_stream;
-};
-
 bool pumpFor(int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -86,8 +51,12 @@ protected:
         ASSERT_TRUE(tap->availability().available) << tap->availability().reason.toStdString();
         platform.keyEvents = tap;
         app = std::make_unique<Tests::WiredWindow>(platform, [this](AppContext::Options &o) {
+            // Says `partial` as soon as audio comes and `final` when the dictation ends.
             o.transcriberFactory = [this]() -> std::shared_ptr<TranscriptionService> {
-                return std::make_shared<PracticeTranscriber>(partial, final);
+                Tests::TranscriberScript script = Tests::TranscriberScript::saying(final);
+                if (!partial.isEmpty())
+                    script.heard = { TranscriptUpdate(partial, false) };
+                return transcribers.make(std::move(script));
             };
             // The live preview comes from the polish as the words arrive; the plain clean-up
             // stands in for the model.
@@ -124,6 +93,7 @@ protected:
 
     Tests::DesktopSession desktop;
     FakePlatform fakes;
+    Tests::ScriptedTranscribers transcribers;
     std::unique_ptr<Tests::WiredWindow> app;
     std::optional<X11KeystrokePoster> fingers;
     QString partial;

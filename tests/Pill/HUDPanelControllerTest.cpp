@@ -53,7 +53,8 @@ protected:
         };
         d.pointerOverOurWindows = [this](QPointF) { return overOurWindow; };
         hud = std::make_unique<HUDPanelController>(std::move(d));
-        hud->onPillClicked = [this](PillClickAction action) { clicks.append(action); };
+        QObject::connect(hud.get(), &HUDPanelController::pillClicked,
+                         [this](PillClickAction action) { clicks.append(action); });
         hud->place();
     }
     PillViewModel &model() { return *hud->model(); }
@@ -72,6 +73,24 @@ protected:
 };
 
 } // namespace
+
+// The joins the application's pill needs are named until something receives each click and the
+// menu and the languages are given; the language choice needs no receiver.
+TEST_F(HUDTest, TheUnsetJoinsAreNamedUntilEachIsMade)
+{
+    EXPECT_EQ(hud->unsetJoins(),
+              (QStringList { QStringLiteral("notebookClicked"), QStringLiteral("settingsClicked"),
+                             QStringLiteral("contextMenu"), QStringLiteral("languageSource") }));
+    QObject receiver;
+    QObject::connect(hud.get(), &HUDPanelController::notebookClicked, &receiver, [] {});
+    QObject::connect(hud.get(), &HUDPanelController::settingsClicked, &receiver, [] {});
+    QMenu menu;
+    hud->setContextMenu(&menu);
+    FakeLanguages languages;
+    hud->setLanguageSource(&languages);
+    EXPECT_EQ(hud->unsetJoins(), QStringList());
+    hud->setLanguageSource(nullptr);
+}
 
 TEST_F(HUDTest, AnErrorShowsForItsTimeUnlessAnotherStateComesFirst)
 {
@@ -144,7 +163,7 @@ TEST_F(HUDTest, ClicksOnTheBodyFollowTheState)
         hud->setHandsFree(row.handsFree);
         hud->update(row.dictation);
         model().isDimmed = true;
-        hosting().onTap();
+        Q_EMIT hosting().tapped();
         if (row.action) {
             ASSERT_EQ(clicks.size(), 1);
             EXPECT_EQ(clicks.front(), *row.action);
@@ -226,17 +245,17 @@ TEST_F(HUDTest, TheHoverClusterRetractsAMomentAfterThePointerLeaves)
     languages.current.selection = SpokenLanguage(QStringLiteral("de-DE"));
     languages.current.candidates = { SpokenLanguage(QStringLiteral("de-DE")) };
     hud->setLanguageSource(&languages);
-    hosting().onHoverChanged(true);
+    Q_EMIT hosting().hoverChanged(true);
     EXPECT_TRUE(model().isClusterRevealed);
     EXPECT_EQ(model().languageChip, QStringLiteral("DE")) << "the chip is read on reveal";
     model().isLanguageHovered = true;
-    hosting().onHoverChanged(false);
+    Q_EMIT hosting().hoverChanged(false);
     clock->advance(0.8);
     EXPECT_TRUE(model().isClusterRevealed);
-    hosting().onHoverChanged(true);
+    Q_EMIT hosting().hoverChanged(true);
     clock->advance(2);
     EXPECT_TRUE(model().isClusterRevealed) << "coming back cancels the retraction";
-    hosting().onHoverChanged(false);
+    Q_EMIT hosting().hoverChanged(false);
     clock->advance(0.91);
     EXPECT_FALSE(model().isClusterRevealed);
     EXPECT_FALSE(model().isLanguageHovered);
@@ -276,11 +295,11 @@ TEST_F(HUDTest, TheIdlePillDimsOnlyWhenThePointerStaysAway)
     clock->advance(20);
     EXPECT_FALSE(model().isDimmed);
     model().isHovered = false;
-    hosting().onDragBegan();
+    Q_EMIT hosting().dragBegan();
     clock->advance(20);
     EXPECT_FALSE(model().isDimmed);
     EXPECT_TRUE(model().isDragging);
-    hosting().onDragEnded();
+    Q_EMIT hosting().dragEnded();
     EXPECT_FALSE(model().isDragging);
     clock->advance(7.1);
     EXPECT_TRUE(model().isDimmed);
@@ -377,13 +396,13 @@ TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
           [this](bool on) {
               hud->update(on ? DictationState::listening() : DictationState::idle());
           } },
-        { "a hover", [this](bool on) { hosting().onHoverChanged(on); } },
+        { "a hover", [this](bool on) { Q_EMIT hosting().hoverChanged(on); } },
         { "a drag",
           [this](bool on) {
               if (on)
-                  hosting().onDragBegan();
+                  Q_EMIT hosting().dragBegan();
               else
-                  hosting().onDragEnded();
+                  Q_EMIT hosting().dragEnded();
           } },
     };
     for (const auto &[name, light] : lighters) {
@@ -431,7 +450,8 @@ TEST_F(HUDTest, TheLanguageMenuPicksAndSkipsWhatIsAlreadyChosen)
     languages.current.autoLanguage = en;
     hud->setLanguageSource(&languages);
     QList<std::optional<SpokenLanguage>> picks;
-    hud->onLanguageSelected = [&](std::optional<SpokenLanguage> pick) { picks.append(pick); };
+    QObject::connect(hud.get(), &HUDPanelController::languageSelected,
+                     [&](const std::optional<SpokenLanguage> &pick) { picks.append(pick); });
     const auto action = [&](const QString &title) -> QAction * {
         for (QAction *a : hud->languageMenu()->actions()) {
             if (a->text() == title)
@@ -529,9 +549,9 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_DOUBLE_EQ(home.top(), 70);
 
     // Dragged to the left edge and dropped: the model turns to the left edge.
-    hosting().onDragBegan();
-    hosting().onDragged(QPointF(10, hud->panel()->geometry().top() - 300));
-    hosting().onDragEnded();
+    Q_EMIT hosting().dragBegan();
+    Q_EMIT hosting().dragged(QPointF(10, hud->panel()->geometry().top() - 300));
+    Q_EMIT hosting().dragEnded();
     clock->advance(0.3);
     EXPECT_EQ(model().edge, PillEdge::left);
     EXPECT_EQ(hud->panel()->size(), QSize(56, 232));

@@ -15,7 +15,8 @@ protected:
     {
         auto drag = std::make_unique<PillDragController>(&window, DockPlacementStore(folder.path()),
                                                          desktop(), clock);
-        drag->onEdgeChanged = [this](PillEdge edge) { edges.append(edge); };
+        QObject::connect(drag.get(), &PillDragController::edgeChanged,
+                         [this](PillEdge edge) { edges.append(edge); });
         return drag;
     }
     // Drags the panel so that its centre lies at `centre`, and lets go.

@@ -15,21 +15,25 @@ protected:
     void SetUp() override
     {
         view.resize(G::panelSize(model.edge).toSize());
-        view.onTap = [this] { calls.append(QStringLiteral("tap")); };
-        view.onNotebookTap = [this] { calls.append(QStringLiteral("notebook")); };
-        view.onLanguageTap = [this] { calls.append(QStringLiteral("language")); };
-        view.onSettingsTap = [this] { calls.append(QStringLiteral("settings")); };
-        view.onContextMenu = [this](QPoint) { calls.append(QStringLiteral("menu")); };
-        view.onDragBegan = [this] { calls.append(QStringLiteral("began")); };
-        view.onDragged = [this](QPointF origin) {
+        const auto record = [this](auto signal, const char *name) {
+            QObject::connect(&view, signal,
+                             [this, name] { calls.append(QString::fromLatin1(name)); });
+        };
+        record(&PillHostingView::tapped, "tap");
+        record(&PillHostingView::notebookTapped, "notebook");
+        record(&PillHostingView::languageTapped, "language");
+        record(&PillHostingView::settingsTapped, "settings");
+        record(&PillHostingView::contextMenuRequested, "menu");
+        record(&PillHostingView::dragBegan, "began");
+        QObject::connect(&view, &PillHostingView::dragged, [this](QPointF origin) {
             calls.append(QStringLiteral("dragged"));
             origins.append(origin);
-        };
-        view.onDragEnded = [this] { calls.append(QStringLiteral("ended")); };
-        view.onPressCancelled = [this] { calls.append(QStringLiteral("cancelled")); };
-        view.onHoverChanged = [this](bool over) {
+        });
+        record(&PillHostingView::dragEnded, "ended");
+        record(&PillHostingView::pressCancelled, "cancelled");
+        QObject::connect(&view, &PillHostingView::hoverChanged, [this](bool over) {
             calls.append(over ? QStringLiteral("hover") : QStringLiteral("unhover"));
-        };
+        });
     }
     QPointF keyCentre() const
     {

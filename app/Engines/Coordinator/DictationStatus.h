@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/ChangeSetter.h"
 #include "Dictation/DictationState.h"
 
 #include <QtCore/QObject>
@@ -29,17 +30,11 @@ public:
     }
     void setHandsFree(bool handsFree)
     {
-        if (m_handsFree == handsFree)
-            return;
-        m_handsFree = handsFree;
-        Q_EMIT handsFreeChanged(handsFree);
+        assignIfChanged(m_handsFree, handsFree, this, &DictationStatus::handsFreeChanged);
     }
     void setTargetsNote(bool targetsNote)
     {
-        if (m_targetsNote == targetsNote)
-            return;
-        m_targetsNote = targetsNote;
-        Q_EMIT targetsNoteChanged(targetsNote);
+        assignIfChanged(m_targetsNote, targetsNote, this, &DictationStatus::targetsNoteChanged);
     }
     // One reading of the microphone's level; `time` in seconds since 2001-01-01 UTC, the clock
     // the pill draws by.

@@ -83,8 +83,9 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
         });
         segments << segment;
     }
-    m_appearance = new SettingsSegmentTrack(QStringLiteral("Appearance"), segments,
-                                            [this](int delta) { stepTheme(delta); });
+    m_appearance = new SettingsSegmentTrack(QStringLiteral("Appearance"), segments);
+    connect(m_appearance, &SettingsSegmentTrack::stepped, this,
+            [this](int delta) { stepTheme(delta); });
     appearance->addWidget(m_appearance, 0, Qt::AlignLeading);
     appearance->addLayout(note(QStringLiteral(
         "System follows the desktop, including the switch it makes at sunset. Light is white; "

@@ -121,7 +121,8 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
                 [this, loudness] { chooseLoudness(loudness); });
         segments << segment;
     }
-    m_loudness = new SettingsSegmentTrack(u"Cue loudness"_s, segments, [this](int delta) {
+    m_loudness = new SettingsSegmentTrack(u"Cue loudness"_s, segments);
+    connect(m_loudness, &SettingsSegmentTrack::stepped, this, [this](int delta) {
         if (!m_models.notes)
             return;
         const QList<CueLoudness> all = CueLoudnesses::allCases();
