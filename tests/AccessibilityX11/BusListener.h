@@ -92,10 +92,20 @@ public:
     // them (the bus keeps each sender's order) has come back.
     void settle()
     {
-        m_pings.fetch_add(1);
-        const int wanted = m_pings.load();
-        g_main_context_wakeup(nullptr);
-        processEventsUntil([&] { return m_pinged.load() >= wanted || m_done.load(); });
+        // Asked again until a question brings nothing new with it (a few times at most).
+        qsizetype before = -1;
+        for (int round = 0; round < 4 && before != heardCount(); ++round) {
+            before = heardCount();
+            m_pings.fetch_add(1);
+            const int wanted = m_pings.load();
+            g_main_context_wakeup(nullptr);
+            processEventsUntil([&] { return m_pinged.load() >= wanted || m_done.load(); });
+        }
+    }
+    qsizetype heardCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_heard.size();
     }
 
 private:
