@@ -193,6 +193,13 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     bar->addStretch(1);
     bar->addWidget(dismiss);
     column->addWidget(m_noticeBar);
+    Look::onLanguageChange(m_noticeBar, [this, dismiss] {
+        for (const auto &[button, key] : { std::pair { m_undo, Strings::Key::undo },
+                                           std::pair { dismiss, Strings::Key::dismiss } }) {
+            button->setText(Strings::get(key));
+            button->setAccessibleName(button->text());
+        }
+    });
     const auto paintBar = [this] {
         QPalette p = m_noticeBar->palette();
         p.setColor(QPalette::Window, Look::color(style::surface().ink700));
@@ -485,13 +492,17 @@ void HistoryRoom::syncNotice()
     m_noticeBar->setVisible(!m_model.notice().isEmpty());
     m_noticeText->setText(m_model.notice());
     m_undo->setVisible(!m_model.undoable().isEmpty());
-    // The notice comes while the focus stays on the list: a screen reader hears it said.
-    const std::pair<QString, qsizetype> said { m_model.notice(), m_model.undoable().size() };
-    const bool news = !said.first.isEmpty()
-        && (said.first != m_announced.first || said.second > m_announced.second);
-    m_announced = said;
+    // The notice comes while the focus stays on the list: a screen reader hears it said. A
+    // second deletion under the same notice is news too: the rows it can bring back changed.
+    QList<QUuid> undoable;
+    for (const Dictation &row : m_model.undoable())
+        undoable.append(row.id);
+    const bool news = !m_model.notice().isEmpty()
+        && (m_model.notice() != m_announced.first
+            || (!undoable.isEmpty() && undoable != m_announced.second));
+    m_announced = { m_model.notice(), undoable };
     if (news)
-        Accessibility::announce(this, said.first);
+        Accessibility::announce(this, m_model.notice());
 }
 
 } // namespace Quillora

@@ -108,9 +108,9 @@ private:
     QWidget *m_band = nullptr;
     QLabel *m_bandText = nullptr;
     QCheckBox *m_bandSwitch = nullptr;
-    // The notice last spoken and how many rows it could bring back: a second deletion while
+    // The notice last spoken and the dictations its Undo brings back: a second deletion while
     // "Deleted." stands is spoken again, the same notice seen twice is not.
-    std::pair<QString, qsizetype> m_announced;
+    std::pair<QString, QList<QUuid>> m_announced;
     QWidget *m_keptBand = nullptr;
     QLabel *m_keptText = nullptr;
     TextButton *m_keptRetry = nullptr;

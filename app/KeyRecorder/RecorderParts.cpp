@@ -134,6 +134,29 @@ QSize RecorderWell::sizeHint() const
     return { 320, 44 };
 }
 
+void RecorderWell::setCapturing(bool capturing)
+{
+    m_capturing = capturing;
+    syncRing();
+}
+
+void RecorderWell::syncRing()
+{
+    m_ground->setFocused(m_capturing || hasFocus());
+}
+
+void RecorderWell::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    syncRing();
+}
+
+void RecorderWell::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    syncRing();
+}
+
 void RecorderWell::paintEvent(QPaintEvent *)
 {
     // The ground child paints the well; the button itself has no face.

@@ -54,14 +54,21 @@ public:
     Ground *ground() const { return m_ground; }
     QHBoxLayout *content() const { return m_content; }
     QSize sizeHint() const override;
+    // The well's ring shows while it records, and while it has the keyboard's focus.
+    void setCapturing(bool capturing);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void syncRing();
+
     Ground *m_ground;
     QHBoxLayout *m_content;
+    bool m_capturing = false;
 };
 
 } // namespace Quillora

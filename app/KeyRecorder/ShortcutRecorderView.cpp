@@ -1,6 +1,7 @@
 #include "app/KeyRecorder/ShortcutRecorderView.h"
 
 #include "Hotkeys/ShortcutsModel.h"
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
@@ -12,7 +13,6 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -281,14 +281,9 @@ void ShortcutRecorderView::swapWith(ShortcutAction other)
 void ShortcutRecorderView::announce(const QString &text)
 {
     m_lastAnnouncement = text;
-    // Qt has no announcement event: the well's description carries the message, and a changed
-    // description is what screen readers speak for the focused control.
-    if (m_well->accessibleDescription() != text) {
-        m_well->setAccessibleDescription(text);
-        return;
-    }
-    QAccessibleEvent event(m_well, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    // The focus stays on the well while a key is recorded: the window's live region says each
+    // step, the same words again when they come again.
+    Accessibility::announce(this, text);
 }
 
 void ShortcutRecorderView::setShieldingKeys(bool on)
@@ -424,7 +419,7 @@ void ShortcutRecorderView::refreshWell()
     } else if (!pinned && m_well->graphicsEffect()) {
         m_well->setGraphicsEffect(nullptr);
     }
-    m_well->ground()->setFocused(isCapturing());
+    m_well->setCapturing(isCapturing());
 
     bool hasKeys = false;
     const ShortcutBinding binding = shownBinding(&hasKeys);

@@ -7,6 +7,7 @@
 #include <QtGui/QEnterEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quillora {
@@ -123,7 +124,11 @@ QColor TextButton::stateColor() const
             return Look::color(s.textPrimary);
         }
     }
-    return mix(restColor(), hoverColor(), m_hover->value());
+    // A quiet button has no ring: the keyboard's focus shows it as the pointer does.
+    const double revealed = m_look.kind == Kind::Quiet
+        ? std::max(m_hover->value(), m_focus->value())
+        : m_hover->value();
+    return mix(restColor(), hoverColor(), revealed);
 }
 
 int TextButton::lastHoverMs() const
@@ -161,10 +166,12 @@ void TextButton::paintEvent(QPaintEvent *)
         const QFontMetricsF fm(labelFont());
         const QRectF textRect(0, 0, fm.horizontalAdvance(text()), fm.height());
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
-        // The underline, 3 points below the label, only under the pointer and enabled.
-        if (isEnabled() && m_hover->value() > 0) {
+        // The underline, 3 points below the label, only under the pointer or with the keyboard's
+        // focus, and enabled.
+        const double revealed = std::max(m_hover->value(), m_focus->value());
+        if (isEnabled() && revealed > 0) {
             QColor line = state;
-            line.setAlphaF(line.alphaF() * float(m_hover->value()));
+            line.setAlphaF(line.alphaF() * float(revealed));
             const double w = Paint::hairlineWidth(this);
             // On whole device pixels, so the one-pixel line stays crisp.
             const double y = std::round(textRect.bottom() + 3) - w;

@@ -64,8 +64,13 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setFont(style::font(style::TypeStyle::Secondary));
-        p.setPen(Look::color(style::surface().textDisabled));
+        // With the keyboard's focus the name reads in the body's ink, underlined.
+        const bool focused = hasFocus();
+        QFont font = style::font(style::TypeStyle::Secondary);
+        font.setUnderline(focused);
+        p.setFont(font);
+        p.setPen(
+            Look::color(focused ? style::surface().textPrimary : style::surface().textDisabled));
         p.drawText(rect(), int(Qt::AlignTrailing | Qt::AlignVCenter) | Qt::TextSingleLine, shown());
     }
 };
@@ -467,6 +472,10 @@ NoteBodyTextView *NotebookRoom::pageWidget()
         return m_pageWidget;
     auto *view = new NoteBodyTextView(m_page);
     m_pageWidget = view;
+    // Made on the first open, the page is still read after the index column, not straight after
+    // the rail.
+    if (m_folderButton)
+        QWidget::setTabOrder(m_folderButton, view);
     view->placeholder = Strings::get(Strings::Key::notesStartWriting);
     m_editor = std::make_unique<PageEditor>(view);
     view->selectionBar()->setSend(&m_pageSend);

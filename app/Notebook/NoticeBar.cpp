@@ -37,30 +37,30 @@ QEasingCurve stateCurve()
 
 QString NoticeBarView::message(const NoticeKind &kind)
 {
-    return std::visit(
-        Overloaded {
-            [](const K::SaveFailed &k) -> QString {
-                return QStringLiteral("Couldn't save to ") + k.folder + u'.';
-            },
-            [](const K::FolderChangeIncomplete &k) -> QString {
-                const int n = k.conflicts + k.failed;
-                return QString::number(n)
-                    + (n == 1 ? QStringLiteral(" note is") : QStringLiteral(" notes are"))
-                    + QStringLiteral(" still in ") + k.folder + u'.';
-            },
-            [](const K::NoteTrashed &k) -> QString { return k.message; },
-            [](const K::NoteTrashFailed &k) -> QString { return k.message; },
-            [](const K::ChangedOnDisk &) -> QString {
-                return QStringLiteral("This note changed on disk.");
-            },
-            [](const K::DeletedWithEdits &) -> QString {
-                return QStringLiteral("This note was deleted. Your edits are still here.");
-            },
-            [](const K::FolderMissing &) -> QString {
-                return QStringLiteral("Quillora can't find your notes folder.");
-            },
-        },
-        kind);
+    return std::visit(Overloaded {
+                          [](const K::SaveFailed &k) -> QString {
+                              return Strings::format(Strings::Key::notesNoticeSaveFailed,
+                                                     { k.folder });
+                          },
+                          [](const K::FolderChangeIncomplete &k) -> QString {
+                              const int n = k.conflicts + k.failed;
+                              return Strings::format(n == 1 ? Strings::Key::notesNoticeStillInOne
+                                                            : Strings::Key::notesNoticeStillInMany,
+                                                     { std::int64_t(n), k.folder });
+                          },
+                          [](const K::NoteTrashed &k) -> QString { return k.message; },
+                          [](const K::NoteTrashFailed &k) -> QString { return k.message; },
+                          [](const K::ChangedOnDisk &) -> QString {
+                              return Strings::get(Strings::Key::notesNoticeChangedOnDisk);
+                          },
+                          [](const K::DeletedWithEdits &) -> QString {
+                              return Strings::get(Strings::Key::notesNoticeDeletedWithEdits);
+                          },
+                          [](const K::FolderMissing &) -> QString {
+                              return Strings::get(Strings::Key::notesNoticeFolderMissing);
+                          },
+                      },
+                      kind);
 }
 
 bool NoticeBarView::showsFaultMark(const NoticeKind &kind)
@@ -71,12 +71,12 @@ bool NoticeBarView::showsFaultMark(const NoticeKind &kind)
 
 std::pair<QString, QString> NoticeBarView::buttonTitles(const NoticeKind &kind)
 {
-    const QString showFolder = QStringLiteral("Show folder");
+    const QString showFolder = Strings::get(Strings::Key::notesShowFolderAction);
     const QString dismiss = Strings::get(Strings::Key::dismiss);
     return std::visit(
         Overloaded {
             [&](const K::SaveFailed &) {
-                return std::pair { QStringLiteral("Try again"), showFolder };
+                return std::pair { Strings::get(Strings::Key::tryAgain), showFolder };
             },
             [&](const K::FolderChangeIncomplete &) {
                 return std::pair { showFolder, dismiss };
@@ -88,13 +88,15 @@ std::pair<QString, QString> NoticeBarView::buttonTitles(const NoticeKind &kind)
                 return std::pair { Strings::get(Strings::Key::showInFinder), dismiss };
             },
             [&](const K::ChangedOnDisk &) {
-                return std::pair { QStringLiteral("Reload"), QStringLiteral("Keep mine") };
+                return std::pair { Strings::get(Strings::Key::notesReload),
+                                   Strings::get(Strings::Key::notesKeepMine) };
             },
             [&](const K::DeletedWithEdits &) {
-                return std::pair { QStringLiteral("Save it again"), QStringLiteral("Discard") };
+                return std::pair { Strings::get(Strings::Key::notesSaveAgain),
+                                   Strings::get(Strings::Key::notesDiscard) };
             },
             [&](const K::FolderMissing &) {
-                return std::pair { QStringLiteral("Choose a folder…"), QString() };
+                return std::pair { Strings::get(Strings::Key::notesChooseFolder), QString() };
             },
         },
         kind);

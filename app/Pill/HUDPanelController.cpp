@@ -3,6 +3,7 @@
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Interface/Strings.h"
 #include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
 #include "app/Pill/DropZoneOverlay.h"
 #include "app/Pill/NoticeSlab.h"
 #include "app/Pill/PillHostingView.h"
@@ -90,6 +91,9 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
     m_slab = std::make_unique<NoticeSlab>(m_deps.clock, m_deps.desktop.screens, [this] {
         return m_deps.desktop.options && m_deps.desktop.options().reduceMotion;
     });
+
+    nameThePill();
+    Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });
 
     PillHostingView *hosting = m_panel->hosting();
     connect(hosting, &PillHostingView::tapped, this, [this] { handleClick(); });
@@ -234,8 +238,18 @@ void HUDPanelController::refreshState()
         armDimming();
     changed();
     refreshClickThrough();
+    nameThePill();
+    // A new state is said as it comes.
+    if (turned)
+        Accessibility::announce(m_panel->view(), announcement(m_model->state),
+                                m_model->state.isError() ? Accessibility::Politeness::assertive
+                                                         : Accessibility::Politeness::polite);
+}
+
+void HUDPanelController::nameThePill()
+{
     // The pill never takes the focus: its name and state are what a screen reader reads of it,
-    // and a new state is said as it comes.
+    // in the interface language.
     PillView *view = m_panel->view();
     if (const QString name = Strings::get(Strings::Key::hudMicrophone);
         view->accessibleName() != name)
@@ -243,10 +257,6 @@ void HUDPanelController::refreshState()
     if (const QString value = m_model->state.accessibilityValue();
         view->accessibleDescription() != value)
         view->setAccessibleDescription(value);
-    if (turned)
-        Accessibility::announce(view, announcement(m_model->state),
-                                m_model->state.isError() ? Accessibility::Politeness::assertive
-                                                         : Accessibility::Politeness::polite);
 }
 
 QString HUDPanelController::announcement(const PillState &state)

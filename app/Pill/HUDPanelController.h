@@ -149,6 +149,7 @@ protected:
 
 private:
     double referenceNow() const;
+    void nameThePill();
     void handleClick();
     void undim();
     void select(const std::optional<SpokenLanguage> &selection);

@@ -1,5 +1,7 @@
 #include "app/Pill/PillStage.h"
 
+#include "Interface/Strings.h"
+
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Style/Tokens.h"
@@ -25,8 +27,12 @@ PillStage::PillStage(int height, QWidget *parent)
     layout->addStretch(1);
     m_view->setFixedSize(m_view->sizeHint());
     layout->addWidget(m_view, 0, Qt::AlignHCenter);
-    setAccessibleName(QStringLiteral("Quillora microphone"));
-    setAccessibleDescription(m_model->state.accessibilityValue());
+    const auto name = [this] {
+        setAccessibleName(Strings::get(Strings::Key::hudMicrophone));
+        setAccessibleDescription(m_model->state.accessibilityValue());
+    };
+    name();
+    Look::onLanguageChange(this, name);
 }
 
 void PillStage::setClock(std::function<double()> now)

@@ -26,6 +26,8 @@ SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
     m_scroll->setAccessibleName(QStringLiteral("Settings"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: Tab goes from control to control and the area scrolls to each.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     layout->addWidget(m_scroll);

@@ -274,7 +274,7 @@ QCoro::Task<> HistoryRoomModel::deleteRowTask(Dictation row)
     if (!pending)
         co_return;
     setUndoable({ row });
-    say(HistoryCopy::deleted, HistoryCopy::undoWindow);
+    say(HistoryCopy::deleted(), HistoryCopy::undoWindow);
     QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
     co_await std::move(reloading);
 }
@@ -308,7 +308,7 @@ QCoro::Task<> HistoryRoomModel::deleteDayTask(HistorySection section)
         if (!pending)
             co_return;
     }
-    say(HistoryCopy::deleted, HistoryCopy::undoWindow);
+    say(HistoryCopy::deleted(), HistoryCopy::undoWindow);
     QCoro::Task<> reloading = reload(store, m_clock->now(), m_calendar);
     co_await std::move(reloading);
 }

@@ -46,6 +46,13 @@ public:
         static constexpr QStringView hudLanguage = u"hud.language";
         static constexpr QStringView hudLanguageHint = u"hud.language_hint";
         static constexpr QStringView hudSettings = u"hud.settings";
+        static constexpr QStringView hudStateIdle = u"hud.state_idle";
+        static constexpr QStringView hudStateListening = u"hud.state_listening";
+        static constexpr QStringView hudStateHandsFree = u"hud.state_hands_free";
+        static constexpr QStringView hudStatePolishing = u"hud.state_polishing";
+        static constexpr QStringView hudStateNoSignal = u"hud.state_no_signal";
+        static constexpr QStringView hudStateAccessNeeded = u"hud.state_access_needed";
+        static constexpr QStringView hudStateError = u"hud.state_error";
         static constexpr QStringView noticeCommandPressed = u"notice.command_pressed";
         static constexpr QStringView noticeSnippetReplaced = u"notice.snippet_replaced";
         static constexpr QStringView noticeCaptureRedirected = u"notice.capture_redirected";
@@ -71,6 +78,7 @@ public:
         static constexpr QStringView historyNoMatches = u"history.no_matches";
         static constexpr QStringView historyUnreadable = u"history.unreadable";
         static constexpr QStringView historyStartANewOne = u"history.start_a_new_one";
+        static constexpr QStringView historyDeleted = u"history.deleted";
         static constexpr QStringView cancel = u"action.cancel";
         static constexpr QStringView reset = u"action.reset";
         static constexpr QStringView undo = u"action.undo";
@@ -96,6 +104,23 @@ public:
         static constexpr QStringView notesMoreActions = u"notes.more_actions";
         static constexpr QStringView notesIndexing = u"notes.indexing";
         static constexpr QStringView notesShowFolder = u"notes.show_folder";
+        static constexpr QStringView notesNoticeSaveFailed = u"notes.notice_save_failed";
+        static constexpr QStringView notesNoticeStillInOne = u"notes.notice_still_in_one";
+        static constexpr QStringView notesNoticeStillInMany = u"notes.notice_still_in_many";
+        static constexpr QStringView notesNoticeTrashed = u"notes.notice_trashed";
+        static constexpr QStringView notesNoticeTrashFailed = u"notes.notice_trash_failed";
+        static constexpr QStringView notesNoticeTrashFailedReason
+            = u"notes.notice_trash_failed_reason";
+        static constexpr QStringView notesNoticeChangedOnDisk = u"notes.notice_changed_on_disk";
+        static constexpr QStringView notesNoticeDeletedWithEdits
+            = u"notes.notice_deleted_with_edits";
+        static constexpr QStringView notesNoticeFolderMissing = u"notes.notice_folder_missing";
+        static constexpr QStringView notesShowFolderAction = u"notes.action_show_folder";
+        static constexpr QStringView notesReload = u"notes.action_reload";
+        static constexpr QStringView notesKeepMine = u"notes.action_keep_mine";
+        static constexpr QStringView notesSaveAgain = u"notes.action_save_again";
+        static constexpr QStringView notesDiscard = u"notes.action_discard";
+        static constexpr QStringView notesChooseFolder = u"notes.action_choose_folder";
         static constexpr QStringView notesTypeHere = u"notes.type_here";
         static constexpr QStringView formatBar = u"format.bar";
         static constexpr QStringView formatTitle = u"format.title";

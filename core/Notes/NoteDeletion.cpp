@@ -3,6 +3,7 @@
 #include "NoteGrouping.h"
 
 #include "Base/Text.h"
+#include "Interface/Strings.h"
 
 namespace Quillora::NoteDeletion {
 
@@ -18,7 +19,7 @@ QString shownReason(const QString &reason)
 {
     const QString trimmed = Text::trimWhitespaceAndNewlines(reason);
     if (trimmed.isEmpty())
-        return QStringLiteral("the file could not be moved.");
+        return Strings::get(Strings::Key::notesNoticeTrashFailedReason);
     return trimmed.endsWith(QLatin1Char('.')) ? trimmed : trimmed + QLatin1Char('.');
 }
 
@@ -26,13 +27,13 @@ QString shownReason(const QString &reason)
 
 QString undoMessage(const QString &title)
 {
-    return QStringLiteral("“") + shownTitle(title) + QStringLiteral("” moved to Trash.");
+    return Strings::format(Strings::Key::notesNoticeTrashed, { shownTitle(title) });
 }
 
 QString failureMessage(const QString &title, const QString &reason)
 {
-    return QStringLiteral("Couldn't move “") + shownTitle(title)
-        + QStringLiteral("” to the Trash — ") + shownReason(reason);
+    return Strings::format(Strings::Key::notesNoticeTrashFailed,
+                           { shownTitle(title), shownReason(reason) });
 }
 
 QString restoredMessage(const QString &title)

@@ -1,5 +1,7 @@
 #include "Pill/PillState.h"
 
+#include "Interface/Strings.h"
+
 namespace Quillora {
 
 QString pillClickActionName(PillClickAction action)
@@ -97,19 +99,19 @@ QString PillState::accessibilityValue() const
 {
     switch (m_kind) {
     case Kind::idle:
-        return QStringLiteral("idle");
+        return Strings::get(Strings::Key::hudStateIdle);
     case Kind::listening:
-        return QStringLiteral("listening");
+        return Strings::get(Strings::Key::hudStateListening);
     case Kind::locked:
-        return QStringLiteral("hands-free");
+        return Strings::get(Strings::Key::hudStateHandsFree);
     case Kind::working:
-        return QStringLiteral("polishing");
+        return Strings::get(Strings::Key::hudStatePolishing);
     case Kind::deaf:
-        return QStringLiteral("no signal from microphone");
+        return Strings::get(Strings::Key::hudStateNoSignal);
     case Kind::blocked:
-        return QStringLiteral("microphone access needed");
+        return Strings::get(Strings::Key::hudStateAccessNeeded);
     case Kind::error:
-        return QStringLiteral("error");
+        return Strings::get(Strings::Key::hudStateError);
     }
     return {};
 }

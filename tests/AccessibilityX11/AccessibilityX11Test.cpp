@@ -6,6 +6,7 @@
 #include "Harness.h"
 
 #include "app/Kit/Accessibility.h"
+#include "app/Kit/Appearance.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "Shell/SettingsPage.h"
@@ -275,18 +276,22 @@ QStringList seededRows(Room room)
     }
 }
 
-// The wired window in `locale`, every room read, and with `withPages` every settings page.
-void readEveryRoom(InterfaceLocale locale, bool withPages)
+enum class Shade { light, dark };
+
+// The wired window in `locale` and `shade`, every room and every settings page read.
+void readEveryRoom(InterfaceLocale locale, Shade shade)
 {
     ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
     SeededWindow window(locale);
+    // The views rebuild their looks when the look changes: what they are called must survive it.
+    Look::apply(shade == Shade::light, Look::options());
     for (const Room room : allRooms) {
         SCOPED_TRACE(Rooms::rawValue(room).toStdString());
         RoomView *view = window.show(room);
         ASSERT_NE(view, nullptr);
         readAndCheck(view);
         auto *settings = qobject_cast<SettingsRoomView *>(view);
-        if (!settings || !withPages)
+        if (!settings)
             continue;
         for (const SettingsPage page : allSettingsPages) {
             SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
@@ -309,21 +314,25 @@ TEST(AccessibilityX11, EveryRoomReadsInWordsInEnglish)
 {
     if (!onTheAccessibilityBus())
         return runOnTheAccessibilityBus("EveryRoomReadsInWordsInEnglish");
-    readEveryRoom(InterfaceLocale::English, true);
+    readEveryRoom(InterfaceLocale::English, Shade::light);
 }
 
 TEST(AccessibilityX11, EveryRoomReadsInWordsInGerman)
 {
     if (!onTheAccessibilityBus())
         return runOnTheAccessibilityBus("EveryRoomReadsInWordsInGerman");
-    // The rooms again in German; the settings pages are read once, in English, to keep it short.
-    readEveryRoom(InterfaceLocale::German, false);
+    readEveryRoom(InterfaceLocale::German, Shade::light);
+}
+
+TEST(AccessibilityX11, EveryRoomReadsInWordsInTheDarkLook)
+{
+    if (!onTheAccessibilityBus())
+        return runOnTheAccessibilityBus("EveryRoomReadsInWordsInTheDarkLook");
+    readEveryRoom(InterfaceLocale::English, Shade::dark);
 }
 
 // The dictionary and the snippets with entries: each row is read as one element named by its
 // words, and nothing a user reaches goes unnamed.
-// Off until its first runs on the accessibility bus are in (run it with
-// --gtest_also_run_disabled_tests).
 TEST(AccessibilityX11, WordsRoomsReadTheirRowsByTheirWords)
 {
     if (!onTheAccessibilityBus())

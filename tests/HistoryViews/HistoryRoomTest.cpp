@@ -11,6 +11,7 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -280,12 +281,50 @@ TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
     menu->actions().last()->trigger();
     settle();
     EXPECT_EQ(rowOf(a.id), -1);
-    EXPECT_EQ(room->noticeLabel()->text(), HistoryCopy::deleted);
+    EXPECT_EQ(room->noticeLabel()->text(), HistoryCopy::deleted());
     auto *undo = named<TextButton>(Strings::get(Strings::Key::undo));
     ASSERT_NE(undo, nullptr);
     undo->click();
     settle();
     EXPECT_GE(rowOf(a.id), 0);
+}
+
+// Each deletion is spoken while the focus stays on the list, a second one under the same notice
+// too, in the interface language, and the notice's Undo follows the language.
+TEST_F(HistoryRoomTest, EachDeletionIsSpokenInTheInterfaceLanguage)
+{
+    struct Ear final : QObject {
+        QStringList heard;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Show && widget
+                && widget->property("quilloraLiveRegion").isValid())
+                heard.append(widget->accessibleName());
+            return false;
+        }
+    } ear;
+    const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+    Strings::use(InterfaceLocale::German);
+    open();
+    const QDateTime now = QDateTime::currentDateTime();
+    const Dictation a = make(u"first"_s, now.addSecs(-60));
+    const Dictation b = make(u"second"_s, now.addSecs(-120));
+    store->insert(a);
+    store->insert(b);
+    activate();
+    qApp->installEventFilter(&ear);
+    model->deleteRow(a);
+    settle();
+    model->deleteRow(b);
+    settle();
+    qApp->removeEventFilter(&ear);
+    EXPECT_EQ(ear.heard, (QStringList { u"Gelöscht."_s, u"Gelöscht."_s }));
+    EXPECT_NE(named<TextButton>(u"Widerrufen"_s), nullptr);
+    Strings::use(InterfaceLocale::French);
+    QCoreApplication::processEvents();
+    EXPECT_NE(named<TextButton>(Strings::get(Strings::Key::undo, InterfaceLocale::French)),
+              nullptr);
 }
 
 // Coming back to the room reads the history again; the rows that stay keep the view's scroll

@@ -8,6 +8,7 @@
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
 #include "app/KeyRecorder/ShortcutRecorderView.h"
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
@@ -444,10 +445,10 @@ TEST_F(KeysOnTheDesktop, AnUnwritableBindingsFileStillArmsTheKeyForTheRun)
     EXPECT_TRUE(pumpUntil([&] { return triggers.size() >= 2; }));
 }
 
-// The recorder's messages reach assistive technology as the well's changed description (Qt has no
-// announcement event). Qt's accessibility bridge only works with an accessibility bus present when
+// The recorder's messages reach assistive technology from the window's live region while the focus
+// stays on the well. Qt's accessibility bridge only works with an accessibility bus present when
 // the program starts, so the test runs again as a child of a session that has one.
-TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenThroughTheWellsDescription)
+TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenFromTheLiveRegion)
 {
     if (qEnvironmentVariableIsEmpty("QUILLORA_KEYS_ON_ACCESSIBILITY_BUS")) {
         Tests::DesktopSession session;
@@ -475,11 +476,13 @@ TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenThroughTheWellsDescription
     ASSERT_TRUE(QAccessible::isActive()) << "the accessibility bridge is not on";
     static QStringList spoken;
     spoken.clear();
+    // Spoken: a live region coming on screen with its words.
     QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
-        if (event->type() != QAccessible::DescriptionChanged)
+        if (event->type() != QAccessible::ObjectShow)
             return;
-        if (QAccessibleInterface *face = event->accessibleInterface())
-            spoken.append(face->text(QAccessible::Description));
+        if (QAccessibleInterface *face = event->accessibleInterface();
+            face && face->role() == QAccessible::Notification)
+            spoken.append(face->text(QAccessible::Name));
     });
     const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
     ShortcutRecorderView *ptt = row(0);
@@ -495,5 +498,7 @@ TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenThroughTheWellsDescription
     EXPECT_EQ(spoken[0], u"Press the keys"_s);
     // The verdict the row shows is the one spoken.
     EXPECT_EQ(spoken[1], verdict);
-    EXPECT_EQ(ptt->well()->accessibleDescription(), spoken.last());
+    EXPECT_EQ(Accessibility::liveRegion(ptt->window(), Accessibility::Politeness::polite)
+                  ->accessibleName(),
+              spoken.last());
 }

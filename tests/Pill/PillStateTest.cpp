@@ -1,5 +1,9 @@
 #include "Pill/PillState.h"
 #include "Pill/PillStatus.h"
+#include "Interface/Strings.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSet>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,33 @@ TEST(PillState, DerivedProperties)
         EXPECT_EQ(row.state.clickAction(), row.action);
         EXPECT_EQ(row.state.accessibilityValue(), QString::fromLatin1(row.accessibility));
     }
+}
+
+// A screen reader says the pill's state in the interface language: every state has its own word
+// in each language, and none of them stays English in German.
+TEST(PillState, StateWordsAreSaidInTheInterfaceLanguage)
+{
+    const K kinds[]
+        = { K::idle, K::listening, K::locked, K::working, K::deaf, K::blocked, K::error };
+    const auto words = [&](InterfaceLocale locale) {
+        Strings::use(locale);
+        QStringList said;
+        for (const K kind : kinds)
+            said.append(make(kind).accessibilityValue());
+        return said;
+    };
+    const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+    const QStringList english = words(InterfaceLocale::English);
+    for (const InterfaceLocale locale : InterfaceLocales::allCases()) {
+        SCOPED_TRACE(InterfaceLocales::rawValue(locale).toStdString());
+        const QStringList said = words(locale);
+        EXPECT_EQ(QSet<QString>(said.begin(), said.end()).size(), said.size())
+            << said.join(u", ").toStdString();
+        EXPECT_FALSE(said.contains(QString()));
+    }
+    const QStringList german = words(InterfaceLocale::German);
+    for (qsizetype i = 0; i < german.size(); ++i)
+        EXPECT_NE(german[i], english[i]);
 }
 
 TEST(PillSignature, TableAndDistinctness)
