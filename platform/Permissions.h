@@ -2,6 +2,7 @@
 
 #include "Onboarding/Requirement.h"
 #include "Onboarding/SettingsWords.h"
+#include "PermissionEvents.h"
 #include "Results.h"
 
 #include <functional>
@@ -35,6 +36,9 @@ public:
     virtual SettingsWords words() const = 0;
     // Opens the settings where the user can turn `requirement` on.
     virtual ActionResult openSettings(Requirement requirement) = 0;
+    // Where the desktop announces changes of the states above, for as long as these permissions
+    // live.
+    virtual PermissionEvents &events() = 0;
 };
 
 } // namespace Quillora

@@ -9,12 +9,16 @@
 # Nothing reaches the network: the service's address is an unused port on 127.0.0.1.
 #
 # Usage: scripts/measure-idle.sh [path/to/quillora] [--seconds N] [--settle N] [--trace]
-#                                [--keys-page]
+#                                [--signed-in | --keys-page] [--no-microphone]
 #   --trace      afterwards counts the system calls of the idle application (strace -c) for the
 #                same window, apart from the figures above since tracing costs time itself.
+#   --signed-in  measures a signed-in user who finished onboarding, with the main window closed
+#                (Ctrl+W) once it showed: the application as it waits in the tray for dictation.
 #   --keys-page  measures with the main window open on the settings' keys page, as a signed-in
 #                user who finished onboarding sees it: its recorders run no timer until one
 #                records; what the page keeps running is the readiness poll of its requirements.
+#   --no-microphone  the sound server has no input to record from, so the microphone blocks
+#                dictation: what the application does at rest while something blocks.
 # Build first: cmake --preset release && cmake --build --preset release -j2
 # Exit status: 0 when every goal is met, 1 when one is missed, 2 when the desktop cannot start.
 set -euo pipefail
@@ -25,13 +29,17 @@ seconds=20
 settle=3
 trace=0
 keys_page=0
+signed_in=0
+microphone=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --trace) trace=1; shift ;;
-    --keys-page) keys_page=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --keys-page) keys_page=1; signed_in=1; shift ;;
+    --signed-in) signed_in=1; shift ;;
+    --no-microphone) microphone=0; shift ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) binary=$1; shift ;;
   esac
 done
@@ -125,10 +133,14 @@ if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   cat >"$work/pulse.pa" <<EOF
 load-module module-native-protocol-unix auth-anonymous=1 socket=$work/runtime/pulse-native
 load-module module-null-sink sink_name=idle_sink
-load-module module-remap-source master=idle_sink.monitor source_name=idle_mic
 set-default-sink idle_sink
+EOF
+  if [ $microphone = 1 ]; then
+    cat >>"$work/pulse.pa" <<EOF
+load-module module-remap-source master=idle_sink.monitor source_name=idle_mic
 set-default-source idle_mic
 EOF
+  fi
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
     --system=false -F "$work/pulse.pa" >/dev/null 2>&1 &
   children+=($!)
@@ -152,9 +164,9 @@ export QUILLORA_API_URL="http://127.0.0.1:$port"
 export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
 export QUILLORA_DIAG=1
 
-# For the keys page: a stored session and a finished onboarding, so a plain launch shows the
-# main window with the rooms (the service is never reached: the session is taken as stored).
-if [ $keys_page = 1 ]; then
+# Signed in: a stored session and a finished onboarding, so a plain launch shows the main window
+# with the rooms (the service is never reached: the session is taken as stored).
+if [ $signed_in = 1 ]; then
   data="$XDG_DATA_HOME/Quillora"
   mkdir -p "$data"
   expires=$(python3 -c 'import time; print(time.time() - 978307200 + 3600)')
@@ -201,8 +213,20 @@ main_window() {
   done
 }
 has_main_window() { [ -n "$(main_window)" ]; }
-[ $keys_page = 0 ] || wait_for 15 has_main_window || true
+[ $signed_in = 0 ] || wait_for 15 has_main_window || true
 window=$(main_window)
+main_window_state="${window:+open}"
+# Signed in with the window closed: closed as a user closes it, then left to settle.
+if [ $signed_in = 1 ] && [ $keys_page = 0 ]; then
+  [ -n "$window" ] || die "the main window never showed (see $work/quillora.log)"
+  xdotool windowfocus --sync "$window"
+  xdotool key ctrl+w
+  window_gone() { [ -z "$(main_window)" ]; }
+  wait_for 10 window_gone || die "the main window did not close"
+  window=""
+  main_window_state="closed (Ctrl+W)"
+  sleep "$settle"
+fi
 # The keys page as a keyboard user reaches it: Ctrl+, opens the settings with the first row of
 # the index (Keys) focused, and Return opens it.
 keys="not asked for"
@@ -331,6 +355,9 @@ printf '  %-26s %9s MB   goal <= %s MB    %s   (peak %s MB)\n' "resident (VmRSS)
 printf '  %-26s %9s /s\n' "wake-ups (all threads)" "$wakeups"
 printf '  %-26s %s\n' "pill" "$pill"
 printf '  %-26s %s\n' "keys page" "$keys"
+printf '  %-26s %s\n' "main window" "${main_window_state:-none shown}"
+printf '  %-26s %s\n' "microphone" \
+  "$([ $microphone = 1 ] && echo "a source to record from" || echo "none: it blocks dictation")"
 diag=$(grep -h "pill · persistent" "$XDG_DATA_HOME"/*/diag.log 2>/dev/null | tail -n1 | cut -d' ' -f2- || true)
 [ -n "$diag" ] && printf '  %-26s %s\n' "pill at start" "$diag"
 echo "  threads that ran while idle ($unit of CPU, wake-ups):"

@@ -2,7 +2,8 @@
 // the end as the pill's notebook end opens a note), a keystroke to the painted character,
 // Return, a live dictation preview, the 0.4 s Markdown push and a type-size step change, each
 // beside a stock QTextEdit doing the same work on the same text in the same run. Opening is also
-// set beside a stock QTextEdit reading the same Markdown itself (its own parser and layout).
+// set beside a stock QTextEdit reading the same Markdown itself (its own parser and layout), and
+// the reading of the Markdown alone beside Qt's own reading into a document nobody lays out.
 // What a page does after its first frame (laying out the rest in idle slices, letting the last
 // note's document go) runs between the iterations, outside the measurement.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
@@ -10,6 +11,7 @@
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteCapturePage.h"
 #include "app/Notebook/PageEditor.h"
+#include "Editor/MarkdownReader.h"
 #include "support/RatioReporter.h"
 #include "support/VariedNote.h"
 
@@ -122,6 +124,25 @@ void stockMarkdownOpen(benchmark::State &state)
     for (auto _ : state) {
         stock.edit.setMarkdown(text(state.range(0)));
         paint(stock.edit.viewport());
+    }
+}
+
+// The note's Markdown read into its document, nothing drawn.
+void pageParse(benchmark::State &state)
+{
+    const QString &markdown = text(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownReader::read(markdown));
+}
+
+// Qt's own Markdown reading into a document of its own, which no view lays out.
+void stockParse(benchmark::State &state)
+{
+    const QString &markdown = text(state.range(0));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setMarkdown(markdown);
+        benchmark::DoNotOptimize(document.blockCount());
     }
 }
 
@@ -328,6 +349,8 @@ int main(int argc, char **argv)
         { "PageOpen", pageOpen },
         { "StockOpen", stockOpen },
         { "StockMarkdownOpen", stockMarkdownOpen },
+        { "PageParse", pageParse },
+        { "StockParse", stockParse },
         { "PageOpenAtEnd", pageOpenAtEnd },
         { "StockOpenAtEnd", stockOpenAtEnd },
         { "PageKeystroke", pageKeystroke },
@@ -355,7 +378,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
-    for (const char *work : { "Open", "OpenAtEnd", "Keystroke", "Return", "Preview",
+    for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return", "Preview",
                               "CapturePreview", "Push", "Step" }) {
         for (const char *size : { "100000", "1000000" }) {
             const auto a = reporter.time("Page"s + work + "/" + size);
@@ -365,13 +388,17 @@ int main(int argc, char **argv)
                             *b, *a / *b);
         }
     }
-    std::printf("\nOpening against stock QTextEdit reading the same Markdown itself:\n");
+    std::printf("\nOpening against stock QTextEdit reading the same Markdown itself (the page's"
+                " reading alone beside it):\n");
     for (const char *size : { "100000", "1000000" }) {
         const auto a = reporter.time("PageOpen/"s + size);
         const auto b = reporter.time("StockMarkdownOpen/"s + size);
         if (a && b && *b > 0)
             std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", "Open", size, *a,
                         *b, *a / *b);
+        if (const auto parse = reporter.time("PageParse/"s + size); parse && a && *a > 0)
+            std::printf("  %-14s %8s  read %9.3f ms  %5.1f %% of the page's open\n", "Read", size,
+                        *parse, 100 * *parse / *a);
     }
     return 0;
 }

@@ -3,11 +3,13 @@
 #include "Onboarding/Requirement.h"
 
 #include <QtCore/QList>
+#include <QtCore/QObject>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace Quillora {
@@ -55,17 +57,32 @@ struct FunctionalChecks {
     std::function<QCoro::Task<bool>()> hasLiveAudio;
 };
 
-// Answers one requirement at a time; trouble is a status, never an exception.
-class ReadinessProbe {
+// Answers one requirement at a time; trouble is a status, never an exception. Where the desktop
+// tells when something behind a requirement changes (a microphone plugged in), the probe passes
+// that on, so the requirement is asked again then instead of on a timer.
+class ReadinessProbe : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~ReadinessProbe();
+    ~ReadinessProbe() override;
     virtual QCoro::Task<RequirementStatus> status(Requirement requirement) = 0;
     // Replaces the working checks; a probe that uses none ignores them.
     virtual void setFunctionalChecks(FunctionalChecks checks) { (void)checks; }
+    // Whether a change of `requirement` is announced through statusMayHaveChanged right now. One
+    // that is not must be asked again to be seen changing.
+    virtual bool announcesChanges(Requirement requirement) const
+    {
+        (void)requirement;
+        return false;
+    }
 
     // Asks about every listed requirement at once and gathers the answers; a requirement listed
     // twice keeps the answer that completed last.
     QCoro::Task<Readiness> readiness(QList<Requirement> requirements);
+
+Q_SIGNALS:
+    // What `requirement` reads may have changed, or whether its changes are announced did.
+    void statusMayHaveChanged(Quillora::Requirement requirement);
 };
 
 // Answers from a table; a requirement without an entry is notDetermined.
@@ -84,9 +101,30 @@ public:
     QCoro::Task<RequirementStatus> status(Requirement requirement) override;
     const QList<Requirement> &queries() const { return m_queries; }
 
+    bool announcesChanges(Requirement requirement) const override
+    {
+        return m_announced.count(requirement) > 0;
+    }
+    // From now on changes of `requirement` are announced (or no longer are); the store hears it.
+    void setAnnounces(Requirement requirement, bool announces)
+    {
+        if (announces)
+            m_announced.insert(requirement);
+        else
+            m_announced.erase(requirement);
+        Q_EMIT statusMayHaveChanged(requirement);
+    }
+    // The desktop says `requirement` changed: its new status, announced.
+    void announce(Requirement requirement, RequirementStatus status)
+    {
+        set(requirement, std::move(status));
+        Q_EMIT statusMayHaveChanged(requirement);
+    }
+
 private:
     std::map<Requirement, RequirementStatus> m_statuses;
     QList<Requirement> m_queries;
+    std::set<Requirement> m_announced;
 };
 
 } // namespace Quillora

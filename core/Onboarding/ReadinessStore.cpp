@@ -13,6 +13,14 @@ ReadinessStore::ReadinessStore(std::shared_ptr<ReadinessProbe> probe, Onboarding
     , m_isBundleSane(isBundleSane)
 {
     m_progress = m_file.load();
+    // An announced change is asked about at once. Whether the requirement still needs polling
+    // may have changed with it; a schedule at the same tick keeps its cadence.
+    connect(m_probe.get(), &ReadinessProbe::statusMayHaveChanged, this,
+            [this](Requirement requirement) {
+                refresh({ requirement });
+                if (PollPolicy::tickInterval(pollContext()) != m_tickInterval)
+                    restartTimer();
+            });
     // The account is taken as present here; the window's account gate moves the step to the
     // sign-in when nobody is signed in.
     m_step = OnboardingFlow::start(Readiness::unknown(), m_progress.resumeStep,
@@ -115,8 +123,11 @@ PollContext ReadinessStore::pollContext() const
     context.hotRequirement = m_guideRequirement ? m_guideRequirement : m_hotRequirement;
     context.visibleRequirements = m_visibleRequirements;
     if (m_pollsWhileBlocked) {
-        // The pill shows what blocks dictation, as a window's rows would.
+        // The pill shows what blocks dictation, as a window's rows would; what the desktop
+        // announces changes of is asked again when one comes, and wakes nothing until then.
         for (Requirement requirement : m_readiness.blocking()) {
+            if (m_probe->announcesChanges(requirement))
+                continue;
             context.isWindowVisible = true;
             context.visibleRequirements.insert(requirement);
         }
@@ -170,9 +181,11 @@ void ReadinessStore::restartTimer()
 {
     m_timer.cancel();
     m_elapsed = 0;
+    m_tickInterval.reset();
     const std::optional<double> interval = PollPolicy::tickInterval(pollContext());
     if (!interval || !(*interval > 0))
         return;
+    m_tickInterval = interval;
     armTimer(*interval);
 }
 

@@ -145,6 +145,8 @@ private:
     std::map<Requirement, std::uint64_t> m_appliedSequence;
 
     ClockTimer m_timer;
+    // The tick the timer runs at, none while it is stopped.
+    std::optional<double> m_tickInterval;
     double m_elapsed = 0;
     bool m_isWindowVisible = false;
     bool m_pollsWhileBlocked = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Permissions.h"
+#include "fake/FakePermissionEvents.h"
 
 #include <functional>
 #include <utility>
@@ -45,6 +46,8 @@ public:
         return m_openResult;
     }
 
+    FakePermissionEvents &events() override { return m_events; }
+
     void setAvailability(Availability availability) { m_availability = std::move(availability); }
     void setWords(SettingsWords words) { m_words = std::move(words); }
     void setOpenResult(ActionResult result) { m_openResult = result; }
@@ -64,6 +67,7 @@ private:
     SettingsWords m_words;
     ActionResult m_openResult = ActionResult::ok;
     std::vector<Requirement> m_opened;
+    FakePermissionEvents m_events;
 };
 
 } // namespace Quillora

@@ -19,9 +19,11 @@ public:
     bool isInputMonitoringAllowed() const override { return false; }
     SettingsWords words() const override;
     ActionResult openSettings(Requirement) override { return ActionResult::failed; }
+    PermissionEvents &events() override { return m_events; }
 
 private:
     QString m_reason;
+    SilentPermissionEvents m_events;
 };
 
 } // namespace Quillora

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -197,4 +199,117 @@ TEST_F(PollTimerFixture, AttachingChecksHandsThemToTheProbeAndProbesAgain)
     EXPECT_FALSE(probe->checks.isTapLive());
     EXPECT_EQ(asked(R::inputMonitoring), 1);
     EXPECT_EQ(asked(R::polishEngine), 1);
+}
+
+namespace {
+
+// The pill's store with the window closed: the microphone missing blocks dictation.
+class BlockedFixture : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(50.0);
+    std::shared_ptr<FakeReadinessProbe> probe = granted();
+    ReadinessStore store { probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)),
+                           true, clock };
+
+    static std::shared_ptr<FakeReadinessProbe> granted()
+    {
+        std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
+        probe->set(R::microphone, RequirementStatus::denied());
+        return probe;
+    }
+
+    void SetUp() override
+    {
+        store.setPollsWhileBlocked(true);
+        runTask(store.refreshAll());
+        ASSERT_EQ(store.readiness().blocking(), std::vector { R::microphone });
+    }
+
+    void advance(double seconds)
+    {
+        clock->advance(seconds);
+        processPendingEvents();
+    }
+    // How often `requirement` was asked since the last call.
+    int asked(Requirement requirement)
+    {
+        const int n = int(
+            std::count(probe->queries().begin() + m_seen, probe->queries().end(), requirement));
+        m_seen = probe->queries().size();
+        return n;
+    }
+
+private:
+    qsizetype m_seen = 0;
+};
+
+} // namespace
+
+// What blocks dictation is polled while the window is closed, unless the desktop announces its
+// changes: then it is asked again exactly when one comes, and nothing wakes in between. Losing
+// the announcements (the sound server gone) brings the poll back.
+TEST_F(BlockedFixture, AnnouncedChangesReplaceThePollOfWhatBlocks)
+{
+    asked(R::microphone);
+    EXPECT_TRUE(store.isTimerRunning());
+    advance(3);
+    EXPECT_EQ(asked(R::microphone), 3) << "polled every second while it blocks";
+
+    probe->setAnnounces(R::microphone, true);
+    processPendingEvents();
+    EXPECT_EQ(asked(R::microphone), 1) << "asked once as the announcements begin";
+    EXPECT_FALSE(store.isTimerRunning());
+    EXPECT_EQ(clock->pendingCount(), 0);
+    advance(30);
+    EXPECT_EQ(asked(R::microphone), 0);
+
+    // A microphone plugged in, then pulled out again.
+    probe->announce(R::microphone, RequirementStatus::granted());
+    processPendingEvents();
+    EXPECT_EQ(asked(R::microphone), 1);
+    EXPECT_TRUE(store.readiness().blocking().empty());
+    probe->announce(R::microphone, RequirementStatus::denied());
+    processPendingEvents();
+    EXPECT_EQ(store.readiness().blocking(), std::vector { R::microphone });
+    EXPECT_FALSE(store.isTimerRunning()) << "still announced: nothing to poll";
+
+    // Another requirement blocking too is polled on its own.
+    probe->announce(R::speechModel, RequirementStatus::denied());
+    processPendingEvents();
+    EXPECT_TRUE(store.isTimerRunning());
+    asked(R::microphone);
+    advance(4);
+    EXPECT_EQ(asked(R::speechModel), 2) << "the speech model's own cadence";
+    EXPECT_EQ(asked(R::microphone), 0);
+    probe->announce(R::speechModel, RequirementStatus::granted());
+    processPendingEvents();
+    EXPECT_FALSE(store.isTimerRunning());
+
+    probe->setAnnounces(R::microphone, false);
+    processPendingEvents();
+    asked(R::microphone);
+    EXPECT_TRUE(store.isTimerRunning());
+    advance(2);
+    EXPECT_EQ(asked(R::microphone), 2);
+}
+
+// Rows on screen are polled as before, announced or not: an announcement comes on top, and does
+// not restart a schedule whose tick it leaves as it was.
+TEST_F(BlockedFixture, AnOpenWindowKeepsPollingTheRowsItShows)
+{
+    probe->setAnnounces(R::microphone, true);
+    QObject page;
+    store.showRequirements(&page, { R::microphone });
+    store.windowDidAppear();
+    processPendingEvents();
+    asked(R::microphone);
+    advance(0.5);
+    probe->announce(R::microphone, RequirementStatus::denied());
+    processPendingEvents();
+    EXPECT_EQ(asked(R::microphone), 1);
+    advance(0.5);
+    EXPECT_EQ(asked(R::microphone), 1) << "the second's tick came when it was due";
+    advance(2);
+    EXPECT_EQ(asked(R::microphone), 2);
 }

@@ -257,3 +257,30 @@ TEST_F(ProbeFixture, PolishEngineAsksTheServiceReadinessEndpoint)
     SystemReadinessProbe nowhere = make(recognizer);
     EXPECT_EQ(runTask(nowhere.status(R::polishEngine)), unreachable);
 }
+
+// The desktop's permission events pass through for the microphone and accessibility, which the
+// probe then announces; a microphone checked for live audio is not, since nothing announces that
+// it went quiet. Whatever else comes through is no status of the probe's.
+TEST_F(ProbeFixture, AnnouncesWhatThePermissionEventsFollow)
+{
+    std::vector<Requirement> announced;
+    QObject::connect(&probe, &ReadinessProbe::statusMayHaveChanged,
+                     [&announced](Requirement requirement) { announced.push_back(requirement); });
+    FakePermissionEvents &events = permissions->events();
+    for (Requirement requirement : allRequirements)
+        EXPECT_FALSE(probe.announcesChanges(requirement));
+
+    events.setFollows(R::microphone, true);
+    events.setFollows(R::accessibility, true);
+    events.setFollows(R::speechModel, true);
+    EXPECT_TRUE(probe.announcesChanges(R::microphone));
+    EXPECT_TRUE(probe.announcesChanges(R::accessibility));
+    EXPECT_FALSE(probe.announcesChanges(R::speechModel)) << "read from the recogniser's files";
+    events.announce(R::microphone);
+    events.announce(R::inputMonitoring);
+    EXPECT_EQ(announced, (std::vector { R::microphone, R::accessibility, R::microphone }));
+
+    probe.setFunctionalChecks({ {}, []() -> QCoro::Task<bool> { co_return true; } });
+    EXPECT_FALSE(probe.announcesChanges(R::microphone));
+    EXPECT_TRUE(probe.announcesChanges(R::accessibility));
+}

@@ -32,6 +32,25 @@ SystemReadinessProbe::SystemReadinessProbe(Dependencies dependencies, QString po
 {
     if (!m_dependencies.clock)
         m_dependencies.clock = Clock::system();
+    connect(&m_dependencies.permissions->events(), &PermissionEvents::changed, this,
+            [this](Requirement requirement) {
+                if (requirement == Requirement::microphone
+                    || requirement == Requirement::accessibility)
+                    Q_EMIT statusMayHaveChanged(requirement);
+            });
+}
+
+bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
+{
+    const PermissionEvents &events = m_dependencies.permissions->events();
+    switch (requirement) {
+    case Requirement::microphone:
+        return !m_checks.hasLiveAudio && events.follows(requirement);
+    case Requirement::accessibility:
+        return events.follows(requirement);
+    default:
+        return false;
+    }
 }
 
 QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirement)

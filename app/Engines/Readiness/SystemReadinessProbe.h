@@ -55,6 +55,9 @@ public:
 
     QCoro::Task<RequirementStatus> status(Requirement requirement) override;
     void setFunctionalChecks(FunctionalChecks checks) override { m_checks = std::move(checks); }
+    // What the desktop's permission events follow, as far as the status asked rests on nothing
+    // else: a microphone checked for live audio is polled, since no event tells it went quiet.
+    bool announcesChanges(Requirement requirement) const override;
 
     const FunctionalChecks &functionalChecks() const { return m_checks; }
     const QString &polishModel() const { return m_polishModel; }

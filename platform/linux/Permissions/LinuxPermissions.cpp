@@ -38,7 +38,10 @@ PermissionState LinuxPermissions::microphone() const
     // Every question to the sound server is a round trip on the main thread, polled four times a
     // second while the microphone is hot: its list of inputs is asked once, and says both that
     // the server answers and that it has an input to record from.
-    return grantedWhen(!AudioInputDevices::all(m_audio->devices()).isEmpty());
+    const bool recordable = !AudioInputDevices::all(m_audio->devices()).isEmpty();
+    // From here on the server says when its inputs change (once one answers at all).
+    m_events.watchSoundServer();
+    return grantedWhen(recordable);
 }
 
 PermissionState LinuxPermissions::speechRecognition() const
@@ -48,6 +51,7 @@ PermissionState LinuxPermissions::speechRecognition() const
 
 bool LinuxPermissions::isAccessibilityTrusted() const
 {
+    m_events.watchAccessibility();
     return works(m_focused);
 }
 

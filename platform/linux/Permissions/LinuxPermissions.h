@@ -5,6 +5,7 @@
 #include "KeyEventSource.h"
 #include "Permissions.h"
 #include "SpeechRecognizer.h"
+#include "linux/Permissions/LinuxPermissionEvents.h"
 
 #include <memory>
 
@@ -32,12 +33,15 @@ public:
     bool isInputMonitoringAllowed() const override;
     SettingsWords words() const override;
     ActionResult openSettings(Requirement) override { return ActionResult::failed; }
+    PermissionEvents &events() override { return m_events; }
 
 private:
     std::shared_ptr<AudioInput> m_audio;
     std::shared_ptr<SpeechRecognizer> m_speech;
     std::shared_ptr<FocusedElement> m_focused;
     std::shared_ptr<KeyEventSource> m_keys;
+    // Started by the first read of each permission it follows, from a const read.
+    mutable LinuxPermissionEvents m_events;
 };
 
 } // namespace Quillora

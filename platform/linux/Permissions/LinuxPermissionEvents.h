@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PermissionEvents.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtDBus/QDBusConnection>
+
+#include <memory>
+#include <optional>
+
+class QDBusServiceWatcher;
+struct pa_threaded_mainloop;
+
+namespace Quillora {
+
+namespace Internal {
+class PulseConnection;
+}
+
+// The microphone followed through the sound server's events (sources added and removed, the
+// default source changed, the server gone), the accessibility switch through the accessibility
+// bus launcher's "org.a11y.Status" properties and its name coming and going. Nothing is heard
+// until the first question about each: watching starts when the permission is first read, and
+// a watch that lost its source is taken up again by the next read that finds the source back.
+class LinuxPermissionEvents final : public PermissionEvents {
+    Q_OBJECT
+
+public:
+    // `bus` is where the accessibility bus launcher is looked for; none is the session bus, taken
+    // when it is first needed.
+    explicit LinuxPermissionEvents(std::optional<QDBusConnection> bus = std::nullopt,
+                                   QObject *parent = nullptr);
+    ~LinuxPermissionEvents() override;
+
+    bool follows(Requirement requirement) const override;
+
+    // Starts following the sound server when it is not followed yet and one answers.
+    void watchSoundServer();
+    // Starts following the accessibility switch when it is not followed yet and the bus answers.
+    void watchAccessibility();
+
+private Q_SLOTS:
+    void accessibilityPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                        const QStringList &invalidated);
+
+private:
+    void soundServerGone();
+    // Announced from the event loop rather than inside the read that started the watch.
+    void announceLater(Requirement requirement);
+
+    std::unique_ptr<Internal::PulseConnection> m_pulse;
+    pa_threaded_mainloop *m_pulseLoop = nullptr;
+    bool m_followsSoundServer = false;
+    std::optional<QDBusConnection> m_bus;
+    QDBusServiceWatcher *m_launcherWatcher = nullptr;
+    bool m_followsAccessibility = false;
+};
+
+} // namespace Quillora
