@@ -13,6 +13,7 @@
 #include "Pill/PreviewTokens.h"
 #include "PointerMotion.h"
 
+#include <QtCore/QMetaMethod>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
