@@ -65,6 +65,14 @@ double now2001()
 
 constexpr double waveRate = 2 * std::numbers::pi / 22;
 
+// Where a card of radius 12 filling `r` is solid: all of it but the outermost pixel, where the
+// hairline border and the antialiased rounded edge lie.
+QRegion solidInside(const QRect &r)
+{
+    return QRegion(
+        Paint::rounded(QRectF(r).adjusted(1, 1, -1, -1), 11).toFillPolygon().toPolygon());
+}
+
 } // namespace
 
 // --- Ground --------------------------------------------------------------------------------------
@@ -306,7 +314,10 @@ RibbonField::RibbonField(QWidget *parent)
     , m_timer(new QTimer(this))
     , m_resumedAt(now2001())
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The field paints the card's fill under its ribbons and holds the card's content, so each
+    // frame repaints the field and its content alone, never the card, the room and the window
+    // beneath it. Clicks on its bare ground go on to the card.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer->setInterval(250);
     connect(m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
@@ -416,11 +427,20 @@ void RibbonField::paintField(QPainter &p, const QSizeF &size, double t, const QC
     }
 }
 
+void RibbonField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Opaque only where the card's fill is solid: the pixels along its rounded edge, which the
+    // card blends with its shadow, stay the card's own.
+    setMask(solidInside(rect()));
+}
+
 void RibbonField::paintEvent(QPaintEvent *)
 {
+    QPainter p(this);
+    p.fillRect(rect(), Look::color(style::surface().card));
     if (Look::options().increaseContrast)
         return;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(Paint::rounded(QRectF(rect()), 12));
     paintField(p, size(), waveTime(), Look::color(style::surface().strokeQuiet));
@@ -447,14 +467,19 @@ HeroCard::HeroCard(const QString &overline, const QString &headline, const QStri
 {
     const auto &s = style::surface();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_field->lower();
-    auto *column = new QVBoxLayout(this);
+    // The field fills the card (the ground keeps the room for its shadow as contents margins)
+    // and carries the column: a frame of the field repaints what stands on it, nothing else.
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_field);
+    auto *column = new QVBoxLayout(m_field);
     column->setSpacing(16);
     column->setContentsMargins(32, 32, 32, 32);
-    auto *over = new TokenLabel(overline.toUpper(), style::TypeStyle::Caption, s.textQuiet, this);
+    auto *over
+        = new TokenLabel(overline.toUpper(), style::TypeStyle::Caption, s.textQuiet, m_field);
     over->setAccessibleName(QString());
     column->addWidget(over);
-    m_headline = new TokenLabel(QString(), style::TypeStyle::Masthead, s.textPrimary, this);
+    m_headline = new TokenLabel(QString(), style::TypeStyle::Masthead, s.textPrimary, m_field);
     m_headline->setTextFormat(Qt::RichText);
     m_headline->setText(styledHeadline(headline, italicWord));
     m_headline->setAccessibleName(headline);
@@ -462,7 +487,7 @@ HeroCard::HeroCard(const QString &overline, const QString &headline, const QStri
     m_headline->setWordWrap(true);
     m_headline->setMaximumWidth(520);
     column->addWidget(m_headline);
-    auto *body = new TokenLabel(message, style::TypeStyle::Body, s.textBody, this);
+    auto *body = new TokenLabel(message, style::TypeStyle::Body, s.textBody, m_field);
     body->setWordWrap(true);
     body->setMaximumWidth(520);
     column->addWidget(body);
@@ -472,7 +497,7 @@ HeroCard::HeroCard(const QString &overline, const QString &headline, const QStri
     }
     if (!actionLabel.isEmpty() && action) {
         column->addSpacing(8);
-        auto *button = new TextButton(actionLabel, TextButton::secondary(), this);
+        auto *button = new TextButton(actionLabel, TextButton::secondary(), m_field);
         connect(button, &QAbstractButton::clicked, this, [action] { action(); });
         column->addWidget(button, 0, Qt::AlignLeading);
     }
@@ -483,8 +508,13 @@ HeroCard::HeroCard(const QString &overline, const QString &headline, const QStri
 void HeroCard::resizeEvent(QResizeEvent *event)
 {
     Ground::resizeEvent(event);
-    m_field->setGeometry(cardRect().toRect());
-    m_field->lower();
+    // The border lies over the field's outermost pixel only: kept to that ring, it is not
+    // repainted with every frame of the field.
+    const QRect card = cardRect().toRect();
+    for (QObject *child : children()) {
+        if (auto *overlay = dynamic_cast<GroundOverlay *>(child))
+            overlay->setMask(QRegion(card) - solidInside(card));
+    }
 }
 
 void HeroCard::paintEvent(QPaintEvent *event)

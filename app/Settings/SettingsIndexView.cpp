@@ -10,10 +10,13 @@
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
 
+#include "Interface/Strings.h"
+
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -41,7 +44,9 @@ SettingsRouteRow::SettingsRouteRow(SettingsPage page, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     syncAccessibility();
 }
 
@@ -108,19 +113,71 @@ QRect SettingsRouteRow::valueRect() const
     return QRect(right - w, 0, w, height());
 }
 
-QRect SettingsRouteRow::textRect() const
+QRect SettingsRouteRow::textRect(int width) const
 {
     const int left = M::rowSide + int(std::ceil(markWidth())) + M::rowSpacing;
-    int right = width() - M::rowSide - M::chevronWidth - M::rowSpacing;
+    int right = width - M::rowSide - M::chevronWidth - M::rowSpacing;
     if (const int w = valueWidth(); w > 0)
         right -= w + M::rowSpacing;
     return QRect(left, 0, std::max(0, right - left), height());
 }
 
-QString SettingsRouteRow::shownSummary() const
+namespace {
+
+// `text` broken into the lines it takes at `width`, at most `maxLines` of them; when it needs more
+// the last one shown is cut at its end. A word wider than the column breaks inside itself.
+QStringList wrapped(const QString &text, const QFont &font, int width, int maxLines = INT_MAX)
 {
-    return QFontMetrics(style::font(style::TypeStyle::Secondary))
-        .elidedText(SettingsPages::summary(m_page), Qt::ElideRight, textRect().width());
+    QStringList lines;
+    if (text.isEmpty() || maxLines <= 0)
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, std::max(1, width));
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+int SettingsRouteRow::textBlockHeight(int width) const
+{
+    const QFont titleFont = style::font(style::TypeStyle::Body);
+    const QFont summaryFont = style::font(style::TypeStyle::Secondary);
+    const int column = textRect(width).width();
+    return int(wrapped(SettingsPages::title(m_page), titleFont, column).size())
+        * QFontMetrics(titleFont).height()
+        + 1
+        + int(wrapped(SettingsPages::summary(m_page), summaryFont, column).size())
+        * QFontMetrics(summaryFont).height();
+}
+
+QStringList SettingsRouteRow::shownTitle() const
+{
+    return wrapped(SettingsPages::title(m_page), style::font(style::TypeStyle::Body),
+                   textRect(width()).width());
+}
+
+QStringList SettingsRouteRow::shownSummary() const
+{
+    // What the row's height leaves under the title, at least one line.
+    const QFontMetrics title(style::font(style::TypeStyle::Body));
+    const QFontMetrics summary(style::font(style::TypeStyle::Secondary));
+    const int room
+        = height() - M::rowTop - M::rowBottom - int(shownTitle().size()) * title.height() - 1;
+    return wrapped(SettingsPages::summary(m_page), style::font(style::TypeStyle::Secondary),
+                   textRect(width()).width(), std::max(1, room / summary.height()));
 }
 
 int SettingsRouteRow::lastHighlightMs() const
@@ -128,22 +185,31 @@ int SettingsRouteRow::lastHighlightMs() const
     return m_highlight->lastDurationMs();
 }
 
+bool SettingsRouteRow::hasHeightForWidth() const
+{
+    return true;
+}
+
+int SettingsRouteRow::heightForWidth(int width) const
+{
+    return std::max(M::rowMinHeight, textBlockHeight(width) + M::rowTop + M::rowBottom);
+}
+
 QSize SettingsRouteRow::sizeHint() const
 {
     const QFontMetrics body(style::font(style::TypeStyle::Body));
     const QFontMetrics secondary(style::font(style::TypeStyle::Secondary));
-    const int text = body.height() + 1 + secondary.height();
-    const int h = std::max(M::rowMinHeight, text + M::rowTop + M::rowBottom);
     const int w = M::rowSide * 2 + 2 + M::rowSpacing * 3 + M::chevronWidth
         + std::max(body.horizontalAdvance(SettingsPages::title(m_page)),
                    secondary.horizontalAdvance(SettingsPages::summary(m_page)))
         + valueWidth();
-    return QSize(w, h);
+    return QSize(w, heightForWidth(w));
 }
 
 QSize SettingsRouteRow::minimumSizeHint() const
 {
-    return QSize(M::rowSide * 2 + M::chevronWidth + 120, sizeHint().height());
+    const int w = M::rowSide * 2 + M::chevronWidth + 120;
+    return QSize(w, heightForWidth(w));
 }
 
 void SettingsRouteRow::paintEvent(QPaintEvent *)
@@ -173,23 +239,30 @@ void SettingsRouteRow::paintEvent(QPaintEvent *)
     p.setBrush(markColor());
     p.drawRoundedRect(mark, 1, 1);
 
-    const QRect text = textRect();
+    // Title and summary wrap in their column rather than lose words: the row grows instead.
+    const QRect text = textRect(width());
     const QFont titleFont = style::font(style::TypeStyle::Body);
     const QFont summaryFont = style::font(style::TypeStyle::Secondary);
-    const QFontMetrics titleMetrics(titleFont);
-    const QFontMetrics summaryMetrics(summaryFont);
-    const int block = titleMetrics.height() + 1 + summaryMetrics.height();
-    const int top = M::rowTop + (height() - M::rowTop - M::rowBottom - block) / 2;
+    const int titleLine = QFontMetrics(titleFont).height();
+    const int summaryLine = QFontMetrics(summaryFont).height();
+    const QStringList title = shownTitle();
+    const QStringList summary = shownSummary();
+    const int block = int(title.size()) * titleLine + 1 + int(summary.size()) * summaryLine;
+    int y = M::rowTop + (height() - M::rowTop - M::rowBottom - block) / 2;
+    const auto drawLines = [&](const QStringList &lines, int lineHeight) {
+        for (const QString &line : lines) {
+            p.drawText(QRect(text.left(), y, text.width(), lineHeight),
+                       Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += lineHeight;
+        }
+    };
     p.setFont(titleFont);
     p.setPen(Look::color(s.textPrimary));
-    p.drawText(QRect(text.left(), top, text.width(), titleMetrics.height()),
-               Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
-               titleMetrics.elidedText(SettingsPages::title(m_page), Qt::ElideRight, text.width()));
+    drawLines(title, titleLine);
+    y += 1;
     p.setFont(summaryFont);
     p.setPen(Look::color(s.textQuiet));
-    p.drawText(
-        QRect(text.left(), top + titleMetrics.height() + 1, text.width(), summaryMetrics.height()),
-        Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shownSummary());
+    drawLines(summary, summaryLine);
 
     if (m_value && !m_value->text.isEmpty()) {
         p.setPen(valueColor());
@@ -232,6 +305,11 @@ void SettingsRouteRow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         update();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) {
+        // The title and summary now read otherwise and may take other lines.
+        syncAccessibility();
+        updateGeometry();
+    }
     QAbstractButton::changeEvent(event);
 }
 
@@ -261,7 +339,7 @@ void SettingsRouteRow::syncAccessibility()
     if (m_value && !m_value->text.isEmpty())
         parts << m_value->text;
     setAccessibleName(parts.join(QStringLiteral(", ")));
-    setAccessibleDescription(m_value && m_value->isFault ? QStringLiteral("Needs attention")
+    setAccessibleDescription(m_value && m_value->isFault ? Strings::get(u"settings.needs_attention")
                                                          : QString());
 }
 
@@ -318,9 +396,8 @@ SettingsIndexView::SettingsIndexView(ValueSource value, const QString &version,
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(new PageHeader(QStringLiteral("Settings"),
-                                    QStringLiteral("What Quillora does, and how it does it."),
-                                    QString()));
+    stack->addWidget(new PageHeader(Strings::get(Strings::Key::roomSettings),
+                                    Strings::get(u"settings.index_title"), QString()));
     stack->addWidget(new SignatureRule(M::signatureSeed, false));
 
     auto *cards = new QVBoxLayout;

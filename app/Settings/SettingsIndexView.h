@@ -62,10 +62,14 @@ public:
     QColor chevronColor() const;
     QRectF markRect() const;
     QRect valueRect() const;
-    // The summary as drawn: cut at its end when it does not fit.
-    QString shownSummary() const;
+    // The title and the summary as drawn, line by line: each wraps within the text column, and
+    // only a row given less than its height for its width loses the end of its summary.
+    QStringList shownTitle() const;
+    QStringList shownSummary() const;
     int lastHighlightMs() const;
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -82,7 +86,8 @@ private:
     void syncHighlight();
     void syncAccessibility();
     int valueWidth() const;
-    QRect textRect() const;
+    QRect textRect(int width) const;
+    int textBlockHeight(int width) const;
 
     SettingsPage m_page;
     std::optional<SettingsValue> m_value;

@@ -5,6 +5,7 @@
 #include "app/Settings/SettingsPageFrame.h"
 #include "app/Settings/SettingsPageView.h"
 #include "SettingsRoom/SettingsNavigator.h"
+#include "Interface/Strings.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
@@ -23,7 +24,7 @@ SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setAccessibleName(QStringLiteral("Settings"));
+    m_scroll->setAccessibleName(Strings::get(Strings::Key::roomSettings));
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Not a stop of its own: Tab goes from control to control and the area scrolls to each.
@@ -34,6 +35,13 @@ SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
     connect(&m_navigator->route(), &SettingsRoute::pageChanged, this,
             [this](std::optional<SettingsPage> page, bool animated) { showPlace(page, animated); });
     showPlace(std::nullopt, false);
+    // The index's header, headings and rows are made in the language of the moment: a change of
+    // language makes them anew. A page follows the change itself.
+    Look::onLanguageChange(this, [this] {
+        m_scroll->setAccessibleName(Strings::get(Strings::Key::roomSettings));
+        if (m_index)
+            showPlace(std::nullopt, false);
+    });
 }
 
 SettingsRoomView::~SettingsRoomView() = default;

@@ -1,6 +1,7 @@
 #include "Shell/SettingsPage.h"
 
 #include "Base/EnumNames.h"
+#include "Interface/Strings.h"
 
 namespace Quillora {
 
@@ -30,10 +31,12 @@ constexpr auto kPageNames = enumNames<SettingsPage>({
 });
 static_assert(kPageNames.isOneToOne());
 
+// The title and the summary are keys of the interface strings: the index reads in the user's
+// language.
 struct PageTexts {
-    QStringView title;
+    QStringView titleKey;
     QStringView masthead;
-    QStringView summary;
+    QStringView summaryKey;
     SettingsGroup group;
 };
 
@@ -42,44 +45,43 @@ PageTexts texts(SettingsPage page)
     using G = SettingsGroup;
     switch (page) {
     case SettingsPage::keys:
-        return { u"Keys", u"The keys you hold to talk.",
-                 u"What you hold to talk, and what each key does.", G::dictation };
+        return { u"settings.page.keys.title", u"The keys you hold to talk.",
+                 u"settings.page.keys.summary", G::dictation };
     case SettingsPage::language:
-        return { u"Language", u"What you say, and what gets written.",
-                 u"What Quillora listens for, and what it writes.", G::dictation };
+        return { u"settings.page.language.title", u"What you say, and what gets written.",
+                 u"settings.page.language.summary", G::dictation };
     case SettingsPage::sound:
-        return { u"Microphone & sound", u"The microphone, what you hear, and where the pill sits.",
-                 u"Which microphone to record from, the start cue, and where the pill sits.",
-                 G::dictation };
+        return { u"settings.page.sound.title",
+                 u"The microphone, what you hear, and where the pill sits.",
+                 u"settings.page.sound.summary", G::dictation };
     case SettingsPage::voiceCommands:
-        return { u"Voice commands", u"Things you say that don't get typed.",
-                 u"Phrases that act on the sentence instead of joining it.", G::dictation };
+        return { u"settings.page.voice_commands.title", u"Things you say that don't get typed.",
+                 u"settings.page.voice_commands.summary", G::dictation };
     case SettingsPage::notes:
-        return { u"Notes", u"Where your writing is kept.",
-                 u"Where your notes are kept, and how dictation lands in them.", G::writing };
+        return { u"settings.page.notes.title", u"Where your writing is kept.",
+                 u"settings.page.notes.summary", G::writing };
     case SettingsPage::history:
-        return { u"History", u"Everything you've said into another app.",
-                 u"What is recorded when you dictate into another app.", G::writing };
+        return { u"settings.page.history.title", u"Everything you've said into another app.",
+                 u"settings.page.history.summary", G::writing };
     case SettingsPage::privacy:
-        return { u"Privacy", u"What stays on this computer, and what does not.",
-                 u"What leaves this computer, what is kept, and how to erase it.",
-                 G::thisComputer };
+        return { u"settings.page.privacy.title", u"What stays on this computer, and what does not.",
+                 u"settings.page.privacy.summary", G::thisComputer };
     case SettingsPage::permissions:
-        return { u"Permissions", u"What the desktop has to let Quillora do.",
-                 u"What the desktop has to allow, and how to give it back.", G::thisComputer };
+        return { u"settings.page.permissions.title", u"What the desktop has to let Quillora do.",
+                 u"settings.page.permissions.summary", G::thisComputer };
     case SettingsPage::connectors:
-        return { u"Other tools", u"MCP clients, and what they may read.",
-                 u"Claude, ChatGPT and other MCP clients, and what they may read.",
-                 G::thisComputer };
+        return { u"settings.page.connectors.title", u"MCP clients, and what they may read.",
+                 u"settings.page.connectors.summary", G::thisComputer };
     case SettingsPage::about:
-        return { u"About", u"This copy of Quillora.", u"Version, appearance, and starting over.",
-                 G::thisComputer };
+        return { u"settings.page.about.title", u"This copy of Quillora.",
+                 u"settings.page.about.summary", G::thisComputer };
     case SettingsPage::account:
-        return { u"Account", u"Who you are to the Quillora service.",
-                 u"The account you sign in with, and signing out.", G::account };
+        return { u"settings.page.account.title", u"Who you are to the Quillora service.",
+                 u"settings.page.account.summary", G::account };
     case SettingsPage::dataAndPrivacy:
-        return { u"Data and privacy", u"What the service holds, and what it does not.",
-                 u"What the service keeps, and for how long.", G::account };
+        return { u"settings.page.data_and_privacy.title",
+                 u"What the service holds, and what it does not.",
+                 u"settings.page.data_and_privacy.summary", G::account };
     }
     return { u"", u"", u"", G::dictation };
 }
@@ -102,13 +104,13 @@ QString title(SettingsGroup group)
 {
     switch (group) {
     case SettingsGroup::dictation:
-        return QStringLiteral("Dictation");
+        return Strings::get(u"settings.group.dictation");
     case SettingsGroup::writing:
-        return QStringLiteral("Your writing");
+        return Strings::get(u"settings.group.writing");
     case SettingsGroup::thisComputer:
-        return QStringLiteral("This computer");
+        return Strings::get(u"settings.group.this_computer");
     case SettingsGroup::account:
-        return QStringLiteral("Account");
+        return Strings::get(u"settings.group.account");
     }
     return {};
 }
@@ -139,7 +141,7 @@ std::optional<SettingsPage> fromRawValue(QStringView rawValue)
 
 QString title(SettingsPage page)
 {
-    return texts(page).title.toString();
+    return Strings::get(texts(page).titleKey);
 }
 
 QString masthead(SettingsPage page)
@@ -149,7 +151,7 @@ QString masthead(SettingsPage page)
 
 QString summary(SettingsPage page)
 {
-    return texts(page).summary.toString();
+    return Strings::get(texts(page).summaryKey);
 }
 
 SettingsGroup group(SettingsPage page)

@@ -165,7 +165,11 @@ TEST_F(GalleryTest, HeroCardsPairPillsAndSectionRows)
                  QStringLiteral("hero-%1-%2")
                      .arg(InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
             EXPECT_TRUE(hero->headlineLabel()->text().contains(QStringLiteral("<i>")));
-            EXPECT_EQ(hero->layout()->contentsRect().left() - int(hero->cardRect().left()), 32);
+            // The field covers the card and holds the column, padded 32 from the card's edge.
+            EXPECT_EQ(hero->field()->geometry(), hero->cardRect().toRect());
+            EXPECT_EQ(hero->field()->x() + hero->field()->layout()->contentsRect().left()
+                          - int(hero->cardRect().left()),
+                      32);
             EXPECT_FALSE(hero->field()->animates()) << "animations are off in the gallery";
             stage.hide();
         }

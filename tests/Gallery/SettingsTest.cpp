@@ -150,7 +150,7 @@ TEST_F(GalleryTest, SettingsIndex)
                 index, QPoint(int(fault->markRect().left()), int(fault->markRect().center().y())));
             EXPECT_TRUE(near(whole.pixelColor(markCentre), Look::color(s.fault), 40));
             EXPECT_EQ(fault->valueColor(), Look::color(s.fault));
-            EXPECT_EQ(fault->accessibleDescription(), u"Needs attention"_s);
+            EXPECT_EQ(fault->accessibleDescription(), Strings::get(u"settings.needs_attention"));
             // A quiet row shows no mark; the hovered one its quiet fill and mark.
             SettingsRouteRow *quiet = index->row(SettingsPage::keys);
             EXPECT_EQ(quiet->markColor().alpha(), 0);
@@ -171,8 +171,82 @@ TEST_F(GalleryTest, SettingsIndex)
     }
 }
 
-// Rows keep one line: a summary that does not fit is cut at its end; the highlight comes and goes
-// in 0.12 s and 0.18 s, or 0.072 s and 0.108 s under reduce motion.
+// The index at the window's smallest size, in every language, with the longest values a row can
+// show: each title and summary is drawn whole, in the language of the interface, and the row is
+// as tall as its wrapped lines. English and German are looked at in both appearances.
+TEST_F(GalleryTest, SettingsIndexAtTheSmallestSizeInEveryLanguage)
+{
+    const QSize smallest(int(WindowGeometry::minimumSize.width() - WindowGeometry::railTotal),
+                         int(WindowGeometry::minimumSize.height()));
+    Strings::use(InterfaceLocale::English);
+    std::map<SettingsPage, std::pair<QString, QString>> english;
+    for (const SettingsPage page : allSettingsPages)
+        english[page] = { SettingsPages::title(page), SettingsPages::summary(page) };
+    for (const InterfaceLocale locale : InterfaceLocales::allCases()) {
+        Strings::use(locale);
+        const bool looked = locale == InterfaceLocale::English || locale == InterfaceLocale::German;
+        for (const bool paper : { true, false }) {
+            if (!paper && !looked)
+                continue;
+            setPaper(paper);
+            SCOPED_TRACE(std::string(lookName(paper)) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            SettingsRoomView::Sources sources;
+            sources.value = [](SettingsPage page) -> std::optional<SettingsValue> {
+                switch (page) {
+                case SettingsPage::keys:
+                    return SettingsValue { u"Left Ctrl + Right Ctrl hold"_s, false };
+                case SettingsPage::language:
+                    return SettingsValue { u"Portugiesisch (Brasilien)"_s, false };
+                case SettingsPage::sound:
+                    return SettingsValue { u"Normal cue, no pill"_s, false };
+                default:
+                    return seededValue(page);
+                }
+            };
+            sources.version = u"1.0.0 (42)"_s;
+            auto *room = new SettingsRoomView(std::move(sources));
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(smallest);
+            stage.layout()->activate();
+            room->activate();
+            QApplication::processEvents();
+            if (looked) {
+                const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                expectNoFaults(viewFaults(&stage, image));
+                save(room->index()->grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                     u"settings-index-smallest-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                            InterfaceLocales::rawValue(locale)));
+            }
+            for (const SettingsPage page : allSettingsPages) {
+                SettingsRouteRow *row = room->index()->row(page);
+                ASSERT_NE(row, nullptr);
+                SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+                // Whole, line by line, and in the interface's language.
+                EXPECT_EQ(row->shownTitle().join(u' '), SettingsPages::title(page));
+                EXPECT_EQ(row->shownSummary().join(u' '), SettingsPages::summary(page));
+                EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+                if (locale != InterfaceLocale::English) {
+                    EXPECT_NE(SettingsPages::summary(page), english[page].second)
+                        << "the summary is in the interface's language";
+                }
+                if (locale == InterfaceLocale::German) {
+                    EXPECT_NE(SettingsPages::title(page), english[page].first);
+                }
+            }
+            for (SettingsGroupCard *card : room->index()->cards())
+                EXPECT_EQ(card->card()->accessibleName(), SettingsGroups::title(card->group()));
+            EXPECT_EQ(room->index()->row(SettingsPage::permissions)->accessibleDescription(),
+                      Strings::get(u"settings.needs_attention"_s));
+        }
+    }
+    Strings::use(InterfaceLocale::English);
+}
+
+// A summary that does not fit one line wraps onto the next, and the row grows to hold it; only a
+// row held shorter than that cuts its last line at the end. The highlight comes and goes in 0.12 s
+// and 0.18 s, or 0.072 s and 0.108 s under reduce motion.
 TEST_F(GalleryTest, SettingsRowNarrowAndItsMotion)
 {
     Look::setAnimationsEnabled(true);
@@ -183,11 +257,15 @@ TEST_F(GalleryTest, SettingsRowNarrowAndItsMotion)
         desktop.setDisplayOptions(options);
         SettingsRouteRow row(SettingsPage::sound);
         row.setValue(SettingsValue { u"Normal cue, no pill"_s, false });
-        row.resize(360, 56);
+        row.resize(360, row.heightForWidth(360));
         row.show();
         const QString full = SettingsPages::summary(SettingsPage::sound);
-        EXPECT_NE(row.shownSummary(), full);
-        EXPECT_TRUE(row.shownSummary().endsWith(u'…'));
+        EXPECT_GT(row.shownSummary().size(), 1);
+        EXPECT_EQ(row.shownSummary().join(u' '), full);
+        EXPECT_GT(row.heightForWidth(360), 56);
+        row.resize(360, 56);
+        EXPECT_NE(row.shownSummary().join(u' '), full);
+        EXPECT_TRUE(row.shownSummary().constLast().endsWith(u'…'));
         hover(&row, true);
         EXPECT_EQ(row.lastHighlightMs(), reduce ? 72 : 120);
         hover(&row, false);

@@ -1,6 +1,8 @@
 #include "Shell/SettingsPage.h"
 #include "Shell/SettingsValue.h"
 
+#include "Interface/Strings.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -53,6 +55,32 @@ TEST(SettingsPage, EveryPageHasItsTextsAndOnlyExactRawValuesNameIt)
     EXPECT_EQ(SettingsPages::title(SettingsPage::sound), u"Microphone & sound"_s);
     EXPECT_EQ(SettingsPages::title(SettingsPage::connectors), u"Other tools"_s);
     EXPECT_EQ(SettingsGroups::fromRawValue(u"Dictation"), std::nullopt);
+}
+
+// The index reads in the interface's language: every title and summary comes from the language's
+// table (a missing key would show as the key itself, which ends in no full stop).
+TEST(SettingsPage, TitlesAndSummariesFollowTheInterfaceLanguage)
+{
+    for (const InterfaceLocale locale : InterfaceLocales::allCases()) {
+        Strings::use(locale);
+        SCOPED_TRACE(InterfaceLocales::rawValue(locale).toStdString());
+        for (const SettingsGroup group : allSettingsGroups) {
+            EXPECT_FALSE(SettingsGroups::title(group).isEmpty());
+            EXPECT_FALSE(SettingsGroups::title(group).startsWith(u"settings."_s));
+        }
+        for (const SettingsPage page : allSettingsPages) {
+            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+            EXPECT_FALSE(SettingsPages::title(page).startsWith(u"settings."_s));
+            EXPECT_TRUE(SettingsPages::summary(page).endsWith(u'.'));
+        }
+    }
+    Strings::use(InterfaceLocale::German);
+    EXPECT_EQ(SettingsGroups::title(SettingsGroup::dictation), u"Diktat"_s);
+    EXPECT_EQ(SettingsPages::title(SettingsPage::sound), u"Mikrofon & Ton"_s);
+    EXPECT_EQ(SettingsPages::summary(SettingsPage::keys),
+              u"Was du zum Sprechen hältst, und was jede Taste tut."_s);
+    Strings::use(InterfaceLocale::English);
+    EXPECT_EQ(SettingsPages::title(SettingsPage::sound), u"Microphone & sound"_s);
 }
 
 TEST(SettingsPage, PagesKeepTheRequirementsTheyShowPolled)
