@@ -27,6 +27,10 @@ public:
     // the activation carries its time, and the launcher's busy cursor ends. A desktop may still
     // refuse activation; the window's real state says what happened.
     virtual ActionResult activate(quintptr window, const QByteArray &startupId) = 0;
+    // Whether a window manager runs that takes activation requests (_NET_ACTIVE_WINDOW). Such a
+    // manager decides by itself whether a window it maps takes the focus, weighing the window's
+    // user time against what the user did since; without one, nobody focuses a new window.
+    virtual bool managesFocus() = 0;
 };
 
 // The X11 backend when the application runs on an X display, else a stand-in that says why and

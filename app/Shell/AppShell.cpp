@@ -231,9 +231,16 @@ void AppShell::presentWindow()
     MainWindow *window = m_window.get();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // A window this show maps is the window manager's to focus, by the time of the action that
+    // showed it. Asked to activate it as well, the toolkit would ask only once the window is
+    // mapped, with the time of that moment, and could take the focus back from a window the user
+    // picked in between. Without a manager nobody else gives the window the focus.
+    const bool mapping = !window->isVisible();
+    const bool managerFocuses = m_deps.hints && m_deps.hints->managesFocus();
     window->show();
     window->raise();
-    window->activateWindow();
+    if (!mapping || !managerFocuses)
+        window->activateWindow();
     // Activation is the desktop's to grant: a launch's startup id lends it the time of the
     // user's own action, without which a desktop such as GNOME leaves the window behind.
     if (!m_startupId.isEmpty() && m_deps.hints)

@@ -28,6 +28,10 @@ public:
         return ActionResult::ok;
     }
 
+    bool managesFocus() override { return windowManager; }
+
+    // As on a display without a window manager, unless a test says otherwise.
+    bool windowManager = false;
     QHash<quintptr, bool> onAllDesktops;
     QList<std::pair<quintptr, QByteArray>> activations;
     QHash<quintptr, ThemeVariant> variants;

@@ -13,6 +13,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
 #include <xcb/xcb.h>
@@ -107,6 +109,74 @@ void activateAsPager(quintptr window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
+    xcb_disconnect(c);
+}
+
+// The window that has the keyboard focus, as the X server says.
+quintptr focusedWindow()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_get_input_focus_reply_t *reply
+        = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const quintptr value = reply ? reply->focus : 0;
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// Whether the window manager has mapped `window`, asked without running our event loop.
+bool viewable(quintptr window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+    const bool value = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    xcb_disconnect(c);
+    return value;
+}
+
+// Waits, without running our event loop, until `done` holds or `ms` pass.
+template<typename Done> bool waitOutsideTheLoop(Done done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Returns once the window manager has dealt with every request sent before the call: it answers
+// a frame-extents request on a window of ours, and it takes requests in the order they came.
+void roundTripWithWindowManager()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &mask);
+    const xcb_atom_t extents = intern(c, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = intern(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+    while (xcb_generic_event_t *next = xcb_wait_for_event(c)) {
+        const bool answered = (next->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<xcb_property_notify_event_t *>(next)->atom == extents;
+        std::free(next);
+        if (answered)
+            break;
+    }
+    xcb_destroy_window(c, window);
     xcb_disconnect(c);
 }
 
@@ -205,6 +275,49 @@ TEST_F(WindowUnderMutter, AHandedOverLaunchActivatesTheWindow)
     })) << "judged from the window's real state; active: "
         << activeWindow();
     EXPECT_TRUE(other.isVisible());
+    EXPECT_TRUE(mutterRuns());
+}
+
+// The user picks another window while the window manager still maps the main window the
+// application has just shown: the focus stays where the user put it, also once the application
+// has heard that its window is mapped.
+TEST_F(WindowUnderMutter, AWindowPickedWhileTheMainWindowMapsKeepsTheFocus)
+{
+    QWidget other;
+    other.setWindowTitle(u"Another window"_s);
+    other.resize(400, 300);
+    other.show();
+    ASSERT_TRUE(framed(&other));
+
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    const quintptr main = window->winId();
+    // The main window is mapped, and the user picks the other one, before this process reads
+    // a single event about it.
+    xcb_flush(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    ASSERT_TRUE(waitOutsideTheLoop([main] { return viewable(main); }));
+    // Mutter may take a request that comes while it still maps a window for a stale one: asked
+    // again until the other window has the focus.
+    const auto otherFocused
+        = [&other] { return activeWindow() == other.winId() && focusedWindow() == other.winId(); };
+    QDeadlineTimer deadline(10000);
+    while (!otherFocused() && !deadline.hasExpired()) {
+        activateAsPager(other.winId());
+        waitOutsideTheLoop(otherFocused, 500);
+    }
+    ASSERT_TRUE(otherFocused()) << "active: " << activeWindow() << ", focus: " << focusedWindow()
+                                << ", the main window " << main << ", the other " << other.winId();
+
+    // Now the application hears of its mapped window.
+    ASSERT_TRUE(waitFor([window] { return window->windowHandle()->isExposed(); }));
+    QApplication::processEvents();
+    roundTripWithWindowManager();
+    EXPECT_EQ(activeWindow(), other.winId()) << "the main window is " << main;
+    EXPECT_EQ(focusedWindow(), other.winId()) << "the main window is " << main;
+    // A late request for the main window leaves the server's focus alone but mutter's idea of it
+    // wrong, and then this process takes neither window for the active one.
+    EXPECT_TRUE(waitFor([&other] { return other.isActiveWindow(); }));
     EXPECT_TRUE(mutterRuns());
 }
 

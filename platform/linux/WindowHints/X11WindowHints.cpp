@@ -89,6 +89,36 @@ std::uint32_t X11WindowHints::currentDesktop()
     return desktop;
 }
 
+std::vector<std::uint32_t> X11WindowHints::atoms(std::uint32_t window, std::uint32_t property,
+                                                 std::uint32_t type)
+{
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1024), nullptr);
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+bool X11WindowHints::managesFocus()
+{
+    if (!m_connection || !m_root)
+        return false;
+    // A running manager names a window of its own on the root, and that window names itself; a
+    // manager that has gone may leave the root's properties behind.
+    const std::uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const std::vector<std::uint32_t> named = atoms(m_root, check, XCB_ATOM_WINDOW);
+    if (named.empty() || atoms(named.front(), check, XCB_ATOM_WINDOW) != named)
+        return false;
+    const std::vector<std::uint32_t> supported
+        = atoms(m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return std::find(supported.begin(), supported.end(), atom("_NET_ACTIVE_WINDOW"))
+        != supported.end();
+}
+
 void X11WindowHints::clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0,
                                    std::uint32_t d1, std::uint32_t d2)
 {

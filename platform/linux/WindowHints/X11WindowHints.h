@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -26,6 +27,7 @@ public:
     ActionResult setOnAllDesktops(quintptr window, bool on) override;
     ActionResult setThemeVariant(quintptr window, ThemeVariant variant) override;
     ActionResult activate(quintptr window, const QByteArray &startupId) override;
+    bool managesFocus() override;
 
     // The time a startup id carries ("…_TIME12345"), or 0 when it carries none.
     static std::uint32_t startupTime(const QByteArray &startupId);
@@ -34,6 +36,8 @@ private:
     std::uint32_t atom(const char *name);
     bool isManaged(std::uint32_t window);
     std::uint32_t currentDesktop();
+    std::vector<std::uint32_t> atoms(std::uint32_t window, std::uint32_t property,
+                                     std::uint32_t type);
     void startupMessage(const QByteArray &text);
     void clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
                        std::uint32_t d2);
