@@ -126,7 +126,7 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
     // In front, as a user sees it: the field drifts only in the active window.
     QApplication::setActiveWindow(app.shell->window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
-    WordsModel &words = *app.models.words;
+    WordsModel &words = app.models->words;
 
     for (const bool listed : { false, true }) {
         if (listed) {
