@@ -1,21 +1,13 @@
 #include "app/Kit/Fade.h"
 
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QWidget>
 
 namespace Quillora {
-
-namespace {
-QEasingCurve quickCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.22, 0.61), QPointF(0.36, 1.0), QPointF(1, 1));
-    return curve;
-}
-} // namespace
 
 Fade::Fade(QWidget *owner, double initial)
     : QObject(owner)
@@ -42,7 +34,7 @@ void Fade::setTarget(double target, int ms)
     }
     if (!m_animation) {
         m_animation = new QVariantAnimation(this);
-        m_animation->setEasingCurve(quickCurve());
+        m_animation->setEasingCurve(style::Motion::quick());
         connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             m_value = v.toDouble();
             if (m_owner)

@@ -7,6 +7,7 @@
 #include "app/Kit/MenuBarGlyph.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
@@ -23,13 +24,7 @@ namespace Quillora {
 namespace {
 const style::RailMetrics railMetrics;
 
-// The room change the rule rides on: the settle curve over 0.22 s.
-QEasingCurve settleCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.32, 0.0), QPointF(0.16, 1.0), QPointF(1, 1));
-    return curve;
-}
+// The room change the rule rides on, along the settle curve.
 constexpr double roomChangeSeconds = 0.22;
 } // namespace
 
@@ -255,7 +250,7 @@ WindowShell::WindowShell(const Options &options, QWidget *content, QWidget *pare
     m_rail->installEventFilter(this);
     m_rule = new LeadingRule(16, s.accent, m_rail);
     m_rule->resize(2, 16);
-    m_ruleMotion->setEasingCurve(settleCurve());
+    m_ruleMotion->setEasingCurve(style::Motion::settle());
     // The rule takes the whole frame of the new row's rule slot, position and size together,
     // so it lands exactly where that row would have drawn its own.
     connect(m_ruleMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

@@ -25,14 +25,6 @@ template<class... Ts> struct Overloaded : Ts... {
 };
 template<class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
-// State changes ease along (0.32, 0), (0.16, 1): a slow start, then settling quickly.
-QEasingCurve stateCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.32, 0), QPointF(0.16, 1), QPointF(1, 1));
-    return curve;
-}
-
 } // namespace
 
 QString NoticeBarView::message(const NoticeKind &kind)
@@ -171,7 +163,7 @@ void NoticeBarView::moveTo(double presence)
     }
     if (!m_animation) {
         m_animation = new QVariantAnimation(this);
-        m_animation->setEasingCurve(stateCurve());
+        m_animation->setEasingCurve(style::Motion::settle());
         connect(m_animation, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant &value) { setPresence(value.toDouble()); });
     }

@@ -7,6 +7,7 @@
 #include "app/Onboarding/OnboardingScreens.h"
 #include "Onboarding/PracticeBridge.h"
 #include "app/Onboarding/PracticeView.h"
+#include "app/Kit/Style/Tokens.h"
 #include "Onboarding/ReadinessStore.h"
 
 #include <QtCore/QEasingCurve>
@@ -21,13 +22,6 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 
 namespace {
-
-QEasingCurve stepCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.32, 0), QPointF(0.16, 1), QPointF(1, 1));
-    return curve;
-}
 
 OnboardingScreen *makeScreen(const OnboardingEnvironment &env, OnboardingStep step, QWidget *parent)
 {
@@ -96,7 +90,7 @@ OnboardingView::OnboardingView(OnboardingEnvironment environment, QWidget *paren
         scroll->setAccessibleName(u"Onboarding"_s);
 
     m_transition = new QVariantAnimation(this);
-    m_transition->setEasingCurve(stepCurve());
+    m_transition->setEasingCurve(style::Motion::settle());
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
     connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

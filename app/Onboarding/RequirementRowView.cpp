@@ -5,6 +5,7 @@
 #include "app/Kit/Icons.h"
 #include "app/Kit/KeyCaps.h"
 #include "app/Kit/Rules.h"
+#include "app/Kit/Style/Tokens.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
@@ -28,13 +29,6 @@ constexpr double kNoteBottom = 12;
 constexpr double kSpineWidth = 2;
 constexpr double kSpineSeconds = 0.24;
 constexpr double kStatusSeconds = 0.18;
-
-QEasingCurve rowCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.22, 0.61), QPointF(0.36, 1.0), QPointF(1, 1));
-    return curve;
-}
 
 StatusGlyph::Shape glyphShape(const RequirementStatus &status)
 {
@@ -191,7 +185,7 @@ RequirementRowView::RequirementRowView(Requirement requirement, const Requiremen
     column->addLayout(noteBox);
 
     m_spineAnimation = new QVariantAnimation(this);
-    m_spineAnimation->setEasingCurve(rowCurve());
+    m_spineAnimation->setEasingCurve(style::Motion::quick());
     connect(m_spineAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const double t = v.toDouble();
         const QColor to = Look::color(*m_spineTarget);

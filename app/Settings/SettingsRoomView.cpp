@@ -4,6 +4,7 @@
 #include "app/Kit/Rules.h"
 #include "app/Settings/SettingsPageFrame.h"
 #include "app/Settings/SettingsPageView.h"
+#include "app/Kit/Style/Tokens.h"
 #include "SettingsRoom/SettingsNavigator.h"
 #include "Interface/Strings.h"
 
@@ -140,9 +141,7 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
         m_transition->stop();
     m_transition = new QVariantAnimation(content);
     m_transition->setDuration(int(SettingsMotion::pageDuration(reduce) * 1000));
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.32, 0), QPointF(0.16, 1), QPointF(1, 1));
-    m_transition->setEasingCurve(curve);
+    m_transition->setEasingCurve(style::Motion::settle());
     m_transition->setStartValue(0.0);
     m_transition->setEndValue(1.0);
     QPointer<QWidget> target(content);

@@ -12,12 +12,6 @@
 namespace Quillora {
 
 namespace {
-QEasingCurve roomCurve()
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.32, 0.0), QPointF(0.16, 1.0), QPointF(1, 1));
-    return curve;
-}
 } // namespace
 
 RoomTransition::RoomTransition(QWidget *parent)
@@ -30,7 +24,7 @@ RoomTransition::RoomTransition(QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
-    m_animation->setEasingCurve(roomCurve());
+    m_animation->setEasingCurve(style::Motion::settle());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toDouble();
         update(movingArea());

@@ -175,6 +175,20 @@ QFont font(TypeStyle style)
 
 namespace Motion {
 
+QEasingCurve quick()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.22, 0.61), QPointF(0.36, 1.0), QPointF(1, 1));
+    return curve;
+}
+
+QEasingCurve settle()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.32, 0.0), QPointF(0.16, 1.0), QPointF(1, 1));
+    return curve;
+}
+
 int scaledMs(double seconds, bool reduceMotion)
 {
     return int(std::lround(seconds * (reduceMotion ? reducedFactor : 1.0) * 1000));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QEasingCurve>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
@@ -69,8 +70,13 @@ QFont font(TypeStyle style);
 // The desktop's font at a given size and weight, for the few labels outside the scale.
 QFont systemFont(double size, QFont::Weight weight);
 
-// Motion: the quick ease-out curve and its hover durations.
+// Motion: the two curves everything moves along, and the hover durations.
 namespace Motion {
+// The quick ease-out, (0.22, 0.61), (0.36, 1): hovers, fades and rows that change.
+QEasingCurve quick();
+// The settle, (0.32, 0), (0.16, 1): a slow start that then settles fast, for changes of place
+// (a room, a page, an onboarding step, a notice).
+QEasingCurve settle();
 inline constexpr double hoverIn = 0.12;
 inline constexpr double hoverOut = 0.18;
 inline constexpr double reducedFactor = 0.6;
