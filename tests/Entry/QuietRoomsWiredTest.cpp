@@ -13,6 +13,7 @@
 #include "app/Words/DictionaryRoom.h"
 #include "app/Words/SnippetsRoom.h"
 #include "fake/FakePlatform.h"
+#include "support/PaintCounter.h"
 #include "support/WiredWindow.h"
 
 #include <QtCore/QEventLoop>
@@ -29,52 +30,6 @@ using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Counts the paint events of every widget of the application.
-class PaintCounter final : public QObject {
-public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-
-    // The widgets that painted, but for those `allowed` says may.
-    std::string unexpected(const std::function<bool(QWidget *)> &allowed) const
-    {
-        std::string text;
-        for (const Painted &painted : m_painted) {
-            if (painted.widget && allowed(painted.widget))
-                continue;
-            text += painted.className + " " + std::to_string(painted.count) + "; ";
-        }
-        return text;
-    }
-    int count(QWidget *widget) const
-    {
-        const auto found = m_painted.constFind(widget);
-        return found == m_painted.cend() ? 0 : found->count;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            Painted &painted = m_painted[watched];
-            if (!painted.widget) {
-                painted.widget = static_cast<QWidget *>(watched);
-                painted.className = watched->metaObject()->className();
-            }
-            ++painted.count;
-        }
-        return false;
-    }
-
-private:
-    struct Painted {
-        QPointer<QWidget> widget;
-        std::string className;
-        int count = 0;
-    };
-    QHash<QObject *, Painted> m_painted;
-};
 
 // A widget the field's frames may repaint: the field, and what stands over it on its card.
 bool standsOnField(QWidget *widget, RibbonField *field)

@@ -6,6 +6,7 @@
 #include "app/Words/SnippetsRoom.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/PaintCounter.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QMap>
@@ -18,42 +19,10 @@
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Counts the paint events of every widget of the application, by class.
-class PaintCounter final : public QObject {
-public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-
-    int total() const
-    {
-        int sum = 0;
-        for (const int count : m_counts)
-            sum += count;
-        return sum;
-    }
-    std::string describe() const
-    {
-        std::string text;
-        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-            text += it.key().toStdString() + " " + std::to_string(it.value()) + "; ";
-        return text;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            ++m_counts[QString::fromLatin1(watched->metaObject()->className())];
-        return false;
-    }
-
-private:
-    QMap<QString, int> m_counts;
-};
 
 // Runs the event loop for `ms` of real time: what is counted is what happens meanwhile.
 void runFor(int ms)
@@ -93,6 +62,6 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
         runFor(1000);
         PaintCounter paints;
         runFor(3000);
-        EXPECT_EQ(paints.total(), 0) << paints.describe();
+        EXPECT_EQ(paints.unexpected(), "");
     }
 }
