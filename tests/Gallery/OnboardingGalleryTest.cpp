@@ -275,6 +275,31 @@ TEST_F(OnboardingGallery, TheKeyScreenTornDownWhileItsRowRecords)
     QCoreApplication::processEvents();
 }
 
+// The key screen's recorder, when no key reaches Quillora, offers "Fix this": it takes the step the
+// requirement's own row would take (or says what the user can do), as the keys page's does.
+TEST_F(OnboardingGallery, TheKeyScreensFixThisTakesTheRequirementsStep)
+{
+    KeyPath keys(std::make_shared<ManualClock>(), Environment(QHash<QString, QString>()));
+    keys.tapFailed(u"no display"_s, false);
+    shortcuts.attach(&keys);
+    shortcuts.refresh();
+    answer({ { R::inputMonitoring, S::denied() }, { R::accessibility, S::denied() } });
+    store->setStep(OnboardingStep::yourKey);
+    QWidget window;
+    auto *screen = new KeyScreen(env, &window);
+    (new QVBoxLayout(&window))->addWidget(screen);
+    window.show();
+    auto *row = qobject_cast<ShortcutRecorderView *>(screen->recorder());
+    ASSERT_NE(row, nullptr);
+    row->toggle();
+    ASSERT_EQ(row->repairButton()->text(), u"Fix this"_s);
+    ASSERT_FALSE(screen->repairNote()->isVisibleTo(screen));
+    row->repairButton()->click();
+    EXPECT_TRUE(!desktopActions.requirementSteps.empty() || desktopActions.restarts > 0
+                || screen->repairNote()->isVisibleTo(screen))
+        << "Fix this did nothing";
+}
+
 TEST_F(OnboardingGallery, HearingIsNeverHeldBackByTheSpeechModel)
 {
     answer({ { R::speechModel, S::unavailable(LinuxReadiness::notInstalled) } });
