@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/Wiring/AppDelegate.h"
 #include "InstanceGate.h"
+#include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Shell/AppShell.h"
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     // Every standard control (check boxes, switches, pickers, fields, scroll bars) is painted
     // from the kit's tokens, light and dark, whatever style the desktop would pick.
     QApplication::setStyle(new Quillora::KitStyle);
+    // Before any window exists, so every widget a screen reader asks about is read our way.
+    Quillora::Accessibility::installFactory();
     // Ended by the session or a kill: taken down as by "Quit", leaving no temporary files.
     Quillora::TerminationSignals::quitEventLoopOnSignals(&app);
 

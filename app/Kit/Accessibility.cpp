@@ -5,6 +5,7 @@
 #include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
 namespace Quillora::Accessibility {
@@ -291,6 +292,73 @@ private:
     QPointer<QAbstractItemModel> m_model;
 };
 
+// A scroll area read as its viewport, its scroll bars while they show, and its corner widget.
+// The toolkit's own reading of a scroll area answers a child by its index without checking
+// it: a scroll bar that hides between a reader's "how many children" and "child 1" made it
+// read past its list and crash the application.
+class ScrollAreaAccessible final : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea *area)
+        : QAccessibleWidget(area, QAccessible::Client)
+    {
+    }
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QWidgetList list = parts();
+        return index >= 0 && index < list.size()
+            ? QAccessible::queryAccessibleInterface(list[index])
+            : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (QWidget *part : parts()) {
+            if (QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(part);
+        }
+        return nullptr;
+    }
+
+private:
+    QWidgetList parts() const
+    {
+        QWidgetList list;
+        const auto *area = static_cast<const QAbstractScrollArea *>(widget());
+        if (!area)
+            return list;
+        if (QWidget *viewport = area->viewport())
+            list.append(viewport);
+        for (const QScrollBar *bar : { area->horizontalScrollBar(), area->verticalScrollBar() }) {
+            if (bar && bar->isVisible() && bar->parentWidget())
+                list.append(bar->parentWidget());
+        }
+        if (QWidget *corner = area->cornerWidget(); corner && corner->isVisible())
+            list.append(corner);
+        return list;
+    }
+};
+
+// Whether the toolkit would read `object` as a plain scroll area: the nearest of its classes
+// the toolkit knows is the scroll area itself, not a list, table or text edit built on one.
+bool readAsPlainScrollArea(const QObject *object)
+{
+    if (!qobject_cast<const QAbstractScrollArea *>(object))
+        return false;
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        const QLatin1StringView name(meta->className());
+        // Our own classes live in a namespace; the toolkit's do not.
+        if (name.contains(QLatin1StringView("::")))
+            continue;
+        return name == QLatin1StringView("QScrollArea")
+            || name == QLatin1StringView("QAbstractScrollArea");
+    }
+    return false;
+}
+
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -314,6 +382,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     }
     if (ownerOf(widget))
         return new ActionAccessible(widget);
+    if (readAsPlainScrollArea(widget))
+        return new ScrollAreaAccessible(static_cast<QAbstractScrollArea *>(widget));
     return nullptr;
 }
 
@@ -324,6 +394,8 @@ void forgetInterface(QWidget *widget)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
+} // namespace
+
 void installFactory()
 {
     static const bool installed = [] {
@@ -332,8 +404,6 @@ void installFactory()
     }();
     Q_UNUSED(installed);
 }
-
-} // namespace
 
 void markHeading(QWidget *widget)
 {

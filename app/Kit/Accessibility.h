@@ -11,6 +11,10 @@ class QWidget;
 
 namespace Quillora::Accessibility {
 
+// Puts the application's own readings of widgets before the toolkit's. The marks below install
+// them too; the application installs them at start, before any widget is read.
+void installFactory();
+
 // Announces the widget as a heading (the header trait of section titles and page titles).
 void markHeading(QWidget *widget);
 bool isHeading(const QWidget *widget);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollArea>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -107,4 +108,35 @@ TEST_F(GalleryTest, WidgetsReadAsOneTextAToolBarAndAPlainHeading)
     QLabel plain(u"Words"_s);
     Accessibility::markHeading(&plain);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->text(QAccessible::Name), u"Words"_s);
+}
+
+// A reader asks how many children a scroll area has, then for each one: a scroll bar that hides
+// in between leaves the later index with nothing, never a read past the list.
+TEST_F(GalleryTest, AScrollAreaWhoseScrollBarHidesAnswersNoChildForTheIndexItHadGiven)
+{
+    Accessibility::installFactory();
+    QScrollArea area;
+    auto *page = new QWidget;
+    page->setFixedSize(200, 2000);
+    area.setWidget(page);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area.resize(300, 300);
+    area.show();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(face->childCount(), 2);
+    QAccessibleInterface *bar = face->child(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(face->indexOfChild(bar), 1);
+    EXPECT_EQ(face->child(0)->object(), area.viewport());
+
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(face->childCount(), 1);
+    for (int index : { 1, 2, 7, -1 })
+        EXPECT_EQ(face->child(index), nullptr) << index;
+    EXPECT_EQ(face->child(0)->object(), area.viewport());
+
+    // A list or a text edit keeps the toolkit's own reading.
+    QListView list;
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&list)->role(), QAccessible::Client);
 }
