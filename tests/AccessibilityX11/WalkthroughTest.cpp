@@ -6,6 +6,7 @@
 #include "Harness.h"
 
 #include "Interface/Strings.h"
+#include "Shortcuts/KeyRef.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/WindowShell.h"
 #include "app/Notebook/NoteBodyTextView.h"
@@ -14,6 +15,8 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "Shell/SettingsPage.h"
 
+#include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <iostream>
 
 using namespace Quillora;
@@ -43,6 +47,55 @@ bool isLiveRegion(const HeardEvent &e)
 
 namespace {
 
+// Waits for the keys pressed to be delivered. With a screen reader listening, the toolkit's bridge
+// holds back every key the system sends and hands it to the accessibility registry first (the
+// reader may keep it for itself); it delivers its own copy once the registry has answered, a turn
+// of the bus later. What a key changes happens then, and the reader hears it after that, never at
+// the press. The copies are counted as the application takes them in, ahead of any control's
+// filter: a recorder that is recording takes every key for itself.
+class KeyDelivery final : public QObject {
+public:
+    explicit KeyDelivery(QWidget *target)
+        : m_target(target)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~KeyDelivery() override { qApp->removeEventFilter(this); }
+    KeyDelivery(const KeyDelivery &) = delete;
+    KeyDelivery &operator=(const KeyDelivery &) = delete;
+
+    // Runs the window's events until `keys` keys were let go (each key and each modifier with it),
+    // or the control they were pressed on is gone (a field that closes on Return): the bridge
+    // drops a key whose control went.
+    bool wait(int keys)
+    {
+        return processEventsUntil([&] { return m_released >= keys || !m_target; });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyRelease)
+            return false;
+        // A key a control leaves goes on to its parents: the same event, counted once.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool passedUp
+            = event == m_last && widget && m_lastReceiver && widget->isAncestorOf(m_lastReceiver);
+        m_last = event;
+        m_lastReceiver = widget;
+        // Held back, the key the system sent goes no further; the copy is not the system's.
+        if (!passedUp && (!m_heldBack || !event->spontaneous()))
+            ++m_released;
+        return false;
+    }
+
+private:
+    const bool m_heldBack = QAccessible::isActive();
+    QPointer<QWidget> m_target;
+    int m_released = 0;
+    const QEvent *m_last = nullptr;
+    QPointer<QWidget> m_lastReceiver;
+};
+
 // A screen reader user's keyboard: each key goes to the focused control, and what the reader
 // says after it is written down.
 class Speaker {
@@ -58,16 +111,32 @@ public:
     {
         QWidget *target = QApplication::focusWidget();
         EXPECT_NE(target, nullptr);
-        if (target)
+        if (target) {
+            KeyDelivery delivery(target);
             QTest::keyClick(target, Qt::Key(key), modifiers);
+            const int modifierKeys = std::popcount(uint(
+                modifiers
+                & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+            EXPECT_TRUE(delivery.wait(1 + modifierKeys)) << "the key was never delivered";
+        }
         return heard(label.isEmpty()
                          ? QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString()
                          : label);
     }
+    // A key the desktop's key tap hears (a recorder takes them from there while it records).
+    QStringList pressOnTheDesktop(FakeKeyEventSource &keys, KeyCode key, const QString &label)
+    {
+        keys.inject({ key, RawKeyEvent::Phase::down, 0, false });
+        keys.inject({ key, RawKeyEvent::Phase::up, 0, false });
+        return heard(label);
+    }
     QStringList type(const QString &text)
     {
-        if (QWidget *target = QApplication::focusWidget())
+        if (QWidget *target = QApplication::focusWidget()) {
+            KeyDelivery delivery(target);
             QTest::keyClicks(target, text);
+            EXPECT_TRUE(delivery.wait(int(text.size()))) << "the keys were never delivered";
+        }
         return heard(u"types \""_s + text + u'"');
     }
     // Presses Tab until `done` holds for the focused control (at most `limit` times).
@@ -180,8 +249,8 @@ TEST(AccessibilityX11, ScreenReaderUserWalksThroughTheWindow)
         ASSERT_TRUE(user.tabUntil([](QWidget *w) { return focusIs<QLineEdit>(w); }));
         user.type(u"plumber"_s);
         ASSERT_TRUE(user.tabUntil([](QWidget *w) { return focusIs<NoteListView>(w); }));
+        // Down selects the note and the page shows it (Return would rename it).
         const QStringList row = user.press(Qt::Key_Down);
-        user.press(Qt::Key_Return);
         const QStringList page
             = user.tabUntil([](QWidget *w) { return focusIs<NoteBodyTextView>(w); })
             ? user.log().last().split(u" → "_s).last().split(u" | "_s)
@@ -213,7 +282,8 @@ TEST(AccessibilityX11, ScreenReaderUserWalksThroughTheWindow)
                        .contains(u"Recorder"_s);
         }));
         const QStringList recording = user.press(Qt::Key_Space, Qt::NoModifier, u"Space"_s);
-        user.press(Qt::Key_Escape);
+        // While it records, the keys come from the desktop's key tap, as the recorder takes them.
+        user.pressOnTheDesktop(*window.fakes.keyEvents, Keycode::escape, u"Esc"_s);
         Q_UNUSED(recording);
     }
 
