@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace Quillora;
@@ -86,25 +87,61 @@ bool reachedWithArrows(QWidget *w)
 }
 
 // Where a control stands in the window, with the part of the window it belongs to: 0 the rail,
-// 1 the room.
+// 1 the room; and the scrolling list inside the page it is in, if any, with where it stands there
+// as the page reads it (a row scrolled out of the list's sight is read at the list's edge, before
+// what follows the list).
 struct Place {
     int part = 1;
     QRect rect;
+    const QAbstractScrollArea *list = nullptr;
+    QRect inPage;
 };
 
+Place placeIn(QWidget *w, QWidget *window, QWidget *rail)
+{
+    Place place;
+    place.part = rail && rail->isAncestorOf(w) ? 0 : 1;
+    place.rect = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    place.inPage = place.rect;
+    // The scroll areas around the control, innermost first; the outermost scrolls the whole page,
+    // which reads in its own order.
+    QList<const QAbstractScrollArea *> areas;
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(p);
+        if (area && area->viewport()->isAncestorOf(w))
+            areas.append(area);
+    }
+    if (areas.size() < 2)
+        return place;
+    place.list = areas.first();
+    for (qsizetype i = 0; i + 1 < areas.size(); ++i) {
+        const QWidget *view = areas[i]->viewport();
+        const QRect seen(view->mapTo(window, QPoint(0, 0)), view->size());
+        const int top = std::clamp(place.inPage.top(), seen.top(), seen.bottom());
+        const int bottom = std::clamp(place.inPage.bottom(), seen.top(), seen.bottom());
+        place.inPage
+            = QRect(QPoint(place.inPage.left(), top), QPoint(place.inPage.right(), bottom));
+    }
+    return place;
+}
+
 // Whether `a` is read before `b`: a part read earlier, else above it, else on the same line and
-// to its left.
+// to its left. Two controls of one list compare where they stand in it; others where the page
+// shows them.
 bool readsBefore(const Place &a, const Place &b)
 {
     if (a.part != b.part)
         return a.part < b.part;
+    const bool oneList = a.list == b.list;
+    const QRect first = oneList ? a.rect : a.inPage;
+    const QRect second = oneList ? b.rect : b.inPage;
     // Controls whose heights overlap by a few pixels still stand one above the other.
     constexpr int slack = 4;
-    if (a.rect.bottom() <= b.rect.top() + slack)
+    if (first.bottom() <= second.top() + slack)
         return true;
-    if (b.rect.bottom() <= a.rect.top() + slack)
+    if (second.bottom() <= first.top() + slack)
         return false;
-    return a.rect.center().x() < b.rect.center().x();
+    return first.center().x() < second.center().x();
 }
 
 // What a control looks like with its surroundings (a ring is drawn just outside it, a well by its
@@ -145,8 +182,7 @@ QStringList walk(MainWindow *window, bool checkLooks)
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!isTabStop(w, window))
             continue;
-        stops[w] = Place { rail && rail->isAncestorOf(w) ? 0 : 1,
-                           QRect(w->mapTo(window, QPoint(0, 0)), w->size()) };
+        stops[w] = placeIn(w, window, rail);
     }
     // What a user clicks, scrolls through or writes in takes the focus too.
     for (QWidget *w : window->findChildren<QWidget *>()) {
