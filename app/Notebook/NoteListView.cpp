@@ -468,6 +468,17 @@ bool NoteListView::eventFilter(QObject *watched, QEvent *event)
     return QListView::eventFilter(watched, event);
 }
 
+void NoteListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The list view tells screen readers that its current row has the focus whenever the row
+    // changes; a note opened from elsewhere (a search, a link, the first note on arrival) changes
+    // it while the focus is on another control, which a reader would then announce as moved.
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void NoteListView::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {

@@ -1,6 +1,7 @@
 #include "app/Notebook/NotebookRoom.h"
 
 #include "Interface/Strings.h"
+#include "Notes/NoteDeletion.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/FieldView.h"
 #include "app/Kit/IconButtons.h"
@@ -149,7 +150,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, Dependencies dependencies, QWid
         Q_EMIT titleForWindowChanged();
         // The page is read out by its note's title, which its first line makes.
         if (const auto open = m_model.note(m_pageNote); open && m_view)
-            m_view->setAccessibleName(open->title.isEmpty() ? QStringLiteral("Untitled")
+            m_view->setAccessibleName(open->title.isEmpty() ? NoteDeletion::untitled()
                                                             : open->title);
         // A note whose record went away takes its page with it.
         if (m_pageNote && !m_model.note(m_pageNote))
@@ -426,7 +427,7 @@ void NotebookRoom::rebuildPage()
         NoteBodyTextView *view = pageWidget();
         m_view = view;
         m_find->setPage(view);
-        view->setAccessibleName(selected->title.isEmpty() ? QStringLiteral("Untitled")
+        view->setAccessibleName(selected->title.isEmpty() ? NoteDeletion::untitled()
                                                           : selected->title);
         if (m_deps.preferences)
             m_editor->formatsAsYouType = m_deps.preferences->settings().formatsAsYouType;
@@ -531,7 +532,7 @@ QString NotebookRoom::titleForWindow() const
     // The open note names the window ("Untitled" until its first line has words); with no note
     // open the window is the application's (empty leaves the window's own name).
     if (const auto note = m_model.selectedNote())
-        return note->title.isEmpty() ? QStringLiteral("Untitled") : note->title;
+        return note->title.isEmpty() ? NoteDeletion::untitled() : note->title;
     return QString();
 }
 
@@ -548,7 +549,7 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     if (allowsClose())
         return std::nullopt;
     const auto note = m_model.selectedNote();
-    const QString title = note && !note->title.isEmpty() ? note->title : QStringLiteral("Untitled");
+    const QString title = note && !note->title.isEmpty() ? note->title : NoteDeletion::untitled();
     CloseTrouble trouble;
     trouble.message = QStringLiteral("Couldn’t save “%1”").arg(title);
     QString detail = m_model.saveFailureReason().value_or(QString());

@@ -6,6 +6,7 @@
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Icons.h"
+#include "app/Kit/Paint.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
 #include "Style/StyleResolver.h"
@@ -20,6 +21,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollArea>
+
+#include <algorithm>
+#include <functional>
 
 namespace Quillora {
 
@@ -77,14 +81,57 @@ private:
     }
 };
 
+// The tabs' track: one stop of the keyboard for all six, as a settings segment track is. Left and
+// Right choose the tab beside the chosen one; the chosen segment shows the focus.
+class SegmentTrack final : public QWidget {
+public:
+    explicit SegmentTrack(std::function<void(int)> step)
+        : m_step(std::move(step))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+            const int delta = event->key() == Qt::Key_Left ? -1 : 1;
+            m_step(layoutDirection() == Qt::RightToLeft ? -delta : delta);
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        repaintSegments();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        repaintSegments();
+    }
+
+private:
+    void repaintSegments()
+    {
+        for (QAbstractButton *segment : findChildren<QAbstractButton *>())
+            segment->update();
+    }
+    std::function<void(int)> m_step;
+};
+
 class SegmentButton final : public QAbstractButton {
 public:
-    explicit SegmentButton(const QString &title)
+    SegmentButton(const QString &title, QWidget *track)
+        : m_track(track)
     {
         setText(title);
         setCheckable(true);
         setAccessibleName(title);
-        setFocusPolicy(Qt::TabFocus);
+        // Reached through the track, never a stop of its own.
+        setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
     }
     QSize sizeHint() const override
@@ -112,7 +159,13 @@ protected:
         p.setFont(style::font(style::TypeStyle::Secondary));
         p.setPen(Look::color(isChecked() ? s.textPrimary : s.textQuiet));
         p.drawText(rect(), Qt::AlignCenter, text());
+        // The segments stand 8 apart: the keyboard's ring is drawn inside the chosen segment.
+        if (isChecked() && m_track->hasFocus())
+            Paint::strokeInside(p, QRectF(rect()), 7, 1.5, Look::color(s.focusRing));
     }
+
+private:
+    QWidget *m_track;
 };
 
 } // namespace
@@ -211,6 +264,11 @@ void RegisterCard::paintEvent(QPaintEvent *)
     p.fillPath(path, Look::color(s.card));
     p.fillPath(path, groundColor());
     p.strokePath(path, QPen(Look::color(s.hairline), 1));
+    // The keyboard's ring, inside the card's edge: the selected card's ground does not change
+    // with the focus.
+    if (hasFocus())
+        Paint::strokeInside(p, QRectF(rect()).adjusted(2, 2, -2, -2), 10, 1.5,
+                            Look::color(s.focusRing));
     // The radio mark, 14 points, 3 down from the content's top.
     const QRectF mark(16, 16 + 3, 14, 14);
     const bool attention = m_hovering || hasFocus();
@@ -310,6 +368,9 @@ void AppChip::paintEvent(QPaintEvent *)
     p.setFont(style::font(style::TypeStyle::Secondary));
     p.setPen(Look::color(isUnplaced() ? s.textQuiet : s.textPrimary));
     p.drawText(rect().adjusted(12, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, m_app.name);
+    // The chips wrap 8 apart: the keyboard's ring is drawn inside the capsule.
+    if (hasFocus())
+        Paint::strokeInside(p, QRectF(rect()), height() / 2.0, 1.5, Look::color(s.focusRing));
     if (m_hovering)
         Icons::draw(p, QRectF(width() - 8 - 8, 0, 8, height()), QStringLiteral("chevron.down"), 8,
                     Look::color(s.textQuiet));
@@ -378,7 +439,13 @@ StyleRoom::StyleRoom(StyleModel &model, StylePreviewEngine &previews, QWidget *p
     outer->addStretch(0);
 
     // The tabs.
-    auto *track = new QWidget;
+    auto *track = new SegmentTrack([this](int delta) {
+        const auto &all = StyleCategories::allCases;
+        const auto at = std::find(all.begin(), all.end(), m_tab);
+        const qsizetype index = (at - all.begin()) + delta;
+        if (at != all.end() && index >= 0 && index < qsizetype(all.size()))
+            chooseTab(all[size_t(index)]);
+    });
     track->setAccessibleName(QStringLiteral("Where the text is going"));
     // The six tabs wrap when the column is too narrow for one line of them.
     auto *segments = new QVBoxLayout(track);
@@ -388,7 +455,7 @@ StyleRoom::StyleRoom(StyleModel &model, StylePreviewEngine &previews, QWidget *p
     m_tabs = new QButtonGroup(this);
     m_tabs->setExclusive(true);
     for (const StyleCategory category : StyleCategories::allCases) {
-        auto *segment = new SegmentButton(title(category));
+        auto *segment = new SegmentButton(title(category), track);
         segment->setParent(flow);
         m_tabs->addButton(segment, int(category));
         connect(segment, &QAbstractButton::clicked, this,

@@ -178,6 +178,29 @@ private:
 
 } // namespace
 
+namespace {
+
+// The title of a row drawn by a widget of its own.
+QString rowTitle(DictionaryItem::Kind kind)
+{
+    switch (kind) {
+    case K::hintLimitNotice:
+        return QStringLiteral("Past the recognizer's 100.");
+    case K::polisherNotice:
+        return QStringLiteral("The polisher is offline.");
+    case K::wordsHead:
+        return QStringLiteral("Words");
+    case K::pairsHead:
+        return QStringLiteral("Always replace");
+    case K::saveError:
+        return QStringLiteral("That could not be saved.");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 class DictionaryRoom::ListModel final : public KeyedListModel<DictionaryItem> {
 public:
     using KeyedListModel::KeyedListModel;
@@ -189,7 +212,14 @@ protected:
             return item.key();
         if (role != Qt::DisplayRole)
             return {};
+        // A head or a notice is read by its title when the list's focus rests on it.
         switch (item.kind) {
+        case K::hintLimitNotice:
+        case K::polisherNotice:
+        case K::wordsHead:
+        case K::pairsHead:
+        case K::saveError:
+            return rowTitle(item.kind);
         case K::word:
             return item.text;
         case K::pair:
@@ -413,19 +443,19 @@ QWidget *DictionaryRoom::makeWidget(const DictionaryItem &item)
     case K::pair:
         return new PairEditor(item, m_model);
     case K::hintLimitNotice:
-        return padded(new NoticeCard(QStringLiteral("Past the recognizer's 100."),
+        return padded(new NoticeCard(rowTitle(item.kind),
                                      QStringLiteral("Quillora sends the first 100 to the "
                                                     "recognizer. The rest still help the "
                                                     "polisher.")),
                       0, 12);
     case K::polisherNotice:
-        return padded(new NoticeCard(QStringLiteral("The polisher is offline."),
+        return padded(new NoticeCard(rowTitle(item.kind),
                                      QStringLiteral("These words are only used to help Quillora "
                                                     "listen.")),
                       0, 12);
     case K::wordsHead:
         return padded(sectionHead(
-                          QStringLiteral("Words"),
+                          rowTitle(item.kind),
                           QStringLiteral("Names and jargon Quillora should expect to hear. It "
                                          "listens for these — it doesn't force them."),
                           m_model.state().sortsWords,
@@ -434,7 +464,7 @@ QWidget *DictionaryRoom::makeWidget(const DictionaryItem &item)
                       first ? 0 : 20, 8);
     case K::pairsHead:
         return padded(sectionHead(
-                          QStringLiteral("Always replace"),
+                          rowTitle(item.kind),
                           QStringLiteral("Quillora swaps the left for the right, every "
                                          "time, after it has finished listening."),
                           m_model.state().sortsPairs,
@@ -442,8 +472,7 @@ QWidget *DictionaryRoom::makeWidget(const DictionaryItem &item)
                           QStringLiteral("Add a replacement"), [this] { m_model.beginNewPair(); }),
                       32, 8);
     case K::saveError:
-        return padded(new NoticeCard(QStringLiteral("That could not be saved."), item.detail), 32,
-                      24);
+        return padded(new NoticeCard(rowTitle(item.kind), item.detail), 32, 24);
     case K::wordsEmpty:
     case K::pairsEmpty:
         break;

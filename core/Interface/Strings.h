@@ -93,6 +93,7 @@ public:
         static constexpr QStringView errorGeneric = u"error.generic";
         static constexpr QStringView notesSearch = u"notes.search";
         static constexpr QStringView notesOpenNote = u"notes.open_note";
+        static constexpr QStringView notesUntitled = u"notes.untitled";
         static constexpr QStringView notesNoMatch = u"notes.no_match";
         static constexpr QStringView notesStartWriting = u"notes.start_writing";
         static constexpr QStringView notesNothingWritten = u"notes.nothing_written";
@@ -111,6 +112,7 @@ public:
         static constexpr QStringView notesNoticeTrashFailed = u"notes.notice_trash_failed";
         static constexpr QStringView notesNoticeTrashFailedReason
             = u"notes.notice_trash_failed_reason";
+        static constexpr QStringView notesConfirmDeleteMany = u"notes.confirm_delete_many";
         static constexpr QStringView notesNoticeChangedOnDisk = u"notes.notice_changed_on_disk";
         static constexpr QStringView notesNoticeDeletedWithEdits
             = u"notes.notice_deleted_with_edits";

@@ -12,7 +12,7 @@ namespace {
 QString shownTitle(const QString &title)
 {
     const QString trimmed = Text::trimWhitespaceAndNewlines(title);
-    return trimmed.isEmpty() ? untitled : trimmed;
+    return trimmed.isEmpty() ? untitled() : trimmed;
 }
 
 QString shownReason(const QString &reason)
@@ -41,11 +41,16 @@ QString restoredMessage(const QString &title)
     return QStringLiteral("“") + shownTitle(title) + QStringLiteral("” is back.");
 }
 
+QString untitled()
+{
+    return Strings::get(Strings::Key::notesUntitled);
+}
+
 std::optional<QString> confirmation(int count)
 {
     if (count < 2)
         return std::nullopt;
-    return QStringLiteral("Delete ") + QString::number(count) + QStringLiteral(" notes?");
+    return Strings::format(Strings::Key::notesConfirmDeleteMany, { QString::number(count) });
 }
 
 std::optional<QUuid> selection(const QUuid &removed, const QList<NoteGroup> &groups)

@@ -14,7 +14,8 @@ struct NoteGroup;
 
 namespace NoteDeletion {
 
-inline const QString untitled = QStringLiteral("Untitled");
+// The title shown for a note without one, in the interface language.
+QString untitled();
 
 // "“<title>” moved to Trash."
 QString undoMessage(const QString &title);

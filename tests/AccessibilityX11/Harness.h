@@ -129,6 +129,10 @@ inline void runOnTheAccessibilityBus(const char *test, int timeoutMs = 100000)
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     QProcessEnvironment environment = session.environment();
     environment.insert(QString::fromLatin1(accessibilityChildFlag), QStringLiteral("1"));
+    // The child runs the one test it is given, whichever shard of the program asked for it.
+    for (const char *shard :
+         { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE" })
+        environment.remove(QString::fromLatin1(shard));
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The reader's library takes its replies on the default main context; without GLib's
@@ -139,8 +143,14 @@ inline void runOnTheAccessibilityBus(const char *test, int timeoutMs = 100000)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 { QStringLiteral("--gtest_filter=AccessibilityX11.") + QString::fromLatin1(test) });
-    ASSERT_TRUE(child.waitForFinished(timeoutMs));
+    const bool finished = child.waitForFinished(timeoutMs);
+    if (!finished) {
+        // What the child said before it ran out of time shows where it stood.
+        child.kill();
+        child.waitForFinished();
+    }
     const QByteArray output = child.readAll();
+    ASSERT_TRUE(finished) << "the child ran out of time:\n" << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[       OK ]")) << output.toStdString();
     // What the child recorded for a reader of the log (the steps a screen reader speaks).

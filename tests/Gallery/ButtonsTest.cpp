@@ -70,6 +70,22 @@ protected:
         stage.hide();
         return image;
     }
+
+    // A quiet button's underline, 3 points below the label's bottom edge: the darkest of the rows
+    // around it (the label's own pixels stop well above).
+    QColor underline(const QImage &image, TextButton *quiet) const
+    {
+        const QFontMetricsF fm(quiet->labelFont());
+        const int underlineY = quiet->y() + int(std::round(fm.height() + 3)) - 1;
+        QColor line = image.pixelColor(quiet->x() + 4, underlineY);
+        for (int y = underlineY - 1; y <= underlineY + 1; ++y) {
+            const QColor c = image.pixelColor(quiet->x() + 4, y);
+            if (std::abs(c.lightness() - ground().lightness())
+                > std::abs(line.lightness() - ground().lightness()))
+                line = c;
+        }
+        return line;
+    }
 };
 
 TEST_F(ButtonGallery, PrimaryAndSecondaryLooksInEveryState)
@@ -169,21 +185,43 @@ TEST_F(ButtonGallery, PressedWinsOverHoverAndQuietUnderlinesOnlyOnHover)
                  QStringLiteral("button-quiet-%1-%2")
                      .arg(QLatin1String(hovered ? "hover" : "rest"),
                           QLatin1String(lookName(paper))));
-            const QFontMetricsF fm(quiet->labelFont());
-            // The underline, 3 points below the label's bottom edge: the darkest of the rows
-            // around it (the label's own pixels stop well above).
-            const int underlineY = quiet->y() + int(std::round(fm.height() + 3)) - 1;
-            QColor line = image.pixelColor(quiet->x() + 4, underlineY);
-            for (int y = underlineY - 1; y <= underlineY + 1; ++y) {
-                const QColor c = image.pixelColor(quiet->x() + 4, y);
-                if (std::abs(c.lightness() - ground().lightness())
-                    > std::abs(line.lightness() - ground().lightness()))
-                    line = c;
-            }
+            const QColor line = underline(image, quiet);
             if (hovered)
                 EXPECT_TRUE(near(line, over(Look::color(s.textBody), ground()), 6));
             else
                 EXPECT_TRUE(near(line, ground(), 1));
+            stage.hide();
+        }
+    }
+}
+
+// The keyboard's focus on a quiet button shows as its underline, in the label's colour, in either
+// language and look; the button is a stop of Tab.
+TEST_F(ButtonGallery, QuietShowsTheKeyboardFocusWithItsUnderline)
+{
+    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+        for (const bool paper : { true, false }) {
+            SCOPED_TRACE(InterfaceLocales::rawValue(locale).toStdString() + ' ' + lookName(paper));
+            setPaper(paper);
+            auto *quiet = new TextButton(Strings::get(Strings::Key::notesShowFolderAction, locale),
+                                         TextButton::quiet(style::TypeStyle::Secondary));
+            EXPECT_TRUE(quiet->focusPolicy() & Qt::TabFocus);
+            Stage stage(quiet);
+            stage.show();
+            quiet->setFocus(Qt::TabFocusReason);
+            QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(quiet, &in);
+            const QImage image = render(&stage);
+            save(image,
+                 QStringLiteral("button-quiet-focused-%1-%2")
+                     .arg(InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
+            EXPECT_EQ(quiet->text(), Strings::get(Strings::Key::notesShowFolderAction, locale));
+            // The whole label shows, the German one as much as the English.
+            EXPECT_GE(quiet->width(),
+                      int(QFontMetricsF(quiet->labelFont()).horizontalAdvance(quiet->text())));
+            const QColor line = underline(image, quiet);
+            EXPECT_FALSE(near(line, ground(), 10)) << "the focus shows no underline";
+            EXPECT_TRUE(near(line, over(quiet->stateColor(), ground()), 6));
             stage.hide();
         }
     }

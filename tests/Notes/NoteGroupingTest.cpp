@@ -1,9 +1,12 @@
 #include "Notes/ExcerptPicker.h"
+#include "Interface/Strings.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDeletion.h"
 #include "Notes/NoteGrouping.h"
 
 #include "Base/Uuid.h"
+
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,15 @@ TEST(NoteDeletion, Texts)
               QStringLiteral("“Plan” is back."));
     EXPECT_EQ(NoteDeletion::confirmation(1), std::nullopt);
     EXPECT_EQ(NoteDeletion::confirmation(3), QStringLiteral("Delete 3 notes?"));
+    EXPECT_EQ(NoteDeletion::undoMessage(QStringLiteral(" ")),
+              QStringLiteral("“Untitled” moved to Trash."));
+    {
+        // The question and the stand-in title follow the interface language.
+        Strings::use(InterfaceLocale::German);
+        const auto english = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+        EXPECT_EQ(NoteDeletion::confirmation(3), QStringLiteral("3 Notizen löschen?"));
+        EXPECT_EQ(NoteDeletion::untitled(), QStringLiteral("Ohne Titel"));
+    }
     EXPECT_EQ(NoticeKind(NoticeBarKind::SaveFailed { QStringLiteral("Notes") }),
               NoticeKind(NoticeBarKind::SaveFailed { QStringLiteral("Notes") }));
     EXPECT_NE(NoticeKind(NoticeBarKind::ChangedOnDisk {}),

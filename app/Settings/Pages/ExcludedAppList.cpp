@@ -24,6 +24,28 @@ constexpr int minimumGap = 16;
 constexpr int columnSpacing = 8;
 const char *const identifierProperty = "quilloraIdentifier";
 
+// Puts `controls` in the Tab order just before `next`, in their order. A control made after the
+// page would otherwise come after everything else on it.
+void orderBefore(const QList<QWidget *> &controls, QWidget *next)
+{
+    if (controls.isEmpty())
+        return;
+    QWidget *before = next->previousInFocusChain();
+    while (before != next && (before->focusPolicy() == Qt::NoFocus || controls.contains(before)))
+        before = before->previousInFocusChain();
+    if (before == next) {
+        // Nothing else takes the focus yet: the controls, then `next`.
+        for (qsizetype i = 1; i < controls.size(); ++i)
+            QWidget::setTabOrder(controls[i - 1], controls[i]);
+        QWidget::setTabOrder(controls.last(), next);
+        return;
+    }
+    for (QWidget *control : controls) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 } // namespace
 
 ExcludedAppList::ExcludedAppList(Binding binding, InstalledApplications applications,
@@ -102,6 +124,7 @@ void ExcludedAppList::refresh()
         delete item;
     }
     m_shown = ordered(m_binding.get ? m_binding.get() : QSet<QString>());
+    QList<QWidget *> removes;
     for (const QString &identifier : std::as_const(m_shown)) {
         const QString name = displayName(identifier, m_applications);
         auto *row = new QWidget;
@@ -124,7 +147,10 @@ void ExcludedAppList::refresh()
         line->addWidget(remove, 0, Qt::AlignVCenter);
         // Rows take the width they are given, up to 520 points, so the buttons line up.
         m_rows->addWidget(row);
+        removes.append(remove);
     }
+    // The rows stand above the add button.
+    orderBefore(removes, m_add);
     updateGeometry();
 }
 

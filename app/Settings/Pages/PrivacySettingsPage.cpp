@@ -293,6 +293,9 @@ PrivacySettingsPage::PrivacySettingsPage(Models models, QWidget *parent)
         u"Everything else in that folder is settings — your keys, your language, the apps you "
         u"excluded. None of it holds anything you said."_s,
         style::TypeStyle::Secondary, style::surface().textQuiet, 520));
+    // The page shows what is on disk as it is made; the history's count follows. The rows are
+    // made before the controls under them, so Tab reaches them in reading order.
+    rebuild();
 
     // The polish engine's trouble, following readiness.
     m_strip = new QWidget;
@@ -325,9 +328,6 @@ PrivacySettingsPage::PrivacySettingsPage(Models models, QWidget *parent)
     // A dictation counted, or the counts erased, shows in the usage row at once.
     if (m_models.usage)
         connect(m_models.usage, &UsageModel::changed, this, [this] { fillKept(); });
-
-    // The page shows what is on disk as it is made; the history's count follows.
-    rebuild();
 }
 
 PrivacySettingsPage::~PrivacySettingsPage()
