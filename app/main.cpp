@@ -62,8 +62,9 @@ int main(int argc, char *argv[])
 
     // The main window's side: the window itself is made the first time it is shown.
     const std::unique_ptr<Quillora::WindowHints> hints = Quillora::makeWindowHints();
-    Quillora::Wiring::WindowRoot window(context, hints.get());
-    Quillora::AppShell &shell = window.shell();
+    const std::unique_ptr<Quillora::Wiring::WindowRoot> window
+        = context.makeWindowRoot(hints.get());
+    Quillora::AppShell &shell = window->shell();
 
     Quillora::AppDelegate::Hooks hooks;
     hooks.presentMainWindow = [&context] { context.bringForward(); };

@@ -1,6 +1,5 @@
 #include "app/Wiring/Onboarding.h"
 
-#include "app/AppContext.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/DictationKeyLabel.h"
 
@@ -18,29 +17,31 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
-OnboardingWiring::OnboardingWiring(AppContext &context, AppShell &shell)
-    : m_context(context)
+OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &practice,
+                                   OnboardingProviders providers, AppShell &shell)
+    : m_models(models)
+    , m_practice(practice)
+    , m_providers(providers)
     , m_shell(shell)
 {
     // Why the key does not arrive, as the practice run's hint says it.
-    ShortcutsModel *shortcuts = &context.shortcutsModel();
-    PracticeBridge *practice = &context.practice();
-    QObject::connect(shortcuts, &ShortcutsModel::diagnosisChanged, practice,
-                     [shortcuts, practice] { practice->setDiagnosis(shortcuts->diagnosis()); });
-    practice->setDiagnosis(shortcuts->diagnosis());
+    ShortcutsModel *shortcuts = &models.shortcuts;
+    PracticeBridge *bridge = &practice;
+    QObject::connect(shortcuts, &ShortcutsModel::diagnosisChanged, bridge,
+                     [shortcuts, bridge] { bridge->setDiagnosis(shortcuts->diagnosis()); });
+    bridge->setDiagnosis(shortcuts->diagnosis());
 }
 
 OnboardingEnvironment OnboardingWiring::environment() const
 {
-    AppContext &context = m_context;
+    const AppModels &models = m_models;
     AppShell &shell = m_shell;
-    const AppModels models = context.models();
-    OnboardingEnvironment env { context.desktop() };
-    env.store = &context.readiness();
-    env.account = &context.account();
-    env.bridge = &context.practice();
+    OnboardingEnvironment env { models.desktop };
+    env.store = &models.readiness;
+    env.account = &models.account;
+    env.bridge = &m_practice;
     env.words = models.settingsWords;
-    env.providers = context.onboardingProviders();
+    env.providers = m_providers;
     DictationKeyLabel *key = &models.dictationKey;
     env.keyName = [key] { return !key->text().isEmpty() ? key->text() : u"your dictation key"_s; };
     env.installFolder = QCoreApplication::applicationDirPath();
@@ -50,8 +51,8 @@ OnboardingEnvironment OnboardingWiring::environment() const
     };
     env.reevaluateAccountGate = [&shell] { shell.reevaluateAccountGate(); };
     env.quit = [] { QCoreApplication::quit(); };
-    env.shortcuts = &context.shortcutsModel();
-    env.keepsHistory = [preferences = &context.notesPreferences()] {
+    env.shortcuts = &models.shortcuts;
+    env.keepsHistory = [preferences = &models.notesPreferences] {
         return preferences->settings().capturesEveryDictation;
     };
     return env;

@@ -1,6 +1,5 @@
 #include "app/Wiring/WindowRoot.h"
 
-#include "app/AppContext.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Shell/MainMenu.h"
 #include "app/Wiring/OwnFocusedField.h"
@@ -13,10 +12,12 @@
 #include "app/Shell/RoomHost.h"
 #include "app/Shell/ShellView.h"
 #include "app/Shell/WindowModels.h"
+#include "app/Wiring/EntryPoints.h"
 #include "app/Wiring/Window.h"
 
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Service/QuilloraTokenStore.h"
 #include "Storage/PreferenceFile.h"
 
 #include <QtWidgets/QMenuBar>
@@ -80,30 +81,30 @@ void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 
 namespace {
 
-AppShell::Dependencies windowDependencies(AppContext &context, const AppModels &models,
-                                          WindowHints *hints,
+AppShell::Dependencies windowDependencies(const WindowOwners &owners, WindowHints *hints,
                                           std::unique_ptr<OnboardingWiring> &onboarding)
 {
+    const AppModels &models = owners.models;
     AppShell::Dependencies window;
-    window.readiness = &context.readiness();
-    window.preferences = &context.preferences();
-    window.hasAccount = [&context] { return context.hasStoredAccount(); };
+    window.readiness = &models.readiness;
+    window.preferences = &owners.preferences;
+    window.hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); };
     window.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
         return RoomRegistry::makeRoom(room, models, windowModels, parent);
     };
     window.installMenu
         = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); };
-    window.beginSignIn = [&context] { context.beginSignIn(); };
+    window.beginSignIn = [entries = &owners.entries] { entries->beginSignIn(); };
     // The onboarding faces need the window's controller for their hooks; they are made with the
     // window, after the controller exists.
     window.makeOnboarding = [&onboarding](QWidget *parent) {
         return OnboardingFaces::makeOnboarding(onboarding->environment(), parent);
     };
-    window.makeGuideCard = [&context, &models](QWidget *parent) {
-        return OnboardingFaces::makeGuideCard(context.readiness(), models.settingsWords, parent);
+    window.makeGuideCard = [&models](QWidget *parent) {
+        return OnboardingFaces::makeGuideCard(models.readiness, models.settingsWords, parent);
     };
     window.hints = hints;
-    window.themes = &context.themes();
+    window.themes = &models.themes;
     window.wordsRoute = &models.wordsRoute;
     window.shortcuts = &models.shortcuts;
     return window;
@@ -111,21 +112,20 @@ AppShell::Dependencies windowDependencies(AppContext &context, const AppModels &
 
 } // namespace
 
-WindowRoot::WindowRoot(AppContext &context, WindowHints *hints)
-    : m_context(context)
-    , m_models(context.models())
+WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
+    : m_owners(std::move(owners))
 {
-    m_shell
-        = std::make_unique<AppShell>(windowDependencies(context, m_models, hints, m_onboarding));
-    m_onboarding = std::make_unique<OnboardingWiring>(context, *m_shell);
-    attachWindow(context, *m_shell);
-    m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_models, *m_shell);
-    context.coordinator().setNotebookEnd(*m_notebookEnd);
+    m_shell = std::make_unique<AppShell>(windowDependencies(m_owners, hints, m_onboarding));
+    m_onboarding = std::make_unique<OnboardingWiring>(m_owners.models, m_owners.practice,
+                                                      m_owners.providers, *m_shell);
+    attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
+    m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
+    m_owners.coordinator.setNotebookEnd(*m_notebookEnd);
 }
 
 WindowRoot::~WindowRoot()
 {
-    m_context.coordinator().detachNotebookEnd(*m_notebookEnd);
+    m_owners.coordinator.detachNotebookEnd(*m_notebookEnd);
 }
 
 } // namespace Quillora::Wiring

@@ -192,7 +192,7 @@ struct WiredShell {
         options.polishWithService = false;
         options.hasAccount = [] { return true; };
         context = std::make_unique<AppContext>(std::move(options));
-        root = std::make_unique<Wiring::WindowRoot>(*context, nullptr);
+        root = context->makeWindowRoot(nullptr);
         root->shell().present();
         for (Room room : rooms)
             go(room);

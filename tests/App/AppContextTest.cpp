@@ -165,7 +165,8 @@ TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
     Coordinator &coordinator = context->coordinator();
     EXPECT_EQ(coordinator.unsetJoins(), QStringList { u"notebookEnd"_s });
     {
-        Wiring::WindowRoot window(*context, nullptr);
+        const std::unique_ptr<Wiring::WindowRoot> root = context->makeWindowRoot(nullptr);
+        Wiring::WindowRoot &window = *root;
         EXPECT_EQ(coordinator.unsetJoins(), QStringList());
         EXPECT_EQ(coordinator.notebookEnd(), &window.notebookEnd());
         ASSERT_NE(context->pill(), nullptr);
@@ -207,7 +208,7 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
     AppShell shell(signedInShell(*context, models, preferences));
-    Wiring::attachWindow(*context, shell);
+    context->attachWindow(shell);
     EXPECT_TRUE(context->windowEntries().present);
     EXPECT_FALSE(tray->isPulsing());
     Q_EMIT shell.menuBarPulse();

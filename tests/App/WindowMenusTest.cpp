@@ -155,7 +155,7 @@ protected:
         deps.beginSignIn = [this] { ++signIns; };
         deps.wordsRoute = &models->wordsRoute;
         shell = std::make_unique<AppShell>(std::move(deps));
-        Wiring::attachWindow(*context, *shell);
+        context->attachWindow(*shell);
         // Onboarding walked through: the window shows the rooms.
         if (signedIn)
             context->readiness().setStep(OnboardingStep::allSet);
