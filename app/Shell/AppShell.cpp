@@ -4,9 +4,6 @@
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
-#include "app/Kit/Buttons.h"
-#include "app/Kit/Rules.h"
-#include "app/Kit/Style/Tokens.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/ShellView.h"
@@ -17,7 +14,6 @@
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -27,70 +23,6 @@
 namespace Quillora {
 
 namespace {
-
-// Stands in for a face whose screens are not built yet.
-QWidget *placeholderFace(const QString &title, const QString &line, QWidget *parent)
-{
-    const auto &s = style::surface();
-    auto *face = new QWidget(parent);
-    face->setObjectName(QStringLiteral("placeholderFace"));
-    auto *layout = new QVBoxLayout(face);
-    layout->setContentsMargins(48, 40, 48, 40);
-    layout->setSpacing(8);
-    layout->addWidget(new TokenLabel(title, style::TypeStyle::Display, s.textPrimary));
-    auto *words = new TokenLabel(line, style::TypeStyle::Body, s.textQuiet);
-    words->setWordWrap(true);
-    layout->addWidget(words);
-    layout->addStretch(1);
-    return face;
-}
-
-// The onboarding face until its screens are built: it says where the user is and, at the
-// sign-in step, offers the sign-in.
-class OnboardingPlaceholder final : public QWidget {
-public:
-    OnboardingPlaceholder(const ReadinessStore &readiness, std::function<void()> signIn,
-                          QWidget *parent)
-        : QWidget(parent)
-        , m_readiness(readiness)
-    {
-        setObjectName(QStringLiteral("placeholderFace"));
-        const auto &s = style::surface();
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(48, 40, 48, 40);
-        layout->setSpacing(8);
-        layout->addWidget(new TokenLabel(QStringLiteral("Welcome to Quillora"),
-                                         style::TypeStyle::Display, s.textPrimary, this));
-        m_line = new TokenLabel(QString(), style::TypeStyle::Body, s.textQuiet, this);
-        m_line->setWordWrap(true);
-        layout->addWidget(m_line);
-        m_signIn = new TextButton(QStringLiteral("Sign in…"), TextButton::primary(), this);
-        layout->addSpacing(16);
-        layout->addWidget(m_signIn, 0, Qt::AlignLeft);
-        layout->addStretch(1);
-        connect(m_signIn, &QAbstractButton::clicked, this, [signIn = std::move(signIn)] {
-            if (signIn)
-                signIn();
-        });
-        connect(&readiness, &ReadinessStore::stepChanged, this, [this] { refresh(); });
-        refresh();
-    }
-
-private:
-    void refresh()
-    {
-        const bool signingIn = m_readiness.step() == OnboardingStep::signIn;
-        m_line->setText(signingIn
-                            ? QStringLiteral("Sign in to use Quillora. The sign-in opens in your "
-                                             "browser and comes back here.")
-                            : QStringLiteral("Setting up is on its way."));
-        m_signIn->setVisible(signingIn);
-    }
-
-    const ReadinessStore &m_readiness;
-    TokenLabel *m_line;
-    TextButton *m_signIn;
-};
 
 QList<QRect> availableScreens()
 {
@@ -111,9 +43,10 @@ QSize minimumWindowSize()
 
 } // namespace
 
-AppShell::AppShell(Dependencies dependencies, QObject *parent)
+AppShell::AppShell(Dependencies dependencies, WindowFaces &faces, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
+    , m_faces(faces)
     , m_models(*m_deps.preferences)
 {
     QUILLORA_ASSERT(m_deps.readiness, return );
@@ -176,16 +109,8 @@ void AppShell::makeWindow()
     connect(window, &MainWindow::becameActive, this, &AppShell::updateTitle);
     if (m_deps.installMenu)
         m_deps.installMenu(*window->menuBar(), *this);
-    window->setFace(MainWindow::Face::onboarding,
-                    m_deps.makeOnboarding
-                        ? m_deps.makeOnboarding(window)
-                        : new OnboardingPlaceholder(*m_deps.readiness, m_deps.beginSignIn, window));
-    window->setFace(MainWindow::Face::guide,
-                    m_deps.makeGuideCard
-                        ? m_deps.makeGuideCard(window)
-                        : placeholderFace(QStringLiteral("Quillora"),
-                                          QStringLiteral("Turn the switch on, then come back."),
-                                          window));
+    window->setFace(MainWindow::Face::onboarding, m_faces.makeOnboarding(*this, window));
+    window->setFace(MainWindow::Face::guide, m_faces.makeGuideCard(window));
     refreshFace();
     applyTheme();
     Q_EMIT windowMade(window);

@@ -1,5 +1,6 @@
 #include "app/Wiring/Onboarding.h"
 
+#include "app/Registry/OnboardingFaces.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/DictationKeyLabel.h"
 
@@ -18,11 +19,10 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 
 OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &practice,
-                                   OnboardingProviders providers, AppShell &shell)
+                                   OnboardingProviders providers)
     : m_models(models)
     , m_practice(practice)
     , m_providers(providers)
-    , m_shell(shell)
 {
     // Why the key does not arrive, as the practice run's hint says it.
     ShortcutsModel *shortcuts = &models.shortcuts;
@@ -32,10 +32,9 @@ OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &prac
     bridge->setDiagnosis(shortcuts->diagnosis());
 }
 
-OnboardingEnvironment OnboardingWiring::environment() const
+OnboardingEnvironment OnboardingWiring::environment(AppShell &shell) const
 {
     const AppModels &models = m_models;
-    AppShell &shell = m_shell;
     OnboardingEnvironment env { models.desktop };
     env.store = &models.readiness;
     env.account = &models.account;
@@ -56,6 +55,16 @@ OnboardingEnvironment OnboardingWiring::environment() const
         return preferences->settings().capturesEveryDictation;
     };
     return env;
+}
+
+QWidget *OnboardingWiring::makeOnboarding(AppShell &shell, QWidget *parent)
+{
+    return OnboardingFaces::makeOnboarding(environment(shell), parent);
+}
+
+QWidget *OnboardingWiring::makeGuideCard(QWidget *parent)
+{
+    return OnboardingFaces::makeGuideCard(m_models.readiness, m_models.settingsWords, parent);
 }
 
 } // namespace Quillora

@@ -6,7 +6,6 @@
 #include "Notebook/NotebookModel.h"
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Wiring/Onboarding.h"
-#include "app/Registry/OnboardingFaces.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/RoomHost.h"
@@ -81,8 +80,7 @@ void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 
 namespace {
 
-AppShell::Dependencies windowDependencies(const WindowOwners &owners, WindowHints *hints,
-                                          std::unique_ptr<OnboardingWiring> &onboarding)
+AppShell::Dependencies windowDependencies(const WindowOwners &owners, WindowHints *hints)
 {
     const AppModels &models = owners.models;
     AppShell::Dependencies window;
@@ -94,15 +92,6 @@ AppShell::Dependencies windowDependencies(const WindowOwners &owners, WindowHint
     };
     window.installMenu
         = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); };
-    window.beginSignIn = [entries = &owners.entries] { entries->beginSignIn(); };
-    // The onboarding faces need the window's controller for their hooks; they are made with the
-    // window, after the controller exists.
-    window.makeOnboarding = [&onboarding](QWidget *parent) {
-        return OnboardingFaces::makeOnboarding(onboarding->environment(), parent);
-    };
-    window.makeGuideCard = [&models](QWidget *parent) {
-        return OnboardingFaces::makeGuideCard(models.readiness, models.settingsWords, parent);
-    };
     window.hints = hints;
     window.themes = &models.themes;
     window.wordsRoute = &models.wordsRoute;
@@ -115,9 +104,9 @@ AppShell::Dependencies windowDependencies(const WindowOwners &owners, WindowHint
 WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
     : m_owners(std::move(owners))
 {
-    m_shell = std::make_unique<AppShell>(windowDependencies(m_owners, hints, m_onboarding));
     m_onboarding = std::make_unique<OnboardingWiring>(m_owners.models, m_owners.practice,
-                                                      m_owners.providers, *m_shell);
+                                                      m_owners.providers);
+    m_shell = std::make_unique<AppShell>(windowDependencies(m_owners, hints), *m_onboarding);
     attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
     m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
     m_owners.coordinator.setNotebookEnd(*m_notebookEnd);

@@ -82,7 +82,7 @@ public:
 
 private:
     const WindowOwners m_owners;
-    // Made after the shell, whose onboarding faces it makes, and gone after it.
+    // The shell's onboarding faces: made before it, and gone after it.
     std::unique_ptr<OnboardingWiring> m_onboarding;
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<WindowNotebookEnd> m_notebookEnd;

@@ -68,6 +68,13 @@ void hoverRepaintWholeGrid(benchmark::State &state)
 }
 BENCHMARK(hoverRepaintWholeGrid)->Unit(benchmark::kMicrosecond);
 
+// The onboarding and guide faces of a window whose benchmark measures its rooms.
+class PlainFaces final : public WindowFaces {
+public:
+    QWidget *makeOnboarding(AppShell &, QWidget *parent) override { return new QWidget(parent); }
+    QWidget *makeGuideCard(QWidget *parent) override { return new QWidget(parent); }
+};
+
 struct Window {
     Window()
     {
@@ -85,11 +92,12 @@ struct Window {
         deps.makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
             return new Bench::PlainRoom(room, parent);
         };
-        shell = std::make_unique<AppShell>(std::move(deps));
+        shell = std::make_unique<AppShell>(std::move(deps), faces);
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
     std::unique_ptr<ReadinessStore> readiness;
+    PlainFaces faces;
     std::unique_ptr<AppShell> shell;
 };
 

@@ -36,7 +36,7 @@
 #include "Interface/Strings.h"
 #include "Service/QuilloraAccountSummary.h"
 #include "app/Shell/TrayMenu.h"
-#include "app/Wiring/Window.h"
+#include "app/Wiring/Onboarding.h"
 #include "app/Wiring/WindowRoot.h"
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/PillViewModel.h"
@@ -207,7 +207,8 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
 
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
-    AppShell shell(signedInShell(*context, models, preferences));
+    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    AppShell shell(signedInShell(*context, models, preferences), faces);
     context->attachWindow(shell);
     EXPECT_TRUE(context->windowEntries().present);
     EXPECT_FALSE(tray->isPulsing());
@@ -413,7 +414,8 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     }
 
     context->readiness().progress().hasCompletedOnboarding = true;
-    AppShell shell(signedInShell(*context, models, preferences));
+    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    AppShell shell(signedInShell(*context, models, preferences), faces);
     context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
     EXPECT_EQ(shell.models().shell().room(), Room::dictionary);
     EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);
