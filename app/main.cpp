@@ -66,14 +66,19 @@ int main(int argc, char *argv[])
         = context.makeWindowRoot(hints.get());
     Quillora::AppShell &shell = window->shell();
 
-    Quillora::AppDelegate::Hooks hooks;
-    hooks.presentMainWindow = [&context] { context.bringForward(); };
-    hooks.presentMainWindowIfReady = [&shell] { shell.presentIfReady(); };
-    hooks.useStartupId = [&shell](const QByteArray &startupId) { shell.setStartupId(startupId); };
-    Quillora::VocabularySyncService &sync = context.vocabularySync();
-    hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
-    hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };
-    delegate.start(context.account(), context.session(), environment, std::move(hooks));
+    using Quillora::AppDelegate;
+    QObject::connect(&delegate, &AppDelegate::presentRequested, &delegate,
+                     [&context] { context.bringForward(); });
+    QObject::connect(&delegate, &AppDelegate::presentIfReadyRequested, &shell,
+                     &Quillora::AppShell::presentIfReady);
+    QObject::connect(&delegate, &AppDelegate::startupIdHanded, &shell,
+                     &Quillora::AppShell::setStartupId);
+    Quillora::VocabularySyncService *sync = &context.vocabularySync();
+    QObject::connect(&delegate, &AppDelegate::vocabularySyncRequested, sync,
+                     [sync] { sync->syncNow(); });
+    QObject::connect(&delegate, &AppDelegate::vocabularySyncScheduled, sync,
+                     [sync](double seconds) { sync->scheduleSync(seconds); });
+    delegate.start(context.account(), context.session(), environment);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))
