@@ -223,8 +223,7 @@ AppContext::AppContext(Options options)
     Coordinator::Parts parts = Wiring::coordinatorParts(
         { m_clock, m_platform, *m_dictation, *m_keyPath, *m_usage, *m_wordsModel, *m_styleModel,
           *m_notesPreferences, *m_commands, *m_history, *m_noticeBudgets, *m_languages,
-          *m_readiness, *m_dictationKeyState, *m_practice,
-          m_usesOnDeviceSpeech ? m_speechAssets : nullptr },
+          *m_readiness, *m_practice, m_usesOnDeviceSpeech ? m_speechAssets : nullptr },
         system);
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && backEnds.usesService)
@@ -248,7 +247,7 @@ AppContext::AppContext(Options options)
         quit = [] { QCoreApplication::quit(); };
     m_entries = std::make_unique<Wiring::EntryPoints>(*m_account, m_pill.get(), std::move(quit),
                                                       std::move(options.presentNotice));
-    Wiring::followCoordinator(*coordinator, *m_readiness, *m_entries);
+    Wiring::followCoordinator(*coordinator, *m_readiness, *m_dictationKeyState, *m_entries);
     m_recordingRetry = std::make_unique<RecordingRetry>(
         RecordingRetry::Parts { *m_session, *m_network, *m_keptRecordings, *coordinator });
     QObject::connect(

@@ -72,7 +72,6 @@ Coordinator::Parts coordinatorParts(const CoordinatorOwners &owners, const Spoke
     parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
     ReadinessStore *readiness = &owners.readiness;
     parts.formatsStructure = [readiness] { return readiness->progress().formatsStructure; };
-    parts.setDictationKeyDown = [key = &owners.dictationKey](bool down) { key->setKeyDown(down); };
     if (owners.speechAssets) {
         parts.prepareSpeechAsset = [assets = owners.speechAssets](const SpokenLanguage &language) {
             return assets->prepare(language);
@@ -82,8 +81,11 @@ Coordinator::Parts coordinatorParts(const CoordinatorOwners &owners, const Spoke
     return parts;
 }
 
-void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness, EntryPoints &entries)
+void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness,
+                       DictationKeyState &dictationKey, EntryPoints &entries)
 {
+    QObject::connect(&coordinator, &Coordinator::dictationKeyHeld, &dictationKey,
+                     &DictationKeyState::setKeyDown);
     ReadinessStore *store = &readiness;
     QObject::connect(&coordinator, &Coordinator::requirementFailed, store,
                      [store](Requirement requirement) { store->recheck(requirement); });

@@ -41,7 +41,6 @@ struct CoordinatorOwners {
     NoticeBudgetStore &noticeBudgets;
     LanguagesModel &languages;
     ReadinessStore &readiness;
-    DictationKeyState &dictationKey;
     PracticeBridge &practice;
     // The speech models the recogniser on this machine prepares before it listens; none when
     // another back end hears.
@@ -54,8 +53,10 @@ struct CoordinatorOwners {
 Coordinator::Parts coordinatorParts(const CoordinatorOwners &owners, const SpokenLanguage &system);
 
 // What the coordinator asks for reaches its owners: readiness rechecks a failed requirement, the
-// window shows the onboarding, the notices are presented.
-void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness, EntryPoints &entries);
+// key caps sink while the dictation key is held, the window shows the onboarding, the notices are
+// presented.
+void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness,
+                       DictationKeyState &dictationKey, EntryPoints &entries);
 
 // The pill shows the dictation the coordinator runs, comes and goes as it asks, and hides its
 // notices.
