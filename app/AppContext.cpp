@@ -200,7 +200,7 @@ AppContext::AppContext(Options options)
 
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
     if (!probe) {
-        SystemReadinessProbe::Dependencies probing;
+        SystemReadinessProbe::Parts probing;
         probing.permissions = m_platform.permissions;
         probing.recognizer = m_platform.speech;
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
@@ -236,7 +236,7 @@ AppContext::AppContext(Options options)
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Dependencies::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
+            HUDPanelController::Parts::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
         pill->setLanguageSource(m_pillLanguages.get());

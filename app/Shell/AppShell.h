@@ -48,7 +48,7 @@ public:
     enum class CloseAnswer { tryAgain, closeAnyway, cancel };
     using RoomMaker = std::function<RoomView *(Room room, WindowModels &window, QWidget *parent)>;
 
-    struct Dependencies {
+    struct Parts {
         ReadinessStore *readiness = nullptr;
         PreferenceStore *preferences = nullptr;
         // Whether a session is stored on this computer, read afresh on every call.
@@ -78,7 +78,7 @@ public:
     static constexpr QStringView newNoteAction = u"newNote:";
 
     // `faces` outlives the controller.
-    AppShell(Dependencies dependencies, WindowFaces &faces, QObject *parent = nullptr);
+    AppShell(Parts parts, WindowFaces &faces, QObject *parent = nullptr);
     ~AppShell() override;
 
     // Shows the window (made on the first call) and asks for it to be active.
@@ -136,7 +136,7 @@ private:
     // Presents, moves to `room` and hands it `action`.
     void routeToRoom(const QString &action, Room room);
 
-    Dependencies m_deps;
+    Parts m_parts;
     WindowFaces &m_faces;
     WindowModels m_models;
     std::unique_ptr<MainWindow> m_window;

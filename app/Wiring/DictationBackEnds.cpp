@@ -69,8 +69,8 @@ std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const BackEndOwner
     const Platform &platform = owners.platform;
     return std::make_shared<OnDeviceTranscriber>(
         std::move(configuration),
-        OnDeviceTranscriber::Dependencies { platform.speech, platform.permissions,
-                                            owners.speechAssets, owners.clock });
+        OnDeviceTranscriber::Parts { platform.speech, platform.permissions, owners.speechAssets,
+                                     owners.clock });
 }
 
 DictationController::TranscriberFactory providerTranscriber(const BackEndOwners &owners,

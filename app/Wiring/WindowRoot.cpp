@@ -80,10 +80,10 @@ void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 
 namespace {
 
-AppShell::Dependencies windowDependencies(const WindowOwners &owners, WindowHints *hints)
+AppShell::Parts windowParts(const WindowOwners &owners, WindowHints *hints)
 {
     const AppModels &models = owners.models;
-    AppShell::Dependencies window;
+    AppShell::Parts window;
     window.readiness = &models.readiness;
     window.preferences = &owners.preferences;
     window.hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); };
@@ -106,7 +106,7 @@ WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
 {
     m_onboarding = std::make_unique<OnboardingWiring>(m_owners.models, m_owners.practice,
                                                       m_owners.providers);
-    m_shell = std::make_unique<AppShell>(windowDependencies(m_owners, hints), *m_onboarding);
+    m_shell = std::make_unique<AppShell>(windowParts(m_owners, hints), *m_onboarding);
     attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
     m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
     m_owners.coordinator.setNotebookEnd(*m_notebookEnd);

@@ -85,7 +85,7 @@ struct Window {
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), true,
                                                      std::make_shared<ManualClock>());
-        AppShell::Dependencies deps;
+        AppShell::Parts deps;
         deps.readiness = readiness.get();
         deps.preferences = &preferences;
         deps.hasAccount = [] { return true; };

@@ -59,10 +59,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What main() hands the window for a signed-in user: rooms made through the registry.
-AppShell::Dependencies signedInShell(AppContext &context, const AppModels &models,
-                                     PreferenceStore &preferences)
+AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
+                              PreferenceStore &preferences)
 {
-    AppShell::Dependencies deps;
+    AppShell::Parts deps;
     deps.readiness = &context.readiness();
     deps.preferences = &preferences;
     deps.hasAccount = [] { return true; };

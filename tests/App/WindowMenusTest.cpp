@@ -151,7 +151,7 @@ protected:
     {
         account = signedIn;
         context->readiness().progress().hasCompletedOnboarding = signedIn;
-        AppShell::Dependencies deps;
+        AppShell::Parts deps;
         deps.readiness = &context->readiness();
         deps.preferences = &preferences;
         deps.hasAccount = [this] { return account; };

@@ -548,7 +548,7 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
     // The window's rooms go before the models they were made with.
     const auto dropShell = qScopeGuard([this] { shell.reset(); });
     HistoryRoom *history = nullptr;
-    AppShell::Dependencies deps;
+    AppShell::Parts deps;
     deps.readiness = readiness.get();
     deps.preferences = &preferences;
     deps.hasAccount = [] { return true; };

@@ -44,7 +44,7 @@ protected:
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), sane,
                                                      std::make_shared<ManualClock>());
-        AppShell::Dependencies deps;
+        AppShell::Parts deps;
         deps.readiness = readiness.get();
         deps.preferences = &preferences;
         deps.hasAccount = [this] { return account; };
