@@ -61,6 +61,8 @@
 #include "app/Wiring/Readiness.h"
 #include "app/Wiring/Tray.h"
 #include "app/Wiring/Updates.h"
+#include "app/Wiring/Window.h"
+#include "app/Wiring/WindowRoot.h"
 #include "Words/VocabularyExchange.h"
 #include "Words/VocabularySync.h"
 #include "Words/WordsModel.h"
@@ -158,8 +160,14 @@ AppContext::AppContext(Options options)
     Wiring::hearWithBackEnd(languages, providers, givenTranscriber);
     languages.clock = m_clock;
     m_languages = std::make_unique<LanguagesModel>(std::move(languages));
+    // The words model writes the same files the stores read; its edits ask for a sync.
+    m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
+    // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
+    m_wordsModel->setWritesInBackground(true);
     Wiring::DictationBackEnds backEnds = Wiring::chooseDictationBackEnds(
-        *this, providers,
+        { *m_session, *m_network, m_environment, m_clock, m_platform, m_speechAssets, *m_wordsModel,
+          m_coordinator },
+        providers,
         { std::move(options.transcriberFactory), std::move(options.polisherFactory),
           options.polishWithService });
     m_usesOnDeviceSpeech = backEnds.usesOnDeviceSpeech;
@@ -167,17 +175,14 @@ AppContext::AppContext(Options options)
     DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
     m_dictation = std::make_unique<DictationController>(
         std::move(backEnds.transcriber), std::move(backEnds.polisher),
-        [this] { return Wiring::sessionContext(*this); });
-    // The words model writes the same files the stores read; its edits ask for a sync.
-    m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
-    // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
-    m_wordsModel->setWritesInBackground(true);
+        [this] { return Wiring::sessionContext(m_coordinator.get()); });
     m_vocabularySync = std::make_unique<VocabularySyncService>(
         m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
         m_dataFolder, m_clock);
     m_wordsRoute = std::make_unique<WordsRoute>(*m_wordsModel);
-    m_account = Wiring::makeAccountStore(*this, options.openBrowser, options.deviceName,
-                                         options.fullName);
+    m_account = Wiring::makeAccountStore(*m_session, m_environment, *m_vocabularySync,
+                                         *m_interfaceLanguage, options.openBrowser,
+                                         options.deviceName, options.fullName);
 
     // Opened at the first write; a database that cannot be opened costs only the history rows.
     m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
@@ -195,7 +200,7 @@ AppContext::AppContext(Options options)
 
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
     if (!probe) {
-        SystemReadinessProbe::Dependencies probing;
+        SystemReadinessProbe::Parts probing;
         probing.permissions = m_platform.permissions;
         probing.recognizer = m_platform.speech;
         probing.usesOnDeviceSpeech = m_usesOnDeviceSpeech;
@@ -212,14 +217,14 @@ AppContext::AppContext(Options options)
         std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
     // A Linux "denied" is a capability missing now, never a switch applied to another copy.
     m_readiness->setReadsStaleGrants(false);
-    m_quit = std::move(options.quit);
-    if (!m_quit)
-        m_quit = [] { QCoreApplication::quit(); };
-    m_presentNotice = std::move(options.presentNotice);
 
     m_dictationKeyState = std::make_unique<DictationKeyState>();
     m_practice = std::make_unique<PracticeBridge>();
-    Coordinator::Parts parts = Wiring::coordinatorParts(*this, system);
+    Coordinator::Parts parts = Wiring::coordinatorParts(
+        { m_clock, m_platform, *m_dictation, *m_keyPath, *m_usage, *m_wordsModel, *m_styleModel,
+          *m_notesPreferences, *m_commands, *m_history, *m_noticeBudgets, *m_languages,
+          *m_readiness, *m_practice, m_usesOnDeviceSpeech ? m_speechAssets : nullptr },
+        system);
     parts.hasAccount = std::move(options.hasAccount);
     if (!parts.hasAccount && backEnds.usesService)
         parts.hasAccount = [this] { return m_session->isSignedIn(); };
@@ -231,15 +236,18 @@ AppContext::AppContext(Options options)
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Dependencies::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
+            HUDPanelController::Parts::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
         pill->setLanguageSource(m_pillLanguages.get());
         Wiring::showDictationOnPill(*coordinator, *pill);
-        if (!m_presentNotice)
-            m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
     }
-    Wiring::followCoordinator(*this);
+    std::function<void()> quit = std::move(options.quit);
+    if (!quit)
+        quit = [] { QCoreApplication::quit(); };
+    m_entries = std::make_unique<Wiring::EntryPoints>(*m_account, m_pill.get(), std::move(quit),
+                                                      std::move(options.presentNotice));
+    Wiring::followCoordinator(*coordinator, *m_readiness, *m_dictationKeyState, *m_entries);
     m_recordingRetry = std::make_unique<RecordingRetry>(
         RecordingRetry::Parts { *m_session, *m_network, *m_keptRecordings, *coordinator });
     QObject::connect(
@@ -254,7 +262,8 @@ AppContext::AppContext(Options options)
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();
                                 } });
-    m_desktop = std::make_unique<LinuxDesktopActions>(*this, *m_selectionSender);
+    m_desktop = std::make_unique<LinuxDesktopActions>(LinuxDesktopActions::Parts {
+        m_platform, m_clock, m_dataFolder, *coordinator, *m_selectionSender, *m_entries });
     makeUpdates(options);
     if (options.showsTray)
         m_tray = std::make_unique<TrayMenu>();
@@ -292,22 +301,24 @@ AppContext::~AppContext()
 
 void AppContext::wire()
 {
-    Wiring::connectKeySource(*this);
-    Wiring::logPermissions(*this);
-    m_historySweep = Wiring::sweepOldHistory(*this);
+    Wiring::connectKeySource(m_platform, *m_keyPath);
+    Wiring::logPermissions(*m_readiness, *m_platform.permissions);
+    m_historySweep = Wiring::sweepOldHistory(*m_notesPreferences, *m_history, *m_clock);
     // Recordings older than a week go at start, not only when they are next looked at.
     m_keptRecordings->recordings();
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
     if (m_pill) {
-        m_pillMenu = Wiring::wirePill(*this, *m_pill);
+        m_pillMenu
+            = Wiring::wirePill(*m_pill, *m_coordinator, *m_keyPath, *m_readiness, *m_entries);
         m_pill->start();
     }
-    Wiring::startKeys(*this);
-    Wiring::followReadiness(*this);
-    Wiring::followAccount(*this);
+    Wiring::startKeys(
+        { m_platform, *m_keyPath, *m_shortcuts, *m_dictationKey, *m_shortcutsModel, m_tapIsLive });
+    Wiring::followReadiness(*m_readiness, m_pill.get(), m_tapIsLive);
+    Wiring::followAccount(*m_account, *m_readiness, *m_entries);
     if (m_tray)
-        Wiring::wireTray(*this, *m_tray);
+        wireTray(*m_tray);
 }
 
 DesktopActions &AppContext::desktop() const
@@ -356,13 +367,20 @@ void AppContext::registerUpdateActions(WindowActions &actions)
 
 void AppContext::wireTray(TrayMenu &tray)
 {
-    Wiring::wireTray(*this, tray);
+    Wiring::wireTray(tray, *m_entries, *m_readiness, *m_languages, *m_updates);
 }
 
-void AppContext::presentNotice(const QString &text) const
+void AppContext::attachWindow(AppShell &shell)
 {
-    if (m_presentNotice)
-        m_presentNotice(text);
+    Wiring::attachWindow(shell, models(), *m_entries, m_tray.get());
+}
+
+std::unique_ptr<Wiring::WindowRoot> AppContext::makeWindowRoot(WindowHints *hints)
+{
+    return std::make_unique<Wiring::WindowRoot>(
+        Wiring::WindowOwners { models(), *m_entries, *m_coordinator, *m_preferences, *m_practice,
+                               *m_tokens, m_onboardingProviders, m_tray.get() },
+        hints);
 }
 
 void AppContext::presentKeptNotice(const QString &id, const QString &text)
@@ -374,40 +392,6 @@ void AppContext::presentKeptNotice(const QString &id, const QString &text)
                                                    retry->retry(id);
                                                } });
     }
-}
-
-void AppContext::bringForward()
-{
-    DiagnosticsLog::diag(u"launch · a second start brings this copy forward"_s);
-    if (m_pill && m_pill->isAllowedOnScreen()) {
-        m_pill->place();
-        m_pill->orderFront();
-    }
-    if (m_windowEntries.present) {
-        m_windowEntries.present();
-        return;
-    }
-    if (!m_account->isSignedIn()) {
-        showSettings();
-        return;
-    }
-    presentNotice(runningNotice.toString());
-}
-
-void AppContext::beginSignIn()
-{
-    if (!m_account->isSignedIn() && !m_account->isWorking())
-        m_account->beginSignIn();
-}
-
-void AppContext::showSettings(std::optional<Requirement> focusing)
-{
-    if (m_windowEntries.showSettings) {
-        m_windowEntries.showSettings(focusing);
-        return;
-    }
-    if (!m_account->isSignedIn() && !m_account->isWorking())
-        m_account->beginSignIn();
 }
 
 } // namespace Quillora

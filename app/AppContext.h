@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "app/Shell/AppModels.h"
+#include "app/Wiring/EntryPoints.h"
 
 #include "Base/Clock.h"
 #include "Base/Environment.h"
@@ -25,6 +26,12 @@ class QMenu;
 class QNetworkAccessManager;
 
 namespace Quillora {
+
+class AppShell;
+class WindowHints;
+namespace Wiring {
+class WindowRoot;
+}
 
 class AccountStore;
 class CommandPreferences;
@@ -124,12 +131,9 @@ public:
         InterfaceLocale interfaceLocale = InterfaceLocale::English;
     };
 
-    // The notice of a browser sign-in that went through.
-    static constexpr QStringView signedInNotice = u"Signed in to Quillora.";
-    // The notice of a sign-in that ended without the user: the begin refusal's own words.
-    static constexpr QStringView signInNotice = u"Sign in to use Quillora.";
-    // The answer to starting the application again while it runs.
-    static constexpr QStringView runningNotice = u"Quillora is already running.";
+    static constexpr QStringView signedInNotice = Wiring::EntryPoints::signedInNotice;
+    static constexpr QStringView signInNotice = Wiring::EntryPoints::signInNotice;
+    static constexpr QStringView runningNotice = Wiring::EntryPoints::runningNotice;
 
     // The options of the running application: the system clock, the per-user folder, the
     // process environment and this machine's platform.
@@ -158,9 +162,6 @@ public:
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
-    // The coordinator, or none while the context is still being made (the back ends are made
-    // before it and ask it about each dictation).
-    Coordinator *coordinatorIfMade() const { return m_coordinator.get(); }
     // Whether the dictation key is held now, for the key caps of the views.
     DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
     // The dictation key as the keyboard labels it, for the home room.
@@ -212,39 +213,38 @@ public:
     // Whether a session is stored on this computer, read afresh.
     bool hasStoredAccount() const;
 
-    // Where the entry points lead once the main window exists: the tray's and the pill's
-    // entries, a second start, the pill's notebook end.
-    struct WindowEntries {
-        std::function<void()> present;
-        std::function<void()> newNote;
-        std::function<void(std::optional<Requirement>)> showSettings;
-        std::function<void()> openSettingsFromMenu;
-        std::function<void()> openLastNote;
-        // The onboarding at the step the gate asks for (the blocked step for a damaged install).
-        std::function<void()> showOnboarding;
-    };
-    void setWindowEntries(WindowEntries entries) { m_windowEntries = std::move(entries); }
-    const WindowEntries &windowEntries() const { return m_windowEntries; }
+    // Where the entry points lead: the pill's and the tray's entries, a second start, the
+    // notices; to the main window once it is attached.
+    Wiring::EntryPoints &entries() const { return *m_entries; }
+    // Where the entry points lead once the main window exists.
+    using WindowEntries = Wiring::EntryPoints::Window;
+    void setWindowEntries(WindowEntries entries) { m_entries->setWindow(std::move(entries)); }
+    const WindowEntries &windowEntries() const { return m_entries->window(); }
     // Ends the application (see Options::quit).
-    void quit() const { m_quit(); }
+    void quit() const { m_entries->quit(); }
     // Starts the browser sign-in unless the user is signed in or one is under way.
-    void beginSignIn();
-
-    // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
-    // repair first. There is no settings window yet: signed out, it starts the browser sign-in,
-    // which is the first thing the settings would ask for.
-    void showSettings(std::optional<Requirement> focusing = std::nullopt);
+    void beginSignIn() { m_entries->beginSignIn(); }
+    // Where "Settings…" leads, from the pill, its menu and the tray (see EntryPoints).
+    void showSettings(std::optional<Requirement> focusing = std::nullopt)
+    {
+        m_entries->showSettings(focusing);
+    }
     // The tray follows readiness and onboarding, and its entries lead where the pill's do: while
     // signed out to the sign-in, once signed in no longer. The context's own tray (see
     // Options::showsTray) is wired so at construction.
     void wireTray(TrayMenu &tray);
     // Answers the window's "Check for Updates…".
     void registerUpdateActions(WindowActions &actions);
-    // The user started the application again while it runs: the pill comes forward and says so,
-    // and a user who is signed out is led to the sign-in, as "Open Quillora" does.
-    void bringForward();
+    // The main window's controller `shell` is where the entry points lead from now on (see
+    // Wiring::attachWindow).
+    void attachWindow(AppShell &shell);
+    // The main window's side, joined to this context's owners; destroyed before the context.
+    // `hints`: the window manager's; none where there is none to ask.
+    std::unique_ptr<Wiring::WindowRoot> makeWindowRoot(WindowHints *hints);
+    // The user started the application again while it runs (see EntryPoints::bringForward).
+    void bringForward() { m_entries->bringForward(); }
     // Shows a notice where the user sees it (see Options::presentNotice).
-    void presentNotice(const QString &text) const;
+    void presentNotice(const QString &text) const { m_entries->presentNotice(text); }
     // Says that the recording `id` of a failed dictation is kept (`text`), with the pill's notice
     // offering to try it again.
     void presentKeptNotice(const QString &id, const QString &text);
@@ -290,11 +290,10 @@ private:
     std::unique_ptr<ReadinessStore> m_readiness;
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
-    std::function<void()> m_quit;
-    std::function<void(const QString &)> m_presentNotice;
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<QMenu> m_pillMenu;
+    std::unique_ptr<Wiring::EntryPoints> m_entries;
     std::unique_ptr<NoticeBudgetStore> m_noticeBudgets;
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<PracticeBridge> m_practice;
@@ -316,7 +315,6 @@ private:
     std::unique_ptr<ThemeStore> m_themes;
     std::unique_ptr<DictationKeyLabel> m_dictationKey;
     std::unique_ptr<TrayMenu> m_tray;
-    WindowEntries m_windowEntries;
 };
 
 } // namespace Quillora

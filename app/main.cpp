@@ -65,17 +65,23 @@ int main(int argc, char *argv[])
 
     // The main window's side: the window itself is made the first time it is shown.
     const std::unique_ptr<Quillora::WindowHints> hints = Quillora::makeWindowHints();
-    Quillora::Wiring::WindowRoot window(context, hints.get());
-    Quillora::AppShell &shell = window.shell();
+    const std::unique_ptr<Quillora::Wiring::WindowRoot> window
+        = context.makeWindowRoot(hints.get());
+    Quillora::AppShell &shell = window->shell();
 
-    Quillora::AppDelegate::Hooks hooks;
-    hooks.presentMainWindow = [&context] { context.bringForward(); };
-    hooks.presentMainWindowIfReady = [&shell] { shell.presentIfReady(); };
-    hooks.useStartupId = [&shell](const QByteArray &startupId) { shell.setStartupId(startupId); };
-    Quillora::VocabularySyncService &sync = context.vocabularySync();
-    hooks.syncVocabularyNow = [&sync] { sync.syncNow(); };
-    hooks.scheduleVocabularySync = [&sync](double seconds) { sync.scheduleSync(seconds); };
-    delegate.start(context.account(), context.session(), environment, std::move(hooks));
+    using Quillora::AppDelegate;
+    QObject::connect(&delegate, &AppDelegate::presentRequested, &delegate,
+                     [&context] { context.bringForward(); });
+    QObject::connect(&delegate, &AppDelegate::presentIfReadyRequested, &shell,
+                     &Quillora::AppShell::presentIfReady);
+    QObject::connect(&delegate, &AppDelegate::startupIdHanded, &shell,
+                     &Quillora::AppShell::setStartupId);
+    Quillora::VocabularySyncService *sync = &context.vocabularySync();
+    QObject::connect(&delegate, &AppDelegate::vocabularySyncRequested, sync,
+                     [sync] { sync->syncNow(); });
+    QObject::connect(&delegate, &AppDelegate::vocabularySyncScheduled, sync,
+                     [sync](double seconds) { sync->scheduleSync(seconds); });
+    delegate.start(context.account(), context.session(), environment);
 
     // "--quit-after-start" lets scripts check that the application starts and stops cleanly.
     if (app.arguments().contains(QStringLiteral("--quit-after-start")))

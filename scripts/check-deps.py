@@ -20,6 +20,8 @@ An app header is always included by its whole path, "app/Kit/Buttons.h", whereve
 including file lives (app/, tests/, bench/, fuzz/), so an app and a core header of one
 folder name are never taken for each other. Only the composition root (AppContext, main.cpp)
 sits loose in app/; everything else lives in a module or in app/Wiring/.
+The wiring takes what it connects, never the root: no file of app/Wiring/ includes AppContext.h,
+so the root calls the wiring and never the other way round.
 Exits non-zero and prints one line per problem.
 """
 
@@ -140,6 +142,21 @@ def bare_app_includes(problems):
                                 f"\"app/{relative.as_posix()}\"")
 
 
+def wiring_without_root(problems):
+    """The wiring is handed the owners it joins; only the root knows the root."""
+    wiring = APP / "Wiring"
+    root_header = (APP / "AppContext.h").resolve()
+    for source in sorted(wiring.rglob("*")):
+        if source.suffix not in (".h", ".cpp"):
+            continue
+        for include in INCLUDE.findall(source.read_text(errors="replace")):
+            for base in (source.parent, ROOT, APP):
+                if (base / include).resolve() == root_header:
+                    problems.append(f"{source.relative_to(ROOT)}: includes {include}; the wiring "
+                                    f"takes the owners it connects, never the root")
+                    break
+
+
 def check_app(core_names, problems):
     for loose in sorted(APP.iterdir()):
         if loose.is_file() and loose.name not in ROOT_FILES:
@@ -252,6 +269,7 @@ def main():
                 problems.append(f"core/{folder.name}/CMakeLists.txt: DEPS lists {dep}, "
                                 f"which no file of {folder.name} includes")
     check_app(names, problems)
+    wiring_without_root(problems)
     bare_app_includes(problems)
     for line in problems:
         print(line)

@@ -39,11 +39,11 @@ double primaryHeight()
 
 } // namespace
 
-HUDPanelController::Dependencies
-HUDPanelController::Dependencies::system(std::shared_ptr<Clock> clock, QString dataFolder,
-                                         NoticeBudgetStore *noticeBudgets)
+HUDPanelController::Parts HUDPanelController::Parts::system(std::shared_ptr<Clock> clock,
+                                                            QString dataFolder,
+                                                            NoticeBudgetStore *noticeBudgets)
 {
-    Dependencies d;
+    Parts d;
     d.clock = std::move(clock);
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
@@ -67,17 +67,17 @@ HUDPanelController::Dependencies::system(std::shared_ptr<Clock> clock, QString d
     return d;
 }
 
-HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *parent)
+HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
+    , m_parts(std::move(parts))
     , m_model(new PillViewModel(this))
     , m_panel(std::make_unique<PillPanel>(m_model))
     , m_status([this] { return referenceNow(); }, m_model->ribbon)
 {
-    m_lastPointerNear = m_deps.clock->uptime();
+    m_lastPointerNear = m_parts.clock->uptime();
     m_panel->view()->setClock([this] { return referenceNow(); });
     m_drag = std::make_unique<PillDragController>(
-        m_panel.get(), DockPlacementStore(m_deps.dataFolder), m_deps.desktop, m_deps.clock);
+        m_panel.get(), DockPlacementStore(m_parts.dataFolder), m_parts.desktop, m_parts.clock);
     connect(m_drag.get(), &PillDragController::edgeChanged, this, [this](PillEdge edge) {
         if (m_model->edge == edge)
             return;
@@ -89,8 +89,8 @@ HUDPanelController::HUDPanelController(Dependencies dependencies, QObject *paren
         if (m_panel->isVisible())
             m_panel->raise();
     });
-    m_slab = std::make_unique<NoticeSlab>(m_deps.clock, m_deps.desktop.screens, [this] {
-        return m_deps.desktop.options && m_deps.desktop.options().reduceMotion;
+    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, m_parts.desktop.screens, [this] {
+        return m_parts.desktop.options && m_parts.desktop.options().reduceMotion;
     });
 
     nameThePill();
@@ -173,7 +173,7 @@ HUDPanelController::~HUDPanelController()
 
 double HUDPanelController::referenceNow() const
 {
-    return double(m_deps.clock->now().toMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+    return double(m_parts.clock->now().toMSecsSinceEpoch()) / 1000.0 - 978307200.0;
 }
 
 void HUDPanelController::changed()
@@ -211,7 +211,7 @@ void HUDPanelController::update(const DictationState &state)
         m_status.blocked = m_blocked;
     m_errorTimer.cancel();
     if (state.kind() == DictationState::Kind::error) {
-        m_errorTimer = m_deps.clock->schedule(errorSeconds, this, [this] {
+        m_errorTimer = m_parts.clock->schedule(errorSeconds, this, [this] {
             if (m_status.dictation().kind() != DictationState::Kind::error)
                 return;
             m_status.setDictation(DictationState::idle());
@@ -352,7 +352,7 @@ void HUDPanelController::showNotice(const QString &text, std::optional<NoticeAct
 
 bool HUDPanelController::showRationedNotice(const QString &key, const QString &text)
 {
-    if (!m_deps.noticeBudgets || !m_deps.noticeBudgets->shouldShow(key))
+    if (!m_parts.noticeBudgets || !m_parts.noticeBudgets->shouldShow(key))
         return false;
     showNotice(text);
     return true;
@@ -399,17 +399,17 @@ void HUDPanelController::startDrain()
     m_model->drainStart = referenceNow();
     if (m_model->isNoteTarget) {
         m_flash.cancel();
-        m_flash = m_deps.clock->schedule(flashDelay, this, [this] {
+        m_flash = m_parts.clock->schedule(flashDelay, this, [this] {
             m_model->isNotebookFlashing = true;
             changed();
-            m_flash = m_deps.clock->schedule(flashSeconds, this, [this] {
+            m_flash = m_parts.clock->schedule(flashSeconds, this, [this] {
                 m_model->isNotebookFlashing = false;
                 changed();
             });
         });
     }
     const double seconds = m_model->rawFallback ? rawFallbackDrainSeconds : drainSeconds;
-    m_drainTimer = m_deps.clock->schedule(seconds, this, [this] {
+    m_drainTimer = m_parts.clock->schedule(seconds, this, [this] {
         m_model->drainStart.reset();
         m_model->rawFallback = false;
         changed();
@@ -430,7 +430,7 @@ void HUDPanelController::scheduleRetract()
 {
     if (!m_model->isClusterRevealed || m_retract.isActive())
         return;
-    m_retract = m_deps.clock->schedule(retractDelay, this, [this] {
+    m_retract = m_parts.clock->schedule(retractDelay, this, [this] {
         m_model->isClusterRevealed = false;
         m_model->isNotebookHovered = false;
         m_model->isLanguageHovered = false;
@@ -468,9 +468,9 @@ void HUDPanelController::startProximityWatch()
     if (m_watching)
         return;
     m_watching = true;
-    if (m_deps.motion && m_deps.motion->start()) {
+    if (m_parts.motion && m_parts.motion->start()) {
         m_followsMotion = true;
-        connect(m_deps.motion.get(), &PointerMotion::moved, this, [this] {
+        connect(m_parts.motion.get(), &PointerMotion::moved, this, [this] {
             if (m_panel->isVisible())
                 followPointer();
         });
@@ -503,7 +503,7 @@ void HUDPanelController::samplePointer()
 {
     // One repeating sampler: the pointer four times a second, the dimming check every second.
     // Each reading is a round trip to the display server, so the check uses the same one.
-    const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
+    const std::optional<QPointF> point = m_parts.pointer ? m_parts.pointer() : std::nullopt;
     if (point && point != m_lastPointer) {
         m_lastPointer = point;
         pointerMoved(*point);
@@ -512,12 +512,12 @@ void HUDPanelController::samplePointer()
         m_samplesSinceCheck = 0;
         considerDimming(point);
     }
-    m_proximity = m_deps.clock->schedule(pointerSampleInterval, this, [this] { samplePointer(); });
+    m_proximity = m_parts.clock->schedule(pointerSampleInterval, this, [this] { samplePointer(); });
 }
 
 void HUDPanelController::followPointer()
 {
-    const std::optional<QPointF> point = m_deps.pointer ? m_deps.pointer() : std::nullopt;
+    const std::optional<QPointF> point = m_parts.pointer ? m_parts.pointer() : std::nullopt;
     if (point && point != m_lastPointer) {
         m_lastPointer = point;
         pointerMoved(*point);
@@ -534,16 +534,16 @@ void HUDPanelController::armDimming()
     m_proximity.cancel();
     if (!m_watching || !m_panel->isVisible() || m_model->isDimmed)
         return;
-    const double due = m_lastPointerNear + PillGeometry::proximityDelay - m_deps.clock->uptime();
+    const double due = m_lastPointerNear + PillGeometry::proximityDelay - m_parts.clock->uptime();
     // Just past the delay, which must have been exceeded.
     constexpr double margin = 0.01;
-    m_proximity = m_deps.clock->schedule(std::max(0.0, due) + margin, this, [this] {
-        if (m_deps.clock->uptime() - m_lastPointerNear <= PillGeometry::proximityDelay) {
+    m_proximity = m_parts.clock->schedule(std::max(0.0, due) + margin, this, [this] {
+        if (m_parts.clock->uptime() - m_lastPointerNear <= PillGeometry::proximityDelay) {
             armDimming(); // woken early, or the pointer came near meanwhile
             return;
         }
         const double nearBefore = m_lastPointerNear;
-        considerDimming(m_deps.pointer ? m_deps.pointer() : std::nullopt);
+        considerDimming(m_parts.pointer ? m_parts.pointer() : std::nullopt);
         // Over another window of ours counts as near: look again once that has run out.
         if (m_lastPointerNear != nearBefore)
             armDimming();
@@ -561,7 +561,7 @@ void HUDPanelController::pointerMoved(QPointF point)
         scheduleRetract();
         return;
     }
-    m_lastPointerNear = m_deps.clock->uptime();
+    m_lastPointerNear = m_parts.clock->uptime();
     undim();
 }
 
@@ -570,11 +570,11 @@ void HUDPanelController::considerDimming(const std::optional<QPointF> &point)
     if (!m_watching || m_drag->isDragging() || m_model->state.kind() != PillState::Kind::idle
         || m_model->isHovered || m_model->isDimmed)
         return;
-    if (point && m_deps.pointerOverOurWindows && m_deps.pointerOverOurWindows(*point)) {
-        m_lastPointerNear = m_deps.clock->uptime();
+    if (point && m_parts.pointerOverOurWindows && m_parts.pointerOverOurWindows(*point)) {
+        m_lastPointerNear = m_parts.clock->uptime();
         return;
     }
-    if (m_deps.clock->uptime() - m_lastPointerNear > PillGeometry::proximityDelay) {
+    if (m_parts.clock->uptime() - m_lastPointerNear > PillGeometry::proximityDelay) {
         m_model->isDimmed = true;
         changed();
     }
@@ -582,7 +582,7 @@ void HUDPanelController::considerDimming(const std::optional<QPointF> &point)
 
 void HUDPanelController::undim()
 {
-    m_lastPointerNear = m_deps.clock->uptime();
+    m_lastPointerNear = m_parts.clock->uptime();
     if (m_model->isDimmed) {
         m_model->isDimmed = false;
         changed();

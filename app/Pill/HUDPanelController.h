@@ -55,7 +55,7 @@ public:
     // Without the desktop's pointer-motion events the pointer is sampled this often.
     static constexpr double pointerSampleInterval = 0.25;
 
-    struct Dependencies {
+    struct Parts {
         std::shared_ptr<Clock> clock;
         DockDesktop desktop;
         // The folder of "dock.json".
@@ -73,11 +73,11 @@ public:
 
         // The real desktop: Qt's screens and cursor, the application's own windows, the
         // desktop's pointer movements.
-        static Dependencies system(std::shared_ptr<Clock> clock, QString dataFolder,
-                                   NoticeBudgetStore *noticeBudgets);
+        static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
+                            NoticeBudgetStore *noticeBudgets);
     };
 
-    explicit HUDPanelController(Dependencies dependencies, QObject *parent = nullptr);
+    explicit HUDPanelController(Parts parts, QObject *parent = nullptr);
     ~HUDPanelController() override;
 
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
@@ -171,7 +171,7 @@ private:
     void refreshChip();
     void changed();
 
-    Dependencies m_deps;
+    Parts m_parts;
     PillViewModel *m_model;
     std::unique_ptr<PillPanel> m_panel;
     std::unique_ptr<PillDragController> m_drag;

@@ -4,9 +4,6 @@
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
-#include "app/Kit/Buttons.h"
-#include "app/Kit/Rules.h"
-#include "app/Kit/Style/Tokens.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Shell/RoomView.h"
 #include "app/Shell/ShellView.h"
@@ -17,7 +14,6 @@
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -27,70 +23,6 @@
 namespace Quillora {
 
 namespace {
-
-// Stands in for a face whose screens are not built yet.
-QWidget *placeholderFace(const QString &title, const QString &line, QWidget *parent)
-{
-    const auto &s = style::surface();
-    auto *face = new QWidget(parent);
-    face->setObjectName(QStringLiteral("placeholderFace"));
-    auto *layout = new QVBoxLayout(face);
-    layout->setContentsMargins(48, 40, 48, 40);
-    layout->setSpacing(8);
-    layout->addWidget(new TokenLabel(title, style::TypeStyle::Display, s.textPrimary));
-    auto *words = new TokenLabel(line, style::TypeStyle::Body, s.textQuiet);
-    words->setWordWrap(true);
-    layout->addWidget(words);
-    layout->addStretch(1);
-    return face;
-}
-
-// The onboarding face until its screens are built: it says where the user is and, at the
-// sign-in step, offers the sign-in.
-class OnboardingPlaceholder final : public QWidget {
-public:
-    OnboardingPlaceholder(const ReadinessStore &readiness, std::function<void()> signIn,
-                          QWidget *parent)
-        : QWidget(parent)
-        , m_readiness(readiness)
-    {
-        setObjectName(QStringLiteral("placeholderFace"));
-        const auto &s = style::surface();
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(48, 40, 48, 40);
-        layout->setSpacing(8);
-        layout->addWidget(new TokenLabel(QStringLiteral("Welcome to Quillora"),
-                                         style::TypeStyle::Display, s.textPrimary, this));
-        m_line = new TokenLabel(QString(), style::TypeStyle::Body, s.textQuiet, this);
-        m_line->setWordWrap(true);
-        layout->addWidget(m_line);
-        m_signIn = new TextButton(QStringLiteral("Sign in…"), TextButton::primary(), this);
-        layout->addSpacing(16);
-        layout->addWidget(m_signIn, 0, Qt::AlignLeft);
-        layout->addStretch(1);
-        connect(m_signIn, &QAbstractButton::clicked, this, [signIn = std::move(signIn)] {
-            if (signIn)
-                signIn();
-        });
-        connect(&readiness, &ReadinessStore::stepChanged, this, [this] { refresh(); });
-        refresh();
-    }
-
-private:
-    void refresh()
-    {
-        const bool signingIn = m_readiness.step() == OnboardingStep::signIn;
-        m_line->setText(signingIn
-                            ? QStringLiteral("Sign in to use Quillora. The sign-in opens in your "
-                                             "browser and comes back here.")
-                            : QStringLiteral("Setting up is on its way."));
-        m_signIn->setVisible(signingIn);
-    }
-
-    const ReadinessStore &m_readiness;
-    TokenLabel *m_line;
-    TextButton *m_signIn;
-};
 
 QList<QRect> availableScreens()
 {
@@ -111,14 +43,15 @@ QSize minimumWindowSize()
 
 } // namespace
 
-AppShell::AppShell(Dependencies dependencies, QObject *parent)
+AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
     : QObject(parent)
-    , m_deps(std::move(dependencies))
-    , m_models(*m_deps.preferences)
+    , m_parts(std::move(parts))
+    , m_faces(faces)
+    , m_models(*m_parts.preferences)
 {
-    QUILLORA_ASSERT(m_deps.readiness, return );
-    QUILLORA_ASSERT(m_deps.makeRoom, return );
-    ReadinessStore *readiness = m_deps.readiness;
+    QUILLORA_ASSERT(m_parts.readiness, return );
+    QUILLORA_ASSERT(m_parts.makeRoom, return );
+    ReadinessStore *readiness = m_parts.readiness;
     connect(readiness, &ReadinessStore::stepChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::hasAccountChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::readinessChanged, this, &AppShell::refreshFace);
@@ -126,7 +59,7 @@ AppShell::AppShell(Dependencies dependencies, QObject *parent)
     connect(readiness, &ReadinessStore::progressChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::guideRequirementChanged, this, [this] {
         refreshFace();
-        if (m_deps.readiness->guideRequirement())
+        if (m_parts.readiness->guideRequirement())
             enterGuideMode();
         else
             exitGuideMode();
@@ -136,10 +69,10 @@ AppShell::AppShell(Dependencies dependencies, QObject *parent)
         updateTitle();
     });
     m_models.actions().setCurrentRoom(m_models.shell().room());
-    if (m_deps.wordsRoute)
-        connect(m_deps.wordsRoute, &WordsRoute::presentRequested, this, &AppShell::presentRoom);
-    if (m_deps.themes)
-        connect(m_deps.themes, &ThemeStore::themeChanged, this, &AppShell::applyTheme);
+    if (m_parts.wordsRoute)
+        connect(m_parts.wordsRoute, &WordsRoute::presentRequested, this, &AppShell::presentRoom);
+    if (m_parts.themes)
+        connect(m_parts.themes, &ThemeStore::themeChanged, this, &AppShell::applyTheme);
     registerWindowActions();
 }
 
@@ -156,7 +89,7 @@ ShellView *AppShell::shellView() const
 
 bool AppShell::isShowingShell() const
 {
-    const ReadinessStore &readiness = *m_deps.readiness;
+    const ReadinessStore &readiness = *m_parts.readiness;
     return readiness.progress().hasCompletedOnboarding && readiness.step() == OnboardingStep::allSet
         && readiness.hasAccount();
 }
@@ -168,24 +101,16 @@ void AppShell::makeWindow()
     window->setMinimumSize(minimumWindowSize());
     std::optional<QRect> saved;
     if (const std::optional<QJsonValue> stored
-        = m_deps.preferences->value(WindowFrame::key.toString()))
+        = m_parts.preferences->value(WindowFrame::key.toString()))
         saved = WindowFrame::decode(*stored);
     window->setGeometry(WindowFrame::place(saved, availableScreens()));
     window->shouldClose = [this] { return shouldClose(); };
     connect(window, &MainWindow::closed, this, &AppShell::windowClosed);
     connect(window, &MainWindow::becameActive, this, &AppShell::updateTitle);
-    if (m_deps.installMenu)
-        m_deps.installMenu(*window->menuBar(), *this);
-    window->setFace(MainWindow::Face::onboarding,
-                    m_deps.makeOnboarding
-                        ? m_deps.makeOnboarding(window)
-                        : new OnboardingPlaceholder(*m_deps.readiness, m_deps.beginSignIn, window));
-    window->setFace(MainWindow::Face::guide,
-                    m_deps.makeGuideCard
-                        ? m_deps.makeGuideCard(window)
-                        : placeholderFace(QStringLiteral("Quillora"),
-                                          QStringLiteral("Turn the switch on, then come back."),
-                                          window));
+    if (m_parts.installMenu)
+        m_parts.installMenu(*window->menuBar(), *this);
+    window->setFace(MainWindow::Face::onboarding, m_faces.makeOnboarding(*this, window));
+    window->setFace(MainWindow::Face::guide, m_faces.makeGuideCard(window));
     refreshFace();
     applyTheme();
     Q_EMIT windowMade(window);
@@ -196,13 +121,13 @@ void AppShell::refreshFace()
     if (!m_window)
         return;
     MainWindow::Face face = MainWindow::Face::onboarding;
-    if (m_deps.readiness->guideRequirement())
+    if (m_parts.readiness->guideRequirement())
         face = MainWindow::Face::guide;
     else if (isShowingShell())
         face = MainWindow::Face::shell;
     if (face == MainWindow::Face::shell && !m_shellView) {
         // The rooms are made the first time they are shown, not with the window.
-        RoomMaker maker = m_deps.makeRoom;
+        RoomMaker maker = m_parts.makeRoom;
         auto *view = new ShellView(
             m_models.shell(),
             [this, maker](Room room, QWidget *parent) -> RoomView * {
@@ -225,7 +150,7 @@ void AppShell::present()
 
 void AppShell::presentWindow()
 {
-    m_deps.readiness->setHasAccount(m_deps.hasAccount ? m_deps.hasAccount() : false);
+    m_parts.readiness->setHasAccount(m_parts.hasAccount ? m_parts.hasAccount() : false);
     if (!m_window)
         makeWindow();
     MainWindow *window = m_window.get();
@@ -236,26 +161,26 @@ void AppShell::presentWindow()
     // mapped, with the time of that moment, and could take the focus back from a window the user
     // picked in between. Without a manager nobody else gives the window the focus.
     const bool mapping = !window->isVisible();
-    const bool managerFocuses = m_deps.hints && m_deps.hints->managesFocus();
+    const bool managerFocuses = m_parts.hints && m_parts.hints->managesFocus();
     window->show();
     window->raise();
     if (!mapping || !managerFocuses)
         window->activateWindow();
     // Activation is the desktop's to grant: a launch's startup id lends it the time of the
     // user's own action, without which a desktop such as GNOME leaves the window behind.
-    if (!m_startupId.isEmpty() && m_deps.hints)
-        m_deps.hints->activate(window->winId(), m_startupId);
+    if (!m_startupId.isEmpty() && m_parts.hints)
+        m_parts.hints->activate(window->winId(), m_startupId);
     m_startupId.clear();
-    m_deps.readiness->windowDidAppear();
-    if (m_deps.shortcuts)
-        m_deps.shortcuts->refresh();
+    m_parts.readiness->windowDidAppear();
+    if (m_parts.shortcuts)
+        m_parts.shortcuts->refresh();
     // Signed out, the window shows the sign-in step and waits: the browser opens only when the
     // user asks for it there, never because the window was opened or closed.
 }
 
 void AppShell::presentIfReady()
 {
-    ReadinessStore &readiness = *m_deps.readiness;
+    ReadinessStore &readiness = *m_parts.readiness;
     if (!readiness.isBundleSane()) {
         showOnboarding();
         return;
@@ -267,8 +192,8 @@ void AppShell::presentIfReady()
 
 void AppShell::showOnboarding()
 {
-    ReadinessStore &readiness = *m_deps.readiness;
-    const bool account = m_deps.hasAccount && m_deps.hasAccount();
+    ReadinessStore &readiness = *m_parts.readiness;
+    const bool account = m_parts.hasAccount && m_parts.hasAccount();
     readiness.setStep(OnboardingFlow::start(readiness.readiness(), std::nullopt, false,
                                             readiness.isBundleSane(), account));
     present();
@@ -276,11 +201,11 @@ void AppShell::showOnboarding()
 
 void AppShell::showSettings(std::optional<Requirement> focusing)
 {
-    if (!(m_deps.hasAccount && m_deps.hasAccount())) {
+    if (!(m_parts.hasAccount && m_parts.hasAccount())) {
         showOnboarding();
         return;
     }
-    ReadinessStore &readiness = *m_deps.readiness;
+    ReadinessStore &readiness = *m_parts.readiness;
     // A damaged install is put right before anything else: settings can't help with it.
     if (!readiness.isBundleSane()) {
         showOnboarding();
@@ -294,8 +219,8 @@ void AppShell::showSettings(std::optional<Requirement> focusing)
 
 void AppShell::openSettingsFromMenu()
 {
-    if (m_deps.readiness->progress().hasCompletedOnboarding && m_deps.hasAccount
-        && m_deps.hasAccount())
+    if (m_parts.readiness->progress().hasCompletedOnboarding && m_parts.hasAccount
+        && m_parts.hasAccount())
         showSettings(std::nullopt);
     else
         showOnboarding();
@@ -303,8 +228,8 @@ void AppShell::openSettingsFromMenu()
 
 void AppShell::reevaluateAccountGate()
 {
-    ReadinessStore &readiness = *m_deps.readiness;
-    const bool account = m_deps.hasAccount && m_deps.hasAccount();
+    ReadinessStore &readiness = *m_parts.readiness;
+    const bool account = m_parts.hasAccount && m_parts.hasAccount();
     readiness.setHasAccount(account);
     if (!account) {
         readiness.setStep(OnboardingStep::signIn);
@@ -332,7 +257,7 @@ void AppShell::newNote()
 
 void AppShell::presentRoom(Room room)
 {
-    ReadinessStore &readiness = *m_deps.readiness;
+    ReadinessStore &readiness = *m_parts.readiness;
     if (!readiness.progress().hasCompletedOnboarding) {
         showOnboarding();
         return;
@@ -362,8 +287,8 @@ void AppShell::updateTitle()
     if (!m_window)
         return;
     QString title = QStringLiteral("Quillora");
-    if (m_deps.readiness && !m_deps.readiness->guideRequirement() && isShowingShell() && m_shellView
-        && m_models.shell().room() == Room::notes) {
+    if (m_parts.readiness && !m_parts.readiness->guideRequirement() && isShowingShell()
+        && m_shellView && m_models.shell().room() == Room::notes) {
         if (RoomView *view = m_shellView->host().currentView()) {
             const QString roomTitle = view->titleForWindow();
             if (!roomTitle.isEmpty())
@@ -382,14 +307,14 @@ bool AppShell::shouldClose()
     // A page whose save failed is never hidden without a word: the user hears why and chooses.
     const std::optional<RoomView::CloseTrouble> trouble = m_shellView->host().closeTrouble();
     if (!trouble) {
-        if (m_deps.beep)
-            m_deps.beep();
+        if (m_parts.beep)
+            m_parts.beep();
         else
             QApplication::beep();
         return false;
     }
-    const CloseAnswer answer = m_deps.askToClose ? m_deps.askToClose(*trouble, quitting)
-                                                 : askToClose(*trouble, quitting);
+    const CloseAnswer answer = m_parts.askToClose ? m_parts.askToClose(*trouble, quitting)
+                                                  : askToClose(*trouble, quitting);
     switch (answer) {
     case CloseAnswer::tryAgain:
         m_pending = quitting ? Pending::quit : Pending::close;
@@ -455,7 +380,7 @@ void AppShell::windowClosed()
         m_shellView->host().windowWillClose();
     if (!m_isGuideMode)
         saveFrame();
-    ReadinessStore &readiness = *m_deps.readiness;
+    ReadinessStore &readiness = *m_parts.readiness;
     readiness.setWindowVisible(false);
     readiness.exitGuideMode(false);
     readiness.restartTimer();
@@ -472,7 +397,7 @@ void AppShell::saveFrame()
     const QRect frame
         = m_isGuideMode && m_frameBeforeGuide ? *m_frameBeforeGuide : m_window->normalGeometry();
     if (frame.isValid())
-        m_deps.preferences->setValue(WindowFrame::key.toString(), WindowFrame::encode(frame));
+        m_parts.preferences->setValue(WindowFrame::key.toString(), WindowFrame::encode(frame));
 }
 
 void AppShell::enterGuideMode()
@@ -495,8 +420,8 @@ void AppShell::enterGuideMode()
     window->setGeometry(WindowFrame::guideCard(available, margins));
     if (visible)
         window->show();
-    if (m_deps.hints)
-        m_deps.hints->setOnAllDesktops(window->winId(), true);
+    if (m_parts.hints)
+        m_parts.hints->setOnAllDesktops(window->winId(), true);
 }
 
 void AppShell::exitGuideMode()
@@ -511,8 +436,8 @@ void AppShell::exitGuideMode()
     if (m_frameBeforeGuide)
         window->setGeometry(*m_frameBeforeGuide);
     m_frameBeforeGuide.reset();
-    if (m_deps.hints)
-        m_deps.hints->setOnAllDesktops(window->winId(), false);
+    if (m_parts.hints)
+        m_parts.hints->setOnAllDesktops(window->winId(), false);
     if (visible) {
         window->show();
         window->raise();
@@ -546,11 +471,11 @@ void AppShell::zoom()
 
 void AppShell::applyTheme()
 {
-    if (!m_window || !m_deps.hints)
+    if (!m_window || !m_parts.hints)
         return;
     ThemeVariant variant = ThemeVariant::none;
-    if (m_deps.themes) {
-        switch (m_deps.themes->theme()) {
+    if (m_parts.themes) {
+        switch (m_parts.themes->theme()) {
         case AppTheme::System:
             break;
         case AppTheme::Light:
@@ -561,7 +486,7 @@ void AppShell::applyTheme()
             break;
         }
     }
-    m_deps.hints->setThemeVariant(m_window->winId(), variant);
+    m_parts.hints->setThemeVariant(m_window->winId(), variant);
 }
 
 void AppShell::registerWindowActions()

@@ -17,6 +17,7 @@ class QMenuBar;
 
 namespace Quillora {
 
+class AppShell;
 class PreferenceStore;
 class ReadinessStore;
 class RoomView;
@@ -25,6 +26,16 @@ class ShellView;
 class ThemeStore;
 class WindowHints;
 class WordsRoute;
+
+// The window's faces besides the rooms: the onboarding screens and the guide card, made once, with
+// the window. The application's come from the registry's onboarding faces.
+class WindowFaces {
+public:
+    virtual ~WindowFaces() = default;
+    // `shell` is the window's controller, whose hooks the onboarding screens use.
+    virtual QWidget *makeOnboarding(AppShell &shell, QWidget *parent) = 0;
+    virtual QWidget *makeGuideCard(QWidget *parent) = 0;
+};
 
 // The main window's controller, one per process: it makes the window on its first present,
 // decides what it shows (onboarding, the rooms, or the guide card), keeps the sign-in gate,
@@ -36,21 +47,14 @@ class AppShell final : public QObject {
 public:
     enum class CloseAnswer { tryAgain, closeAnyway, cancel };
     using RoomMaker = std::function<RoomView *(Room room, WindowModels &window, QWidget *parent)>;
-    using ViewMaker = std::function<QWidget *(QWidget *parent)>;
 
-    struct Dependencies {
+    struct Parts {
         ReadinessStore *readiness = nullptr;
         PreferenceStore *preferences = nullptr;
         // Whether a session is stored on this computer, read afresh on every call.
         std::function<bool()> hasAccount;
         // The rooms, made by the registry.
         RoomMaker makeRoom;
-        // The onboarding screens and the guide card; placeholders until they are built.
-        ViewMaker makeOnboarding;
-        // Starts the sign-in in the browser (the stand-in sign-in screen's button, when no
-        // onboarding screens are given). Opening the window never starts it.
-        std::function<void()> beginSignIn;
-        ViewMaker makeGuideCard;
         // Fills the window's menu bar; none leaves it empty.
         std::function<void(QMenuBar &, AppShell &)> installMenu;
         // The window manager's hints; none where there is no window manager to ask.
@@ -73,7 +77,8 @@ public:
     static constexpr QStringView openLastNoteAction = u"openLastNoteForWriting";
     static constexpr QStringView newNoteAction = u"newNote:";
 
-    explicit AppShell(Dependencies dependencies, QObject *parent = nullptr);
+    // `faces` outlives the controller.
+    AppShell(Parts parts, WindowFaces &faces, QObject *parent = nullptr);
     ~AppShell() override;
 
     // Shows the window (made on the first call) and asks for it to be active.
@@ -131,7 +136,8 @@ private:
     // Presents, moves to `room` and hands it `action`.
     void routeToRoom(const QString &action, Room room);
 
-    Dependencies m_deps;
+    Parts m_parts;
+    WindowFaces &m_faces;
     WindowModels m_models;
     std::unique_ptr<MainWindow> m_window;
     QPointer<ShellView> m_shellView;

@@ -1,55 +1,59 @@
 #include "app/Wiring/Account.h"
 
 #include "Account/AccountStore.h"
-#include "app/AppContext.h"
 #include "Browser.h"
 #include "Interface/InterfaceLanguage.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Words/VocabularySync.h"
+#include "app/Wiring/EntryPoints.h"
 
 namespace Quillora::Wiring {
 
-std::unique_ptr<AccountStore> makeAccountStore(AppContext &context, OpenBrowser openBrowser,
-                                               const QString &deviceName,
-                                               const std::optional<QString> &fullName)
+std::unique_ptr<AccountStore>
+makeAccountStore(QuilloraSession &session, const Environment &environment,
+                 VocabularySyncService &sync, InterfaceLanguage &language, OpenBrowser openBrowser,
+                 const QString &deviceName, const std::optional<QString> &fullName)
 {
     AccountStore::Hooks hooks;
     hooks.openBrowser = std::move(openBrowser);
+    // The browser's answer goes to the account, and is dropped when the account is gone; the
+    // account is made below, and only it calls the hook.
+    auto account = std::make_shared<QObject *>(nullptr);
     if (!hooks.openBrowser)
-        hooks.openBrowser = [&context](const QUrl &url, std::function<void(bool)> answer) {
-            Browser::open(url, {}, &context.account(), std::move(answer));
+        hooks.openBrowser = [account](const QUrl &url, std::function<void(bool)> answer) {
+            Browser::open(url, {}, *account, std::move(answer));
         };
     // Sign-out empties the words and forgets the last-synced vocabulary; a reply of the leaving
     // account still on its way is dropped, and rows that could not be cleared hold every later
     // sync back (the sync service says so in the log).
-    VocabularySyncService *sync = &context.vocabularySync();
-    hooks.forgetLocalData = [sync] { sync->resetForSignOut(); };
-    hooks.syncVocabularyNow = [sync] { sync->syncNow(); };
-    hooks.useLocale = [language = &context.interfaceLanguage()](InterfaceLocale locale) {
-        language->setLocale(locale);
-    };
-    return std::make_unique<AccountStore>(context.session(), context.environment(), deviceName,
-                                          fullName, std::move(hooks));
+    hooks.forgetLocalData = [sync = &sync] { sync->resetForSignOut(); };
+    hooks.syncVocabularyNow = [sync = &sync] { sync->syncNow(); };
+    hooks.useLocale
+        = [language = &language](InterfaceLocale locale) { language->setLocale(locale); };
+    auto store = std::make_unique<AccountStore>(session, environment, deviceName, fullName,
+                                                std::move(hooks));
+    *account = store.get();
+    return store;
 }
 
-void followAccount(AppContext &context)
+void followAccount(AccountStore &account, ReadinessStore &readiness, EntryPoints &entries)
 {
-    AccountStore *account = &context.account();
+    AccountStore *store = &account;
     // A sign-in that cannot go on says why, whatever started it (the browser would not open,
     // the service turned the code down).
-    QObject::connect(account, &AccountStore::problemChanged, account, [&context, account] {
-        if (const std::optional<QString> &problem = account->problem())
-            context.presentNotice(*problem);
+    QObject::connect(store, &AccountStore::problemChanged, store, [&entries, store] {
+        if (const std::optional<QString> &problem = store->problem())
+            entries.presentNotice(*problem);
     });
-    QObject::connect(account, &AccountStore::signInCompleted, account, [&context, account] {
-        if (account->isSignedIn())
-            context.presentNotice(AppContext::signedInNotice.toString());
+    QObject::connect(store, &AccountStore::signInCompleted, store, [&entries, store] {
+        if (store->isSignedIn())
+            entries.presentNotice(EntryPoints::signedInNotice.toString());
     });
-    QObject::connect(account, &AccountStore::sessionEnded, account,
-                     [&context] { context.presentNotice(AppContext::signInNotice.toString()); });
+    QObject::connect(store, &AccountStore::sessionEnded, store,
+                     [&entries] { entries.presentNotice(EntryPoints::signInNotice.toString()); });
     // Signing in or out changes what dictation can use (the polish engine needs the account).
-    QObject::connect(account, &AccountStore::isSignedInChanged, account,
-                     [readiness = &context.readiness()] { readiness->refreshAll(); });
+    QObject::connect(store, &AccountStore::isSignedInChanged, store,
+                     [readiness = &readiness] { readiness->refreshAll(); });
 }
 
 } // namespace Quillora::Wiring

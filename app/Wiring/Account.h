@@ -10,20 +10,28 @@
 namespace Quillora {
 
 class AccountStore;
-class AppContext;
+class Environment;
+class InterfaceLanguage;
+class QuilloraSession;
+class ReadinessStore;
+class VocabularySyncService;
 
 namespace Wiring {
 
+class EntryPoints;
+
 using OpenBrowser = std::function<void(const QUrl &, std::function<void(bool opened)>)>;
 
-// The account of `context`: it signs in through the browser (`openBrowser`, the desktop's when
-// empty), and signing out empties the words.
-std::unique_ptr<AccountStore> makeAccountStore(AppContext &context, OpenBrowser openBrowser,
-                                               const QString &deviceName,
-                                               const std::optional<QString> &fullName);
+// The account over `session`: it signs in through the browser (`openBrowser`, the desktop's when
+// empty), signing out empties the words of `sync`, and the account's language is the one
+// `language` speaks.
+std::unique_ptr<AccountStore>
+makeAccountStore(QuilloraSession &session, const Environment &environment,
+                 VocabularySyncService &sync, InterfaceLanguage &language, OpenBrowser openBrowser,
+                 const QString &deviceName, const std::optional<QString> &fullName);
 
-// What the user is told of the account, and what follows its signed-in state.
-void followAccount(AppContext &context);
+// What the user is told of the account, and readiness follows its signed-in state.
+void followAccount(AccountStore &account, ReadinessStore &readiness, EntryPoints &entries);
 
 } // namespace Wiring
 } // namespace Quillora

@@ -94,12 +94,10 @@ bool AppDelegate::finishLaunching(const QStringList &arguments)
     return false;
 }
 
-void AppDelegate::start(AccountStore &account, QuilloraSession &session, Environment environment,
-                        Hooks hooks)
+void AppDelegate::start(AccountStore &account, QuilloraSession &session, Environment environment)
 {
     m_account = &account;
     m_session = &session;
-    m_hooks = std::move(hooks);
 
     drainParkedCallbacks();
     const QList<QUrl> ownCallbacks = callbackURLs(m_arguments);
@@ -107,8 +105,8 @@ void AppDelegate::start(AccountStore &account, QuilloraSession &session, Environ
         openURLs(ownCallbacks);
     launchTask(std::move(environment));
     // A launch to open a link shows only what the link brings; a plain one shows the window.
-    if (ownCallbacks.isEmpty() && m_hooks.presentMainWindowIfReady)
-        m_hooks.presentMainWindowIfReady();
+    if (ownCallbacks.isEmpty())
+        Q_EMIT presentIfReadyRequested();
 }
 
 QCoro::Task<> AppDelegate::launchTask(Environment environment)
@@ -130,8 +128,7 @@ QCoro::Task<> AppDelegate::launchTask(Environment environment)
     // signed out because the service no longer takes the stored session.
     if (m_account)
         m_account->takeLaunchSummary(summary);
-    if (m_hooks.syncVocabularyNow)
-        m_hooks.syncVocabularyNow();
+    Q_EMIT vocabularySyncRequested();
 }
 
 void AppDelegate::openURLs(const QList<QUrl> &urls)
@@ -140,8 +137,7 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
         return;
     for (const QUrl &url : urls) {
         if (m_account->handleCallback(url)) {
-            if (m_hooks.presentMainWindow)
-                m_hooks.presentMainWindow();
+            Q_EMIT presentRequested();
             return;
         }
     }
@@ -150,8 +146,7 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
 void AppDelegate::becameActive()
 {
     drainParkedCallbacks();
-    if (m_hooks.scheduleVocabularySync)
-        m_hooks.scheduleVocabularySync(0.2);
+    Q_EMIT vocabularySyncScheduled(0.2);
 }
 
 void AppDelegate::drainParkedCallbacks()
@@ -159,8 +154,8 @@ void AppDelegate::drainParkedCallbacks()
     if (!m_account)
         return;
     for (const QUrl &url : SignInHandoff::drain(SignInHandoff::defaultFilePath(m_dataFolder))) {
-        if (m_account->handleCallback(url) && m_hooks.presentMainWindow)
-            m_hooks.presentMainWindow();
+        if (m_account->handleCallback(url))
+            Q_EMIT presentRequested();
     }
 }
 
@@ -187,14 +182,14 @@ void AppDelegate::receive(const QByteArray &message)
             unparked.append(url);
     }
     const bool bringsCallbacks = !callbackURLs(arguments).isEmpty();
-    if (!startupId.isEmpty() && m_hooks.useStartupId)
-        m_hooks.useStartupId(startupId.toUtf8());
+    if (!startupId.isEmpty())
+        Q_EMIT startupIdHanded(startupId.toUtf8());
     if (!unparked.isEmpty())
         openURLs(unparked);
     becameActive();
     // Starting the application again while it runs is asking to see it.
-    if (!bringsCallbacks && m_hooks.presentMainWindow)
-        m_hooks.presentMainWindow();
+    if (!bringsCallbacks)
+        Q_EMIT presentRequested();
 }
 
 } // namespace Quillora

@@ -9,8 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
 namespace Quillora {
 
 class AccountStore;
@@ -28,20 +26,6 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    struct Hooks {
-        // Brings the main window forward.
-        std::function<void()> presentMainWindow;
-        // A plain launch: shows the main window when the installation is sound and onboarding
-        // is complete.
-        std::function<void()> presentMainWindowIfReady;
-        std::function<void()> syncVocabularyNow;
-        // The launch that handed over carried this startup id: the window it brings forward
-        // is activated on that launch's behalf.
-        std::function<void(const QByteArray &startupId)> useStartupId;
-        // Runs a vocabulary sync after the given number of seconds.
-        std::function<void(double)> scheduleVocabularySync;
-    };
-
     AppDelegate(QString dataFolder, InstanceGate &gate, QObject *parent = nullptr);
     ~AppDelegate() override;
 
@@ -52,9 +36,9 @@ public:
 
     // The running copy, once the account exists: takes parked callbacks and those of its own
     // command line, sets the interface language from the system, and starts the launch task
-    // (sign-in from the environment, the account read, a vocabulary sync).
-    void start(AccountStore &account, QuilloraSession &session, Environment environment,
-               Hooks hooks);
+    // (sign-in from the environment, the account read, a vocabulary sync). Its signals are
+    // connected before: a plain launch asks for the window at once.
+    void start(AccountStore &account, QuilloraSession &session, Environment environment);
 
     // Gives each URL to the account store; the first one it takes brings the main window
     // forward, and the rest are ignored.
@@ -73,6 +57,20 @@ public:
     // The "quillora" URLs among command-line arguments.
     static QList<QUrl> callbackURLs(const QStringList &arguments);
 
+Q_SIGNALS:
+    // Bring the main window forward.
+    void presentRequested();
+    // A plain launch: show the main window when the installation is sound and onboarding is
+    // complete.
+    void presentIfReadyRequested();
+    // Sync the vocabulary now (the launch read the account).
+    void vocabularySyncRequested();
+    // Sync the vocabulary after `seconds` (another copy handed over).
+    void vocabularySyncScheduled(double seconds);
+    // The launch that handed over carried this startup id: the window it brings forward is
+    // activated on that launch's behalf.
+    void startupIdHanded(const QByteArray &startupId);
+
 private:
     void receive(const QByteArray &message);
     void drainParkedCallbacks();
@@ -84,7 +82,6 @@ private:
     QStringList m_arguments;
     QPointer<AccountStore> m_account;
     QPointer<QuilloraSession> m_session;
-    Hooks m_hooks;
 };
 
 } // namespace Quillora

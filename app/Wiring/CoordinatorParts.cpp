@@ -1,7 +1,7 @@
 #include "app/Wiring/CoordinatorParts.h"
 
-#include "app/AppContext.h"
 #include "app/Kit/KeyCaps.h"
+#include "app/Wiring/EntryPoints.h"
 #include "Language/LanguagesModel.h"
 #include "Notes/NotesPreferences.h"
 #include "Notes/NotesSettings.h"
@@ -38,29 +38,29 @@ QString reasonName(const LanguageReason &reason)
 
 } // namespace
 
-Coordinator::Parts coordinatorParts(AppContext &context, const SpokenLanguage &system)
+Coordinator::Parts coordinatorParts(const CoordinatorOwners &owners, const SpokenLanguage &system)
 {
     Coordinator::Parts parts;
-    parts.practice = &context.practice();
-    parts.clock = context.clock();
-    parts.controller = &context.dictation();
-    parts.keyPath = &context.keyPath();
-    parts.platform = context.platform();
-    parts.usage = &context.usage();
+    parts.practice = &owners.practice;
+    parts.clock = owners.clock;
+    parts.controller = &owners.dictation;
+    parts.keyPath = &owners.keyPath;
+    parts.platform = owners.platform;
+    parts.usage = &owners.usage;
     // A dictation reads what the owners hold, an edit whose file could not be written included.
-    WordsModel *words = &context.wordsModel();
+    WordsModel *words = &owners.words;
     parts.words = [words] { return words->list(); };
     parts.snippets = [words] { return words->snippets(); };
-    StyleModel *styleModel = &context.styleModel();
+    StyleModel *styleModel = &owners.style;
     parts.styleSettings = [styleModel] { return styleModel->settings(); };
-    NotesPreferences *notes = &context.notesPreferences();
+    NotesPreferences *notes = &owners.notes;
     parts.notesSettings = [notes]() -> std::shared_ptr<const NotesSettings> {
         return std::make_shared<const NotesSettings>(notes->settings());
     };
-    parts.commands = &context.commands();
-    parts.history = context.history();
-    parts.noticeBudgets = &context.noticeBudgets();
-    LanguagesModel *languageModel = &context.languages();
+    parts.commands = &owners.commands;
+    parts.history = &owners.history;
+    parts.noticeBudgets = &owners.noticeBudgets;
+    LanguagesModel *languageModel = &owners.languages;
     parts.resolveLanguage = [languageModel, system](const std::optional<QString> &bundleID) {
         const ResolvedLanguage resolved = languageModel->settings().resolved(bundleID, system);
         return Coordinator::LanguageChoice { resolved.language, reasonName(resolved.reason) };
@@ -70,32 +70,31 @@ Coordinator::Parts coordinatorParts(AppContext &context, const SpokenLanguage &s
               languageModel->record(language, bundleID);
           };
     parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
-    ReadinessStore *readiness = &context.readiness();
+    ReadinessStore *readiness = &owners.readiness;
     parts.formatsStructure = [readiness] { return readiness->progress().formatsStructure; };
-    parts.setDictationKeyDown
-        = [key = &context.dictationKeyState()](bool down) { key->setKeyDown(down); };
-    if (context.usesOnDeviceSpeech()) {
-        parts.prepareSpeechAsset
-            = [assets = context.speechAssets()](const SpokenLanguage &language) {
-                  return assets->prepare(language);
-              };
+    if (owners.speechAssets) {
+        parts.prepareSpeechAsset = [assets = owners.speechAssets](const SpokenLanguage &language) {
+            return assets->prepare(language);
+        };
     }
     parts.isInstallSane = [readiness] { return readiness->isBundleSane(); };
     return parts;
 }
 
-void followCoordinator(AppContext &context)
+void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness,
+                       DictationKeyState &dictationKey, EntryPoints &entries)
 {
-    Coordinator *coordinator = &context.coordinator();
-    ReadinessStore *readiness = &context.readiness();
-    QObject::connect(coordinator, &Coordinator::requirementFailed, readiness,
-                     [readiness](Requirement requirement) { readiness->recheck(requirement); });
-    QObject::connect(coordinator, &Coordinator::onboardingWanted, coordinator, [&context] {
-        if (context.windowEntries().showOnboarding)
-            context.windowEntries().showOnboarding();
+    QObject::connect(&coordinator, &Coordinator::dictationKeyHeld, &dictationKey,
+                     &DictationKeyState::setKeyDown);
+    ReadinessStore *store = &readiness;
+    QObject::connect(&coordinator, &Coordinator::requirementFailed, store,
+                     [store](Requirement requirement) { store->recheck(requirement); });
+    QObject::connect(&coordinator, &Coordinator::onboardingWanted, &coordinator, [&entries] {
+        if (entries.window().showOnboarding)
+            entries.window().showOnboarding();
     });
-    QObject::connect(coordinator, &Coordinator::noticeWanted, coordinator,
-                     [&context](const QString &text) { context.presentNotice(text); });
+    QObject::connect(&coordinator, &Coordinator::noticeWanted, &coordinator,
+                     [&entries](const QString &text) { entries.presentNotice(text); });
 }
 
 void showDictationOnPill(Coordinator &coordinator, HUDPanelController &pill)

@@ -1,6 +1,5 @@
 #include "app/Wiring/DictationBackEnds.h"
 
-#include "app/AppContext.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "Language/LanguagesModel.h"
 #include "Polish/QuilloraPolisher.h"
@@ -39,9 +38,8 @@ QString keyState(bool present, bool used)
 }
 
 // The language code of the dictation that is starting, for the service.
-std::optional<QString> sessionLanguageCode(const AppContext &context)
+std::optional<QString> sessionLanguageCode(const Coordinator *coordinator)
 {
-    const Coordinator *coordinator = context.coordinatorIfMade();
     if (!coordinator)
         return std::nullopt;
     const QString code = coordinator->sessionLanguage().languageCode();
@@ -52,9 +50,9 @@ std::optional<QString> sessionLanguageCode(const AppContext &context)
 
 // The recogniser on this machine listens in the dictation's language and expects the snippet
 // triggers first, then the vocabulary, and applies the corrections to what it hears.
-std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const AppContext &context)
+std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const BackEndOwners &owners)
 {
-    const WordsModel &words = context.wordsModel();
+    const WordsModel &words = owners.words;
     const WordList list = words.list();
     QStringList triggers;
     for (const Snippet &snippet : words.snippets()) {
@@ -62,52 +60,53 @@ std::shared_ptr<TranscriptionService> makeOnDeviceTranscriber(const AppContext &
             triggers.append(snippet.trigger);
     }
     OnDeviceTranscriber::Configuration configuration;
-    const Coordinator *coordinator = context.coordinatorIfMade();
+    const Coordinator *coordinator = owners.coordinator.get();
     configuration.language
         = coordinator ? coordinator->sessionLanguage() : SpokenLanguage::fallback();
     configuration.contextualStrings
         = list.contextualStrings(triggers, OnDeviceTranscriber::maximumContextualStrings);
     configuration.corrections = list.corrections;
-    const Platform &platform = context.platform();
+    const Platform &platform = owners.platform;
     return std::make_shared<OnDeviceTranscriber>(
         std::move(configuration),
-        OnDeviceTranscriber::Dependencies { platform.speech, platform.permissions,
-                                            context.speechAssets(), context.clock() });
+        OnDeviceTranscriber::Parts { platform.speech, platform.permissions, owners.speechAssets,
+                                     owners.clock });
 }
 
-DictationController::TranscriberFactory providerTranscriber(AppContext &context,
+DictationController::TranscriberFactory providerTranscriber(const BackEndOwners &owners,
                                                             TranscriptionProvider provider)
 {
     switch (provider) {
     case TranscriptionProvider::onDevice:
-        return [&context] { return makeOnDeviceTranscriber(context); };
+        return [owners] { return makeOnDeviceTranscriber(owners); };
     case TranscriptionProvider::assemblyAI:
-        return [key = context.environment().value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())]()
+        return [key = owners.environment.value(u"ASSEMBLYAI_API_KEY"_s).value_or(QString())]()
                    -> std::shared_ptr<TranscriptionService> {
             return std::make_shared<AssemblyAITranscriber>(key);
         };
     case TranscriptionProvider::quillora:
         break;
     }
-    return [&context]() -> std::shared_ptr<TranscriptionService> {
-        QuilloraSession *session = &context.session();
+    return [owners]() -> std::shared_ptr<TranscriptionService> {
+        QuilloraSession *session = &owners.session;
         const QUrl base = session->baseURL();
-        const std::optional<QString> language = sessionLanguageCode(context);
+        const std::optional<QString> language = sessionLanguageCode(owners.coordinator.get());
         // Without streaming the whole recording is uploaded when the dictation ends.
         QuilloraTranscriber::SocketFactory socketFactory;
-        if (!streamingDisabled(context.environment())) {
+        if (!streamingDisabled(owners.environment)) {
             socketFactory = [session, base, language]() -> std::shared_ptr<TranscriptionSocket> {
                 return std::make_shared<WebTranscriptionSocket>(session, base, language);
             };
         }
-        return std::make_shared<QuilloraTranscriber>(session, base, language, &context.network(),
-                                                     socketFactory, context.clock());
+        return std::make_shared<QuilloraTranscriber>(session, base, language, &owners.network,
+                                                     socketFactory, owners.clock);
     };
 }
 
 } // namespace
 
-DictationBackEnds chooseDictationBackEnds(AppContext &context, const ResolvedProviders &providers,
+DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
+                                          const ResolvedProviders &providers,
                                           BackEndRequest request)
 {
     DictationBackEnds backEnds;
@@ -115,7 +114,7 @@ DictationBackEnds chooseDictationBackEnds(AppContext &context, const ResolvedPro
     backEnds.transcriber = std::move(request.transcriber);
     if (!backEnds.transcriber) {
         backEnds.usesOnDeviceSpeech = providers.transcription == TranscriptionProvider::onDevice;
-        backEnds.transcriber = providerTranscriber(context, providers.transcription);
+        backEnds.transcriber = providerTranscriber(owners, providers.transcription);
     }
     // A context that neither transcribes nor polishes through the service needs no account.
     // "none" asks for the raw words only: no polisher at all, as the launch line says.
@@ -134,14 +133,13 @@ DictationBackEnds chooseDictationBackEnds(AppContext &context, const ResolvedPro
         : OnboardingProviders::Polishing::off;
     backEnds.polisher = std::move(request.polisher);
     if (!backEnds.polisher && polishesWithService) {
-        backEnds.polisher = [&context]() -> std::shared_ptr<PolishService> {
+        backEnds.polisher = [owners]() -> std::shared_ptr<PolishService> {
             // The register "off" asks for no model at all, only the raw clean-up.
-            const Coordinator *coordinator = context.coordinatorIfMade();
+            const Coordinator *coordinator = owners.coordinator.get();
             if (coordinator && !runsModel(coordinator->sessionStyle().style))
                 return std::make_shared<RawCleanupPolisher>();
-            QuilloraSession &session = context.session();
-            return std::make_shared<QuilloraPolisher>(&session, session.baseURL(),
-                                                      &context.network());
+            QuilloraSession &session = owners.session;
+            return std::make_shared<QuilloraPolisher>(&session, session.baseURL(), &owners.network);
         };
     }
     return backEnds;
@@ -158,9 +156,9 @@ void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProvide
     languages.supportedTags = [heard] { return heard->supportedTags(); };
 }
 
-PolishContext sessionContext(const AppContext &context)
+PolishContext sessionContext(const Coordinator *coordinator)
 {
-    if (const Coordinator *coordinator = context.coordinatorIfMade())
+    if (coordinator)
         return coordinator->sessionContext();
     return PolishContext { StyleProfile::clean(),
                            SpokenLanguage(QStringLiteral("en-US")),

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/Environment.h"
+#include "Platform.h"
 #include "Onboarding/OnboardingCopy.h"
 #include "Pipeline/DictationController.h"
 #include "Polish/ProviderSelection.h"
@@ -8,11 +10,17 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <memory>
 #include <optional>
+
+class QNetworkAccessManager;
 
 namespace Quillora {
 
-class AppContext;
+class Coordinator;
+class QuilloraSession;
+class SpeechAssetCatalog;
+class WordsModel;
 struct LanguagesModelEnvironment;
 
 namespace Wiring {
@@ -39,9 +47,24 @@ struct BackEndRequest {
     bool polishWithService = true;
 };
 
-// The back ends of `context`: each dictation's transcriber and polisher are made when it starts
-// and read the context's coordinator and words then.
-DictationBackEnds chooseDictationBackEnds(AppContext &context, const ResolvedProviders &providers,
+// What the back ends talk through and read when a dictation starts.
+struct BackEndOwners {
+    QuilloraSession &session;
+    QNetworkAccessManager &network;
+    const Environment &environment;
+    std::shared_ptr<Clock> clock;
+    const Platform &platform;
+    std::shared_ptr<SpeechAssetCatalog> speechAssets;
+    const WordsModel &words;
+    // The coordinator, made after the back ends (its dictation controller is made of them): each
+    // dictation asks it for its language and style once it exists.
+    const std::unique_ptr<Coordinator> &coordinator;
+};
+
+// The back ends: each dictation's transcriber and polisher are made when it starts and read the
+// coordinator and the words then.
+DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
+                                          const ResolvedProviders &providers,
                                           BackEndRequest request);
 
 // The spoken languages offered are what the transcriber hears: a service's own list, or, for the
@@ -49,8 +72,9 @@ DictationBackEnds chooseDictationBackEnds(AppContext &context, const ResolvedPro
 void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProviders &providers,
                      bool givenTranscriber);
 
-// The context a dictation polishes with: the coordinator's session, or a plain one without it.
-PolishContext sessionContext(const AppContext &context);
+// The context a dictation polishes with: the coordinator's session, or a plain one while there is
+// no coordinator yet.
+PolishContext sessionContext(const Coordinator *coordinator);
 
 // The first diagnostics line of a run: which back ends transcribe and polish, and their keys.
 QString launchLine(const ResolvedProviders &providers, const Environment &environment,

@@ -1,6 +1,6 @@
 #include "app/Wiring/Keys.h"
 
-#include "app/AppContext.h"
+#include "Platform.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Shell/DictationKeyLabel.h"
@@ -25,11 +25,10 @@ KeyCodeSet boundKeys(const BindingSet &bindings)
 
 } // namespace
 
-void connectKeySource(AppContext &context)
+void connectKeySource(const Platform &platform, KeyPath &keyPath)
 {
-    const Platform &platform = context.platform();
     KeyEventSource *keys = platform.keyEvents.get();
-    KeyPath *path = &context.keyPath();
+    KeyPath *path = &keyPath;
 
     // The key source asks at once whether to swallow; everything else is a signal.
     keys->setHandler([path](const RawKeyEvent &event) {
@@ -49,21 +48,21 @@ void connectKeySource(AppContext &context)
     path->setHeldKeysReader([keys] { return keys->heldKeys(); });
 }
 
-void startKeys(AppContext &context)
+void startKeys(const KeyOwners &owners)
 {
-    const Platform &platform = context.platform();
+    const Platform &platform = owners.platform;
     KeyEventSource *keys = platform.keyEvents.get();
-    KeyPath *path = &context.keyPath();
+    KeyPath *path = &owners.path;
 
     // The key path routes keys and reports changes; the shortcut files are written here.
-    ShortcutFileStore *shortcuts = &context.shortcuts();
+    ShortcutFileStore *shortcuts = &owners.shortcuts;
     QObject::connect(path, &KeyPath::storedBindingsChanged, path,
                      [shortcuts](const BindingSet &stored) { shortcuts->saveBindings(stored); });
     QObject::connect(path, &KeyPath::seenKeysChanged, path,
                      [shortcuts](const SeenKeyRegistry &seen) { shortcuts->saveSeenKeys(seen); });
     path->load(shortcuts->load());
     // The home room names the dictation key as the keyboard labels it.
-    DictationKeyLabel *keyLabel = &context.dictationKey();
+    DictationKeyLabel *keyLabel = &owners.dictationKey;
     const auto keyText = [](const BindingSet &bindings) {
         const ShortcutBinding &binding = bindings[ShortcutAction::pushToTalk];
         return binding.isEmpty() ? QString() : binding.glyph();
@@ -80,11 +79,11 @@ void startKeys(AppContext &context)
     else
         path->tapFailed(keys->availability().reason,
                         platform.permissions->isAccessibilityTrusted());
-    context.tapIsLive()->store(live);
+    owners.tapIsLive->store(live);
     // The views see the keys once the key source has started (or said why it could not).
-    context.shortcutsModel().attach(path);
+    owners.shortcutsModel.attach(path);
     QObject::connect(keys, &KeyEventSource::livenessChanged, keys,
-                     [tapIsLive = context.tapIsLive()](bool isLive) { tapIsLive->store(isLive); });
+                     [tapIsLive = owners.tapIsLive](bool isLive) { tapIsLive->store(isLive); });
 }
 
 } // namespace Quillora::Wiring

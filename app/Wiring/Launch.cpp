@@ -1,6 +1,5 @@
 #include "app/Wiring/Launch.h"
 
-#include "app/AppContext.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
@@ -10,6 +9,8 @@
 #include "Onboarding/PermissionReport.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Engines/Readiness/SystemReadinessProbe.h"
+#include "app/Wiring/EntryPoints.h"
+#include "Permissions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +35,10 @@ QCoro::Task<> sweepHistory(HistoryService *history, RetentionPolicy retention, Q
 
 } // namespace
 
-void logPermissions(const AppContext &context)
+void logPermissions(const ReadinessStore &readiness, const Permissions &permissions)
 {
-    if (!context.readiness().progress().hasCompletedOnboarding)
+    if (!readiness.progress().hasCompletedOnboarding)
         return;
-    const Permissions &permissions = *context.platform().permissions;
     PermissionPreflightStatus status;
     status.mic = PermissionReport::preflightWord(requirementStatus(permissions.microphone()));
     status.speech
@@ -48,18 +48,20 @@ void logPermissions(const AppContext &context)
     DiagnosticsLog::diag(status.reportLine());
 }
 
-std::optional<QCoro::Task<>> sweepOldHistory(const AppContext &context)
+std::optional<QCoro::Task<>> sweepOldHistory(const NotesPreferences &notes, HistoryService &history,
+                                             const Clock &clock)
 {
-    const RetentionPolicy retention = context.notesPreferences().settings().retention;
+    const RetentionPolicy retention = notes.settings().retention;
     if (retention == RetentionPolicy::keepForever)
         return std::nullopt;
-    return sweepHistory(context.history(), retention, context.clock()->now());
+    return sweepHistory(&history, retention, clock.now());
 }
 
-void restartApplication(const AppContext &context, std::function<void(const QString &)> failed)
+void restartApplication(const std::shared_ptr<Clock> &clock, const EntryPoints &entries,
+                        std::function<void(const QString &)> failed)
 {
     auto *restart = new ApplicationRestart(
-        context.clock(), [&context] { context.quit(); }, QCoreApplication::instance());
+        clock, [&entries] { entries.quit(); }, QCoreApplication::instance());
     QCoro::connect(restart->restart(), restart,
                    [restart, failed = std::move(failed)](const std::optional<QString> &why) {
                        if (why && failed)

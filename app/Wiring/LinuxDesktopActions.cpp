@@ -1,6 +1,5 @@
 #include "app/Wiring/LinuxDesktopActions.h"
 
-#include "app/AppContext.h"
 #include "AudioInput.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Engines/Desktop/FileManagerReveal.h"
@@ -16,11 +15,10 @@
 
 namespace Quillora {
 
-LinuxDesktopActions::LinuxDesktopActions(const AppContext &context, SelectionSender &sender)
-    : m_context(context)
-    , m_sender(sender)
-    , m_requirements(std::make_unique<DesktopRequirementActions>(context.platform().audioInput,
-                                                                 context.dataFolder()))
+LinuxDesktopActions::LinuxDesktopActions(Parts parts)
+    : m_parts(std::move(parts))
+    , m_requirements(std::make_unique<DesktopRequirementActions>(m_parts.platform.audioInput,
+                                                                 m_parts.dataFolder))
 {
 }
 
@@ -28,18 +26,18 @@ LinuxDesktopActions::~LinuxDesktopActions() = default;
 
 bool LinuxDesktopActions::hasLoginItem() const
 {
-    const std::shared_ptr<LoginItem> &login = m_context.platform().loginItem;
+    const std::shared_ptr<LoginItem> &login = m_parts.platform.loginItem;
     return login && login->availability().available;
 }
 
 bool LinuxDesktopActions::loginItemEnabled() const
 {
-    return hasLoginItem() && m_context.platform().loginItem->isEnabled();
+    return hasLoginItem() && m_parts.platform.loginItem->isEnabled();
 }
 
 bool LinuxDesktopActions::setLoginItem(bool on)
 {
-    return hasLoginItem() && m_context.platform().loginItem->set(on) == ActionResult::ok;
+    return hasLoginItem() && m_parts.platform.loginItem->set(on) == ActionResult::ok;
 }
 
 void LinuxDesktopActions::reveal(const QString &path)
@@ -49,20 +47,20 @@ void LinuxDesktopActions::reveal(const QString &path)
 
 QList<AudioDeviceFacts> LinuxDesktopActions::inputDevices() const
 {
-    const std::shared_ptr<AudioInput> &input = m_context.platform().audioInput;
+    const std::shared_ptr<AudioInput> &input = m_parts.platform.audioInput;
     return input ? input->devices() : QList<AudioDeviceFacts> {};
 }
 
 void LinuxDesktopActions::previewCue(CueLoudness loudness)
 {
     // The very player and volumes a dictation's start and stop use.
-    std::shared_ptr<SoundPlayer> sounds = m_context.platform().sounds;
+    std::shared_ptr<SoundPlayer> sounds = m_parts.platform.sounds;
     if (!sounds)
         return;
     const float volume = CueSound::volume(loudness);
     sounds->play(CueSound::rising(), volume);
-    m_context.clock()->schedule(CueSound::previewGap, nullptr,
-                                [sounds, volume] { sounds->play(CueSound::falling(), volume); });
+    m_parts.clock->schedule(CueSound::previewGap, nullptr,
+                            [sounds, volume] { sounds->play(CueSound::falling(), volume); });
 }
 
 void LinuxDesktopActions::requirementAction(Requirement requirement, RequirementAction action,
@@ -83,7 +81,7 @@ void LinuxDesktopActions::restart()
 {
     // The answer comes after a wait in which this object may go with the application.
     QPointer<LinuxDesktopActions> self(this);
-    Wiring::restartApplication(m_context, [self](const QString &why) {
+    Wiring::restartApplication(m_parts.clock, m_parts.entries, [self](const QString &why) {
         if (self)
             Q_EMIT self->said(why);
     });
@@ -91,14 +89,14 @@ void LinuxDesktopActions::restart()
 
 std::optional<QString> LinuxDesktopActions::lastInsertionApp() const
 {
-    const auto last = m_context.coordinator().inserter().history().last();
+    const auto last = m_parts.coordinator.inserter().history().last();
     return last ? last->appBundleID : std::nullopt;
 }
 
 QHash<QString, QString> LinuxDesktopActions::runningApps() const
 {
     QHash<QString, QString> running;
-    if (const std::shared_ptr<Workspace> &workspace = m_context.platform().workspace) {
+    if (const std::shared_ptr<Workspace> &workspace = m_parts.platform.workspace) {
         for (const FrontApplication &app : workspace->runningApplications()) {
             if (app.bundleID)
                 running.insert(*app.bundleID, app.name);
@@ -109,7 +107,7 @@ QHash<QString, QString> LinuxDesktopActions::runningApps() const
 
 void LinuxDesktopActions::sendText(const QString &appID, const QString &text)
 {
-    m_sender.send(appID, text);
+    m_parts.sender.send(appID, text);
 }
 
 } // namespace Quillora

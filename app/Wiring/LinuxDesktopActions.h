@@ -1,14 +1,20 @@
 #pragma once
 
+#include "Platform.h"
 #include "app/Shell/DesktopActions.h"
 
 #include <memory>
 
 namespace Quillora {
 
-class AppContext;
+class Clock;
+class Coordinator;
 class DesktopRequirementActions;
 class SelectionSender;
+
+namespace Wiring {
+class EntryPoints;
+}
 
 // The desktop's abilities on this computer: the platform's login item, sound server, sound
 // player and workspace, the freedesktop file manager, the requirement steps of a Linux desktop,
@@ -16,8 +22,19 @@ class SelectionSender;
 class LinuxDesktopActions final : public DesktopActions {
     Q_OBJECT
 public:
-    // Made by the root once the coordinator and the sender exist; the root outlives it.
-    LinuxDesktopActions(const AppContext &context, SelectionSender &sender);
+    // What the desktop's abilities reach: the platform, the per-user folder (for the requirement
+    // steps), the coordinator (where the last dictation went), the sender of a note's selection
+    // and the entry points (the restart quits through them). All outlive this object.
+    struct Parts {
+        const Platform &platform;
+        std::shared_ptr<Clock> clock;
+        QString dataFolder;
+        const Coordinator &coordinator;
+        SelectionSender &sender;
+        const Wiring::EntryPoints &entries;
+    };
+
+    explicit LinuxDesktopActions(Parts parts);
     ~LinuxDesktopActions() override;
 
     bool hasLoginItem() const override;
@@ -34,8 +51,7 @@ public:
     void sendText(const QString &appID, const QString &text) override;
 
 private:
-    const AppContext &m_context;
-    SelectionSender &m_sender;
+    Parts m_parts;
     std::unique_ptr<DesktopRequirementActions> m_requirements;
 };
 

@@ -1,6 +1,6 @@
 #include "app/Wiring/Onboarding.h"
 
-#include "app/AppContext.h"
+#include "app/Registry/OnboardingFaces.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/DictationKeyLabel.h"
 
@@ -18,29 +18,29 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
-OnboardingWiring::OnboardingWiring(AppContext &context, AppShell &shell)
-    : m_context(context)
-    , m_shell(shell)
+OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &practice,
+                                   OnboardingProviders providers)
+    : m_models(models)
+    , m_practice(practice)
+    , m_providers(providers)
 {
     // Why the key does not arrive, as the practice run's hint says it.
-    ShortcutsModel *shortcuts = &context.shortcutsModel();
-    PracticeBridge *practice = &context.practice();
-    QObject::connect(shortcuts, &ShortcutsModel::diagnosisChanged, practice,
-                     [shortcuts, practice] { practice->setDiagnosis(shortcuts->diagnosis()); });
-    practice->setDiagnosis(shortcuts->diagnosis());
+    ShortcutsModel *shortcuts = &models.shortcuts;
+    PracticeBridge *bridge = &practice;
+    QObject::connect(shortcuts, &ShortcutsModel::diagnosisChanged, bridge,
+                     [shortcuts, bridge] { bridge->setDiagnosis(shortcuts->diagnosis()); });
+    bridge->setDiagnosis(shortcuts->diagnosis());
 }
 
-OnboardingEnvironment OnboardingWiring::environment() const
+OnboardingEnvironment OnboardingWiring::environment(AppShell &shell) const
 {
-    AppContext &context = m_context;
-    AppShell &shell = m_shell;
-    const AppModels models = context.models();
-    OnboardingEnvironment env { context.desktop() };
-    env.store = &context.readiness();
-    env.account = &context.account();
-    env.bridge = &context.practice();
+    const AppModels &models = m_models;
+    OnboardingEnvironment env { models.desktop };
+    env.store = &models.readiness;
+    env.account = &models.account;
+    env.bridge = &m_practice;
     env.words = models.settingsWords;
-    env.providers = context.onboardingProviders();
+    env.providers = m_providers;
     DictationKeyLabel *key = &models.dictationKey;
     env.keyName = [key] { return !key->text().isEmpty() ? key->text() : u"your dictation key"_s; };
     env.installFolder = QCoreApplication::applicationDirPath();
@@ -50,11 +50,21 @@ OnboardingEnvironment OnboardingWiring::environment() const
     };
     env.reevaluateAccountGate = [&shell] { shell.reevaluateAccountGate(); };
     env.quit = [] { QCoreApplication::quit(); };
-    env.shortcuts = &context.shortcutsModel();
-    env.keepsHistory = [preferences = &context.notesPreferences()] {
+    env.shortcuts = &models.shortcuts;
+    env.keepsHistory = [preferences = &models.notesPreferences] {
         return preferences->settings().capturesEveryDictation;
     };
     return env;
+}
+
+QWidget *OnboardingWiring::makeOnboarding(AppShell &shell, QWidget *parent)
+{
+    return OnboardingFaces::makeOnboarding(environment(shell), parent);
+}
+
+QWidget *OnboardingWiring::makeGuideCard(QWidget *parent)
+{
+    return OnboardingFaces::makeGuideCard(m_models.readiness, m_models.settingsWords, parent);
 }
 
 } // namespace Quillora

@@ -1,11 +1,11 @@
 #include "app/Wiring/Pill.h"
 
-#include "app/AppContext.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Hotkeys/KeyPath.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Pill/HUDPanelController.h"
+#include "app/Wiring/EntryPoints.h"
 
 #include <QtWidgets/QMenu>
 
@@ -15,28 +15,27 @@ namespace Quillora::Wiring {
 
 namespace {
 
-std::unique_ptr<QMenu> makePillMenu(AppContext &context)
+std::unique_ptr<QMenu> makePillMenu(EntryPoints &entries)
 {
     auto menu = std::make_unique<QMenu>();
     QAction *settings = menu->addAction(u"Settings…"_s);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QObject::connect(settings, &QAction::triggered, settings,
-                     [&context] { context.showSettings(); });
+                     [&entries] { entries.showSettings(); });
     menu->addSeparator();
     QAction *quit = menu->addAction(u"Quit Quillora"_s);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QObject::connect(quit, &QAction::triggered, quit, [&context] { context.quit(); });
+    QObject::connect(quit, &QAction::triggered, quit, [&entries] { entries.quit(); });
     return menu;
 }
 
 } // namespace
 
-std::unique_ptr<QMenu> wirePill(AppContext &context, HUDPanelController &pill)
+std::unique_ptr<QMenu> wirePill(HUDPanelController &pill, Coordinator &coordinator,
+                                KeyPath &keyPath, ReadinessStore &readiness, EntryPoints &entries)
 {
-    Coordinator *coordinator = &context.coordinator();
-    KeyPath *keyPath = &context.keyPath();
-    ReadinessStore *readiness = &context.readiness();
-    const auto clicked = [&context, coordinator, keyPath, readiness](PillClickAction action) {
+    const auto clicked = [&entries, coordinator = &coordinator, keyPath = &keyPath,
+                          readiness = &readiness](PillClickAction action) {
         DiagnosticsLog::diag(u"pill · "_s + pillClickActionName(action));
         switch (action) {
         case PillClickAction::startLocked:
@@ -52,19 +51,19 @@ std::unique_ptr<QMenu> wirePill(AppContext &context, HUDPanelController &pill)
             // The user sets about mending it: look at it often while they do.
             if (const auto urgent = readiness->readiness().mostUrgent())
                 readiness->startHotPeriod(*urgent);
-            context.showSettings(readiness->readiness().mostUrgent());
+            entries.showSettings(readiness->readiness().mostUrgent());
             break;
         }
     };
     QObject::connect(&pill, &HUDPanelController::pillClicked, &pill, clicked);
-    QObject::connect(&pill, &HUDPanelController::notebookClicked, &pill, [&context] {
+    QObject::connect(&pill, &HUDPanelController::notebookClicked, &pill, [&entries] {
         DiagnosticsLog::diag(u"pill · notebook end"_s);
-        if (context.windowEntries().openLastNote)
-            context.windowEntries().openLastNote();
+        if (entries.window().openLastNote)
+            entries.window().openLastNote();
     });
     QObject::connect(&pill, &HUDPanelController::settingsClicked, &pill,
-                     [&context] { context.showSettings(); });
-    std::unique_ptr<QMenu> menu = makePillMenu(context);
+                     [&entries] { entries.showSettings(); });
+    std::unique_ptr<QMenu> menu = makePillMenu(entries);
     pill.setContextMenu(menu.get());
     return menu;
 }

@@ -6,14 +6,20 @@ class QMenu;
 
 namespace Quillora {
 
-class AppContext;
+class Coordinator;
 class HUDPanelController;
+class KeyPath;
+class ReadinessStore;
 
 namespace Wiring {
 
-// The pill's clicks start, lock and stop dictations, open the notebook and the settings; its
-// context menu (returned, for the root to own) has "Settings…" and "Quit Quillora".
-std::unique_ptr<QMenu> wirePill(AppContext &context, HUDPanelController &pill);
+class EntryPoints;
+
+// The pill's clicks start, lock and stop dictations through the coordinator and the key path,
+// open the notebook and the settings (the most urgent repair of `readiness` first); its context
+// menu (returned, for the root to own) has "Settings…" and "Quit Quillora".
+std::unique_ptr<QMenu> wirePill(HUDPanelController &pill, Coordinator &coordinator,
+                                KeyPath &keyPath, ReadinessStore &readiness, EntryPoints &entries);
 
 } // namespace Wiring
 } // namespace Quillora

@@ -1,6 +1,5 @@
 #include "app/Wiring/Readiness.h"
 
-#include "app/AppContext.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Pill/HUDPanelController.h"
 
@@ -8,42 +7,44 @@ namespace Quillora::Wiring {
 
 namespace {
 
-void showBlocked(const AppContext &context)
+void showBlocked(const ReadinessStore &readiness, HUDPanelController *pill)
 {
-    if (HUDPanelController *pill = context.pill())
-        pill->setBlocked(!context.readiness().readiness().blocking().empty());
+    if (pill)
+        pill->setBlocked(!readiness.readiness().blocking().empty());
 }
 
 } // namespace
 
-void showPillAsChosen(const AppContext &context)
+void showPillAsChosen(const ReadinessStore &readiness, HUDPanelController *pill)
 {
-    HUDPanelController *pill = context.pill();
     if (!pill)
         return;
-    const bool shown = context.readiness().progress().showsDock;
+    const bool shown = readiness.progress().showsDock;
     if (shown != pill->isAllowedOnScreen())
         pill->setAllowedOnScreen(shown);
 }
 
-void followReadiness(AppContext &context)
+void followReadiness(ReadinessStore &readiness, HUDPanelController *pill,
+                     std::shared_ptr<std::atomic<bool>> tapIsLive)
 {
-    ReadinessStore *readiness = &context.readiness();
-    // Every readiness change may change both what blocks dictation and the pill setting (the
-    // onboarding progress is saved and probed together).
-    QObject::connect(readiness, &ReadinessStore::readinessChanged, readiness, [&context] {
-        showBlocked(context);
-        showPillAsChosen(context);
-    });
-    // Every writer of the progress saves it, and the store announces each save.
-    QObject::connect(readiness, &ReadinessStore::progressChanged, readiness,
-                     [&context] { showPillAsChosen(context); });
-    showBlocked(context);
-    showPillAsChosen(context);
+    ReadinessStore *store = &readiness;
+    if (pill) {
+        // Every readiness change may change both what blocks dictation and the pill setting (the
+        // onboarding progress is saved and probed together).
+        QObject::connect(store, &ReadinessStore::readinessChanged, pill, [store, pill] {
+            showBlocked(*store, pill);
+            showPillAsChosen(*store, pill);
+        });
+        // Every writer of the progress saves it, and the store announces each save.
+        QObject::connect(store, &ReadinessStore::progressChanged, pill,
+                         [store, pill] { showPillAsChosen(*store, pill); });
+        showBlocked(readiness, pill);
+        showPillAsChosen(readiness, pill);
+    }
     // There is no main window to poll for: what blocks dictation is polled while it does.
-    readiness->setPollsWhileBlocked(true);
-    readiness->attachFunctionalChecks(
-        { [tapIsLive = context.tapIsLive()] { return tapIsLive->load(); }, {} });
+    store->setPollsWhileBlocked(true);
+    store->attachFunctionalChecks(
+        { [tapIsLive = std::move(tapIsLive)] { return tapIsLive->load(); }, {} });
 }
 
 } // namespace Quillora::Wiring

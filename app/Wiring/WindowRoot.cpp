@@ -1,22 +1,22 @@
 #include "app/Wiring/WindowRoot.h"
 
-#include "app/AppContext.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Shell/MainMenu.h"
 #include "app/Wiring/OwnFocusedField.h"
 #include "Notebook/NotebookModel.h"
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Wiring/Onboarding.h"
-#include "app/Registry/OnboardingFaces.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/RoomHost.h"
 #include "app/Shell/ShellView.h"
 #include "app/Shell/WindowModels.h"
+#include "app/Wiring/EntryPoints.h"
 #include "app/Wiring/Window.h"
 
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Service/QuilloraTokenStore.h"
 #include "Storage/PreferenceFile.h"
 
 #include <QtWidgets/QMenuBar>
@@ -80,30 +80,20 @@ void WindowNotebookEnd::writeDictation(const QString &text, bool openNote)
 
 namespace {
 
-AppShell::Dependencies windowDependencies(AppContext &context, const AppModels &models,
-                                          WindowHints *hints,
-                                          std::unique_ptr<OnboardingWiring> &onboarding)
+AppShell::Parts windowParts(const WindowOwners &owners, WindowHints *hints)
 {
-    AppShell::Dependencies window;
-    window.readiness = &context.readiness();
-    window.preferences = &context.preferences();
-    window.hasAccount = [&context] { return context.hasStoredAccount(); };
+    const AppModels &models = owners.models;
+    AppShell::Parts window;
+    window.readiness = &models.readiness;
+    window.preferences = &owners.preferences;
+    window.hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); };
     window.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
         return RoomRegistry::makeRoom(room, models, windowModels, parent);
     };
     window.installMenu
         = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); };
-    window.beginSignIn = [&context] { context.beginSignIn(); };
-    // The onboarding faces need the window's controller for their hooks; they are made with the
-    // window, after the controller exists.
-    window.makeOnboarding = [&onboarding](QWidget *parent) {
-        return OnboardingFaces::makeOnboarding(onboarding->environment(), parent);
-    };
-    window.makeGuideCard = [&context, &models](QWidget *parent) {
-        return OnboardingFaces::makeGuideCard(context.readiness(), models.settingsWords, parent);
-    };
     window.hints = hints;
-    window.themes = &context.themes();
+    window.themes = &models.themes;
     window.wordsRoute = &models.wordsRoute;
     window.shortcuts = &models.shortcuts;
     return window;
@@ -111,21 +101,20 @@ AppShell::Dependencies windowDependencies(AppContext &context, const AppModels &
 
 } // namespace
 
-WindowRoot::WindowRoot(AppContext &context, WindowHints *hints)
-    : m_context(context)
-    , m_models(context.models())
+WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
+    : m_owners(std::move(owners))
 {
-    m_shell
-        = std::make_unique<AppShell>(windowDependencies(context, m_models, hints, m_onboarding));
-    m_onboarding = std::make_unique<OnboardingWiring>(context, *m_shell);
-    attachWindow(context, *m_shell);
-    m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_models, *m_shell);
-    context.coordinator().setNotebookEnd(*m_notebookEnd);
+    m_onboarding = std::make_unique<OnboardingWiring>(m_owners.models, m_owners.practice,
+                                                      m_owners.providers);
+    m_shell = std::make_unique<AppShell>(windowParts(m_owners, hints), *m_onboarding);
+    attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
+    m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
+    m_owners.coordinator.setNotebookEnd(*m_notebookEnd);
 }
 
 WindowRoot::~WindowRoot()
 {
-    m_context.coordinator().detachNotebookEnd(*m_notebookEnd);
+    m_owners.coordinator.detachNotebookEnd(*m_notebookEnd);
 }
 
 } // namespace Quillora::Wiring

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Onboarding/OnboardingCopy.h"
 #include "app/Engines/Coordinator/NotebookEnd.h"
 #include "app/Shell/AppModels.h"
 
@@ -7,13 +8,19 @@
 
 namespace Quillora {
 
-class AppContext;
 class AppShell;
+class Coordinator;
 class NotebookModel;
 class OnboardingWiring;
+class PracticeBridge;
+class PreferenceStore;
+class QuilloraTokenStore;
+class TrayMenu;
 class WindowHints;
 
 namespace Wiring {
+
+class EntryPoints;
 
 // The notebook end the coordinator writes to, on the window's side: the window's notebook, made
 // the first time a dictation needs it, and the notes room's page, which alone knows whether it
@@ -38,27 +45,44 @@ private:
     AppShell &m_shell;
 };
 
-// The main window's side of the application, built once on `context`: the window's controller
-// (the window itself is made the first time it is shown), its rooms from the application's
-// models, its onboarding, and the joins from the context's entry points and the coordinator's
-// notebook end to it. Destroyed before the context.
+// What the main window's side is joined to; every owner outlives the window's side.
+struct WindowOwners {
+    // The process-wide models the rooms, pages and onboarding read.
+    AppModels models;
+    EntryPoints &entries;
+    Coordinator &coordinator;
+    // The window's frame, room and appearance.
+    PreferenceStore &preferences;
+    // What the onboarding practice run watches of every dictation.
+    PracticeBridge &practice;
+    // Whether a session is stored on this computer, read afresh at every gate.
+    QuilloraTokenStore &tokens;
+    // Where what the user says goes, for the onboarding texts.
+    OnboardingProviders providers;
+    // None where the application shows no tray.
+    TrayMenu *tray = nullptr;
+};
+
+// The main window's side of the application, built once: the window's controller (the window
+// itself is made the first time it is shown), its rooms from the application's models, its
+// onboarding, and the joins from the entry points and the coordinator's notebook end to it.
+// Destroyed before its owners.
 class WindowRoot final {
 public:
     // `hints`: the window manager's; none where there is none to ask.
-    WindowRoot(AppContext &context, WindowHints *hints);
+    WindowRoot(WindowOwners owners, WindowHints *hints);
     ~WindowRoot();
     WindowRoot(const WindowRoot &) = delete;
     WindowRoot &operator=(const WindowRoot &) = delete;
 
     AppShell &shell() const { return *m_shell; }
-    const AppModels &models() const { return m_models; }
+    const AppModels &models() const { return m_owners.models; }
     WindowNotebookEnd &notebookEnd() const { return *m_notebookEnd; }
     OnboardingWiring &onboarding() const { return *m_onboarding; }
 
 private:
-    AppContext &m_context;
-    const AppModels m_models;
-    // Made after the shell, whose onboarding faces it makes, and gone after it.
+    const WindowOwners m_owners;
+    // The shell's onboarding faces: made before it, and gone after it.
     std::unique_ptr<OnboardingWiring> m_onboarding;
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<WindowNotebookEnd> m_notebookEnd;

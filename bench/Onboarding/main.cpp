@@ -236,7 +236,7 @@ struct Desktop {
             }
         }
         platform = createPlatform();
-        SystemReadinessProbe::Dependencies probing;
+        SystemReadinessProbe::Parts probing;
         probing.permissions = platform.permissions;
         probing.recognizer = platform.speech;
         probing.isSignedIn = [] { return false; };
@@ -280,7 +280,7 @@ void cheapProbeInMemory(benchmark::State &state)
 {
     const R requirement = cheap[state.range(0)];
     state.SetLabel(requirementName(requirement).toStdString());
-    SystemReadinessProbe::Dependencies probing;
+    SystemReadinessProbe::Parts probing;
     probing.permissions = std::make_shared<FakePermissions>();
     probing.isSignedIn = [] { return false; };
     SystemReadinessProbe probe(std::move(probing), QString(), QUrl());

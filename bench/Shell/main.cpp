@@ -68,6 +68,13 @@ void hoverRepaintWholeGrid(benchmark::State &state)
 }
 BENCHMARK(hoverRepaintWholeGrid)->Unit(benchmark::kMicrosecond);
 
+// The onboarding and guide faces of a window whose benchmark measures its rooms.
+class PlainFaces final : public WindowFaces {
+public:
+    QWidget *makeOnboarding(AppShell &, QWidget *parent) override { return new QWidget(parent); }
+    QWidget *makeGuideCard(QWidget *parent) override { return new QWidget(parent); }
+};
+
 struct Window {
     Window()
     {
@@ -78,18 +85,19 @@ struct Window {
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), true,
                                                      std::make_shared<ManualClock>());
-        AppShell::Dependencies deps;
+        AppShell::Parts deps;
         deps.readiness = readiness.get();
         deps.preferences = &preferences;
         deps.hasAccount = [] { return true; };
         deps.makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
             return new Bench::PlainRoom(room, parent);
         };
-        shell = std::make_unique<AppShell>(std::move(deps));
+        shell = std::make_unique<AppShell>(std::move(deps), faces);
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
     std::unique_ptr<ReadinessStore> readiness;
+    PlainFaces faces;
     std::unique_ptr<AppShell> shell;
 };
 
@@ -192,7 +200,7 @@ struct WiredShell {
         options.polishWithService = false;
         options.hasAccount = [] { return true; };
         context = std::make_unique<AppContext>(std::move(options));
-        root = std::make_unique<Wiring::WindowRoot>(*context, nullptr);
+        root = context->makeWindowRoot(nullptr);
         root->shell().present();
         for (Room room : rooms)
             go(room);

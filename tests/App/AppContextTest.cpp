@@ -36,7 +36,7 @@
 #include "Interface/Strings.h"
 #include "Service/QuilloraAccountSummary.h"
 #include "app/Shell/TrayMenu.h"
-#include "app/Wiring/Window.h"
+#include "app/Wiring/Onboarding.h"
 #include "app/Wiring/WindowRoot.h"
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/PillViewModel.h"
@@ -59,10 +59,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What main() hands the window for a signed-in user: rooms made through the registry.
-AppShell::Dependencies signedInShell(AppContext &context, const AppModels &models,
-                                     PreferenceStore &preferences)
+AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
+                              PreferenceStore &preferences)
 {
-    AppShell::Dependencies deps;
+    AppShell::Parts deps;
     deps.readiness = &context.readiness();
     deps.preferences = &preferences;
     deps.hasAccount = [] { return true; };
@@ -165,7 +165,8 @@ TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
     Coordinator &coordinator = context->coordinator();
     EXPECT_EQ(coordinator.unsetJoins(), QStringList { u"notebookEnd"_s });
     {
-        Wiring::WindowRoot window(*context, nullptr);
+        const std::unique_ptr<Wiring::WindowRoot> root = context->makeWindowRoot(nullptr);
+        Wiring::WindowRoot &window = *root;
         EXPECT_EQ(coordinator.unsetJoins(), QStringList());
         EXPECT_EQ(coordinator.notebookEnd(), &window.notebookEnd());
         ASSERT_NE(context->pill(), nullptr);
@@ -206,8 +207,9 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
 
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
-    AppShell shell(signedInShell(*context, models, preferences));
-    Wiring::attachWindow(*context, shell);
+    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    AppShell shell(signedInShell(*context, models, preferences), faces);
+    context->attachWindow(shell);
     EXPECT_TRUE(context->windowEntries().present);
     EXPECT_FALSE(tray->isPulsing());
     Q_EMIT shell.menuBarPulse();
@@ -412,7 +414,8 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     }
 
     context->readiness().progress().hasCompletedOnboarding = true;
-    AppShell shell(signedInShell(*context, models, preferences));
+    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    AppShell shell(signedInShell(*context, models, preferences), faces);
     context->wordsRoute().addToDictionary(u"  Tarnwick "_s);
     EXPECT_EQ(shell.models().shell().room(), Room::dictionary);
     EXPECT_EQ(context->wordsModel().list().vocabulary.first().phrase, u"Tarnwick"_s);

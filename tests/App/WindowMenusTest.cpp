@@ -15,7 +15,7 @@
 #include "app/Shell/AppShell.h"
 #include "app/Shell/RoomHost.h"
 #include "app/Shell/ShellView.h"
-#include "app/Wiring/Window.h"
+#include "app/Wiring/Onboarding.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -119,6 +119,11 @@ protected:
         options.platform = fake.platform();
         options.serviceURL = QUrl(u"http://127.0.0.1:9"_s);
         options.polishWithService = false;
+        // A sign-in would open the browser: counted, and answered as not opened.
+        options.openBrowser = [this](const QUrl &, std::function<void(bool)> opened) {
+            ++signIns;
+            opened(false);
+        };
         context = std::make_unique<AppContext>(std::move(options));
         const QString notes = folder.filePath(u"notes"_s);
         QDir().mkpath(notes);
@@ -131,10 +136,14 @@ protected:
         }
         models.emplace(context->models());
         ASSERT_TRUE(models->notesPreferences.setRoot(notes));
+        // The onboarding screens and guide card the application gives its window.
+        faces = std::make_unique<OnboardingWiring>(*models, context->practice(),
+                                                   context->onboardingProviders());
     }
     void TearDown() override
     {
         shell.reset();
+        faces.reset();
         context.reset();
     }
 
@@ -142,7 +151,7 @@ protected:
     {
         account = signedIn;
         context->readiness().progress().hasCompletedOnboarding = signedIn;
-        AppShell::Dependencies deps;
+        AppShell::Parts deps;
         deps.readiness = &context->readiness();
         deps.preferences = &preferences;
         deps.hasAccount = [this] { return account; };
@@ -152,10 +161,9 @@ protected:
         deps.installMenu = [](QMenuBar &bar, AppShell &shell) {
             MainMenu::install(bar, shell.models().actions());
         };
-        deps.beginSignIn = [this] { ++signIns; };
         deps.wordsRoute = &models->wordsRoute;
-        shell = std::make_unique<AppShell>(std::move(deps));
-        Wiring::attachWindow(*context, *shell);
+        shell = std::make_unique<AppShell>(std::move(deps), *faces);
+        context->attachWindow(*shell);
         // Onboarding walked through: the window shows the rooms.
         if (signedIn)
             context->readiness().setStep(OnboardingStep::allSet);
@@ -221,8 +229,10 @@ protected:
     // The root's models, made with it.
     std::optional<AppModels> models;
     MemoryPreferenceStore preferences;
+    std::unique_ptr<OnboardingWiring> faces;
     std::unique_ptr<AppShell> shell;
     bool account = true;
+    // Browser sign-ins begun.
     int signIns = 0;
 };
 

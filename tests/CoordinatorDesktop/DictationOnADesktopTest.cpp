@@ -275,7 +275,7 @@ protected:
                          [this](const PolishPreview &preview) { shown = preview; });
         ASSERT_TRUE(QDir().mkpath(notesFolder()));
         ASSERT_TRUE(app->notesPreferences().setRoot(notesFolder()));
-        window = std::make_unique<Wiring::WindowRoot>(*app, nullptr);
+        window = app->makeWindowRoot(nullptr);
     }
 
     // The application and its window go, the window first (as at the end of main()).

@@ -69,7 +69,7 @@ protected:
         gate = std::make_unique<InstanceGate>(folder.path());
         delegate = std::make_unique<AppDelegate>(folder.path(), *gate);
         ASSERT_TRUE(delegate->finishLaunching({ u"quillora"_s }));
-        delegate->start(context->account(), context->session(), environment, {});
+        delegate->start(context->account(), context->session(), environment);
     }
 
     void storeSession()

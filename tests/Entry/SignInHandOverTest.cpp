@@ -99,14 +99,15 @@ protected:
     void launch()
     {
         ASSERT_TRUE(delegate->finishLaunching({ QStringLiteral("quillora") }));
-        AppDelegate::Hooks hooks;
-        hooks.presentMainWindow = [this] {
+        QObject::connect(delegate.get(), &AppDelegate::presentRequested, delegate.get(), [this] {
             ++presented;
             startupIdAtPresent = startupId;
-        };
-        hooks.useStartupId = [this](const QByteArray &id) { startupId = id; };
-        hooks.scheduleVocabularySync = [this](double delay) { syncDelays.append(delay); };
-        delegate->start(*account, *session, Environment(), hooks);
+        });
+        QObject::connect(delegate.get(), &AppDelegate::startupIdHanded, delegate.get(),
+                         [this](const QByteArray &id) { startupId = id; });
+        QObject::connect(delegate.get(), &AppDelegate::vocabularySyncScheduled, delegate.get(),
+                         [this](double delay) { syncDelays.append(delay); });
+        delegate->start(*account, *session, Environment());
     }
 
     QUrl callback()
@@ -245,10 +246,11 @@ TEST_F(RunningCopy, CallbackOnTheRunningCopysOwnCommandLineIsOpened)
     ASSERT_TRUE(delegate->finishLaunching(
         { QStringLiteral("quillora"), url.toString(QUrl::FullyEncoded) }));
     int readyChecks = 0;
-    AppDelegate::Hooks hooks;
-    hooks.presentMainWindow = [this] { ++presented; };
-    hooks.presentMainWindowIfReady = [&readyChecks] { ++readyChecks; };
-    delegate->start(*account, *session, Environment(), hooks);
+    QObject::connect(delegate.get(), &AppDelegate::presentRequested, delegate.get(),
+                     [this] { ++presented; });
+    QObject::connect(delegate.get(), &AppDelegate::presentIfReadyRequested, delegate.get(),
+                     [&readyChecks] { ++readyChecks; });
+    delegate->start(*account, *session, Environment());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !account->isWorking(); }));
     EXPECT_TRUE(account->isSignedIn());
     EXPECT_EQ(presented, 1);

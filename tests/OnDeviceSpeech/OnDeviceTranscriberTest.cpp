@@ -50,8 +50,7 @@ protected:
         pair.addedAt = pair.updatedAt = clock->now();
         configuration.corrections = { pair };
         return std::make_unique<OnDeviceTranscriber>(
-            configuration,
-            OnDeviceTranscriber::Dependencies { recognizer, permissions, assets, clock });
+            configuration, OnDeviceTranscriber::Parts { recognizer, permissions, assets, clock });
     }
 
     // Moves time on in small steps, letting the event loop deliver what falls due.

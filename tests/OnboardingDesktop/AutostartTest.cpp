@@ -82,7 +82,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     EXPECT_FALSE(finish->loginReason()->isVisibleTo(finish));
 
     // The switch reads the desktop, not a remembered answer: a screen made afresh sees it on.
-    FinishScreen again(app.onboarding->environment());
+    FinishScreen again(app.onboarding->environment(*app.shell));
     EXPECT_TRUE(again.loginSwitch()->isChecked());
 
     login->click();

@@ -73,7 +73,7 @@ TEST(SpeechModelFolder, TheGuideWaitsForEveryFileOfTheModel)
     auto recognizer = std::make_shared<SphinxRecognizer>(model);
     auto permissions = std::make_shared<LinuxPermissions>(nullptr, recognizer, nullptr, nullptr);
     auto clock = std::make_shared<ManualClock>(100.0);
-    SystemReadinessProbe::Dependencies probing;
+    SystemReadinessProbe::Parts probing;
     probing.permissions = permissions;
     probing.recognizer = recognizer;
     probing.isSignedIn = [] { return false; };

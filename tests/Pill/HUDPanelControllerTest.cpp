@@ -42,7 +42,7 @@ class HUDTest : public DockTest {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Dependencies d;
+        HUDPanelController::Parts d;
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
@@ -354,7 +354,7 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Dependencies d;
+    HUDPanelController::Parts d;
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();
@@ -558,7 +558,7 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Dependencies d;
+    HUDPanelController::Parts d;
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();

@@ -133,9 +133,8 @@ TEST_F(ProbeFixture, AWaylandSessionNeedsAnX11SessionForTheKey)
         SCOPED_TRACE(c.name);
         const bool wayland = LinuxReadiness::isWaylandSession(Environment(c.environment));
         EXPECT_EQ(wayland, c.wayland);
-        SystemReadinessProbe::Dependencies dependencies {
-            permissions, recognizer, [] { return true; }, base, &network, clock
-        };
+        SystemReadinessProbe::Parts dependencies { permissions, recognizer, [] { return true; },
+                                                   base,        &network,   clock };
         dependencies.isWaylandSession = wayland;
         SystemReadinessProbe session(std::move(dependencies), QString(), QUrl());
         for (const bool tapLive : { true, false }) {

@@ -481,40 +481,27 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     EXPECT_TRUE(transition.isRunning()) << "the next change fades again";
 }
 
-TEST_F(WindowFixture, OpeningOrClosingTheWindowSignedOutNeverStartsABrowserSignIn)
+// The window has no sign-in of its own: signed out, every opening shows the onboarding's sign-in
+// step, which waits for the user's press (the onboarding screens' own tests, and the wired
+// window's menus test, check that no browser opens by itself).
+TEST_F(WindowFixture, OpeningOrClosingTheWindowSignedOutShowsTheSignInStepEachTime)
 {
     account = false;
     AppShell &app = make();
-    int signIns = 0;
-    shell.reset();
-    AppShell::Dependencies deps;
-    deps.readiness = readiness.get();
-    deps.preferences = &preferences;
-    deps.hasAccount = [this] { return account; };
-    deps.beginSignIn = [&signIns] { ++signIns; };
-    deps.makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
-        return new ProbeRoom(room, parent);
-    };
-    deps.makeOnboarding = [](QWidget *parent) { return new QWidget(parent); };
-    shell = std::make_unique<AppShell>(std::move(deps));
-    Q_UNUSED(app)
-    shell->reevaluateAccountGate();
-    // A launch at login opens no browser by itself: the sign-in screen waits for a press.
-    shell->presentIfReady();
-    EXPECT_EQ(shell->window()->face(), MainWindow::Face::onboarding);
-    EXPECT_EQ(signIns, 0);
-    // Every other opening shows the sign-in step too, and waits for the user's press.
+    app.reevaluateAccountGate();
+    app.presentIfReady();
+    EXPECT_EQ(app.window()->face(), MainWindow::Face::onboarding);
     for (int opening = 0; opening < 3; ++opening) {
-        shell->present();
+        app.present();
         EXPECT_EQ(readiness->step(), OnboardingStep::signIn);
-        shell->window()->close();
+        EXPECT_EQ(app.window()->face(), MainWindow::Face::onboarding);
+        app.window()->close();
         QApplication::processEvents();
     }
-    EXPECT_EQ(signIns, 0);
     account = true;
-    shell->reevaluateAccountGate();
-    shell->present();
-    EXPECT_EQ(signIns, 0);
+    app.reevaluateAccountGate();
+    app.present();
+    EXPECT_NE(readiness->step(), OnboardingStep::signIn);
 }
 
 TEST_F(WindowFixture, AHandedOverStartupIdActivatesTheWindowOnceOnItsLaunchsBehalf)
@@ -561,7 +548,7 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
     // The window's rooms go before the models they were made with.
     const auto dropShell = qScopeGuard([this] { shell.reset(); });
     HistoryRoom *history = nullptr;
-    AppShell::Dependencies deps;
+    AppShell::Parts deps;
     deps.readiness = readiness.get();
     deps.preferences = &preferences;
     deps.hasAccount = [] { return true; };
@@ -575,7 +562,7 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
     deps.installMenu = [](QMenuBar &bar, AppShell &window) {
         MainMenu::install(bar, window.models().actions());
     };
-    shell = std::make_unique<AppShell>(std::move(deps));
+    shell = std::make_unique<AppShell>(std::move(deps), faces);
     shell->present();
     ASSERT_NE(shell->window(), nullptr);
     shell->models().shell().go(Room::history);

@@ -6,6 +6,7 @@
 #include "app/Shell/AppShell.h"
 #include "app/Shell/RoomView.h"
 #include "fake/FakeWindowHints.h"
+#include "support/PlainWindowFaces.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -43,7 +44,7 @@ protected:
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), sane,
                                                      std::make_shared<ManualClock>());
-        AppShell::Dependencies deps;
+        AppShell::Parts deps;
         deps.readiness = readiness.get();
         deps.preferences = &preferences;
         deps.hasAccount = [this] { return account; };
@@ -57,7 +58,7 @@ protected:
         deps.beep = [this] { ++beeps; };
         deps.wordsRoute = wordsRoute;
         deps.shortcuts = shortcuts;
-        shell = std::make_unique<AppShell>(std::move(deps));
+        shell = std::make_unique<AppShell>(std::move(deps), faces);
         return *shell;
     }
 
@@ -75,6 +76,7 @@ protected:
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;
     std::unique_ptr<ReadinessStore> readiness;
+    Tests::PlainWindowFaces faces;
     std::unique_ptr<AppShell> shell;
 };
 

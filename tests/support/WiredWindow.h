@@ -42,7 +42,7 @@ public:
         if (adjust)
             adjust(options);
         context = std::make_unique<AppContext>(std::move(options));
-        root = std::make_unique<Wiring::WindowRoot>(*context, nullptr);
+        root = context->makeWindowRoot(nullptr);
         models = &root->models();
         shell = &root->shell();
         onboarding = &root->onboarding();

@@ -180,7 +180,6 @@ QStringList Coordinator::unsetJoins() const
     need(bool(p.recordLanguage), "recordLanguage");
     need(bool(p.outputLanguage), "outputLanguage");
     need(bool(p.formatsStructure), "formatsStructure");
-    need(bool(p.setDictationKeyDown), "setDictationKeyDown");
     need(p.practice, "practice");
     need(m_notebook, "notebookEnd");
     need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::noticeWanted)), "noticeWanted");
@@ -188,6 +187,8 @@ QStringList Coordinator::unsetJoins() const
          "onboardingWanted");
     need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::requirementFailed)),
          "requirementFailed");
+    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::dictationKeyHeld)),
+         "dictationKeyHeld");
     return unset;
 }
 
@@ -290,8 +291,7 @@ void Coordinator::beginDictation(bool handsFree)
     session->dictating = true;
     ++m_beginCount;
     m_current = session;
-    if (m_parts.setDictationKeyDown)
-        m_parts.setDictationKeyDown(true);
+    Q_EMIT dictationKeyHeld(true);
     if (m_parts.practice)
         m_parts.practice->setKeyDown(true);
 
@@ -327,8 +327,7 @@ void Coordinator::beginDictation(bool handsFree)
         diag(u"begin · MIC FAILED — "_s + description);
         session->dictating = false;
         session->start.reset();
-        if (m_parts.setDictationKeyDown)
-            m_parts.setDictationKeyDown(false);
+        Q_EMIT dictationKeyHeld(false);
         if (m_parts.practice)
             m_parts.practice->setKeyDown(false);
         if (session->streamingIntoPage) {
@@ -422,8 +421,7 @@ void Coordinator::stopMicrophone(Session &session)
     if (!session.dictating)
         return;
     session.dictating = false;
-    if (m_parts.setDictationKeyDown)
-        m_parts.setDictationKeyDown(false);
+    Q_EMIT dictationKeyHeld(false);
     if (m_parts.practice)
         m_parts.practice->setKeyDown(false);
     if (AudioInput *audio = m_parts.platform.audioInput.get())

@@ -95,8 +95,6 @@ public:
         std::function<std::optional<SpokenLanguage>()> outputLanguage;
         // Whether spoken series may be laid out as lists (the user's onboarding choice).
         std::function<bool()> formatsStructure;
-        // The dictation key is held (a dictation began) or let go (its microphone stopped).
-        std::function<void(bool)> setDictationKeyDown;
         // What the practice run of onboarding watches: every dictation is reported into it.
         PracticeBridge *practice = nullptr;
     };
@@ -184,6 +182,8 @@ Q_SIGNALS:
     // A failed session's recording was kept as `id`; `notice` says what happened and that it was
     // kept, for a notice that offers to try again.
     void recordingKept(const QString &id, const QString &notice);
+    // The dictation key is held (a dictation began) or let go (its microphone stopped).
+    void dictationKeyHeld(bool down);
 
 private:
     struct Session;

@@ -24,15 +24,14 @@ RequirementStatus requirementStatus(PermissionState state)
     return RequirementStatus::denied();
 }
 
-SystemReadinessProbe::SystemReadinessProbe(Dependencies dependencies, QString polishModel,
-                                           QUrl polishBaseURL)
-    : m_dependencies(std::move(dependencies))
+SystemReadinessProbe::SystemReadinessProbe(Parts parts, QString polishModel, QUrl polishBaseURL)
+    : m_parts(std::move(parts))
     , m_polishModel(std::move(polishModel))
     , m_polishBaseURL(std::move(polishBaseURL))
 {
-    if (!m_dependencies.clock)
-        m_dependencies.clock = Clock::system();
-    connect(&m_dependencies.permissions->events(), &PermissionEvents::changed, this,
+    if (!m_parts.clock)
+        m_parts.clock = Clock::system();
+    connect(&m_parts.permissions->events(), &PermissionEvents::changed, this,
             [this](Requirement requirement) {
                 if (requirement == Requirement::microphone
                     || requirement == Requirement::accessibility)
@@ -42,7 +41,7 @@ SystemReadinessProbe::SystemReadinessProbe(Dependencies dependencies, QString po
 
 bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
 {
-    const PermissionEvents &events = m_dependencies.permissions->events();
+    const PermissionEvents &events = m_parts.permissions->events();
     switch (requirement) {
     case Requirement::microphone:
         return !m_checks.hasLiveAudio && events.follows(requirement);
@@ -55,7 +54,7 @@ bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
 
 QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirement)
 {
-    const std::shared_ptr<Permissions> permissions = m_dependencies.permissions;
+    const std::shared_ptr<Permissions> permissions = m_parts.permissions;
     switch (requirement) {
     case Requirement::microphone: {
         QCoro::Task<RequirementStatus> checking = microphoneStatus();
@@ -63,11 +62,11 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
         co_return status;
     }
     case Requirement::speechRecognition:
-        if (!m_dependencies.usesOnDeviceSpeech)
+        if (!m_parts.usesOnDeviceSpeech)
             co_return RequirementStatus::granted();
         co_return requirementStatus(permissions->speechRecognition());
     case Requirement::speechModel: {
-        if (!m_dependencies.usesOnDeviceSpeech)
+        if (!m_parts.usesOnDeviceSpeech)
             co_return RequirementStatus::granted();
         QCoro::Task<RequirementStatus> checking = speechModelStatus();
         const RequirementStatus status = co_await std::move(checking);
@@ -77,11 +76,11 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
         // Asked without a prompt, so there is no undetermined answer.
         if (permissions->isAccessibilityTrusted())
             co_return RequirementStatus::granted();
-        if (m_dependencies.accessibilityWhenOff)
-            co_return m_dependencies.accessibilityWhenOff();
+        if (m_parts.accessibilityWhenOff)
+            co_return m_parts.accessibilityWhenOff();
         co_return RequirementStatus::denied();
     case Requirement::inputMonitoring: {
-        if (m_dependencies.isWaylandSession)
+        if (m_parts.isWaylandSession)
             co_return RequirementStatus::unavailable(LinuxReadiness::needsX11);
         if (!permissions->isInputMonitoringAllowed())
             co_return RequirementStatus::denied();
@@ -102,7 +101,7 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::status(Requirement requirem
 
 QCoro::Task<RequirementStatus> SystemReadinessProbe::microphoneStatus()
 {
-    const PermissionState state = m_dependencies.permissions->microphone();
+    const PermissionState state = m_parts.permissions->microphone();
     if (state != PermissionState::authorized)
         co_return requirementStatus(state);
     // The live-audio check is asked only of a microphone the desktop allows.
@@ -116,8 +115,8 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::microphoneStatus()
 
 QCoro::Task<RequirementStatus> SystemReadinessProbe::speechModelStatus()
 {
-    const std::shared_ptr<SpeechRecognizer> recognizer = m_dependencies.recognizer;
-    const std::shared_ptr<Clock> clock = m_dependencies.clock;
+    const std::shared_ptr<SpeechRecognizer> recognizer = m_parts.recognizer;
+    const std::shared_ptr<Clock> clock = m_parts.clock;
     if (!recognizer)
         co_return RequirementStatus::unavailable(u"Not available"_s);
     const QStringList locales = recognizer->supportedLocales();
@@ -143,17 +142,17 @@ QCoro::Task<RequirementStatus> SystemReadinessProbe::serviceStatus()
 {
     const RequirementStatus unreachable
         = RequirementStatus::unavailable(u"Cannot reach Quillora"_s);
-    if (!m_dependencies.isSignedIn || !m_dependencies.isSignedIn())
+    if (!m_parts.isSignedIn || !m_parts.isSignedIn())
         co_return RequirementStatus::unavailable(u"Not signed in"_s);
-    QNetworkAccessManager *network = m_dependencies.network;
+    QNetworkAccessManager *network = m_parts.network;
     if (!network)
         co_return unreachable;
-    const QUrl url = Http::appendingPath(m_dependencies.serviceBaseURL, u"readyz"_s);
+    const QUrl url = Http::appendingPath(m_parts.serviceBaseURL, u"readyz"_s);
     // A plain GET: no authorisation, no body; only the status is read.
     QNetworkRequest request
         = Http::makeRequest(url, std::chrono::milliseconds(qint64(serviceTimeout * 1000)));
     Http::ReplyPtr reply(network->get(request));
-    const std::shared_ptr<Clock> clock = m_dependencies.clock;
+    const std::shared_ptr<Clock> clock = m_parts.clock;
     Http::ReplyDeadline deadline(reply.get(), *clock,
                                  std::chrono::duration<double>(serviceTimeout));
     std::optional<int> status;

@@ -30,7 +30,7 @@ public:
     static constexpr double speechModelPoll = 0.1;
     static constexpr double serviceTimeout = 2.5;
 
-    struct Dependencies {
+    struct Parts {
         std::shared_ptr<Permissions> permissions;
         std::shared_ptr<SpeechRecognizer> recognizer;
         // Whether someone is signed in to the Quillora service; asked on the main thread.
@@ -51,7 +51,7 @@ public:
     };
 
     // `polishModel` and `polishBaseURL` are carried for the creator; no status reads them.
-    SystemReadinessProbe(Dependencies dependencies, QString polishModel, QUrl polishBaseURL);
+    SystemReadinessProbe(Parts parts, QString polishModel, QUrl polishBaseURL);
 
     QCoro::Task<RequirementStatus> status(Requirement requirement) override;
     void setFunctionalChecks(FunctionalChecks checks) override { m_checks = std::move(checks); }
@@ -68,7 +68,7 @@ private:
     QCoro::Task<RequirementStatus> speechModelStatus();
     QCoro::Task<RequirementStatus> serviceStatus();
 
-    Dependencies m_dependencies;
+    Parts m_parts;
     FunctionalChecks m_checks;
     QString m_polishModel;
     QUrl m_polishBaseURL;

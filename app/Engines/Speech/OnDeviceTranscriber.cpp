@@ -89,18 +89,17 @@ private:
 
 } // namespace
 
-OnDeviceTranscriber::OnDeviceTranscriber(Configuration configuration, Dependencies dependencies,
-                                         QObject *parent)
+OnDeviceTranscriber::OnDeviceTranscriber(Configuration configuration, Parts parts, QObject *parent)
     : QObject(parent)
     , m_configuration(std::move(configuration))
-    , m_dependencies(std::move(dependencies))
+    , m_parts(std::move(parts))
     , m_corrections(CorrectionPass::prepare(m_configuration.corrections))
     , m_stabilizer(m_configuration.quietInterval)
 {
     if (m_configuration.contextualStrings.size() > maximumContextualStrings)
         m_configuration.contextualStrings.resize(maximumContextualStrings);
-    if (!m_dependencies.clock)
-        m_dependencies.clock = Clock::system();
+    if (!m_parts.clock)
+        m_parts.clock = Clock::system();
 }
 
 OnDeviceTranscriber::~OnDeviceTranscriber()
@@ -126,18 +125,18 @@ QString OnDeviceTranscriber::describe(PermissionState state)
 
 QCoro::Task<> OnDeviceTranscriber::ensureAuthorized()
 {
-    const PermissionState current = m_dependencies.permissions->speechRecognition();
+    const PermissionState current = m_parts.permissions->speechRecognition();
     if (current == PermissionState::authorized)
         co_return;
     if (current != PermissionState::notDetermined) {
         throw OnDeviceSpeechError::notAuthorized(
             describe(current),
-            m_dependencies.permissions->words().location(Requirement::speechRecognition));
+            m_parts.permissions->words().location(Requirement::speechRecognition));
     }
     auto waiter = std::make_shared<AuthorizationWaiter>();
-    ClockTimer timeout = m_dependencies.clock->schedule(m_configuration.authorizationTimeout, this,
-                                                        [waiter] { waiter->settle(std::nullopt); });
-    m_dependencies.permissions->requestSpeechRecognition(
+    ClockTimer timeout = m_parts.clock->schedule(m_configuration.authorizationTimeout, this,
+                                                 [waiter] { waiter->settle(std::nullopt); });
+    m_parts.permissions->requestSpeechRecognition(
         [waiter](PermissionState answer) { waiter->settle(answer); });
     QFuture<std::optional<PermissionState>> answered = waiter->value();
     const std::optional<PermissionState> status = co_await answered;
@@ -147,14 +146,14 @@ QCoro::Task<> OnDeviceTranscriber::ensureAuthorized()
     if (*status != PermissionState::authorized) {
         throw OnDeviceSpeechError::notAuthorized(
             describe(*status),
-            m_dependencies.permissions->words().location(Requirement::speechRecognition));
+            m_parts.permissions->words().location(Requirement::speechRecognition));
     }
 }
 
 QCoro::Task<bool> OnDeviceTranscriber::waitForAvailability()
 {
-    const std::shared_ptr<Clock> clock = m_dependencies.clock;
-    const std::shared_ptr<SpeechRecognizer> recognizer = m_dependencies.recognizer;
+    const std::shared_ptr<Clock> clock = m_parts.clock;
+    const std::shared_ptr<SpeechRecognizer> recognizer = m_parts.recognizer;
     const double start = clock->uptime();
     for (;;) {
         if (recognizer->availability().available)
@@ -174,10 +173,10 @@ QCoro::Task<> OnDeviceTranscriber::makeRecognizer()
     if (!alive)
         co_return;
     const SpokenLanguage language = m_configuration.language;
-    const SpeechAssetState state = m_dependencies.assets->state(language);
+    const SpeechAssetState state = m_parts.assets->state(language);
     switch (state) {
     case SpeechAssetState::installed: {
-        if (!m_dependencies.recognizer->supportedLocales().contains(language.identifier()))
+        if (!m_parts.recognizer->supportedLocales().contains(language.identifier()))
             throw OnDeviceSpeechError::languageUnavailable(language, SpeechAssetState::unsupported);
         QCoro::Task<bool> waiting = waitForAvailability();
         const bool available = co_await std::move(waiting);
@@ -190,7 +189,7 @@ QCoro::Task<> OnDeviceTranscriber::makeRecognizer()
         throw OnDeviceSpeechError::languageUnavailable(language, state);
     case SpeechAssetState::notInstalled:
     case SpeechAssetState::stalled:
-        m_dependencies.assets->requestInstall(language);
+        m_parts.assets->requestInstall(language);
         throw OnDeviceSpeechError::languageUnavailable(language, SpeechAssetState::installing);
     }
 }
@@ -215,7 +214,7 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> OnDeviceTranscriber::startSession()
     if (!alive)
         throw OnDeviceSpeechError::recognizerUnavailable(m_configuration.language.displayName());
     m_isStarting = false;
-    const std::shared_ptr<SpeechRecognizer> recognizer = m_dependencies.recognizer;
+    const std::shared_ptr<SpeechRecognizer> recognizer = m_parts.recognizer;
     // The general language model listens: the expected phrases are hints, not the only
     // sentences the user may say, so they never become a grammar.
     if (recognizer->begin(m_configuration.language.identifier()) != ActionResult::ok) {
@@ -225,7 +224,7 @@ QCoro::Task<AsyncStream<TranscriptUpdate>> OnDeviceTranscriber::startSession()
     m_hasRequest = true;
     m_stabilizer = PartialStabilizer(m_configuration.quietInterval);
     m_lastCumulative.clear();
-    m_sessionStart = m_dependencies.clock->uptime();
+    m_sessionStart = m_parts.clock->uptime();
     m_isEnding = false;
 
     AsyncStream<TranscriptUpdate> updates;
@@ -263,7 +262,7 @@ QCoro::Task<> OnDeviceTranscriber::send(QByteArray audio)
         finish(std::make_exception_ptr(OnDeviceSpeechError::audioBufferAllocationFailed()));
         co_return;
     }
-    m_dependencies.recognizer->feed(audio.left(frames * 2));
+    m_parts.recognizer->feed(audio.left(frames * 2));
 }
 
 QCoro::Task<> OnDeviceTranscriber::endSession()
@@ -272,16 +271,16 @@ QCoro::Task<> OnDeviceTranscriber::endSession()
         co_return;
     m_isEnding = true;
     m_ticker.cancel();
-    m_dependencies.recognizer->end();
+    m_parts.recognizer->end();
     m_finalizationWatchdog.cancel();
     // Bound to this object: a transcriber that is gone is never touched.
-    m_finalizationWatchdog = m_dependencies.clock->schedule(m_configuration.finalizationTimeout,
-                                                            this, [this] { forceFinalize(); });
+    m_finalizationWatchdog = m_parts.clock->schedule(m_configuration.finalizationTimeout, this,
+                                                     [this] { forceFinalize(); });
 }
 
 double OnDeviceTranscriber::sessionTime() const
 {
-    return m_dependencies.clock->uptime() - m_sessionStart;
+    return m_parts.clock->uptime() - m_sessionStart;
 }
 
 void OnDeviceTranscriber::receive(const QString &cumulative, bool isFinal)
@@ -313,7 +312,7 @@ void OnDeviceTranscriber::receiveFailure(const QString &message)
 void OnDeviceTranscriber::scheduleTick()
 {
     m_ticker.cancel();
-    m_ticker = m_dependencies.clock->schedule(tickInterval, this, [this] { tick(); });
+    m_ticker = m_parts.clock->schedule(tickInterval, this, [this] { tick(); });
 }
 
 void OnDeviceTranscriber::tick()
@@ -363,7 +362,7 @@ void OnDeviceTranscriber::tearDown()
     m_connections.clear();
     if (std::exchange(m_hasRequest, false)) {
         // The recogniser serves the next dictation too: nothing more of this one may reach it.
-        m_dependencies.recognizer->cancel();
+        m_parts.recognizer->cancel();
     }
 }
 

@@ -79,15 +79,14 @@ public:
         double finalizationTimeout = 5.0;
     };
 
-    struct Dependencies {
+    struct Parts {
         std::shared_ptr<SpeechRecognizer> recognizer;
         std::shared_ptr<Permissions> permissions;
         std::shared_ptr<SpeechAssetCatalog> assets;
         std::shared_ptr<Clock> clock;
     };
 
-    OnDeviceTranscriber(Configuration configuration, Dependencies dependencies,
-                        QObject *parent = nullptr);
+    OnDeviceTranscriber(Configuration configuration, Parts parts, QObject *parent = nullptr);
     ~OnDeviceTranscriber() override;
 
     const QStringList &contextualStrings() const { return m_configuration.contextualStrings; }
@@ -115,7 +114,7 @@ private:
     double sessionTime() const;
 
     Configuration m_configuration;
-    Dependencies m_dependencies;
+    Parts m_parts;
     CorrectionPass::Prepared m_corrections;
 
     bool m_hasRequest = false;

@@ -1,0 +1,78 @@
+#include "app/Wiring/EntryPoints.h"
+
+#include "Account/AccountStore.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "app/Pill/HUDPanelController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Quillora::Wiring {
+
+EntryPoints::EntryPoints(AccountStore &account, HUDPanelController *pill,
+                         std::function<void()> quit,
+                         std::function<void(const QString &)> presentNotice)
+    : m_account(account)
+    , m_pill(pill)
+    , m_quit(std::move(quit))
+    , m_presentNotice(std::move(presentNotice))
+{
+    if (!m_presentNotice && m_pill)
+        m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
+}
+
+void EntryPoints::presentNotice(const QString &text) const
+{
+    if (m_presentNotice)
+        m_presentNotice(text);
+}
+
+void EntryPoints::beginSignIn()
+{
+    if (!m_account.isSignedIn() && !m_account.isWorking())
+        m_account.beginSignIn();
+}
+
+void EntryPoints::showSettings(std::optional<Requirement> focusing)
+{
+    if (m_window.showSettings) {
+        m_window.showSettings(focusing);
+        return;
+    }
+    beginSignIn();
+}
+
+void EntryPoints::present()
+{
+    if (m_window.present)
+        m_window.present();
+    else
+        showSettings();
+}
+
+void EntryPoints::openSettingsFromMenu()
+{
+    if (m_window.openSettingsFromMenu)
+        m_window.openSettingsFromMenu();
+    else
+        showSettings();
+}
+
+void EntryPoints::bringForward()
+{
+    DiagnosticsLog::diag(u"launch · a second start brings this copy forward"_s);
+    if (m_pill && m_pill->isAllowedOnScreen()) {
+        m_pill->place();
+        m_pill->orderFront();
+    }
+    if (m_window.present) {
+        m_window.present();
+        return;
+    }
+    if (!m_account.isSignedIn()) {
+        showSettings();
+        return;
+    }
+    presentNotice(runningNotice.toString());
+}
+
+} // namespace Quillora::Wiring

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Onboarding/Requirement.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <functional>
+#include <optional>
+
+namespace Quillora {
+
+class AccountStore;
+class HUDPanelController;
+
+namespace Wiring {
+
+// Where the application's entry points lead: the pill's and the tray's entries, a second start,
+// "Quit Quillora", and the notices of the engines and the account. Before the main window exists
+// they lead to the pill and, signed out, to the sign-in; once its controller is attached, to the
+// window.
+class EntryPoints final {
+public:
+    // The main window's entries, set once its controller exists.
+    struct Window {
+        std::function<void()> present;
+        std::function<void()> newNote;
+        std::function<void(std::optional<Requirement>)> showSettings;
+        std::function<void()> openSettingsFromMenu;
+        std::function<void()> openLastNote;
+        // The onboarding at the step the gate asks for (the blocked step for a damaged install).
+        std::function<void()> showOnboarding;
+    };
+
+    // The notice of a browser sign-in that went through.
+    static constexpr QStringView signedInNotice = u"Signed in to Quillora.";
+    // The notice of a sign-in that ended without the user: the begin refusal's own words.
+    static constexpr QStringView signInNotice = u"Sign in to use Quillora.";
+    // The answer to starting the application again while it runs.
+    static constexpr QStringView runningNotice = u"Quillora is already running.";
+
+    // `pill`: none where the application shows no pill. `quit` ends the application.
+    // `presentNotice` shows a notice where the user sees it; beside the pill when empty, and
+    // nowhere without a pill.
+    EntryPoints(AccountStore &account, HUDPanelController *pill, std::function<void()> quit,
+                std::function<void(const QString &)> presentNotice);
+
+    void setWindow(Window window) { m_window = std::move(window); }
+    const Window &window() const { return m_window; }
+
+    // Shows a notice where the user sees it.
+    void presentNotice(const QString &text) const;
+    // Ends the application.
+    void quit() const { m_quit(); }
+    // Starts the browser sign-in unless the user is signed in or one is under way.
+    void beginSignIn();
+    // Where "Settings…" leads, from the pill, its menu and the tray, with the requirement to
+    // repair first: the window's settings once there is a window; before, signed out, the browser
+    // sign-in, which is the first thing the settings would ask for.
+    void showSettings(std::optional<Requirement> focusing = std::nullopt);
+    // "Open Quillora": the window, or where "Settings…" leads without one.
+    void present();
+    // The tray's "Settings…": the window's menu entry, or where the pill's leads without one.
+    void openSettingsFromMenu();
+    // The user started the application again while it runs: the pill comes forward and says so,
+    // and a user who is signed out is led to the sign-in, as "Open Quillora" does.
+    void bringForward();
+
+private:
+    AccountStore &m_account;
+    HUDPanelController *m_pill;
+    std::function<void()> m_quit;
+    std::function<void(const QString &)> m_presentNotice;
+    Window m_window;
+};
+
+} // namespace Wiring
+} // namespace Quillora
