@@ -123,9 +123,9 @@ void PageEditor::open(const QString &markdown)
     m_undoIndex = 0;
     m_coalescing = false;
     m_view->showDocument(MarkdownReader::read(markdown));
-    // Written once now, so that every push after an edit writes only what changed.
+    // Written whole at the first push, not before the page shows: every push after it writes
+    // only what changed.
     m_written.clear();
-    m_written.write(m_view->noteDocument());
     Q_EMIT documentChanged();
 }
 
