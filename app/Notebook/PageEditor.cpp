@@ -123,9 +123,9 @@ void PageEditor::open(const QString &markdown)
     m_undoIndex = 0;
     m_coalescing = false;
     m_view->showDocument(MarkdownReader::read(markdown));
-    // Written once now, so that every push after an edit writes only what changed.
+    // Written whole at the first push, not before the page shows: every push after it writes
+    // only what changed.
     m_written.clear();
-    m_written.write(m_view->noteDocument());
     Q_EMIT documentChanged();
 }
 
@@ -471,7 +471,7 @@ bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
     QTextCursor c(page);
     c.beginEditBlock();
     const auto begin = [&](qsizetype k) {
-        c.setBlockFormat(PageText::paragraphFormat(k, next, look));
+        PageText::setParagraph(c, k, next, look);
         const QTextCharFormat plain = PageText::attributes(InlineRun(), next.blocks.at(k), look);
         c.setBlockCharFormat(plain);
         c.setCharFormat(plain);
@@ -523,9 +523,7 @@ bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
         if (k < 0 || k >= nNew)
             continue;
         QTextCursor fix(page->findBlockByNumber(int(k)));
-        const QTextBlockFormat format = PageText::paragraphFormat(k, next, look);
-        if (fix.blockFormat() != format)
-            fix.setBlockFormat(format);
+        PageText::setParagraph(fix, k, next, look);
     }
     c.endEditBlock();
     return page->blockCount() == nNew;
@@ -672,7 +670,7 @@ void PageEditor::reconcile()
         for (qsizetype k = std::max<qsizetype>(span.first - 1, 0);
              k <= span.first + span.newCount && k < next.blocks.size(); ++k) {
             QTextCursor fix(m_view->document()->findBlockByNumber(int(k)));
-            fix.setBlockFormat(PageText::paragraphFormat(k, next, m_view->look()));
+            PageText::setParagraph(fix, k, next, m_view->look());
         }
     }
     record(span, before, after, selectedRange().value_or(selection),

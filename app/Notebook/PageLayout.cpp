@@ -199,41 +199,58 @@ PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
     return extent;
 }
 
-PageLayout::Extent PageLayout::estimate(const QTextBlock &block)
+const PageLayout::Shape &PageLayout::shapeOf(const QTextBlock &block)
 {
+    // Paragraphs that look alike share their formats: each pair is read once per estimate.
+    const std::pair key(block.blockFormatIndex(), block.charFormatIndex());
+    auto shape = m_shapes.constFind(key);
+    if (shape != m_shapes.cend())
+        return *shape;
+    const QFontMetricsF metrics(block.charFormat().font());
+    const QTextBlockFormat format = block.blockFormat();
+    Shape made;
+    made.advance = metrics.averageCharWidth();
+    made.line = fixed(format.lineHeight(std::ceil(metrics.lineSpacing()), 1));
+    made.column = std::max(m_geometry.width, 0.0) - m_geometry.left - m_geometry.right
+        - format.leftMargin() - format.rightMargin() - format.indent() * m_geometry.indentWidth;
+    made.textIndent = format.textIndent();
+    made.wraps = m_geometry.width >= 0 && !format.nonBreakableLines() && made.column > 0;
+    made.topMargin = format.topMargin();
+    made.bottomMargin = format.bottomMargin();
+    return *m_shapes.insert(key, made);
+}
+
+PageLayout::Extent PageLayout::estimate(const QTextBlock &block, const Shape *previous)
+{
+    const Shape &shape = shapeOf(block);
     Extent extent;
-    extent.before = spaceBefore(block);
+    // As spaceBefore() has it, from the formats already read.
+    if (previous)
+        extent.before = fixed(std::max(shape.topMargin, previous->bottomMargin));
     if (!block.isVisible())
         return extent;
-    // Blocks of one look share their character format: its font is measured once.
-    const int key = block.charFormatIndex();
-    auto measure = m_measures.constFind(key);
-    if (measure == m_measures.cend()) {
-        const QFontMetricsF metrics(block.charFormat().font());
-        measure = m_measures.insert(key, { metrics.averageCharWidth(), metrics.lineSpacing() });
-    }
-    const QTextBlockFormat format = block.blockFormat();
-    const qreal line = fixed(format.lineHeight(std::ceil(measure->lineSpacing), 1));
-    const qreal column = std::max(m_geometry.width, 0.0) - m_geometry.left - m_geometry.right
-        - format.leftMargin() - format.rightMargin() - format.indent() * m_geometry.indentWidth;
     qreal lines = 1;
-    if (m_geometry.width >= 0 && !format.nonBreakableLines() && column > 0) {
-        const qreal advance = (block.length() - 1) * measure->advance + format.textIndent();
-        lines = std::max<qreal>(1, std::ceil(advance / column));
+    if (shape.wraps) {
+        const qreal advance = (block.length() - 1) * shape.advance + shape.textIndent;
+        lines = std::max<qreal>(1, std::ceil(advance / shape.column));
     }
-    extent.height = lines * line;
+    extent.height = lines * shape.line;
     return extent;
 }
 
 void PageLayout::prepare()
 {
     m_geometry = geometry();
-    m_measures.clear();
+    m_shapes.clear();
     const QTextDocument *doc = document();
     m_extents.clear();
     m_extents.reserve(std::size_t(doc->blockCount()));
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        m_extents.push_back(estimate(block));
+    // A copy: the table may grow under a reference.
+    std::optional<Shape> previous;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        m_extents.push_back(estimate(block, previous ? &*previous : nullptr));
+        previous = shapeOf(block);
+    }
     m_unlaid = qsizetype(m_extents.size());
     m_sliceFrom = 0;
     m_tops.assign(m_extents.size(), 0);

@@ -108,10 +108,15 @@ private:
         qreal height = 0;
         bool laid = false;
     };
-    // What a block's estimate reads off its character format.
-    struct Measure {
+    // What a block's estimate reads off its block and character formats.
+    struct Shape {
         qreal advance = 0;
-        qreal lineSpacing = 0;
+        qreal line = 0;
+        qreal column = 0;
+        qreal textIndent = 0;
+        qreal topMargin = 0;
+        qreal bottomMargin = 0;
+        bool wraps = false;
     };
 
     Geometry geometry() const;
@@ -119,7 +124,9 @@ private:
     void prepare();
     // Lays out block `index` (its text and lines) and returns its extent.
     Extent layoutBlock(const QTextBlock &block) const;
-    Extent estimate(const QTextBlock &block);
+    const Shape &shapeOf(const QTextBlock &block);
+    // `previous` is the shape of the block before, none for the first.
+    Extent estimate(const QTextBlock &block, const Shape *previous);
     qreal spaceBefore(const QTextBlock &block) const;
     // Lays out `block` when it waits, without moving the blocks after it; true when its height
     // changed.
@@ -158,7 +165,7 @@ private:
     std::optional<qreal> m_painted;
     bool m_drawing = false;
     QTimer m_slicer;
-    QHash<int, Measure> m_measures;
+    QHash<std::pair<int, int>, Shape> m_shapes;
 };
 
 } // namespace Quillora

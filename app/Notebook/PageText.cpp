@@ -40,25 +40,76 @@ QColor ink(DocumentPalette::Mode mode, double opacity)
     return c;
 }
 
-QTextBlockFormat paragraphFormat(qsizetype index, const NoteDocument &document, const Look &look)
+namespace {
+
+// What a paragraph's format is made of: its spec and the space before the paragraph after it.
+struct Paragraph final {
+    ParagraphSpec spec;
+    double nextSpacingBefore = 0;
+    bool first = false;
+
+    friend bool operator==(const Paragraph &, const Paragraph &) = default;
+};
+
+Paragraph paragraph(qsizetype index, const NoteDocument &document, const Look &look)
 {
-    const ParagraphSpec spec = DocumentRenderer::paragraphSpec(index, document, look.step);
+    Paragraph p;
+    p.spec = DocumentRenderer::paragraphSpec(index, document, look.step);
+    p.first = index == 0;
+    if (index + 1 < document.blocks.size())
+        p.nextSpacingBefore
+            = DocumentRenderer::paragraphSpec(index + 1, document, look.step).spacingBefore;
+    return p;
+}
+
+QTextBlockFormat format(const Paragraph &p)
+{
+    const ParagraphSpec &spec = p.spec;
     QTextBlockFormat format;
     // Qt lets a paragraph's top margin and the one before's bottom margin overlap; the page adds
     // them, so the space before a paragraph is carried in the bottom margin of the one before.
-    format.setTopMargin(index == 0 ? spec.spacingBefore : 0);
-    const double next = index + 1 < document.blocks.size()
-        ? DocumentRenderer::paragraphSpec(index + 1, document, look.step).spacingBefore
-        : 0;
-    format.setBottomMargin(spec.spacingAfter + next);
+    format.setTopMargin(p.first ? spec.spacingBefore : 0);
+    format.setBottomMargin(spec.spacingAfter + p.nextSpacingBefore);
     format.setLeftMargin(spec.headIndent + spec.textIndent);
     format.setTextIndent(spec.firstLineHeadIndent - spec.headIndent);
     format.setRightMargin(spec.tailIndent);
     format.setAlignment(spec.alignment == TextAlignment::leading ? Qt::AlignLeft : Qt::AlignRight);
     format.setLineHeight(spec.maximumLineHeight, QTextBlockFormat::FixedHeight);
-    if (index >= 0 && index < document.blocks.size())
-        format.setProperty(blockProperty, double(document.blocks.at(index).id().value));
     return format;
+}
+
+class BlockData final : public QTextBlockUserData {
+public:
+    explicit BlockData(BlockID id)
+        : id(id)
+    {
+    }
+    BlockID id;
+};
+
+void setBlockId(QTextBlock block, BlockID id)
+{
+    if (auto *data = static_cast<BlockData *>(block.userData()))
+        data->id = id;
+    else
+        block.setUserData(new BlockData(id));
+}
+
+} // namespace
+
+QTextBlockFormat paragraphFormat(qsizetype index, const NoteDocument &document, const Look &look)
+{
+    return format(paragraph(index, document, look));
+}
+
+void setParagraph(QTextCursor &cursor, qsizetype index, const NoteDocument &document,
+                  const Look &look)
+{
+    const QTextBlockFormat wanted = paragraphFormat(index, document, look);
+    if (cursor.blockFormat() != wanted)
+        cursor.setBlockFormat(wanted);
+    if (index >= 0 && index < document.blocks.size())
+        setBlockId(cursor.block(), document.blocks.at(index).id());
 }
 
 QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look)
@@ -94,17 +145,13 @@ QTextCharFormat placeholderAttributes(const Look &look)
     return format;
 }
 
-std::optional<BlockID> blockOf(const QTextBlockFormat &format)
-{
-    const QVariant value = format.property(blockProperty);
-    if (!value.isValid())
-        return std::nullopt;
-    return BlockID { std::uint64_t(value.toDouble()) };
-}
-
 std::optional<BlockID> blockOf(const QTextBlock &block)
 {
-    return block.isValid() ? blockOf(block.blockFormat()) : std::nullopt;
+    if (!block.isValid())
+        return std::nullopt;
+    if (const auto *data = static_cast<const BlockData *>(block.userData()))
+        return data->id;
+    return std::nullopt;
 }
 
 QString displayed(const QString &text)
@@ -199,17 +246,39 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
     QTextCursor cursor(page);
     cursor.beginEditBlock();
     FormatMemo formats(look);
-    for (qsizetype i = 0; i < document.blocks.size(); ++i) {
+    // Paragraphs that look alike share one format; each spec is computed once, as the next
+    // paragraph's and then as its own.
+    QList<std::pair<Paragraph, QTextBlockFormat>> paragraphs;
+    const auto paragraphFormat = [&](const Paragraph &p) {
+        for (const auto &[known, made] : std::as_const(paragraphs)) {
+            if (known == p)
+                return made;
+        }
+        paragraphs.append({ p, format(p) });
+        return paragraphs.last().second;
+    };
+    const qsizetype count = document.blocks.size();
+    std::optional<ParagraphSpec> next;
+    for (qsizetype i = 0; i < count; ++i) {
         const Block &block = document.blocks.at(i);
+        Paragraph p;
+        p.spec = next ? *next : DocumentRenderer::paragraphSpec(i, document, look.step);
+        p.first = i == 0;
+        next.reset();
+        if (i + 1 < count) {
+            next = DocumentRenderer::paragraphSpec(i + 1, document, look.step);
+            p.nextSpacingBefore = next->spacingBefore;
+        }
         // The paragraph break before a block belongs to that block.
         const QTextCharFormat plain = formats(InlineRun(), block);
         if (i > 0) {
-            cursor.insertBlock(paragraphFormat(i, document, look), plain);
+            cursor.insertBlock(paragraphFormat(p), plain);
         } else {
-            cursor.setBlockFormat(paragraphFormat(i, document, look));
+            cursor.setBlockFormat(paragraphFormat(p));
             cursor.setBlockCharFormat(plain);
             cursor.setCharFormat(plain);
         }
+        setBlockId(cursor.block(), block.id());
         renderRuns(cursor, block, formats);
     }
     cursor.endEditBlock();

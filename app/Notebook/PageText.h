@@ -5,10 +5,11 @@
 // DocumentRenderer, and the read-back of a page paragraph into runs.
 //
 // The page's raw text is the document's DocumentTextMap text with U+2029 between blocks: one
-// QTextBlock per block, and the block format of QTextBlock k carries block k's id. The id is held
-// as a double (exact below 2^53): a qulonglong property makes every format hash alike and turns
-// rendering quadratic. Characters that would split a QTextBlock (CR, LF, U+2029, U+FDD0, U+FDD1)
-// are shown as one-unit stand-ins, so offsets never move, and read back as themselves.
+// QTextBlock per block, and QTextBlock k carries block k's id in its user data. The id stays out
+// of the block format, so paragraphs that look alike share one format: a long note's thousands of
+// paragraphs make a handful of formats, not one each to build, hash, store and free again.
+// Characters that would split a QTextBlock (CR, LF, U+2029, U+FDD0, U+FDD1) are shown as one-unit
+// stand-ins, so offsets never move, and read back as themselves.
 
 #include "Editor/NoteDocument.h"
 #include "Editor/PageScale.h"
@@ -23,8 +24,6 @@ class QTextDocument;
 
 namespace Quillora::PageText {
 
-// The id of a paragraph's block, on the block format (a double).
-inline constexpr int blockProperty = QTextFormat::UserProperty + 1;
 // The raw InlineStyle of the character's run (0 for separators and plain text).
 inline constexpr int inlineProperty = QTextFormat::UserProperty + 2;
 
@@ -46,9 +45,12 @@ QTextCharFormat bodyAttributes(const Look &look);
 // The placeholder of an empty page.
 QTextCharFormat placeholderAttributes(const Look &look);
 
-// The block id a paragraph carries, if any.
-std::optional<BlockID> blockOf(const QTextBlockFormat &format);
+// The block id a paragraph carries, if any. A paragraph Qt split off another carries none.
 std::optional<BlockID> blockOf(const QTextBlock &block);
+// Gives the paragraph block `index` of `document`: its format (set only when it differs, so an
+// unchanged paragraph is not laid out again) and its id.
+void setParagraph(QTextCursor &cursor, qsizetype index, const NoteDocument &document,
+                  const Look &look);
 
 // Stand-ins for the characters that would split a paragraph, and back.
 QString displayed(const QString &text);

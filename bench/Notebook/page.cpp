@@ -48,6 +48,14 @@ void paint(QWidget *viewport)
     viewport->repaint();
 }
 
+// A window the platform has not exposed yet paints nothing: a repaint before that would time an
+// open without its frame.
+void exposed(QWidget &widget)
+{
+    if (!QTest::qWaitForWindowExposed(&widget))
+        std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+}
+
 struct Page {
     NoteBodyTextView view;
     PageEditor editor { &view };
@@ -55,6 +63,7 @@ struct Page {
     {
         view.resize(900, 700);
         view.show();
+        exposed(view);
     }
 };
 
@@ -64,6 +73,7 @@ struct Stock {
     {
         edit.resize(900, 700);
         edit.show();
+        exposed(edit);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QSet>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -343,6 +344,27 @@ TEST_F(PageLayoutTest, TheFirstFrameLaysOutWhatItShowsAndTheSlicesEndWithTheWhol
         EXPECT_LE(laid, PageLayout::sliceBlocks);
     expectWholeLayout();
     expectInvariants();
+}
+
+// A long note's paragraphs that look alike share their formats (each carries its block's id
+// beside its format): the page holds a handful of formats to build, lay out and let go of, not
+// one per paragraph.
+TEST_F(PageLayoutTest, ALongNotesParagraphsShareAHandfulOfFormats)
+{
+    editor.open(longNote(u"Shared"_s, 1500));
+    QSet<int> blockFormats;
+    QSet<int> charFormats;
+    QTextDocument *page = view.document();
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        blockFormats.insert(block.blockFormatIndex());
+        charFormats.insert(block.charFormatIndex());
+        ASSERT_EQ(PageText::blockOf(block),
+                  view.noteDocument().blocks.at(block.blockNumber()).id());
+    }
+    EXPECT_GT(page->blockCount(), 1500);
+    EXPECT_LE(blockFormats.size(), 16);
+    EXPECT_LE(charFormats.size(), 16);
+    EXPECT_LE(page->allFormats().size(), 40);
 }
 
 TEST_F(PageLayoutTest, TheCaretsPlaceIsExactFromTheFirstFrameAndTheSlicesNeverMoveIt)
