@@ -10,5 +10,7 @@ cmake --build --preset dev -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Once: a test that fails now and then is a fault to mend, never one to run again until it passes.
 ctest --preset dev -j "$(nproc)"
+# The core-labelled programs once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+scripts/test-sanitized.sh
 # The fuzz targets, built with clang, replay their corpora under the sanitizers.
 scripts/fuzz-replay.sh

@@ -18,6 +18,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 using namespace Quillora;
 using namespace Quillora::WindowTests;
@@ -71,6 +73,78 @@ std::optional<std::uint32_t> currentDesktop()
     xcb_disconnect(c);
     return cardinal(root, "_NET_CURRENT_DESKTOP");
 }
+
+// Where a window manager would stand, without one running: hears the desktops clients ask for
+// their windows through the root window, and gives a window its WM_STATE when told to take it.
+class ManagerSeat {
+public:
+    ManagerSeat()
+        : m_c(xcb_connect(nullptr, nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root)
+        , m_desktop(intern(m_c, "_NET_WM_DESKTOP"))
+        , m_wmState(intern(m_c, "WM_STATE"))
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        publish();
+    }
+    ~ManagerSeat()
+    {
+        m_taken.clear();
+        publish();
+        xcb_disconnect(m_c);
+    }
+    ManagerSeat(const ManagerSeat &) = delete;
+    ManagerSeat &operator=(const ManagerSeat &) = delete;
+
+    // A window nobody manages yet.
+    xcb_window_t newWindow()
+    {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        sync();
+        return window;
+    }
+    // As a manager does once it is ready for requests about the window: a WM_STATE, and the
+    // window in the root's list of managed windows.
+    void take(xcb_window_t window)
+    {
+        const std::uint32_t normal[] = { 1, XCB_NONE };
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, m_wmState, m_wmState, 32, 2,
+                            normal);
+        m_taken.push_back(window);
+        publish();
+    }
+    // The desktops asked for `window` so far, in order.
+    std::vector<std::uint32_t> asked(xcb_window_t window)
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == m_desktop)
+                m_asked[message->window].push_back(message->data.data32[0]);
+            std::free(event);
+        }
+        return m_asked[window];
+    }
+
+private:
+    void publish()
+    {
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, intern(m_c, "_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, std::uint32_t(m_taken.size()), m_taken.data());
+        sync();
+    }
+    // Done when this returns: the server takes the requests of two connections in any order.
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+    xcb_connection_t *m_c;
+    xcb_window_t m_root;
+    xcb_atom_t m_desktop;
+    xcb_atom_t m_wmState;
+    std::map<xcb_window_t, std::vector<std::uint32_t>> m_asked;
+    std::vector<xcb_window_t> m_taken;
+};
 
 class WindowOnADesktop : public WindowFixture {
 protected:
@@ -274,6 +348,42 @@ TEST(X11WindowHints, TheTimeAStartupIdCarries)
     EXPECT_EQ(X11WindowHints::startupTime("no-time-here"), 0u);
     EXPECT_EQ(X11WindowHints::startupTime("x_TIMEabc"), 0u);
     EXPECT_EQ(X11WindowHints::startupTime("x_TIME99999999999"), 0u);
+}
+
+// A manager may read a window's properties before they are written and take the window only after
+// the requests came, ignoring both: the request is made again once the window is taken, heard or
+// found before the next request for the same window.
+TEST(X11WindowHints, ARequestTheManagerMayHaveMissedIsMadeAgainOnceItTakesTheWindow)
+{
+    ManagerSeat manager;
+    X11WindowHints hints;
+    const std::uint32_t all = 0xFFFFFFFF;
+    const std::uint32_t current = currentDesktop().value_or(0);
+
+    const xcb_window_t heard = manager.newWindow();
+    ASSERT_EQ(hints.setOnAllDesktops(heard, true), ActionResult::ok);
+    ASSERT_TRUE(waitFor([&] { return manager.asked(heard) == std::vector { all }; }));
+    manager.take(heard);
+    EXPECT_TRUE(waitFor([&] {
+        return manager.asked(heard) == std::vector { all, all };
+    })) << ::testing::PrintToString(manager.asked(heard));
+
+    const xcb_window_t found = manager.newWindow();
+    ASSERT_EQ(hints.setOnAllDesktops(found, true), ActionResult::ok);
+    manager.take(found);
+    ASSERT_EQ(hints.setOnAllDesktops(found, false), ActionResult::ok);
+    EXPECT_TRUE(waitFor([&] {
+        return manager.asked(found) == std::vector { all, all, current };
+    })) << ::testing::PrintToString(manager.asked(found));
+
+    // Managed all along: asked once.
+    const xcb_window_t managed = manager.newWindow();
+    manager.take(managed);
+    ASSERT_EQ(hints.setOnAllDesktops(managed, true), ActionResult::ok);
+    ASSERT_TRUE(waitFor([&] { return manager.asked(managed) == std::vector { all }; }));
+    ASSERT_EQ(hints.setOnAllDesktops(managed, false), ActionResult::ok);
+    EXPECT_TRUE(waitFor([&] { return manager.asked(managed) == std::vector { all, current }; }));
+    EXPECT_EQ(manager.asked(heard).size(), 2u) << "a window is asked again only once";
 }
 
 TEST_F(WindowOnADesktop, AHandedOverLaunchBringsTheWindowInFrontOfAnother)

@@ -1,6 +1,8 @@
 #include "X11WindowHints.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSocketNotifier>
 
 #include <xcb/xcb.h>
 
@@ -36,10 +38,24 @@ X11WindowHints::X11WindowHints()
         xcb_screen_next(&screens);
     if (screens.rem)
         m_root = screens.data->root;
+    m_wmState = atom("WM_STATE");
+    m_clientList = atom("_NET_CLIENT_LIST");
+    // Without an event loop nobody hears the manager take a window; a later request for the
+    // same window still asks again first.
+    if (QCoreApplication::instance()) {
+        // The root's properties say when the manager's list of windows changes.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+        m_events = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
+                                                     QSocketNotifier::Read);
+        QObject::connect(m_events.get(), &QSocketNotifier::activated, [this] { takeEvents(); });
+    }
 }
 
 X11WindowHints::~X11WindowHints()
 {
+    m_events.reset();
     if (m_connection)
         xcb_disconnect(m_connection);
 }
@@ -63,11 +79,17 @@ std::uint32_t X11WindowHints::atom(const char *name)
 
 bool X11WindowHints::isManaged(std::uint32_t window)
 {
-    // The window manager gives every window it manages a WM_STATE (normal or iconic) and takes
-    // it away, or sets it to withdrawn, when it lets the window go.
-    const std::uint32_t wmState = atom("WM_STATE");
+    // A manager that keeps the list of the windows it manages on the root adds a window to it
+    // once it is ready for requests about it. WM_STATE comes earlier: openbox gives it while it
+    // is still taking the window, and loses desktop requests that arrive then.
+    const std::vector<std::uint32_t> managed = atoms(m_root, m_clientList, XCB_ATOM_WINDOW);
+    if (!managed.empty())
+        return std::find(managed.begin(), managed.end(), window) != managed.end();
+    // Otherwise the WM_STATE (normal or iconic) a manager gives every window it manages, and
+    // takes away, or sets to withdrawn, when it lets the window go.
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, wmState, wmState, 0, 2), nullptr);
+        m_connection, xcb_get_property(m_connection, 0, window, m_wmState, m_wmState, 0, 2),
+        nullptr);
     std::uint32_t state = withdrawnState;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         std::memcpy(&state, xcb_get_property_value(reply), 4);
@@ -115,8 +137,11 @@ bool X11WindowHints::managesFocus()
         return false;
     const std::vector<std::uint32_t> supported
         = atoms(m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    return std::find(supported.begin(), supported.end(), atom("_NET_ACTIVE_WINDOW"))
+    const bool takesActivation
+        = std::find(supported.begin(), supported.end(), atom("_NET_ACTIVE_WINDOW"))
         != supported.end();
+    takeEvents();
+    return takesActivation;
 }
 
 void X11WindowHints::clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0,
@@ -137,33 +162,91 @@ void X11WindowHints::clientMessage(std::uint32_t window, std::uint32_t type, std
                    reinterpret_cast<const char *>(&event));
 }
 
+void X11WindowHints::askManager(std::uint32_t window, const Desktops &desktops)
+{
+    // The desktop first: openbox, which knows no sticky state, was seen to lose the desktop
+    // request that followed one for a window it had only just taken.
+    clientMessage(window, atom("_NET_WM_DESKTOP"), desktops.desktop, sourceApplication, 0);
+    clientMessage(window, atom("_NET_WM_STATE"), desktops.on ? stateAdd : stateRemove,
+                  atom("_NET_WM_STATE_STICKY"), 0);
+}
+
+void X11WindowHints::watch(std::uint32_t window, bool on)
+{
+    // Our own interest in the window: the toolkit's connection selects its own.
+    const std::uint32_t mask
+        = on ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void X11WindowHints::askAgainIfManaged(std::uint32_t window)
+{
+    const auto waiting = m_waiting.find(window);
+    if (waiting == m_waiting.end() || !isManaged(window))
+        return;
+    askManager(window, waiting->second);
+    m_waiting.erase(waiting);
+    watch(window, false);
+    xcb_flush(m_connection);
+}
+
+// Called after every request that waited for a reply: the events that came in meanwhile wait in
+// the connection, where the notifier does not see them.
+void X11WindowHints::takeEvents()
+{
+    if (!m_connection)
+        return;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (change->atom == m_wmState)
+                askAgainIfManaged(change->window);
+            else if (change->atom == m_clientList)
+                for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();)
+                    askAgainIfManaged((waiting++)->first);
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            m_waiting.erase(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        }
+        std::free(event);
+    }
+}
+
 ActionResult X11WindowHints::setOnAllDesktops(quintptr window, bool on)
 {
     if (!m_connection || !window)
         return ActionResult::failed;
     const auto id = std::uint32_t(window);
-    const std::uint32_t state = atom("_NET_WM_STATE");
-    const std::uint32_t sticky = atom("_NET_WM_STATE_STICKY");
-    const std::uint32_t desktopAtom = atom("_NET_WM_DESKTOP");
-    const std::uint32_t desktop = on ? allDesktops : currentDesktop();
+    const Desktops desktops { on, on ? allDesktops : currentDesktop() };
     // A managed window changes only through client messages, even while the manager has not
     // shown its frame yet or keeps it iconic: it ignores what a client writes into the properties
     // and rewrites them only when its own idea of the window changes, so a property written then
     // would read right and be wrong. A window not managed yet gets the properties it will be
     // managed with, and the messages as well, for a map request the manager takes before them.
-    if (!isManaged(id)) {
+    if (isManaged(id)) {
+        // Taken since the last request, which the manager may have missed: asked first, so that
+        // its idea of the window goes where this request expects it to start from.
+        askAgainIfManaged(id);
+    } else {
+        const std::uint32_t state = atom("_NET_WM_STATE");
+        const std::uint32_t sticky = atom("_NET_WM_STATE_STICKY");
         // A stale state list only ever holds what we put in it.
         if (on)
             xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
                                 &sticky);
         else
             xcb_delete_property(m_connection, id, state);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL,
-                            32, 1, &desktop);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_DESKTOP"),
+                            XCB_ATOM_CARDINAL, 32, 1, &desktops.desktop);
+        m_waiting[id] = desktops;
+        watch(id, true);
     }
-    clientMessage(id, state, on ? stateAdd : stateRemove, sticky, 0);
-    clientMessage(id, desktopAtom, desktop, sourceApplication, 0);
-    return xcb_flush(m_connection) > 0 ? ActionResult::ok : ActionResult::failed;
+    askManager(id, desktops);
+    const bool sent = xcb_flush(m_connection) > 0;
+    // Taken between the look and the watch, the window brings no notice.
+    askAgainIfManaged(id);
+    takeEvents();
+    return sent ? ActionResult::ok : ActionResult::failed;
 }
 
 ActionResult X11WindowHints::setThemeVariant(quintptr window, ThemeVariant variant)
@@ -180,7 +263,9 @@ ActionResult X11WindowHints::setThemeVariant(quintptr window, ThemeVariant varia
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, property, atom("UTF8_STRING"),
                             8, std::uint32_t(value.size()), value.constData());
     }
-    return xcb_flush(m_connection) > 0 ? ActionResult::ok : ActionResult::failed;
+    const bool sent = xcb_flush(m_connection) > 0;
+    takeEvents();
+    return sent ? ActionResult::ok : ActionResult::failed;
 }
 
 std::uint32_t X11WindowHints::startupTime(const QByteArray &startupId)
@@ -230,7 +315,9 @@ ActionResult X11WindowHints::activate(quintptr window, const QByteArray &startup
         startupMessage("remove: ID=\"" + quoted + '"');
     }
     clientMessage(id, atom("_NET_ACTIVE_WINDOW"), sourceApplication, startupTime(startupId), 0);
-    return xcb_flush(m_connection) > 0 ? ActionResult::ok : ActionResult::failed;
+    const bool sent = xcb_flush(m_connection) > 0;
+    takeEvents();
+    return sent ? ActionResult::ok : ActionResult::failed;
 }
 
 std::unique_ptr<WindowHints> makeWindowHints()

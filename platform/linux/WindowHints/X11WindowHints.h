@@ -5,8 +5,11 @@
 #include <QtCore/QByteArray>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
+class QSocketNotifier;
 struct xcb_connection_t;
 
 namespace Quillora {
@@ -15,7 +18,10 @@ namespace Quillora {
 // asked for: mutter follows _NET_WM_STATE_STICKY, openbox _NET_WM_DESKTOP 0xFFFFFFFF, and each
 // ignores the other. A window the manager manages is asked through client messages to the root
 // window (as window managers expect); one it does not manage yet also gets the properties it will
-// be managed with.
+// be managed with. A manager may still lose requests that come while it is taking the window
+// (openbox gives WM_STATE before it is done), so a request for a window not managed yet is kept
+// and made again once the manager lists the window as its own (or, without such a list, gives
+// it a WM_STATE), or before any later request for the same window.
 class X11WindowHints final : public WindowHints {
 public:
     X11WindowHints();
@@ -33,6 +39,12 @@ public:
     static std::uint32_t startupTime(const QByteArray &startupId);
 
 private:
+    // What was last asked for a window the manager did not manage yet.
+    struct Desktops {
+        bool on = false;
+        std::uint32_t desktop = 0;
+    };
+
     std::uint32_t atom(const char *name);
     bool isManaged(std::uint32_t window);
     std::uint32_t currentDesktop();
@@ -41,9 +53,18 @@ private:
     void startupMessage(const QByteArray &text);
     void clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
                        std::uint32_t d2);
+    void askManager(std::uint32_t window, const Desktops &desktops);
+    void watch(std::uint32_t window, bool on);
+    // Handles what the connection has heard: a waiting window taken or destroyed.
+    void takeEvents();
+    void askAgainIfManaged(std::uint32_t window);
 
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;
+    std::uint32_t m_wmState = 0;
+    std::uint32_t m_clientList = 0;
+    std::map<std::uint32_t, Desktops> m_waiting;
+    std::unique_ptr<QSocketNotifier> m_events;
 };
 
 } // namespace Quillora
