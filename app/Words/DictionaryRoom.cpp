@@ -622,13 +622,30 @@ void DictionaryRoom::moveFocus()
 {
     const auto &field = m_model.field();
     if (!field) {
-        // The editor that had the focus is gone: the list keeps it.
+        const auto edited = std::exchange(m_edited, std::nullopt);
+        // The editor that had the focus is gone: the list keeps it, on the row just edited, so
+        // a screen reader says the word that was added or changed rather than only the list.
         QWidget *focus = QApplication::focusWidget();
-        if (!focus || !focus->isVisible() || m_list->isAncestorOf(focus))
-            m_list->setFocus(Qt::OtherFocusReason);
+        if (focus && focus->isVisible() && !m_list->isAncestorOf(focus))
+            return;
+        m_list->setFocus(Qt::OtherFocusReason);
+        if (!edited)
+            return;
+        // After the key that closed the field has gone by: a Return the field passes on to the
+        // list must not open the row again.
+        QMetaObject::invokeMethod(
+            this,
+            [this, edited] {
+                const int row = rowOf(edited->first, edited->second);
+                if (row >= 0 && m_list->hasFocus() && !m_model.field())
+                    m_list->selectionModel()->setCurrentIndex(m_items->index(row),
+                                                              QItemSelectionModel::NoUpdate);
+            },
+            Qt::QueuedConnection);
         return;
     }
     const bool word = field->side == DictionaryRoomModel::Field::Side::word;
+    m_edited = { word ? K::word : K::pair, field->id };
     const QString key = (word ? QStringLiteral("w:") : QStringLiteral("p:"))
         + field->id.toString(QUuid::WithoutBraces);
     QWidget *editor = m_list->widgetFor(key);

@@ -4,6 +4,8 @@
 #include "app/Words/WordsPage.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include "WordsRoom/DictionaryRoomModel.h"
 
 class QScrollArea;
@@ -62,6 +64,8 @@ private:
     ListModel *m_items;
     WordsList *m_list;
     std::unique_ptr<WordsStart> m_start;
+    // The row whose field had the focus last, where the list's focus lands when the field closes.
+    std::optional<std::pair<DictionaryItem::Kind, QUuid>> m_edited;
 };
 
 } // namespace Quillora

@@ -235,7 +235,11 @@ TEST(AccessibilityX11, ScreenReaderUserWalksThroughTheWindow)
         ASSERT_TRUE(focusIs<QLineEdit>(QApplication::focusWidget()));
         EXPECT_TRUE(namesTheFocus(opened)) << opened.join(u'\n').toStdString();
         user.type(u"Orca"_s);
-        user.press(Qt::Key_Return);
+        // The field closes and the focus lands on the word's row: the word is said back.
+        const QStringList added = user.press(Qt::Key_Return);
+        EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const QString &said) {
+            return said.startsWith(u"Orca"_s);
+        })) << added.join(u'\n').toStdString();
         const WordList words = window.app.context->wordsModel().list();
         EXPECT_TRUE(std::any_of(words.vocabulary.begin(), words.vocabulary.end(),
                                 [](const auto &entry) { return entry.phrase == u"Orca"_s; }));

@@ -295,6 +295,14 @@ TEST_F(WordsViewsTest, AClosedEditorLeavesTheFocusInTheList)
     QTest::keyClicks(focusedField(), u"Tarnwick"_s);
     QTest::keyClick(focusedField(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), dictionary->list());
+    // The list's focus is on the word just added, which a screen reader says back; the Return
+    // that closed the field opens nothing again.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(words.list().vocabulary.size(), 1);
+    const QString key = u"w:"_s + words.list().vocabulary.first().id.toString(QUuid::WithoutBraces);
+    EXPECT_EQ(dictionary->list()->currentIndex(), rowOf(dictionary->list(), key));
+    EXPECT_FALSE(dictionary->model().state().editingWord);
+    EXPECT_EQ(QApplication::focusWidget(), dictionary->list());
 }
 
 // The polisher notice follows the readiness store, which keeps probing the polish engine while
