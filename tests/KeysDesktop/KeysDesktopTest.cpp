@@ -21,6 +21,7 @@
 #include "SettingsRoom/SettingsRoute.h"
 #include "app/Shell/AppModels.h"
 #include "support/SeededModels.h"
+#include "support/SettingsWindow.h"
 #include "Shortcuts/ShortcutStore.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "support/RunTask.h"
@@ -100,7 +101,8 @@ protected:
 
     void TearDown() override
     {
-        window.reset();
+        settings.reset();
+        window = nullptr;
         model.reset();
         if (tap)
             tap->stop();
@@ -153,20 +155,14 @@ protected:
         owners.readiness = readiness.get();
         owners.themes = &themes;
         owners.shortcuts = model.get();
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(u"Quillora settings"_s);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(seeded.models(owners), window.get());
-        layout->addWidget(room);
-        quit = new QAction(u"Quit"_s, window.get());
+        settings.emplace(seeded.models(owners), QSize(984, 900), u"desktop-keys-"_s);
+        window = settings->window.get();
+        room = settings->room;
+        quit = new QAction(u"Quit"_s, window);
         quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         quit->setShortcutContext(Qt::ApplicationShortcut);
         window->addAction(quit);
-        window->resize(984, 900);
-        window->show();
-        ASSERT_TRUE(pumpUntil([&] { return window->isVisible(); }));
-        room->activate();
+        ASSERT_TRUE(settings->show());
         // The main window tells the store it is on screen; from then on it polls.
         readiness->windowDidAppear();
         wid = QString::number(window->winId());
@@ -191,7 +187,7 @@ protected:
     {
         // A window the pointer has not entered yet may take the first press as its activation.
         focusWindow();
-        const QPoint centre = widget->mapTo(window.get(), widget->rect().center());
+        const QPoint centre = widget->mapTo(window, widget->rect().center());
         ASSERT_TRUE(run(u"xdotool"_s,
                         { u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
                           QString::number(centre.y()), u"click"_s, u"1"_s }));
@@ -203,11 +199,7 @@ protected:
         pump(60);
     }
 
-    void shoot(const QString &name)
-    {
-        Tests::processPendingEvents();
-        window->grab().save(shots() + u"/desktop-keys-"_s + name + u".png"_s);
-    }
+    void shoot(const QString &name) { settings->shoot(name); }
 
     QJsonObject savedFile() const
     {
@@ -232,7 +224,8 @@ protected:
     std::unique_ptr<X11KeystrokePoster> poster;
     // The rest of the application's models, for the settings room.
     Tests::SeededModels seeded;
-    std::unique_ptr<QWidget> window;
+    std::optional<Tests::SettingsWindow> settings;
+    QWidget *window = nullptr;
     SettingsRoomView *room = nullptr;
     QAction *quit = nullptr;
     QString wid;

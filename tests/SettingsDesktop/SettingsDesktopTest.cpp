@@ -17,6 +17,7 @@
 #include "app/Settings/SettingsSegment.h"
 #include "app/Shell/AppModels.h"
 #include "support/SeededModels.h"
+#include "support/SettingsWindow.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -66,37 +67,20 @@ protected:
         owners.notes = notes.get();
         const AppModels models = seeded.models(owners);
 
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(u"Quillora settings"_s);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(models, window.get());
-        layout->addWidget(room);
-        window->resize(984, 760);
-        window->show();
-        ASSERT_TRUE(Tests::processEventsUntil([&] { return window->isVisible(); }));
-        QCoreApplication::processEvents();
-        room->activate();
-        wid = QString::number(window->winId());
+        settings.emplace(models);
+        ASSERT_TRUE(settings->show());
+        window = settings->window.get();
+        room = settings->room;
+        wid = settings->wid;
         xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
         Tests::processEventsUntil([&] { return window->isActiveWindow(); },
                                   std::chrono::seconds(3));
     }
 
     // Moves the pointer onto `widget`'s centre and clicks, as a user would.
-    void click(QWidget *widget)
-    {
-        const QPoint centre = widget->mapTo(window.get(), widget->rect().center());
-        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
-                              QString::number(centre.y()), u"click"_s, u"1"_s }));
-    }
-    void key(const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, u"--window"_s, wid, keys })); }
-
-    void shoot(const QString &name)
-    {
-        Tests::processPendingEvents();
-        window->grab().save(shots() + u"/desktop-"_s + name + u".png"_s);
-    }
+    void click(QWidget *widget) { settings->click(widget); }
+    void key(const QString &keys) { settings->key(keys); }
+    void shoot(const QString &name) { settings->shoot(name); }
 
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
@@ -107,7 +91,8 @@ protected:
     std::unique_ptr<NotesPreferences> notes;
     // The rest of the application's models, for the settings room.
     Tests::SeededModels seeded;
-    std::unique_ptr<QWidget> window;
+    std::optional<Tests::SettingsWindow> settings;
+    QWidget *window = nullptr;
     SettingsRoomView *room = nullptr;
     QString wid;
 };

@@ -20,6 +20,7 @@
 #include "app/Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
 #include "support/SeededModels.h"
+#include "support/SettingsWindow.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -111,19 +112,13 @@ protected:
 
     void show()
     {
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(u"Quillora settings"_s);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         AppModels models = seeded.models(owners);
         models.dataFolder = folder.path();
-        room = SettingsPages::makeRoom(models, window.get());
-        layout->addWidget(room);
-        window->resize(984, 760);
-        window->show();
-        ASSERT_TRUE(processEventsUntil([&] { return window->isVisible(); }));
-        room->activate();
-        wid = QString::number(window->winId());
+        settings.emplace(models);
+        ASSERT_TRUE(settings->show());
+        window = settings->window.get();
+        room = settings->room;
+        wid = settings->wid;
         xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
         processEventsUntil([&] { return window->isActiveWindow(); }, std::chrono::seconds(3));
     }
@@ -131,24 +126,9 @@ protected:
     // Clicks `widget` at `at` (its centre when none), as a user would.
     void click(QWidget *widget, std::optional<QPoint> at = std::nullopt)
     {
-        // Scrolled into view first, as a user would.
-        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-                scroll->ensureWidgetVisible(widget);
-                processPendingEvents();
-            }
-        }
-        const QPoint centre = widget->mapTo(window.get(), at.value_or(widget->rect().center()));
-        ASSERT_TRUE(xdotool({ u"mousemove"_s, u"--window"_s, wid, QString::number(centre.x()),
-                              QString::number(centre.y()), u"click"_s, u"1"_s }));
-        processPendingEvents();
+        settings->click(widget, at);
     }
-
-    void shoot(const QString &name)
-    {
-        processPendingEvents();
-        window->grab().save(shots() + u"/desktop-"_s + name + u".png"_s);
-    }
+    void shoot(const QString &name) { settings->shoot(name); }
 
     QTemporaryDir folder;
     std::unique_ptr<ReadinessStore> readiness;
@@ -158,7 +138,8 @@ protected:
     // The rest of the application's models, on a first run; the test puts its own in place.
     Tests::SeededModels seeded { Tests::SeededModels::State::empty };
     Tests::SeededModels::Owners owners = seeded.owners();
-    std::unique_ptr<QWidget> window;
+    std::optional<Tests::SettingsWindow> settings;
+    QWidget *window = nullptr;
     SettingsRoomView *room = nullptr;
     QString wid;
 };
