@@ -295,11 +295,7 @@ void readEveryRoom(InterfaceLocale locale, Shade shade)
             continue;
         for (const SettingsPage page : allSettingsPages) {
             SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
-            settings->route().open(page);
-            ASSERT_TRUE(processEventsUntil([&] {
-                SettingsPageView *shown = settings->pageView();
-                return shown && shown->page() == page && shown->isVisible();
-            }));
+            ASSERT_TRUE(openSettingsPage(*settings, page));
             readAndCheck(settings);
         }
     }

@@ -13,6 +13,8 @@
 #include "History/SyncHistoryStore.h"
 #include "Interface/InterfaceLanguage.h"
 #include "Shell/Room.h"
+#include "app/Settings/SettingsPageView.h"
+#include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/RoomView.h"
 #include "Words/WordsModel.h"
 
@@ -119,6 +121,16 @@ struct SeededWindow {
     FakePlatform fakes;
     WiredWindow app;
 };
+
+// Opens `page` in the settings room; whether it came on screen.
+inline bool openSettingsPage(SettingsRoomView &settings, SettingsPage page)
+{
+    settings.route().open(page);
+    return processEventsUntil([&] {
+        SettingsPageView *shown = settings.pageView();
+        return shown && shown->page() == page && shown->isVisible();
+    });
+}
 
 // Runs `test` again as a child of a private desktop with the accessibility bus: the toolkit's
 // accessibility bridge only starts with a bus present when the program starts.

@@ -303,11 +303,7 @@ void walkEveryRoom(SeededWindow &window, bool checkLooks)
             continue;
         for (const SettingsPage page : allSettingsPages) {
             SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
-            settings->route().open(page);
-            ASSERT_TRUE(processEventsUntil([&] {
-                SettingsPageView *shown = settings->pageView();
-                return shown && shown->page() == page && shown->isVisible();
-            }));
+            ASSERT_TRUE(openSettingsPage(*settings, page));
             const QStringList pageFaults = walk(main, checkLooks);
             EXPECT_TRUE(pageFaults.isEmpty()) << pageFaults.join(u'\n').toStdString();
         }

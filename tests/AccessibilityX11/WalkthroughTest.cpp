@@ -272,11 +272,7 @@ TEST(AccessibilityX11, ScreenReaderUserWalksThroughTheWindow)
         ASSERT_NE(settings, nullptr);
         focusRail(window, Room::settings);
         user.heard(u"on the rail"_s);
-        settings->route().open(SettingsPage::keys);
-        ASSERT_TRUE(processEventsUntil([&] {
-            SettingsPageView *shown = settings->pageView();
-            return shown && shown->page() == SettingsPage::keys && shown->isVisible();
-        }));
+        ASSERT_TRUE(openSettingsPage(*settings, SettingsPage::keys));
         user.heard(u"the keys page opens"_s);
         // The first recorder: the push-to-talk key.
         ASSERT_TRUE(user.tabUntil([](QWidget *w) {
