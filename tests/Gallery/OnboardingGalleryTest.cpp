@@ -84,6 +84,16 @@ protected:
         probe->answers = std::move(statuses);
         Tests::runTask(store->refreshAll());
     }
+    // The key screen on its own in `window`, shown; `row` is its recorder.
+    KeyScreen *showKeyScreen(QWidget &window, ShortcutRecorderView *&row)
+    {
+        store->setStep(OnboardingStep::yourKey);
+        auto *screen = new KeyScreen(env, &window);
+        (new QVBoxLayout(&window))->addWidget(screen);
+        window.show();
+        row = qobject_cast<ShortcutRecorderView *>(screen->recorder());
+        return screen;
+    }
     void TearDown() override
     {
         store.reset();
@@ -257,12 +267,9 @@ TEST_F(OnboardingGallery, TheKeyScreenTornDownWhileItsRowRecords)
     KeyPath keys(std::make_shared<ManualClock>(), Environment(QHash<QString, QString>()));
     keys.tapStarted(u"gallery"_s, true);
     shortcuts.attach(&keys);
-    store->setStep(OnboardingStep::yourKey);
     QWidget window;
-    auto *screen = new KeyScreen(env, &window);
-    (new QVBoxLayout(&window))->addWidget(screen);
-    window.show();
-    auto *row = qobject_cast<ShortcutRecorderView *>(screen->recorder());
+    ShortcutRecorderView *row = nullptr;
+    KeyScreen *screen = showKeyScreen(window, row);
     ASSERT_NE(row, nullptr);
     row->toggle();
     ASSERT_TRUE(screen->isRecording());
@@ -284,12 +291,9 @@ TEST_F(OnboardingGallery, TheKeyScreensFixThisTakesTheRequirementsStep)
     shortcuts.attach(&keys);
     shortcuts.refresh();
     answer({ { R::inputMonitoring, S::denied() }, { R::accessibility, S::denied() } });
-    store->setStep(OnboardingStep::yourKey);
     QWidget window;
-    auto *screen = new KeyScreen(env, &window);
-    (new QVBoxLayout(&window))->addWidget(screen);
-    window.show();
-    auto *row = qobject_cast<ShortcutRecorderView *>(screen->recorder());
+    ShortcutRecorderView *row = nullptr;
+    KeyScreen *screen = showKeyScreen(window, row);
     ASSERT_NE(row, nullptr);
     row->toggle();
     ASSERT_EQ(row->repairButton()->text(), u"Fix this"_s);
