@@ -216,10 +216,6 @@ public:
     // Where the entry points lead: the pill's and the tray's entries, a second start, the
     // notices; to the main window once it is attached.
     Wiring::EntryPoints &entries() const { return *m_entries; }
-    // Where the entry points lead once the main window exists.
-    using WindowEntries = Wiring::EntryPoints::Window;
-    void setWindowEntries(WindowEntries entries) { m_entries->setWindow(std::move(entries)); }
-    const WindowEntries &windowEntries() const { return m_entries->window(); }
     // Ends the application (see Options::quit).
     void quit() const { m_entries->quit(); }
     // Starts the browser sign-in unless the user is signed in or one is under way.

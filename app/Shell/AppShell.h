@@ -3,6 +3,7 @@
 #include "Onboarding/Requirement.h"
 #include "app/Shell/MainWindow.h"
 #include "app/Shell/RoomView.h"
+#include "app/Shell/WindowEntries.h"
 #include "app/Shell/WindowModels.h"
 
 #include <QtCore/QObject>
@@ -42,7 +43,7 @@ public:
 // shrinks the window into the floating guide card and back, answers whether the window may
 // close, keeps its frame and title, and is where every entry point of the application arrives
 // (the tray, the pill, a second launch, the sign-in callback, the menus).
-class AppShell final : public QObject {
+class AppShell final : public QObject, public WindowEntries {
     Q_OBJECT
 public:
     enum class CloseAnswer { tryAgain, closeAnyway, cancel };
@@ -82,19 +83,19 @@ public:
     ~AppShell() override;
 
     // Shows the window (made on the first call) and asks for it to be active.
-    void present();
+    void present() override;
     // Restarts onboarding at its first step and presents.
-    void showOnboarding();
+    void showOnboarding() override;
     // The settings room, landing on `focusing` when given; onboarding without an account.
-    void showSettings(std::optional<Requirement> focusing = std::nullopt);
+    void showSettings(std::optional<Requirement> focusing = std::nullopt) override;
     // "Settings…": settings once onboarding is complete with an account, else onboarding.
-    void openSettingsFromMenu();
+    void openSettingsFromMenu() override;
     // After every sign-in and sign-out.
     void reevaluateAccountGate();
     // The pill's notebook end: the notes room with the caret at the end of the open page.
-    void openLastNoteForWriting();
+    void openLastNoteForWriting() override;
     // "New Note": the notes room with a new note.
-    void newNote();
+    void newNote() override;
     // "Quit Quillora": the application ends once the window may close.
     void quit();
     // A room asked for from outside the window (the words route): the room once onboarding is

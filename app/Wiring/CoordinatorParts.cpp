@@ -89,10 +89,8 @@ void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness,
     ReadinessStore *store = &readiness;
     QObject::connect(&coordinator, &Coordinator::requirementFailed, store,
                      [store](Requirement requirement) { store->recheck(requirement); });
-    QObject::connect(&coordinator, &Coordinator::onboardingWanted, &coordinator, [&entries] {
-        if (entries.window().showOnboarding)
-            entries.window().showOnboarding();
-    });
+    QObject::connect(&coordinator, &Coordinator::onboardingWanted, &coordinator,
+                     [&entries] { entries.showOnboarding(); });
     QObject::connect(&coordinator, &Coordinator::noticeWanted, &coordinator,
                      [&entries](const QString &text) { entries.presentNotice(text); });
 }

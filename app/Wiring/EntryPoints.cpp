@@ -32,10 +32,16 @@ void EntryPoints::beginSignIn()
         m_account.beginSignIn();
 }
 
+void EntryPoints::detachWindow(const WindowEntries &window)
+{
+    if (m_window == &window)
+        m_window = nullptr;
+}
+
 void EntryPoints::showSettings(std::optional<Requirement> focusing)
 {
-    if (m_window.showSettings) {
-        m_window.showSettings(focusing);
+    if (m_window) {
+        m_window->showSettings(focusing);
         return;
     }
     beginSignIn();
@@ -43,18 +49,42 @@ void EntryPoints::showSettings(std::optional<Requirement> focusing)
 
 void EntryPoints::present()
 {
-    if (m_window.present)
-        m_window.present();
+    if (m_window)
+        m_window->present();
     else
         showSettings();
 }
 
 void EntryPoints::openSettingsFromMenu()
 {
-    if (m_window.openSettingsFromMenu)
-        m_window.openSettingsFromMenu();
+    if (m_window)
+        m_window->openSettingsFromMenu();
     else
         showSettings();
+}
+
+void EntryPoints::newNote()
+{
+    if (m_window)
+        m_window->newNote();
+    else
+        present();
+}
+
+void EntryPoints::openLastNote()
+{
+    if (m_window)
+        m_window->openLastNoteForWriting();
+    else
+        present();
+}
+
+void EntryPoints::showOnboarding()
+{
+    if (m_window)
+        m_window->showOnboarding();
+    else
+        beginSignIn();
 }
 
 void EntryPoints::bringForward()
@@ -64,8 +94,8 @@ void EntryPoints::bringForward()
         m_pill->place();
         m_pill->orderFront();
     }
-    if (m_window.present) {
-        m_window.present();
+    if (m_window) {
+        m_window->present();
         return;
     }
     if (!m_account.isSignedIn()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Onboarding/Requirement.h"
+#include "app/Shell/WindowEntries.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>
@@ -21,17 +22,6 @@ namespace Wiring {
 // window.
 class EntryPoints final {
 public:
-    // The main window's entries, set once its controller exists.
-    struct Window {
-        std::function<void()> present;
-        std::function<void()> newNote;
-        std::function<void(std::optional<Requirement>)> showSettings;
-        std::function<void()> openSettingsFromMenu;
-        std::function<void()> openLastNote;
-        // The onboarding at the step the gate asks for (the blocked step for a damaged install).
-        std::function<void()> showOnboarding;
-    };
-
     // The notice of a browser sign-in that went through.
     static constexpr QStringView signedInNotice = u"Signed in to Quillora.";
     // The notice of a sign-in that ended without the user: the begin refusal's own words.
@@ -45,8 +35,11 @@ public:
     EntryPoints(AccountStore &account, HUDPanelController *pill, std::function<void()> quit,
                 std::function<void(const QString &)> presentNotice);
 
-    void setWindow(Window window) { m_window = std::move(window); }
-    const Window &window() const { return m_window; }
+    // From now on the entries lead to `window`, until it goes (see detachWindow).
+    void attachWindow(WindowEntries &window) { m_window = &window; }
+    // `window` is going: the entries lead where they did before it came.
+    void detachWindow(const WindowEntries &window);
+    bool hasWindow() const { return m_window != nullptr; }
 
     // Shows a notice where the user sees it.
     void presentNotice(const QString &text) const;
@@ -65,13 +58,22 @@ public:
     // The user started the application again while it runs: the pill comes forward and says so,
     // and a user who is signed out is led to the sign-in, as "Open Quillora" does.
     void bringForward();
+    // The tray's "New Note": the window's; without one, where "Open Quillora" leads.
+    void newNote();
+    // The pill's notebook end: the open page in the window; without one, where "Open Quillora"
+    // leads.
+    void openLastNote();
+    // The onboarding at the step the gate asks for; without a window, signed out, the sign-in
+    // it would begin with.
+    void showOnboarding();
 
 private:
     AccountStore &m_account;
     HUDPanelController *m_pill;
     std::function<void()> m_quit;
     std::function<void(const QString &)> m_presentNotice;
-    Window m_window;
+    // None until the main window's controller exists.
+    WindowEntries *m_window = nullptr;
 };
 
 } // namespace Wiring

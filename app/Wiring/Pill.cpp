@@ -58,8 +58,7 @@ std::unique_ptr<QMenu> wirePill(HUDPanelController &pill, Coordinator &coordinat
     QObject::connect(&pill, &HUDPanelController::pillClicked, &pill, clicked);
     QObject::connect(&pill, &HUDPanelController::notebookClicked, &pill, [&entries] {
         DiagnosticsLog::diag(u"pill · notebook end"_s);
-        if (entries.window().openLastNote)
-            entries.window().openLastNote();
+        entries.openLastNote();
     });
     QObject::connect(&pill, &HUDPanelController::settingsClicked, &pill,
                      [&entries] { entries.showSettings(); });

@@ -15,10 +15,7 @@ void wireTray(TrayMenu &tray, EntryPoints &entries, ReadinessStore &readiness,
     // The tray's entries lead to the main window; without one, where the pill's "Settings…"
     // does.
     QObject::connect(&tray, &TrayMenu::openAppRequested, &tray, [&entries] { entries.present(); });
-    QObject::connect(&tray, &TrayMenu::newNoteRequested, &tray, [&entries] {
-        if (entries.window().newNote)
-            entries.window().newNote();
-    });
+    QObject::connect(&tray, &TrayMenu::newNoteRequested, &tray, [&entries] { entries.newNote(); });
     QObject::connect(&tray, &TrayMenu::settingsRequested, &tray,
                      [&entries] { entries.openSettingsFromMenu(); });
     ReadinessStore *store = &readiness;

@@ -12,11 +12,13 @@ namespace Quillora::Wiring {
 
 void attachWindow(AppShell &shell, const AppModels &models, EntryPoints &entries, TrayMenu *tray)
 {
-    entries.setWindow(
-        { [&shell] { shell.present(); }, [&shell] { shell.newNote(); },
-          [&shell](std::optional<Requirement> focusing) { shell.showSettings(focusing); },
-          [&shell] { shell.openSettingsFromMenu(); }, [&shell] { shell.openLastNoteForWriting(); },
-          [&shell] { shell.showOnboarding(); } });
+    entries.attachWindow(shell);
+    // The entries lead back where they did before once the controller goes; the root destroys
+    // it before the entry points.
+    QObject::connect(&shell, &QObject::destroyed, &shell,
+                     [&entries, window = static_cast<WindowEntries *>(&shell)] {
+                         entries.detachWindow(*window);
+                     });
     QObject::connect(&models.account, &AccountStore::isSignedInChanged, &shell,
                      [&shell] { shell.reevaluateAccountGate(); });
     if (tray)

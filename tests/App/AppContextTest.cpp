@@ -203,14 +203,14 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
     TrayMenu *tray = context->tray();
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->updateEntry()->text(), u"Check for Updates…"_s);
-    EXPECT_FALSE(context->windowEntries().present);
+    EXPECT_FALSE(context->entries().hasWindow());
 
     MemoryPreferenceStore preferences;
     const AppModels models = context->models();
     OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
     AppShell shell(signedInShell(*context, models, preferences), faces);
     context->attachWindow(shell);
-    EXPECT_TRUE(context->windowEntries().present);
+    EXPECT_TRUE(context->entries().hasWindow());
     EXPECT_FALSE(tray->isPulsing());
     Q_EMIT shell.menuBarPulse();
     EXPECT_TRUE(tray->isPulsing());
@@ -312,26 +312,33 @@ protected:
 
 TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingADictation)
 {
-    int onboardingShown = 0;
-    AppContext::WindowEntries entries;
-    entries.showOnboarding = [&onboardingShown] { ++onboardingShown; };
-    context->setWindowEntries(std::move(entries));
+    MemoryPreferenceStore preferences;
+    const AppModels models = context->models();
+    OnboardingWiring faces(models, context->practice(), context->onboardingProviders());
+    AppShell shell(signedInShell(*context, models, preferences), faces);
+    context->attachWindow(shell);
     EXPECT_EQ(context->readiness().step(), OnboardingStep::blocked);
+    // The window comes forward at the blocked step, over the rooms it would otherwise show.
+    const auto showsTheBlockedStep = [&] {
+        return shell.window() && shell.window()->isVisible() && !shell.isShowingShell()
+            && context->readiness().step() == OnboardingStep::blocked;
+    };
 
     const KeyCode pushToTalk
         = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
     QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
     advance(1.0);
-    EXPECT_EQ(onboardingShown, 1);
+    EXPECT_TRUE(showsTheBlockedStep());
     EXPECT_EQ(transcribers.sessionsStarted(), 0);
     EXPECT_FALSE(context->dictationKeyState().isKeyDown());
     fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
     advance(1.0);
 
+    shell.window()->hide();
     context->coordinator().beginDictation(true);
     advance(1.0);
-    EXPECT_EQ(onboardingShown, 2);
+    EXPECT_TRUE(showsTheBlockedStep());
     EXPECT_EQ(transcribers.sessionsStarted(), 0);
     EXPECT_EQ(states.count(), 0);
     EXPECT_FALSE(context->coordinator().isDictating());

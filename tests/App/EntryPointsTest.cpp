@@ -1,7 +1,8 @@
 // Where the application's entry points lead, wired with nothing but the account they consult:
 // before the main window exists, signed out, every way into the settings starts the browser
 // sign-in once; once a window is attached, each goes to its own entry of the window and no
-// sign-in starts; a second start while signed in only says that the application runs.
+// sign-in starts, until the window goes; a second start while signed in only says that the
+// application runs.
 
 #include "app/Wiring/EntryPoints.h"
 
@@ -46,16 +47,16 @@ protected:
     }
 
     // A window whose entries count their calls under their names.
-    void attachWindow()
-    {
-        const auto count = [this](const char *name) {
-            return [this, name] { windowCalls.append(QString::fromLatin1(name)); };
-        };
-        entries->setWindow(
-            { count("present"), count("newNote"),
-              [this](std::optional<Requirement>) { windowCalls.append(u"showSettings"_s); },
-              count("openSettingsFromMenu"), count("openLastNote"), count("showOnboarding") });
-    }
+    class CountingWindow final : public WindowEntries {
+    public:
+        void present() override { calls.append(u"present"_s); }
+        void newNote() override { calls.append(u"newNote"_s); }
+        void showSettings(std::optional<Requirement>) override { calls.append(u"showSettings"_s); }
+        void openSettingsFromMenu() override { calls.append(u"openSettingsFromMenu"_s); }
+        void openLastNoteForWriting() override { calls.append(u"openLastNote"_s); }
+        void showOnboarding() override { calls.append(u"showOnboarding"_s); }
+        QStringList calls;
+    };
 
     QTemporaryDir folder;
     QNetworkAccessManager network;
@@ -65,7 +66,7 @@ protected:
     int browserOpens = 0;
     int quits = 0;
     QStringList notices;
-    QStringList windowCalls;
+    CountingWindow window;
 };
 
 struct Entry {
@@ -84,6 +85,11 @@ const Entry everyEntry[] = {
     { "a repair", [](Wiring::EntryPoints &e) { e.showSettings(Requirement::microphone); },
       u"showSettings"_s },
     { "a second start", [](Wiring::EntryPoints &e) { e.bringForward(); }, u"present"_s },
+    { "New Note from the tray", [](Wiring::EntryPoints &e) { e.newNote(); }, u"newNote"_s },
+    { "the pill's notebook end", [](Wiring::EntryPoints &e) { e.openLastNote(); },
+      u"openLastNote"_s },
+    { "the onboarding the dictation asks for", [](Wiring::EntryPoints &e) { e.showOnboarding(); },
+      u"showOnboarding"_s },
 };
 
 } // namespace
@@ -108,12 +114,18 @@ TEST_F(EntryPointsTest, WithAWindowEveryEntryLeadsToItsWindowEntryAndNoSignInSta
     for (const Entry &entry : everyEntry) {
         SCOPED_TRACE(entry.name);
         browserOpens = 0;
-        windowCalls.clear();
+        window.calls.clear();
         make(false);
-        attachWindow();
+        entries->attachWindow(window);
         entry.use(*entries);
-        EXPECT_EQ(windowCalls, QStringList { entry.windowEntry });
+        EXPECT_EQ(window.calls, QStringList { entry.windowEntry });
         EXPECT_EQ(browserOpens, 0);
+
+        // Once the window goes, the entry leads where it did before it came.
+        entries->detachWindow(window);
+        entry.use(*entries);
+        EXPECT_EQ(window.calls.size(), 1);
+        EXPECT_EQ(browserOpens, 1);
     }
 }
 
