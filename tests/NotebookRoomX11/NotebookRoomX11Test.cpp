@@ -150,6 +150,23 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return model->isIdle(); }));
         QTest::qWait(50);
     }
+    // The note listed right after the one at `relative`; empty when there is none.
+    QString listedAfter(const QString &relative) const
+    {
+        bool found = false;
+        for (const NoteListItem &item : room->list()->items()->allRows()) {
+            if (item.kind != NoteListItem::Kind::note)
+                continue;
+            const std::optional<NoteRecord> note = model->note(item.row.id);
+            if (!note)
+                continue;
+            if (found)
+                return note->relativePath;
+            found = note->relativePath == relative;
+        }
+        return {};
+    }
+
     QPoint rowCentre(const QString &relative)
     {
         for (const NoteRecord &note : model->notes()) {
@@ -227,9 +244,13 @@ TEST_F(NotebookRoomX11Test, AUserOpensTypesSearchesAndStepsThroughNotes)
     ASSERT_TRUE(clickAt(rowCentre(u"plan.md"_s)));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return model->selectedNote()->relativePath == u"plan.md"_s; }));
+    // Down goes to the note listed next. Whether the note written to above is listed first
+    // depends on whether its save came before the list was regrouped (clearing the search), so
+    // the next note is read off the list as it stands.
+    const QString next = listedAfter(u"plan.md"_s);
+    ASSERT_FALSE(next.isEmpty());
     ASSERT_TRUE(xdotool({ u"key"_s, u"Down"_s }));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model->selectedNote()->relativePath == u"tea.md"_s; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->selectedNote()->relativePath == next; }));
     ASSERT_TRUE(xdotool({ u"key"_s, u"Up"_s }));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return model->selectedNote()->relativePath == u"plan.md"_s; }));
