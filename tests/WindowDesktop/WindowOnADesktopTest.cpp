@@ -375,6 +375,10 @@ TEST(X11WindowHints, ARequestTheManagerMayHaveMissedIsMadeAgainOnceItTakesTheWin
     EXPECT_TRUE(waitFor([&] {
         return manager.asked(found) == std::vector { all, all, current };
     })) << ::testing::PrintToString(manager.asked(found));
+    // Openbox, which took the window on the current desktop before its property was written,
+    // folds the three requests into the last and so changes nothing, and rewrites nothing: the
+    // property written before must not go on saying "every desktop".
+    EXPECT_EQ(cardinal(found, "_NET_WM_DESKTOP"), current);
 
     // Managed all along: asked once.
     const xcb_window_t managed = manager.newWindow();
@@ -384,6 +388,8 @@ TEST(X11WindowHints, ARequestTheManagerMayHaveMissedIsMadeAgainOnceItTakesTheWin
     ASSERT_EQ(hints.setOnAllDesktops(managed, false), ActionResult::ok);
     EXPECT_TRUE(waitFor([&] { return manager.asked(managed) == std::vector { all, current }; }));
     EXPECT_EQ(manager.asked(heard).size(), 2u) << "a window is asked again only once";
+    EXPECT_EQ(cardinal(managed, "_NET_WM_DESKTOP"), std::nullopt)
+        << "a managed window's property is its manager's";
 }
 
 TEST_F(WindowOnADesktop, AHandedOverLaunchBringsTheWindowInFrontOfAnother)

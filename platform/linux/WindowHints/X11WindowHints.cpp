@@ -171,12 +171,33 @@ void X11WindowHints::askManager(std::uint32_t window, const Desktops &desktops)
                   atom("_NET_WM_STATE_STICKY"), 0);
 }
 
-void X11WindowHints::watch(std::uint32_t window, bool on)
+void X11WindowHints::watch(std::uint32_t window)
 {
     // Our own interest in the window: the toolkit's connection selects its own.
-    const std::uint32_t mask
-        = on ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
+    std::uint32_t mask = 0;
+    if (m_waiting.count(window))
+        mask |= XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (m_waiting.count(window) || m_ownProperties.count(window))
+        mask |= XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void X11WindowHints::writeProperties(std::uint32_t window, const Desktops &desktops, bool managed)
+{
+    // A managed window's state list is its manager's (maximised, above…): left alone then. Before,
+    // a stale list only ever holds what we put in it.
+    if (!managed) {
+        const std::uint32_t state = atom("_NET_WM_STATE");
+        const std::uint32_t sticky = atom("_NET_WM_STATE_STICKY");
+        if (desktops.on)
+            xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM,
+                                32, 1, &sticky);
+        else
+            xcb_delete_property(m_connection, window, state);
+    }
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &desktops.desktop);
+    m_ownProperties.insert(window);
 }
 
 void X11WindowHints::askAgainIfManaged(std::uint32_t window)
@@ -186,7 +207,7 @@ void X11WindowHints::askAgainIfManaged(std::uint32_t window)
         return;
     askManager(window, waiting->second);
     m_waiting.erase(waiting);
-    watch(window, false);
+    watch(window);
     xcb_flush(m_connection);
 }
 
@@ -206,7 +227,10 @@ void X11WindowHints::takeEvents()
                 for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();)
                     askAgainIfManaged((waiting++)->first);
         } else if (type == XCB_DESTROY_NOTIFY) {
-            m_waiting.erase(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+            const std::uint32_t window
+                = reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+            m_waiting.erase(window);
+            m_ownProperties.erase(window);
         }
         std::free(event);
     }
@@ -227,19 +251,17 @@ ActionResult X11WindowHints::setOnAllDesktops(quintptr window, bool on)
         // Taken since the last request, which the manager may have missed: asked first, so that
         // its idea of the window goes where this request expects it to start from.
         askAgainIfManaged(id);
+        // A manager that took the window before we wrote its properties kept its own idea of
+        // it, and rewrites the property only when that idea changes. Openbox folds requests
+        // queued for one window into the last: when that asks for what the manager's idea
+        // already is, nothing rewrites what we wrote, and the property would go on saying
+        // otherwise. It follows each request until the window goes.
+        if (m_ownProperties.count(id))
+            writeProperties(id, desktops, true);
     } else {
-        const std::uint32_t state = atom("_NET_WM_STATE");
-        const std::uint32_t sticky = atom("_NET_WM_STATE_STICKY");
-        // A stale state list only ever holds what we put in it.
-        if (on)
-            xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
-                                &sticky);
-        else
-            xcb_delete_property(m_connection, id, state);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_DESKTOP"),
-                            XCB_ATOM_CARDINAL, 32, 1, &desktops.desktop);
+        writeProperties(id, desktops, false);
         m_waiting[id] = desktops;
-        watch(id, true);
+        watch(id);
     }
     askManager(id, desktops);
     const bool sent = xcb_flush(m_connection) > 0;

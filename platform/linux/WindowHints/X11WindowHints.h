@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QSocketNotifier;
@@ -54,7 +55,10 @@ private:
     void clientMessage(std::uint32_t window, std::uint32_t type, std::uint32_t d0, std::uint32_t d1,
                        std::uint32_t d2);
     void askManager(std::uint32_t window, const Desktops &desktops);
-    void watch(std::uint32_t window, bool on);
+    void writeProperties(std::uint32_t window, const Desktops &desktops, bool managed);
+    // Our interest in a window: its properties while it waits, its end while we keep its
+    // properties.
+    void watch(std::uint32_t window);
     // Handles what the connection has heard: a waiting window taken or destroyed.
     void takeEvents();
     void askAgainIfManaged(std::uint32_t window);
@@ -64,6 +68,8 @@ private:
     std::uint32_t m_wmState = 0;
     std::uint32_t m_clientList = 0;
     std::map<std::uint32_t, Desktops> m_waiting;
+    // Windows whose desktop property we wrote before the manager took them, until they go.
+    std::set<std::uint32_t> m_ownProperties;
     std::unique_ptr<QSocketNotifier> m_events;
 };
 
