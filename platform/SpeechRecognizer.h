@@ -17,6 +17,9 @@ public:
     using QObject::QObject;
 
     virtual Availability availability() const = 0;
+    // Whether a change of availability() is announced through availabilityMayHaveChanged()
+    // right now; one that is not must be asked again to be seen changing.
+    virtual bool followsAvailability() const { return false; }
     // Language tags with a model on this machine.
     virtual QStringList supportedLocales() const = 0;
     // Starts an utterance. `expected`, when given, limits recognition to those sentences (a
@@ -32,6 +35,8 @@ Q_SIGNALS:
     void partial(const QString &cumulative);
     void finalResult(const QString &cumulative);
     void failed(const QString &message);
+    // What availability() reads from (a model installed or taken away) may have changed.
+    void availabilityMayHaveChanged();
 };
 
 } // namespace Quillora

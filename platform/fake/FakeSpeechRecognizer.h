@@ -32,6 +32,9 @@ public:
     void finish(const QString &cumulative) { Q_EMIT finalResult(cumulative); }
     void fail(const QString &message) { Q_EMIT failed(message); }
     void setAvailability(Availability availability) { m_availability = std::move(availability); }
+    bool followsAvailability() const override { return m_followsAvailability; }
+    void setFollowsAvailability(bool follows) { m_followsAvailability = follows; }
+    void announceAvailability() { Q_EMIT availabilityMayHaveChanged(); }
     void setLocales(QStringList locales) { m_locales = std::move(locales); }
     const QByteArray &audio() const { return m_audio; }
     bool ended() const { return m_ended; }
@@ -44,6 +47,7 @@ private:
     QByteArray m_audio;
     bool m_running = false;
     bool m_ended = false;
+    bool m_followsAvailability = false;
 };
 
 } // namespace Quillora

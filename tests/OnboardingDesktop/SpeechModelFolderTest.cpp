@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 
@@ -137,4 +139,47 @@ TEST(SpeechModelFolder, TheGuideWaitsForEveryFileOfTheModel)
     ASSERT_TRUE(QFile::remove(model + u"/en-us/means"_s));
     Tests::runTask(store.refresh({ R::speechModel }));
     EXPECT_EQ(store.readiness()[R::speechModel], S::unavailable(LinuxReadiness::notInstalled));
+}
+
+// With the window closed, a missing model blocks dictation and the pill waits on it. The
+// recogniser watches where the package puts the model, so an install is seen when its files land,
+// and a removal when one goes, with the clock standing still: nothing asks on a timer.
+TEST(SpeechModelFolder, AnInstallWhileDictationIsBlockedIsSeenWithoutAPoll)
+{
+    if (!QFileInfo::exists(installedModel + u"/en-us.lm.bin"_s))
+        FAIL() << "pocketsphinx-en-us is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Not there at all yet, as before the package: the install makes its folders.
+    const QString model = folder.filePath(u"share/pocketsphinx/model/en-us"_s);
+
+    auto recognizer = std::make_shared<SphinxRecognizer>(model);
+    auto permissions = std::make_shared<LinuxPermissions>(nullptr, recognizer, nullptr, nullptr);
+    auto clock = std::make_shared<ManualClock>(100.0);
+    SystemReadinessProbe::Parts probing;
+    probing.permissions = permissions;
+    probing.recognizer = recognizer;
+    probing.isSignedIn = [] { return false; };
+    probing.clock = clock;
+    auto probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
+    ReadinessStore store(probe, OnboardingProgressFile(folder.filePath(u"data"_s)), true, clock);
+    store.setPollsWhileBlocked(true);
+    Tests::runTask(store.refreshAll());
+    const auto blocking = store.readiness().blocking();
+    ASSERT_NE(std::find(blocking.begin(), blocking.end(), R::speechModel), blocking.end());
+    EXPECT_TRUE(probe->announcesChanges(R::speechModel));
+    EXPECT_FALSE(store.pollContext().visibleRequirements.count(R::speechModel))
+        << "the model is polled while the window is closed";
+
+    for (const QString &file : modelFiles())
+        ASSERT_TRUE(copyInto(model, file)) << file.toStdString();
+    EXPECT_TRUE(Tests::processEventsUntil([&] {
+        return store.readiness()[R::speechModel] == S::granted();
+    })) << "the install was not seen";
+
+    ASSERT_TRUE(QFile::remove(model + u"/en-us/means"_s));
+    EXPECT_TRUE(Tests::processEventsUntil([&] {
+        return store.readiness()[R::speechModel] == S::unavailable(LinuxReadiness::notInstalled);
+    })) << "the removal was not seen";
+    EXPECT_DOUBLE_EQ(clock->uptime(), 100.0);
 }

@@ -259,7 +259,8 @@ TEST_F(ProbeFixture, PolishEngineAsksTheServiceReadinessEndpoint)
 
 // The desktop's permission events pass through for the microphone and accessibility, which the
 // probe then announces; a microphone checked for live audio is not, since nothing announces that
-// it went quiet. Whatever else comes through is no status of the probe's.
+// it went quiet. The speech model is announced by the recogniser that reads it. Whatever else
+// comes through is no status of the probe's.
 TEST_F(ProbeFixture, AnnouncesWhatThePermissionEventsFollow)
 {
     std::vector<Requirement> announced;
@@ -278,6 +279,19 @@ TEST_F(ProbeFixture, AnnouncesWhatThePermissionEventsFollow)
     events.announce(R::microphone);
     events.announce(R::inputMonitoring);
     EXPECT_EQ(announced, (std::vector { R::microphone, R::accessibility, R::microphone }));
+
+    recognizer->setFollowsAvailability(true);
+    EXPECT_TRUE(probe.announcesChanges(R::speechModel));
+    recognizer->announceAvailability();
+    EXPECT_EQ(announced.back(), R::speechModel);
+    // A service user's model is granted whatever the folder holds: nothing of it is announced.
+    SystemReadinessProbe service(
+        { permissions, recognizer, [] { return true; }, base, &network, clock, false }, QString(),
+        QUrl());
+    QObject::connect(&service, &ReadinessProbe::statusMayHaveChanged,
+                     [](Requirement) { ADD_FAILURE() << "a service user's probe announced"; });
+    EXPECT_FALSE(service.announcesChanges(R::speechModel));
+    recognizer->announceAvailability();
 
     probe.setFunctionalChecks({ {}, []() -> QCoro::Task<bool> { co_return true; } });
     EXPECT_FALSE(probe.announcesChanges(R::microphone));

@@ -37,6 +37,9 @@ SystemReadinessProbe::SystemReadinessProbe(Parts parts, QString polishModel, QUr
                     || requirement == Requirement::accessibility)
                     Q_EMIT statusMayHaveChanged(requirement);
             });
+    if (m_parts.recognizer && m_parts.usesOnDeviceSpeech)
+        connect(m_parts.recognizer.get(), &SpeechRecognizer::availabilityMayHaveChanged, this,
+                [this] { Q_EMIT statusMayHaveChanged(Requirement::speechModel); });
 }
 
 bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
@@ -47,6 +50,9 @@ bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
         return !m_checks.hasLiveAudio && events.follows(requirement);
     case Requirement::accessibility:
         return events.follows(requirement);
+    case Requirement::speechModel:
+        return m_parts.usesOnDeviceSpeech && m_parts.recognizer
+            && m_parts.recognizer->followsAvailability();
     default:
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QMetaObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
@@ -36,7 +37,56 @@ QByteArray grammarOf(const QStringList &sentences)
 SphinxRecognizer::SphinxRecognizer(QString modelFolder, QObject *parent)
     : SpeechRecognizer(parent)
     , m_modelFolder(modelFolder.isEmpty() ? QString::fromLatin1(defaultModelFolder) : modelFolder)
+    , m_modelWatcher(new QFileSystemWatcher(this))
 {
+    connect(m_modelWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &SphinxRecognizer::modelFolderChanged);
+    watchModel();
+}
+
+void SphinxRecognizer::watchModel()
+{
+    QStringList wanted;
+    for (const QString &path : QStringList { m_modelFolder, m_modelFolder + u"/en-us"_s }) {
+        QFileInfo folder(path);
+        while (!folder.isDir() && !folder.isRoot() && !folder.absolutePath().isEmpty()) {
+            const QFileInfo above(folder.absolutePath());
+            if (above.absoluteFilePath() == folder.absoluteFilePath())
+                break;
+            folder = above;
+        }
+        if (folder.isDir() && !wanted.contains(folder.absoluteFilePath()))
+            wanted.append(folder.absoluteFilePath());
+    }
+    const QStringList watched = m_modelWatcher->directories();
+    for (const QString &path : watched)
+        if (!wanted.contains(path))
+            m_modelWatcher->removePath(path);
+    for (const QString &path : wanted)
+        if (!watched.contains(path))
+            m_modelWatcher->addPath(path);
+}
+
+void SphinxRecognizer::modelFolderChanged()
+{
+    // An install writes many files in a burst: one announcement once the burst's events are in.
+    // The folders watched follow what now exists first, so a folder just made is watched too.
+    watchModel();
+    if (m_announcing)
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcing = false;
+            Q_EMIT availabilityMayHaveChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+bool SphinxRecognizer::followsAvailability() const
+{
+    return !m_modelWatcher->directories().isEmpty();
 }
 
 SphinxRecognizer::~SphinxRecognizer()

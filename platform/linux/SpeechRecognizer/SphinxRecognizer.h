@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+class QFileSystemWatcher;
+
 namespace Quillora {
 
 // PocketSphinx on a worker thread of its own. Audio is queued to the worker; each processed
@@ -21,6 +23,9 @@ public:
     ~SphinxRecognizer() override;
 
     Availability availability() const override;
+    // The model folder is watched from the start: a package installed or removed is announced
+    // without anything asking on a timer.
+    bool followsAvailability() const override;
     QStringList supportedLocales() const override;
     ActionResult begin(const QString &locale, const QStringList &expected = {}) override;
     void feed(const QByteArray &pcm) override;
@@ -35,8 +40,14 @@ private:
     };
     void run(QString grammar, quint64 utterance);
     void post(Job job);
+    // Watches the model folder and its acoustic folder, and while either is missing, the nearest
+    // folder above it that exists, where an install makes it.
+    void watchModel();
+    void modelFolderChanged();
 
     QString m_modelFolder;
+    QFileSystemWatcher *m_modelWatcher = nullptr;
+    bool m_announcing = false;
     std::thread m_worker;
     std::mutex m_lock;
     std::condition_variable m_wake;
