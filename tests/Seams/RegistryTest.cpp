@@ -256,6 +256,10 @@ TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
     EXPECT_TRUE(home->usageCard()->isHidden());
     EXPECT_TRUE(home->footnote()->isHidden());
     EXPECT_EQ(usageState(*privacy), u"Nothing counted yet"_s);
+    // The page counted the history while its question was open. The count's answer comes back
+    // through the event loop: it lands before the models go, or its coroutine would wait for it
+    // for good.
+    EXPECT_TRUE(Tests::processEventsUntil([privacy] { return privacy->historyCounted(); }));
 }
 
 // Every page's index row has a value, in every state of the models.
