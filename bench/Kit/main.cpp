@@ -2,6 +2,7 @@
 // light and dark, and of a static control asked to paint again with nothing changed. Drawing
 // must not cost when nothing changes: no timers, grain from one shared tile.
 
+#include "Base/Heap.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Rows.h"
@@ -66,6 +67,7 @@ BENCHMARK(paintColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

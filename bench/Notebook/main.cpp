@@ -7,6 +7,7 @@
 // the thread's own CPU time so that a busy machine preempting it does not count. A stretch over
 // 16 ms is a dropped frame of the window.
 
+#include "Base/Heap.h"
 #include "Notebook/NotebookModel.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
@@ -263,6 +264,7 @@ void quickOpenQuery(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("StartUp", startUp)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("StorePage", storePage)->Unit(benchmark::kMillisecond);

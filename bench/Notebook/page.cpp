@@ -8,6 +8,7 @@
 // note's document go) runs between the iterations, outside the measurement.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
+#include "Base/Heap.h"
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteCapturePage.h"
 #include "app/Notebook/PageEditor.h"
@@ -353,6 +354,7 @@ void stockStep(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {

@@ -17,6 +17,7 @@
 // Every frame's main-thread CPU time is also kept, so each run reports its slowest frame
 // (`max_ms`): a frame over 16 ms is a dropped frame of the window. Run on the offscreen platform.
 
+#include "Base/Heap.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "Notebook/NotebookModel.h"
@@ -435,6 +436,7 @@ void stockOverlayAppears(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {

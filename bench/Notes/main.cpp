@@ -2,6 +2,7 @@
 // common word beside raw SQLite FTS5 running the same statement on the same database, rebuilding
 // the whole index, and saving one note with its re-index.
 
+#include "Base/Heap.h"
 #include "support/AwaitTask.h"
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
@@ -135,6 +136,7 @@ void saveAndReindex(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("FirstPage/10000", firstPage)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Search/rare", search, QStringLiteral("zeppelin"))

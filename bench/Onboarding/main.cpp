@@ -13,6 +13,7 @@
 // The probes need a desktop: the program starts its own (Xvfb, a session bus with the
 // accessibility bus, PulseAudio with a null sink) and says so when one cannot start.
 
+#include "Base/Heap.h"
 #include "DesktopSession.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
@@ -369,6 +370,7 @@ BENCHMARK(idleEventLoop)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(ben
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,7 @@
 // QUILLORA_BENCH_SECONDS shortens the dictation for a quick look. A second benchmark measures the
 // release of the key to the text reaching the insertion layer, with and without the coordinator.
 
+#include "Base/Heap.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Engines/Coordinator/DictationStatus.h"
 #include "fake/FakePlatform.h"
@@ -306,6 +307,7 @@ BENCHMARK(BM_ReleaseToInsertion)
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -6,6 +6,7 @@
 // insertion runs a plain client doing the same insertion into an element it found beforehand:
 // the difference is what finding the focused field costs.
 
+#include "Base/Heap.h"
 #include "DesktopSession.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
@@ -371,6 +372,7 @@ BENCHMARK(BM_PlainClientInsert)
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

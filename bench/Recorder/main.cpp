@@ -2,6 +2,7 @@
 // path to the row, inside the source's callback: it must stay far below a millisecond. Each figure
 // stands beside the same event through the key path with no row recording.
 
+#include "Base/Heap.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/KeyRecorder/ShortcutRecorderView.h"
@@ -104,6 +105,7 @@ BENCHMARK(tickReference);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

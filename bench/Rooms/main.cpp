@@ -6,6 +6,7 @@
 // map as the pointer crosses to the next square, beside painting the same 182 squares with
 // nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
 
+#include "Base/Heap.h"
 #include "Base/Clock.h"
 #include "app/History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
@@ -440,6 +441,7 @@ BENCHMARK(plainListAdd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

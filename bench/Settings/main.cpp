@@ -4,6 +4,7 @@
 // - opening a page in its frame (a fresh view each visit) beside making the page alone;
 // - an update check against a signed feed on 127.0.0.1 beside two plain GETs of the same files.
 
+#include "Base/Heap.h"
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
@@ -192,6 +193,7 @@ BENCHMARK(referenceTwoGets)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Look::setAnimationsEnabled(false);

@@ -10,6 +10,7 @@
 // same reads and the same deletes with raw SQLite on the interface thread, which is what the page
 // would cost if it ran them there; its slice is its whole time.
 
+#include "Base/Heap.h"
 #include "Base/Clock.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
@@ -269,6 +270,7 @@ BENCHMARK(referencePlainColumn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     Look::setAnimationsEnabled(false);

@@ -6,6 +6,7 @@
 // - the microphone list read and shown again with ten devices, beside filling a plain combo box
 //   with the same names.
 
+#include "Base/Heap.h"
 #include "Commands/CommandPreferences.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
@@ -258,6 +259,7 @@ BENCHMARK(indexValuesAfterAChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Look::setAnimationsEnabled(false);

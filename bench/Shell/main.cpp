@@ -10,6 +10,7 @@
 //   first frame is on screen, and every frame of the fade, against the same change with
 //   animations off (a plain switch of the rooms).
 
+#include "Base/Heap.h"
 #include "app/AppContext.h"
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/OnboardingProgress.h"
@@ -281,6 +282,7 @@ BENCHMARK(roomFadeFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

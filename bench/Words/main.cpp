@@ -2,6 +2,7 @@
 // pass, snippet detection and substitution, and trailing voice-command detection, on a 300-word
 // dictation against 1,000 corrections and 200 snippets. Each must stay well under a millisecond.
 
+#include "Base/Heap.h"
 #include "Commands/CommandDetector.h"
 #include "Words/CorrectionPass.h"
 #include "Words/SnippetDetector.h"
@@ -249,6 +250,7 @@ BENCHMARK(wholeDictation)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    Quillora::configureHeap();
     // The model's writes start and report on the event loop.
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
