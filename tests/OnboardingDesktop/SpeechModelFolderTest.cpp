@@ -165,16 +165,21 @@ TEST(SpeechModelFolder, AnInstallWhileDictationIsBlockedIsSeenWithoutAPoll)
     ReadinessStore store(probe, OnboardingProgressFile(folder.filePath(u"data"_s)), true, clock);
     store.setPollsWhileBlocked(true);
     Tests::runTask(store.refreshAll());
+    // On this desktop the recogniser's permission is its model: both block, both are followed.
     const auto blocking = store.readiness().blocking();
-    ASSERT_NE(std::find(blocking.begin(), blocking.end(), R::speechModel), blocking.end());
-    EXPECT_TRUE(probe->announcesChanges(R::speechModel));
-    EXPECT_FALSE(store.pollContext().visibleRequirements.count(R::speechModel))
-        << "the model is polled while the window is closed";
+    for (const Requirement requirement : { R::speechModel, R::speechRecognition }) {
+        SCOPED_TRACE(requirementName(requirement).toStdString());
+        ASSERT_NE(std::find(blocking.begin(), blocking.end(), requirement), blocking.end());
+        EXPECT_TRUE(probe->announcesChanges(requirement));
+        EXPECT_FALSE(store.pollContext().visibleRequirements.count(requirement))
+            << "polled while the window is closed";
+    }
 
     for (const QString &file : modelFiles())
         ASSERT_TRUE(copyInto(model, file)) << file.toStdString();
     EXPECT_TRUE(Tests::processEventsUntil([&] {
-        return store.readiness()[R::speechModel] == S::granted();
+        return store.readiness()[R::speechModel] == S::granted()
+            && store.readiness()[R::speechRecognition] == S::granted();
     })) << "the install was not seen";
 
     ASSERT_TRUE(QFile::remove(model + u"/en-us/means"_s));

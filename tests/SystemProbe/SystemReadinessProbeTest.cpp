@@ -284,6 +284,11 @@ TEST_F(ProbeFixture, AnnouncesWhatThePermissionEventsFollow)
     EXPECT_TRUE(probe.announcesChanges(R::speechModel));
     recognizer->announceAvailability();
     EXPECT_EQ(announced.back(), R::speechModel);
+    // The on-device recogniser's permission, where the desktop follows it.
+    events.setFollows(R::speechRecognition, true);
+    EXPECT_TRUE(probe.announcesChanges(R::speechRecognition));
+    events.announce(R::speechRecognition);
+    EXPECT_EQ(announced.back(), R::speechRecognition);
     // A service user's model is granted whatever the folder holds: nothing of it is announced.
     SystemReadinessProbe service(
         { permissions, recognizer, [] { return true; }, base, &network, clock, false }, QString(),
@@ -291,7 +296,9 @@ TEST_F(ProbeFixture, AnnouncesWhatThePermissionEventsFollow)
     QObject::connect(&service, &ReadinessProbe::statusMayHaveChanged,
                      [](Requirement) { ADD_FAILURE() << "a service user's probe announced"; });
     EXPECT_FALSE(service.announcesChanges(R::speechModel));
+    EXPECT_FALSE(service.announcesChanges(R::speechRecognition));
     recognizer->announceAvailability();
+    events.announce(R::speechRecognition);
 
     probe.setFunctionalChecks({ {}, []() -> QCoro::Task<bool> { co_return true; } });
     EXPECT_FALSE(probe.announcesChanges(R::microphone));

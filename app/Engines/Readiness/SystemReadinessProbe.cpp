@@ -31,12 +31,13 @@ SystemReadinessProbe::SystemReadinessProbe(Parts parts, QString polishModel, QUr
 {
     if (!m_parts.clock)
         m_parts.clock = Clock::system();
-    connect(&m_parts.permissions->events(), &PermissionEvents::changed, this,
-            [this](Requirement requirement) {
-                if (requirement == Requirement::microphone
-                    || requirement == Requirement::accessibility)
-                    Q_EMIT statusMayHaveChanged(requirement);
-            });
+    connect(
+        &m_parts.permissions->events(), &PermissionEvents::changed, this,
+        [this](Requirement requirement) {
+            if (requirement == Requirement::microphone || requirement == Requirement::accessibility
+                || (requirement == Requirement::speechRecognition && m_parts.usesOnDeviceSpeech))
+                Q_EMIT statusMayHaveChanged(requirement);
+        });
     if (m_parts.recognizer && m_parts.usesOnDeviceSpeech)
         connect(m_parts.recognizer.get(), &SpeechRecognizer::availabilityMayHaveChanged, this,
                 [this] { Q_EMIT statusMayHaveChanged(Requirement::speechModel); });
@@ -50,6 +51,8 @@ bool SystemReadinessProbe::announcesChanges(Requirement requirement) const
         return !m_checks.hasLiveAudio && events.follows(requirement);
     case Requirement::accessibility:
         return events.follows(requirement);
+    case Requirement::speechRecognition:
+        return m_parts.usesOnDeviceSpeech && events.follows(requirement);
     case Requirement::speechModel:
         return m_parts.usesOnDeviceSpeech && m_parts.recognizer
             && m_parts.recognizer->followsAvailability();

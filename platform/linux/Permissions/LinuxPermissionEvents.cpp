@@ -1,6 +1,7 @@
 #include "linux/Permissions/LinuxPermissionEvents.h"
 
 #include "linux/Pulse/PulseConnection.h"
+#include "SpeechRecognizer.h"
 
 #include <QtDBus/QDBusServiceWatcher>
 
@@ -37,9 +38,21 @@ bool LinuxPermissionEvents::follows(Requirement requirement) const
         return m_followsSoundServer;
     case Requirement::accessibility:
         return m_followsAccessibility;
+    case Requirement::speechRecognition:
+        return m_recognizer && m_recognizer->followsAvailability();
     default:
         return false;
     }
+}
+
+void LinuxPermissionEvents::followSpeechRecognizer(const SpeechRecognizer *recognizer)
+{
+    if (m_recognizer)
+        disconnect(m_recognizer, nullptr, this, nullptr);
+    m_recognizer = recognizer;
+    if (m_recognizer)
+        connect(m_recognizer, &SpeechRecognizer::availabilityMayHaveChanged, this,
+                [this] { Q_EMIT changed(Requirement::speechRecognition); });
 }
 
 void LinuxPermissionEvents::announceLater(Requirement requirement)

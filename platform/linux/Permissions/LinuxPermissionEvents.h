@@ -14,10 +14,13 @@ struct pa_threaded_mainloop;
 
 namespace Quillora {
 
+class SpeechRecognizer;
+
 namespace Internal {
 class PulseConnection;
 }
 
+// The on-device recogniser's permission followed through the recogniser, which watches its model.
 // The microphone followed through the sound server's events (sources added and removed, the
 // default source changed, the server gone), the accessibility switch through the accessibility
 // bus launcher's "org.a11y.Status" properties and its name coming and going. Nothing is heard
@@ -35,6 +38,9 @@ public:
 
     bool follows(Requirement requirement) const override;
 
+    // Follows `recognizer`'s availability, which is what its permission stands for here. The
+    // recogniser outlives this object.
+    void followSpeechRecognizer(const SpeechRecognizer *recognizer);
     // Starts following the sound server when it is not followed yet and one answers.
     void watchSoundServer();
     // Starts following the accessibility switch when it is not followed yet and the bus answers.
@@ -55,6 +61,7 @@ private:
     std::optional<QDBusConnection> m_bus;
     QDBusServiceWatcher *m_launcherWatcher = nullptr;
     bool m_followsAccessibility = false;
+    const SpeechRecognizer *m_recognizer = nullptr;
 };
 
 } // namespace Quillora

@@ -29,6 +29,8 @@ LinuxPermissions::LinuxPermissions(std::shared_ptr<AudioInput> audio,
     , m_focused(std::move(focused))
     , m_keys(std::move(keys))
 {
+    if (m_speech)
+        m_events.followSpeechRecognizer(m_speech.get());
 }
 
 PermissionState LinuxPermissions::microphone() const
