@@ -57,31 +57,64 @@ bool copyInto(const QString &folder, const QString &file)
     return QFile::copy(installedModel + u'/' + file, folder + u'/' + file);
 }
 
+// The application's readiness over the model folder `model`: its recogniser, Linux permissions,
+// probe and store; only the clock is the test's, so each poll is one step of it.
+struct ModelReadiness {
+    ModelReadiness(const QString &model, const QString &data)
+        : recognizer(std::make_shared<SphinxRecognizer>(model))
+        , permissions(std::make_shared<LinuxPermissions>(nullptr, recognizer, nullptr, nullptr))
+        , probe(makeProbe())
+        , store(probe, OnboardingProgressFile(data), true, clock)
+    {
+    }
+
+    std::shared_ptr<SphinxRecognizer> recognizer;
+    std::shared_ptr<LinuxPermissions> permissions;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(100.0);
+    std::shared_ptr<SystemReadinessProbe> probe;
+    ReadinessStore store;
+
+private:
+    std::shared_ptr<SystemReadinessProbe> makeProbe() const
+    {
+        SystemReadinessProbe::Parts probing;
+        probing.permissions = permissions;
+        probing.recognizer = recognizer;
+        probing.isSignedIn = [] { return false; };
+        probing.clock = clock;
+        return std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
+    }
+};
+
+// A folder of the test's own for a copy of the installed model.
+class SpeechModelFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(installedModel + u"/en-us.lm.bin"_s))
+            FAIL() << "pocketsphinx-en-us is not installed (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    QTemporaryDir folder;
+};
+
 } // namespace
 
 // Guide mode for the speech model polls the folder four times a second: every poll before the
 // last file arrives reads "Not installed" and the card keeps waiting with the install command;
 // the poll after it reads the model on, the card says "Got it." and, after its pause, the window
 // returns and onboarding moves on.
-TEST(SpeechModelFolder, TheGuideWaitsForEveryFileOfTheModel)
+TEST_F(SpeechModelFolder, TheGuideWaitsForEveryFileOfTheModel)
 {
-    if (!QFileInfo::exists(installedModel + u"/en-us.lm.bin"_s))
-        FAIL() << "pocketsphinx-en-us is not installed (scripts/install-deps.sh installs it)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString model = folder.filePath(u"model"_s);
     ASSERT_TRUE(QDir().mkpath(model));
 
-    auto recognizer = std::make_shared<SphinxRecognizer>(model);
-    auto permissions = std::make_shared<LinuxPermissions>(nullptr, recognizer, nullptr, nullptr);
-    auto clock = std::make_shared<ManualClock>(100.0);
-    SystemReadinessProbe::Parts probing;
-    probing.permissions = permissions;
-    probing.recognizer = recognizer;
-    probing.isSignedIn = [] { return false; };
-    probing.clock = clock;
-    auto probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
-    ReadinessStore store(probe, OnboardingProgressFile(folder.filePath(u"data"_s)), true, clock);
+    ModelReadiness parts(model, folder.filePath(u"data"_s));
+    const std::shared_ptr<SphinxRecognizer> &recognizer = parts.recognizer;
+    const std::shared_ptr<LinuxPermissions> &permissions = parts.permissions;
+    const std::shared_ptr<ManualClock> &clock = parts.clock;
+    ReadinessStore &store = parts.store;
     store.setStep(OnboardingStep::hearYou);
     store.showRequirements(&store, { R::microphone, R::speechRecognition, R::speechModel });
     store.windowDidAppear();
@@ -144,25 +177,15 @@ TEST(SpeechModelFolder, TheGuideWaitsForEveryFileOfTheModel)
 // With the window closed, a missing model blocks dictation and the pill waits on it. The
 // recogniser watches where the package puts the model, so an install is seen when its files land,
 // and a removal when one goes, with the clock standing still: nothing asks on a timer.
-TEST(SpeechModelFolder, AnInstallWhileDictationIsBlockedIsSeenWithoutAPoll)
+TEST_F(SpeechModelFolder, AnInstallWhileDictationIsBlockedIsSeenWithoutAPoll)
 {
-    if (!QFileInfo::exists(installedModel + u"/en-us.lm.bin"_s))
-        FAIL() << "pocketsphinx-en-us is not installed (scripts/install-deps.sh installs it)";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     // Not there at all yet, as before the package: the install makes its folders.
     const QString model = folder.filePath(u"share/pocketsphinx/model/en-us"_s);
 
-    auto recognizer = std::make_shared<SphinxRecognizer>(model);
-    auto permissions = std::make_shared<LinuxPermissions>(nullptr, recognizer, nullptr, nullptr);
-    auto clock = std::make_shared<ManualClock>(100.0);
-    SystemReadinessProbe::Parts probing;
-    probing.permissions = permissions;
-    probing.recognizer = recognizer;
-    probing.isSignedIn = [] { return false; };
-    probing.clock = clock;
-    auto probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
-    ReadinessStore store(probe, OnboardingProgressFile(folder.filePath(u"data"_s)), true, clock);
+    ModelReadiness parts(model, folder.filePath(u"data"_s));
+    const std::shared_ptr<ManualClock> &clock = parts.clock;
+    const std::shared_ptr<SystemReadinessProbe> &probe = parts.probe;
+    ReadinessStore &store = parts.store;
     store.setPollsWhileBlocked(true);
     Tests::runTask(store.refreshAll());
     // On this desktop the recogniser's permission is its model: both block, both are followed.
