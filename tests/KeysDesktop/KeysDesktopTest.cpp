@@ -459,6 +459,10 @@ TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenFromTheLiveRegion)
                     { u"--gtest_filter=KeysOnTheDesktop.TheRecordersMessagesAre*"_s });
         ASSERT_TRUE(child.waitForFinished(90000));
         const QByteArray output = child.readAll();
+        // A crash's code is its signal.
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
+            << "the child ended on signal " << child.exitCode() << "\n"
+            << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[       OK ]")) << output.toStdString();
         EXPECT_FALSE(output.contains("SKIPPED")) << output.toStdString();

@@ -10,8 +10,46 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A test that crashes now and then leaves at least its stack in the log: the run that shows the
+// fault may be the only one. (The sanitizers print their own.) Addresses inside the program turn
+// into lines with addr2line against the same build.
+void printStackAndEnd(int signal)
+{
+    static const char header[] = "\n*** the test program received a fatal signal; its stack:\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, header, sizeof header - 1);
+    void *frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void printStacksOfCrashes()
+{
+    // The first call loads what backtrace() needs, which a signal handler must not do.
+    void *frame[1];
+    ::backtrace(frame, 1);
+    for (const int signal : { SIGSEGV, SIGBUS, SIGFPE, SIGILL })
+        std::signal(signal, printStackAndEnd);
+}
+#else
+void printStacksOfCrashes()
+{
+}
+#endif
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    printStacksOfCrashes();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dataHome;
