@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -119,25 +120,43 @@ QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
     // The socket is reachable by every user of the machine: only our own user's word counts,
     // each connection is heard on its own, and one that says more than the line is dropped.
     const std::shared_ptr<Clock> clock = m_clock;
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race, clock] {
-        while (QLocalSocket *socket = server.nextPendingConnection()) {
-            if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            clock->schedule(lineTimeout, socket, [socket] { socket->abort(); });
-            auto heard = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, heard] {
-                *heard += socket->read(handshakeLine.size() + 1 - heard->size());
-                if (*heard == handshakeLine) {
-                    race->settle(Outcome::confirmed);
-                } else if (!handshakeLine.startsWith(*heard)) {
+    auto heardFrom = std::make_shared<std::vector<QPointer<QLocalSocket>>>();
+    QObject::connect(
+        &server, &QLocalServer::newConnection, &server, [&server, race, clock, heardFrom] {
+            while (QLocalSocket *socket = server.nextPendingConnection()) {
+                if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
                     socket->abort();
+                    socket->deleteLater();
+                    continue;
                 }
-            });
+                clock->schedule(lineTimeout, socket, [socket] { socket->abort(); });
+                heardFrom->emplace_back(socket);
+                auto heard = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, heard] {
+                    *heard += socket->read(handshakeLine.size() + 1 - heard->size());
+                    if (*heard == handshakeLine) {
+                        race->settle(Outcome::confirmed);
+                    } else if (!handshakeLine.startsWith(*heard)) {
+                        socket->abort();
+                    }
+                });
+            }
+        });
+    // A new copy that confirms and ends at once may be heard ending in the same turn of the
+    // event loop as it connects, before its line is read: what it sent is read first, here and
+    // now, and only a copy that said nothing "stopped at once".
+    auto ended = [&server, race, heardFrom] {
+        // Each look takes one waiting connection; a bounded number, so that another user
+        // connecting without end cannot hold this copy here.
+        bool noneWaiting = false;
+        for (int look = 0; look < 16 && !noneWaiting && server.isListening(); ++look)
+            server.waitForNewConnection(0, &noneWaiting);
+        for (const QPointer<QLocalSocket> &socket : *heardFrom) {
+            if (socket && socket->state() == QLocalSocket::ConnectedState)
+                socket->waitForReadyRead(0);
         }
-    });
+        race->settle(Outcome::exited);
+    };
 
     QProcess process;
     process.setProgram(launch.program);
@@ -152,15 +171,14 @@ QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
     }
     m_pid = pid;
 
-    std::unique_ptr<QSocketNotifier> ended;
+    std::unique_ptr<QSocketNotifier> endWatch;
     const int descriptor = openProcessDescriptor(pid);
     if (descriptor < 0 && errno == ESRCH) {
         // Gone before it could be watched.
-        race->settle(Outcome::exited);
+        ended();
     } else if (descriptor >= 0) {
-        ended = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-        QObject::connect(ended.get(), &QSocketNotifier::activated, ended.get(),
-                         [race] { race->settle(Outcome::exited); });
+        endWatch = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(endWatch.get(), &QSocketNotifier::activated, endWatch.get(), ended);
     }
     ClockTimer limit
         = m_clock->schedule(confirmationTimeout, this, [race] { race->settle(Outcome::timedOut); });
@@ -168,7 +186,7 @@ QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
     QFuture<Outcome> settled = race->future();
     const Outcome outcome = co_await settled;
     limit.cancel();
-    ended.reset();
+    endWatch.reset();
     if (descriptor >= 0)
         ::close(descriptor);
     if (!self)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -42,6 +46,34 @@ TEST_F(RestartFixture, QuitsOnlyOnceTheNewCopyConfirms)
     EXPECT_EQ(message, std::nullopt);
     EXPECT_EQ(quits, 1);
     EXPECT_GT(restart.lastStartedProcess(), 0);
+}
+
+// A new copy may confirm and end before this copy looks: its end is then heard in the same
+// turn as its connection, before the line on it is read. The line it sent still counts.
+TEST_F(RestartFixture, ANewCopyThatConfirmsAndEndsAtOnceStillConfirms)
+{
+    const ApplicationRestart::Launch child {
+        QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=ApplicationRestartChild.ConfirmsRunning"_s }
+    };
+    // Each attempt its own restart: one that confirmed has quit and starts nothing more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        int quitsNow = 0;
+        ApplicationRestart fresh { clock, [&quitsNow] { ++quitsNow; } };
+        auto restarting = start(fresh.restart(child));
+        ASSERT_FALSE(restarting.isDone());
+        // Wait, without turning the event loop, until the new copy has confirmed and ended.
+        const int ended = int(::syscall(SYS_pidfd_open, pid_t(fresh.lastStartedProcess()), 0));
+        ASSERT_GE(ended, 0) << "no process descriptor";
+        pollfd watched { ended, POLLIN, 0 };
+        const int seen = ::poll(&watched, 1, 60000);
+        ::close(ended);
+        ASSERT_EQ(seen, 1) << "the new copy did not end";
+        ASSERT_TRUE(processEventsUntil([&] { return restarting.isDone(); }));
+        EXPECT_EQ(restarting.result(), std::nullopt);
+        EXPECT_EQ(quitsNow, 1);
+    }
 }
 
 // The new copy cannot start, stops at once, or never answers: this copy stays and says why.
