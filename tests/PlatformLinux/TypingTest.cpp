@@ -154,6 +154,48 @@ TEST_F(TypingFixture, TheFirstSearchAsksTheApplicationOfTheActiveWindowFirst)
     front->quit();
 }
 
+// The element followed so far belongs to a window that is no longer in front, and still says it
+// has the focus (as a toolkit that never clears the state, or is slow to hear it lost the
+// window, does); the event naming the new focus has not come (here it never does). The words
+// wait for the application in front and go nowhere behind it.
+TEST_F(TypingFixture, AFieldBehindTheWindowInFrontNeverTakesTheWords)
+{
+    const auto workspace = std::make_shared<X11Workspace>(session->display());
+    const auto whenInFront = [&](const Tests::TargetApplication &app) {
+        QDeadlineTimer deadline(10000);
+        while (workspace->activeProcessID() != app.processID() && !deadline.hasExpired())
+            QThread::msleep(20);
+        return workspace->activeProcessID() == app.processID();
+    };
+    QString why;
+    std::unique_ptr<Tests::TargetApplication> behind(
+        Tests::TargetApplication::launch(*session, &why, { u"--claims-focus"_s, u"--quiet"_s }));
+    ASSERT_TRUE(behind) << why.toStdString();
+    ASSERT_EQ(behind->ask(u"focus line"_s), u"ok"_s);
+    ASSERT_TRUE(whenInFront(*behind));
+    AtspiFocusedElement element(workspace);
+    // Found by the search while its window is in front, and followed from then on.
+    ASSERT_EQ(element.secureAnswer(), FocusedElement::Secure::ordinary);
+
+    std::unique_ptr<Tests::TargetApplication> front(
+        Tests::TargetApplication::launch(*session, &why, { u"--quiet"_s }));
+    ASSERT_TRUE(front) << why.toStdString();
+    ASSERT_EQ(front->ask(u"set line 0 "_s), u"ok"_s);
+    ASSERT_EQ(front->ask(u"focus line"_s), u"ok"_s);
+    ASSERT_TRUE(whenInFront(*front));
+    // Until the application in front says where its focus is, nothing takes the words.
+    QDeadlineTimer deadline(10000);
+    while (element.insertAtCaret(u"words"_s) != ActionResult::ok && !deadline.hasExpired()) {
+        Tests::processPendingEvents(1);
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(front->text(u"line"_s), u"words"_s);
+    EXPECT_EQ(behind->text(u"line"_s), QString());
+
+    behind->quit();
+    front->quit();
+}
+
 namespace {
 
 // The permission answers read the real capabilities: with the accessibility bus and the display

@@ -17,6 +17,8 @@
 // interface is put back at once).
 // Started with --claims-focus, the window says it is active and its line that it has the focus
 // whether they do or not, as a toolkit that never clears those states does.
+// Started with --quiet, the application announces nothing to assistive technology (no focus
+// events): its states are known only when asked, as with a toolkit slow to send its events.
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -159,6 +161,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     claimsFocus = app.arguments().contains(u"--claims-focus"_s);
     QAccessible::installFactory(accessibleFor);
+    if (app.arguments().contains(u"--quiet"_s))
+        QAccessible::installUpdateHandler([](QAccessibleEvent *) {});
     KeyLog keyLog;
     app.installEventFilter(&keyLog);
     QWidget window;

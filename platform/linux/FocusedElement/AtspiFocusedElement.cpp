@@ -115,12 +115,15 @@ Ref<AtspiAccessible> focusedInApplication(AtspiAccessible *app, bool activeOnly)
 }
 
 // The focused element among `apps`: the active window first; without a window manager no window
-// may say it is active, so the focused element of any window is taken then.
-Ref<AtspiAccessible> focusedAmong(const std::vector<Ref<AtspiAccessible>> &apps)
+// may say it is active, so the focused element of any window is taken then, unless `activeOnly`.
+Ref<AtspiAccessible> focusedAmong(const std::vector<Ref<AtspiAccessible>> &apps,
+                                  bool activeOnly = false)
 {
-    for (bool activeOnly : { true, false }) {
+    for (bool inActive : { true, false }) {
+        if (!inActive && activeOnly)
+            break;
         for (const Ref<AtspiAccessible> &app : apps) {
-            if (auto found = focusedInApplication(app.object, activeOnly))
+            if (auto found = focusedInApplication(app.object, inActive))
                 return found;
         }
     }
@@ -129,8 +132,12 @@ Ref<AtspiAccessible> focusedAmong(const std::vector<Ref<AtspiAccessible>> &apps)
 
 // The search for the focused element. The application that owns the active window holds the
 // focus, so it is asked first: the walk through every application's windows (thousands of bus
-// messages on a desktop with a large editor open) is left for when it does not answer, or when
-// the owner is not known.
+// messages on a desktop with a large editor open) is left for when the owner is not on the bus
+// (its window may name a process the bus knows by another number, as in a sandbox), or when the
+// owner is not known. An owner on the bus answers alone, also when nothing of it has the focus
+// yet (a window just raised): another application that still says its field has the focus is
+// not the one in front. Where the owner is known but not on the bus, only a window that says it
+// is active is searched: every other window is behind the one in front.
 Ref<AtspiAccessible> searchFocusedAccessible(std::optional<qint64> activeProcess)
 {
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
@@ -150,9 +157,9 @@ Ref<AtspiAccessible> searchFocusedAccessible(std::optional<qint64> activeProcess
         const bool owns = pid && activeProcess && qint64(*pid) == *activeProcess;
         (owns ? owners : others).push_back(std::move(app));
     }
-    if (auto found = focusedAmong(owners))
-        return found;
-    return focusedAmong(others);
+    if (!owners.empty())
+        return focusedAmong(owners);
+    return focusedAmong(others, activeProcess.has_value());
 }
 
 // Qt counts the inserted text and its offsets in UTF-16 units (and pads or cuts the text to the
@@ -270,17 +277,26 @@ struct AtspiFocusedElement::FocusTracker {
         g_boxed_free(ATSPI_TYPE_EVENT, event);
     }
 
-    // The element that has the focus now: the one the events named while it still says so,
-    // else the answer of a search, which asks `activeWindow` whose window is active.
+    // The element that has the focus now: the one the events named while it still says so and
+    // belongs to the application in front, else the answer of a search, which asks
+    // `activeWindow` whose window is active. A toolkit may be slow to hear that its window lost
+    // the focus, or never clear the state at all, and the event that names the new focus may
+    // still be on its way: believing the old element then would type the words into a window
+    // behind the one the user looks at.
     Ref<AtspiAccessible> current(ActiveWindowOwner &activeWindow)
     {
+        const std::optional<qint64> front = activeWindow.activeProcessID();
         if (focused) {
+            // Held here: an event heard while the questions below wait replaces `focused`.
+            Ref<AtspiAccessible> named(static_cast<AtspiAccessible *>(g_object_ref(focused)));
+            const std::optional<guint> owner = front ? processOf(named.object) : std::nullopt;
+            const bool inFront = !front || !owner || qint64(*owner) == *front;
             // Its states as they are now, not as they were first read.
-            atspi_accessible_clear_cache(focused);
-            if (hasState(focused, ATSPI_STATE_FOCUSED))
-                return Ref<AtspiAccessible>(static_cast<AtspiAccessible *>(g_object_ref(focused)));
+            atspi_accessible_clear_cache(named.object);
+            if (inFront && hasState(named.object, ATSPI_STATE_FOCUSED))
+                return named;
         }
-        Ref<AtspiAccessible> found = searchFocusedAccessible(activeWindow.activeProcessID());
+        Ref<AtspiAccessible> found = searchFocusedAccessible(front);
         follow(found.object);
         return found;
     }
