@@ -116,7 +116,15 @@ void walk(AtspiAccessible *node, const QString &trail, int depth, QList<Element>
 // reach the registry. Runs on the helper thread only.
 std::optional<QList<Element>> readOwnTree(QString *why)
 {
-    static const bool initialised = atspi_init() >= 0;
+    static const bool initialised = [] {
+        if (atspi_init() < 0)
+            return false;
+        // The library gives up on an answer after 0.8 s. This process answers from its own main
+        // thread, which under the sanitizers on a loaded machine can take longer: an answer given
+        // up on would read as a window with nothing in it.
+        atspi_set_timeout(20000, 20000);
+        return true;
+    }();
     if (!initialised) {
         *why = u"libatspi did not start"_s;
         return std::nullopt;
@@ -141,7 +149,10 @@ std::optional<QList<Element>> readOwnTree(QString *why)
             atspi_accessible_clear_cache(app.object);
             QList<Element> elements;
             const gint windows = atspi_accessible_get_child_count(app.object, &error);
-            clear(error);
+            if (clear(error)) {
+                *why = u"this process did not say how many windows it has"_s;
+                return std::nullopt;
+            }
             for (gint w = 0; w < windows; ++w) {
                 Owned<AtspiAccessible> window(
                     atspi_accessible_get_child_at_index(app.object, w, &error));
