@@ -17,7 +17,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <vector>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -120,39 +119,38 @@ QCoro::Task<std::optional<QString>> ApplicationRestart::restart(Launch launch)
     // The socket is reachable by every user of the machine: only our own user's word counts,
     // each connection is heard on its own, and one that says more than the line is dropped.
     const std::shared_ptr<Clock> clock = m_clock;
-    auto heardFrom = std::make_shared<std::vector<QPointer<QLocalSocket>>>();
-    QObject::connect(
-        &server, &QLocalServer::newConnection, &server, [&server, race, clock, heardFrom] {
-            while (QLocalSocket *socket = server.nextPendingConnection()) {
-                if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
-                    socket->abort();
-                    socket->deleteLater();
-                    continue;
-                }
-                clock->schedule(lineTimeout, socket, [socket] { socket->abort(); });
-                heardFrom->emplace_back(socket);
-                auto heard = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, heard] {
-                    *heard += socket->read(handshakeLine.size() + 1 - heard->size());
-                    if (*heard == handshakeLine) {
-                        race->settle(Outcome::confirmed);
-                    } else if (!handshakeLine.startsWith(*heard)) {
-                        socket->abort();
-                    }
-                });
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, race, clock] {
+        while (QLocalSocket *socket = server.nextPendingConnection()) {
+            if (!LocalPeer::isOwnUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
             }
-        });
+            clock->schedule(lineTimeout, socket, [socket] { socket->abort(); });
+            auto heard = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, race, heard] {
+                *heard += socket->read(handshakeLine.size() + 1 - heard->size());
+                if (*heard == handshakeLine) {
+                    race->settle(Outcome::confirmed);
+                } else if (!handshakeLine.startsWith(*heard)) {
+                    socket->abort();
+                }
+            });
+        }
+    });
     // A new copy that confirms and ends at once may be heard ending in the same turn of the
     // event loop as it connects, before its line is read: what it sent is read first, here and
     // now, and only a copy that said nothing "stopped at once".
-    auto ended = [&server, race, heardFrom] {
+    auto ended = [&server, race] {
         // Each look takes one waiting connection; a bounded number, so that another user
         // connecting without end cannot hold this copy here.
         bool noneWaiting = false;
         for (int look = 0; look < 16 && !noneWaiting && server.isListening(); ++look)
             server.waitForNewConnection(0, &noneWaiting);
-        for (const QPointer<QLocalSocket> &socket : *heardFrom) {
-            if (socket && socket->state() == QLocalSocket::ConnectedState)
+        // Accepted connections are the server's children; a dropped one is no longer connected.
+        for (QLocalSocket *socket :
+             server.findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly)) {
+            if (socket->state() == QLocalSocket::ConnectedState)
                 socket->waitForReadyRead(0);
         }
         race->settle(Outcome::exited);

@@ -162,10 +162,8 @@ TEST_F(TypingFixture, AFieldBehindTheWindowInFrontNeverTakesTheWords)
 {
     const auto workspace = std::make_shared<X11Workspace>(session->display());
     const auto whenInFront = [&](const Tests::TargetApplication &app) {
-        QDeadlineTimer deadline(10000);
-        while (workspace->activeProcessID() != app.processID() && !deadline.hasExpired())
-            QThread::msleep(20);
-        return workspace->activeProcessID() == app.processID();
+        return Tests::processEventsUntil(
+            [&] { return workspace->activeProcessID() == app.processID(); });
     };
     QString why;
     std::unique_ptr<Tests::TargetApplication> behind(
@@ -184,11 +182,8 @@ TEST_F(TypingFixture, AFieldBehindTheWindowInFrontNeverTakesTheWords)
     ASSERT_EQ(front->ask(u"focus line"_s), u"ok"_s);
     ASSERT_TRUE(whenInFront(*front));
     // Until the application in front says where its focus is, nothing takes the words.
-    QDeadlineTimer deadline(10000);
-    while (element.insertAtCaret(u"words"_s) != ActionResult::ok && !deadline.hasExpired()) {
-        Tests::processPendingEvents(1);
-        QThread::msleep(20);
-    }
+    Tests::processEventsUntil(
+        [&] { return element.insertAtCaret(u"words"_s) == ActionResult::ok; });
     EXPECT_EQ(front->text(u"line"_s), u"words"_s);
     EXPECT_EQ(behind->text(u"line"_s), QString());
 

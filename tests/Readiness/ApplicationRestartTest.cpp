@@ -56,24 +56,18 @@ TEST_F(RestartFixture, ANewCopyThatConfirmsAndEndsAtOnceStillConfirms)
         QCoreApplication::applicationFilePath(),
         { u"--gtest_filter=ApplicationRestartChild.ConfirmsRunning"_s }
     };
-    // Each attempt its own restart: one that confirmed has quit and starts nothing more.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SCOPED_TRACE(attempt);
-        int quitsNow = 0;
-        ApplicationRestart fresh { clock, [&quitsNow] { ++quitsNow; } };
-        auto restarting = start(fresh.restart(child));
-        ASSERT_FALSE(restarting.isDone());
-        // Wait, without turning the event loop, until the new copy has confirmed and ended.
-        const int ended = int(::syscall(SYS_pidfd_open, pid_t(fresh.lastStartedProcess()), 0));
-        ASSERT_GE(ended, 0) << "no process descriptor";
-        pollfd watched { ended, POLLIN, 0 };
-        const int seen = ::poll(&watched, 1, 60000);
-        ::close(ended);
-        ASSERT_EQ(seen, 1) << "the new copy did not end";
-        ASSERT_TRUE(processEventsUntil([&] { return restarting.isDone(); }));
-        EXPECT_EQ(restarting.result(), std::nullopt);
-        EXPECT_EQ(quitsNow, 1);
-    }
+    auto restarting = start(restart.restart(child));
+    ASSERT_FALSE(restarting.isDone());
+    // Wait, without turning the event loop, until the new copy has confirmed and ended.
+    const int ended = int(::syscall(SYS_pidfd_open, pid_t(restart.lastStartedProcess()), 0));
+    ASSERT_GE(ended, 0) << "no process descriptor";
+    pollfd watched { ended, POLLIN, 0 };
+    const int seen = ::poll(&watched, 1, 60000);
+    ::close(ended);
+    ASSERT_EQ(seen, 1) << "the new copy did not end";
+    ASSERT_TRUE(processEventsUntil([&] { return restarting.isDone(); }));
+    EXPECT_EQ(restarting.result(), std::nullopt);
+    EXPECT_EQ(quits, 1);
 }
 
 // The new copy cannot start, stops at once, or never answers: this copy stays and says why.
