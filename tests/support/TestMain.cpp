@@ -12,7 +12,11 @@
 
 #include <csignal>
 #include <execinfo.h>
+#include <iostream>
+#include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,22 @@ void printStacksOfCrashes()
 }
 #endif
 
+// A program that needs the desktop (QUILLORA_NO_SKIPS set) must not pass by skipping: its tests
+// skip when Xvfb, the window manager, a bus or the sound server did not come up, and a program
+// whose tests all skipped would look green having tested nothing. Only a test that runs as the
+// child of another test (its suite's name ends in "Child") may skip.
+class SkipsAreFailures final : public ::testing::EmptyTestEventListener {
+public:
+    std::vector<std::string> skipped;
+
+    void OnTestEnd(const ::testing::TestInfo &test) override
+    {
+        if (test.result()->Skipped()
+            && !std::string_view(test.test_suite_name()).ends_with("Child"))
+            skipped.push_back(std::string(test.test_suite_name()) + '.' + test.name());
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,5 +76,18 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    SkipsAreFailures *skips = nullptr;
+    if (!qEnvironmentVariableIsEmpty("QUILLORA_NO_SKIPS")) {
+        skips = new SkipsAreFailures;
+        // The listener list owns it from here on.
+        ::testing::UnitTest::GetInstance()->listeners().Append(skips);
+    }
+    const int result = RUN_ALL_TESTS();
+    if (skips && !skips->skipped.empty()) {
+        std::cerr << "\nSkipped although this program must run on the desktop:\n";
+        for (const std::string &name : skips->skipped)
+            std::cerr << "  " << name << '\n';
+        return 1;
+    }
+    return result;
 }
