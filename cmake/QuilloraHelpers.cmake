@@ -11,6 +11,12 @@ target_compile_definitions(quillora_options INTERFACE
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # QCoro's awaiters trip this false positive on GCC 12.
   target_compile_options(quillora_options INTERFACE -Wno-mismatched-new-delete)
+  # A batch includes its files, and GCC then takes a coroutine's frame, which holds the file's
+  # anonymous-namespace awaiters, for a type declared outside the main file. Each batch is still one
+  # translation unit, so nothing crosses a file boundary.
+  if(QUILLORA_UNITY)
+    target_compile_options(quillora_options INTERFACE -Wno-subobject-linkage)
+  endif()
 endif()
 
 # Precompiled headers, built once and reused: a header can only be reused by targets compiled
@@ -207,6 +213,46 @@ function(quillora_add_subfolders)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
       add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Files compiled on their own even when their target's files are batched (cmake/unity-apart.txt):
+# each defines, in its anonymous namespace, a name another file of its target defines too (every
+# language table's rows, a test's local helpers). Called once at the end of the top folder, when
+# every target exists.
+function(quillora_keep_files_apart)
+  if(NOT QUILLORA_UNITY)
+    return()
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity-apart.txt apart REGEX "^[^#]")
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(found "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+        if(relative IN_LIST apart)
+          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          list(APPEND found ${relative})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES found)
+  foreach(entry IN LISTS apart)
+    if(NOT entry IN_LIST found)
+      message(FATAL_ERROR "cmake/unity-apart.txt names ${entry}, which no target compiles")
     endif()
   endforeach()
 endfunction()

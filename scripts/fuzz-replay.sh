@@ -4,11 +4,12 @@
 # the first finding. The ordinary tests replay the corpora too, but without the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/stages.sh
 build=build/fuzz
 jobs="${JOBS:-$(nproc)}"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_markdown_roundtrip fuzz_search_pattern
+  -DQUILLORA_FUZZ=ON -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_BUILD_BENCH=OFF >"$QUILLORA_LOGS/configure-fuzz.log"
+build_steps build-fuzz "$build" -j "$jobs" --target fuzz_markdown_roundtrip fuzz_search_pattern
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -1,16 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the sources, builds everything and runs every test.
+# Installs what is missing, checks the sources, builds everything and runs every test, stage by
+# stage: each stage says when it starts and how long it took, a build prints a line per tenth of its
+# steps, and the whole output of each stage is kept in build/logs/ (printed when it fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+QUILLORA_STAGE_COUNT=7
+. scripts/lib/stages.sh
+jobs="${JOBS:-$(nproc)}"
+
+stage "Debian packages"
 scripts/install-deps.sh
+stage_done
+
+stage "Formatting, layering and build weight"
 scripts/check-format.sh
 scripts/check-deps.py
-cmake --preset dev
-cmake --build --preset dev -j "$(nproc)"
+quiet configure-dev cmake --preset dev
+scripts/check-build-weight.py build/dev
+stage_done
+
+stage "Build (dev preset, $jobs jobs)"
+build_steps build-dev --preset dev -j "$jobs"
+stage_done
+
+stage "Tests (ctest, $(ctest --preset dev -N | sed -n 's/^Total Tests: //p') tests)"
 export QT_QPA_PLATFORM=offscreen
 # Once: a test that fails now and then is a fault to mend, never one to run again until it passes.
-ctest --preset dev -j "$(nproc)"
-# The core-labelled programs once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-scripts/test-sanitized.sh
-# The fuzz targets, built with clang, replay their corpora under the sanitizers.
+ctest --preset dev -j "$jobs"
+stage_done
+
+stage "Core programs built under AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/test-sanitized.sh build
+stage_done
+
+stage "Core programs run under the sanitizers"
+scripts/test-sanitized.sh run
+stage_done
+
+stage "Fuzz corpora replayed under the sanitizers (clang)"
 scripts/fuzz-replay.sh
+stage_done
