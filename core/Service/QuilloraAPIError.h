@@ -23,6 +23,13 @@ public:
 
     // The session's tokens are no longer accepted: the user has to sign in again.
     bool isAuthFailure() const;
+    // The service failed rather than answered: a status of 500 or more, an error frame that
+    // names no code of its own, or a reply that was no HTTP answer at all. The same request may
+    // well go through later; it says nothing about what was asked.
+    bool isServerFailure() const;
+    // The service declined for now, not for what was asked: too many requests, or the model
+    // behind it out of reach or too slow. The same request may go through later.
+    bool isTemporary() const;
 
     bool operator==(const QuilloraAPIError &other) const;
 

@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/Shell/DesktopActions.h"
 #include "app/History/HistoryRoom.h"
+#include "History/HistoryRoomModel.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "DesktopSession.h"
 #include "TargetApplication.h"
@@ -863,7 +864,8 @@ TEST_F(DictationOnADesktop, WithQuilloraInFrontTheWordsMakeANewNoteWithoutAsking
 }
 
 // No microphone: the key does not start listening, and the pill comes forward in its error state
-// with the reason, before it shows that dictation is blocked.
+// with the reason, before it shows that dictation is blocked; the notice beside it says the reason
+// in words.
 TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
 {
     const AudioCaptureError none = AudioCaptureError::noInputDevice();
@@ -876,6 +878,8 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
     ASSERT_TRUE(shown) << "the pill shows "
                        << app->pill()->model()->state.debugText().toStdString();
     EXPECT_TRUE(app->pill()->panel()->isVisible());
+    // The key shows only a crossed-out microphone: the notice beside it says why in words.
+    EXPECT_EQ(lastNotice(), none.description());
     EXPECT_FALSE(fakes.audioInput->isRunning());
     EXPECT_FALSE(app->coordinator().isDictating());
     fakes.audioInput->failStartWith(std::nullopt);
@@ -883,8 +887,9 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
 
 // With the service down, a dictation that was heard is not lost: its recording is kept (the
 // owner's alone), the notice says so and offers to try again. Tried again once the service is
-// back, its text lands on the clipboard and in the history as rescued, never typed into the field
-// in front by then. The history room offers the same for a recording kept later.
+// back, its words are polished as any dictation's and land on the clipboard and in the history,
+// dated when they were spoken, never typed into the field in front by then. The history room
+// offers the same for a recording kept later, and shows the words at once.
 TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLandsIt)
 {
     socketDown = true;
@@ -917,14 +922,18 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     socketDown = false;
     service.replace("POST", u"/v1/transcribe"_s,
                     ScriptedReply::json(200, R"({"text":"kept words"})"));
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Kept words."_s));
+    const QDateTime heardAt = recordings[0].heardAt;
     clickNoticeAction();
     const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
     QList<Dictation> history = waitForHistory(1);
     ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history[0].text, u"kept words"_s);
-    EXPECT_TRUE(history[0].wasRescued);
+    EXPECT_EQ(history[0].text, u"Kept words."_s);
+    EXPECT_EQ(history[0].rawText, u"kept words"_s);
+    EXPECT_FALSE(history[0].wasRescued);
+    EXPECT_EQ(history[0].capturedAt.toSecsSinceEpoch(), heardAt.toSecsSinceEpoch());
     EXPECT_EQ(history[0].appBundleID, targetBundleID);
-    EXPECT_EQ(fakes.pasteboard->plainText(), u"kept words"_s);
+    EXPECT_EQ(fakes.pasteboard->plainText(), u"Kept words."_s);
     ASSERT_TRUE(pumpUntil([&] { return notices.last() == redirected; }, 5000))
         << "told: " << notices.join(u" | "_s).toStdString();
     EXPECT_EQ(target->text(u"line"_s), QString()) << "a retried dictation is never typed";
@@ -951,12 +960,21 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     socketDown = false;
     service.replace("POST", u"/v1/transcribe"_s,
                     ScriptedReply::json(200, R"({"text":"later words"})"));
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Later words."_s));
     room->keptRetry()->click();
     history = waitForHistory(2);
     ASSERT_EQ(history.size(), 2);
-    EXPECT_EQ(history[0].text, u"later words"_s);
-    EXPECT_TRUE(history[0].wasRescued);
-    EXPECT_EQ(fakes.pasteboard->plainText(), u"later words"_s);
+    EXPECT_EQ(history[0].text, u"Later words."_s);
+    EXPECT_FALSE(history[0].wasRescued);
+    EXPECT_EQ(fakes.pasteboard->plainText(), u"Later words."_s);
+    // The room shows the words without being opened again.
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            const QList<HistorySection> sections = room->model().sections();
+            return !sections.isEmpty() && !sections.first().rows.isEmpty()
+                && sections.first().rows.first().text == u"Later words."_s;
+        },
+        5000));
     EXPECT_TRUE(pumpUntil([&] { return room->keptBand()->isHidden(); }, 5000));
     EXPECT_EQ(target->text(u"line"_s), QString());
 }
