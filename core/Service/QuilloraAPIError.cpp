@@ -17,19 +17,6 @@ bool QuilloraAPIError::isAuthFailure() const
     return m_code == u"unauthenticated" || m_code == u"token_expired" || m_code == u"token_reused";
 }
 
-bool QuilloraAPIError::isServerFailure() const
-{
-    if (m_statusCode)
-        return *m_statusCode >= 500;
-    return m_code == u"internal" || m_code.startsWith(u"http_5");
-}
-
-bool QuilloraAPIError::isTemporary() const
-{
-    return isServerFailure() || m_code == u"rate_limited" || m_code == u"provider_unavailable"
-        || m_code == u"provider_timeout";
-}
-
 bool QuilloraAPIError::operator==(const QuilloraAPIError &other) const
 {
     return m_code == other.m_code && m_message == other.m_message
