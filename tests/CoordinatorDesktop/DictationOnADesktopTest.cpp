@@ -569,6 +569,25 @@ TEST_F(DictationOnADesktop, TheInserterReplacesASelectionThroughEitherPath)
     }
 }
 
+// A field that changes the words as they arrive (it indents the line after a line break, curls
+// quotes) took them through the accessibility interface: the inserter never pastes them a second
+// time, and they are there once.
+TEST_F(DictationOnADesktop, AFieldThatReshapesTheWordsGetsThemOnce)
+{
+    auto clipboard = std::make_shared<TargetClipboard>(target);
+    auto keys = std::make_shared<X11KeystrokePoster>(desktop->display());
+    TextInserter inserter(TextInserter::Parts { element, clipboard, keys, nullptr, nullptr });
+    ASSERT_TRUE(focus(u"reshaping"_s));
+    ASSERT_EQ(target->ask(u"set reshaping 15     Dear team, \\nThanks."_s), u"ok"_s);
+    pump(100);
+
+    const std::optional<InsertionRecord> record = inserter.insert(u"Best regards,\n'Tess'"_s);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->method, InsertionMethod::accessibility) << "the words were pasted again";
+    EXPECT_EQ(target->text(u"reshaping"_s),
+              u"    Dear team, Best regards,\n    \u2018Tess\u2019\nThanks."_s);
+}
+
 TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands)
 {
     CommandSettings commands = app->commands().settings();
