@@ -1,7 +1,7 @@
 // Commands, one per line on standard input, each answered by one line on standard output:
 //   focus <field>          give <field> the keyboard focus          -> "ok"
 //   set <field> <caret> <text...>  replace the text, put the caret ("\n" a line break in the
-//                          reshaping field)                            -> "ok"
+//                          reshaping and lagging fields)       -> "ok"
 //   text <field>           the field's text, JSON-quoted              -> "\"...\""
 //   caret <field>          the caret position                         -> "<n>"
 //   select <field> <start> <length>  select part of the text           -> "ok"
@@ -17,7 +17,8 @@
 // it, as editors that redraw from a model of their own do: text set through the accessibility
 // interface is put back at once), reshaping (a multi-line field that changes what arrives, as
 // code and prose editors do: a line break takes the indentation of the line it ends, and straight
-// quotes are curled; the caret ends after the changed words).
+// quotes are curled; the caret ends after the changed words), lagging (the same, but its caret
+// stays in front of what arrives, as a field that never says where its caret went).
 // Started with --claims-focus, the window says it is active and its line that it has the focus
 // whether they do or not, as a toolkit that never clears those states does.
 // Started with --quiet, the application announces nothing to assistive technology (no focus
@@ -107,7 +108,8 @@ private:
 
 class ReshapingEdit final : public QPlainTextEdit {
 public:
-    ReshapingEdit()
+    explicit ReshapingEdit(bool caretStays)
+        : m_caretStays(caretStays)
     {
         connect(this, &QPlainTextEdit::textChanged, this, [this] { reshape(); });
     }
@@ -161,13 +163,18 @@ private:
             change.setPosition(int(prefix + arrived.size()), QTextCursor::KeepAnchor);
             change.insertText(shaped);
             QTextCursor caret = textCursor();
-            caret.setPosition(int(prefix + shaped.size()));
+            caret.setPosition(int(m_caretStays ? prefix : prefix + shaped.size()));
             setTextCursor(caret);
             m_busy = false;
+        } else if (m_caretStays && !arrived.isEmpty()) {
+            QTextCursor caret = textCursor();
+            caret.setPosition(int(prefix));
+            setTextCursor(caret);
         }
         m_before = toPlainText();
     }
 
+    const bool m_caretStays;
     QString m_before;
     bool m_busy = false;
 };
@@ -252,11 +259,14 @@ int main(int argc, char **argv)
     layout->addWidget(multi);
     auto *stubborn = new StubbornLine;
     stubborn->setAccessibleName(u"stubborn"_s);
-    auto *reshaping = new ReshapingEdit;
+    auto *reshaping = new ReshapingEdit(false);
     reshaping->setAccessibleName(u"reshaping"_s);
+    auto *lagging = new ReshapingEdit(true);
+    lagging->setAccessibleName(u"lagging"_s);
     layout->addWidget(password);
     layout->addWidget(stubborn);
     layout->addWidget(reshaping);
+    layout->addWidget(lagging);
     window.resize(400, 300);
     window.show();
     window.activateWindow();
@@ -272,6 +282,8 @@ int main(int argc, char **argv)
             return stubborn;
         if (name == u"reshaping"_s)
             return reshaping;
+        if (name == u"lagging"_s)
+            return lagging;
         return nullptr;
     };
     auto reply = [](const QString &text) { std::cout << text.toStdString() << std::endl; };
@@ -296,16 +308,16 @@ int main(int argc, char **argv)
             const int caret = parts[2].toInt();
             QString text = parts.mid(3).join(u' ');
             // A line break in the reshaping field's text is written as "\n".
-            if (target == reshaping)
+            if (target == reshaping || target == lagging)
                 text.replace(u"\\n"_s, u"\n"_s);
             if (target == stubborn) {
                 stubborn->setModelText(text);
                 stubborn->setCursorPosition(caret);
-            } else if (target == reshaping) {
-                reshaping->setOwnText(text);
-                QTextCursor cursor = reshaping->textCursor();
+            } else if (auto *own = dynamic_cast<ReshapingEdit *>(target)) {
+                own->setOwnText(text);
+                QTextCursor cursor = own->textCursor();
                 cursor.setPosition(caret);
-                reshaping->setTextCursor(cursor);
+                own->setTextCursor(cursor);
             } else if (edit) {
                 edit->setText(text);
                 edit->setCursorPosition(caret);

@@ -493,11 +493,18 @@ ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
     if (!landed) {
         // Whatever went in comes out again, so that a paste puts the words there once: only where
         // what followed the insertion point is found right after it, so nothing else is removed.
-        const auto landmarkUnits
-            = landmark ? gint(utf16 ? landmark->size() : landmark->toUcs4().size()) : 0;
-        if (grown && *grown > 0 && landmark
-            && textBetween(textIface.object, end, end + landmarkUnits) == landmark)
-            atspi_editable_text_delete_text(editable.object, start, end, nullptr);
+        if (grown && *grown > 0) {
+            const auto landmarkUnits
+                = landmark ? gint(utf16 ? landmark->size() : landmark->toUcs4().size()) : 0;
+            if (landmark && textBetween(textIface.object, end, end + landmarkUnits) == landmark)
+                atspi_editable_text_delete_text(editable.object, start, end, nullptr);
+            // Out only when the element is back to its size (what a toolkit answers for the
+            // removal itself says nothing). Otherwise the words are in and cannot be taken out
+            // for sure: once in the element's own form is better than twice, so nothing is
+            // pasted after them.
+            if (characterCount(textIface.object) != countBefore)
+                return ActionResult::ok;
+        }
         // Left as it was found, selection included, so a paste can still replace it.
         if (replaces)
             atspi_text_set_selection(textIface.object, 0, selection->first, selection->second,
