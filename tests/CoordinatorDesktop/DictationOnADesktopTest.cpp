@@ -570,6 +570,38 @@ TEST_F(DictationOnADesktop, TheInserterReplacesASelectionThroughEitherPath)
     }
 }
 
+// A field that changes the words as they arrive (here it curls quotes; the clipboard of the
+// target takes no line break over its command line) took them through the accessibility interface:
+// the inserter never pastes them a second time. One that gives no sign of taking them (its caret
+// stays in front of them) gets them by paste, after the first attempt took out what it put in.
+// Either way they are there once.
+TEST_F(DictationOnADesktop, AFieldThatReshapesTheWordsGetsThemOnce)
+{
+    struct Case {
+        const char *field;
+        InsertionMethod method;
+    };
+    auto clipboard = std::make_shared<TargetClipboard>(target);
+    auto keys = std::make_shared<X11KeystrokePoster>(desktop->display());
+    TextInserter inserter(TextInserter::Parts { element, clipboard, keys, nullptr, nullptr });
+    const QString before = u"    Dear team, \nThanks."_s;
+    for (const Case &row : { Case { "reshaping", InsertionMethod::accessibility },
+                             Case { "lagging", InsertionMethod::paste } }) {
+        const QString field = QString::fromLatin1(row.field);
+        SCOPED_TRACE(row.field);
+        ASSERT_TRUE(focus(field));
+        ASSERT_EQ(target->ask(u"set "_s + field + u" 15     Dear team, \\nThanks."_s), u"ok"_s);
+        pump(100);
+
+        const std::optional<InsertionRecord> record = inserter.insert(u"Best regards, 'Tess'"_s);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->method, row.method);
+        pumpUntil([&] { return target->text(field) != before; }, 5000);
+        pump(200);
+        EXPECT_EQ(target->text(field), u"    Dear team, Best regards, \u2018Tess\u2019\nThanks."_s);
+    }
+}
+
 TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands)
 {
     CommandSettings commands = app->commands().settings();
