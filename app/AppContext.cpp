@@ -173,6 +173,8 @@ AppContext::AppContext(Options options)
     m_usesOnDeviceSpeech = backEnds.usesOnDeviceSpeech;
     m_onboardingProviders = backEnds.onboardingProviders;
     DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
+    std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> retryPolisher
+        = backEnds.polisherForStyle;
     m_dictation = std::make_unique<DictationController>(
         std::move(backEnds.transcriber), std::move(backEnds.polisher),
         [this] { return Wiring::sessionContext(m_coordinator.get()); });
@@ -248,8 +250,8 @@ AppContext::AppContext(Options options)
     m_entries = std::make_unique<Wiring::EntryPoints>(*m_account, m_pill.get(), std::move(quit),
                                                       std::move(options.presentNotice));
     Wiring::followCoordinator(*coordinator, *m_readiness, *m_dictationKeyState, *m_entries);
-    m_recordingRetry = std::make_unique<RecordingRetry>(
-        RecordingRetry::Parts { *m_session, *m_network, *m_keptRecordings, *coordinator });
+    m_recordingRetry = std::make_unique<RecordingRetry>(RecordingRetry::Parts {
+        *m_session, *m_network, *m_keptRecordings, *coordinator, std::move(retryPolisher) });
     QObject::connect(
         m_recordingRetry.get(), &RecordingRetry::stillKept, m_recordingRetry.get(),
         [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });

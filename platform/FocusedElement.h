@@ -20,11 +20,14 @@ public:
     // Whether the focused element is a password field; unreadable when nothing could be read.
     virtual Secure secureAnswer() = 0;
     // Types `text` into the focused element: in place of its selection when text is selected,
-    // else at the caret, and leaves the caret after it. ok only when the element reports the
-    // text where it went; failed for a password field (its contents are never written through
-    // here), for no focused or no editable element, and for an element that ignored the text
-    // (left as it was, selection included); retry only when nothing was changed yet and the
-    // accessibility bus was busy, so a retry never types the text twice.
+    // else at the caret, and leaves the caret after it. ok when the element reports the text
+    // where it went, or took it in its own form (a field that re-indents a new line or curls a
+    // quote): it grew and its caret moved forward past the words; failed for a password field
+    // (its contents are never written through here), for no focused or no editable element, and
+    // for an element that ignored the text (left as it was, selection included; anything it took
+    // in is removed again, so that a paste after it types the words once); retry only when
+    // nothing was changed yet and the accessibility bus was busy, so a retry never types the text
+    // twice.
     virtual ActionResult insertAtCaret(const QString &text) = 0;
 };
 

@@ -68,6 +68,34 @@ QString privateRuntimeFolder()
     return QFile::decodeName(folder);
 }
 
+// A folder of the user's alone in the system's temporary folder, for a socket when the data folder
+// is too deep and there is no runtime folder. Each copy of the same user works out the same one:
+// "/tmp/quillora-<uid>", made 0700 when missing. One that is not the user's alone (another user
+// made it first, or it is a link) is passed over for the next name, ".2", ".3" …, so nobody else
+// can bind the socket or swap it. Empty when none can be had.
+QString privateTemporaryFolder()
+{
+    const QString base = QStringLiteral("/tmp/quillora-") + QString::number(::geteuid());
+    for (int n = 1; n <= 16; ++n) {
+        const QString folder = n == 1 ? base : base + u'.' + QString::number(n);
+        const QByteArray path = QFile::encodeName(folder);
+        if (::mkdir(path.constData(), 0700) == 0)
+            ::chmod(path.constData(), 0700);
+        else if (errno != EEXIST)
+            return QString();
+        struct stat st { };
+        if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & 077) == 0)
+            return folder;
+    }
+    return QString();
+}
+
+bool fitsASocket(const QString &path)
+{
+    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
 } // namespace
 
 InstanceGate::InstanceGate(QString dataFolder, QObject *parent)
@@ -89,16 +117,21 @@ QString InstanceGate::socketPathFor(const QString &dataFolder)
 {
     const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
     const QString inFolder = folder + QStringLiteral("/instance.socket");
-    if (QFile::encodeName(inFolder).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+    if (fitsASocket(inFolder))
         return inFolder;
-    // A local socket's path is short; a deep data folder gets a name in the runtime folder.
-    const QString runtime = privateRuntimeFolder();
-    if (runtime.isEmpty())
-        return inFolder;
+    // A local socket's path is short; a deep data folder gets a name of its own in the runtime
+    // folder, or without one (or with one as deep) in a private folder under /tmp.
     const QByteArray digest
         = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex();
-    return runtime + QStringLiteral("/quillora-") + QString::fromLatin1(digest.left(16))
+    const QString name = QStringLiteral("/quillora-") + QString::fromLatin1(digest.left(16))
         + QStringLiteral(".socket");
+    const QString runtime = privateRuntimeFolder();
+    if (!runtime.isEmpty() && fitsASocket(runtime + name))
+        return runtime + name;
+    const QString temporary = privateTemporaryFolder();
+    if (!temporary.isEmpty())
+        return temporary + name;
+    return inFolder;
 }
 
 QString InstanceGate::lockPathFor(const QString &dataFolder)

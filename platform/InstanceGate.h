@@ -37,7 +37,9 @@ public:
     ~InstanceGate() override;
 
     // Where the running copy listens: "instance.socket" in the data folder, or, when that path is
-    // too long for a local socket, a name of its own in the user's runtime folder.
+    // too long for a local socket, a name of its own (from the data folder's path) in the user's
+    // runtime folder, or without a runtime folder in "/tmp/quillora-<uid>", which is made the
+    // user's alone (0700); one another user holds is passed over for "/tmp/quillora-<uid>.2" ….
     static QString socketPathFor(const QString &dataFolder);
     // The lock file: "instance.lock" in the data folder.
     static QString lockPathFor(const QString &dataFolder);

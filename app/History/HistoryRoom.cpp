@@ -517,6 +517,11 @@ void HistoryRoom::syncKept()
         Strings::format(Strings::Key::historyKeptRecordings, { std::int64_t(count) }));
     m_keptRetry->setEnabled(bool(m_actions.retryKeptRecordings));
     m_keptBand->setVisible(count > 0);
+    // A kept recording goes once its words are in the history (or it expired): the user asked
+    // for them, so the list shows them at once rather than at the room's next visit.
+    if (count < m_keptCount)
+        refresh();
+    m_keptCount = count;
 }
 
 } // namespace Quillora

@@ -114,6 +114,8 @@ private:
     QWidget *m_keptBand = nullptr;
     QLabel *m_keptText = nullptr;
     TextButton *m_keptRetry = nullptr;
+    // How many recordings the band counted last.
+    qsizetype m_keptCount = 0;
     QWidget *m_noticeBar;
     QLabel *m_noticeText;
     TextButton *m_undo;

@@ -1,5 +1,6 @@
 #include "app/Notebook/NotebookRoom.h"
 
+#include "Base/Files.h"
 #include "Interface/Strings.h"
 #include "Notes/NoteDeletion.h"
 #include "app/Kit/Appearance.h"
@@ -575,24 +576,47 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     return trouble;
 }
 
-std::optional<QString> NotebookRoom::rescueUnsavedWork() const
+std::optional<QString> NotebookRoom::rescueUnsavedWork()
 {
     const QList<std::pair<QString, QString>> work = m_model.unsavedWork();
-    if (work.isEmpty() || m_deps.rescueFolder.isEmpty() || !QDir().mkpath(m_deps.rescueFolder))
+    if (work.isEmpty() || m_deps.rescueFolder.isEmpty())
         return std::nullopt;
+    try {
+        // What is copied there is the user's writing: nobody else may read or swap it.
+        Files::ensureFolder(m_deps.rescueFolder);
+    } catch (const Files::FileError &) {
+        return std::nullopt;
+    }
     const QString stamp
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
-    for (const auto &[title, text] : work) {
+    bool copied = false;
+    for (const auto &item : work) {
+        const auto &[title, text] = item;
+        // Each Quit after a failed save asks again: words already copied as they are now are
+        // there once, however often it is asked.
+        const auto earlier = m_rescued.constFind(item);
+        if (earlier != m_rescued.cend() && QFileInfo::exists(*earlier)) {
+            copied = true;
+            continue;
+        }
+        if (text.isEmpty())
+            continue;
         const QString safe = NoteFileName::sanitised(title).value_or(QString());
         const QString base = (safe.isEmpty() ? QStringLiteral("Untitled") : safe) + u' ' + stamp;
         QString path = m_deps.rescueFolder + u'/' + base + QStringLiteral(".md");
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = m_deps.rescueFolder + u'/' + base + QStringLiteral(" %1.md").arg(n);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            || file.write(text.toUtf8()) != text.toUtf8().size() || !file.flush())
+        try {
+            // Whole or not at all: a full disk leaves no empty file that looks like a rescue.
+            Files::writeAtomically(path, text.toUtf8());
+        } catch (const Files::FileError &) {
             return std::nullopt;
+        }
+        m_rescued.insert(item, path);
+        copied = true;
     }
+    if (!copied)
+        return std::nullopt;
     return m_deps.rescueFolder;
 }
 
@@ -640,8 +664,11 @@ void NotebookRoom::exportNote(const QUuid &id)
     const auto path = m_model.url(id);
     if (!note || !path)
         return;
-    // The file on disk holds what the user sees: the save runs on the store's worker, so the copy
-    // waits for it (the user's input waits too, as it would behind the dialog).
+    // The copy holds what the user sees. The open page is saved first (the save runs on the
+    // store's worker, so the copy waits for it; the user's input waits too, as it would behind the
+    // dialog); whether or not the save went through (a full disk, a slow one), the copy is made
+    // of the page's words, never of a file that lacks the last of them.
+    std::optional<QString> body = m_model.unsavedText(id);
     if (m_model.selection() == id) {
         m_model.saveDraft(SaveTrigger::blur);
         QElapsedTimer waited;
@@ -649,8 +676,9 @@ void NotebookRoom::exportNote(const QUuid &id)
         while (!m_model.isIdle() && waited.elapsed() < saveWaitMs)
             QCoreApplication::processEvents(
                 QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+        body = m_model.draft();
     }
-    NoteCommands::exportNote(window(), *path, note->title, m_deps.seams);
+    NoteCommands::exportNote(window(), *path, note->title, m_deps.seams, body);
 }
 
 void NotebookRoom::openLastNoteForWriting()

@@ -124,9 +124,11 @@ public:
     bool allowsClose() const override;
     std::optional<CloseTrouble> closeTrouble() override;
     void windowWillClose() override;
-    // Copies the words not yet saved into the rescue folder, one file per note; the folder when
-    // every one was written, none otherwise.
-    std::optional<QString> rescueUnsavedWork() const;
+    // Copies the words not yet saved into the rescue folder, one file per note, the folder and the
+    // files the owner's alone; the folder when every one was written, none otherwise. Words
+    // already copied as they are now are not copied again, and a copy is there whole or not at
+    // all (never an empty file on a full disk).
+    std::optional<QString> rescueUnsavedWork();
 
 protected:
     void didActivate(bool first) override;
@@ -188,6 +190,8 @@ private:
     bool m_caretToEnd = false;
     // The user chose to close without the words that could not be saved (they are copied).
     bool m_closingAnyway = false;
+    // The copies rescueUnsavedWork made, by the note's title and words they hold.
+    QHash<std::pair<QString, QString>, QString> m_rescued;
     // Keys typed on the first-open page while the note they start is being made; the new page
     // receives them as typing once it is open.
     struct TypedKey {

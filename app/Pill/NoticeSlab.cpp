@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractButton>
 
 #include <cmath>
 
@@ -54,6 +55,17 @@ void layOut(QTextLayout &layout, double width)
     layout.endLayout();
 }
 
+// The action's button: a real button, so that a click lands on it and a screen reader finds it
+// (with its press) on the accessibility bus. The slab draws it, so it fades with the slab and
+// renders without a window.
+class ActionButton final : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
 } // namespace
 
 NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
@@ -73,6 +85,12 @@ NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScr
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Quillora notice"));
+    m_actionButton = new ActionButton(this);
+    m_actionButton->setObjectName(QStringLiteral("noticeAction"));
+    // The slab never takes the focus; the button is pressed by the pointer or a screen reader.
+    m_actionButton->setFocusPolicy(Qt::NoFocus);
+    m_actionButton->hide();
+    connect(m_actionButton, &QAbstractButton::clicked, this, &NoticeSlab::triggerAction);
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, [this] {
         if (!m_opacity.isRunning(m_clock->uptime()))
@@ -197,6 +215,12 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     // to whatever lies beneath.
     const bool takesPointer = m_action.has_value();
     if (testAttribute(Qt::WA_TransparentForMouseEvents) == takesPointer) {
+        // The display keeps the part of a window that takes the pointer as it was when the
+        // window last changed over: a slab grown since (the button's row below the text) would
+        // let the click through its button. A window made anew takes the pointer all over,
+        // whatever size it comes to.
+        if (testAttribute(Qt::WA_WState_Created))
+            destroy();
         setAttribute(Qt::WA_TransparentForMouseEvents, !takesPointer);
         setWindowFlag(Qt::WindowTransparentForInput, !takesPointer);
     }
@@ -212,6 +236,14 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
         visible = screen->visibleFrame;
     m_dockFrame = NoticePlacement::frame(pillFrame, edge, h, visible);
     setGeometry(fromDockRect(m_dockFrame, primaryHeight).toRect());
+    if (m_action) {
+        m_actionButton->setText(m_action->label);
+        m_actionButton->setAccessibleName(m_action->label);
+        m_actionButton->setGeometry(actionFrame(m_action->label, QSizeF(size())).toAlignedRect());
+        m_actionButton->show();
+    } else {
+        m_actionButton->hide();
+    }
     QWidget::show();
     raise();
     setVisibleFlag(true, duration(fadeIn));
@@ -230,6 +262,7 @@ void NoticeSlab::hideNow()
 {
     m_hideJob.cancel();
     m_action.reset();
+    m_actionButton->hide();
     setVisibleFlag(false, 0);
     QWidget::hide();
 }

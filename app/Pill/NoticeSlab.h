@@ -7,6 +7,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
+class QAbstractButton;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +50,8 @@ public:
     QString actionLabel() const { return m_action ? m_action->label : QString(); }
     // Runs the action on show (as its button does) and takes the slab away.
     void triggerAction();
+    // The action's button, where a pointer and a screen reader reach it; hidden without one.
+    QAbstractButton *actionButton() const { return m_actionButton; }
     bool isShowing() const { return m_isVisible; }
     // Where the slab stands, in docking coordinates.
     const QRectF &dockFrame() const { return m_dockFrame; }
@@ -75,6 +79,7 @@ private:
     std::function<bool()> m_reduceMotion;
     QString m_text;
     std::optional<NoticeAction> m_action;
+    QAbstractButton *m_actionButton = nullptr;
     bool m_isVisible = false;
     QRectF m_dockFrame;
     PillMotion::Ramp m_opacity;

@@ -70,7 +70,8 @@ void warningBox(QWidget *parent, const QString &message, const QString &reason)
 
 } // namespace
 
-bool exportNote(QWidget *parent, const QString &noteFile, const QString &title, const Seams &seams)
+bool exportNote(QWidget *parent, const QString &noteFile, const QString &title, const Seams &seams,
+                const std::optional<QString> &body)
 {
     const auto choose = seams.chooseFile ? seams.chooseFile : saveDialog;
     const auto alert = seams.alert ? seams.alert : warningBox;
@@ -78,7 +79,7 @@ bool exportNote(QWidget *parent, const QString &noteFile, const QString &title, 
     if (!destination || destination->isEmpty())
         return false;
     try {
-        NoteExport::copy(noteFile, *destination);
+        NoteExport::copy(noteFile, *destination, body);
     } catch (const NoteExportError &error) {
         alert(parent, exportFailed.toString(), error.description());
         return false;

@@ -28,10 +28,12 @@ struct Seams {
 inline constexpr QStringView exportFailed = u"Couldn't export this note";
 inline constexpr QStringView renameFailed = u"Couldn't rename this note";
 
-// Exports the note's file; says whether a copy was written. A cancelled dialog writes nothing
-// and says nothing; a failure is shown as "Couldn't export this note" with its reason.
+// Exports the note's file; says whether a copy was written. With `body`, the copy holds the
+// file's front matter and `body`: the words of the open page, which a failed save may not have
+// put in the file. A cancelled dialog writes nothing and says nothing; a failure is shown as
+// "Couldn't export this note" with its reason.
 bool exportNote(QWidget *parent, const QString &noteFile, const QString &title,
-                const Seams &seams = {});
+                const Seams &seams = {}, const std::optional<QString> &body = std::nullopt);
 
 // What renames the note: given the typed name, it answers (now or later, on the main thread)
 // with an error text ("That name has nothing in it.", the store's message) or none.

@@ -73,15 +73,13 @@ bool AppDelegate::finishLaunching(const QStringList &arguments)
     // Parked first: the file outlives a running copy that quits before reading its socket, and
     // the next launch takes the callback from there.
     QStringList stashed;
+    QStringList hosts;
     const QString parking = SignInHandoff::defaultFilePath(m_dataFolder);
     for (const QUrl &url : callbackURLs(m_arguments)) {
         if (!SignInHandoff::stash(url, parking))
             continue;
         stashed.append(url.toString(QUrl::FullyEncoded));
-        const QString host = url.host();
-        AccountStore::signInLog(QStringLiteral("open urls: forwarded host=")
-                                + (host.isEmpty() ? QStringLiteral("?") : host)
-                                + QStringLiteral(" to incumbent"));
+        hosts.append(url.host().isEmpty() ? QStringLiteral("?") : url.host());
     }
     QJsonObject message;
     message.insert(QStringLiteral("arguments"), textArray(m_arguments));
@@ -90,7 +88,16 @@ bool AppDelegate::finishLaunching(const QStringList &arguments)
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     if (!startupId.isEmpty())
         message.insert(QStringLiteral("startupId"), QString::fromUtf8(startupId));
-    m_gate.handOver(Json::serializeCompact(message));
+    // Forwarded only once the running copy said it took the message: it reads the parked
+    // callbacks when it does. Otherwise they wait in the file for the running copy's next hand-over
+    // or start, and the log says so rather than claim a delivery nobody received.
+    const bool taken = m_gate.handOver(Json::serializeCompact(message));
+    for (const QString &host : std::as_const(hosts)) {
+        AccountStore::signInLog(taken ? QStringLiteral("open urls: forwarded host=") + host
+                                        + QStringLiteral(" to incumbent")
+                                      : QStringLiteral("open urls: parked host=") + host
+                                        + QStringLiteral(", the running copy did not answer"));
+    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "app/Engines/Speech/OnDeviceTranscriber.h"
 #include "app/Engines/Speech/RecognizerModels.h"
 #include "Style/StyleProfile.h"
+#include "Style/StyleResolver.h"
 #include "Transcription/AssemblyAITranscriber.h"
 #include "Transcription/QuilloraTranscriber.h"
 #include "Transcription/TranscriptionSocket.h"
@@ -132,14 +133,25 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
         ? OnboardingProviders::Polishing::quillora
         : OnboardingProviders::Polishing::off;
     backEnds.polisher = std::move(request.polisher);
-    if (!backEnds.polisher && polishesWithService) {
-        backEnds.polisher = [owners]() -> std::shared_ptr<PolishService> {
+    if (backEnds.polisher) {
+        backEnds.polisherForStyle
+            = [given = *backEnds.polisher](const ResolvedStyle &) { return given(); };
+    } else if (polishesWithService) {
+        backEnds.polisherForStyle
+            = [owners](const ResolvedStyle &style) -> std::shared_ptr<PolishService> {
             // The register "off" asks for no model at all, only the raw clean-up.
-            const Coordinator *coordinator = owners.coordinator.get();
-            if (coordinator && !runsModel(coordinator->sessionStyle().style))
+            if (!runsModel(style.style))
                 return std::make_shared<RawCleanupPolisher>();
             QuilloraSession &session = owners.session;
             return std::make_shared<QuilloraPolisher>(&session, session.baseURL(), &owners.network);
+        };
+        backEnds.polisher
+            = [owners, forStyle = backEnds.polisherForStyle]() -> std::shared_ptr<PolishService> {
+            const Coordinator *coordinator = owners.coordinator.get();
+            return forStyle(coordinator
+                                ? coordinator->sessionStyle()
+                                : ResolvedStyle { StyleCategory::everythingElse,
+                                                  StyleRegister::clean, StyleReason::fallback() });
         };
     }
     return backEnds;

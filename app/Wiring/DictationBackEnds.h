@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,7 @@ class QuilloraSession;
 class SpeechAssetCatalog;
 class WordsModel;
 struct LanguagesModelEnvironment;
+struct ResolvedStyle;
 
 namespace Wiring {
 
@@ -30,6 +32,9 @@ struct DictationBackEnds {
     DictationController::TranscriberFactory transcriber;
     // None when polishing is off.
     std::optional<DictationController::PolisherFactory> polisher;
+    // The same polisher for a dictation of a style given here rather than the running one's (a
+    // kept recording tried again); empty when polishing is off.
+    std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> polisherForStyle;
     // The recogniser on this machine transcribes.
     bool usesOnDeviceSpeech = false;
     // A dictation talks to the service, so it needs an account.

@@ -279,6 +279,13 @@ QString keepAsideUnreadable(const QString &path, WriteOptions options)
 
 void ensureFolder(const QString &path)
 {
+    ensureFolder(path, 0700);
+}
+
+void ensureFolder(const QString &path, unsigned mode)
+{
+    // Whatever the caller asks, nobody but the owner may add, remove or replace entries.
+    const mode_t made = mode_t(mode) & 0755;
     const QString folder = QDir::cleanPath(QDir(path).absolutePath());
     if (QFileInfo(folder).isDir())
         return;
@@ -292,8 +299,9 @@ void ensureFolder(const QString &path)
     }
     for (const QString &each : std::as_const(missing)) {
         const QByteArray name = QFile::encodeName(each);
-        if (::mkdir(name.constData(), 0700) == 0) {
-            ::chmod(name.constData(), 0700);
+        if (::mkdir(name.constData(), made) == 0) {
+            // The umask may have taken bits away (never added any); the mode is set as asked.
+            ::chmod(name.constData(), made);
             continue;
         }
         // Made meanwhile by someone else: fine when it is a folder.

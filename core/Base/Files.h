@@ -46,6 +46,9 @@ QString keepAsideUnreadable(const QString &path, WriteOptions options = {});
 // Creates the folder and its missing parents, each the owner's alone (0700, whatever the umask);
 // folders that exist keep their mode. Throws FileError on failure.
 void ensureFolder(const QString &path);
+// The same with the missing folders made with `mode` (whatever the umask), less any group or
+// world write bit: a folder another user could write would let them replace what it holds.
+void ensureFolder(const QString &path, unsigned mode);
 
 // The file a path finally names: symbolic links are followed, also a dangling one (its target is
 // what a write would create). A path that is no link is returned as it is. Only links the user

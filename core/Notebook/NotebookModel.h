@@ -121,6 +121,12 @@ public:
     // The words not yet in their files, by the title of their note: the open page's draft while
     // it waits to be saved, and the text of notes the page left behind after a failed save.
     QList<std::pair<QString, QString>> unsavedWork() const;
+    // The words of a note the page left behind after its save failed; none when its file has them.
+    std::optional<QString> unsavedText(const QUuid &id) const
+    {
+        const auto found = m_unsaved.constFind(id);
+        return found == m_unsaved.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
     bool hasLoaded() const { return m_hasLoaded; }
     bool hasMoreNotes() const { return m_hasMoreNotes; }
     bool isLoadingMoreNotes() const { return m_isLoadingMoreNotes; }

@@ -2,6 +2,8 @@
 
 #include "NoteFileSystem.h"
 
+#include "Base/Files.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -55,10 +57,17 @@ QString topDirectory(const QString &path)
     return current;
 }
 
+// The trash and its two folders are the owner's alone, whatever the umask: what lies there is
+// what the user threw away, and the records say where it came from.
 bool ensureTrashFolders(const QString &trash)
 {
-    return QDir().mkpath(trash + QStringLiteral("/files"))
-        && QDir().mkpath(trash + QStringLiteral("/info"));
+    try {
+        Files::ensureFolder(trash + QStringLiteral("/files"), 0700);
+        Files::ensureFolder(trash + QStringLiteral("/info"), 0700);
+    } catch (const Files::FileError &) {
+        return false;
+    }
+    return true;
 }
 
 // The ".trashinfo" beside a path in "<trash>/files/", or nothing.
@@ -87,7 +96,11 @@ FreedesktopTrash::FreedesktopTrash(QString homeTrash)
 
 QString FreedesktopTrash::trashFor(const QString &path) const
 {
-    QDir().mkpath(m_homeTrash);
+    try {
+        Files::ensureFolder(m_homeTrash, 0700);
+    } catch (const Files::FileError &) {
+        // Not there: the file goes to its own volume's trash, or the move fails there.
+    }
     if (sameDevice(path, m_homeTrash))
         return m_homeTrash;
     const QString top = topDirectory(path);

@@ -2,6 +2,8 @@
 
 #include "AtomicNoteWriter.h"
 
+#include "Base/Files.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -207,8 +209,15 @@ void NoteDiskFileSystem::createDirectory(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return;
-    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+    // Readable by others as the user's documents usually are, but never writable by them (a
+    // umask of 000 would otherwise let anyone replace notes).
+    try {
+        Files::ensureFolder(path, 0755);
+    } catch (const Files::FileError &) {
         fail(QStringLiteral("create the folder"), path, QFileInfo::exists(path) ? EEXIST : EACCES);
+    }
+    if (!QFileInfo(path).isDir())
+        fail(QStringLiteral("create the folder"), path, EEXIST);
 }
 
 QList<NoteFileStat> NoteDiskFileSystem::enumerate(const QString &root)

@@ -1,6 +1,7 @@
 #include "Notes/NoteExport.h"
 
 #include "Base/Files.h"
+#include "Notes/NoteFile.h"
 #include "Notes/NoteFileName.h"
 
 #include <QtCore/QFile>
@@ -33,7 +34,7 @@ QString proposedName(const QString &title)
         + QStringLiteral(".md");
 }
 
-void copy(const QString &noteFile, const QString &destination)
+void copy(const QString &noteFile, const QString &destination, const std::optional<QString> &body)
 {
     if (destination.isEmpty())
         throw NoteExportError(QStringLiteral("No place was chosen for the copy."));
@@ -41,13 +42,23 @@ void copy(const QString &noteFile, const QString &destination)
         throw NoteExportError(
             QStringLiteral("That is the note's own file. Choose another name or folder."));
     QFile source(noteFile);
-    if (!source.open(QIODevice::ReadOnly))
-        throw NoteExportError(QStringLiteral("The note's file could not be read: ")
-                              + source.errorString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        throw NoteExportError(QStringLiteral("The note's file could not be read: ")
-                              + source.errorString());
+    QByteArray bytes;
+    if (body && !source.exists()) {
+        bytes = body->toUtf8();
+    } else {
+        if (!source.open(QIODevice::ReadOnly))
+            throw NoteExportError(QStringLiteral("The note's file could not be read: ")
+                                  + source.errorString());
+        bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            throw NoteExportError(QStringLiteral("The note's file could not be read: ")
+                                  + source.errorString());
+        if (body) {
+            // The file's own front matter, with the words as the page holds them.
+            const NoteFile parsed = NoteFileCodec::parse(QString::fromUtf8(bytes));
+            bytes = (parsed.rawFrontMatter.value_or(QString()) + *body).toUtf8();
+        }
+    }
     const bool isNew = !QFileInfo::exists(destination);
     try {
         Files::writeAtomically(destination, bytes);
@@ -56,7 +67,7 @@ void copy(const QString &noteFile, const QString &destination)
     }
     // A new copy may be read as the note is (the data folder's files are the owner's alone; an
     // exported note is meant to leave it).
-    if (isNew)
+    if (isNew && source.exists())
         QFile::setPermissions(destination, source.permissions());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Base/ChangeSetter.h"
 #include "Base/Error.h"
+#include "Base/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,7 +18,13 @@ namespace NotesFolderAccess {
 QString ensureDefaultFolderExists(const QString &home)
 {
     const QString folder = NotesFolder::defaultRoot(home);
-    QDir().mkpath(folder);
+    // The documents folder and the notes folder in it, when missing, as documents folders are:
+    // readable by others, never writable by them (whatever the umask).
+    try {
+        Files::ensureFolder(folder, 0755);
+    } catch (const Files::FileError &) {
+        // The folder's state says what is wrong with it.
+    }
     return folder;
 }
 

@@ -65,8 +65,9 @@ std::optional<QString> refusalCode(const std::exception_ptr &error)
         if (error)
             std::rethrow_exception(error);
     } catch (const QuilloraAPIError &refusal) {
-        // A malformed request is our own fault, not something the user can act on.
-        if (refusal.code() != u"bad_request"_s)
+        // A malformed request is our own fault, not something the user can act on. A server that
+        // failed did not answer the dictation at all: it goes as an unreachable service does.
+        if (refusal.code() != u"bad_request"_s && !refusal.isServerFailure())
             return refusal.code();
     } catch (...) {
         // Any other failure is no refusal of the service.

@@ -191,14 +191,30 @@ QList<KeptRecording> KeptRecordings::sweep()
         return kept;
     const QDateTime now = m_clock->now().toUTC();
     QStringList ids;
+    QStringList written;
     for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = entry.fileName();
+        // A write killed between making its temporary and renaming it leaves the temporary
+        // (".<id>.wav.tmp-…"): the user's voice, which must not outlive the week either. Every
+        // write here is finished before this runs, so any temporary found is a leftover.
+        const qsizetype tmp = name.indexOf(u".tmp-"_s);
+        if (name.startsWith(u'.') && tmp > 1) {
+            const QString target = name.mid(1, tmp - 1);
+            const QFileInfo targetInfo(target);
+            if ((targetInfo.suffix() == u"wav" || targetInfo.suffix() == u"json")
+                && timeOfID(targetInfo.completeBaseName()) && !written.contains(target))
+                written.append(target);
+            continue;
+        }
         const QString id = entry.completeBaseName();
         const QString suffix = entry.suffix();
-        // Only the store's own files are looked at (a write's temporary is left to its writer).
+        // Only the store's own files are looked at.
         if ((suffix != u"wav" && suffix != u"json") || !timeOfID(id) || ids.contains(id))
             continue;
         ids.append(id);
     }
+    for (const QString &target : std::as_const(written))
+        Files::removeLeftoverTemporaries(m_folder, target);
     for (const QString &id : std::as_const(ids)) {
         const std::optional<KeptRecording> record = read(id);
         // A time more than a day ahead of the clock is no time at all.

@@ -33,8 +33,8 @@ struct KeptRecording {
 // reached, or refused the session), in a folder of the user's data folder: each a WAV file with a
 // small JSON file beside it, the owner's alone (files 0600, the folder 0700). Only the newest few
 // are kept, none older than a week; a recording goes once it has been transcribed. Files that
-// cannot be read as a recording are removed when met, so they never block the others. Main
-// thread only.
+// cannot be read as a recording are removed when met, so they never block the others, and so are
+// the temporaries of writes that a killed process never finished. Main thread only.
 class KeptRecordings final : public QObject {
     Q_OBJECT
 

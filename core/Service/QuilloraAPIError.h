@@ -23,6 +23,23 @@ public:
 
     // The session's tokens are no longer accepted: the user has to sign in again.
     bool isAuthFailure() const;
+    // The service failed rather than answered: a status of 500 or more, an error frame that
+    // names no code of its own, or a reply that was no HTTP answer at all. The same request may
+    // well go through later; it says nothing about what was asked.
+    // (Inline: the dictation pipeline reads it without linking the service client.)
+    bool isServerFailure() const
+    {
+        if (m_statusCode)
+            return *m_statusCode >= 500;
+        return m_code == u"internal" || m_code.startsWith(u"http_5");
+    }
+    // The service declined for now, not for what was asked: too many requests, or the model
+    // behind it out of reach or too slow. The same request may go through later.
+    bool isTemporary() const
+    {
+        return isServerFailure() || m_code == u"rate_limited" || m_code == u"provider_unavailable"
+            || m_code == u"provider_timeout";
+    }
 
     bool operator==(const QuilloraAPIError &other) const;
 

@@ -6,6 +6,7 @@
 
 #include "Interface/Strings.h"
 #include "Polish/QuilloraPolisher.h"
+#include "Service/NetworkError.h"
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
 
@@ -135,6 +136,8 @@ TEST_F(CoordinatorTest, AMicrophoneThatFailsToStartLeavesNoSessionBehind)
     settle();
     EXPECT_FALSE(coordinator->isDictating());
     EXPECT_TRUE(transcribers.empty());
+    // The pill shows a crossed-out key; the notice says in words why nothing is heard.
+    EXPECT_EQ(notices, QStringList { AudioCaptureError::noInputDevice().description() });
     // The next press can begin again once a microphone is there.
     fake.audioInput->failStartWith(std::nullopt);
     coordinator->beginDictation(false);
@@ -512,22 +515,55 @@ TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
 }
 
 // A failed dictation that nothing was transcribed of keeps its recording for another try, and
-// the notice says so; one whose words were heard (rescued), one too short to hold any, and one
-// spoken into a password field keep nothing.
+// the notice says so, whatever kept the service from answering: out of reach, a server error, a
+// time-out, a reply that could not be read, a session refused for its sign-in or a service too
+// busy. A refusal of the dictation itself is the service's answer and keeps nothing; so does one
+// whose words were heard (rescued), one too short to hold any, and one spoken into a password
+// field.
 TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfItIsLeft)
 {
+    const QString unreachable = Coordinator::unreachableNotice.toString();
+    const QString keptWords = Strings::get(Strings::Key::noticeRecordingKept);
     struct Case {
         const char *name;
         QString said;
         qsizetype recorded; // bytes of audio
         bool password;
+        std::exception_ptr failure;
         bool kept;
+        QString notice;
     };
+    const auto socketLost = std::make_exception_ptr(Error(u"socket lost"_s));
     const Case cases[] = {
-        { "heard, nothing transcribed", QString(), 32000, false, true },
-        { "words were heard", u"keep these words"_s, 32000, false, false },
-        { "too short to hold a word", QString(), 3200, false, false },
-        { "a password field", QString(), 32000, true, false },
+        { "heard, nothing transcribed", QString(), 32000, false, socketLost, true,
+          unreachable + u" "_s + keptWords },
+        { "a server error", QString(), 32000, false,
+          std::make_exception_ptr(QuilloraAPIError(u"internal"_s, u"Internal error."_s, 500)), true,
+          unreachable + u" "_s + keptWords },
+        { "a server error without an envelope", QString(), 32000, false,
+          std::make_exception_ptr(QuilloraAPIError::httpStatus(502)), true,
+          unreachable + u" "_s + keptWords },
+        { "a time-out", QString(), 32000, false,
+          std::make_exception_ptr(
+              NetworkError(QNetworkReply::TimeoutError, u"Operation timed out"_s)),
+          true, unreachable + u" "_s + keptWords },
+        { "an unreadable reply", QString(), 32000, false,
+          std::make_exception_ptr(QuilloraAPIError::notHTTPResponse()), true,
+          unreachable + u" "_s + keptWords },
+        { "the service too busy for now", QString(), 32000, false,
+          std::make_exception_ptr(QuilloraAPIError(u"rate_limited"_s, u"Slow down."_s, 429)), true,
+          RefusalNotice::forRefusal(u"rate_limited"_s).text + u" "_s + keptWords },
+        { "the service refuses the dictation itself", QString(), 32000, false,
+          std::make_exception_ptr(QuilloraAPIError(u"payload_too_large"_s, u"Too long."_s, 413)),
+          false,
+          RefusalNotice::forRefusal(u"payload_too_large"_s).text + u" "_s
+              + Coordinator::nothingTypedNotice.toString() },
+        { "words were heard", u"keep these words"_s, 32000, false, socketLost, false,
+          unreachable + u" "_s + Strings::get(Strings::Key::noticeCaptureRedirected) },
+        { "too short to hold a word", QString(), 3200, false, socketLost, false,
+          unreachable + u" "_s + Coordinator::nothingTypedNotice.toString() },
+        { "a password field", QString(), 32000, true, socketLost, false,
+          unreachable + u" "_s + Coordinator::nothingTypedNotice.toString() },
     };
     QSignalSpy keptSignals(coordinator.get(), &Coordinator::recordingKept);
     for (const Case &c : cases) {
@@ -542,7 +578,7 @@ TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfIt
         if (!c.said.isEmpty())
             transcribers.last().say(c.said);
         settle();
-        transcribers.last().failStream(Error(u"socket lost"_s));
+        transcribers.last().failStream(c.failure);
         settle();
         coordinator->endDictation();
         settle();
@@ -552,36 +588,74 @@ TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfIt
         ASSERT_EQ(keptSignals.size(), c.kept ? 1 : 0);
         if (c.kept) {
             EXPECT_EQ(keptSignals[0][0].toString(), recordings[0].id);
-            EXPECT_EQ(keptSignals[0][1].toString(),
-                      Coordinator::unreachableNotice.toString() + u" "_s
-                          + Strings::get(Strings::Key::noticeRecordingKept));
+            EXPECT_EQ(keptSignals[0][1].toString(), c.notice);
             EXPECT_EQ(kept.audio(recordings[0].id), QByteArray(c.recorded, 'x'));
             EXPECT_EQ(recordings[0].appBundleID, editorID);
-            EXPECT_TRUE(notices.isEmpty()) << "the kept notice goes out with its action";
+            // The kept notice goes out with its action; a refusal's own notice may come first.
+            EXPECT_TRUE(notices.isEmpty() || notices == QStringList { notices.first() })
+                << notices.join(u" | "_s).toStdString();
+            EXPECT_FALSE(notices.contains(RefusalNotice::forRefusal(u"internal"_s).text))
+                << "a failing server is no refusal to tell";
             kept.remove(recordings[0].id);
         } else {
-            EXPECT_EQ(notices.size(), 1);
+            ASSERT_FALSE(notices.isEmpty());
+            EXPECT_EQ(notices.last(), c.notice);
         }
         advance(Coordinator::errorHideDelay + 1);
     }
 }
 
-// A kept recording transcribed later lands on the clipboard and in the history as rescued, for
-// the application it was aimed at, and is never typed into the field in front now.
-TEST_F(CoordinatorTest, ARetriedRecordingIsRescuedNeverTyped)
+// A recording worth keeping that cannot be written (a full disk, a folder that refuses it) is
+// not lost in silence: the notice says it could not be kept.
+TEST_F(CoordinatorTest, ARecordingThatCannotBeKeptIsToldAsLost)
+{
+    // A file where the recordings' folder should be: nothing can be written there.
+    QFile blocker(kept.folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSignalSpy keptSignals(coordinator.get(), &Coordinator::recordingKept);
+
+    coordinator->beginDictation(false);
+    settle();
+    fake.audioInput->feed(QByteArray(32000, 'x'));
+    settle();
+    transcribers.last().failStream(Error(u"socket lost"_s));
+    settle();
+    coordinator->endDictation();
+    settle();
+
+    EXPECT_EQ(keptSignals.size(), 0);
+    EXPECT_EQ(notices,
+              QStringList { Coordinator::unreachableNotice.toString() + u" "_s
+                            + Coordinator::unkeptNotice.toString() });
+    QFile::remove(kept.folder());
+}
+
+// A kept recording transcribed later lands on the clipboard and in the history as the dictation
+// it was: polished, with its raw words beside, dated when it was spoken and named by the
+// application it was aimed at (not as a failed insertion). It is never typed into the field in
+// front now, and it is said to have landed once the history holds it.
+TEST_F(CoordinatorTest, ARetriedRecordingLandsAsTheDictationItWasNeverTyped)
 {
     KeptRecording recording;
     recording.id = u"20251212T000000000Z-1"_s;
+    recording.heardAt = clock->now().addSecs(-3600).addMSecs(-250);
     recording.appName = u"Mail"_s;
     recording.appBundleID = u"org.example.mail"_s;
-    coordinator->deliverRetried(u"  words from before "_s, recording);
+    bool landed = false;
+    coordinator->deliverRetried(u"  please call the garage "_s, u"Please call the garage."_s,
+                                InsertionQuality::polished, recording, [&] { landed = true; });
     settle();
+    ASSERT_TRUE(processEventsUntil([&] { return landed; }));
     EXPECT_EQ(fake.focusedElement->text(), QString());
-    EXPECT_EQ(clipboard(), u"words from before"_s);
+    EXPECT_EQ(clipboard(), u"Please call the garage."_s);
     const auto rows = historyRows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].text, u"words from before"_s);
-    EXPECT_TRUE(rows[0].wasRescued);
+    EXPECT_EQ(rows[0].text, u"Please call the garage."_s);
+    EXPECT_EQ(rows[0].rawText, u"please call the garage"_s);
+    EXPECT_FALSE(rows[0].wasRescued) << "its row would read as a failed insertion";
+    // The history keeps whole seconds.
+    EXPECT_EQ(rows[0].capturedAt.toSecsSinceEpoch(), recording.heardAt.toSecsSinceEpoch());
     EXPECT_EQ(rows[0].appBundleID, u"org.example.mail"_s);
     EXPECT_EQ(rows[0].appName, u"Mail"_s);
     EXPECT_EQ(notices, QStringList { Strings::get(Strings::Key::noticeCaptureRedirected) });

@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/Shell/DesktopActions.h"
 #include "app/History/HistoryRoom.h"
+#include "History/HistoryRoomModel.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "DesktopSession.h"
 #include "TargetApplication.h"
@@ -569,6 +570,38 @@ TEST_F(DictationOnADesktop, TheInserterReplacesASelectionThroughEitherPath)
     }
 }
 
+// A field that changes the words as they arrive (here it curls quotes; the clipboard of the
+// target takes no line break over its command line) took them through the accessibility interface:
+// the inserter never pastes them a second time. One that gives no sign of taking them (its caret
+// stays in front of them) gets them by paste, after the first attempt took out what it put in.
+// Either way they are there once.
+TEST_F(DictationOnADesktop, AFieldThatReshapesTheWordsGetsThemOnce)
+{
+    struct Case {
+        const char *field;
+        InsertionMethod method;
+    };
+    auto clipboard = std::make_shared<TargetClipboard>(target);
+    auto keys = std::make_shared<X11KeystrokePoster>(desktop->display());
+    TextInserter inserter(TextInserter::Parts { element, clipboard, keys, nullptr, nullptr });
+    const QString before = u"    Dear team, \nThanks."_s;
+    for (const Case &row : { Case { "reshaping", InsertionMethod::accessibility },
+                             Case { "lagging", InsertionMethod::paste } }) {
+        const QString field = QString::fromLatin1(row.field);
+        SCOPED_TRACE(row.field);
+        ASSERT_TRUE(focus(field));
+        ASSERT_EQ(target->ask(u"set "_s + field + u" 15     Dear team, \\nThanks."_s), u"ok"_s);
+        pump(100);
+
+        const std::optional<InsertionRecord> record = inserter.insert(u"Best regards, 'Tess'"_s);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->method, row.method);
+        pumpUntil([&] { return target->text(field) != before; }, 5000);
+        pump(200);
+        EXPECT_EQ(target->text(field), u"    Dear team, Best regards, \u2018Tess\u2019\nThanks."_s);
+    }
+}
+
 TEST_F(DictationOnADesktop, ASpokenCommandPressesItsKeyAndASnippetTriggerExpands)
 {
     CommandSettings commands = app->commands().settings();
@@ -863,7 +896,8 @@ TEST_F(DictationOnADesktop, WithQuilloraInFrontTheWordsMakeANewNoteWithoutAsking
 }
 
 // No microphone: the key does not start listening, and the pill comes forward in its error state
-// with the reason, before it shows that dictation is blocked.
+// with the reason, before it shows that dictation is blocked; the notice beside it says the reason
+// in words.
 TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
 {
     const AudioCaptureError none = AudioCaptureError::noInputDevice();
@@ -876,6 +910,8 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
     ASSERT_TRUE(shown) << "the pill shows "
                        << app->pill()->model()->state.debugText().toStdString();
     EXPECT_TRUE(app->pill()->panel()->isVisible());
+    // The key shows only a crossed-out microphone: the notice beside it says why in words.
+    EXPECT_EQ(lastNotice(), none.description());
     EXPECT_FALSE(fakes.audioInput->isRunning());
     EXPECT_FALSE(app->coordinator().isDictating());
     fakes.audioInput->failStartWith(std::nullopt);
@@ -883,8 +919,9 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
 
 // With the service down, a dictation that was heard is not lost: its recording is kept (the
 // owner's alone), the notice says so and offers to try again. Tried again once the service is
-// back, its text lands on the clipboard and in the history as rescued, never typed into the field
-// in front by then. The history room offers the same for a recording kept later.
+// back, its words are polished as any dictation's and land on the clipboard and in the history,
+// dated when they were spoken, never typed into the field in front by then. The history room
+// offers the same for a recording kept later, and shows the words at once.
 TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLandsIt)
 {
     socketDown = true;
@@ -917,14 +954,18 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     socketDown = false;
     service.replace("POST", u"/v1/transcribe"_s,
                     ScriptedReply::json(200, R"({"text":"kept words"})"));
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Kept words."_s));
+    const QDateTime heardAt = recordings[0].heardAt;
     clickNoticeAction();
     const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
     QList<Dictation> history = waitForHistory(1);
     ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history[0].text, u"kept words"_s);
-    EXPECT_TRUE(history[0].wasRescued);
+    EXPECT_EQ(history[0].text, u"Kept words."_s);
+    EXPECT_EQ(history[0].rawText, u"kept words"_s);
+    EXPECT_FALSE(history[0].wasRescued);
+    EXPECT_EQ(history[0].capturedAt.toSecsSinceEpoch(), heardAt.toSecsSinceEpoch());
     EXPECT_EQ(history[0].appBundleID, targetBundleID);
-    EXPECT_EQ(fakes.pasteboard->plainText(), u"kept words"_s);
+    EXPECT_EQ(fakes.pasteboard->plainText(), u"Kept words."_s);
     ASSERT_TRUE(pumpUntil([&] { return notices.last() == redirected; }, 5000))
         << "told: " << notices.join(u" | "_s).toStdString();
     EXPECT_EQ(target->text(u"line"_s), QString()) << "a retried dictation is never typed";
@@ -951,12 +992,21 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     socketDown = false;
     service.replace("POST", u"/v1/transcribe"_s,
                     ScriptedReply::json(200, R"({"text":"later words"})"));
+    service.replace("POST", u"/v1/polish"_s, polishing(u"Later words."_s));
     room->keptRetry()->click();
     history = waitForHistory(2);
     ASSERT_EQ(history.size(), 2);
-    EXPECT_EQ(history[0].text, u"later words"_s);
-    EXPECT_TRUE(history[0].wasRescued);
-    EXPECT_EQ(fakes.pasteboard->plainText(), u"later words"_s);
+    EXPECT_EQ(history[0].text, u"Later words."_s);
+    EXPECT_FALSE(history[0].wasRescued);
+    EXPECT_EQ(fakes.pasteboard->plainText(), u"Later words."_s);
+    // The room shows the words without being opened again.
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            const QList<HistorySection> sections = room->model().sections();
+            return !sections.isEmpty() && !sections.first().rows.isEmpty()
+                && sections.first().rows.first().text == u"Later words."_s;
+        },
+        5000));
     EXPECT_TRUE(pumpUntil([&] { return room->keptBand()->isHidden(); }, 5000));
     EXPECT_EQ(target->text(u"line"_s), QString());
 }

@@ -5,6 +5,7 @@
 
 #include "WiringFixture.h"
 
+#include "Interface/Strings.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Pill/HUDPanelController.h"
@@ -101,6 +102,10 @@ TEST_F(MicrophoneWiring, AMicrophoneLostMidDictationEndsItWithTheErrorAndKeepsTh
     EXPECT_FALSE(fake.audioInput->isRunning());
     EXPECT_EQ(pillState(), PillState::Kind::error);
     EXPECT_EQ(pill().model()->state, PillState::error(u"The microphone was disconnected."_s));
+    // The notice gives the microphone as the reason, not the service.
+    EXPECT_EQ(pill().noticeSlab()->text(),
+              u"The microphone was disconnected. "_s
+                  + Strings::get(Strings::Key::noticeCaptureRedirected));
     // The words heard are kept as a failed dictation's are: on the clipboard, not typed.
     EXPECT_EQ(typed(), QString());
     EXPECT_EQ(fake.pasteboard->plainText(), u"hello there"_s);

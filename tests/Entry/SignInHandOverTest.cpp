@@ -16,11 +16,16 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Quillora;
 using Quillora::Tests::FakeHttpServer;
@@ -256,6 +261,28 @@ TEST_F(RunningCopy, CallbackOnTheRunningCopysOwnCommandLineIsOpened)
     EXPECT_EQ(presented, 1);
     // A launch to open a link is no plain launch.
     EXPECT_EQ(readyChecks, 0);
+}
+
+// A copy holds the gate but nobody listens on its socket (it cannot, or it hangs): the second
+// copy parks the callback for later and its log says so, never that the running copy has it.
+TEST_F(RunningCopy, ACallbackNobodyTookIsNeverLoggedAsForwarded)
+{
+    const int lock = ::open(QFile::encodeName(InstanceGate::lockPathFor(folder.path())).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    const auto unlock = qScopeGuard([lock] { ::close(lock); });
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    const QUrl url(QStringLiteral("quillora://auth?code=c0de&state=s"), QUrl::StrictMode);
+    ASSERT_EQ(runSecondCopy({ url.toString(QUrl::FullyEncoded) }), 0);
+    const QStringList lines = signInLines(folder.path());
+    EXPECT_EQ(countStarting(lines, QStringLiteral("open urls: forwarded")), 0)
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("open urls: parked host=auth, the running copy did not answer")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(SignInHandoff::drain(SignInHandoff::defaultFilePath(folder.path())),
+              QList<QUrl> { url });
 }
 
 TEST(InstanceGate, EachDataFolderHasItsOwnGate)

@@ -16,6 +16,7 @@
 #include "app/Notebook/PageFindBar.h"
 #include "app/Notebook/QuickOpenPalette.h"
 #include "app/Notebook/StatusLine.h"
+#include "Notes/NoteFile.h"
 #include "Notes/NotesPreferences.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/TextResponder.h"
@@ -36,6 +37,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Quillora;
@@ -1024,6 +1028,115 @@ TEST_F(NotebookRoomTest, AFailedSaveCopiesTheWordsAsideAndOffersToTryAgainOrClos
     EXPECT_FALSE(room->allowsClose()) << "the words are still not in their file";
     EXPECT_EQ(QDir(rescueFolder).entryList(QDir::Files).size(), 2);
     fs->failWrites = false;
+}
+
+// Every Quit after a failed save asks again what to do with the words: they are copied aside once
+// for each state they were in, the copies are the owner's alone from the start, and a disk too
+// full to take them leaves no empty file that would pass for a rescued note.
+TEST_F(NotebookRoomTest, TheWordsOfAFailedSaveAreCopiedAsideOncePrivatelyAndNeverEmpty)
+{
+    QTemporaryDir data;
+    rescueFolder = data.filePath(u"Unsaved notes"_s);
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+    folder.put(u"a.md"_s, "# Alpha\none two\n", base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    fs->failWrites = true;
+    const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    page->setTextCursor(cursor);
+    const auto typeAndFail = [&](const QString &words) {
+        QTest::keyClicks(page, words);
+        room->pageEditor()->flush();
+        model->saveDraft(SaveTrigger::blur);
+        settle();
+    };
+    const auto everything = [&] {
+        return QDir(rescueFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const auto modeOf = [](const QString &path) {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    typeAndFail(u" three"_s);
+    for (int quit = 0; quit < 3; ++quit) {
+        const auto trouble = room->closeTrouble();
+        ASSERT_TRUE(trouble);
+        EXPECT_TRUE(trouble->detail.contains(rescueFolder)) << trouble->detail.toStdString();
+    }
+    QStringList copies = everything();
+    ASSERT_EQ(copies.size(), 1) << copies.join(u", "_s).toStdString();
+    EXPECT_EQ(modeOf(rescueFolder), 0700);
+    EXPECT_EQ(modeOf(rescueFolder + u'/' + copies.first()), 0600);
+
+    // New words are a new state: one more copy, holding them.
+    typeAndFail(u" four"_s);
+    ASSERT_TRUE(room->closeTrouble());
+    ASSERT_TRUE(room->closeTrouble());
+    copies = everything();
+    ASSERT_EQ(copies.size(), 2) << copies.join(u", "_s).toStdString();
+    QStringList texts;
+    for (const QString &copy : copies) {
+        EXPECT_EQ(modeOf(rescueFolder + u'/' + copy), 0600);
+        texts.append(QString::fromUtf8(readBytes(rescueFolder + u'/' + copy)));
+    }
+    texts.sort();
+    EXPECT_EQ(texts,
+              (QStringList { u"# Alpha\none two three\n"_s, u"# Alpha\none two three four\n"_s }));
+
+    // A full disk: no file of this process may grow (the write fails as on a full disk).
+    typeAndFail(u" five"_s);
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = limit;
+    full.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto trouble = room->closeTrouble();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousSignal);
+    ASSERT_TRUE(trouble);
+    EXPECT_TRUE(trouble->detail.contains(u"could not be copied"_s))
+        << trouble->detail.toStdString();
+    EXPECT_EQ(everything(), copies) << "nothing empty, nothing half-written";
+}
+
+// Export right after a failed save: the copy holds what the page shows, with the file's front
+// matter, not the file as the last save that went through left it.
+TEST_F(NotebookRoomTest, AnExportAfterAFailedSaveCarriesTheLastWords)
+{
+    const QUuid id = QUuid::fromString(u"{6b1e1c1e-8d4b-4f2a-9c55-3d1d7e0f2a10}"_s);
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(base, Qt::UTC);
+    const QString frontMatter = NoteFileCodec::parse(NoteFileCodec::make(id, created, QString()))
+                                    .rawFrontMatter.value_or(QString());
+    ASSERT_FALSE(frontMatter.isEmpty());
+    folder.put(u"a.md"_s, NoteFileCodec::make(id, created, u"# Alpha\nfirst\n"_s).toUtf8(), base);
+    makeRoom();
+    select(u"a.md"_s);
+    processPendingEvents();
+    NoteBodyTextView *page = room->pageView();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    QTextCursor cursor = page->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    page->setTextCursor(cursor);
+    fs->failWrites = true;
+    const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
+    QTest::keyClicks(page, u"the last words"_s);
+    exportTo = settingsDir.filePath(u"after-failure.md"_s);
+    ASSERT_TRUE(actions.trigger(u"exportNote:"_s));
+    settle();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(QString::fromUtf8(readBytes(*exportTo)),
+              frontMatter + u"# Alpha\nfirstthe last words\n"_s);
+    EXPECT_EQ(file(u"a.md"_s), NoteFileCodec::make(id, created, u"# Alpha\nfirst\n"_s))
+        << "the save did fail";
 }
 
 // Another note's page starts with nothing counted in the line under it, and the window and the

@@ -1,5 +1,10 @@
 #include "NoteTestFolder.h"
 
+#include "Notes/FreedesktopTrash.h"
+#include "Notes/NotesPreferences.h"
+
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,4 +89,42 @@ TEST(NoteDiskFileSystem, TrashRecordIsPercentEncodedAndReadBack)
     EXPECT_EQ(FreedesktopTrash::info(*trashed)->originalPath,
               folder.at(QStringLiteral("Ideas/plan 100% sure.md")));
     EXPECT_ANY_THROW(folder.disk->moveToTrash(folder.at(QStringLiteral("missing.md"))));
+}
+
+// Under a umask of 000 the folders made for notes and for the Trash still keep other users out:
+// the documents folders may be read by others but never written, the Trash is the owner's alone.
+TEST(NoteDiskFileSystem, FoldersMadeUnderAnOpenUmaskAreNeverWritableByOthers)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString trash = home + QStringLiteral("/.local/share/Trash");
+    const mode_t before = ::umask(0);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+
+    const QString root = NotesFolderAccess::ensureDefaultFolderExists(home);
+    NoteDiskFileSystem disk { FreedesktopTrash(trash) };
+    disk.createDirectory(root + QStringLiteral("/Ideas/2026"));
+    const QString note = root + QStringLiteral("/Ideas/2026/plan.md");
+    disk.write(QStringLiteral("# Plan\n"), note);
+    ASSERT_TRUE(disk.moveToTrash(note));
+
+    struct Case {
+        QString folder;
+        int mode;
+    };
+    const Case cases[] = {
+        { home + QStringLiteral("/Documents"), 0755 },
+        { root, 0755 },
+        { root + QStringLiteral("/Ideas"), 0755 },
+        { root + QStringLiteral("/Ideas/2026"), 0755 },
+        { trash, 0700 },
+        { trash + QStringLiteral("/files"), 0700 },
+        { trash + QStringLiteral("/info"), 0700 },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.folder.toStdString());
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(row.folder).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 07777), row.mode);
+    }
 }

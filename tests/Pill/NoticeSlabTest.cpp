@@ -3,6 +3,10 @@
 #include "app/Pill/NoticeSlab.h"
 #include "Pill/Notices.h"
 
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+
 using namespace Quillora;
 using namespace Quillora::PillTesting;
 
@@ -93,4 +97,43 @@ TEST_F(SlabTest, TheSlabNeverTakesThePointerOrFocus)
     EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(slab.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// A notice's action is a real button: where the slab draws it, named by its label, pressed by a
+// click or by a screen reader's press, and gone (with the pointer let through again) once a
+// notice without an action takes the slab.
+TEST_F(SlabTest, ANoticesActionIsAButtonAClickAndAScreenReaderCanPress)
+{
+    int runs = 0;
+    const QString label = QStringLiteral("Try again");
+    const auto present = [&] {
+        slab.show(QStringLiteral("Could not reach Quillora."), { 604, 70, 232, 56 },
+                  PillEdge::bottom, NoticeAction { label, [&runs] { ++runs; } });
+    };
+    present();
+    QAbstractButton *button = slab.actionButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(slab.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(QRectF(button->geometry()),
+              NoticeSlab::actionFrame(label, QSizeF(slab.size())).toAlignedRect());
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(reader->text(QAccessible::Name), label);
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    ASSERT_TRUE(reader->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(slab.isShowing()) << "the slab goes once its action ran";
+
+    present();
+    reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 2000));
+
+    slab.show(QStringLiteral("Saved."), { 604, 70, 232, 56 }, PillEdge::bottom);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowTransparentForInput));
 }

@@ -24,10 +24,17 @@ std::vector<FailureCase> failureCases()
 {
     const QuilloraAPIError quota(u"quota_exceeded"_s, u"Monthly limit reached."_s, 402);
     const QuilloraAPIError badRequest(u"bad_request"_s, u"Malformed audio."_s, 400);
+    // The service failed rather than answered: no refusal for the user to read.
+    const QuilloraAPIError serverError(u"internal"_s, u"Something broke."_s, 500);
+    const QuilloraAPIError unreadable = QuilloraAPIError::notHTTPResponse();
     return {
         { "refusal", std::make_exception_ptr(quota), quota.description(),
           "refusal quota_exceeded" },
         { "bad request", std::make_exception_ptr(badRequest), badRequest.description(),
+          std::nullopt },
+        { "server error", std::make_exception_ptr(serverError), serverError.description(),
+          std::nullopt },
+        { "unreadable reply", std::make_exception_ptr(unreadable), unreadable.description(),
           std::nullopt },
         { "back end's own error", std::make_exception_ptr(Error(u"Recogniser unavailable."_s)),
           u"Recogniser unavailable."_s, std::nullopt },

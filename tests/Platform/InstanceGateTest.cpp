@@ -11,11 +11,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtNetwork/QLocalServer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,4 +171,132 @@ TEST(InstanceGateLeftovers, ACrashedCopysSocketIsNoRunningCopy)
     EXPECT_EQ(next.claim(), InstanceGate::Role::running);
     EXPECT_TRUE(InstanceGate::isHeld(folder.path()));
     EXPECT_TRUE(InstanceGate::answers(folder.path(), 1000));
+}
+
+// A data folder too deep for a local socket's path (108 bytes), with or without a runtime folder
+// to fall back on: the running copy still listens, at a path that fits and that only we can
+// reach, and a second copy's hand-over arrives.
+TEST(InstanceGateDeepFolder, ARunningCopyListensWhereverTheDataFolderLies)
+{
+    QTemporaryDir home;
+    QString deep = home.path();
+    while (deep.size() < 160)
+        deep += QStringLiteral("/a-rather-long-folder-name");
+    QTemporaryDir runtime;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    const QString deepRuntime = deep + QStringLiteral("/run");
+    Files::ensureFolder(deepRuntime);
+
+    struct Case {
+        const char *name;
+        std::optional<QString> runtimeFolder;
+        QString expectedFolder; // empty: any private folder
+    };
+    const Case cases[] = {
+        { "no runtime folder", std::nullopt, {} },
+        { "a runtime folder as deep", deepRuntime, {} },
+        { "a runtime folder", runtime.path(), runtime.path() },
+    };
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.runtimeFolder)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*row.runtimeFolder));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        const QString folder = deep + QStringLiteral("/Quillora-") + QString::fromLatin1(row.name);
+        const QString path = InstanceGate::socketPathFor(folder);
+        EXPECT_LT(QFile::encodeName(path).size(), 108) << path.toStdString();
+        const QString socketFolder = QFileInfo(path).absolutePath();
+        if (!row.expectedFolder.isEmpty()) {
+            EXPECT_EQ(socketFolder, row.expectedFolder);
+        }
+        struct stat st { };
+        ASSERT_EQ(::lstat(QFile::encodeName(socketFolder).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 077, 0u) << "the socket's folder is ours alone";
+
+        InstanceGate first(folder);
+        ASSERT_EQ(first.claim(), InstanceGate::Role::running);
+        QList<QByteArray> received;
+        QObject::connect(&first, &InstanceGate::messageReceived,
+                         [&received](const QByteArray &message) { received.append(message); });
+        EXPECT_TRUE(InstanceGate::answers(folder, 1000));
+        {
+            InstanceGate second(folder);
+            EXPECT_EQ(second.claim(), InstanceGate::Role::yielding);
+            // This process cannot answer while it blocks in handOver: only the delivery counts.
+            second.handOver("quillora://auth?code=c0de", 100);
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received, QList<QByteArray> { "quillora://auth?code=c0de" });
+    }
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", saved);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without a runtime folder the socket of a deep data folder goes to "/tmp/quillora-<uid>". Anyone
+// may make that name first: a folder there that is not ours alone is passed over for the next
+// name, so nobody else can take or reach the socket.
+TEST(InstanceGateDeepFolder, AFolderInTmpThatIsNotOursAloneIsPassedOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder another user owns needs root";
+    const QString base = QStringLiteral("/tmp/quillora-") + QString::number(::geteuid());
+    const QString aside = base + QStringLiteral(".aside-") + QString::number(::getpid());
+    const bool hadBase = QFileInfo::exists(base) || QFileInfo(base).isSymLink();
+    if (hadBase) {
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(base).constData(), QFile::encodeName(aside).constData()), 0);
+    }
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        QDir(base + QStringLiteral(".2")).removeRecursively();
+        if (hadBase)
+            ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(base).constData());
+        if (runtimeWasSet)
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    });
+    QTemporaryDir home;
+    QString deep = home.path();
+    while (deep.size() < 160)
+        deep += QStringLiteral("/a-rather-long-folder-name");
+
+    struct Case {
+        const char *name;
+        std::function<void()> squat;
+    };
+    QTemporaryDir elsewhere;
+    const Case cases[] = {
+        { "another user's",
+          [&] {
+              ::mkdir(QFile::encodeName(base).constData(), 0700);
+              ::chown(QFile::encodeName(base).constData(), 65534, 65534);
+          } },
+        { "open to everyone",
+          [&] {
+              ::mkdir(QFile::encodeName(base).constData(), 0700);
+              ::chmod(QFile::encodeName(base).constData(), 0777);
+          } },
+        { "a link", [&] { QFile::link(elsewhere.path(), base); } },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        row.squat();
+        const QString folder = deep + QStringLiteral("/Quillora");
+        const QString path = InstanceGate::socketPathFor(folder);
+        EXPECT_TRUE(path.startsWith(base + QStringLiteral(".2/"))) << path.toStdString();
+        InstanceGate gate(folder);
+        ASSERT_EQ(gate.claim(), InstanceGate::Role::running);
+        EXPECT_TRUE(InstanceGate::answers(folder, 1000));
+        QFile::remove(base);
+        QDir(base).removeRecursively();
+        ::rmdir(QFile::encodeName(base).constData());
+    }
 }

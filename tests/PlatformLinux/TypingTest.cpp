@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 
@@ -91,6 +94,55 @@ TEST_F(TypingFixture, TextLandsInAMultiLineField)
     focus(u"multi"_s);
     EXPECT_EQ(element->insertAtCaret(u"Zwei Zeilen\nnaïve "_s), ActionResult::ok);
     EXPECT_EQ(target->text(u"multi"_s), u"Zwei Zeilen\nnaïve end"_s);
+}
+
+// A field that changes the words as they arrive (it indents the line after a line break as the
+// line before, curls quotes) holds them in its own form: the insertion took, its caret moved past
+// them, and they are there once, the caret right after them. One whose caret stays in front of
+// them gives no sign that it took them: they are taken out again, so the paste that follows puts
+// them there once.
+TEST_F(TypingFixture, AFieldThatReshapesTheWordsHoldsThemOnce)
+{
+    struct Case {
+        const char *name;
+        const char *field;
+        QString before; // "\\n" a line break, as the target reads it
+        int caret;
+        std::optional<std::pair<int, int>> selection;
+        QString words;
+        ActionResult result;
+        QString after;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        { "a line break re-indented", "reshaping", u"    Dear team, \\nThanks."_s, 15, std::nullopt,
+          u"Best regards,\nTess."_s, ActionResult::ok,
+          u"    Dear team, Best regards,\n    Tess.\nThanks."_s, 38 },
+        { "quotes curled", "reshaping", u"She said "_s, 9, std::nullopt, u"\"it's fine\""_s,
+          ActionResult::ok, u"She said \u201Cit\u2019s fine\u201D"_s, 20 },
+        { "over a selection", "reshaping", u"Keep this word"_s, 9, std::pair { 5, 4 }, u"Sam's"_s,
+          ActionResult::ok, u"Keep Sam\u2019s word"_s, 10 },
+        { "the caret stays in front", "lagging", u"    Dear team, \\nThanks."_s, 15, std::nullopt,
+          u"Best regards,\nTess."_s, ActionResult::failed, u"    Dear team, \nThanks."_s, 15 },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString field = QString::fromLatin1(row.field);
+        ASSERT_EQ(
+            target->ask(u"set "_s + field + u' ' + QString::number(row.caret) + u' ' + row.before),
+            u"ok"_s);
+        focus(field);
+        if (row.selection) {
+            ASSERT_EQ(target->ask(u"select "_s + field + u' '
+                                  + QString::number(row.selection->first) + u' '
+                                  + QString::number(row.selection->second)),
+                      u"ok"_s);
+            Tests::processPendingEvents(3);
+        }
+        EXPECT_EQ(element->insertAtCaret(row.words), row.result);
+        EXPECT_EQ(target->text(field), row.after);
+        EXPECT_EQ(target->ask(u"caret "_s + field).toInt(), row.caretAfter);
+    }
 }
 
 TEST_F(TypingFixture, APasswordFieldIsRefused)

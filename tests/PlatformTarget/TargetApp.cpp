@@ -1,6 +1,7 @@
 // Commands, one per line on standard input, each answered by one line on standard output:
 //   focus <field>          give <field> the keyboard focus          -> "ok"
-//   set <field> <caret> <text...>  replace the text, put the caret   -> "ok"
+//   set <field> <caret> <text...>  replace the text, put the caret ("\n" a line break in the
+//                          reshaping and lagging fields)       -> "ok"
 //   text <field>           the field's text, JSON-quoted              -> "\"...\""
 //   caret <field>          the caret position                         -> "<n>"
 //   select <field> <start> <length>  select part of the text           -> "ok"
@@ -14,7 +15,10 @@
 //                          for its children                           -> "<n>"
 // Fields: line, multi, password, stubborn (a line that keeps only what was typed or pasted into
 // it, as editors that redraw from a model of their own do: text set through the accessibility
-// interface is put back at once).
+// interface is put back at once), reshaping (a multi-line field that changes what arrives, as
+// code and prose editors do: a line break takes the indentation of the line it ends, and straight
+// quotes are curled; the caret ends after the changed words), lagging (the same, but its caret
+// stays in front of what arrives, as a field that never says where its caret went).
 // Started with --claims-focus, the window says it is active and its line that it has the focus
 // whether they do or not, as a toolkit that never clears those states does.
 // Started with --quiet, the application announces nothing to assistive technology (no focus
@@ -102,6 +106,79 @@ private:
     bool m_setting = false;
 };
 
+class ReshapingEdit final : public QPlainTextEdit {
+public:
+    explicit ReshapingEdit(bool caretStays)
+        : m_caretStays(caretStays)
+    {
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { reshape(); });
+    }
+    void setOwnText(const QString &text)
+    {
+        m_busy = true;
+        setPlainText(text);
+        m_busy = false;
+        m_before = text;
+    }
+
+private:
+    void reshape()
+    {
+        if (m_busy)
+            return;
+        const QString now = toPlainText();
+        // What arrived: the part between what is the same before and after.
+        qsizetype prefix = 0;
+        while (prefix < m_before.size() && prefix < now.size() && m_before[prefix] == now[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < m_before.size() - prefix && suffix < now.size() - prefix
+               && m_before[m_before.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+            ++suffix;
+        const QString arrived = now.mid(prefix, now.size() - prefix - suffix);
+        const qsizetype lineStart = prefix == 0 ? 0 : now.lastIndexOf(u'\n', prefix - 1) + 1;
+        QString indentation;
+        for (qsizetype i = lineStart; i < now.size() && (now[i] == u' ' || now[i] == u'\t'); ++i)
+            indentation += now[i];
+        QString shaped;
+        for (qsizetype i = 0; i < arrived.size(); ++i) {
+            const QChar c = arrived[i];
+            const qsizetype at = prefix + i;
+            const bool opens = at == 0 || now[at - 1].isSpace();
+            if (c == u'\n') {
+                shaped += u'\n';
+                shaped += indentation;
+            } else if (c == u'\'') {
+                shaped += opens ? QChar(0x2018) : QChar(0x2019);
+            } else if (c == u'"') {
+                shaped += opens ? QChar(0x201C) : QChar(0x201D);
+            } else {
+                shaped += c;
+            }
+        }
+        if (shaped != arrived) {
+            m_busy = true;
+            QTextCursor change(document());
+            change.setPosition(int(prefix));
+            change.setPosition(int(prefix + arrived.size()), QTextCursor::KeepAnchor);
+            change.insertText(shaped);
+            QTextCursor caret = textCursor();
+            caret.setPosition(int(m_caretStays ? prefix : prefix + shaped.size()));
+            setTextCursor(caret);
+            m_busy = false;
+        } else if (m_caretStays && !arrived.isEmpty()) {
+            QTextCursor caret = textCursor();
+            caret.setPosition(int(prefix));
+            setTextCursor(caret);
+        }
+        m_before = toPlainText();
+    }
+
+    const bool m_caretStays;
+    QString m_before;
+    bool m_busy = false;
+};
+
 int windowChildQuestions = 0;
 bool claimsFocus = false;
 
@@ -182,8 +259,14 @@ int main(int argc, char **argv)
     layout->addWidget(multi);
     auto *stubborn = new StubbornLine;
     stubborn->setAccessibleName(u"stubborn"_s);
+    auto *reshaping = new ReshapingEdit(false);
+    reshaping->setAccessibleName(u"reshaping"_s);
+    auto *lagging = new ReshapingEdit(true);
+    lagging->setAccessibleName(u"lagging"_s);
     layout->addWidget(password);
     layout->addWidget(stubborn);
+    layout->addWidget(reshaping);
+    layout->addWidget(lagging);
     window.resize(400, 300);
     window.show();
     window.activateWindow();
@@ -197,6 +280,10 @@ int main(int argc, char **argv)
             return password;
         if (name == u"stubborn"_s)
             return stubborn;
+        if (name == u"reshaping"_s)
+            return reshaping;
+        if (name == u"lagging"_s)
+            return lagging;
         return nullptr;
     };
     auto reply = [](const QString &text) { std::cout << text.toStdString() << std::endl; };
@@ -219,10 +306,18 @@ int main(int argc, char **argv)
             reply(u"ok"_s);
         } else if (parts[0] == u"set"_s && target && parts.size() > 2) {
             const int caret = parts[2].toInt();
-            const QString text = parts.mid(3).join(u' ');
+            QString text = parts.mid(3).join(u' ');
+            // A line break in the reshaping field's text is written as "\n".
+            if (target == reshaping || target == lagging)
+                text.replace(u"\\n"_s, u"\n"_s);
             if (target == stubborn) {
                 stubborn->setModelText(text);
                 stubborn->setCursorPosition(caret);
+            } else if (auto *own = dynamic_cast<ReshapingEdit *>(target)) {
+                own->setOwnText(text);
+                QTextCursor cursor = own->textCursor();
+                cursor.setPosition(caret);
+                own->setTextCursor(cursor);
             } else if (edit) {
                 edit->setText(text);
                 edit->setCursorPosition(caret);

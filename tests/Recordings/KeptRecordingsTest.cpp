@@ -167,6 +167,37 @@ TEST_F(KeptRecordingsTest, BadFilesAreRemovedAndNeverBlockTheGoodOnes)
     EXPECT_TRUE(QFileInfo::exists(folder() + u"/notes.txt"_s));
 }
 
+// A process killed while it wrote a recording leaves the write's temporary behind: it holds the
+// user's voice, so it goes at the next look, while other hidden files stay.
+TEST_F(KeptRecordingsTest, TemporariesOfUnfinishedWritesAreRemoved)
+{
+    const auto good = store.keep(speech(3200), {});
+    ASSERT_TRUE(good);
+    struct Case {
+        const char *name;
+        QString file;
+        bool removed;
+    };
+    const QString id = u"20251211T000001000Z-1"_s;
+    const Case cases[] = {
+        { "audio", u"."_s + id + u".wav.tmp-3k9x1z"_s, true },
+        { "details", u"."_s + id + u".json.tmp-0"_s, true },
+        { "a kept recording's audio", u"."_s + good->id + u".wav.tmp-zz"_s, true },
+        { "not a write's number", u"."_s + id + u".wav.tmp-NOTOURS"_s, false },
+        { "not a recording", u".notes.txt.tmp-3k9x1z"_s, false },
+        { "no name", u".tmp-3k9x1z"_s, false },
+    };
+    for (const Case &row : cases)
+        write(folder() + u"/"_s + row.file, WavFile::encode(speech(3200), 16000, 1));
+
+    EXPECT_EQ(store.recordings().size(), 1);
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(QFileInfo::exists(folder() + u"/"_s + row.file), row.removed);
+    }
+    EXPECT_EQ(store.audio(good->id), speech(3200));
+}
+
 TEST_F(KeptRecordingsTest, NothingIsKeptOfNoAudioOrOfAFolderThatCannotBeMade)
 {
     EXPECT_FALSE(store.keep({}, {}));

@@ -47,3 +47,39 @@ TEST(QuilloraAPIError, ClientMadeCodes)
     EXPECT_EQ(QuilloraAPIError::unauthenticated().statusCode(), std::nullopt);
     EXPECT_EQ(QuilloraAPIError::badAPIURL().code(), u"bad_request");
 }
+
+// Whether the service failed (the same request may go through later) or answered what was asked.
+TEST(QuilloraAPIError, ServerFailuresAndTemporaryRefusals)
+{
+    const struct {
+        const char *name;
+        QuilloraAPIError error;
+        bool serverFailure;
+        bool temporary;
+    } cases[] = {
+        { "500 with an envelope",
+          QuilloraAPIError(QStringLiteral("internal"), QStringLiteral("m"), 500), true, true },
+        { "503 with a code of its own",
+          QuilloraAPIError(QStringLiteral("unavailable"), QStringLiteral("m"), 503), true, true },
+        { "502 without an envelope", QuilloraAPIError::httpStatus(502), true, true },
+        { "no HTTP answer", QuilloraAPIError::notHTTPResponse(), true, true },
+        { "an error frame without a code",
+          QuilloraAPIError(QStringLiteral("internal"), QStringLiteral("m")), true, true },
+        { "rate limited",
+          QuilloraAPIError(QStringLiteral("rate_limited"), QStringLiteral("m"), 429), false, true },
+        { "the model out of reach",
+          QuilloraAPIError(QStringLiteral("provider_unavailable"), QStringLiteral("m")), false,
+          true },
+        { "too long",
+          QuilloraAPIError(QStringLiteral("payload_too_large"), QStringLiteral("m"), 413), false,
+          false },
+        { "internal named by a 400",
+          QuilloraAPIError(QStringLiteral("internal"), QStringLiteral("m"), 400), false, false },
+        { "signed out", QuilloraAPIError::unauthenticated(), false, false },
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.error.isServerFailure(), row.serverFailure);
+        EXPECT_EQ(row.error.isTemporary(), row.temporary);
+    }
+}

@@ -184,6 +184,8 @@ public:
     void say(const QString &words) { push(TranscriptUpdate(words, true)); }
     void finishStream() { m_stream.finish(); }
     template<typename E> void failStream(E error) { m_stream.finishWith(std::move(error)); }
+    // An error already caught (a table of failures of different types).
+    void failStream(std::exception_ptr error) { m_stream.finish(std::move(error)); }
 
     // What it was asked.
     int starts() const { return m_starts; }

@@ -337,9 +337,11 @@ void Coordinator::beginDictation(bool handsFree)
         }
         if (m_parts.keyPath)
             m_parts.keyPath->dictationFinished();
-        // The pill comes forward to say why nothing is heard.
+        // The pill comes forward, and the notice beside it says in words why nothing is heard:
+        // the pill itself shows only its crossed-out key.
         setPillState(DictationState::error(description));
         Q_EMIT pillWanted();
+        Q_EMIT noticeWanted(description);
         Q_EMIT requirementFailed(Requirement::microphone);
         return;
     }
@@ -408,6 +410,7 @@ void Coordinator::microphoneFailed(const AudioCaptureError &error)
     const QString description = error.description();
     DiagnosticsLog::always(u"microphone failed — "_s + description);
     diag(u"capture · MIC LOST — "_s + description);
+    m_current->failure = description;
     stopMicrophone(*m_current);
     if (m_parts.controller)
         m_parts.controller->interrupt(description);
@@ -552,13 +555,14 @@ void Coordinator::onState(const DictationState &state)
                 words = Text::trimWhitespaceAndNewlines(shown);
             }
             std::optional<QString> kept;
+            bool lost = false;
             if (!words.isEmpty()) {
                 session->delivered = true;
                 rescue(*session, words);
             } else {
-                kept = keepRecording(*session);
+                kept = keepRecording(*session, lost);
             }
-            announceFailure(*session, !words.isEmpty(), kept);
+            announceFailure(*session, !words.isEmpty(), kept, lost);
         }
         sessionEnded(session);
     }
@@ -606,15 +610,21 @@ void Coordinator::onRefusal(const std::optional<QString> &code)
     Q_EMIT noticeWanted(RefusalNotice::forRefusal(code).text);
 }
 
-std::optional<QString> Coordinator::keepRecording(const Session &session)
+std::optional<QString> Coordinator::keepRecording(const Session &session, bool &lost)
 {
+    lost = false;
     // What was said into a password field is never written anywhere.
     if (session.recording.size() < shortestKeptRecording || session.aim.isSecureField)
         return std::nullopt;
-    // A refusal of the dictation itself is the service's answer; a refused session is not, and
-    // the same recording goes through once the user is signed in again.
-    if (session.refusal && !QuilloraAPIError(*session.refusal, {}).isAuthFailure())
-        return std::nullopt;
+    // A refusal of the dictation itself is the service's answer, and the same recording would
+    // be refused again. Every other failure leaves the dictation unanswered: a service that
+    // could not be reached, failed, timed out or answered something unreadable, a session
+    // refused for its sign-in, a service too busy for now. The recording goes through later.
+    if (session.refusal) {
+        const QuilloraAPIError refusal(*session.refusal, {});
+        if (!refusal.isAuthFailure() && !refusal.isTemporary())
+            return std::nullopt;
+    }
     KeptRecording details;
     const QString code = session.language.identifier().section(u'-', 0, 0).section(u'_', 0, 0);
     if (!code.isEmpty())
@@ -624,6 +634,7 @@ std::optional<QString> Coordinator::keepRecording(const Session &session)
     const std::optional<KeptRecording> kept = m_kept.keep(session.recording, details);
     if (!kept) {
         DiagnosticsLog::always(u"the recording of a failed dictation could not be kept"_s);
+        lost = true;
         return std::nullopt;
     }
     diag(u"recording · kept "_s + kept->id);
@@ -631,13 +642,15 @@ std::optional<QString> Coordinator::keepRecording(const Session &session)
 }
 
 void Coordinator::announceFailure(const Session &session, bool rescued,
-                                  const std::optional<QString> &keptID)
+                                  const std::optional<QString> &keptID, bool lost)
 {
     const Microphone microphone = Quillora::microphone(*notesSettings());
     if (m_parts.platform.sounds)
         m_parts.platform.sounds->play(CueSound::failed(), microphone.cueVolume);
     QString why;
-    if (m_parts.hasAccount && !m_parts.hasAccount())
+    if (session.failure)
+        why = *session.failure;
+    else if (m_parts.hasAccount && !m_parts.hasAccount())
         why = u"Sign in to use Quillora."_s;
     else if (session.refusal)
         why = RefusalNotice::forRefusal(session.refusal).text;
@@ -649,6 +662,7 @@ void Coordinator::announceFailure(const Session &session, bool rescued,
         return;
     }
     const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
+        : lost                    ? unkeptNotice.toString()
                                   : nothingTypedNotice.toString();
     Q_EMIT noticeWanted(why + u" "_s + where);
 }

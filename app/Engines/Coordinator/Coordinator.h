@@ -108,6 +108,10 @@ public:
     static constexpr QStringView unreachableNotice = u"Could not reach Quillora.";
     // Nothing of a failed session could be kept.
     static constexpr QStringView nothingTypedNotice = u"Nothing was typed.";
+    // The recording of a failed session was worth keeping, but could not be written (a full
+    // disk, a folder that refuses it): the user must not believe it is waiting for another try.
+    static constexpr QStringView unkeptNotice
+        = u"Nothing was typed, and your recording could not be kept.";
     // A failed session shorter than this (in bytes of audio) has nothing worth keeping.
     static constexpr qsizetype shortestKeptRecording = 3200 + 2;
     // The polisher could not be reached, and the words were typed as they were heard.
@@ -161,9 +165,20 @@ public:
     // parts every dictation reads, the notebook end, and a receiver of each of its requests.
     // Empty when it is fully joined.
     QStringList unsetJoins() const;
-    // The text of a kept recording, transcribed at the user's request: it goes to the clipboard
-    // and the history as a rescued dictation, never into whatever is in front by now.
-    void deliverRetried(const QString &text, const KeptRecording &recording);
+    // How the words of a kept recording are polished: in the style of the application its
+    // dictation was aimed at, in the language it was spoken in.
+    struct RetryPolish {
+        ResolvedStyle style;
+        PolishContext context;
+    };
+    RetryPolish retryPolish(const KeptRecording &recording) const;
+    // The words of a kept recording, transcribed at the user's request (`raw`) and polished as
+    // any dictation (`text`, the raw words again when the polish failed): they go to the
+    // clipboard and the history, dated when they were spoken and for the application they were
+    // aimed at, never into whatever is in front by now. `landed` runs once the history has taken
+    // them (or could not).
+    void deliverRetried(const QString &raw, const QString &text, InsertionQuality quality,
+                        const KeptRecording &recording, std::function<void()> landed = {});
 
 Q_SIGNALS:
     // A dictation began listening, or failed at its start: the pill should be on screen (where
@@ -209,11 +224,13 @@ private:
     void setPillHandsFree(bool handsFree);
     void notice(const QString &key, const QString &text);
     // A session failed: the user hears it and is told why and where its words are.
+    // `lost`: its recording was worth keeping but could not be written.
     void announceFailure(const Session &session, bool rescued,
-                         const std::optional<QString> &keptID = std::nullopt);
+                         const std::optional<QString> &keptID = std::nullopt, bool lost = false);
     // Keeps the recording of a failed session that nothing was rescued of; its id, or none when
-    // there is nothing worth keeping or the service refused the dictation itself.
-    std::optional<QString> keepRecording(const Session &session);
+    // there is nothing worth keeping or the service refused the dictation itself. `lost` tells
+    // a recording worth keeping that could not be written.
+    std::optional<QString> keepRecording(const Session &session, bool &lost);
 
     ResolvedStyle resolveStyle(const CaptureAim &aim) const;
     PolishContext polishContext(const CaptureAim &aim, const ResolvedStyle &style,

@@ -37,13 +37,14 @@ void diag(const QString &line)
 
 // The history write runs on the database's own thread; the dictation has been delivered already,
 // so a failure costs only the history row and is logged. Then `written` runs, only when the row
-// really is in the history.
+// really is in the history, and `done` in every case but a closing application.
 QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
-                           std::function<void()> written = {})
+                           std::function<void()> written = {}, std::function<void()> done = {})
 {
     // The application may be closing while the database opens: then the service is gone and
     // only the watch may be asked.
     const Lifetime::Watch alive = history->watch();
+    bool stored = false;
     try {
         QCoro::Task<HistoryStore *> opening = history->store();
         HistoryStore *store = co_await std::move(opening);
@@ -51,16 +52,18 @@ QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
             co_return;
         if (!store) {
             DiagnosticsLog::always(u"a dictation could not be logged — "_s + history->openError());
-            co_return;
+        } else {
+            co_await store->insert(std::move(dictation));
+            stored = true;
         }
-        co_await store->insert(std::move(dictation));
     } catch (const std::exception &error) {
         DiagnosticsLog::always(u"a dictation could not be logged — "_s
                                + QString::fromUtf8(error.what()));
-        co_return;
     }
-    if (written)
+    if (stored && written)
         written();
+    if (done)
+        done();
 }
 
 } // namespace
@@ -227,14 +230,22 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     }
 
     const QString trimmed = Text::trimWhitespaceAndNewlines(text);
-    const bool rescued = destination.kind() == CaptureDestination::Kind::rescued;
-    if (!trimmed.isEmpty() && m_parts.history) {
+    // A retried recording was never meant to be typed: its words did not fail to go in, they
+    // arrive late. Its row is the dictation as it was spoken, for the application it was aimed
+    // at, at the time it was heard.
+    const bool rescued
+        = destination.kind() == CaptureDestination::Kind::rescued && !session.retried;
+    if (trimmed.isEmpty() || !m_parts.history) {
+        if (session.landed)
+            session.landed();
+    } else {
         Dictation dictation;
         dictation.id = QUuid::createUuid();
         dictation.text = trimmed;
         dictation.rawText = session.transcript.isEmpty() ? trimmed : session.transcript;
-        dictation.capturedAt
-            = m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc();
+        dictation.capturedAt = session.heardAt
+            ? *session.heardAt
+            : (m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
         dictation.appName = aim.appName.value_or(u"Quillora"_s);
         dictation.appBundleID = aim.frontmostBundleID;
         dictation.wasRescued = rescued;
@@ -244,7 +255,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         // The user asked for a retried one: it is always told, not only while the notice's
         // budget lasts.
         std::function<void()> written;
-        if (rescued && !session.failed) {
+        if ((rescued || session.retried) && !session.failed) {
             written = [self = QPointer<Coordinator>(this), asked = session.retried] {
                 if (!self)
                     return;
@@ -255,7 +266,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
                     Q_EMIT self->noticeWanted(text);
             };
         }
-        logDictation(m_parts.history, std::move(dictation), std::move(written));
+        logDictation(m_parts.history, std::move(dictation), std::move(written), session.landed);
     }
 }
 
@@ -271,18 +282,37 @@ void Coordinator::rescue(Session &session, const QString &text)
     session.producedText = true;
 }
 
-void Coordinator::deliverRetried(const QString &text, const KeptRecording &recording)
+Coordinator::RetryPolish Coordinator::retryPolish(const KeptRecording &recording) const
+{
+    CaptureAim aim;
+    aim.appName = recording.appName;
+    aim.frontmostBundleID = recording.appBundleID;
+    const SpokenLanguage language
+        = recording.language ? SpokenLanguage(*recording.language) : m_sessionLanguage;
+    RetryPolish polish { resolveStyle(aim), {} };
+    polish.context = polishContext(aim, polish.style, language);
+    return polish;
+}
+
+void Coordinator::deliverRetried(const QString &raw, const QString &text, InsertionQuality quality,
+                                 const KeptRecording &recording, std::function<void()> landed)
 {
     Session session;
     session.retried = true;
     session.aim.appName = recording.appName;
     session.aim.frontmostBundleID = recording.appBundleID;
-    session.transcript = Text::trimWhitespaceAndNewlines(text);
-    const QString corrected = correctPolished(session.transcript);
-    if (corrected.isEmpty())
+    session.heardAt = recording.heardAt;
+    session.landed = std::move(landed);
+    session.transcript = Text::trimWhitespaceAndNewlines(raw);
+    const QString corrected = correctPolished(Text::trimWhitespaceAndNewlines(text));
+    if (corrected.isEmpty()) {
+        if (session.landed)
+            session.landed();
         return;
+    }
     diag(u"retry · "_s + recording.id + u" transcribed, "_s
-         + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s);
+         + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s
+         + (quality == InsertionQuality::rawFallback ? u", as it was heard"_s : QString()));
     if (m_parts.platform.pasteboard)
         m_parts.platform.pasteboard->writeText(corrected);
     routeCapture(session, corrected, false);

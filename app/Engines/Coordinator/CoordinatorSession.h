@@ -25,12 +25,18 @@ struct Coordinator::Session {
     bool polishFailed = false;
     // The session ended with an error (its words, if any, were rescued).
     bool failed = false;
+    // Why the session failed, when it was not the service (the microphone went away).
+    std::optional<QString> failure;
     // Every sample the microphone gave this session, kept until it ends: a session that fails
     // before anything was transcribed keeps its recording for another try.
     QByteArray recording;
     // A kept recording transcribed on the user's request, long after it was heard: its words go
     // to the clipboard and the history, its language is not learned again.
     bool retried = false;
+    // When a retried recording was spoken: its history row carries that time.
+    std::optional<QDateTime> heardAt;
+    // Runs once the history has taken the session's words, or could not.
+    std::function<void()> landed;
 };
 
 } // namespace Quillora

@@ -2,9 +2,13 @@
 
 #include "app/Engines/Coordinator/Coordinator.h"
 
+#include "Base/AsyncStream.h"
+#include "Base/Text.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Interface/Strings.h"
 #include "Pill/Notices.h"
+#include "Polish/LivePolishCoordinator.h"
+#include "Polish/SpokenStructure.h"
 #include "Recordings/KeptRecordings.h"
 #include "Service/QuilloraAPIError.h"
 #include "Service/QuilloraSession.h"
@@ -30,7 +34,9 @@ QString reasonOf(std::exception_ptr failure, const QuilloraSession &session)
     } catch (const QuilloraAPIError &error) {
         if (error.isAuthFailure())
             return u"Sign in to use Quillora."_s;
-        return RefusalNotice::forRefusal(error.code()).text;
+        // A server that failed did not answer: as good as out of reach.
+        if (!error.isServerFailure())
+            return RefusalNotice::forRefusal(error.code()).text;
     } catch (...) {
     }
     return Coordinator::unreachableNotice.toString();
@@ -113,13 +119,47 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
             Q_EMIT stillKept(id, why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
             break;
         }
-        m_parts.kept.remove(id);
-        if (text.trimmed().isEmpty()) {
+        const QString raw = Text::trimWhitespaceAndNewlines(text);
+        if (raw.isEmpty()) {
+            m_parts.kept.remove(id);
             DiagnosticsLog::diag(u"retry · "_s + id + u" held no words"_s);
             Q_EMIT noticeWanted(Coordinator::nothingTypedNotice.toString());
             continue;
         }
-        m_parts.coordinator.deliverRetried(text, recording);
+
+        // Polished as the dictation would have been, in the style of the application it was
+        // aimed at; the words as they were heard when the polish fails or changes nothing.
+        QString written = raw;
+        InsertionQuality quality = InsertionQuality::rawFallback;
+        if (m_parts.polisher) {
+            const Coordinator::RetryPolish plan = m_parts.coordinator.retryPolish(recording);
+            auto live = std::make_shared<LivePolishCoordinator>(
+                m_parts.polisher(plan.style), plan.context,
+                LivePolishCoordinator::PreviewCallback {},
+                [](const QString &line) { DiagnosticsLog::diag(line); },
+                LivePolishCoordinator::RefusalCallback {});
+            live->apply(TranscriptUpdate(raw, true));
+            auto finishing = live->finish(); // named: co_await temporaries
+            const QString polished = co_await std::move(finishing);
+            if (!alive)
+                co_return;
+            if (!polished.isEmpty() && !Text::canonicallyEqual(polished, raw)) {
+                written
+                    = plan.context.formatsStructure ? SpokenStructure::tidy(polished) : polished;
+                quality = InsertionQuality::polished;
+            }
+        }
+
+        // The recording goes once its words are in the history: a room that shows the history
+        // finds them there when it hears the recording went.
+        AsyncStream<bool> landing;
+        m_parts.coordinator.deliverRetried(raw, written, quality, recording,
+                                           [landing] { landing.finish(); });
+        auto landed = landing.next(); // named: co_await temporaries
+        co_await std::move(landed);
+        if (!alive)
+            co_return;
+        m_parts.kept.remove(id);
     }
     m_running = false;
     Q_EMIT finished();

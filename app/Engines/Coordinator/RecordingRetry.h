@@ -7,19 +7,24 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+#include <memory>
+
 class QNetworkAccessManager;
 
 namespace Quillora {
 
 class Coordinator;
 class KeptRecordings;
+class PolishService;
 class QuilloraSession;
+struct ResolvedStyle;
 
 // Tries the kept recordings again when the user asks: each is uploaded to the service as a whole
-// (no streaming), and its text is delivered as a rescued dictation, to the clipboard and the
-// history, never typed into whatever is in front by now. A recording leaves the store once it has
-// been transcribed; one that fails again stays, and the user is told so with the offer to try
-// again. One run at a time; main thread only.
+// (no streaming), its words are polished as any dictation's, and the text is delivered to the
+// clipboard and the history, never typed into whatever is in front by now. A recording leaves the
+// store once its words are in the history; one that fails again stays, and the user is told so
+// with the offer to try again. One run at a time; main thread only.
 class RecordingRetry final : public QObject {
     Q_OBJECT
 
@@ -29,6 +34,8 @@ public:
         QNetworkAccessManager &network;
         KeptRecordings &kept;
         Coordinator &coordinator;
+        // The polisher of a dictation in the given style; empty when polishing is off.
+        std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> polisher;
     };
 
     explicit RecordingRetry(Parts parts, QObject *parent = nullptr);

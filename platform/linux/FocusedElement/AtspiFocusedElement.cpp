@@ -395,6 +395,21 @@ std::optional<std::pair<gint, gint>> selectionOf(AtspiText *text)
     return result;
 }
 
+// How many characters the element holds; none when it cannot say.
+std::optional<gint> characterCount(AtspiText *text)
+{
+    GError *error = nullptr;
+    const gint count = atspi_text_get_character_count(text, &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return count;
+}
+
+// A few characters of what follows the insertion point, to find it again after the insertion.
+constexpr gint landmarkLength = 32;
+
 } // namespace
 
 ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
@@ -432,6 +447,12 @@ ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
     const bool utf16 = countsUtf16(focused.object);
     const auto length = static_cast<gint>(utf16 ? text.size() : utf8.size());
     const auto characters = static_cast<gint>(utf16 ? text.size() : text.toUcs4().size());
+    const std::optional<gint> countBefore = characterCount(textIface.object);
+    // Never past the end: some toolkits answer nothing at all for a range beyond it.
+    const gint landmarkEnd
+        = countBefore ? std::min(start + landmarkLength, *countBefore) : start + landmarkLength;
+    const std::optional<QString> landmark
+        = textBetween(textIface.object, start, std::max(start, landmarkEnd));
     // From here on the text may have landed: whatever happens, it is never handed over twice.
     // Whether it landed is what the element itself reports afterwards (its text where the words
     // went, else its caret), never a caret this code moved.
@@ -441,21 +462,49 @@ ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
         g_error_free(error);
         error = nullptr;
     }
+    // How much the element grew: the words as it holds them, which a field may have changed on
+    // the way in (an editor that indents the line after a line break, or curls quotes).
+    std::optional<gint> grown;
+    if (const std::optional<gint> countAfter = characterCount(textIface.object);
+        countBefore && countAfter)
+        grown = *countAfter - *countBefore;
     bool landed = false;
-    if (const auto written = textBetween(textIface.object, start, start + characters)) {
-        landed = *written == text;
+    const std::optional<QString> written = textBetween(textIface.object, start, start + characters);
+    if (written && *written == text) {
+        landed = true;
     } else {
+        // Not the words as they were sent: the element took them when its caret moved forward
+        // past where they went and it grew. An element that put its text back (it ignored the
+        // words) may still move its caret, so growth counts where it can be read.
         const gint after = atspi_text_get_caret_offset(textIface.object, &error);
+        const bool caretRead = !error;
         if (error) {
-            // Nothing can be read back: trusted when the element said it took the text.
             g_error_free(error);
             error = nullptr;
-            landed = accepted;
-        } else {
-            landed = accepted && after > caret;
         }
+        const bool movedForward = caretRead && after != caret && after > start;
+        if (grown)
+            landed = *grown > 0 && (movedForward || !caretRead);
+        else
+            landed = caretRead ? accepted && movedForward : accepted && !written;
     }
+    // Where the words end in the element.
+    const gint end = start + (grown && *grown > 0 ? *grown : characters);
     if (!landed) {
+        // Whatever went in comes out again, so that a paste puts the words there once: only where
+        // what followed the insertion point is found right after it, so nothing else is removed.
+        if (grown && *grown > 0) {
+            const auto landmarkUnits
+                = landmark ? gint(utf16 ? landmark->size() : landmark->toUcs4().size()) : 0;
+            if (landmark && textBetween(textIface.object, end, end + landmarkUnits) == landmark)
+                atspi_editable_text_delete_text(editable.object, start, end, nullptr);
+            // Out only when the element is back to its size (what a toolkit answers for the
+            // removal itself says nothing). Otherwise the words are in and cannot be taken out
+            // for sure: once in the element's own form is better than twice, so nothing is
+            // pasted after them.
+            if (characterCount(textIface.object) != countBefore)
+                return ActionResult::ok;
+        }
         // Left as it was found, selection included, so a paste can still replace it.
         if (replaces)
             atspi_text_set_selection(textIface.object, 0, selection->first, selection->second,
@@ -466,14 +515,14 @@ ActionResult AtspiFocusedElement::insertAtCaret(const QString &text)
     }
     // The words went in front of the selection; the selected text is what they replace.
     if (replaces) {
-        const gint from = start + characters;
+        const gint from = end;
         const gint to = from + (selection->second - selection->first);
         if (textBetween(textIface.object, from, to) == selected)
             atspi_editable_text_delete_text(editable.object, from, to, nullptr);
     }
     // Some toolkits leave the caret at the end of the whole text after an insert; the caret
     // belongs right after what was typed.
-    atspi_text_set_caret_offset(textIface.object, start + characters, nullptr);
+    atspi_text_set_caret_offset(textIface.object, end, nullptr);
     return ActionResult::ok;
 }
 
