@@ -86,13 +86,16 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                 NoteTestFolder folder;
                 QTemporaryDir settings;
                 const qint64 now = QDateTime::currentSecsSinceEpoch();
+                // The two newest notes stay in today's section at any hour: an hour before a run
+                // just after midnight would open a section for yesterday between them.
+                const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
                 if (state != NotesState::empty && state != NotesState::folderMissing) {
                     folder.put(u"plan.md"_s,
                                "# Launch plan\nShip the recorder on Tuesday with the new green "
                                "tea labels and the long cable.\n",
-                               now - 600);
+                               std::max(today, now - 600));
                     folder.put(u"tea.md"_s, "# Tea order\nGreen tea, forty tins, by Friday.\n",
-                               now - 3600);
+                               std::max(today, now - 3600));
                     for (int i = 0; i < 30; ++i)
                         folder.put(
                             u"n%1.md"_s.arg(i),
