@@ -178,7 +178,7 @@ public:
     // aimed at, never into whatever is in front by now. `landed` runs once the history has taken
     // them (or could not).
     void deliverRetried(const QString &raw, const QString &text, InsertionQuality quality,
-                        const KeptRecording &recording, std::function<void()> landed = {});
+                        const KeptRecording &recording, std::function<void()> landed);
 
 Q_SIGNALS:
     // A dictation began listening, or failed at its start: the pill should be on screen (where
