@@ -27,7 +27,40 @@ set(QUILLORA_CORE_QT Qt6::Core Qt6::Network Qt6::WebSockets QCoro6::Core QCoro6:
 set(QUILLORA_APP_QT ${QUILLORA_CORE_QT} Qt6::Gui Qt6::Widgets)
 set(QUILLORA_TEST_QT ${QUILLORA_APP_QT} Qt6::Test)
 
+# QUILLORA_SANITIZE_CORE: the core libraries, the platform layer, the benchmarks and the test
+# programs of the `core` label are compiled with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and every program links their run-times. The Debug build then holds the sanitized core programs
+# itself, instead of a second build compiling the same files again: the widgets and their tests stay
+# uninstrumented, so the application's tests run at their usual speed, while every call they make
+# into the core is still checked.
+set(QUILLORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+  -fno-sanitize-recover=undefined)
+if(QUILLORA_SANITIZE_CORE)
+  target_link_options(quillora_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quillora_sanitize(<target>): compiles the target's own files under the sanitizers (see above).
+function(quillora_sanitize target)
+  if(QUILLORA_SANITIZE_CORE)
+    target_compile_options(${target} PRIVATE ${QUILLORA_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# quillora_quiet_leaks(<target>): a program that is not a core program still links the sanitizers'
+# run-times in such a build; it leaves leak checking off by default, since Qt's and the desktop
+# libraries' memory kept until exit would make every run of it end in a report.
+if(QUILLORA_SANITIZE_CORE)
+  add_library(quillora_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer-defaults.cpp)
+  set_target_properties(quillora_sanitizer_defaults PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+endif()
+function(quillora_quiet_leaks target)
+  if(QUILLORA_SANITIZE_CORE)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:quillora_sanitizer_defaults>)
+  endif()
+endfunction()
+
 add_library(quillora_pch_core STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+quillora_sanitize(quillora_pch_core)
 target_link_libraries(quillora_pch_core PUBLIC quillora_options ${QUILLORA_CORE_QT})
 target_precompile_headers(quillora_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 set_target_properties(quillora_pch_core PROPERTIES AUTOMOC OFF)
@@ -37,9 +70,14 @@ target_link_libraries(quillora_pch_app PUBLIC quillora_options ${QUILLORA_APP_QT
 target_precompile_headers(quillora_pch_app PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_app.h)
 set_target_properties(quillora_pch_app PROPERTIES AUTOMOC OFF)
 
-# quillora_use_pch(<target> core|app|test): reuse one of the shared precompiled headers.
+# quillora_use_pch(<target> core|app|test|core_test): reuse one of the shared precompiled headers.
+# A header can only be reused under the flags it was made with, so whatever reuses the core's (or
+# the core tests') header is compiled under the sanitizers when the core is.
 function(quillora_use_pch target kind)
   target_precompile_headers(${target} REUSE_FROM quillora_pch_${kind})
+  if(kind STREQUAL "core" OR kind STREQUAL "core_test")
+    quillora_sanitize(${target})
+  endif()
 endfunction()
 
 # quillora_core_module(<Folder> [DEPS <Folder>...] [LIBS <targets>...])
@@ -150,6 +188,21 @@ function(quillora_add_test name target)
   if(QUILLORA_TEST_TIME_FACTOR)
     math(EXPR timeout "${timeout} * ${QUILLORA_TEST_TIME_FACTOR}")
   endif()
+  set(sanitizer_environment "")
+  if(QUILLORA_SANITIZE_CORE)
+    if("core" IN_LIST labels)
+      # The sanitized run proper: leaks count, and the first finding ends the program.
+      math(EXPR timeout "${timeout} * 3")
+      set(sanitizer_environment
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    else()
+      # A fault in the core met by a view's test still ends it; memory Qt keeps until exit is no leak.
+      set(sanitizer_environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+  endif()
   if(x11)
     find_program(QUILLORA_XVFB_RUN xvfb-run)
     if(QUILLORA_XVFB_RUN)
@@ -174,7 +227,7 @@ function(quillora_add_test name target)
   set(index 0)
   foreach(test IN LISTS names)
     add_test(NAME ${test} COMMAND ${command})
-    set(environment ${platform} QUILLORA_DIAG=)
+    set(environment ${platform} QUILLORA_DIAG= ${sanitizer_environment})
     if("x11" IN_LIST labels)
       # A desktop program whose parts did not start fails instead of skipping its tests.
       list(APPEND environment QUILLORA_NO_SKIPS=1)
@@ -204,6 +257,7 @@ function(quillora_bench name)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark ${ARG_LIBS} ${QUILLORA_CORE_QT})
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   quillora_use_pch(bench_${name} core)
+  quillora_quiet_leaks(bench_${name})
 endfunction()
 
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt.

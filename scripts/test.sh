@@ -4,7 +4,7 @@
 # steps, and the whole output of each stage is kept in build/logs/ (printed when it fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-QUILLORA_STAGE_COUNT=7
+QUILLORA_STAGE_COUNT=6
 . scripts/lib/stages.sh
 jobs="${JOBS:-$(nproc)}"
 
@@ -19,22 +19,20 @@ quiet configure-dev cmake --preset dev
 scripts/check-build-weight.py build/dev
 stage_done
 
-stage "Build (dev preset, $jobs jobs)"
+stage "Build (dev preset, $jobs jobs; the core programs under AddressSanitizer and UBSan)"
 build_steps build-dev --preset dev -j "$jobs"
 stage_done
 
-stage "Tests (ctest, $(ctest --preset dev -N | sed -n 's/^Total Tests: //p') tests)"
+# The programs labelled `core` run in the next stage, with leak checking: between the two, every
+# test runs exactly once.
+stage "Tests (ctest, $(ctest --preset dev -N -LE '^core$' | sed -n 's/^Total Tests: //p') tests)"
 export QT_QPA_PLATFORM=offscreen
 # Once: a test that fails now and then is a fault to mend, never one to run again until it passes.
-ctest --preset dev -j "$jobs"
+ctest --preset dev -LE '^core$' -j "$jobs"
 stage_done
 
-stage "Core programs built under AddressSanitizer and UndefinedBehaviorSanitizer"
-scripts/test-sanitized.sh build
-stage_done
-
-stage "Core programs run under the sanitizers"
-scripts/test-sanitized.sh run
+stage "Core programs run under the sanitizers ($(ctest --preset dev -N -L '^core$' | sed -n 's/^Total Tests: //p') tests)"
+scripts/test-sanitized.sh
 stage_done
 
 stage "Fuzz corpora replayed under the sanitizers (clang)"

@@ -47,10 +47,12 @@ public:
     }
 };
 
-// Processes events until `done()` is true or the watchdog runs out. Returns done().
+// Processes events until `done()` is true or the watchdog runs out. Returns done(). The watchdog
+// only ends a wait that would never end: it is generous, because the core runs under the sanitizers
+// in the Debug build and a busy two-core machine may take many times longer than a quiet one.
 template<typename Predicate>
 bool processEventsUntil(Predicate done,
-                        std::chrono::milliseconds watchdog = std::chrono::seconds(10))
+                        std::chrono::milliseconds watchdog = std::chrono::seconds(30))
 {
     QDeadlineTimer deadline(watchdog);
     while (!done()) {
@@ -71,7 +73,7 @@ inline void processPendingEvents(int rounds = 5)
 // Runs `task` on the event loop until it finishes; rethrows its exception. Throws TimeoutError
 // when the watchdog runs out first.
 template<typename T>
-auto runTask(QCoro::Task<T> task, std::chrono::milliseconds watchdog = std::chrono::seconds(10))
+auto runTask(QCoro::Task<T> task, std::chrono::milliseconds watchdog = std::chrono::seconds(30))
 {
     auto outcome = std::make_shared<Internal::Outcome<T>>();
     Internal::capture<T>(std::move(task), outcome);
@@ -95,7 +97,7 @@ public:
     bool isDone() const { return m_outcome->done; }
     bool failed() const { return m_outcome->done && m_outcome->error != nullptr; }
     // Waits (processing events) until done; rethrows its exception.
-    auto result(std::chrono::milliseconds watchdog = std::chrono::seconds(10))
+    auto result(std::chrono::milliseconds watchdog = std::chrono::seconds(30))
     {
         if (!processEventsUntil([&] { return m_outcome->done; }, watchdog))
             throw TimeoutError();
