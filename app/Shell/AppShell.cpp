@@ -539,10 +539,6 @@ void AppShell::registerWindowActions()
                                     m_window->showFullScreen();
                             }));
     actions.addWindowAction(MenuCommand::arrangeInFront, always([this] { present(); }));
-    actions.addWindowAction(MenuCommand::hide, always([this] {
-                                if (m_window)
-                                    m_window->close();
-                            }));
     actions.addWindowAction(MenuCommand::terminate, always([this] { quit(); }));
     actions.addWindowAction(
         MenuCommand::orderFrontStandardAboutPanel, always([this] {
