@@ -2,6 +2,7 @@
 // compared with what the window promises: room and window commands always, note commands in the
 // notes room with a note open, the page's commands while the page has the keyboard.
 #include "app/AppContext.h"
+#include "Editor/EditorCommands.h"
 #include "fake/FakePlatform.h"
 
 #include "Interface/PreferenceStore.h"
@@ -42,6 +43,12 @@ struct When {
     bool textSelected = false;
 };
 
+// The Format entries: the page answers them while it has the keyboard.
+bool isFormat(MenuCommand action)
+{
+    return action == MenuCommand::addLink || EditorCommands::command(action).has_value();
+}
+
 // The entry's promised state; none for an entry this table does not judge.
 std::optional<bool> promised(MenuCommand action, const When &w)
 {
@@ -76,19 +83,6 @@ std::optional<bool> promised(MenuCommand action, const When &w)
     static const QList<MenuCommand> onThePage { MenuCommand::showFindInterface,
                                                 MenuCommand::nextMatch, MenuCommand::previousMatch,
                                                 MenuCommand::centerSelectionInVisibleArea };
-    static const QList<MenuCommand> format { MenuCommand::toggleBoldface,
-                                             MenuCommand::toggleItalics,
-                                             MenuCommand::toggleInlineCode,
-                                             MenuCommand::setBlockLevelTitle,
-                                             MenuCommand::setBlockLevelSection,
-                                             MenuCommand::setBlockLevelSubsection,
-                                             MenuCommand::setBlockLevelBody,
-                                             MenuCommand::toggleBulletedList,
-                                             MenuCommand::toggleNumberedList,
-                                             MenuCommand::toggleBlockQuote,
-                                             MenuCommand::toggleCodeBlock,
-                                             MenuCommand::addLink,
-                                             MenuCommand::removeLink };
     if (always.contains(action))
         return true;
     if (noteCommands.contains(action))
@@ -103,7 +97,7 @@ std::optional<bool> promised(MenuCommand action, const When &w)
     // Nothing was dictated into another application in this run.
     if (action == MenuCommand::sendSelectionToLastApp)
         return false;
-    if (format.contains(action))
+    if (isFormat(action))
         return w.pageFocus;
     // Nothing was edited yet.
     if (action == MenuCommand::undo || action == MenuCommand::redo)
@@ -324,28 +318,18 @@ TEST_F(WindowMenusTest, EveryHandledCommandIsAnEntryAndEveryWindowEntryIsHandled
     // Sent by the pill, not by a menu entry.
     const QList<MenuCommand> offTheMenu { MenuCommand::openLastNoteForWriting };
     // Answered by the focused text field or page, never by the window or a room.
-    const QList<MenuCommand> byTheFocus {
-        MenuCommand::undo,
-        MenuCommand::redo,
-        MenuCommand::cut,
-        MenuCommand::copy,
-        MenuCommand::paste,
-        MenuCommand::pasteAsPlainText,
-        MenuCommand::deleteSelection,
-        MenuCommand::selectAll,
-        MenuCommand::toggleBoldface,
-        MenuCommand::toggleItalics,
-        MenuCommand::toggleInlineCode,
-        MenuCommand::setBlockLevelTitle,
-        MenuCommand::setBlockLevelSection,
-        MenuCommand::setBlockLevelSubsection,
-        MenuCommand::setBlockLevelBody,
-        MenuCommand::toggleBulletedList,
-        MenuCommand::toggleNumberedList,
-        MenuCommand::toggleBlockQuote,
-        MenuCommand::toggleCodeBlock,
-        MenuCommand::addLink,
-        MenuCommand::removeLink,
+    const auto byTheFocus = [](MenuCommand command) {
+        static const QList<MenuCommand> editing {
+            MenuCommand::undo,
+            MenuCommand::redo,
+            MenuCommand::cut,
+            MenuCommand::copy,
+            MenuCommand::paste,
+            MenuCommand::pasteAsPlainText,
+            MenuCommand::deleteSelection,
+            MenuCommand::selectAll,
+        };
+        return isFormat(command) || editing.contains(command);
     };
     const QList<MenuCommand> handled = app.models().actions().registeredCommands();
     for (const MenuCommand command : handled) {
@@ -354,7 +338,7 @@ TEST_F(WindowMenusTest, EveryHandledCommandIsAnEntryAndEveryWindowEntryIsHandled
             << MenuCommands::name(command).toStdString();
     }
     for (const MenuCommand command : entries) {
-        EXPECT_TRUE(handled.contains(command) || byTheFocus.contains(command))
+        EXPECT_TRUE(handled.contains(command) || byTheFocus(command))
             << "an entry nothing answers: " << MenuCommands::name(command).toStdString();
     }
 }
