@@ -11,7 +11,6 @@
 #include "app/Kit/Rules.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Onboarding/RequirementCopy.h"
-#include "app/Shell/AppShell.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/ShellModel.h"
 #include "app/Shell/WindowActions.h"
@@ -249,7 +248,7 @@ HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, Sett
     connect(m_newNote, &QAbstractButton::clicked, this, [this] {
         // The room changes at once; the note arrives when the notes room has made it.
         m_shell.go(Room::notes);
-        m_actions.trigger(AppShell::newNoteAction.toString());
+        m_actions.trigger(MenuCommand::newNote);
     });
 
     m_repair = new QWidget(m_card);

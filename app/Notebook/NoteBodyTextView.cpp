@@ -208,23 +208,23 @@ bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
     struct Key {
         int key;
         bool alt;
-        QStringView selector;
+        MenuCommand command;
     };
     static const Key keys[] = {
-        { Qt::Key_B, false, u"toggleBoldface:" },
-        { Qt::Key_I, false, u"toggleItalics:" },
-        { Qt::Key_C, true, u"toggleInlineCode:" },
-        { Qt::Key_1, true, u"setBlockLevelTitle:" },
-        { Qt::Key_2, true, u"setBlockLevelSection:" },
-        { Qt::Key_3, true, u"setBlockLevelSubsection:" },
-        { Qt::Key_0, true, u"setBlockLevelBody:" },
-        { Qt::Key_Q, true, u"toggleBlockQuote:" },
-        { Qt::Key_K, true, u"toggleCodeBlock:" },
-        { Qt::Key_K, false, u"addLink:" },
+        { Qt::Key_B, false, MenuCommand::toggleBoldface },
+        { Qt::Key_I, false, MenuCommand::toggleItalics },
+        { Qt::Key_C, true, MenuCommand::toggleInlineCode },
+        { Qt::Key_1, true, MenuCommand::setBlockLevelTitle },
+        { Qt::Key_2, true, MenuCommand::setBlockLevelSection },
+        { Qt::Key_3, true, MenuCommand::setBlockLevelSubsection },
+        { Qt::Key_0, true, MenuCommand::setBlockLevelBody },
+        { Qt::Key_Q, true, MenuCommand::toggleBlockQuote },
+        { Qt::Key_K, true, MenuCommand::toggleCodeBlock },
+        { Qt::Key_K, false, MenuCommand::addLink },
     };
     for (const Key &k : keys) {
         if (k.key == event->key() && k.alt == alt)
-            return m_editor->performSelector(k.selector), true;
+            return m_editor->performMenuCommand(k.command), true;
     }
     return false;
 }

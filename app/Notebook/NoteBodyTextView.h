@@ -50,7 +50,7 @@ class NoteBodyTextView final : public QTextEdit, public ActionAnswering {
 
 public:
     // The window's menu while the page has the focus (see PageActions.cpp).
-    std::optional<WindowActions::Handler> answerAction(const QString &action,
+    std::optional<WindowActions::Handler> answerAction(MenuCommand action,
                                                        WindowActions::Via via) override;
 
     explicit NoteBodyTextView(QWidget *parent = nullptr);

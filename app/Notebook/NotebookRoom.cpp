@@ -757,7 +757,7 @@ void NotebookRoom::registerCommands()
     WindowActions *actions = m_deps.actions;
     if (!actions)
         return;
-    const auto add = [&](const QString &action, std::function<void()> run,
+    const auto add = [&](MenuCommand action, std::function<void()> run,
                          std::function<bool()> enabled = {}, std::function<QString()> title = {}) {
         actions->addRoomAction(Room::notes, action,
                                { std::move(run), std::move(enabled), std::move(title) });
@@ -769,17 +769,16 @@ void NotebookRoom::registerCommands()
                 verb(note->id);
         };
     };
-    add(QStringLiteral("newNote:"), [this] { m_model.newNote(QString()); });
+    add(MenuCommand::newNote, [this] { m_model.newNote(QString()); });
     // The pill's notebook end (the window controller's openLastNoteAction).
-    add(QStringLiteral("openLastNoteForWriting"), [this] { openLastNoteForWriting(); });
+    add(MenuCommand::openLastNoteForWriting, [this] { openLastNoteForWriting(); });
     // The palette over the room; its view is given by whoever builds it.
-    add(QStringLiteral("openNoteQuickly:"), [this] { m_model.quickOpen().show(); });
-    add(QStringLiteral("searchAllNotes:"), [this] { focusSearch(); });
-    add(QStringLiteral("renameNote:"), onSelected([this](const QUuid &id) { renameNote(id); }),
+    add(MenuCommand::openNoteQuickly, [this] { m_model.quickOpen().show(); });
+    add(MenuCommand::searchAllNotes, [this] { focusSearch(); });
+    add(MenuCommand::renameNote, onSelected([this](const QUuid &id) { renameNote(id); }), selected);
+    add(MenuCommand::duplicateNote, onSelected([this](const QUuid &id) { m_model.duplicate(id); }),
         selected);
-    add(QStringLiteral("duplicateNote:"),
-        onSelected([this](const QUuid &id) { m_model.duplicate(id); }), selected);
-    add(QStringLiteral("togglePinnedNote:"),
+    add(MenuCommand::togglePinnedNote,
         onSelected([this](const QUuid &id) { m_model.togglePin(id); }), selected, [this] {
             const auto note = m_model.selectedNote();
             // Outside this room the entry rests as "Pin", whatever is selected here.
@@ -787,22 +786,21 @@ void NotebookRoom::registerCommands()
             return here && note && m_model.pins().contains(note->id) ? QStringLiteral("Unpin")
                                                                      : QStringLiteral("Pin");
         });
-    add(QStringLiteral("moveNoteToTrash:"),
-        onSelected([this](const QUuid &id) { m_model.trash(id); }), selected);
-    add(QStringLiteral("revealNoteInFileManager:"), onSelected([this](const QUuid &id) {
+    add(MenuCommand::moveNoteToTrash, onSelected([this](const QUuid &id) { m_model.trash(id); }),
+        selected);
+    add(MenuCommand::revealNoteInFileManager, onSelected([this](const QUuid &id) {
             if (const auto path = m_model.url(id); path && m_deps.reveal)
                 m_deps.reveal(*path);
         }),
         selected);
-    add(QStringLiteral("exportNote:"), onSelected([this](const QUuid &id) { exportNote(id); }),
-        selected);
-    add(QStringLiteral("showNotesFolder:"), [this] {
+    add(MenuCommand::exportNote, onSelected([this](const QUuid &id) { exportNote(id); }), selected);
+    add(MenuCommand::showNotesFolder, [this] {
         if (m_deps.reveal)
             m_deps.reveal(root());
     });
     // Types the page's selected text into the application that last received a dictation.
     add(
-        QStringLiteral("sendSelectionToLastApp:"), [this] { sendSelectionToLastApp(); },
+        MenuCommand::sendSelectionToLastApp, [this] { sendSelectionToLastApp(); },
         [this] { return sendTarget().isEnabled; }, [this] { return sendTarget().title; });
     // The page's selected text, as the user sees it, to the dictionary or the snippets.
     const auto pageSelection = [this] {
@@ -813,14 +811,14 @@ void NotebookRoom::registerCommands()
     const auto hasPageSelection
         = [this] { return m_deps.wordsRoute && m_view && m_view->textCursor().hasSelection(); };
     add(
-        QStringLiteral("addSelectionToDictionary:"),
+        MenuCommand::addSelectionToDictionary,
         [this, pageSelection] {
             if (const QString text = pageSelection(); m_deps.wordsRoute && !text.isEmpty())
                 m_deps.wordsRoute->addToDictionary(text);
         },
         hasPageSelection);
     add(
-        QStringLiteral("makeSnippetFromSelection:"),
+        MenuCommand::makeSnippetFromSelection,
         [this, pageSelection] {
             if (const QString text = pageSelection(); m_deps.wordsRoute && !text.isEmpty())
                 m_deps.wordsRoute->makeSnippet(text);
@@ -829,35 +827,35 @@ void NotebookRoom::registerCommands()
     // Find on the page: the bar opens over it with the keyboard in its field.
     const auto hasPage = [this] { return !m_view.isNull(); };
     add(
-        QStringLiteral("performTextFinderAction:showFindInterface"),
+        MenuCommand::showFindInterface,
         [this, pageSelection] {
             if (m_view)
                 m_find->open(pageSelection());
         },
         hasPage);
     add(
-        QStringLiteral("performTextFinderAction:nextMatch"),
+        MenuCommand::nextMatch,
         [this] {
             if (m_view)
                 m_find->next();
         },
         hasPage);
     add(
-        QStringLiteral("performTextFinderAction:previousMatch"),
+        MenuCommand::previousMatch,
         [this] {
             if (m_view)
                 m_find->previous();
         },
         hasPage);
     add(
-        QStringLiteral("performTextFinderAction:setSearchString"),
+        MenuCommand::setSearchString,
         [this, pageSelection] {
             if (const QString text = pageSelection(); m_view && !text.isEmpty())
                 m_find->open(text);
         },
         [this] { return m_view && m_view->textCursor().hasSelection(); });
     add(
-        QStringLiteral("centerSelectionInVisibleArea:"),
+        MenuCommand::centerSelectionInVisibleArea,
         [this] {
             if (m_view)
                 m_view->ensureCursorVisible();
@@ -865,15 +863,15 @@ void NotebookRoom::registerCommands()
         hasPage);
     const auto hasSections = [this] { return !m_model.groups().isEmpty(); };
     add(
-        QStringLiteral("goToNextNote:"), [this] { m_model.step(1); }, hasSections);
+        MenuCommand::goToNextNote, [this] { m_model.step(1); }, hasSections);
     add(
-        QStringLiteral("goToPreviousNote:"), [this] { m_model.step(-1); }, hasSections);
+        MenuCommand::goToPreviousNote, [this] { m_model.step(-1); }, hasSections);
     const int last = int(DocumentScale::steps.size()) - 1;
-    add(QStringLiteral("increaseDocumentTextSize:"),
+    add(MenuCommand::increaseDocumentTextSize,
         [this, last] { m_model.setStepIndex(std::min(m_model.stepIndex() + 1, last)); });
-    add(QStringLiteral("decreaseDocumentTextSize:"),
+    add(MenuCommand::decreaseDocumentTextSize,
         [this] { m_model.setStepIndex(std::max(m_model.stepIndex() - 1, 0)); });
-    add(QStringLiteral("resetDocumentTextSize:"),
+    add(MenuCommand::resetDocumentTextSize,
         [this] { m_model.setStepIndex(int(DocumentScale::defaultIndex)); });
 }
 

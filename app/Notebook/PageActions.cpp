@@ -14,7 +14,7 @@
 
 namespace Quillora {
 
-std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QString &action,
+std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand action,
                                                                      WindowActions::Via via)
 {
     using Handler = WindowActions::Handler;
@@ -25,19 +25,19 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QStri
         = [self, editor] { return editor() && !self->isCaptureStreaming && !self->isReadOnly(); };
     const auto selected = [self] { return self && self->textCursor().hasSelection(); };
 
-    if (action == u"addLink:" || EditorCommands::command(action)) {
+    if (action == MenuCommand::addLink || EditorCommands::command(action)) {
         return Handler {
             [editor, action] {
                 if (PageEditor *page = editor())
-                    page->performSelector(action);
+                    page->performMenuCommand(action);
             },
             [editor, editable, action] { return editable() && editor()->validate(action).enabled; },
             {},
             [editor, editable, action] { return editable() && editor()->validate(action).checked; }
         };
     }
-    if (action == u"undo:" || action == u"redo:") {
-        const bool undo = action == u"undo:";
+    if (action == MenuCommand::undo || action == MenuCommand::redo) {
+        const bool undo = action == MenuCommand::undo;
         PageEditor *page = editor();
         // With nothing of its own to undo the page lets the window's undo answer.
         if (!page || !editable() || !(undo ? page->canUndo() : page->canRedo()))
@@ -59,14 +59,14 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QStri
         if (c.hasSelection())
             self->replaceText(c.selectionStart(), c.selectionEnd(), QString(), EditOrigin::typing);
     };
-    if (action == u"copy:")
+    if (action == MenuCommand::copy)
         return Handler { [self] {
                             if (self)
                                 self->copy();
                         },
                          selected,
                          {} };
-    if (action == u"cut:")
+    if (action == MenuCommand::cut)
         return Handler { [self, removeSelection] {
                             if (!self)
                                 return;
@@ -75,11 +75,11 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QStri
                         },
                          [editable, selected] { return editable() && selected(); },
                          {} };
-    if (action == u"delete:")
+    if (action == MenuCommand::deleteSelection)
         return Handler { removeSelection,
                          [editable, selected] { return editable() && selected(); },
                          {} };
-    if (action == u"paste:")
+    if (action == MenuCommand::paste)
         return Handler { [self] {
                             if (!self)
                                 return;
@@ -88,7 +88,7 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QStri
                         },
                          editable,
                          {} };
-    if (action == u"pasteAsPlainText:")
+    if (action == MenuCommand::pasteAsPlainText)
         return Handler { [editor] {
                             if (PageEditor *page = editor())
                                 page->insertPlain(QGuiApplication::clipboard()->text(),
@@ -96,14 +96,14 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QStri
                         },
                          editable,
                          {} };
-    if (action == u"selectAll:")
+    if (action == MenuCommand::selectAll)
         return Handler { [self] {
                             if (self)
                                 self->selectAll();
                         },
                          {},
                          {} };
-    if (action == u"centerSelectionInVisibleArea:")
+    if (action == MenuCommand::centerSelectionInVisibleArea)
         return Handler { [self] {
                             if (self)
                                 self->ensureCursorVisible();
@@ -112,7 +112,7 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(const QStri
                          {} };
     // Ctrl+Backspace deletes the previous word while the page has the focus (the page claims the
     // key first; this covers a key that reaches the menu all the same).
-    if (action == u"moveNoteToTrash:" && via == WindowActions::Via::key)
+    if (action == MenuCommand::moveNoteToTrash && via == WindowActions::Via::key)
         return Handler { [editor] {
                             if (PageEditor *page = editor())
                                 page->backspace(true);

@@ -77,14 +77,14 @@ public:
     bool commitLink(const QString &text, const QString &url, const DocumentRange &range);
     // Opens the link sheet for the selection; the sheet when one opened.
     class NoteLinkSheet *presentLinkSheet();
-    // A Format menu action by its selector name ("toggleBoldface:" …); false when it does not
-    // apply. With a bare caret the inline toggles carry the style into what is typed next.
-    bool performSelector(QStringView selector);
+    // A Format menu command; false when it does not apply. With a bare caret the inline
+    // toggles carry the style into what is typed next.
+    bool performMenuCommand(MenuCommand command);
     struct MenuState {
         bool enabled = false;
         bool checked = false;
     };
-    MenuState validate(QStringView selector) const;
+    MenuState validate(MenuCommand command) const;
     std::optional<InlineStyle> typingStyle() const { return m_typingStyle; }
 
     bool canUndo() const { return m_undoIndex > 0; }

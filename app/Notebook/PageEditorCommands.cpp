@@ -1,4 +1,4 @@
-// The page editor's formatting commands: the Format menu's selectors, a style carried at a bare
+// The page editor's formatting commands: the Format menu's commands, a style carried at a bare
 // caret, and the link sheet.
 
 #include "app/Notebook/PageEditor.h"
@@ -83,13 +83,13 @@ NoteLinkSheet *PageEditor::presentLinkSheet()
     return sheet;
 }
 
-bool PageEditor::performSelector(QStringView selector)
+bool PageEditor::performMenuCommand(MenuCommand action)
 {
     if (!m_view || isCapturing())
         return false;
-    if (selector == u"addLink:")
+    if (action == MenuCommand::addLink)
         return presentLinkSheet() != nullptr;
-    const auto command = EditorCommands::command(selector);
+    const auto command = EditorCommands::command(action);
     const auto range = selectedRange();
     if (!command || !range)
         return false;
@@ -113,16 +113,16 @@ bool PageEditor::performSelector(QStringView selector)
     return perform(*command);
 }
 
-PageEditor::MenuState PageEditor::validate(QStringView selector) const
+PageEditor::MenuState PageEditor::validate(MenuCommand action) const
 {
     if (!m_view || isCapturing())
         return {};
     const auto range = selectedRange();
     if (!range)
         return {};
-    if (selector == u"addLink:")
+    if (action == MenuCommand::addLink)
         return { true, false };
-    const auto command = EditorCommands::command(selector);
+    const auto command = EditorCommands::command(action);
     if (!command)
         return {};
     const CommandState state = EditorCommands::state(m_view->noteDocument(), *range);

@@ -37,10 +37,10 @@ class SelectionCell final : public QAbstractButton {
 public:
     enum class Face { level, bold, italic, list, link, send };
 
-    SelectionCell(Face face, QString selector, QWidget *parent)
+    SelectionCell(Face face, std::optional<MenuCommand> command, QWidget *parent)
         : QAbstractButton(parent)
         , m_face(face)
-        , m_selector(std::move(selector))
+        , m_command(command)
         , m_hover(new Fade(this))
     {
         setFocusPolicy(Qt::NoFocus);
@@ -49,7 +49,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
-    const QString &selector() const { return m_selector; }
+    std::optional<MenuCommand> command() const { return m_command; }
     Face face() const { return m_face; }
 
     void setLabel(const QString &text, const QFont &font)
@@ -151,7 +151,7 @@ private:
     }
 
     Face m_face;
-    QString m_selector;
+    std::optional<MenuCommand> m_command;
     QFont m_font;
     Fade *m_hover;
 };
@@ -195,24 +195,24 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
     layout->setContentsMargins(shadowRoom + QMargins(padding, padding, padding, padding));
     layout->setSpacing(2);
     using Face = SelectionCell::Face;
-    const std::pair<Face, QStringView> cells[] = {
-        { Face::level, u"setBlockLevelTitle:" },
-        { Face::level, u"setBlockLevelSection:" },
-        { Face::level, u"setBlockLevelBody:" },
-        { Face::bold, u"toggleBoldface:" },
-        { Face::italic, u"toggleItalics:" },
-        { Face::list, u"toggleBulletedList:" },
-        { Face::link, u"addLink:" },
+    const std::pair<Face, MenuCommand> cells[] = {
+        { Face::level, MenuCommand::setBlockLevelTitle },
+        { Face::level, MenuCommand::setBlockLevelSection },
+        { Face::level, MenuCommand::setBlockLevelBody },
+        { Face::bold, MenuCommand::toggleBoldface },
+        { Face::italic, MenuCommand::toggleItalics },
+        { Face::list, MenuCommand::toggleBulletedList },
+        { Face::link, MenuCommand::addLink },
     };
-    for (const auto &[face, selector] : cells) {
+    for (const auto &[face, command] : cells) {
         if (face == Face::bold)
             layout->addWidget(new Divider(this));
-        auto *cell = new SelectionCell(face, selector.toString(), this);
+        auto *cell = new SelectionCell(face, command, this);
         connect(cell, &QAbstractButton::clicked, this, [this, cell] {
             PageEditor *editor = m_view->editor();
             if (!editor)
                 return;
-            editor->performSelector(cell->selector());
+            editor->performMenuCommand(*cell->command());
             // The bar shows the selection's new state at once.
             sync();
         });
@@ -221,7 +221,7 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
     }
     m_sendDivider = new Divider(this);
     layout->addWidget(m_sendDivider);
-    auto *send = new SelectionCell(Face::send, QString(), this);
+    auto *send = new SelectionCell(Face::send, std::nullopt, this);
     connect(send, &QAbstractButton::clicked, this, [this] {
         if (m_send)
             m_send->sendSelection();
@@ -367,11 +367,11 @@ void SelectionBar::render()
 {
     PageEditor *editor = m_view->editor();
     for (QAbstractButton *cell : m_cells) {
-        const QString &selector = static_cast<SelectionCell *>(cell)->selector();
+        const MenuCommand command = *static_cast<SelectionCell *>(cell)->command();
         // The link cell is on while the selection holds a link.
         const PageEditor::MenuState state
-            = editor->validate(selector == u"addLink:" ? u"removeLink:" : QStringView(selector));
-        cell->setEnabled(editor->validate(u"toggleBoldface:").enabled);
+            = editor->validate(command == MenuCommand::addLink ? MenuCommand::removeLink : command);
+        cell->setEnabled(editor->validate(MenuCommand::toggleBoldface).enabled);
         cell->setChecked(state.checked);
     }
     const DocumentStep step = m_view->look().step;

@@ -63,7 +63,7 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
     deps.reveal = [desktop](const QString &path) { desktop->reveal(path); };
     // "Settings…" decides between settings and onboarding the same way.
     WindowActions *actions = &window.actions();
-    deps.setUp = [actions] { actions->trigger(QStringLiteral("openSettingsFromMenu:")); };
+    deps.setUp = [actions] { actions->trigger(MenuCommand::openSettingsFromMenu); };
     deps.actions = actions;
     deps.lastInsertionApp = [desktop] { return desktop->lastInsertionApp(); };
     deps.runningApps = [desktop] { return desktop->runningApps(); };
@@ -86,7 +86,7 @@ void addWindowCommands(const AppModels &app, WindowModels &window)
     const auto always = [](std::function<void()> run) {
         return WindowActions::Handler { std::move(run), {}, {} };
     };
-    actions.addWindowAction(QStringLiteral("showNotesFolder:"),
+    actions.addWindowAction(MenuCommand::showNotesFolder,
                             always([app] { app.desktop.reveal(app.notesPreferences.root()); }));
     const int last = int(DocumentScale::steps.size()) - 1;
     const auto step = [app, &window](std::function<int(int)> next) {
@@ -95,11 +95,11 @@ void addWindowCommands(const AppModels &app, WindowModels &window)
             notes.setStepIndex(next(notes.stepIndex()));
         };
     };
-    actions.addWindowAction(QStringLiteral("increaseDocumentTextSize:"),
+    actions.addWindowAction(MenuCommand::increaseDocumentTextSize,
                             always(step([last](int index) { return std::min(index + 1, last); })));
-    actions.addWindowAction(QStringLiteral("decreaseDocumentTextSize:"),
+    actions.addWindowAction(MenuCommand::decreaseDocumentTextSize,
                             always(step([](int index) { return std::max(index - 1, 0); })));
-    actions.addWindowAction(QStringLiteral("resetDocumentTextSize:"),
+    actions.addWindowAction(MenuCommand::resetDocumentTextSize,
                             always(step([](int) { return int(DocumentScale::defaultIndex); })));
 }
 
@@ -133,7 +133,7 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         // The window's search command searches the history while this room is current; the
         // answer leaves with the room.
         QPointer<HistoryRoom> history = view;
-        window.actions().addRoomAction(Room::history, QStringLiteral("searchAllNotes:"),
+        window.actions().addRoomAction(Room::history, MenuCommand::searchAllNotes,
                                        { [history] {
                                             if (history)
                                                 history->focusSearch();

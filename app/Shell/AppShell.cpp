@@ -247,12 +247,13 @@ void AppShell::openLastNoteForWriting()
     present();
     m_models.shell().go(Room::notes);
     updateTitle();
-    m_models.actions().trigger(openLastNoteAction.toString());
+    // The notes room answers it by putting the caret at the end of the open page.
+    m_models.actions().trigger(MenuCommand::openLastNoteForWriting);
 }
 
 void AppShell::newNote()
 {
-    routeToRoom(newNoteAction.toString(), Room::notes);
+    routeToRoom(MenuCommand::newNote, Room::notes);
 }
 
 void AppShell::presentRoom(Room room)
@@ -268,7 +269,7 @@ void AppShell::presentRoom(Room room)
     updateTitle();
 }
 
-void AppShell::routeToRoom(const QString &action, Room room)
+void AppShell::routeToRoom(MenuCommand action, Room room)
 {
     present();
     m_models.shell().go(room);
@@ -496,38 +497,40 @@ void AppShell::registerWindowActions()
     const auto always = [](std::function<void()> run) {
         return WindowActions::Handler { std::move(run), {}, {} };
     };
-    actions.addWindowAction(QStringLiteral("openSettingsFromMenu:"),
+    actions.addWindowAction(MenuCommand::openSettingsFromMenu,
                             always([this] { openSettingsFromMenu(); }));
-    actions.addWindowAction(QStringLiteral("bringWindowForward:"), always([this] { present(); }));
-    actions.addWindowAction(newNoteAction.toString(), always([this] { newNote(); }));
+    actions.addWindowAction(MenuCommand::bringWindowForward, always([this] { present(); }));
+    actions.addWindowAction(MenuCommand::newNote, always([this] { newNote(); }));
     // Commands the notes room answers, from any other room: the window opens that room first.
-    for (const char16_t *action : { u"openNoteQuickly:", u"searchAllNotes:" }) {
-        actions.addWindowAction(QString::fromUtf16(action), always([this, action] {
-                                    routeToRoom(QString::fromUtf16(action), Room::notes);
-                                }));
+    for (const MenuCommand action : { MenuCommand::openNoteQuickly, MenuCommand::searchAllNotes }) {
+        actions.addWindowAction(action,
+                                always([this, action] { routeToRoom(action, Room::notes); }));
     }
-    const std::pair<const char16_t *, Room> rooms[] = {
-        { u"goHome:", Room::home },         { u"goNotes:", Room::notes },
-        { u"goHistory:", Room::history },   { u"goDictionary:", Room::dictionary },
-        { u"goSnippets:", Room::snippets }, { u"goStyle:", Room::style },
+    const std::pair<MenuCommand, Room> rooms[] = {
+        { MenuCommand::goHome, Room::home },
+        { MenuCommand::goNotes, Room::notes },
+        { MenuCommand::goHistory, Room::history },
+        { MenuCommand::goDictionary, Room::dictionary },
+        { MenuCommand::goSnippets, Room::snippets },
+        { MenuCommand::goStyle, Room::style },
     };
     for (const auto &[action, room] : rooms) {
-        actions.addWindowAction(QString::fromUtf16(action), always([this, room = room] {
+        actions.addWindowAction(action, always([this, room = room] {
                                     present();
                                     m_models.shell().go(room);
                                     updateTitle();
                                 }));
     }
-    actions.addWindowAction(QStringLiteral("performClose:"), always([this] {
+    actions.addWindowAction(MenuCommand::performClose, always([this] {
                                 if (m_window)
                                     m_window->close();
                             }));
-    actions.addWindowAction(QStringLiteral("performMiniaturize:"), always([this] {
+    actions.addWindowAction(MenuCommand::performMiniaturize, always([this] {
                                 if (m_window)
                                     m_window->showMinimized();
                             }));
-    actions.addWindowAction(QStringLiteral("performZoom:"), always([this] { zoom(); }));
-    actions.addWindowAction(QStringLiteral("toggleFullScreen:"), always([this] {
+    actions.addWindowAction(MenuCommand::performZoom, always([this] { zoom(); }));
+    actions.addWindowAction(MenuCommand::toggleFullScreen, always([this] {
                                 if (!m_window)
                                     return;
                                 if (m_window->isFullScreen())
@@ -535,14 +538,10 @@ void AppShell::registerWindowActions()
                                 else
                                     m_window->showFullScreen();
                             }));
-    actions.addWindowAction(QStringLiteral("arrangeInFront:"), always([this] { present(); }));
-    actions.addWindowAction(QStringLiteral("hide:"), always([this] {
-                                if (m_window)
-                                    m_window->close();
-                            }));
-    actions.addWindowAction(QStringLiteral("terminate:"), always([this] { quit(); }));
+    actions.addWindowAction(MenuCommand::arrangeInFront, always([this] { present(); }));
+    actions.addWindowAction(MenuCommand::terminate, always([this] { quit(); }));
     actions.addWindowAction(
-        QStringLiteral("orderFrontStandardAboutPanel:"), always([this] {
+        MenuCommand::orderFrontStandardAboutPanel, always([this] {
             const QString version = QCoreApplication::applicationVersion();
             QMessageBox::about(m_window.get(), QStringLiteral("About Quillora"),
                                QStringLiteral("Quillora %1")

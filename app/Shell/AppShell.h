@@ -74,10 +74,6 @@ public:
         std::function<CloseAnswer(const RoomView::CloseTrouble &, bool quitting)> askToClose;
     };
 
-    // The window action a room answers to put the caret at the end of the open page.
-    static constexpr QStringView openLastNoteAction = u"openLastNoteForWriting";
-    static constexpr QStringView newNoteAction = u"newNote:";
-
     // `faces` outlives the controller.
     AppShell(Parts parts, WindowFaces &faces, QObject *parent = nullptr);
     ~AppShell() override;
@@ -135,7 +131,7 @@ private:
     void windowClosed();
     void registerWindowActions();
     // Presents, moves to `room` and hands it `action`.
-    void routeToRoom(const QString &action, Room room);
+    void routeToRoom(MenuCommand action, Room room);
 
     Parts m_parts;
     WindowFaces &m_faces;

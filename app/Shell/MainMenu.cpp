@@ -3,7 +3,6 @@
 #include "app/Shell/WindowActions.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QHash>
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
@@ -12,12 +11,6 @@
 namespace Quillora::MainMenu {
 
 namespace {
-
-MenuItemSpec standard(const char16_t *title, const char16_t *selector,
-                      std::optional<MenuKey> key = std::nullopt)
-{
-    return MenuItemSpec(QString::fromUtf16(title), QString::fromUtf16(selector), std::move(key));
-}
 
 std::optional<int> qtKey(const QString &character)
 {
@@ -33,6 +26,10 @@ std::optional<int> qtKey(const QString &character)
         return Qt::Key_Up;
     case u'\uF701':
         return Qt::Key_Down;
+    case u'\uF72C':
+        return Qt::Key_PageUp;
+    case u'\uF72D':
+        return Qt::Key_PageDown;
     default:
         break;
     }
@@ -74,7 +71,7 @@ void enableAll(QMenu &menu)
     }
 }
 
-using ChainSender = std::function<void(const QString &selector, bool byKey)>;
+using ChainSender = std::function<void(MenuCommand command, bool byKey)>;
 
 QMenu *buildChained(const MenuItemSpec &spec, const ChainSender &send, QWidget *parent);
 
@@ -97,15 +94,15 @@ void addItem(QMenu &menu, const MenuItemSpec &spec, const ChainSender &send)
     auto *action = new MenuAction(MenuText::escaped(spec.title), &menu);
     menu.addAction(action);
     action->setShortcut(shortcut(spec));
-    if (!spec.selector) {
+    if (!spec.command) {
         action->setEnabled(false);
         return;
     }
-    const QString name = actionName(spec);
-    action->setObjectName(name);
-    QObject::connect(action, &QAction::triggered, action, [send, name, action] {
+    const MenuCommand command = *spec.command;
+    action->setObjectName(actionName(spec));
+    QObject::connect(action, &QAction::triggered, action, [send, command, action] {
         if (send)
-            send(name, action->firedByKey());
+            send(command, action->firedByKey());
     });
 }
 
@@ -127,28 +124,22 @@ bool isShown(const MenuItemSpec &spec)
     // and the entries that hide applications or open the system's character palette.
     if (spec.systemSubmenu)
         return false;
-    static const QStringList systemOnly { QStringLiteral("hide:"),
-                                          QStringLiteral("hideOtherApplications:"),
-                                          QStringLiteral("unhideAllApplications:"),
-                                          QStringLiteral("orderFrontCharacterPalette:") };
-    return !spec.selector || !systemOnly.contains(*spec.selector);
+    if (!spec.command)
+        return true;
+    switch (*spec.command) {
+    case MenuCommand::hide:
+    case MenuCommand::hideOtherApplications:
+    case MenuCommand::unhideAllApplications:
+    case MenuCommand::orderFrontCharacterPalette:
+        return false;
+    default:
+        return true;
+    }
 }
 
 QString actionName(const MenuItemSpec &spec)
 {
-    if (!spec.selector)
-        return {};
-    // The find entries share one action and differ by what they ask of the find bar.
-    if (*spec.selector == u"performTextFinderAction:") {
-        static const QHash<QString, QString> finds {
-            { QStringLiteral("Find…"), QStringLiteral("showFindInterface") },
-            { QStringLiteral("Find Next"), QStringLiteral("nextMatch") },
-            { QStringLiteral("Find Previous"), QStringLiteral("previousMatch") },
-            { QStringLiteral("Use Selection for Find"), QStringLiteral("setSearchString") },
-        };
-        return *spec.selector + finds.value(spec.title);
-    }
-    return *spec.selector;
+    return spec.command ? MenuCommands::name(*spec.command) : QString();
 }
 
 QKeySequence shortcut(const MenuKey &key)
@@ -170,57 +161,18 @@ QKeySequence shortcut(const MenuKey &key)
 
 QKeySequence shortcut(const MenuItemSpec &spec)
 {
-    if (spec.selector == u"goToNextNote:")
-        return QKeySequence(Qt::CTRL | Qt::Key_PageDown);
-    if (spec.selector == u"goToPreviousNote:")
-        return QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    if (spec.desktopKey)
+        return shortcut(*spec.desktopKey);
     return spec.key ? shortcut(*spec.key) : QKeySequence();
-}
-
-QList<MenuItemSpec> standardItems(SystemSubmenu submenu)
-{
-    using M = MenuModifier;
-    const MenuItemSpec &sep = MenuItemSpec::separator();
-    switch (submenu) {
-    case SystemSubmenu::services:
-        return {};
-    case SystemSubmenu::spellingAndGrammar:
-        return { standard(u"Show Spelling and Grammar", u"showGuessPanel:",
-                          MenuKey(QStringLiteral(":"), { M::command })),
-                 standard(u"Check Document Now", u"checkSpelling:",
-                          MenuKey(QStringLiteral(";"), { M::command })),
-                 sep,
-                 standard(u"Check Spelling While Typing", u"toggleContinuousSpellChecking:"),
-                 standard(u"Check Grammar With Spelling", u"toggleGrammarChecking:"),
-                 standard(u"Correct Spelling Automatically",
-                          u"toggleAutomaticSpellingCorrection:") };
-    case SystemSubmenu::substitutions:
-        return { standard(u"Show Substitutions", u"orderFrontSubstitutionsPanel:"),
-                 sep,
-                 standard(u"Smart Copy/Paste", u"toggleSmartInsertDelete:"),
-                 standard(u"Smart Quotes", u"toggleAutomaticQuoteSubstitution:"),
-                 standard(u"Smart Dashes", u"toggleAutomaticDashSubstitution:"),
-                 standard(u"Smart Links", u"toggleAutomaticLinkDetection:"),
-                 standard(u"Data Detectors", u"toggleAutomaticDataDetection:"),
-                 standard(u"Text Replacement", u"toggleAutomaticTextReplacement:") };
-    case SystemSubmenu::transformations:
-        return { standard(u"Make Upper Case", u"uppercaseWord:"),
-                 standard(u"Make Lower Case", u"lowercaseWord:"),
-                 standard(u"Capitalize", u"capitalizeWord:") };
-    case SystemSubmenu::speech:
-        return { standard(u"Start Speaking", u"startSpeaking:"),
-                 standard(u"Stop Speaking", u"stopSpeaking:") };
-    }
-    return {};
 }
 
 QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent)
 {
     return buildChained(
         spec,
-        [send](const QString &selector, bool) {
+        [send](MenuCommand command, bool) {
             if (send)
-                send(selector);
+                send(command);
         },
         parent);
 }
@@ -237,8 +189,8 @@ void install(QMenuBar &bar, WindowActions &actions)
     bar.clear();
     // The bar stays in the window under the title bar: shortcuts of a hidden bar never fire.
     bar.setNativeMenuBar(false);
-    const ChainSender send = [&actions](const QString &selector, bool byKey) {
-        actions.trigger(selector, byKey ? WindowActions::Via::key : WindowActions::Via::menu);
+    const ChainSender send = [&actions](MenuCommand command, bool byKey) {
+        actions.trigger(command, byKey ? WindowActions::Via::key : WindowActions::Via::menu);
     };
     for (const MenuItemSpec &spec : MainMenuSpec::menus()) {
         QMenu *menu = buildChained(spec, send, &bar);

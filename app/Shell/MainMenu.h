@@ -15,13 +15,13 @@ namespace Quillora {
 
 class WindowActions;
 
-// Turns the menu table into a menu bar. Each entry with an action becomes a QAction named after
-// the action ("newNote:") that hands the name to `send` when triggered: the window decides what
-// each one does and whether it is enabled. On this desktop the Command key of the table is
+// Turns the menu table into a menu bar. Each entry with a command becomes a QAction named after
+// the command ("newNote:") that hands the command to `send` when triggered: the window decides
+// what each one does and whether it is enabled. On this desktop the Command key of the table is
 // Control, Control is Meta (the Super key) and Option is Alt.
 namespace MainMenu {
 
-using Sender = std::function<void(const QString &selector)>;
+using Sender = std::function<void(MenuCommand command)>;
 
 // Fills `bar` with the six menus of the table, in order.
 void install(QMenuBar &bar, const Sender &send);
@@ -32,22 +32,17 @@ void install(QMenuBar &bar, WindowActions &actions);
 // The menu of one table entry, with the standard entries of its system submenu after its own.
 QMenu *build(const MenuItemSpec &spec, const Sender &send, QWidget *parent);
 
-// The entries a system submenu is given (none for the services menu, which this desktop lacks).
-QList<MenuItemSpec> standardItems(SystemSubmenu submenu);
-
 // Whether the entry is shown on this desktop: what only the system menus of another platform
 // answer (services, spelling and grammar, substitutions, transformations, speech, hiding
 // applications, the character palette) is left out.
 bool isShown(const MenuItemSpec &spec);
-// The name the entry's QAction carries and the window's chain answers: its action, with the
-// four find entries told apart ("performTextFinderAction:nextMatch").
+// The name the entry's QAction carries: its command's name; empty without a command.
 QString actionName(const MenuItemSpec &spec);
 
 // The shortcut of a key equivalent; empty for a key with no modifiers, which stays unbound.
 QKeySequence shortcut(const MenuKey &key);
-// The shortcut an entry has on this desktop: its key equivalent, except where the desktop takes
-// that key for itself (Ctrl+Alt+Up/Down switch workspaces: Next and Previous Note move to
-// Ctrl+PgDown and Ctrl+PgUp).
+// The shortcut an entry has on this desktop: the table's key for this desktop where it gives
+// one, else its key equivalent.
 QKeySequence shortcut(const MenuItemSpec &spec);
 
 } // namespace MainMenu

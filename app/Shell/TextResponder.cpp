@@ -10,34 +10,34 @@ namespace Quillora::TextResponder {
 namespace {
 
 template<typename Edit>
-std::optional<WindowActions::Handler> forEdit(Edit *edit, const QString &action,
+std::optional<WindowActions::Handler> forEdit(Edit *edit, MenuCommand action,
                                               WindowActions::Via via)
 {
     using Handler = WindowActions::Handler;
     const bool writable = !edit->isReadOnly();
     const auto when = [](bool enabled) { return [enabled] { return enabled; }; };
     const bool selected = edit->textCursor().hasSelection();
-    if (action == u"undo:")
+    if (action == MenuCommand::undo)
         return Handler { [edit] { edit->undo(); },
                          when(writable && edit->document()->isUndoAvailable()),
                          {} };
-    if (action == u"redo:")
+    if (action == MenuCommand::redo)
         return Handler { [edit] { edit->redo(); },
                          when(writable && edit->document()->isRedoAvailable()),
                          {} };
-    if (action == u"cut:")
+    if (action == MenuCommand::cut)
         return Handler { [edit] { edit->cut(); }, when(writable && selected), {} };
-    if (action == u"copy:")
+    if (action == MenuCommand::copy)
         return Handler { [edit] { edit->copy(); }, when(selected), {} };
-    if (action == u"paste:" || action == u"pasteAsPlainText:")
+    if (action == MenuCommand::paste || action == MenuCommand::pasteAsPlainText)
         return Handler { [edit] { edit->paste(); }, when(writable && edit->canPaste()), {} };
-    if (action == u"selectAll:")
+    if (action == MenuCommand::selectAll)
         return Handler { [edit] { edit->selectAll(); }, {}, {} };
-    if (action == u"delete:")
+    if (action == MenuCommand::deleteSelection)
         return Handler { [edit] { edit->textCursor().removeSelectedText(); },
                          when(writable && selected),
                          {} };
-    if (action == u"moveNoteToTrash:" && via == WindowActions::Via::key)
+    if (action == MenuCommand::moveNoteToTrash && via == WindowActions::Via::key)
         return Handler { [edit] {
                             QTextCursor cursor = edit->textCursor();
                             if (!cursor.hasSelection())
@@ -51,28 +51,28 @@ std::optional<WindowActions::Handler> forEdit(Edit *edit, const QString &action,
     return std::nullopt;
 }
 
-std::optional<WindowActions::Handler> forLine(QLineEdit *edit, const QString &action,
+std::optional<WindowActions::Handler> forLine(QLineEdit *edit, MenuCommand action,
                                               WindowActions::Via via)
 {
     using Handler = WindowActions::Handler;
     const bool writable = !edit->isReadOnly();
     const auto when = [](bool enabled) { return [enabled] { return enabled; }; };
     const bool selected = edit->hasSelectedText();
-    if (action == u"undo:")
+    if (action == MenuCommand::undo)
         return Handler { [edit] { edit->undo(); }, when(edit->isUndoAvailable()), {} };
-    if (action == u"redo:")
+    if (action == MenuCommand::redo)
         return Handler { [edit] { edit->redo(); }, when(edit->isRedoAvailable()), {} };
-    if (action == u"cut:")
+    if (action == MenuCommand::cut)
         return Handler { [edit] { edit->cut(); }, when(writable && selected), {} };
-    if (action == u"copy:")
+    if (action == MenuCommand::copy)
         return Handler { [edit] { edit->copy(); }, when(selected), {} };
-    if (action == u"paste:" || action == u"pasteAsPlainText:")
+    if (action == MenuCommand::paste || action == MenuCommand::pasteAsPlainText)
         return Handler { [edit] { edit->paste(); }, when(writable), {} };
-    if (action == u"selectAll:")
+    if (action == MenuCommand::selectAll)
         return Handler { [edit] { edit->selectAll(); }, {}, {} };
-    if (action == u"delete:")
+    if (action == MenuCommand::deleteSelection)
         return Handler { [edit] { edit->del(); }, when(writable && selected), {} };
-    if (action == u"moveNoteToTrash:" && via == WindowActions::Via::key)
+    if (action == MenuCommand::moveNoteToTrash && via == WindowActions::Via::key)
         return Handler { [edit] {
                             if (!edit->hasSelectedText())
                                 edit->cursorWordBackward(true);
@@ -85,7 +85,7 @@ std::optional<WindowActions::Handler> forLine(QLineEdit *edit, const QString &ac
 
 } // namespace
 
-std::optional<WindowActions::Handler> answer(const QString &action, WindowActions::Via via)
+std::optional<WindowActions::Handler> answer(MenuCommand action, WindowActions::Via via)
 {
     QWidget *focus = QApplication::focusWidget();
     // A widget with answers of its own (the note page) is asked alone: the stock commands of

@@ -9,7 +9,7 @@ namespace Quillora {
 // the previous word while a text field has the focus, so the note is never trashed while the
 // user edits it; chosen from the menu with the pointer, Delete Note still reaches the room.
 namespace TextResponder {
-std::optional<WindowActions::Handler> answer(const QString &action, WindowActions::Via via);
+std::optional<WindowActions::Handler> answer(MenuCommand action, WindowActions::Via via);
 } // namespace TextResponder
 
 } // namespace Quillora

@@ -11,13 +11,13 @@ WindowActions::WindowActions(QObject *parent)
 {
 }
 
-void WindowActions::addWindowAction(const QString &action, Handler handler)
+void WindowActions::addWindowAction(MenuCommand action, Handler handler)
 {
     m_window.insert(action, std::move(handler));
     Q_EMIT changed();
 }
 
-void WindowActions::addRoomAction(Room room, const QString &action, Handler handler)
+void WindowActions::addRoomAction(Room room, MenuCommand action, Handler handler)
 {
     m_rooms[room].insert(action, std::move(handler));
     Q_EMIT changed();
@@ -34,7 +34,7 @@ void WindowActions::setCurrentRoom(Room room)
     assignIfChanged(m_room, room, this, &WindowActions::changed);
 }
 
-const WindowActions::Handler *WindowActions::handler(const QString &action) const
+const WindowActions::Handler *WindowActions::handler(MenuCommand action) const
 {
     if (m_room) {
         const auto room = m_rooms.constFind(*m_room);
@@ -48,7 +48,7 @@ const WindowActions::Handler *WindowActions::handler(const QString &action) cons
     return found == m_window.constEnd() ? nullptr : &*found;
 }
 
-std::optional<QString> WindowActions::restingTitle(const QString &action) const
+std::optional<QString> WindowActions::restingTitle(MenuCommand action) const
 {
     for (const Room room : allRooms) {
         const auto handlers = m_rooms.constFind(room);
@@ -74,7 +74,7 @@ WindowActions::State WindowActions::stateOf(const Handler &handler)
     return state;
 }
 
-WindowActions::State WindowActions::state(const QString &action, Via via) const
+WindowActions::State WindowActions::state(MenuCommand action, Via via) const
 {
     if (m_focus) {
         if (const std::optional<Handler> focused = m_focus(action, via))
@@ -89,7 +89,7 @@ WindowActions::State WindowActions::state(const QString &action, Via via) const
     return { false, std::nullopt, false, false };
 }
 
-bool WindowActions::trigger(const QString &action, Via via)
+bool WindowActions::trigger(MenuCommand action, Via via)
 {
     if (m_focus) {
         if (const std::optional<Handler> focused = m_focus(action, via)) {
@@ -117,7 +117,10 @@ void WindowActions::updateMenu(QMenu &menu) const
         }
         if (entry->isSeparator() || entry->objectName().isEmpty())
             continue;
-        const State s = state(entry->objectName());
+        const std::optional<MenuCommand> command = MenuCommands::names.value(entry->objectName());
+        if (!command)
+            continue;
+        const State s = state(*command);
         entry->setEnabled(s.isEnabled);
         if (s.title)
             entry->setText(MenuText::escaped(*s.title));
@@ -125,6 +128,19 @@ void WindowActions::updateMenu(QMenu &menu) const
         entry->setCheckable(s.isChecked);
         entry->setChecked(s.isChecked);
     }
+}
+
+QList<MenuCommand> WindowActions::registeredCommands() const
+{
+    QList<MenuCommand> commands;
+    for (const auto &entry : MenuCommands::names.entries()) {
+        bool registered = m_window.contains(entry.value);
+        for (const auto &handlers : m_rooms)
+            registered = registered || handlers.contains(entry.value);
+        if (registered)
+            commands.append(entry.value);
+    }
+    return commands;
 }
 
 } // namespace Quillora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Menus/MenuCommand.h"
 #include "Shell/Room.h"
 
 #include <QtCore/QHash>
@@ -23,7 +24,7 @@ inline QString escaped(QString text)
 } // namespace MenuText
 
 // What the window's menu actions do in the current context. The menu table stays in core; each
-// entry names its action ("newNote:"). The window registers the actions it answers everywhere;
+// entry names its command. The window registers the commands it answers everywhere;
 // a room registers those it answers while it is current, with an enabled state (and a title,
 // for entries that are retitled) read each time a menu opens. So the menu bar follows the
 // current room and focus without knowing any room.
@@ -54,16 +55,16 @@ public:
     enum class Via { menu, key };
     // The first link of the chain: the focused widget's answer to an entry (a text field
     // answers Copy and Paste), or none to pass it on to the room and the window.
-    using Responder = std::function<std::optional<Handler>(const QString &action, Via via)>;
+    using Responder = std::function<std::optional<Handler>(MenuCommand action, Via via)>;
 
     explicit WindowActions(QObject *parent = nullptr);
 
     void setFocusResponder(Responder responder) { m_focus = std::move(responder); }
 
     // Answered in every room, unless the current room answers it itself.
-    void addWindowAction(const QString &action, Handler handler);
+    void addWindowAction(MenuCommand action, Handler handler);
     // Answered while `room` is current.
-    void addRoomAction(Room room, const QString &action, Handler handler);
+    void addRoomAction(Room room, MenuCommand action, Handler handler);
     void removeRoomActions(Room room);
 
     std::optional<Room> currentRoom() const { return m_room; }
@@ -73,30 +74,34 @@ public:
     // only rooms answer is disabled in every other room (with the title of its first
     // registration, so a retitled entry reads the same everywhere); an action nobody answers is
     // disabled.
-    State state(const QString &action, Via via = Via::menu) const;
+    State state(MenuCommand action, Via via = Via::menu) const;
     // Runs the action when it is answered and enabled (asked again now, whatever the menu
     // showed when it opened); says whether it ran.
-    bool trigger(const QString &action, Via via = Via::menu);
+    bool trigger(MenuCommand action, Via via = Via::menu);
 
     // Sets the enabled state and title of every entry of `menu` (and its submenus) whose
-    // QAction is named after its action, as the menu builder names them.
+    // QAction is named after its command, as the menu builder names them.
     void updateMenu(QMenu &menu) const;
+
+    // Every command some registration answers (the window's, or any room's), in the order of
+    // the enumeration: what the menu must offer.
+    QList<MenuCommand> registeredCommands() const;
 
 Q_SIGNALS:
     // The current room or the registrations changed; enabled states may differ.
     void changed();
 
 private:
-    const Handler *handler(const QString &action) const;
+    const Handler *handler(MenuCommand action) const;
     // The title of an entry disabled outside the room that answers it.
-    std::optional<QString> restingTitle(const QString &action) const;
+    std::optional<QString> restingTitle(MenuCommand action) const;
 
     static State stateOf(const Handler &handler);
 
     Responder m_focus;
     std::optional<Room> m_room;
-    QHash<QString, Handler> m_window;
-    QHash<Room, QHash<QString, Handler>> m_rooms;
+    QHash<MenuCommand, Handler> m_window;
+    QHash<Room, QHash<MenuCommand, Handler>> m_rooms;
 };
 
 // A widget that answers the window's actions itself while it has the focus, before the room and
@@ -105,7 +110,7 @@ private:
 class ActionAnswering {
 public:
     virtual ~ActionAnswering();
-    virtual std::optional<WindowActions::Handler> answerAction(const QString &action,
+    virtual std::optional<WindowActions::Handler> answerAction(MenuCommand action,
                                                                WindowActions::Via via)
         = 0;
 };

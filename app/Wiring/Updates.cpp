@@ -30,7 +30,7 @@ void addUpdateAction(UpdateController &updates, WindowActions &actions)
 {
     UpdateController *controller = &updates;
     actions.addWindowAction(
-        QStringLiteral("checkForUpdates:"),
+        MenuCommand::checkForUpdates,
         { [controller] { controller->checkForUpdates(); },
           [controller] { return controller->canCheck(); },
           [controller] { return UpdateCopy::menuTitle(controller->status()); } });

@@ -378,7 +378,7 @@ void quickOpenAppears(benchmark::State &state)
     Frames frames;
     for (auto _ : state) {
         frames.start();
-        w.actions.trigger(u"openNoteQuickly:"_s, WindowActions::Via::key);
+        w.actions.trigger(MenuCommand::openNoteQuickly, WindowActions::Via::key);
         driveUntil([&] {
             return w.room->quickOpen()->isVisible() && !model.quickOpen().rows().isEmpty();
         });

@@ -216,31 +216,36 @@ bool isOn(const EditorCommand &command, const CommandState &state)
     return false;
 }
 
-std::optional<EditorCommand> command(QStringView selector)
+std::optional<EditorCommand> command(MenuCommand action)
 {
-    struct Entry {
-        const char16_t *selector;
-        EditorCommand command;
-    };
-    static const Entry table[] = {
-        { u"toggleBoldface:", EditorCommand::make(Case::toggleBold) },
-        { u"toggleItalics:", EditorCommand::make(Case::toggleItalic) },
-        { u"toggleInlineCode:", EditorCommand::make(Case::toggleInlineCode) },
-        { u"setBlockLevelTitle:", EditorCommand::setLevelTo(BlockLevel::title) },
-        { u"setBlockLevelSection:", EditorCommand::setLevelTo(BlockLevel::section) },
-        { u"setBlockLevelSubsection:", EditorCommand::setLevelTo(BlockLevel::subsection) },
-        { u"setBlockLevelBody:", EditorCommand::setLevelTo(BlockLevel::body) },
-        { u"toggleBulletedList:", EditorCommand::make(Case::toggleBulletedList) },
-        { u"toggleNumberedList:", EditorCommand::make(Case::toggleNumberedList) },
-        { u"toggleBlockQuote:", EditorCommand::make(Case::toggleQuote) },
-        { u"toggleCodeBlock:", EditorCommand::make(Case::toggleCodeBlock) },
-        { u"removeLink:", EditorCommand::setLinkTo(std::nullopt) },
-    };
-    for (const Entry &entry : table) {
-        if (selector == QStringView(entry.selector))
-            return entry.command;
+    switch (action) {
+    case MenuCommand::toggleBoldface:
+        return EditorCommand::make(Case::toggleBold);
+    case MenuCommand::toggleItalics:
+        return EditorCommand::make(Case::toggleItalic);
+    case MenuCommand::toggleInlineCode:
+        return EditorCommand::make(Case::toggleInlineCode);
+    case MenuCommand::setBlockLevelTitle:
+        return EditorCommand::setLevelTo(BlockLevel::title);
+    case MenuCommand::setBlockLevelSection:
+        return EditorCommand::setLevelTo(BlockLevel::section);
+    case MenuCommand::setBlockLevelSubsection:
+        return EditorCommand::setLevelTo(BlockLevel::subsection);
+    case MenuCommand::setBlockLevelBody:
+        return EditorCommand::setLevelTo(BlockLevel::body);
+    case MenuCommand::toggleBulletedList:
+        return EditorCommand::make(Case::toggleBulletedList);
+    case MenuCommand::toggleNumberedList:
+        return EditorCommand::make(Case::toggleNumberedList);
+    case MenuCommand::toggleBlockQuote:
+        return EditorCommand::make(Case::toggleQuote);
+    case MenuCommand::toggleCodeBlock:
+        return EditorCommand::make(Case::toggleCodeBlock);
+    case MenuCommand::removeLink:
+        return EditorCommand::setLinkTo(std::nullopt);
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 EditOutcome apply(const EditorCommand &command, const NoteDocument &document,

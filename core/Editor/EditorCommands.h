@@ -3,6 +3,7 @@
 // The formatting commands of the note page as pure functions over a document and a range.
 
 #include "Editor/NoteDocument.h"
+#include "Menus/MenuCommand.h"
 
 #include <optional>
 
@@ -70,8 +71,9 @@ namespace EditorCommands {
 
 CommandState state(const NoteDocument &document, const DocumentRange &range);
 bool isOn(const EditorCommand &command, const CommandState &state);
-// The command of a menu item's action selector name ("toggleBoldface:" …); none for others.
-std::optional<EditorCommand> command(QStringView selector);
+// The editing command a Format menu entry stands for; none for other entries (and for Add
+// Link…, which asks for a target first).
+std::optional<EditorCommand> command(MenuCommand action);
 EditOutcome apply(const EditorCommand &command, const NoteDocument &document,
                   const DocumentRange &range);
 

@@ -92,15 +92,22 @@ std::optional<SystemSubmenu> fromRawValue(const QString &rawValue)
 
 } // namespace SystemSubmenus
 
-MenuItemSpec::MenuItemSpec(QString title, std::optional<QString> selector,
+MenuItemSpec::MenuItemSpec(QString title, std::optional<MenuCommand> command,
                            std::optional<MenuKey> key, std::optional<SystemSubmenu> systemSubmenu,
                            QList<MenuItemSpec> children)
     : title(std::move(title))
-    , selector(std::move(selector))
+    , command(command)
     , key(std::move(key))
     , systemSubmenu(systemSubmenu)
     , children(std::move(children))
 {
+}
+
+std::optional<QString> MenuItemSpec::selector() const
+{
+    if (!command)
+        return std::nullopt;
+    return MenuCommands::message(*command);
 }
 
 const MenuItemSpec &MenuItemSpec::separator()
@@ -119,10 +126,18 @@ namespace {
 
 using M = MenuModifier;
 
-MenuItemSpec entry(const char16_t *title, const char16_t *selector,
+using C = MenuCommand;
+
+MenuItemSpec entry(const char16_t *title, MenuCommand command,
                    std::optional<MenuKey> key = std::nullopt)
 {
-    return MenuItemSpec(QString::fromUtf16(title), QString::fromUtf16(selector), std::move(key));
+    return MenuItemSpec(QString::fromUtf16(title), command, std::move(key));
+}
+
+MenuItemSpec onThisDesktop(MenuItemSpec spec, MenuKey key)
+{
+    spec.desktopKey = std::move(key);
+    return spec;
 }
 
 MenuItemSpec system(const char16_t *title, SystemSubmenu submenu)
@@ -147,135 +162,135 @@ QList<MenuItemSpec> buildMenus()
     return {
         holder(u"Quillora",
                {
-                   entry(u"About Quillora", u"orderFrontStandardAboutPanel:"),
-                   entry(u"Check for Updates…", u"checkForUpdates:"),
+                   entry(u"About Quillora", C::orderFrontStandardAboutPanel),
+                   entry(u"Check for Updates…", C::checkForUpdates),
                    sep,
-                   entry(u"Settings…", u"openSettingsFromMenu:", key(u",", { M::command })),
+                   entry(u"Settings…", C::openSettingsFromMenu, key(u",", { M::command })),
                    sep,
                    system(u"Services", SystemSubmenu::services),
                    sep,
-                   entry(u"Hide Quillora", u"hide:", key(u"h", { M::command })),
-                   entry(u"Hide Others", u"hideOtherApplications:",
+                   entry(u"Hide Quillora", C::hide, key(u"h", { M::command })),
+                   entry(u"Hide Others", C::hideOtherApplications,
                          key(u"h", { M::command, M::option })),
-                   entry(u"Show All", u"unhideAllApplications:"),
+                   entry(u"Show All", C::unhideAllApplications),
                    sep,
-                   entry(u"Quit Quillora", u"terminate:", key(u"q", { M::command })),
+                   entry(u"Quit Quillora", C::terminate, key(u"q", { M::command })),
                }),
         holder(u"File",
                {
-                   entry(u"New Note", u"newNote:", key(u"n", { M::command })),
-                   entry(u"Open Note…", u"openNoteQuickly:", key(u"o", { M::command })),
-                   entry(u"Rename…", u"renameNote:"),
-                   entry(u"Duplicate", u"duplicateNote:", key(u"d", { M::command })),
-                   entry(u"Pin", u"togglePinnedNote:"),
-                   entry(u"Close", u"performClose:", key(u"w", { M::command })),
-                   entry(u"Delete Note", u"moveNoteToTrash:", key(u"\u0008", { M::command })),
+                   entry(u"New Note", C::newNote, key(u"n", { M::command })),
+                   entry(u"Open Note…", C::openNoteQuickly, key(u"o", { M::command })),
+                   entry(u"Rename…", C::renameNote),
+                   entry(u"Duplicate", C::duplicateNote, key(u"d", { M::command })),
+                   entry(u"Pin", C::togglePinnedNote),
+                   entry(u"Close", C::performClose, key(u"w", { M::command })),
+                   entry(u"Delete Note", C::moveNoteToTrash, key(u"\u0008", { M::command })),
                    sep,
-                   entry(u"Show in File Manager", u"revealNoteInFileManager:",
+                   entry(u"Show in File Manager", C::revealNoteInFileManager,
                          key(u"r", { M::command, M::shift })),
-                   entry(u"Export…", u"exportNote:", key(u"e", { M::command, M::shift })),
-                   entry(u"Show Notes Folder", u"showNotesFolder:"),
+                   entry(u"Export…", C::exportNote, key(u"e", { M::command, M::shift })),
+                   entry(u"Show Notes Folder", C::showNotesFolder),
                }),
-        holder(
-            u"Edit",
-            {
-                entry(u"Undo", u"undo:", key(u"z", { M::command })),
-                entry(u"Redo", u"redo:", key(u"z", { M::command, M::shift })),
-                sep,
-                entry(u"Cut", u"cut:", key(u"x", { M::command })),
-                entry(u"Copy", u"copy:", key(u"c", { M::command })),
-                entry(u"Paste", u"paste:", key(u"v", { M::command })),
-                entry(u"Paste and Match Style", u"pasteAsPlainText:",
-                      key(u"v", { M::command, M::option, M::shift })),
-                entry(u"Delete", u"delete:"),
-                entry(u"Select All", u"selectAll:", key(u"a", { M::command })),
-                sep,
-                holder(
-                    u"Find",
-                    {
-                        entry(u"Find…", u"performTextFinderAction:", key(u"f", { M::command })),
-                        entry(u"Find Next", u"performTextFinderAction:", key(u"g", { M::command })),
-                        entry(u"Find Previous", u"performTextFinderAction:",
-                              key(u"g", { M::command, M::shift })),
-                        entry(u"Use Selection for Find", u"performTextFinderAction:",
-                              key(u"e", { M::command })),
-                        entry(u"Jump to Selection", u"centerSelectionInVisibleArea:",
-                              key(u"j", { M::command })),
-                        sep,
-                        entry(u"Search Notes", u"searchAllNotes:",
-                              key(u"f", { M::command, M::option })),
-                    }),
-                sep,
-                entry(u"Send Selection to Last App", u"sendSelectionToLastApp:",
-                      key(u"v", { M::command, M::shift })),
-                sep,
-                entry(u"Add to Dictionary", u"addSelectionToDictionary:"),
-                entry(u"Make a Snippet…", u"makeSnippetFromSelection:"),
-                sep,
-                system(u"Spelling and Grammar", SystemSubmenu::spellingAndGrammar),
-                system(u"Substitutions", SystemSubmenu::substitutions),
-                system(u"Transformations", SystemSubmenu::transformations),
-                system(u"Speech", SystemSubmenu::speech),
-                sep,
-                entry(u"Emoji & Symbols", u"orderFrontCharacterPalette:",
-                      key(u" ", { M::command, M::control })),
-            }),
+        holder(u"Edit",
+               {
+                   entry(u"Undo", C::undo, key(u"z", { M::command })),
+                   entry(u"Redo", C::redo, key(u"z", { M::command, M::shift })),
+                   sep,
+                   entry(u"Cut", C::cut, key(u"x", { M::command })),
+                   entry(u"Copy", C::copy, key(u"c", { M::command })),
+                   entry(u"Paste", C::paste, key(u"v", { M::command })),
+                   entry(u"Paste and Match Style", C::pasteAsPlainText,
+                         key(u"v", { M::command, M::option, M::shift })),
+                   entry(u"Delete", C::deleteSelection),
+                   entry(u"Select All", C::selectAll, key(u"a", { M::command })),
+                   sep,
+                   holder(u"Find",
+                          {
+                              entry(u"Find…", C::showFindInterface, key(u"f", { M::command })),
+                              entry(u"Find Next", C::nextMatch, key(u"g", { M::command })),
+                              entry(u"Find Previous", C::previousMatch,
+                                    key(u"g", { M::command, M::shift })),
+                              entry(u"Use Selection for Find", C::setSearchString,
+                                    key(u"e", { M::command })),
+                              entry(u"Jump to Selection", C::centerSelectionInVisibleArea,
+                                    key(u"j", { M::command })),
+                              sep,
+                              entry(u"Search Notes", C::searchAllNotes,
+                                    key(u"f", { M::command, M::option })),
+                          }),
+                   sep,
+                   entry(u"Send Selection to Last App", C::sendSelectionToLastApp,
+                         key(u"v", { M::command, M::shift })),
+                   sep,
+                   entry(u"Add to Dictionary", C::addSelectionToDictionary),
+                   entry(u"Make a Snippet…", C::makeSnippetFromSelection),
+                   sep,
+                   system(u"Spelling and Grammar", SystemSubmenu::spellingAndGrammar),
+                   system(u"Substitutions", SystemSubmenu::substitutions),
+                   system(u"Transformations", SystemSubmenu::transformations),
+                   system(u"Speech", SystemSubmenu::speech),
+                   sep,
+                   entry(u"Emoji & Symbols", C::orderFrontCharacterPalette,
+                         key(u" ", { M::command, M::control })),
+               }),
         holder(
             u"Format",
             {
-                entry(u"Bold", u"toggleBoldface:", key(u"b", { M::command })),
-                entry(u"Italic", u"toggleItalics:", key(u"i", { M::command })),
-                entry(u"Inline Code", u"toggleInlineCode:", key(u"c", { M::command, M::option })),
+                entry(u"Bold", C::toggleBoldface, key(u"b", { M::command })),
+                entry(u"Italic", C::toggleItalics, key(u"i", { M::command })),
+                entry(u"Inline Code", C::toggleInlineCode, key(u"c", { M::command, M::option })),
                 sep,
-                entry(u"Title", u"setBlockLevelTitle:", key(u"1", { M::command, M::option })),
-                entry(u"Section", u"setBlockLevelSection:", key(u"2", { M::command, M::option })),
-                entry(u"Sub-section", u"setBlockLevelSubsection:",
+                entry(u"Title", C::setBlockLevelTitle, key(u"1", { M::command, M::option })),
+                entry(u"Section", C::setBlockLevelSection, key(u"2", { M::command, M::option })),
+                entry(u"Sub-section", C::setBlockLevelSubsection,
                       key(u"3", { M::command, M::option })),
-                entry(u"Body", u"setBlockLevelBody:", key(u"0", { M::command, M::option })),
+                entry(u"Body", C::setBlockLevelBody, key(u"0", { M::command, M::option })),
                 sep,
-                entry(u"Bulleted List", u"toggleBulletedList:",
-                      key(u"8", { M::command, M::shift })),
-                entry(u"Numbered List", u"toggleNumberedList:",
-                      key(u"7", { M::command, M::shift })),
-                entry(u"Block Quote", u"toggleBlockQuote:", key(u"q", { M::command, M::option })),
-                entry(u"Code Block", u"toggleCodeBlock:", key(u"k", { M::command, M::option })),
+                entry(u"Bulleted List", C::toggleBulletedList, key(u"8", { M::command, M::shift })),
+                entry(u"Numbered List", C::toggleNumberedList, key(u"7", { M::command, M::shift })),
+                entry(u"Block Quote", C::toggleBlockQuote, key(u"q", { M::command, M::option })),
+                entry(u"Code Block", C::toggleCodeBlock, key(u"k", { M::command, M::option })),
                 sep,
-                entry(u"Add Link…", u"addLink:", key(u"k", { M::command })),
-                entry(u"Remove Link", u"removeLink:"),
+                entry(u"Add Link…", C::addLink, key(u"k", { M::command })),
+                entry(u"Remove Link", C::removeLink),
             }),
         holder(
             u"View",
             {
-                entry(u"Home", u"goHome:", key(u"1", { M::command })),
-                entry(u"Notes", u"goNotes:", key(u"2", { M::command })),
-                entry(u"History", u"goHistory:", key(u"3", { M::command })),
-                entry(u"Dictionary", u"goDictionary:", key(u"4", { M::command })),
-                entry(u"Snippets", u"goSnippets:", key(u"5", { M::command })),
-                entry(u"Style", u"goStyle:", key(u"6", { M::command })),
+                entry(u"Home", C::goHome, key(u"1", { M::command })),
+                entry(u"Notes", C::goNotes, key(u"2", { M::command })),
+                entry(u"History", C::goHistory, key(u"3", { M::command })),
+                entry(u"Dictionary", C::goDictionary, key(u"4", { M::command })),
+                entry(u"Snippets", C::goSnippets, key(u"5", { M::command })),
+                entry(u"Style", C::goStyle, key(u"6", { M::command })),
                 sep,
                 holder(
                     u"Text Size",
                     {
-                        entry(u"Bigger", u"increaseDocumentTextSize:", key(u"+", { M::command })),
-                        entry(u"Smaller", u"decreaseDocumentTextSize:", key(u"-", { M::command })),
-                        entry(u"Actual Size", u"resetDocumentTextSize:", key(u"0", { M::command })),
+                        entry(u"Bigger", C::increaseDocumentTextSize, key(u"+", { M::command })),
+                        entry(u"Smaller", C::decreaseDocumentTextSize, key(u"-", { M::command })),
+                        entry(u"Actual Size", C::resetDocumentTextSize, key(u"0", { M::command })),
                     }),
                 sep,
-                entry(u"Next Note", u"goToNextNote:", key(u"\uF701", { M::command, M::option })),
-                entry(u"Previous Note", u"goToPreviousNote:",
-                      key(u"\uF700", { M::command, M::option })),
+                // The desktop switches workspaces with Ctrl+Alt+Up/Down.
+                onThisDesktop(
+                    entry(u"Next Note", C::goToNextNote, key(u"\uF701", { M::command, M::option })),
+                    key(u"\uF72D", { M::command })),
+                onThisDesktop(entry(u"Previous Note", C::goToPreviousNote,
+                                    key(u"\uF700", { M::command, M::option })),
+                              key(u"\uF72C", { M::command })),
                 sep,
-                entry(u"Enter Full Screen", u"toggleFullScreen:",
+                entry(u"Enter Full Screen", C::toggleFullScreen,
                       key(u"f", { M::command, M::control })),
             }),
         holder(u"Window",
                {
-                   entry(u"Minimize", u"performMiniaturize:", key(u"m", { M::command })),
-                   entry(u"Zoom", u"performZoom:"),
+                   entry(u"Minimize", C::performMiniaturize, key(u"m", { M::command })),
+                   entry(u"Zoom", C::performZoom),
                    sep,
-                   entry(u"Quillora Window", u"bringWindowForward:"),
+                   entry(u"Quillora Window", C::bringWindowForward),
                    sep,
-                   entry(u"Bring All to Front", u"arrangeInFront:"),
+                   entry(u"Bring All to Front", C::arrangeInFront),
                }),
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Menus/MenuCommand.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -20,7 +22,8 @@ std::optional<MenuModifier> fromRawValue(const QString &rawValue);
 } // namespace MenuModifiers
 
 // A key equivalent: a character as the menu expects it (a lower-case letter, a digit, a
-// punctuation mark, a space, U+0008 for backspace, U+F700/U+F701 for the up and down arrows) and
+// punctuation mark, a space, U+0008 for backspace, U+F700/U+F701 for the up and down arrows,
+// U+F72C/U+F72D for page up and page down) and
 // the modifiers that must be held. The modifiers form a set: order and repeats do not matter.
 struct MenuKey {
     QString character;
@@ -48,21 +51,27 @@ QString rawValue(SystemSubmenu submenu);
 std::optional<SystemSubmenu> fromRawValue(const QString &rawValue);
 } // namespace SystemSubmenus
 
-// One entry of a menu. `selector` names the action the entry sends ("newNote:").
+// One entry of a menu. `command` is what the entry asks for.
 struct MenuItemSpec {
     QString title;
-    std::optional<QString> selector;
+    std::optional<MenuCommand> command;
     std::optional<MenuKey> key;
     bool isSeparator = false;
     std::optional<SystemSubmenu> systemSubmenu;
     QList<MenuItemSpec> children;
+    // The key this desktop gives the entry instead of `key`, where the desktop keeps that key
+    // for itself (Ctrl+Alt+Up/Down switch workspaces).
+    std::optional<MenuKey> desktopKey;
 
-    MenuItemSpec(QString title, std::optional<QString> selector = std::nullopt,
+    MenuItemSpec(QString title, std::optional<MenuCommand> command = std::nullopt,
                  std::optional<MenuKey> key = std::nullopt,
                  std::optional<SystemSubmenu> systemSubmenu = std::nullopt,
                  QList<MenuItemSpec> children = {});
 
     bool operator==(const MenuItemSpec &) const = default;
+
+    // The action message the entry sends ("newNote:"); none without a command.
+    std::optional<QString> selector() const;
 
     static const MenuItemSpec &separator();
 };

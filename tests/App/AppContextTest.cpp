@@ -214,7 +214,7 @@ TEST_F(TrayContextTest, TheRootsTrayIsWiredAndFollowsTheWindowOnceAttached)
     EXPECT_FALSE(tray->isPulsing());
     Q_EMIT shell.menuBarPulse();
     EXPECT_TRUE(tray->isPulsing());
-    EXPECT_TRUE(shell.models().actions().state(u"checkForUpdates:"_s).isHandled);
+    EXPECT_TRUE(shell.models().actions().state(MenuCommand::checkForUpdates).isHandled);
 }
 
 TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
@@ -479,7 +479,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     room->model().setSelection(room->model().notes().first().id);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->pageView() != nullptr; }));
 
-    const QString send = u"sendSelectionToLastApp:"_s;
+    const MenuCommand send = MenuCommand::sendSelectionToLastApp;
     EXPECT_EQ(window.actions().state(send).title, u"Send Selection to Editor"_s);
     EXPECT_FALSE(window.actions().state(send).isEnabled) << "nothing is selected on the page";
 

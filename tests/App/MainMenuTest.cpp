@@ -46,8 +46,8 @@ QAction *action(const QWidget &parent, const QString &text)
 TEST(MainMenu, MenuBarFollowsTheTable)
 {
     QMenuBar bar;
-    QStringList sent;
-    MainMenu::install(bar, [&sent](const QString &selector) { sent.append(selector); });
+    QList<MenuCommand> sent;
+    MainMenu::install(bar, [&sent](MenuCommand command) { sent.append(command); });
     QStringList titles;
     for (const QAction *top : bar.actions())
         titles.append(top->text());
@@ -57,14 +57,14 @@ TEST(MainMenu, MenuBarFollowsTheTable)
                              QStringLiteral("View"), QStringLiteral("Window") }));
 
     // Installing again replaces, never doubles.
-    MainMenu::install(bar, [&sent](const QString &selector) { sent.append(selector); });
+    MainMenu::install(bar, [&sent](MenuCommand command) { sent.append(command); });
     EXPECT_EQ(bar.actions().size(), 6);
 
     QAction *settings = action(bar, QStringLiteral("Settings…"));
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->trigger();
-    EXPECT_EQ(sent, QStringList { QStringLiteral("openSettingsFromMenu:") });
+    EXPECT_EQ(sent, QList<MenuCommand> { MenuCommand::openSettingsFromMenu });
 
     // What only another platform's system menus answer is left out, with no gap behind it.
     for (const QString &gone : { u"Services"_s, u"Spelling and Grammar"_s, u"Substitutions"_s,
@@ -95,7 +95,7 @@ TEST(MainMenu, MenuBarFollowsTheTable)
 TEST(MainMenu, AnAmpersandInATitleIsShownAsOne)
 {
     const MenuItemSpec spec(u"Salt & Pepper"_s, std::nullopt, std::nullopt, std::nullopt,
-                            { MenuItemSpec(u"Rock & Roll"_s, u"rock:"_s) });
+                            { MenuItemSpec(u"Rock & Roll"_s, MenuCommand::newNote) });
     QWidget parent;
     QMenu *menu = MainMenu::build(spec, {}, &parent);
     EXPECT_EQ(menu->title(), u"Salt && Pepper"_s);

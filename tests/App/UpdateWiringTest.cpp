@@ -143,7 +143,7 @@ TEST_F(UpdateWiring, TheMenuAndTrayEntriesCheckAndFollowTheStatus)
     context->registerUpdateActions(actions);
     TrayMenu tray;
     context->wireTray(tray);
-    const QString entry = u"checkForUpdates:"_s;
+    const MenuCommand entry = MenuCommand::checkForUpdates;
     WindowActions::State state = actions.state(entry);
     EXPECT_TRUE(state.isHandled);
     EXPECT_TRUE(state.isEnabled);

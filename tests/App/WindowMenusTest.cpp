@@ -2,6 +2,7 @@
 // compared with what the window promises: room and window commands always, note commands in the
 // notes room with a note open, the page's commands while the page has the keyboard.
 #include "app/AppContext.h"
+#include "Editor/EditorCommands.h"
 #include "fake/FakePlatform.h"
 
 #include "Interface/PreferenceStore.h"
@@ -42,68 +43,70 @@ struct When {
     bool textSelected = false;
 };
 
-// The entry's promised state; none for an entry this table does not judge.
-std::optional<bool> promised(const QString &action, const When &w)
+// The Format entries: the page answers them while it has the keyboard.
+bool isFormat(MenuCommand action)
 {
-    static const QStringList always { u"openSettingsFromMenu:"_s,
-                                      u"goHome:"_s,
-                                      u"goNotes:"_s,
-                                      u"goHistory:"_s,
-                                      u"goDictionary:"_s,
-                                      u"goSnippets:"_s,
-                                      u"goStyle:"_s,
-                                      u"bringWindowForward:"_s,
-                                      u"newNote:"_s,
-                                      u"openNoteQuickly:"_s,
-                                      u"showNotesFolder:"_s,
-                                      u"searchAllNotes:"_s,
-                                      u"increaseDocumentTextSize:"_s,
-                                      u"decreaseDocumentTextSize:"_s,
-                                      u"resetDocumentTextSize:"_s,
-                                      u"performClose:"_s,
-                                      u"performMiniaturize:"_s,
-                                      u"performZoom:"_s,
-                                      u"toggleFullScreen:"_s,
-                                      u"arrangeInFront:"_s,
-                                      u"terminate:"_s,
-                                      u"orderFrontStandardAboutPanel:"_s };
-    static const QStringList noteCommands {
-        u"renameNote:"_s,      u"duplicateNote:"_s,           u"togglePinnedNote:"_s,
-        u"moveNoteToTrash:"_s, u"revealNoteInFileManager:"_s, u"exportNote:"_s
-    };
-    static const QStringList onThePage { u"performTextFinderAction:showFindInterface"_s,
-                                         u"performTextFinderAction:nextMatch"_s,
-                                         u"performTextFinderAction:previousMatch"_s,
-                                         u"centerSelectionInVisibleArea:"_s };
-    static const QStringList format {
-        u"toggleBoldface:"_s,     u"toggleItalics:"_s,        u"toggleInlineCode:"_s,
-        u"setBlockLevelTitle:"_s, u"setBlockLevelSection:"_s, u"setBlockLevelSubsection:"_s,
-        u"setBlockLevelBody:"_s,  u"toggleBulletedList:"_s,   u"toggleNumberedList:"_s,
-        u"toggleBlockQuote:"_s,   u"toggleCodeBlock:"_s,      u"addLink:"_s,
-        u"removeLink:"_s
-    };
+    return action == MenuCommand::addLink || EditorCommands::command(action).has_value();
+}
+
+// The entry's promised state; none for an entry this table does not judge.
+std::optional<bool> promised(MenuCommand action, const When &w)
+{
+    static const QList<MenuCommand> always { MenuCommand::openSettingsFromMenu,
+                                             MenuCommand::goHome,
+                                             MenuCommand::goNotes,
+                                             MenuCommand::goHistory,
+                                             MenuCommand::goDictionary,
+                                             MenuCommand::goSnippets,
+                                             MenuCommand::goStyle,
+                                             MenuCommand::bringWindowForward,
+                                             MenuCommand::newNote,
+                                             MenuCommand::openNoteQuickly,
+                                             MenuCommand::showNotesFolder,
+                                             MenuCommand::searchAllNotes,
+                                             MenuCommand::increaseDocumentTextSize,
+                                             MenuCommand::decreaseDocumentTextSize,
+                                             MenuCommand::resetDocumentTextSize,
+                                             MenuCommand::performClose,
+                                             MenuCommand::performMiniaturize,
+                                             MenuCommand::performZoom,
+                                             MenuCommand::toggleFullScreen,
+                                             MenuCommand::arrangeInFront,
+                                             MenuCommand::terminate,
+                                             MenuCommand::orderFrontStandardAboutPanel };
+    static const QList<MenuCommand> noteCommands { MenuCommand::renameNote,
+                                                   MenuCommand::duplicateNote,
+                                                   MenuCommand::togglePinnedNote,
+                                                   MenuCommand::moveNoteToTrash,
+                                                   MenuCommand::revealNoteInFileManager,
+                                                   MenuCommand::exportNote };
+    static const QList<MenuCommand> onThePage { MenuCommand::showFindInterface,
+                                                MenuCommand::nextMatch, MenuCommand::previousMatch,
+                                                MenuCommand::centerSelectionInVisibleArea };
     if (always.contains(action))
         return true;
     if (noteCommands.contains(action))
         return w.inNotes && w.noteOpen;
-    if (action == u"goToNextNote:" || action == u"goToPreviousNote:")
+    if (action == MenuCommand::goToNextNote || action == MenuCommand::goToPreviousNote)
         return w.inNotes;
     if (onThePage.contains(action))
         return w.inNotes && w.noteOpen;
-    if (action == u"performTextFinderAction:setSearchString"
-        || action == u"addSelectionToDictionary:" || action == u"makeSnippetFromSelection:")
+    if (action == MenuCommand::setSearchString || action == MenuCommand::addSelectionToDictionary
+        || action == MenuCommand::makeSnippetFromSelection)
         return w.inNotes && w.textSelected;
     // Nothing was dictated into another application in this run.
-    if (action == u"sendSelectionToLastApp:")
+    if (action == MenuCommand::sendSelectionToLastApp)
         return false;
-    if (format.contains(action))
+    if (isFormat(action))
         return w.pageFocus;
     // Nothing was edited yet.
-    if (action == u"undo:" || action == u"redo:")
+    if (action == MenuCommand::undo || action == MenuCommand::redo)
         return false;
-    if (action == u"cut:" || action == u"copy:" || action == u"delete:")
+    if (action == MenuCommand::cut || action == MenuCommand::copy
+        || action == MenuCommand::deleteSelection)
         return w.pageFocus && w.textSelected;
-    if (action == u"paste:" || action == u"pasteAsPlainText:" || action == u"selectAll:")
+    if (action == MenuCommand::paste || action == MenuCommand::pasteAsPlainText
+        || action == MenuCommand::selectAll)
         return w.pageFocus;
     return std::nullopt;
 }
@@ -198,22 +201,26 @@ protected:
             }
             if (entry->isSeparator())
                 continue;
-            const QString action = entry->objectName();
-            if (action == u"checkForUpdates:")
+            const std::optional<MenuCommand> action
+                = MenuCommands::names.value(entry->objectName());
+            ASSERT_TRUE(action) << "an entry named after no command: "
+                                << entry->objectName().toStdString();
+            if (action == MenuCommand::checkForUpdates)
                 continue; // follows the update feed's own state
-            const std::optional<bool> expected = promised(action, when);
+            const std::optional<bool> expected = promised(*action, when);
             EXPECT_TRUE(expected.has_value())
                 << "an entry no promise covers: " << entry->text().toStdString();
             if (expected) {
                 EXPECT_EQ(entry->isEnabled(), *expected)
                     << when.name << ": " << entry->text().toStdString() << " ("
-                    << action.toStdString() << ")";
+                    << entry->objectName().toStdString() << ")";
             }
         }
     }
-    QString menuText(const QString &action) const
+    QString menuText(MenuCommand action) const
     {
-        QAction *entry = shell->window()->menuBar()->findChild<QAction *>(action);
+        QAction *entry
+            = shell->window()->menuBar()->findChild<QAction *>(MenuCommands::name(action));
         return entry ? entry->text() : QString();
     }
     static void dropFocus()
@@ -248,7 +255,7 @@ TEST_F(WindowMenusTest, EveryEntryOfEveryMenuAnswersAsTheWindowPromisesInEachRoo
     dropFocus();
     checkMenus({ "the home room" });
 
-    ASSERT_TRUE(app.models().actions().trigger(u"goNotes:"_s));
+    ASSERT_TRUE(app.models().actions().trigger(MenuCommand::goNotes));
     NotebookRoom *room = notesRoom();
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(Tests::processEventsUntil(
@@ -265,10 +272,10 @@ TEST_F(WindowMenusTest, EveryEntryOfEveryMenuAnswersAsTheWindowPromisesInEachRoo
     page->selectAll();
     checkMenus({ "the page's text selected", true, true, true, true });
 
-    ASSERT_TRUE(app.models().actions().trigger(u"togglePinnedNote:"_s));
+    ASSERT_TRUE(app.models().actions().trigger(MenuCommand::togglePinnedNote));
     Tests::processEventsUntil([&] { return room->model().isIdle(); });
     Q_EMIT shell->window()->menuBar()->actions().at(1)->menu()->aboutToShow();
-    EXPECT_EQ(menuText(u"togglePinnedNote:"_s), u"Unpin"_s);
+    EXPECT_EQ(menuText(MenuCommand::togglePinnedNote), u"Unpin"_s);
 
     room->model().setSelection(std::nullopt);
     Tests::processPendingEvents();
@@ -281,7 +288,59 @@ TEST_F(WindowMenusTest, EveryEntryOfEveryMenuAnswersAsTheWindowPromisesInEachRoo
     Tests::processPendingEvents();
     dropFocus();
     checkMenus({ "the history room, a pinned note selected in the notes room" });
-    EXPECT_EQ(menuText(u"togglePinnedNote:"_s), u"Pin"_s);
+    EXPECT_EQ(menuText(MenuCommand::togglePinnedNote), u"Pin"_s);
+}
+
+// Held against the menu this desktop shows: a handler for a command no entry sends can never
+// run, and an entry that neither the window nor a room answers stays disabled in every room.
+TEST_F(WindowMenusTest, EveryHandledCommandIsAnEntryAndEveryWindowEntryIsHandled)
+{
+    AppShell &app = make(true);
+    app.present();
+    ASSERT_TRUE(app.isShowingShell());
+    // Each room registers its answers when it is first made.
+    for (const Room room : allRooms) {
+        app.models().shell().go(room);
+        Tests::processPendingEvents();
+    }
+    QList<MenuCommand> entries;
+    const std::function<void(const QMenu &)> collect = [&](const QMenu &menu) {
+        for (QAction *entry : menu.actions()) {
+            if (QMenu *submenu = entry->menu())
+                collect(*submenu);
+            else if (const auto command = MenuCommands::names.value(entry->objectName()))
+                entries.append(*command);
+        }
+    };
+    for (QAction *top : shell->window()->menuBar()->actions())
+        collect(*top->menu());
+
+    // Sent by the pill, not by a menu entry.
+    const QList<MenuCommand> offTheMenu { MenuCommand::openLastNoteForWriting };
+    // Answered by the focused text field or page, never by the window or a room.
+    const auto byTheFocus = [](MenuCommand command) {
+        static const QList<MenuCommand> editing {
+            MenuCommand::undo,
+            MenuCommand::redo,
+            MenuCommand::cut,
+            MenuCommand::copy,
+            MenuCommand::paste,
+            MenuCommand::pasteAsPlainText,
+            MenuCommand::deleteSelection,
+            MenuCommand::selectAll,
+        };
+        return isFormat(command) || editing.contains(command);
+    };
+    const QList<MenuCommand> handled = app.models().actions().registeredCommands();
+    for (const MenuCommand command : handled) {
+        EXPECT_TRUE(entries.contains(command) || offTheMenu.contains(command))
+            << "a handler for a command no entry sends: "
+            << MenuCommands::name(command).toStdString();
+    }
+    for (const MenuCommand command : entries) {
+        EXPECT_TRUE(handled.contains(command) || byTheFocus(command))
+            << "an entry nothing answers: " << MenuCommands::name(command).toStdString();
+    }
 }
 
 TEST_F(WindowMenusTest, SignedOutTheMenusPromiseTheSameAndOpeningTheWindowStartsNoSignIn)

@@ -1156,7 +1156,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     cursor.setPosition(int(at + 8), QTextCursor::KeepAnchor);
     page->setTextCursor(cursor);
 
-    const QString send = u"sendSelectionToLastApp:"_s;
+    const MenuCommand send = MenuCommand::sendSelectionToLastApp;
     const FrontApplication named = *workspace->frontApplication();
     EXPECT_EQ(named.bundleID, u"org.xfce.mousepad"_s);
     EXPECT_EQ(window.actions().state(send).title,

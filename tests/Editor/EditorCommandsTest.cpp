@@ -34,13 +34,17 @@ NoteDocument documentOf(QList<Block> blocks)
 
 TEST(EditorCommands, SelectorsMapToCommands)
 {
-    EXPECT_EQ(EditorCommands::command(u"toggleBoldface:"), EditorCommand::make(Case::toggleBold));
-    EXPECT_EQ(EditorCommands::command(u"setBlockLevelSection:"),
+    EXPECT_EQ(EditorCommands::command(MenuCommand::toggleBoldface),
+              EditorCommand::make(Case::toggleBold));
+    EXPECT_EQ(EditorCommands::command(MenuCommand::setBlockLevelSection),
               EditorCommand::setLevelTo(BlockLevel::section));
-    EXPECT_EQ(EditorCommands::command(u"removeLink:"), EditorCommand::setLinkTo(std::nullopt));
-    EXPECT_EQ(EditorCommands::command(u"addLink:"), std::nullopt);
-    EXPECT_EQ(EditorCommands::command(u"toggleBoldface"), std::nullopt);
-    EXPECT_EQ(EditorCommands::command(u"TOGGLEBOLDFACE:"), std::nullopt);
+    EXPECT_EQ(EditorCommands::command(MenuCommand::removeLink),
+              EditorCommand::setLinkTo(std::nullopt));
+    EXPECT_EQ(EditorCommands::command(MenuCommand::addLink), std::nullopt);
+    // A command is known by its exact name only.
+    EXPECT_EQ(MenuCommands::names.value(u"toggleBoldface:"), MenuCommand::toggleBoldface);
+    EXPECT_EQ(MenuCommands::names.value(u"toggleBoldface"), std::nullopt);
+    EXPECT_EQ(MenuCommands::names.value(u"TOGGLEBOLDFACE:"), std::nullopt);
 }
 
 TEST(EditorCommands, CollapsedRangeReportsTheRunBeforeTheCaret)

@@ -62,7 +62,7 @@ TEST(MainMenuSpec, NoTwoEntriesShareAKey)
 TEST(MainMenuSpec, EntriesHaveTheShapeTheBuilderRelies)
 {
     for (const MenuItemSpec &menu : MainMenuSpec::menus()) {
-        EXPECT_FALSE(menu.selector);
+        EXPECT_FALSE(menu.selector());
         EXPECT_FALSE(menu.key);
         EXPECT_FALSE(menu.children.isEmpty());
     }
@@ -73,11 +73,11 @@ TEST(MainMenuSpec, EntriesHaveTheShapeTheBuilderRelies)
             continue;
         }
         if (item.systemSubmenu) {
-            EXPECT_FALSE(item.selector);
+            EXPECT_FALSE(item.selector());
             EXPECT_TRUE(item.children.isEmpty());
         }
-        if (item.selector) {
-            EXPECT_TRUE(item.selector->endsWith(u':'));
+        if (item.selector()) {
+            EXPECT_TRUE(item.selector()->endsWith(u':'));
         }
     }
     ASSERT_TRUE(find(QStringLiteral("Services")));
@@ -85,7 +85,7 @@ TEST(MainMenuSpec, EntriesHaveTheShapeTheBuilderRelies)
     ASSERT_TRUE(find(QStringLiteral("Delete Note")));
     EXPECT_EQ(find(QStringLiteral("Delete Note"))->key,
               MenuKey(QStringLiteral("\u0008"), { MenuModifier::command }));
-    EXPECT_EQ(find(QStringLiteral("Check for Updates…"))->selector, u"checkForUpdates:");
+    EXPECT_EQ(find(QStringLiteral("Check for Updates…"))->selector(), u"checkForUpdates:");
 }
 
 TEST(MenuKey, DisplayOrdersModifiersAndUpperCasesTheCharacter)

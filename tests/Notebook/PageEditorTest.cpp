@@ -483,7 +483,7 @@ TEST_F(PageEditorTest, FormatKeysAndACarriedStyle)
     view.setTextCursor(selection);
     key(Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(editor.markdown(), u"**plain** words\n"_s);
-    EXPECT_TRUE(editor.validate(u"toggleBoldface:").checked);
+    EXPECT_TRUE(editor.validate(MenuCommand::toggleBoldface).checked);
     key(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(editor.markdown(), u"## **plain** words\n"_s);
 

@@ -624,7 +624,7 @@ TEST_F(NotebookRoomTest, UndoOnTheTrashNoticeBringsTheNoteBackAndDismissClearsIt
     folder.put(u"plan.md"_s, "# Plan\nsteps\n", base);
     makeRoom();
     select(u"plan.md"_s);
-    ASSERT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::moveNoteToTrash));
     settle();
     processPendingEvents();
     EXPECT_FALSE(QFile::exists(folder.at(u"plan.md"_s)));
@@ -639,7 +639,7 @@ TEST_F(NotebookRoomTest, UndoOnTheTrashNoticeBringsTheNoteBackAndDismissClearsIt
 
     model->setSelection(model->notes().first().id);
     settle();
-    ASSERT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::moveNoteToTrash));
     settle();
     processPendingEvents();
     room->noticeBar()->secondaryButton()->click();
@@ -663,7 +663,7 @@ TEST_F(NotebookRoomTest, TheNoticeBarFadesInAndOutOrShowsAtOnceWithoutAnimations
     NoticeBarView *bar = room->noticeBar();
     const auto trash = [&](const QString &path) {
         select(path);
-        ASSERT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+        ASSERT_TRUE(actions.trigger(MenuCommand::moveNoteToTrash));
         settle();
     };
     const auto restingAt = [&](bool shown) {
@@ -752,55 +752,56 @@ TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
     makeRoom();
     model->setSelection(std::nullopt);
     // Without a selection the note commands are disabled and the pin entry reads "Pin".
-    for (const QString &action :
-         { u"renameNote:"_s, u"duplicateNote:"_s, u"moveNoteToTrash:"_s,
-           u"revealNoteInFileManager:"_s, u"exportNote:"_s, u"togglePinnedNote:"_s })
-        EXPECT_FALSE(actions.state(action).isEnabled) << action.toStdString();
-    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Pin"_s);
-    EXPECT_TRUE(actions.state(u"goToNextNote:"_s).isEnabled);
+    for (const MenuCommand action :
+         { MenuCommand::renameNote, MenuCommand::duplicateNote, MenuCommand::moveNoteToTrash,
+           MenuCommand::revealNoteInFileManager, MenuCommand::exportNote,
+           MenuCommand::togglePinnedNote })
+        EXPECT_FALSE(actions.state(action).isEnabled) << MenuCommands::name(action).toStdString();
+    EXPECT_EQ(actions.state(MenuCommand::togglePinnedNote).title, u"Pin"_s);
+    EXPECT_TRUE(actions.state(MenuCommand::goToNextNote).isEnabled);
 
-    ASSERT_TRUE(actions.trigger(u"goToNextNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::goToNextNote));
     const QUuid first = *model->selection();
-    ASSERT_TRUE(actions.trigger(u"goToNextNote:"_s));
-    ASSERT_TRUE(actions.trigger(u"goToPreviousNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::goToNextNote));
+    ASSERT_TRUE(actions.trigger(MenuCommand::goToPreviousNote));
     EXPECT_EQ(*model->selection(), first);
     settle();
 
-    ASSERT_TRUE(actions.trigger(u"togglePinnedNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::togglePinnedNote));
     settle();
     EXPECT_TRUE(model->pins().contains(first));
-    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Unpin"_s);
-    ASSERT_TRUE(actions.trigger(u"duplicateNote:"_s));
+    EXPECT_EQ(actions.state(MenuCommand::togglePinnedNote).title, u"Unpin"_s);
+    ASSERT_TRUE(actions.trigger(MenuCommand::duplicateNote));
     settle();
     EXPECT_EQ(model->notes().size(), 4);
     model->setSelection(first);
     settle();
-    ASSERT_TRUE(actions.trigger(u"revealNoteInFileManager:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::revealNoteInFileManager));
     EXPECT_EQ(revealed.last(), *model->url(first));
-    ASSERT_TRUE(actions.trigger(u"showNotesFolder:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::showNotesFolder));
     EXPECT_EQ(revealed.last(), folder.root);
 
     // Text size: bigger stops at the last step, smaller at the first, actual size is step 2.
     model->setStepIndex(3);
-    actions.trigger(u"increaseDocumentTextSize:"_s);
+    actions.trigger(MenuCommand::increaseDocumentTextSize);
     EXPECT_EQ(model->stepIndex(), 3);
     model->setStepIndex(0);
-    actions.trigger(u"decreaseDocumentTextSize:"_s);
+    actions.trigger(MenuCommand::decreaseDocumentTextSize);
     EXPECT_EQ(model->stepIndex(), 0);
-    actions.trigger(u"increaseDocumentTextSize:"_s);
+    actions.trigger(MenuCommand::increaseDocumentTextSize);
     EXPECT_EQ(model->stepIndex(), 1);
-    actions.trigger(u"resetDocumentTextSize:"_s);
+    actions.trigger(MenuCommand::resetDocumentTextSize);
     EXPECT_EQ(model->stepIndex(), 2);
 
     // New Note makes and selects a note; the search command puts the keyboard in the field.
-    ASSERT_TRUE(actions.trigger(u"newNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::newNote));
     settle();
     processPendingEvents();
     EXPECT_EQ(model->notes().size(), 5);
-    ASSERT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_TRUE(room->searchField()->field()->hasFocus());
     // Open Note… shows the palette over the room.
-    ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::openNoteQuickly));
     EXPECT_TRUE(model->quickOpen().isShown());
     processPendingEvents();
     ASSERT_NE(room->quickOpen(), nullptr);
@@ -811,7 +812,7 @@ TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
     processPendingEvents();
     EXPECT_FALSE(model->quickOpen().isShown());
     EXPECT_FALSE(room->quickOpen()->isVisible());
-    ASSERT_TRUE(actions.trigger(u"openNoteQuickly:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::openNoteQuickly));
     settle();
     processPendingEvents();
     ASSERT_FALSE(model->quickOpen().rows().isEmpty());
@@ -825,8 +826,8 @@ TEST_F(NotebookRoomTest, TheWindowsNoteCommandsActOnTheSelectedNote)
 
     // Another room: the note commands are disabled there.
     actions.setCurrentRoom(Room::home);
-    EXPECT_FALSE(actions.state(u"duplicateNote:"_s).isEnabled);
-    EXPECT_FALSE(actions.state(u"goToNextNote:"_s).isEnabled);
+    EXPECT_FALSE(actions.state(MenuCommand::duplicateNote).isEnabled);
+    EXPECT_FALSE(actions.state(MenuCommand::goToNextNote).isEnabled);
 }
 
 // The Pin entry names the selected note's state only in the notes room; elsewhere it rests as
@@ -838,13 +839,13 @@ TEST_F(NotebookRoomTest, OutsideTheNotesRoomThePinEntryRestsAsPin)
     const QUuid first = model->notes().first().id;
     model->setSelection(first);
     settle();
-    ASSERT_TRUE(actions.trigger(u"togglePinnedNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::togglePinnedNote));
     settle();
     ASSERT_TRUE(model->pins().contains(first));
-    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Unpin"_s);
+    EXPECT_EQ(actions.state(MenuCommand::togglePinnedNote).title, u"Unpin"_s);
     actions.setCurrentRoom(Room::history);
-    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Pin"_s);
-    EXPECT_FALSE(actions.state(u"togglePinnedNote:"_s).isEnabled);
+    EXPECT_EQ(actions.state(MenuCommand::togglePinnedNote).title, u"Pin"_s);
+    EXPECT_FALSE(actions.state(MenuCommand::togglePinnedNote).isEnabled);
 }
 
 // With the page in focus the window's menu acts on the page: lists, links and the page's own
@@ -883,68 +884,67 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
         return file(relative);
     };
     struct Row {
-        const char16_t *action;
+        MenuCommand action;
         bool enabled;
     };
     const auto expect = [&](const char *when, std::initializer_list<Row> rows) {
         for (const Row &row : rows) {
-            const QString action = QString::fromUtf16(row.action);
-            EXPECT_EQ(actions.state(action).isEnabled, row.enabled)
-                << when << ": " << action.toStdString();
+            EXPECT_EQ(actions.state(row.action).isEnabled, row.enabled)
+                << when << ": " << MenuCommands::name(row.action).toStdString();
         }
     };
     caretAt(u"milk"_s);
     expect("a caret, nothing done yet",
-           { { u"toggleBoldface:", true },
-             { u"toggleBulletedList:", true },
-             { u"toggleNumberedList:", true },
-             { u"setBlockLevelTitle:", true },
-             { u"addLink:", true },
-             { u"removeLink:", true },
-             { u"undo:", false },
-             { u"redo:", false },
-             { u"cut:", false },
-             { u"copy:", false },
-             { u"delete:", false },
-             { u"paste:", true },
-             { u"selectAll:", true },
-             { u"addSelectionToDictionary:", false },
-             { u"makeSnippetFromSelection:", false } });
+           { { MenuCommand::toggleBoldface, true },
+             { MenuCommand::toggleBulletedList, true },
+             { MenuCommand::toggleNumberedList, true },
+             { MenuCommand::setBlockLevelTitle, true },
+             { MenuCommand::addLink, true },
+             { MenuCommand::removeLink, true },
+             { MenuCommand::undo, false },
+             { MenuCommand::redo, false },
+             { MenuCommand::cut, false },
+             { MenuCommand::copy, false },
+             { MenuCommand::deleteSelection, false },
+             { MenuCommand::paste, true },
+             { MenuCommand::selectAll, true },
+             { MenuCommand::addSelectionToDictionary, false },
+             { MenuCommand::makeSnippetFromSelection, false } });
 
     // The list commands change the page's paragraph (what reaches the file is the Markdown
     // writer's; the Remove Link step below compares the file).
     const auto listPath = [&] { return room->pageView()->noteDocument().blocks.at(1).listPath(); };
-    ASSERT_TRUE(actions.trigger(u"toggleBulletedList:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::toggleBulletedList));
     EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
-    EXPECT_TRUE(actions.state(u"toggleBulletedList:"_s).isChecked);
-    EXPECT_FALSE(actions.state(u"toggleNumberedList:"_s).isChecked);
-    ASSERT_TRUE(actions.trigger(u"toggleNumberedList:"_s));
+    EXPECT_TRUE(actions.state(MenuCommand::toggleBulletedList).isChecked);
+    EXPECT_FALSE(actions.state(MenuCommand::toggleNumberedList).isChecked);
+    ASSERT_TRUE(actions.trigger(MenuCommand::toggleNumberedList));
     EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::ordered, 1) });
-    expect("after two edits", { { u"undo:", true }, { u"redo:", false } });
-    ASSERT_TRUE(actions.trigger(u"undo:"_s));
-    ASSERT_TRUE(actions.trigger(u"undo:"_s));
+    expect("after two edits", { { MenuCommand::undo, true }, { MenuCommand::redo, false } });
+    ASSERT_TRUE(actions.trigger(MenuCommand::undo));
+    ASSERT_TRUE(actions.trigger(MenuCommand::undo));
     EXPECT_TRUE(listPath().isEmpty());
     EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\nBuy milk\n"_s);
-    expect("everything undone", { { u"undo:", false }, { u"redo:", true } });
-    ASSERT_TRUE(actions.trigger(u"redo:"_s));
+    expect("everything undone", { { MenuCommand::undo, false }, { MenuCommand::redo, true } });
+    ASSERT_TRUE(actions.trigger(MenuCommand::redo));
     EXPECT_EQ(listPath(), ListPath { ListLevel(ListKind::bulleted, 1) });
     EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n\n- Buy milk\n"_s);
-    ASSERT_TRUE(actions.trigger(u"toggleNumberedList:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::toggleNumberedList));
     EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n\n1. Buy milk\n"_s);
-    ASSERT_TRUE(actions.trigger(u"undo:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::undo));
     EXPECT_EQ(saved(u"a.md"_s), u"# Alpha\n\n- Buy milk\n"_s);
 
     caretAt(u"milk"_s, 4);
     expect("a word selected",
-           { { u"cut:", true },
-             { u"copy:", true },
-             { u"addSelectionToDictionary:", true },
-             { u"makeSnippetFromSelection:", true } });
-    ASSERT_TRUE(actions.trigger(u"addSelectionToDictionary:"_s));
+           { { MenuCommand::cut, true },
+             { MenuCommand::copy, true },
+             { MenuCommand::addSelectionToDictionary, true },
+             { MenuCommand::makeSnippetFromSelection, true } });
+    ASSERT_TRUE(actions.trigger(MenuCommand::addSelectionToDictionary));
     ASSERT_EQ(words.list().vocabulary.size(), 1);
     EXPECT_EQ(words.list().vocabulary.first().phrase, u"milk"_s);
     EXPECT_EQ(route.focus()->kind, WordsRoute::Kind::word);
-    ASSERT_TRUE(actions.trigger(u"makeSnippetFromSelection:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::makeSnippetFromSelection));
     EXPECT_EQ(route.focus()->kind, WordsRoute::Kind::snippet);
 
     // Remove Link keeps the words and drops their link.
@@ -955,17 +955,17 @@ TEST_F(NotebookRoomTest, TheMenuActsOnThePageItsListsLinksUndoAndWords)
     page->setFocus();
     processPendingEvents();
     caretAt(u"the shop"_s, 8);
-    ASSERT_TRUE(actions.state(u"removeLink:"_s).isEnabled);
-    ASSERT_TRUE(actions.trigger(u"removeLink:"_s));
+    ASSERT_TRUE(actions.state(MenuCommand::removeLink).isEnabled);
+    ASSERT_TRUE(actions.trigger(MenuCommand::removeLink));
     EXPECT_EQ(saved(u"b.md"_s), u"# Beta\nSee the shop today\n"_s);
 
     // Away from the page the Format entries have nobody to answer them.
     room->searchField()->field()->setFocus();
     processPendingEvents();
     expect("the search field in focus",
-           { { u"toggleBoldface:", false },
-             { u"toggleBulletedList:", false },
-             { u"removeLink:", false } });
+           { { MenuCommand::toggleBoldface, false },
+             { MenuCommand::toggleBulletedList, false },
+             { MenuCommand::removeLink, false } });
 }
 
 // A save that fails holds the window open with a question: why, where the words were copied, and
@@ -1130,7 +1130,7 @@ TEST_F(NotebookRoomTest, AnExportAfterAFailedSaveCarriesTheLastWords)
     const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
     QTest::keyClicks(page, u"the last words"_s);
     exportTo = settingsDir.filePath(u"after-failure.md"_s);
-    ASSERT_TRUE(actions.trigger(u"exportNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::exportNote));
     settle();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
     EXPECT_EQ(QString::fromUtf8(readBytes(*exportTo)),
@@ -1247,7 +1247,7 @@ TEST_F(NotebookRoomTest, ThePillsNotebookEndOpensTheLastNoteWithTheCaretAtItsEnd
     folder.put(u"old.md"_s, "# Old\nolder\n", base);
     folder.put(u"new.md"_s, "# New\nnewest words\n", base + 600);
     makeRoom();
-    ASSERT_TRUE(actions.trigger(u"openLastNoteForWriting"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::openLastNoteForWriting));
     settle();
     processPendingEvents();
     ASSERT_NE(room->pageView(), nullptr);
@@ -1279,7 +1279,7 @@ TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplicati
     makeRoom();
     select(u"a.md"_s);
     processPendingEvents();
-    const auto state = [&] { return actions.state(u"sendSelectionToLastApp:"_s); };
+    const auto state = [&] { return actions.state(MenuCommand::sendSelectionToLastApp); };
     // No dictation yet in this run: the generic entry, disabled.
     EXPECT_EQ(state().title, u"Send to Last App"_s);
     EXPECT_FALSE(state().isEnabled);
@@ -1296,14 +1296,14 @@ TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplicati
     cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
     page->setTextCursor(cursor);
     EXPECT_TRUE(state().isEnabled);
-    ASSERT_TRUE(actions.trigger(u"sendSelectionToLastApp:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::sendSelectionToLastApp));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().first, u"org.example.Editor"_s);
     EXPECT_EQ(sent.first().second.trimmed(), u"these words"_s);
     // The application has quit since.
     running.clear();
     EXPECT_EQ(state().title, u"Send to Last App"_s);
-    EXPECT_FALSE(actions.trigger(u"sendSelectionToLastApp:"_s));
+    EXPECT_FALSE(actions.trigger(MenuCommand::sendSelectionToLastApp));
     EXPECT_EQ(sent.size(), 1);
 }
 
@@ -1359,7 +1359,7 @@ TEST_F(NotebookRoomTest, AnExportRightAfterTypingCarriesTheLastWords)
     page->setTextCursor(cursor);
     QTest::keyClicks(page, u" typed just now"_s);
     exportTo = settingsDir.filePath(u"now.md"_s);
-    ASSERT_TRUE(actions.trigger(u"exportNote:"_s));
+    ASSERT_TRUE(actions.trigger(MenuCommand::exportNote));
     EXPECT_TRUE(QString::fromUtf8(readBytes(*exportTo)).contains(u"typed just now"_s))
         << readBytes(*exportTo).toStdString();
 }

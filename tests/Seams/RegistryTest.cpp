@@ -71,7 +71,7 @@ TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
     WindowModels window(preferences);
     WindowActions &actions = window.actions();
     int windowSearches = 0;
-    actions.addWindowAction(u"searchAllNotes:"_s, { [&] { ++windowSearches; }, {}, {} });
+    actions.addWindowAction(MenuCommand::searchAllNotes, { [&] { ++windowSearches; }, {}, {} });
     QWidget frame;
     auto *view
         = qobject_cast<HistoryRoom *>(RoomRegistry::makeRoom(Room::history, app, window, &frame));
@@ -84,21 +84,21 @@ TEST(Registry, TheSearchCommandInTheHistoryRoomFocusesItsSearchField)
     elsewhere->setFocus();
 
     actions.setCurrentRoom(Room::history);
-    EXPECT_TRUE(actions.state(u"searchAllNotes:"_s).isEnabled);
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.state(MenuCommand::searchAllNotes).isEnabled);
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(frame.focusWidget(), view->searchField());
     EXPECT_EQ(view->searchField()->text(), u"invoice"_s);
     EXPECT_EQ(windowSearches, 0);
 
     actions.setCurrentRoom(Room::home);
     elsewhere->setFocus();
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(windowSearches, 1);
     EXPECT_EQ(frame.focusWidget(), elsewhere);
 
     delete view;
     actions.setCurrentRoom(Room::history);
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(windowSearches, 2);
 }
 
@@ -311,7 +311,8 @@ TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
     WindowModels &window = setting.window;
     AppModels &app = setting.app;
     int settings = 0;
-    window.actions().addWindowAction(u"openSettingsFromMenu:"_s, { [&] { ++settings; }, {}, {} });
+    window.actions().addWindowAction(MenuCommand::openSettingsFromMenu,
+                                     { [&] { ++settings; }, {}, {} });
     QWidget parent;
     auto *room
         = qobject_cast<NotebookRoom *>(RoomRegistry::makeRoom(Room::notes, app, window, &parent));
@@ -321,12 +322,12 @@ TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->model().isIdle(); }));
     EXPECT_EQ(room->model().root(), notes);
 
-    ASSERT_TRUE(window.actions().trigger(u"newNote:"_s));
+    ASSERT_TRUE(window.actions().trigger(MenuCommand::newNote));
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return room->model().isIdle() && room->model().notes().size() == 1; }));
     EXPECT_EQ(QDir(notes).entryList({ u"*.md"_s }, QDir::Files).size(), 1);
     room->model().setSelection(std::nullopt);
-    ASSERT_TRUE(window.actions().trigger(u"openLastNoteForWriting"_s));
+    ASSERT_TRUE(window.actions().trigger(MenuCommand::openLastNoteForWriting));
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->model().selection().has_value(); }));
     // The folder-trouble block's way to settings is the window's "Settings…".
     room->folderTrouble()->fixButton()->click();
@@ -335,7 +336,7 @@ TEST(Registry, TheNotesRoomIsTheNotebookOnTheChosenFolder)
     EXPECT_TRUE(QFile::exists(app.dataFolder + u"/notes.sqlite"_s));
 
     delete room;
-    EXPECT_FALSE(window.actions().state(u"duplicateNote:"_s).isHandled);
+    EXPECT_FALSE(window.actions().state(MenuCommand::duplicateNote).isHandled);
 }
 
 // "Save as note" in the history room makes the note in the window's notebook, which the notes

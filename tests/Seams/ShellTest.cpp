@@ -118,44 +118,47 @@ TEST(WindowActions, TheCurrentRoomAnswersBeforeTheWindow)
     int historySearches = 0;
     int trashes = 0;
     bool selected = false;
-    actions.addWindowAction(u"searchAllNotes:"_s, { [&] { ++windowSearches; }, {}, {} });
-    actions.addRoomAction(Room::history, u"searchAllNotes:"_s,
+    actions.addWindowAction(MenuCommand::searchAllNotes, { [&] { ++windowSearches; }, {}, {} });
+    actions.addRoomAction(Room::history, MenuCommand::searchAllNotes,
                           { [&] { ++historySearches; }, {}, {} });
-    actions.addRoomAction(Room::notes, u"moveNoteToTrash:"_s,
+    actions.addRoomAction(Room::notes, MenuCommand::moveNoteToTrash,
                           { [&] { ++trashes; }, [&] { return selected; }, {} });
     actions.addRoomAction(
-        Room::notes, u"togglePinnedNote:"_s,
+        Room::notes, MenuCommand::togglePinnedNote,
         { [] {}, [&] { return selected; }, [&] { return selected ? u"Unpin"_s : u"Pin"_s; } });
     QSignalSpy changed(&actions, &WindowActions::changed);
 
     actions.setCurrentRoom(Room::history);
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(historySearches, 1);
     EXPECT_EQ(windowSearches, 0);
     // Outside the notes room its actions are disabled, and a retitled entry keeps a title.
-    EXPECT_EQ(actions.state(u"moveNoteToTrash:"_s), (WindowActions::State { false, {}, false }));
-    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Pin"_s);
-    EXPECT_FALSE(actions.trigger(u"moveNoteToTrash:"_s));
+    EXPECT_EQ(actions.state(MenuCommand::moveNoteToTrash),
+              (WindowActions::State { false, {}, false }));
+    EXPECT_EQ(actions.state(MenuCommand::togglePinnedNote).title, u"Pin"_s);
+    EXPECT_FALSE(actions.trigger(MenuCommand::moveNoteToTrash));
     // Nobody answers it: disabled, and nothing happens.
-    EXPECT_EQ(actions.state(u"bringWindowForward:"_s), (WindowActions::State { false, {}, false }));
-    EXPECT_FALSE(actions.trigger(u"bringWindowForward:"_s));
+    EXPECT_EQ(actions.state(MenuCommand::bringWindowForward),
+              (WindowActions::State { false, {}, false }));
+    EXPECT_FALSE(actions.trigger(MenuCommand::bringWindowForward));
 
     actions.setCurrentRoom(Room::notes);
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(windowSearches, 1);
-    EXPECT_FALSE(actions.state(u"moveNoteToTrash:"_s).isEnabled);
-    EXPECT_FALSE(actions.trigger(u"moveNoteToTrash:"_s));
+    EXPECT_FALSE(actions.state(MenuCommand::moveNoteToTrash).isEnabled);
+    EXPECT_FALSE(actions.trigger(MenuCommand::moveNoteToTrash));
     selected = true;
-    EXPECT_TRUE(actions.state(u"moveNoteToTrash:"_s).isEnabled);
-    EXPECT_TRUE(actions.trigger(u"moveNoteToTrash:"_s));
+    EXPECT_TRUE(actions.state(MenuCommand::moveNoteToTrash).isEnabled);
+    EXPECT_TRUE(actions.trigger(MenuCommand::moveNoteToTrash));
     EXPECT_EQ(trashes, 1);
-    EXPECT_EQ(actions.state(u"togglePinnedNote:"_s).title, u"Unpin"_s);
+    EXPECT_EQ(actions.state(MenuCommand::togglePinnedNote).title, u"Unpin"_s);
     EXPECT_EQ(changed.count(), 2);
 
     actions.setCurrentRoom(Room::notes);
     EXPECT_EQ(changed.count(), 2) << "the same room is no change";
     actions.removeRoomActions(Room::notes);
-    EXPECT_EQ(actions.state(u"moveNoteToTrash:"_s), (WindowActions::State { false, {}, false }));
+    EXPECT_EQ(actions.state(MenuCommand::moveNoteToTrash),
+              (WindowActions::State { false, {}, false }));
 }
 
 TEST(WindowActions, UpdatesTheMenuEntriesNamedAfterTheirActions)
@@ -163,12 +166,12 @@ TEST(WindowActions, UpdatesTheMenuEntriesNamedAfterTheirActions)
     WindowActions actions;
     bool selected = false;
     actions.addRoomAction(
-        Room::notes, u"togglePinnedNote:"_s,
+        Room::notes, MenuCommand::togglePinnedNote,
         { [] {}, [&] { return selected; }, [&] { return selected ? u"Unpin"_s : u"Pin"_s; } });
     QMenu file;
     QMenu *sub = file.addMenu(u"More"_s);
     QAction *pin = sub->addAction(u"Pin"_s);
-    pin->setObjectName(u"togglePinnedNote:"_s);
+    pin->setObjectName(MenuCommands::name(MenuCommand::togglePinnedNote));
     QAction *plain = file.addAction(u"About"_s);
 
     actions.setCurrentRoom(Room::home);

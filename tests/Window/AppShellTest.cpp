@@ -165,7 +165,7 @@ TEST_F(WindowFixture, NewNoteReachesTheNotesRoomOnceAndNeverLoopsWithoutIt)
     app.newNote(); // nobody answers "newNote:" in the notes room yet
     EXPECT_EQ(app.models().shell().room(), Room::notes);
     int made = 0;
-    app.models().actions().addRoomAction(Room::notes, u"newNote:"_s,
+    app.models().actions().addRoomAction(Room::notes, MenuCommand::newNote,
                                          { [&made] { ++made; }, {}, {} });
     app.models().shell().go(Room::home);
     app.newNote();
@@ -309,7 +309,8 @@ TEST(TextResponder, CtrlBackspaceInATextFieldDeletesAWordAndNeverTrashesTheNote)
     WindowActions actions;
     actions.setFocusResponder(&TextResponder::answer);
     int trashed = 0;
-    actions.addRoomAction(Room::notes, u"moveNoteToTrash:"_s, { [&] { ++trashed; }, {}, {} });
+    actions.addRoomAction(Room::notes, MenuCommand::moveNoteToTrash,
+                          { [&] { ++trashed; }, {}, {} });
     actions.setCurrentRoom(Room::notes);
     QLineEdit field;
     field.setText(u"buy more milk"_s);
@@ -318,17 +319,17 @@ TEST(TextResponder, CtrlBackspaceInATextFieldDeletesAWordAndNeverTrashesTheNote)
     field.setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), &field);
-    EXPECT_TRUE(actions.trigger(u"moveNoteToTrash:"_s, WindowActions::Via::key));
+    EXPECT_TRUE(actions.trigger(MenuCommand::moveNoteToTrash, WindowActions::Via::key));
     EXPECT_EQ(field.text(), u"buy more "_s);
     EXPECT_EQ(trashed, 0);
     // Chosen from the menu with the pointer, Delete Note is the note's.
-    EXPECT_TRUE(actions.trigger(u"moveNoteToTrash:"_s, WindowActions::Via::menu));
+    EXPECT_TRUE(actions.trigger(MenuCommand::moveNoteToTrash, WindowActions::Via::menu));
     EXPECT_EQ(trashed, 1);
     EXPECT_EQ(field.text(), u"buy more "_s);
     // Copy belongs to the field: enabled only with a selection.
-    EXPECT_FALSE(actions.state(u"copy:"_s).isEnabled);
+    EXPECT_FALSE(actions.state(MenuCommand::copy).isEnabled);
     field.selectAll();
-    EXPECT_TRUE(actions.state(u"copy:"_s).isEnabled);
+    EXPECT_TRUE(actions.state(MenuCommand::copy).isEnabled);
 }
 
 TEST(MainMenuChain, LinuxKeysAndValidationWhenAMenuOpens)
@@ -336,16 +337,16 @@ TEST(MainMenuChain, LinuxKeysAndValidationWhenAMenuOpens)
     WindowActions actions;
     QMenuBar bar;
     MainMenu::install(bar, actions);
-    QAction *next = bar.findChild<QAction *>(u"goToNextNote:"_s);
-    QAction *previous = bar.findChild<QAction *>(u"goToPreviousNote:"_s);
+    QAction *next = bar.findChild<QAction *>(MenuCommands::name(MenuCommand::goToNextNote));
+    QAction *previous = bar.findChild<QAction *>(MenuCommands::name(MenuCommand::goToPreviousNote));
     ASSERT_TRUE(next && previous);
     EXPECT_EQ(next->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     bool selected = false;
     int steps = 0;
-    actions.addRoomAction(Room::notes, u"goToNextNote:"_s,
+    actions.addRoomAction(Room::notes, MenuCommand::goToNextNote,
                           { [&] { ++steps; }, [&] { return selected; }, {} });
-    actions.addWindowAction(u"goHome:"_s, { [] {}, {}, {} });
+    actions.addWindowAction(MenuCommand::goHome, { [] {}, {}, {} });
     actions.setCurrentRoom(Room::notes);
     QMenu *view = nullptr;
     for (QAction *entry : bar.actions()) {
@@ -355,8 +356,9 @@ TEST(MainMenuChain, LinuxKeysAndValidationWhenAMenuOpens)
     ASSERT_NE(view, nullptr);
     Q_EMIT view->aboutToShow();
     EXPECT_FALSE(next->isEnabled());
-    EXPECT_TRUE(bar.findChild<QAction *>(u"goHome:"_s)->isEnabled());
-    EXPECT_FALSE(bar.findChild<QAction *>(u"toggleFullScreen:"_s)->isEnabled())
+    EXPECT_TRUE(bar.findChild<QAction *>(MenuCommands::name(MenuCommand::goHome))->isEnabled());
+    EXPECT_FALSE(
+        bar.findChild<QAction *>(MenuCommands::name(MenuCommand::toggleFullScreen))->isEnabled())
         << "an entry nobody answers is disabled";
     Q_EMIT view->aboutToHide();
     EXPECT_TRUE(next->isEnabled()) << "a closed menu lets the key reach the chain";
@@ -522,15 +524,16 @@ TEST_F(WindowFixture, SearchNotesFromAnotherRoomOpensTheNotesRoomAndHistoryKeeps
     WindowActions &actions = app.models().actions();
     int notesSearches = 0;
     int historySearches = 0;
-    actions.addRoomAction(Room::notes, u"searchAllNotes:"_s, { [&] { ++notesSearches; }, {}, {} });
-    actions.addRoomAction(Room::history, u"searchAllNotes:"_s,
+    actions.addRoomAction(Room::notes, MenuCommand::searchAllNotes,
+                          { [&] { ++notesSearches; }, {}, {} });
+    actions.addRoomAction(Room::history, MenuCommand::searchAllNotes,
                           { [&] { ++historySearches; }, {}, {} });
     app.models().shell().setRoom(Room::history);
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(historySearches, 1);
     EXPECT_EQ(app.models().shell().room(), Room::history);
     app.models().shell().setRoom(Room::home);
-    EXPECT_TRUE(actions.trigger(u"searchAllNotes:"_s));
+    EXPECT_TRUE(actions.trigger(MenuCommand::searchAllNotes));
     EXPECT_EQ(notesSearches, 1);
     EXPECT_EQ(app.models().shell().room(), Room::notes);
     ASSERT_NE(app.window(), nullptr);
@@ -570,7 +573,8 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
     history->searchField()->setText(u"invoice"_s);
     history->searchField()->clearFocus();
     ASSERT_NE(shell->window()->focusWidget(), history->searchField());
-    QAction *search = shell->window()->menuBar()->findChild<QAction *>(u"searchAllNotes:"_s);
+    QAction *search = shell->window()->menuBar()->findChild<QAction *>(
+        MenuCommands::name(MenuCommand::searchAllNotes));
     ASSERT_NE(search, nullptr);
     search->trigger();
     EXPECT_EQ(shell->models().shell().room(), Room::history);

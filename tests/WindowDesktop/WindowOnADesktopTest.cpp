@@ -330,7 +330,7 @@ TEST_F(WindowOnADesktop, ZoomKeepsThePlaceAcrossAndTakesTheScreensHeight)
     ASSERT_TRUE(framed(window));
     window->setGeometry(QRect(30, 60, 1130, 650));
     waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); });
-    app.models().actions().trigger(u"performZoom:"_s);
+    app.models().actions().trigger(MenuCommand::performZoom);
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_TRUE(waitFor([window, screen] {
         return window->geometry().x() == 30 && window->width() == 1240
@@ -338,7 +338,7 @@ TEST_F(WindowOnADesktop, ZoomKeepsThePlaceAcrossAndTakesTheScreensHeight)
             && window->frameGeometry().bottom() == screen.bottom();
     })) << window->frameGeometry().y()
         << " " << window->frameGeometry().height();
-    app.models().actions().trigger(u"performZoom:"_s);
+    app.models().actions().trigger(MenuCommand::performZoom);
     EXPECT_TRUE(waitFor([window] { return window->geometry() == QRect(30, 60, 1130, 650); }));
 }
 
