@@ -53,7 +53,7 @@
 #include "Usage/UsageLedger.h"
 #include "Usage/UsageModel.h"
 #include "app/Wiring/Account.h"
-#include "app/Wiring/CoordinatorParts.h"
+#include "app/Wiring/CoordinatorJoins.h"
 #include "app/Wiring/DictationBackEnds.h"
 #include "app/Wiring/Keys.h"
 #include "app/Wiring/Launch.h"
@@ -222,19 +222,23 @@ AppContext::AppContext(Options options)
 
     m_dictationKeyState = std::make_unique<DictationKeyState>();
     m_practice = std::make_unique<PracticeBridge>();
-    Coordinator::Parts parts = Wiring::coordinatorParts(
-        { m_clock, m_platform, *m_dictation, *m_keyPath, *m_usage, *m_wordsModel, *m_styleModel,
-          *m_notesPreferences, *m_commands, *m_history, *m_noticeBudgets, *m_languages,
-          *m_readiness, *m_practice, m_usesOnDeviceSpeech ? m_speechAssets : nullptr },
-        system);
-    parts.hasAccount = std::move(options.hasAccount);
-    if (!parts.hasAccount && backEnds.usesService)
-        parts.hasAccount = [this] { return m_session->isSignedIn(); };
+    std::function<bool()> hasAccount = std::move(options.hasAccount);
+    if (!hasAccount && backEnds.usesService)
+        hasAccount = [this] { return m_session->isSignedIn(); };
+    if (!hasAccount)
+        hasAccount = [] { return true; };
     m_dictationStatus = std::make_unique<DictationStatus>();
     m_keptRecordings = std::make_unique<KeptRecordings>(
         m_dataFolder + u"/"_s + KeptRecordings::folderName(), m_clock);
-    m_coordinator
-        = std::make_unique<Coordinator>(std::move(parts), *m_dictationStatus, *m_keptRecordings);
+    m_notebookSlot = std::make_unique<NotebookSlot>();
+    m_dictationSources = std::make_unique<Wiring::OwnersDictationSources>(
+        Wiring::OwnersDictationSources::Owners {
+            *m_wordsModel, *m_styleModel, *m_notesPreferences, *m_commands, *m_usage, *m_history,
+            *m_noticeBudgets, *m_languages, *m_readiness, *m_practice, *m_speechAssets },
+        system, m_usesOnDeviceSpeech, std::move(hasAccount));
+    m_coordinator = std::make_unique<Coordinator>(*m_dictationSources, *m_dictation, *m_keyPath,
+                                                  m_platform, m_clock, *m_dictationStatus,
+                                                  *m_keptRecordings, *m_notebookSlot);
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
@@ -380,7 +384,7 @@ void AppContext::attachWindow(AppShell &shell)
 std::unique_ptr<Wiring::WindowRoot> AppContext::makeWindowRoot(WindowHints *hints)
 {
     return std::make_unique<Wiring::WindowRoot>(
-        Wiring::WindowOwners { models(), *m_entries, *m_coordinator, *m_preferences, *m_practice,
+        Wiring::WindowOwners { models(), *m_entries, *m_notebookSlot, *m_preferences, *m_practice,
                                *m_tokens, m_onboardingProviders, m_tray.get() },
         hints);
 }

@@ -30,8 +30,9 @@ namespace Quillora {
 class AppShell;
 class WindowHints;
 namespace Wiring {
+class OwnersDictationSources;
 class WindowRoot;
-}
+} // namespace Wiring
 
 class AccountStore;
 class CommandPreferences;
@@ -54,6 +55,7 @@ class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
+class NotebookSlot;
 class InterfaceLanguage;
 class LanguagesModel;
 class NotesPreferences;
@@ -162,6 +164,8 @@ public:
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
+    // Where the coordinator finds the window's notebook end, while the window's side lives.
+    NotebookSlot &notebookSlot() const { return *m_notebookSlot; }
     // Whether the dictation key is held now, for the key caps of the views.
     DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
     // The dictation key as the keyboard labels it, for the home room.
@@ -296,6 +300,10 @@ private:
     std::unique_ptr<DictationStatus> m_dictationStatus;
     // Recordings of failed dictations, kept for another try.
     std::unique_ptr<KeptRecordings> m_keptRecordings;
+    // Where a dictation spoken into Quillora goes: the window's side plugs into it while it lives.
+    std::unique_ptr<NotebookSlot> m_notebookSlot;
+    // What every dictation reads and tells, over the owners above.
+    std::unique_ptr<Wiring::OwnersDictationSources> m_dictationSources;
     std::unique_ptr<Coordinator> m_coordinator;
     std::unique_ptr<RecordingRetry> m_recordingRetry;
     // Types a note's selection into the application last dictated into.

@@ -1,6 +1,5 @@
 #include "app/Wiring/WindowRoot.h"
 
-#include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Shell/MainMenu.h"
 #include "app/Wiring/OwnFocusedField.h"
 #include "Notebook/NotebookModel.h"
@@ -109,12 +108,12 @@ WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
     m_shell = std::make_unique<AppShell>(windowParts(m_owners, hints), *m_onboarding);
     attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
     m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
-    m_owners.coordinator.setNotebookEnd(*m_notebookEnd);
+    m_owners.notebook.plug(*m_notebookEnd);
 }
 
 WindowRoot::~WindowRoot()
 {
-    m_owners.coordinator.detachNotebookEnd(*m_notebookEnd);
+    m_owners.notebook.unplug(*m_notebookEnd);
 }
 
 } // namespace Quillora::Wiring
