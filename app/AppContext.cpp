@@ -173,8 +173,7 @@ AppContext::AppContext(Options options)
     m_usesOnDeviceSpeech = backEnds.usesOnDeviceSpeech;
     m_onboardingProviders = backEnds.onboardingProviders;
     DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
-    std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> retryPolisher
-        = backEnds.polisherForStyle;
+    m_polishers = std::move(backEnds.polishers);
     m_dictation = std::make_unique<DictationController>(
         std::move(backEnds.transcriber), std::move(backEnds.polisher),
         [this] { return Wiring::sessionContext(m_coordinator.get()); });
@@ -255,7 +254,7 @@ AppContext::AppContext(Options options)
                                                       std::move(options.presentNotice));
     Wiring::followCoordinator(*coordinator, *m_readiness, *m_dictationKeyState, *m_entries);
     m_recordingRetry = std::make_unique<RecordingRetry>(RecordingRetry::Parts {
-        *m_session, *m_network, *m_keptRecordings, *coordinator, std::move(retryPolisher) });
+        *m_session, *m_network, *m_keptRecordings, *coordinator, *m_polishers });
     QObject::connect(
         m_recordingRetry.get(), &RecordingRetry::stillKept, m_recordingRetry.get(),
         [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });

@@ -55,6 +55,7 @@ class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
+class Polishers;
 class NotebookSlot;
 class InterfaceLanguage;
 class LanguagesModel;
@@ -276,6 +277,8 @@ private:
     // The recogniser on this machine transcribes (chosen once, at start).
     bool m_usesOnDeviceSpeech = false;
     OnboardingProviders m_onboardingProviders;
+    // Who polishes each dictation's words, or that nobody does.
+    std::shared_ptr<const Polishers> m_polishers;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<WordsModel> m_wordsModel;
     std::unique_ptr<VocabularySyncService> m_vocabularySync;

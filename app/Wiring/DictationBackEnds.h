@@ -3,6 +3,7 @@
 #include "Base/Clock.h"
 #include "Base/Environment.h"
 #include "Platform.h"
+#include "app/Engines/Coordinator/Polishers.h"
 #include "Onboarding/OnboardingCopy.h"
 #include "Pipeline/DictationController.h"
 #include "Polish/ProviderSelection.h"
@@ -30,11 +31,11 @@ namespace Wiring {
 // Who transcribes and polishes each dictation, chosen once at start.
 struct DictationBackEnds {
     DictationController::TranscriberFactory transcriber;
-    // None when polishing is off.
+    // Each dictation's polisher, for the running dictation's style; none when polishing is off.
     std::optional<DictationController::PolisherFactory> polisher;
-    // The same polisher for a dictation of a style given here rather than the running one's (a
-    // kept recording tried again); empty when polishing is off.
-    std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> polisherForStyle;
+    // Who polishes, for a dictation of a style given here rather than the running one's (a kept
+    // recording tried again), or that nobody does.
+    std::shared_ptr<const Polishers> polishers;
     // The recogniser on this machine transcribes.
     bool usesOnDeviceSpeech = false;
     // A dictation talks to the service, so it needs an account.

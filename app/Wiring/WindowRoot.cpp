@@ -82,20 +82,23 @@ namespace {
 AppShell::Parts windowParts(const WindowOwners &owners, WindowHints *hints)
 {
     const AppModels &models = owners.models;
-    AppShell::Parts window;
-    window.readiness = &models.readiness;
-    window.preferences = &owners.preferences;
-    window.hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); };
-    window.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    return AppShell::Parts {
+        .readiness = models.readiness,
+        .preferences = owners.preferences,
+        .themes = models.themes,
+        .wordsRoute = models.wordsRoute,
+        .shortcuts = models.shortcuts,
+        .hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); },
+        .makeRoom =
+            [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+                return RoomRegistry::makeRoom(room, models, windowModels, parent);
+            },
+        .installMenu
+        = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); },
+        .hints = hints,
+        .beep = {},
+        .askToClose = {},
     };
-    window.installMenu
-        = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); };
-    window.hints = hints;
-    window.themes = &models.themes;
-    window.wordsRoute = &models.wordsRoute;
-    window.shortcuts = &models.shortcuts;
-    return window;
 }
 
 } // namespace

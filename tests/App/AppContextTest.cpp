@@ -62,15 +62,22 @@ namespace {
 AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
                               PreferenceStore &preferences)
 {
-    AppShell::Parts deps;
-    deps.readiness = &context.readiness();
-    deps.preferences = &preferences;
-    deps.hasAccount = [] { return true; };
-    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    return AppShell::Parts {
+        .readiness = context.readiness(),
+        .preferences = preferences,
+        .themes = models.themes,
+        .wordsRoute = models.wordsRoute,
+        .shortcuts = models.shortcuts,
+        .hasAccount = [] { return true; },
+        .makeRoom =
+            [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+                return RoomRegistry::makeRoom(room, models, windowModels, parent);
+            },
+        .installMenu = {},
+        .hints = nullptr,
+        .beep = {},
+        .askToClose = {},
     };
-    deps.wordsRoute = &models.wordsRoute;
-    return deps;
 }
 
 // A small context: a temporary folder, a manual clock, the fake platform, a counting transcriber
