@@ -41,6 +41,16 @@ QSize minimumWindowSize()
     return WindowGeometry::minimumSize.toSize();
 }
 
+// The look the window manager is asked to draw the frame in; the desktop's own for the system's.
+ThemeVariant themeVariant(AppTheme theme)
+{
+    if (theme == AppTheme::Light)
+        return ThemeVariant::light;
+    if (theme == AppTheme::Dark)
+        return ThemeVariant::dark;
+    return ThemeVariant::none;
+}
+
 } // namespace
 
 AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
@@ -469,18 +479,7 @@ void AppShell::applyTheme()
 {
     if (!m_window || !m_parts.hints)
         return;
-    ThemeVariant variant = ThemeVariant::none;
-    switch (m_parts.themes.theme()) {
-    case AppTheme::System:
-        break;
-    case AppTheme::Light:
-        variant = ThemeVariant::light;
-        break;
-    case AppTheme::Dark:
-        variant = ThemeVariant::dark;
-        break;
-    }
-    m_parts.hints->setThemeVariant(m_window->winId(), variant);
+    m_parts.hints->setThemeVariant(m_window->winId(), themeVariant(m_parts.themes.theme()));
 }
 
 void AppShell::registerWindowActions()

@@ -48,25 +48,33 @@ protected:
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), sane,
                                                      std::make_shared<ManualClock>());
-        AppShell::Parts deps {
+        AppShell::Parts deps
+            = parts([this](Room room, WindowModels &, QWidget *parent) -> RoomView * {
+                  auto *view = new ProbeRoom(room, parent);
+                  rooms[room] = view;
+                  return view;
+              });
+        shell = std::make_unique<AppShell>(std::move(deps), faces);
+        return *shell;
+    }
+
+    // What the window is given: the fixture's readiness, preferences, hints and owners (a test's
+    // own where it set one), its account flag and beep counter, and rooms from `makeRoom`.
+    AppShell::Parts parts(AppShell::RoomMaker makeRoom)
+    {
+        return AppShell::Parts {
             .readiness = *readiness,
             .preferences = preferences,
             .themes = themes ? *themes : ownThemes,
             .wordsRoute = wordsRoute ? *wordsRoute : ownRoute,
             .shortcuts = shortcuts ? *shortcuts : ownShortcuts,
             .hasAccount = [this] { return account; },
-            .makeRoom = [this](Room room, WindowModels &, QWidget *parent) -> RoomView * {
-                auto *view = new ProbeRoom(room, parent);
-                rooms[room] = view;
-                return view;
-            },
+            .makeRoom = std::move(makeRoom),
             .installMenu = {},
             .hints = realHints ? realHints : &hints,
             .beep = [this] { ++beeps; },
             .askToClose = {},
         };
-        shell = std::make_unique<AppShell>(std::move(deps), faces);
-        return *shell;
     }
 
     QTemporaryDir folder;

@@ -1,4 +1,4 @@
-#include "app/Wiring/CoordinatorJoins.h"
+#include "app/Wiring/CoordinatorParts.h"
 
 #include "Commands/CommandPreferences.h"
 
