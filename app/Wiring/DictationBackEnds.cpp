@@ -161,10 +161,9 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
     DictationBackEnds backEnds;
     const bool givenTranscriber = bool(request.transcriber);
     backEnds.transcriber = std::move(request.transcriber);
-    if (!backEnds.transcriber) {
-        backEnds.usesOnDeviceSpeech = providers.transcription == TranscriptionProvider::onDevice;
+    backEnds.usesOnDeviceSpeech = hearsOnThisComputer(providers, givenTranscriber);
+    if (!backEnds.transcriber)
         backEnds.transcriber = providerTranscriber(owners, providers.transcription);
-    }
     // A context that neither transcribes nor polishes through the service needs no account.
     // "none" asks for the raw words only: no polisher at all, as the launch line says.
     const bool polishesWithService
@@ -197,6 +196,11 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
         backEnds.polishers = std::make_shared<NoPolishing>();
     }
     return backEnds;
+}
+
+bool hearsOnThisComputer(const ResolvedProviders &providers, bool givenTranscriber)
+{
+    return !givenTranscriber && providers.transcription == TranscriptionProvider::onDevice;
 }
 
 void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProviders &providers,

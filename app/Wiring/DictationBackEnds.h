@@ -73,6 +73,10 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
                                           const ResolvedProviders &providers,
                                           BackEndRequest request);
 
+// Whether the recogniser on this machine hears: it was chosen, and the context was given no
+// transcriber of its own.
+bool hearsOnThisComputer(const ResolvedProviders &providers, bool givenTranscriber);
+
 // The spoken languages offered are what the transcriber hears: a service's own list, or, for the
 // recogniser on this machine (or a transcriber the context was given), what its models offer.
 void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProviders &providers,
