@@ -1,5 +1,5 @@
 #include "app/AppContext.h"
-#include "app/Shell/AppOwners.h"
+#include "app/Shell/AppOwnersRecipe.h"
 
 #include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
@@ -312,76 +312,6 @@ void AppContext::wire()
     Wiring::followAccount(*m_account, m_owners->readiness(), *m_entries);
     if (m_tray)
         wireTray(*m_tray);
-}
-
-CommandPreferences &AppContext::commands() const
-{
-    return m_owners->commands();
-}
-
-ShortcutsModel &AppContext::shortcutsModel() const
-{
-    return m_owners->shortcuts();
-}
-
-DictationKeyLabel &AppContext::dictationKey() const
-{
-    return m_owners->dictationKey();
-}
-
-HistoryService *AppContext::history() const
-{
-    return &m_owners->history();
-}
-
-UsageModel &AppContext::usage() const
-{
-    return m_owners->usage();
-}
-
-NotesPreferences &AppContext::notesPreferences() const
-{
-    return m_owners->notes();
-}
-
-LanguagesModel &AppContext::languages() const
-{
-    return m_owners->languages();
-}
-
-WordsModel &AppContext::wordsModel() const
-{
-    return m_owners->words();
-}
-
-WordsRoute &AppContext::wordsRoute() const
-{
-    return m_owners->wordsRoute();
-}
-
-StyleModel &AppContext::styleModel() const
-{
-    return m_owners->style();
-}
-
-StylePreviewEngine &AppContext::stylePreviews() const
-{
-    return m_owners->stylePreviews();
-}
-
-ReadinessStore &AppContext::readiness() const
-{
-    return m_owners->readiness();
-}
-
-ThemeStore &AppContext::themes() const
-{
-    return m_owners->themes();
-}
-
-KeptRecordings &AppContext::keptRecordings() const
-{
-    return m_owners->kept();
 }
 
 DesktopActions &AppContext::desktop() const

@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/AppOwners.h"
 #include "app/Wiring/EntryPoints.h"
 
 #include "Base/Clock.h"
@@ -27,7 +28,6 @@ class QNetworkAccessManager;
 
 namespace Quillora {
 
-class AppOwners;
 class AppShell;
 class WindowHints;
 namespace Wiring {
@@ -153,7 +153,7 @@ public:
     const Environment &environment() const { return m_environment; }
     QNetworkAccessManager &network() const { return *m_network; }
     QuilloraSession &session() const { return *m_session; }
-    CommandPreferences &commands() const;
+    CommandPreferences &commands() const { return m_owners->commands(); }
     ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
     OnboardingProgressFile &onboarding() const { return *m_onboarding; }
     const Platform &platform() const { return m_platform; }
@@ -162,7 +162,7 @@ public:
     const OnboardingProviders &onboardingProviders() const { return m_onboardingProviders; }
     KeyPath &keyPath() const { return *m_keyPath; }
     // What every window shows of the keys, mirrored from the key path.
-    ShortcutsModel &shortcutsModel() const;
+    ShortcutsModel &shortcutsModel() const { return m_owners->shortcuts(); }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
@@ -171,30 +171,30 @@ public:
     // Whether the dictation key is held now, for the key caps of the views.
     DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
     // The dictation key as the keyboard labels it, for the home room.
-    DictationKeyLabel &dictationKey() const;
+    DictationKeyLabel &dictationKey() const { return m_owners->dictationKey(); }
     // What the onboarding practice run watches of every dictation.
     PracticeBridge &practice() const { return *m_practice; }
-    HistoryService *history() const;
+    HistoryService *history() const { return &m_owners->history(); }
     // The per-day counts of dictation, which every dictation adds to.
-    UsageModel &usage() const;
+    UsageModel &usage() const { return m_owners->usage(); }
     // The notes and capture settings (microphone, cues, history keeping), saved at every change.
-    NotesPreferences &notesPreferences() const;
-    LanguagesModel &languages() const;
+    NotesPreferences &notesPreferences() const { return m_owners->notes(); }
+    LanguagesModel &languages() const { return m_owners->languages(); }
     // The language the interface speaks, which the application object wears.
     InterfaceLanguage &interfaceLanguage() const { return *m_interfaceLanguage; }
     // The one owner of the vocabulary while the application runs, and its sync with the account.
-    WordsModel &wordsModel() const;
+    WordsModel &wordsModel() const { return m_owners->words(); }
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
     // The way into the dictionary and snippets rooms from anywhere in the application.
-    WordsRoute &wordsRoute() const;
+    WordsRoute &wordsRoute() const { return m_owners->wordsRoute(); }
     // The writing styles and their previews, shown by the style room.
-    StyleModel &styleModel() const;
-    StylePreviewEngine &stylePreviews() const;
+    StyleModel &styleModel() const { return m_owners->style(); }
+    StylePreviewEngine &stylePreviews() const { return m_owners->stylePreviews(); }
     // The floating pill; none when the context shows no pill.
     HUDPanelController *pill() const { return m_pill.get(); }
     // The pill's context menu; none without a pill.
     QMenu *pillMenu() const { return m_pillMenu.get(); }
-    ReadinessStore &readiness() const;
+    ReadinessStore &readiness() const { return m_owners->readiness(); }
     // Whether the key source delivers events; read from any thread by the readiness checks.
     const std::shared_ptr<std::atomic<bool>> &tapIsLive() const { return m_tapIsLive; }
     // The speech models the on-device recogniser prepares before it listens.
@@ -211,7 +211,7 @@ public:
     UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
     // The small preferences (room, window frame, appearance) and the appearance choice.
     FilePreferenceStore &preferences() const { return *m_preferences; }
-    ThemeStore &themes() const;
+    ThemeStore &themes() const { return m_owners->themes(); }
     // What the desktop does when a view or onboarding asks.
     DesktopActions &desktop() const;
     // The process-wide models, as the registries hand them to rooms and pages.
@@ -250,7 +250,7 @@ public:
     // Says that the recording `id` of a failed dictation is kept (`text`), with the pill's notice
     // offering to try it again.
     void presentKeptNotice(const QString &id, const QString &text);
-    KeptRecordings &keptRecordings() const;
+    KeptRecordings &keptRecordings() const { return m_owners->kept(); }
     RecordingRetry &recordingRetry() const { return *m_recordingRetry; }
 
 private:

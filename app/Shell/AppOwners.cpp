@@ -1,4 +1,4 @@
-#include "app/Shell/AppOwners.h"
+#include "app/Shell/AppOwnersRecipe.h"
 
 #include "Commands/CommandPreferences.h"
 #include "History/HistoryService.h"

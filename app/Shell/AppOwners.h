@@ -1,65 +1,36 @@
 #pragma once
 
-#include "Base/Environment.h"
-#include "Language/LanguagesModel.h"
-#include "StyleRoom/StyleModel.h"
+// The owners are the ones the registries are handed (declared there).
+#include "app/Shell/AppModels.h"
 
-#include <QtCore/QString>
-#include <QtCore/QUrl>
-
-#include <functional>
 #include <memory>
-#include <optional>
-
-class QNetworkAccessManager;
 
 namespace Quillora {
-
-class Clock;
-class CommandPreferences;
-class DictationKeyLabel;
-class HistoryService;
-class KeptRecordings;
-class NotesPreferences;
-class PreferenceStore;
-class ReadinessProbe;
-class ReadinessStore;
-class ShortcutsModel;
-class StylePreviewEngine;
-class ThemeStore;
-class UsageModel;
-class WordsModel;
-class WordsRoute;
 
 // The process-wide owners the rooms, pages and every dictation read, made in one place and in
 // this order: the application's root makes them so, and the tests' seeded set makes them alike
 // in a temporary folder. Every store is handed the data folder. The account and the desktop's
 // actions are the maker's caller's: each is joined to what only the caller has.
 class AppOwners final {
+    // Declared in construction order.
+    std::unique_ptr<ReadinessStore> m_readiness;
+    std::unique_ptr<NotesPreferences> m_notes;
+    std::unique_ptr<LanguagesModel> m_languages;
+    std::unique_ptr<CommandPreferences> m_commands;
+    std::unique_ptr<ThemeStore> m_themes;
+    std::unique_ptr<WordsModel> m_words;
+    std::unique_ptr<WordsRoute> m_wordsRoute;
+    std::unique_ptr<HistoryService> m_history;
+    std::unique_ptr<UsageModel> m_usage;
+    std::unique_ptr<KeptRecordings> m_kept;
+    std::unique_ptr<DictationKeyLabel> m_dictationKey;
+    std::unique_ptr<ShortcutsModel> m_shortcuts;
+    std::unique_ptr<StyleModel> m_style;
+    std::unique_ptr<StylePreviewEngine> m_stylePreviews;
+
 public:
-    struct Recipe {
-        QString dataFolder;
-        // Where the standard notes folder is.
-        QString homeFolder;
-        std::shared_ptr<Clock> clock;
-        Environment environment;
-        // The small preferences the appearance choice is kept in.
-        PreferenceStore &preferences;
-        // The spoken languages the back end hears; its folder and clock are the recipe's.
-        LanguagesModelEnvironment languages;
-        // Says what dictation needs and whether it has it.
-        std::shared_ptr<ReadinessProbe> probe;
-        // The installed program is whole.
-        bool installIsSane = true;
-        // Finds an installed application by its desktop id, for the styles.
-        std::function<std::optional<InstalledApp>(const QString &bundleID)> findApp;
-        // The interface language's code ("en", "de", …), for the styles' examples.
-        QString interfaceLanguageCode;
-        // Where the style previews' model server answers, and the folder of their cache.
-        QNetworkAccessManager &network;
-        QUrl previewsURL;
-        QString previewsFolder;
-    };
+    // What the owners are made of (see AppOwnersRecipe.h).
+    struct Recipe;
 
     explicit AppOwners(Recipe recipe);
     ~AppOwners();
@@ -80,23 +51,6 @@ public:
     ShortcutsModel &shortcuts() const { return *m_shortcuts; }
     StyleModel &style() const { return *m_style; }
     StylePreviewEngine &stylePreviews() const { return *m_stylePreviews; }
-
-private:
-    // Declared in construction order.
-    std::unique_ptr<ReadinessStore> m_readiness;
-    std::unique_ptr<NotesPreferences> m_notes;
-    std::unique_ptr<LanguagesModel> m_languages;
-    std::unique_ptr<CommandPreferences> m_commands;
-    std::unique_ptr<ThemeStore> m_themes;
-    std::unique_ptr<WordsModel> m_words;
-    std::unique_ptr<WordsRoute> m_wordsRoute;
-    std::unique_ptr<HistoryService> m_history;
-    std::unique_ptr<UsageModel> m_usage;
-    std::unique_ptr<KeptRecordings> m_kept;
-    std::unique_ptr<DictationKeyLabel> m_dictationKey;
-    std::unique_ptr<ShortcutsModel> m_shortcuts;
-    std::unique_ptr<StyleModel> m_style;
-    std::unique_ptr<StylePreviewEngine> m_stylePreviews;
 };
 
 } // namespace Quillora

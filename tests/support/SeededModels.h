@@ -21,7 +21,7 @@
 #include "Recordings/KeptRecordings.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
-#include "app/Shell/AppOwners.h"
+#include "app/Shell/AppOwnersRecipe.h"
 #include "app/Shell/AppModels.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "StyleRoom/StyleModel.h"
