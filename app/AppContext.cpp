@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/Shell/AppOwnersRecipe.h"
 
 #include "Account/AccountStore.h"
 #include "Base/DataFolder.h"
@@ -125,27 +126,18 @@ AppContext::AppContext(Options options)
           options.serviceURL.isEmpty() ? QuilloraSession::defaultBaseURL(m_environment)
                                        : options.serviceURL,
           m_tokens, options.deviceName, m_network.get(), m_clock))
-    , m_commands(std::make_unique<CommandPreferences>(CommandSettingsStore(m_dataFolder)))
     , m_shortcuts(std::make_unique<ShortcutFileStore>(m_dataFolder))
     , m_onboarding(std::make_unique<OnboardingProgressFile>(m_dataFolder))
-    , m_notesPreferences(
-          std::make_unique<NotesPreferences>(NotesSettingsStore(m_dataFolder), QDir::homePath()))
     , m_platform(std::move(options.platform))
     , m_keyPath(std::make_unique<KeyPath>(m_clock, m_environment))
-    , m_shortcutsModel(std::make_unique<ShortcutsModel>())
 {
     m_interfaceLanguage = std::make_unique<InterfaceLanguage>(options.interfaceLocale);
-    // The standard notes folder is made at start, as the notebook makes it when it first opens:
-    // a page about it shown before the first note finds it ready rather than "not there any more".
-    if (m_notesPreferences->root() == NotesFolder::defaultRoot(QDir::homePath()))
-        NotesFolderAccess::ensureDefaultFolderExists(QDir::homePath());
     m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
-    m_themes = std::make_unique<ThemeStore>(*m_preferences);
-    m_dictationKey = std::make_unique<DictationKeyLabel>();
     // The speech-to-text back end is chosen once, at start; a context given its own transcriber
     // uses that one.
     const ResolvedProviders providers = ProviderSelection::resolve(m_environment);
     const bool givenTranscriber = bool(options.transcriberFactory);
+    m_usesOnDeviceSpeech = Wiring::hearsOnThisComputer(providers, givenTranscriber);
 
     // The spoken languages: the settings in "language.json" and what the back end hears, which
     // for the on-device recogniser is what its models offer.
@@ -153,52 +145,10 @@ AppContext::AppContext(Options options)
     m_speechModels = std::make_shared<RecognizerModels>(m_platform.speech);
     m_speechAssets = std::make_shared<SpeechAssetCatalog>(m_speechModels, m_clock);
     LanguagesModelEnvironment languages;
-    languages.directory = m_dataFolder;
     languages.system = system;
     languages.speech = m_speechModels;
     languages.supportedTags = [models = m_speechModels] { return models->supportedTags(); };
     Wiring::hearWithBackEnd(languages, providers, givenTranscriber);
-    languages.clock = m_clock;
-    m_languages = std::make_unique<LanguagesModel>(std::move(languages));
-    // The words model writes the same files the stores read; its edits ask for a sync.
-    m_wordsModel = std::make_unique<WordsModel>(m_dataFolder, m_clock);
-    // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
-    m_wordsModel->setWritesInBackground(true);
-    Wiring::DictationBackEnds backEnds = Wiring::chooseDictationBackEnds(
-        { *m_session, *m_network, m_environment, m_clock, m_platform, m_speechAssets, *m_wordsModel,
-          m_coordinator },
-        providers,
-        { std::move(options.transcriberFactory), std::move(options.polisherFactory),
-          options.polishWithService });
-    m_usesOnDeviceSpeech = backEnds.usesOnDeviceSpeech;
-    m_onboardingProviders = backEnds.onboardingProviders;
-    DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
-    std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> retryPolisher
-        = backEnds.polisherForStyle;
-    m_dictation = std::make_unique<DictationController>(
-        std::move(backEnds.transcriber), std::move(backEnds.polisher),
-        [this] { return Wiring::sessionContext(m_coordinator.get()); });
-    m_vocabularySync = std::make_unique<VocabularySyncService>(
-        m_wordsModel.get(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
-        m_dataFolder, m_clock);
-    m_wordsRoute = std::make_unique<WordsRoute>(*m_wordsModel);
-    m_account = Wiring::makeAccountStore(*m_session, m_environment, *m_vocabularySync,
-                                         *m_interfaceLanguage, options.openBrowser,
-                                         options.deviceName, options.fullName);
-
-    // Opened at the first write; a database that cannot be opened costs only the history rows.
-    m_history = std::make_unique<HistoryService>(m_dataFolder + u"/"_s + HistoryStore::filename());
-    m_usage = std::make_unique<UsageModel>(m_dataFolder + u"/"_s + UsageLedger::filename());
-    StyleModel::Dependencies style { StyleSettingsStore(m_dataFolder), m_history.get(),
-                                     installedAppFinder(m_platform.applications),
-                                     [languages = m_languages.get()] {
-                                         return languages->settings().candidates();
-                                     },
-                                     InterfaceLocales::rawValue(m_interfaceLanguage->locale()) };
-    m_styleModel = std::make_unique<StyleModel>(std::move(style));
-    m_stylePreviews = std::make_unique<StylePreviewEngine>(StylePreviewEngine::Configuration {
-        m_environment, m_network.get(), OllamaPolisher::defaultBaseURL(), m_clock, m_dataFolder });
-    m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
     if (!probe) {
@@ -215,32 +165,72 @@ AppContext::AppContext(Options options)
         probing.clock = m_clock;
         probe = std::make_shared<SystemReadinessProbe>(std::move(probing), QString(), QUrl());
     }
-    m_readiness = std::make_unique<ReadinessStore>(
-        std::move(probe), OnboardingProgressFile(m_dataFolder), options.installIsSane, m_clock);
-    // A Linux "denied" is a capability missing now, never a switch applied to another copy.
-    m_readiness->setReadsStaleGrants(false);
+    m_owners = std::make_unique<AppOwners>(AppOwners::Recipe {
+        .dataFolder = m_dataFolder,
+        .homeFolder = QDir::homePath(),
+        .clock = m_clock,
+        .environment = m_environment,
+        .preferences = *m_preferences,
+        .languages = std::move(languages),
+        .probe = std::move(probe),
+        .installIsSane = options.installIsSane,
+        .findApp = installedAppFinder(m_platform.applications),
+        .interfaceLanguageCode = InterfaceLocales::rawValue(m_interfaceLanguage->locale()),
+        .network = *m_network,
+        .previewsURL = OllamaPolisher::defaultBaseURL(),
+        .previewsFolder = m_dataFolder,
+    });
+    // The standard notes folder is made at start, as the notebook makes it when it first opens:
+    // a page about it shown before the first note finds it ready rather than "not there any more".
+    if (m_owners->notes().root() == NotesFolder::defaultRoot(QDir::homePath()))
+        NotesFolderAccess::ensureDefaultFolderExists(QDir::homePath());
+    // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
+    m_owners->words().setWritesInBackground(true);
+    Wiring::DictationBackEnds backEnds = Wiring::chooseDictationBackEnds(
+        { *m_session, *m_network, m_environment, m_clock, m_platform, m_speechAssets,
+          m_owners->words(), m_coordinator },
+        providers,
+        { std::move(options.transcriberFactory), std::move(options.polisherFactory),
+          options.polishWithService });
+    m_onboardingProviders = backEnds.onboardingProviders;
+    DiagnosticsLog::diag(Wiring::launchLine(providers, m_environment, m_session->baseURL()));
+    m_polishers = std::move(backEnds.polishers);
+    m_dictation = std::make_unique<DictationController>(
+        std::move(backEnds.transcriber), std::move(backEnds.polisher),
+        [this] { return Wiring::sessionContext(m_coordinator.get()); });
+    m_vocabularySync = std::make_unique<VocabularySyncService>(
+        &m_owners->words(), std::make_shared<QuilloraVocabularyExchange>(m_session.get()),
+        m_dataFolder, m_clock);
+    m_account = Wiring::makeAccountStore(*m_session, m_environment, *m_vocabularySync,
+                                         *m_interfaceLanguage, options.openBrowser,
+                                         options.deviceName, options.fullName);
+
+    m_noticeBudgets = std::make_unique<NoticeBudgetStore>(m_dataFolder);
 
     m_dictationKeyState = std::make_unique<DictationKeyState>();
     m_practice = std::make_unique<PracticeBridge>();
-    Coordinator::Parts parts = Wiring::coordinatorParts(
-        { m_clock, m_platform, *m_dictation, *m_keyPath, *m_usage, *m_wordsModel, *m_styleModel,
-          *m_notesPreferences, *m_commands, *m_history, *m_noticeBudgets, *m_languages,
-          *m_readiness, *m_practice, m_usesOnDeviceSpeech ? m_speechAssets : nullptr },
-        system);
-    parts.hasAccount = std::move(options.hasAccount);
-    if (!parts.hasAccount && backEnds.usesService)
-        parts.hasAccount = [this] { return m_session->isSignedIn(); };
+    std::function<bool()> hasAccount = std::move(options.hasAccount);
+    if (!hasAccount && backEnds.usesService)
+        hasAccount = [this] { return m_session->isSignedIn(); };
+    if (!hasAccount)
+        hasAccount = [] { return true; };
     m_dictationStatus = std::make_unique<DictationStatus>();
-    m_keptRecordings = std::make_unique<KeptRecordings>(
-        m_dataFolder + u"/"_s + KeptRecordings::folderName(), m_clock);
-    m_coordinator
-        = std::make_unique<Coordinator>(std::move(parts), *m_dictationStatus, *m_keptRecordings);
+    m_notebookSlot = std::make_unique<NotebookSlot>();
+    m_dictationSources = std::make_unique<Wiring::OwnersDictationSources>(
+        Wiring::OwnersDictationSources::Owners {
+            m_owners->words(), m_owners->style(), m_owners->notes(), m_owners->commands(),
+            m_owners->usage(), m_owners->history(), *m_noticeBudgets, m_owners->languages(),
+            m_owners->readiness(), *m_practice, *m_speechAssets },
+        system, m_usesOnDeviceSpeech, std::move(hasAccount));
+    m_coordinator = std::make_unique<Coordinator>(*m_dictationSources, *m_dictation, *m_keyPath,
+                                                  m_platform, m_clock, *m_dictationStatus,
+                                                  m_owners->kept(), *m_notebookSlot);
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
             HUDPanelController::Parts::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
         HUDPanelController *pill = m_pill.get();
-        m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
+        m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
         pill->setLanguageSource(m_pillLanguages.get());
         Wiring::showDictationOnPill(*coordinator, *pill);
     }
@@ -249,9 +239,10 @@ AppContext::AppContext(Options options)
         quit = [] { QCoreApplication::quit(); };
     m_entries = std::make_unique<Wiring::EntryPoints>(*m_account, m_pill.get(), std::move(quit),
                                                       std::move(options.presentNotice));
-    Wiring::followCoordinator(*coordinator, *m_readiness, *m_dictationKeyState, *m_entries);
+    Wiring::followCoordinator(*coordinator, m_owners->readiness(), *m_dictationKeyState,
+                              *m_entries);
     m_recordingRetry = std::make_unique<RecordingRetry>(RecordingRetry::Parts {
-        *m_session, *m_network, *m_keptRecordings, *coordinator, std::move(retryPolisher) });
+        *m_session, *m_network, m_owners->kept(), *coordinator, *m_polishers });
     QObject::connect(
         m_recordingRetry.get(), &RecordingRetry::stillKept, m_recordingRetry.get(),
         [this](const QString &id, const QString &text) { presentKeptNotice(id, text); });
@@ -304,21 +295,21 @@ AppContext::~AppContext()
 void AppContext::wire()
 {
     Wiring::connectKeySource(m_platform, *m_keyPath);
-    Wiring::logPermissions(*m_readiness, *m_platform.permissions);
-    m_historySweep = Wiring::sweepOldHistory(*m_notesPreferences, *m_history, *m_clock);
+    Wiring::logPermissions(m_owners->readiness(), *m_platform.permissions);
+    m_historySweep = Wiring::sweepOldHistory(m_owners->notes(), m_owners->history(), *m_clock);
     // Recordings older than a week go at start, not only when they are next looked at.
-    m_keptRecordings->recordings();
+    m_owners->kept().recordings();
     // Triggers, audio and the controller's reports go through the coordinator.
     m_coordinator->start();
     if (m_pill) {
-        m_pillMenu
-            = Wiring::wirePill(*m_pill, *m_coordinator, *m_keyPath, *m_readiness, *m_entries);
+        m_pillMenu = Wiring::wirePill(*m_pill, *m_coordinator, *m_keyPath, m_owners->readiness(),
+                                      *m_entries);
         m_pill->start();
     }
-    Wiring::startKeys(
-        { m_platform, *m_keyPath, *m_shortcuts, *m_dictationKey, *m_shortcutsModel, m_tapIsLive });
-    Wiring::followReadiness(*m_readiness, m_pill.get(), m_tapIsLive);
-    Wiring::followAccount(*m_account, *m_readiness, *m_entries);
+    Wiring::startKeys({ m_platform, *m_keyPath, *m_shortcuts, m_owners->dictationKey(),
+                        m_owners->shortcuts(), m_tapIsLive });
+    Wiring::followReadiness(m_owners->readiness(), m_pill.get(), m_tapIsLive);
+    Wiring::followAccount(*m_account, m_owners->readiness(), *m_entries);
     if (m_tray)
         wireTray(*m_tray);
 }
@@ -332,21 +323,21 @@ AppModels AppContext::models() const
 {
     return AppModels {
         .desktop = *m_desktop,
-        .readiness = *m_readiness,
-        .notesPreferences = *m_notesPreferences,
-        .languages = *m_languages,
-        .commands = *m_commands,
-        .themes = *m_themes,
-        .words = *m_wordsModel,
-        .wordsRoute = *m_wordsRoute,
-        .history = *m_history,
-        .usage = *m_usage,
-        .keptRecordings = *m_keptRecordings,
+        .readiness = m_owners->readiness(),
+        .notesPreferences = m_owners->notes(),
+        .languages = m_owners->languages(),
+        .commands = m_owners->commands(),
+        .themes = m_owners->themes(),
+        .words = m_owners->words(),
+        .wordsRoute = m_owners->wordsRoute(),
+        .history = m_owners->history(),
+        .usage = m_owners->usage(),
+        .keptRecordings = m_owners->kept(),
         .account = *m_account,
-        .dictationKey = *m_dictationKey,
-        .shortcuts = *m_shortcutsModel,
-        .style = *m_styleModel,
-        .stylePreviews = *m_stylePreviews,
+        .dictationKey = m_owners->dictationKey(),
+        .shortcuts = m_owners->shortcuts(),
+        .style = m_owners->style(),
+        .stylePreviews = m_owners->stylePreviews(),
         .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
         .updates = m_updates.get(),
         .settingsWords = m_platform.permissions->words(),
@@ -369,7 +360,7 @@ void AppContext::registerUpdateActions(WindowActions &actions)
 
 void AppContext::wireTray(TrayMenu &tray)
 {
-    Wiring::wireTray(tray, *m_entries, *m_readiness, *m_languages, *m_updates);
+    Wiring::wireTray(tray, *m_entries, m_owners->readiness(), m_owners->languages(), *m_updates);
 }
 
 void AppContext::attachWindow(AppShell &shell)
@@ -380,7 +371,7 @@ void AppContext::attachWindow(AppShell &shell)
 std::unique_ptr<Wiring::WindowRoot> AppContext::makeWindowRoot(WindowHints *hints)
 {
     return std::make_unique<Wiring::WindowRoot>(
-        Wiring::WindowOwners { models(), *m_entries, *m_coordinator, *m_preferences, *m_practice,
+        Wiring::WindowOwners { models(), *m_entries, *m_notebookSlot, *m_preferences, *m_practice,
                                *m_tokens, m_onboardingProviders, m_tray.get() },
         hints);
 }

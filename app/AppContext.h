@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/AppOwners.h"
 #include "app/Wiring/EntryPoints.h"
 
 #include "Base/Clock.h"
@@ -30,8 +31,9 @@ namespace Quillora {
 class AppShell;
 class WindowHints;
 namespace Wiring {
+class OwnersDictationSources;
 class WindowRoot;
-}
+} // namespace Wiring
 
 class AccountStore;
 class CommandPreferences;
@@ -54,6 +56,8 @@ class HUDPanelController;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
+class Polishers;
+class NotebookSlot;
 class InterfaceLanguage;
 class LanguagesModel;
 class NotesPreferences;
@@ -149,7 +153,7 @@ public:
     const Environment &environment() const { return m_environment; }
     QNetworkAccessManager &network() const { return *m_network; }
     QuilloraSession &session() const { return *m_session; }
-    CommandPreferences &commands() const { return *m_commands; }
+    CommandPreferences &commands() const { return m_owners->commands(); }
     ShortcutFileStore &shortcuts() const { return *m_shortcuts; }
     OnboardingProgressFile &onboarding() const { return *m_onboarding; }
     const Platform &platform() const { return m_platform; }
@@ -158,37 +162,39 @@ public:
     const OnboardingProviders &onboardingProviders() const { return m_onboardingProviders; }
     KeyPath &keyPath() const { return *m_keyPath; }
     // What every window shows of the keys, mirrored from the key path.
-    ShortcutsModel &shortcutsModel() const { return *m_shortcutsModel; }
+    ShortcutsModel &shortcutsModel() const { return m_owners->shortcuts(); }
     DictationController &dictation() const { return *m_dictation; }
     AccountStore &account() const { return *m_account; }
     Coordinator &coordinator() const { return *m_coordinator; }
+    // Where the coordinator finds the window's notebook end, while the window's side lives.
+    NotebookSlot &notebookSlot() const { return *m_notebookSlot; }
     // Whether the dictation key is held now, for the key caps of the views.
     DictationKeyState &dictationKeyState() const { return *m_dictationKeyState; }
     // The dictation key as the keyboard labels it, for the home room.
-    DictationKeyLabel &dictationKey() const { return *m_dictationKey; }
+    DictationKeyLabel &dictationKey() const { return m_owners->dictationKey(); }
     // What the onboarding practice run watches of every dictation.
     PracticeBridge &practice() const { return *m_practice; }
-    HistoryService *history() const { return m_history.get(); }
+    HistoryService *history() const { return &m_owners->history(); }
     // The per-day counts of dictation, which every dictation adds to.
-    UsageModel &usage() const { return *m_usage; }
+    UsageModel &usage() const { return m_owners->usage(); }
     // The notes and capture settings (microphone, cues, history keeping), saved at every change.
-    NotesPreferences &notesPreferences() const { return *m_notesPreferences; }
-    LanguagesModel &languages() const { return *m_languages; }
+    NotesPreferences &notesPreferences() const { return m_owners->notes(); }
+    LanguagesModel &languages() const { return m_owners->languages(); }
     // The language the interface speaks, which the application object wears.
     InterfaceLanguage &interfaceLanguage() const { return *m_interfaceLanguage; }
     // The one owner of the vocabulary while the application runs, and its sync with the account.
-    WordsModel &wordsModel() const { return *m_wordsModel; }
+    WordsModel &wordsModel() const { return m_owners->words(); }
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
     // The way into the dictionary and snippets rooms from anywhere in the application.
-    WordsRoute &wordsRoute() const { return *m_wordsRoute; }
+    WordsRoute &wordsRoute() const { return m_owners->wordsRoute(); }
     // The writing styles and their previews, shown by the style room.
-    StyleModel &styleModel() const { return *m_styleModel; }
-    StylePreviewEngine &stylePreviews() const { return *m_stylePreviews; }
+    StyleModel &styleModel() const { return m_owners->style(); }
+    StylePreviewEngine &stylePreviews() const { return m_owners->stylePreviews(); }
     // The floating pill; none when the context shows no pill.
     HUDPanelController *pill() const { return m_pill.get(); }
     // The pill's context menu; none without a pill.
     QMenu *pillMenu() const { return m_pillMenu.get(); }
-    ReadinessStore &readiness() const { return *m_readiness; }
+    ReadinessStore &readiness() const { return m_owners->readiness(); }
     // Whether the key source delivers events; read from any thread by the readiness checks.
     const std::shared_ptr<std::atomic<bool>> &tapIsLive() const { return m_tapIsLive; }
     // The speech models the on-device recogniser prepares before it listens.
@@ -205,7 +211,7 @@ public:
     UpdateWindow *updateWindow() const { return m_updateWindow.get(); }
     // The small preferences (room, window frame, appearance) and the appearance choice.
     FilePreferenceStore &preferences() const { return *m_preferences; }
-    ThemeStore &themes() const { return *m_themes; }
+    ThemeStore &themes() const { return m_owners->themes(); }
     // What the desktop does when a view or onboarding asks.
     DesktopActions &desktop() const;
     // The process-wide models, as the registries hand them to rooms and pages.
@@ -244,7 +250,7 @@ public:
     // Says that the recording `id` of a failed dictation is kept (`text`), with the pill's notice
     // offering to try it again.
     void presentKeptNotice(const QString &id, const QString &text);
-    KeptRecordings &keptRecordings() const { return *m_keptRecordings; }
+    KeptRecordings &keptRecordings() const { return m_owners->kept(); }
     RecordingRetry &recordingRetry() const { return *m_recordingRetry; }
 
 private:
@@ -259,31 +265,26 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<FileTokenStore> m_tokens;
     std::unique_ptr<QuilloraSession> m_session;
-    std::unique_ptr<CommandPreferences> m_commands;
     std::unique_ptr<ShortcutFileStore> m_shortcuts;
     std::unique_ptr<OnboardingProgressFile> m_onboarding;
-    std::unique_ptr<NotesPreferences> m_notesPreferences;
     Platform m_platform;
     std::unique_ptr<KeyPath> m_keyPath;
-    std::unique_ptr<ShortcutsModel> m_shortcutsModel;
-    std::shared_ptr<RecognizerModels> m_speechModels;
-    std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
-    std::unique_ptr<LanguagesModel> m_languages;
+    std::unique_ptr<InterfaceLanguage> m_interfaceLanguage;
+    std::unique_ptr<FilePreferenceStore> m_preferences;
     // The recogniser on this machine transcribes (chosen once, at start).
     bool m_usesOnDeviceSpeech = false;
+    std::shared_ptr<RecognizerModels> m_speechModels;
+    std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
+    // The process-wide owners the rooms, pages and every dictation read.
+    std::unique_ptr<AppOwners> m_owners;
     OnboardingProviders m_onboardingProviders;
+    // Who polishes each dictation's words, or that nobody does.
+    std::shared_ptr<const Polishers> m_polishers;
     std::unique_ptr<DictationController> m_dictation;
-    std::unique_ptr<WordsModel> m_wordsModel;
     std::unique_ptr<VocabularySyncService> m_vocabularySync;
-    std::unique_ptr<WordsRoute> m_wordsRoute;
     std::unique_ptr<AccountStore> m_account;
-    std::unique_ptr<HistoryService> m_history;
-    std::unique_ptr<UsageModel> m_usage;
-    std::unique_ptr<StyleModel> m_styleModel;
-    std::unique_ptr<StylePreviewEngine> m_stylePreviews;
     // The launch-time sweep of old history rows, while it runs.
     std::optional<QCoro::Task<>> m_historySweep;
-    std::unique_ptr<ReadinessStore> m_readiness;
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
@@ -294,8 +295,10 @@ private:
     std::unique_ptr<DictationKeyState> m_dictationKeyState;
     std::unique_ptr<PracticeBridge> m_practice;
     std::unique_ptr<DictationStatus> m_dictationStatus;
-    // Recordings of failed dictations, kept for another try.
-    std::unique_ptr<KeptRecordings> m_keptRecordings;
+    // Where a dictation spoken into Quillora goes: the window's side plugs into it while it lives.
+    std::unique_ptr<NotebookSlot> m_notebookSlot;
+    // What every dictation reads and tells, over the owners above.
+    std::unique_ptr<Wiring::OwnersDictationSources> m_dictationSources;
     std::unique_ptr<Coordinator> m_coordinator;
     std::unique_ptr<RecordingRetry> m_recordingRetry;
     // Types a note's selection into the application last dictated into.
@@ -306,10 +309,6 @@ private:
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<UpdateNotifier> m_updateNotifier;
     std::unique_ptr<UpdateWindow> m_updateWindow;
-    std::unique_ptr<InterfaceLanguage> m_interfaceLanguage;
-    std::unique_ptr<FilePreferenceStore> m_preferences;
-    std::unique_ptr<ThemeStore> m_themes;
-    std::unique_ptr<DictationKeyLabel> m_dictationKey;
     std::unique_ptr<TrayMenu> m_tray;
 };
 

@@ -41,17 +41,26 @@ QSize minimumWindowSize()
     return WindowGeometry::minimumSize.toSize();
 }
 
+// The look the window manager is asked to draw the frame in; the desktop's own for the system's.
+ThemeVariant themeVariant(AppTheme theme)
+{
+    if (theme == AppTheme::Light)
+        return ThemeVariant::light;
+    if (theme == AppTheme::Dark)
+        return ThemeVariant::dark;
+    return ThemeVariant::none;
+}
+
 } // namespace
 
 AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_faces(faces)
-    , m_models(*m_parts.preferences)
+    , m_models(m_parts.preferences)
 {
-    QUILLORA_ASSERT(m_parts.readiness, return );
     QUILLORA_ASSERT(m_parts.makeRoom, return );
-    ReadinessStore *readiness = m_parts.readiness;
+    ReadinessStore *readiness = &m_parts.readiness;
     connect(readiness, &ReadinessStore::stepChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::hasAccountChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::readinessChanged, this, &AppShell::refreshFace);
@@ -59,7 +68,7 @@ AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
     connect(readiness, &ReadinessStore::progressChanged, this, &AppShell::refreshFace);
     connect(readiness, &ReadinessStore::guideRequirementChanged, this, [this] {
         refreshFace();
-        if (m_parts.readiness->guideRequirement())
+        if (m_parts.readiness.guideRequirement())
             enterGuideMode();
         else
             exitGuideMode();
@@ -69,10 +78,8 @@ AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
         updateTitle();
     });
     m_models.actions().setCurrentRoom(m_models.shell().room());
-    if (m_parts.wordsRoute)
-        connect(m_parts.wordsRoute, &WordsRoute::presentRequested, this, &AppShell::presentRoom);
-    if (m_parts.themes)
-        connect(m_parts.themes, &ThemeStore::themeChanged, this, &AppShell::applyTheme);
+    connect(&m_parts.wordsRoute, &WordsRoute::presentRequested, this, &AppShell::presentRoom);
+    connect(&m_parts.themes, &ThemeStore::themeChanged, this, &AppShell::applyTheme);
     registerWindowActions();
 }
 
@@ -89,7 +96,7 @@ ShellView *AppShell::shellView() const
 
 bool AppShell::isShowingShell() const
 {
-    const ReadinessStore &readiness = *m_parts.readiness;
+    const ReadinessStore &readiness = m_parts.readiness;
     return readiness.progress().hasCompletedOnboarding && readiness.step() == OnboardingStep::allSet
         && readiness.hasAccount();
 }
@@ -101,7 +108,7 @@ void AppShell::makeWindow()
     window->setMinimumSize(minimumWindowSize());
     std::optional<QRect> saved;
     if (const std::optional<QJsonValue> stored
-        = m_parts.preferences->value(WindowFrame::key.toString()))
+        = m_parts.preferences.value(WindowFrame::key.toString()))
         saved = WindowFrame::decode(*stored);
     window->setGeometry(WindowFrame::place(saved, availableScreens()));
     window->shouldClose = [this] { return shouldClose(); };
@@ -121,7 +128,7 @@ void AppShell::refreshFace()
     if (!m_window)
         return;
     MainWindow::Face face = MainWindow::Face::onboarding;
-    if (m_parts.readiness->guideRequirement())
+    if (m_parts.readiness.guideRequirement())
         face = MainWindow::Face::guide;
     else if (isShowingShell())
         face = MainWindow::Face::shell;
@@ -150,7 +157,7 @@ void AppShell::present()
 
 void AppShell::presentWindow()
 {
-    m_parts.readiness->setHasAccount(m_parts.hasAccount ? m_parts.hasAccount() : false);
+    m_parts.readiness.setHasAccount(m_parts.hasAccount ? m_parts.hasAccount() : false);
     if (!m_window)
         makeWindow();
     MainWindow *window = m_window.get();
@@ -171,16 +178,15 @@ void AppShell::presentWindow()
     if (!m_startupId.isEmpty() && m_parts.hints)
         m_parts.hints->activate(window->winId(), m_startupId);
     m_startupId.clear();
-    m_parts.readiness->windowDidAppear();
-    if (m_parts.shortcuts)
-        m_parts.shortcuts->refresh();
+    m_parts.readiness.windowDidAppear();
+    m_parts.shortcuts.refresh();
     // Signed out, the window shows the sign-in step and waits: the browser opens only when the
     // user asks for it there, never because the window was opened or closed.
 }
 
 void AppShell::presentIfReady()
 {
-    ReadinessStore &readiness = *m_parts.readiness;
+    ReadinessStore &readiness = m_parts.readiness;
     if (!readiness.isBundleSane()) {
         showOnboarding();
         return;
@@ -192,7 +198,7 @@ void AppShell::presentIfReady()
 
 void AppShell::showOnboarding()
 {
-    ReadinessStore &readiness = *m_parts.readiness;
+    ReadinessStore &readiness = m_parts.readiness;
     const bool account = m_parts.hasAccount && m_parts.hasAccount();
     readiness.setStep(OnboardingFlow::start(readiness.readiness(), std::nullopt, false,
                                             readiness.isBundleSane(), account));
@@ -205,7 +211,7 @@ void AppShell::showSettings(std::optional<Requirement> focusing)
         showOnboarding();
         return;
     }
-    ReadinessStore &readiness = *m_parts.readiness;
+    ReadinessStore &readiness = m_parts.readiness;
     // A damaged install is put right before anything else: settings can't help with it.
     if (!readiness.isBundleSane()) {
         showOnboarding();
@@ -219,7 +225,7 @@ void AppShell::showSettings(std::optional<Requirement> focusing)
 
 void AppShell::openSettingsFromMenu()
 {
-    if (m_parts.readiness->progress().hasCompletedOnboarding && m_parts.hasAccount
+    if (m_parts.readiness.progress().hasCompletedOnboarding && m_parts.hasAccount
         && m_parts.hasAccount())
         showSettings(std::nullopt);
     else
@@ -228,7 +234,7 @@ void AppShell::openSettingsFromMenu()
 
 void AppShell::reevaluateAccountGate()
 {
-    ReadinessStore &readiness = *m_parts.readiness;
+    ReadinessStore &readiness = m_parts.readiness;
     const bool account = m_parts.hasAccount && m_parts.hasAccount();
     readiness.setHasAccount(account);
     if (!account) {
@@ -258,7 +264,7 @@ void AppShell::newNote()
 
 void AppShell::presentRoom(Room room)
 {
-    ReadinessStore &readiness = *m_parts.readiness;
+    ReadinessStore &readiness = m_parts.readiness;
     if (!readiness.progress().hasCompletedOnboarding) {
         showOnboarding();
         return;
@@ -288,8 +294,8 @@ void AppShell::updateTitle()
     if (!m_window)
         return;
     QString title = QStringLiteral("Quillora");
-    if (m_parts.readiness && !m_parts.readiness->guideRequirement() && isShowingShell()
-        && m_shellView && m_models.shell().room() == Room::notes) {
+    if (!m_parts.readiness.guideRequirement() && isShowingShell() && m_shellView
+        && m_models.shell().room() == Room::notes) {
         if (RoomView *view = m_shellView->host().currentView()) {
             const QString roomTitle = view->titleForWindow();
             if (!roomTitle.isEmpty())
@@ -381,7 +387,7 @@ void AppShell::windowClosed()
         m_shellView->host().windowWillClose();
     if (!m_isGuideMode)
         saveFrame();
-    ReadinessStore &readiness = *m_parts.readiness;
+    ReadinessStore &readiness = m_parts.readiness;
     readiness.setWindowVisible(false);
     readiness.exitGuideMode(false);
     readiness.restartTimer();
@@ -398,7 +404,7 @@ void AppShell::saveFrame()
     const QRect frame
         = m_isGuideMode && m_frameBeforeGuide ? *m_frameBeforeGuide : m_window->normalGeometry();
     if (frame.isValid())
-        m_parts.preferences->setValue(WindowFrame::key.toString(), WindowFrame::encode(frame));
+        m_parts.preferences.setValue(WindowFrame::key.toString(), WindowFrame::encode(frame));
 }
 
 void AppShell::enterGuideMode()
@@ -474,20 +480,7 @@ void AppShell::applyTheme()
 {
     if (!m_window || !m_parts.hints)
         return;
-    ThemeVariant variant = ThemeVariant::none;
-    if (m_parts.themes) {
-        switch (m_parts.themes->theme()) {
-        case AppTheme::System:
-            break;
-        case AppTheme::Light:
-            variant = ThemeVariant::light;
-            break;
-        case AppTheme::Dark:
-            variant = ThemeVariant::dark;
-            break;
-        }
-    }
-    m_parts.hints->setThemeVariant(m_window->winId(), variant);
+    m_parts.hints->setThemeVariant(m_window->winId(), themeVariant(m_parts.themes.theme()));
 }
 
 void AppShell::registerWindowActions()

@@ -50,8 +50,14 @@ public:
     using RoomMaker = std::function<RoomView *(Room room, WindowModels &window, QWidget *parent)>;
 
     struct Parts {
-        ReadinessStore *readiness = nullptr;
-        PreferenceStore *preferences = nullptr;
+        ReadinessStore &readiness;
+        PreferenceStore &preferences;
+        ThemeStore &themes;
+        // Asks for the dictionary or snippets room from anywhere.
+        WordsRoute &wordsRoute;
+        // Republished at every presentation: whether the key tap runs and what is wrong with the
+        // keys are not followed between installs, so the window shows them as they are now.
+        ShortcutsModel &shortcuts;
         // Whether a session is stored on this computer, read afresh on every call.
         std::function<bool()> hasAccount;
         // The rooms, made by the registry.
@@ -60,14 +66,8 @@ public:
         std::function<void(QMenuBar &, AppShell &)> installMenu;
         // The window manager's hints; none where there is no window manager to ask.
         WindowHints *hints = nullptr;
-        ThemeStore *themes = nullptr;
         // The desktop's beep; QApplication::beep when empty.
         std::function<void()> beep;
-        // Asks for the dictionary or snippets room from anywhere; none in a bare window.
-        WordsRoute *wordsRoute = nullptr;
-        // Republished at every presentation: whether the key tap runs and what is wrong with the
-        // keys are not followed between installs, so the window shows them as they are now.
-        ShortcutsModel *shortcuts = nullptr;
         // Asks the user what to do about a room that holds the window open (a note that could
         // not be saved); a dialog on the window when empty. `quitting` says whether the whole
         // application is asked to end.

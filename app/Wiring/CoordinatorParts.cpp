@@ -1,5 +1,7 @@
 #include "app/Wiring/CoordinatorParts.h"
 
+#include "Commands/CommandPreferences.h"
+
 #include "app/Kit/KeyCaps.h"
 #include "app/Wiring/EntryPoints.h"
 #include "Language/LanguagesModel.h"
@@ -38,47 +40,79 @@ QString reasonName(const LanguageReason &reason)
 
 } // namespace
 
-Coordinator::Parts coordinatorParts(const CoordinatorOwners &owners, const SpokenLanguage &system)
+OwnersDictationSources::OwnersDictationSources(Owners owners, const SpokenLanguage &system,
+                                               bool preparesSpeechAssets,
+                                               std::function<bool()> hasAccount)
+    : m_owners(owners)
+    , m_system(system)
+    , m_preparesSpeechAssets(preparesSpeechAssets)
+    , m_hasAccount(std::move(hasAccount))
 {
-    Coordinator::Parts parts;
-    parts.practice = &owners.practice;
-    parts.clock = owners.clock;
-    parts.controller = &owners.dictation;
-    parts.keyPath = &owners.keyPath;
-    parts.platform = owners.platform;
-    parts.usage = &owners.usage;
-    // A dictation reads what the owners hold, an edit whose file could not be written included.
-    WordsModel *words = &owners.words;
-    parts.words = [words] { return words->list(); };
-    parts.snippets = [words] { return words->snippets(); };
-    StyleModel *styleModel = &owners.style;
-    parts.styleSettings = [styleModel] { return styleModel->settings(); };
-    NotesPreferences *notes = &owners.notes;
-    parts.notesSettings = [notes]() -> std::shared_ptr<const NotesSettings> {
-        return std::make_shared<const NotesSettings>(notes->settings());
-    };
-    parts.commands = &owners.commands;
-    parts.history = &owners.history;
-    parts.noticeBudgets = &owners.noticeBudgets;
-    LanguagesModel *languageModel = &owners.languages;
-    parts.resolveLanguage = [languageModel, system](const std::optional<QString> &bundleID) {
-        const ResolvedLanguage resolved = languageModel->settings().resolved(bundleID, system);
-        return Coordinator::LanguageChoice { resolved.language, reasonName(resolved.reason) };
-    };
-    parts.recordLanguage
-        = [languageModel](const SpokenLanguage &language, const std::optional<QString> &bundleID) {
-              languageModel->record(language, bundleID);
-          };
-    parts.outputLanguage = [languageModel] { return languageModel->settings().output(); };
-    ReadinessStore *readiness = &owners.readiness;
-    parts.formatsStructure = [readiness] { return readiness->progress().formatsStructure; };
-    if (owners.speechAssets) {
-        parts.prepareSpeechAsset = [assets = owners.speechAssets](const SpokenLanguage &language) {
-            return assets->prepare(language);
-        };
-    }
-    parts.isInstallSane = [readiness] { return readiness->isBundleSane(); };
-    return parts;
+}
+
+WordList OwnersDictationSources::words() const
+{
+    return m_owners.words.list();
+}
+
+QList<Snippet> OwnersDictationSources::snippets() const
+{
+    return m_owners.words.snippets();
+}
+
+StyleSettings OwnersDictationSources::styleSettings() const
+{
+    return m_owners.style.settings();
+}
+
+NotesSettings OwnersDictationSources::notesSettings() const
+{
+    return m_owners.notes.settings();
+}
+
+const CommandSettings &OwnersDictationSources::commandSettings() const
+{
+    return m_owners.commands.settings();
+}
+
+bool OwnersDictationSources::hasAccount() const
+{
+    return m_hasAccount();
+}
+
+bool OwnersDictationSources::isInstallSane() const
+{
+    return m_owners.readiness.isBundleSane();
+}
+
+DictationSources::LanguageChoice
+OwnersDictationSources::language(const std::optional<QString> &bundleID) const
+{
+    const ResolvedLanguage resolved = m_owners.languages.settings().resolved(bundleID, m_system);
+    return LanguageChoice { resolved.language, reasonName(resolved.reason) };
+}
+
+void OwnersDictationSources::recordLanguage(const SpokenLanguage &language,
+                                            const std::optional<QString> &bundleID)
+{
+    m_owners.languages.record(language, bundleID);
+}
+
+SpeechAssetState OwnersDictationSources::prepareSpeechAsset(const SpokenLanguage &language)
+{
+    if (!m_preparesSpeechAssets)
+        return SpeechAssetState::installed;
+    return m_owners.speechAssets.prepare(language);
+}
+
+std::optional<SpokenLanguage> OwnersDictationSources::outputLanguage() const
+{
+    return m_owners.languages.settings().output();
+}
+
+bool OwnersDictationSources::formatsStructure() const
+{
+    return m_owners.readiness.progress().formatsStructure;
 }
 
 void followCoordinator(Coordinator &coordinator, ReadinessStore &readiness,

@@ -2,7 +2,9 @@
 
 #include "app/Engines/Coordinator/Coordinator.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Quillora {
 
@@ -26,31 +28,55 @@ namespace Wiring {
 
 class EntryPoints;
 
-// The owners a dictation reads and tells.
-struct CoordinatorOwners {
-    std::shared_ptr<Clock> clock;
-    const Platform &platform;
-    DictationController &dictation;
-    KeyPath &keyPath;
-    UsageModel &usage;
-    WordsModel &words;
-    StyleModel &style;
-    NotesPreferences &notes;
-    CommandPreferences &commands;
-    HistoryService &history;
-    NoticeBudgetStore &noticeBudgets;
-    LanguagesModel &languages;
-    ReadinessStore &readiness;
-    PracticeBridge &practice;
-    // The speech models the recogniser on this machine prepares before it listens; none when
-    // another back end hears.
-    std::shared_ptr<SpeechAssetCatalog> speechAssets;
-};
+// What a dictation reads and tells, as the application's owners hold it: the words, snippets,
+// style and notes settings as their models hold them, the languages, the readiness. `system` is
+// the language of the user's locale.
+class OwnersDictationSources final : public DictationSources {
+public:
+    struct Owners {
+        WordsModel &words;
+        StyleModel &style;
+        NotesPreferences &notes;
+        CommandPreferences &commands;
+        UsageModel &usage;
+        HistoryService &history;
+        NoticeBudgetStore &noticeBudgets;
+        LanguagesModel &languages;
+        ReadinessStore &readiness;
+        PracticeBridge &practice;
+        // The speech models the recogniser on this machine prepares before it listens.
+        SpeechAssetCatalog &speechAssets;
+    };
 
-// What the coordinator reads at each dictation and whom it tells: the words, snippets, style and
-// notes settings as their models hold them, the languages, the readiness, the dictation key's
-// state. `system` is the language of the user's locale. The account check is the root's to add.
-Coordinator::Parts coordinatorParts(const CoordinatorOwners &owners, const SpokenLanguage &system);
+    // `preparesSpeechAssets`: the recogniser on this machine hears (another back end needs no
+    // model here). `hasAccount`: whether an account is signed in, asked at every begin.
+    OwnersDictationSources(Owners owners, const SpokenLanguage &system, bool preparesSpeechAssets,
+                           std::function<bool()> hasAccount);
+
+    WordList words() const override;
+    QList<Snippet> snippets() const override;
+    StyleSettings styleSettings() const override;
+    NotesSettings notesSettings() const override;
+    const CommandSettings &commandSettings() const override;
+    bool hasAccount() const override;
+    bool isInstallSane() const override;
+    LanguageChoice language(const std::optional<QString> &bundleID) const override;
+    void recordLanguage(const SpokenLanguage &language,
+                        const std::optional<QString> &bundleID) override;
+    SpeechAssetState prepareSpeechAsset(const SpokenLanguage &language) override;
+    std::optional<SpokenLanguage> outputLanguage() const override;
+    bool formatsStructure() const override;
+    UsageModel &usage() override { return m_owners.usage; }
+    HistoryService &history() override { return m_owners.history; }
+    NoticeBudgetStore &noticeBudgets() override { return m_owners.noticeBudgets; }
+    PracticeBridge &practice() override { return m_owners.practice; }
+
+private:
+    Owners m_owners;
+    SpokenLanguage m_system;
+    bool m_preparesSpeechAssets;
+    std::function<bool()> m_hasAccount;
+};
 
 // What the coordinator asks for reaches its owners: readiness rechecks a failed requirement, the
 // key caps sink while the dictation key is held, the window shows the onboarding, the notices are

@@ -30,6 +30,54 @@ bool streamingDisabled(const Environment &environment)
     return value == u"1"_s || value == u"true"_s || value == u"yes"_s;
 }
 
+// Polishing is off: the words go in as they were heard.
+class NoPolishing final : public Polishers {
+public:
+    bool polishes() const override { return false; }
+    std::shared_ptr<PolishService> forStyle(const ResolvedStyle &) const override
+    {
+        return nullptr;
+    }
+};
+
+// The polisher the context was given, whatever the style.
+class GivenPolishing final : public Polishers {
+public:
+    explicit GivenPolishing(DictationController::PolisherFactory make)
+        : m_make(std::move(make))
+    {
+    }
+    bool polishes() const override { return true; }
+    std::shared_ptr<PolishService> forStyle(const ResolvedStyle &) const override
+    {
+        return m_make();
+    }
+
+private:
+    DictationController::PolisherFactory m_make;
+};
+
+// The service polishes; the register "off" asks for no model at all, only the raw clean-up.
+class ServicePolishing final : public Polishers {
+public:
+    ServicePolishing(QuilloraSession &session, QNetworkAccessManager &network)
+        : m_session(session)
+        , m_network(network)
+    {
+    }
+    bool polishes() const override { return true; }
+    std::shared_ptr<PolishService> forStyle(const ResolvedStyle &style) const override
+    {
+        if (!runsModel(style.style))
+            return std::make_shared<RawCleanupPolisher>();
+        return std::make_shared<QuilloraPolisher>(&m_session, m_session.baseURL(), &m_network);
+    }
+
+private:
+    QuilloraSession &m_session;
+    QNetworkAccessManager &m_network;
+};
+
 // Whether a provider's key is there, and whether the chosen provider uses it.
 QString keyState(bool present, bool used)
 {
@@ -113,10 +161,9 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
     DictationBackEnds backEnds;
     const bool givenTranscriber = bool(request.transcriber);
     backEnds.transcriber = std::move(request.transcriber);
-    if (!backEnds.transcriber) {
-        backEnds.usesOnDeviceSpeech = providers.transcription == TranscriptionProvider::onDevice;
+    backEnds.usesOnDeviceSpeech = hearsOnThisComputer(providers, givenTranscriber);
+    if (!backEnds.transcriber)
         backEnds.transcriber = providerTranscriber(owners, providers.transcription);
-    }
     // A context that neither transcribes nor polishes through the service needs no account.
     // "none" asks for the raw words only: no polisher at all, as the launch line says.
     const bool polishesWithService
@@ -132,29 +179,28 @@ DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
     backEnds.onboardingProviders.polishing = polishesWithService || request.polisher
         ? OnboardingProviders::Polishing::quillora
         : OnboardingProviders::Polishing::off;
-    backEnds.polisher = std::move(request.polisher);
-    if (backEnds.polisher) {
-        backEnds.polisherForStyle
-            = [given = *backEnds.polisher](const ResolvedStyle &) { return given(); };
+    if (request.polisher) {
+        backEnds.polishers = std::make_shared<GivenPolishing>(*request.polisher);
+        backEnds.polisher = std::move(request.polisher);
     } else if (polishesWithService) {
-        backEnds.polisherForStyle
-            = [owners](const ResolvedStyle &style) -> std::shared_ptr<PolishService> {
-            // The register "off" asks for no model at all, only the raw clean-up.
-            if (!runsModel(style.style))
-                return std::make_shared<RawCleanupPolisher>();
-            QuilloraSession &session = owners.session;
-            return std::make_shared<QuilloraPolisher>(&session, session.baseURL(), &owners.network);
-        };
+        backEnds.polishers = std::make_shared<ServicePolishing>(owners.session, owners.network);
         backEnds.polisher
-            = [owners, forStyle = backEnds.polisherForStyle]() -> std::shared_ptr<PolishService> {
+            = [owners, polishers = backEnds.polishers]() -> std::shared_ptr<PolishService> {
             const Coordinator *coordinator = owners.coordinator.get();
-            return forStyle(coordinator
-                                ? coordinator->sessionStyle()
-                                : ResolvedStyle { StyleCategory::everythingElse,
-                                                  StyleRegister::clean, StyleReason::fallback() });
+            return polishers->forStyle(coordinator ? coordinator->sessionStyle()
+                                                   : ResolvedStyle { StyleCategory::everythingElse,
+                                                                     StyleRegister::clean,
+                                                                     StyleReason::fallback() });
         };
+    } else {
+        backEnds.polishers = std::make_shared<NoPolishing>();
     }
     return backEnds;
+}
+
+bool hearsOnThisComputer(const ResolvedProviders &providers, bool givenTranscriber)
+{
+    return !givenTranscriber && providers.transcription == TranscriptionProvider::onDevice;
 }
 
 void hearWithBackEnd(LanguagesModelEnvironment &languages, const ResolvedProviders &providers,

@@ -3,6 +3,7 @@
 #include "Base/Clock.h"
 #include "Base/Environment.h"
 #include "Platform.h"
+#include "app/Engines/Coordinator/Polishers.h"
 #include "Onboarding/OnboardingCopy.h"
 #include "Pipeline/DictationController.h"
 #include "Polish/ProviderSelection.h"
@@ -30,11 +31,11 @@ namespace Wiring {
 // Who transcribes and polishes each dictation, chosen once at start.
 struct DictationBackEnds {
     DictationController::TranscriberFactory transcriber;
-    // None when polishing is off.
+    // Each dictation's polisher, for the running dictation's style; none when polishing is off.
     std::optional<DictationController::PolisherFactory> polisher;
-    // The same polisher for a dictation of a style given here rather than the running one's (a
-    // kept recording tried again); empty when polishing is off.
-    std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> polisherForStyle;
+    // Who polishes, for a dictation of a style given here rather than the running one's (a kept
+    // recording tried again), or that nobody does.
+    std::shared_ptr<const Polishers> polishers;
     // The recogniser on this machine transcribes.
     bool usesOnDeviceSpeech = false;
     // A dictation talks to the service, so it needs an account.
@@ -71,6 +72,10 @@ struct BackEndOwners {
 DictationBackEnds chooseDictationBackEnds(const BackEndOwners &owners,
                                           const ResolvedProviders &providers,
                                           BackEndRequest request);
+
+// Whether the recogniser on this machine hears: it was chosen, and the context was given no
+// transcriber of its own.
+bool hearsOnThisComputer(const ResolvedProviders &providers, bool givenTranscriber);
 
 // The spoken languages offered are what the transcriber hears: a service's own list, or, for the
 // recogniser on this machine (or a transcriber the context was given), what its models offer.

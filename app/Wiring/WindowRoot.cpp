@@ -1,6 +1,5 @@
 #include "app/Wiring/WindowRoot.h"
 
-#include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Shell/MainMenu.h"
 #include "app/Wiring/OwnFocusedField.h"
 #include "Notebook/NotebookModel.h"
@@ -83,20 +82,23 @@ namespace {
 AppShell::Parts windowParts(const WindowOwners &owners, WindowHints *hints)
 {
     const AppModels &models = owners.models;
-    AppShell::Parts window;
-    window.readiness = &models.readiness;
-    window.preferences = &owners.preferences;
-    window.hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); };
-    window.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    return AppShell::Parts {
+        .readiness = models.readiness,
+        .preferences = owners.preferences,
+        .themes = models.themes,
+        .wordsRoute = models.wordsRoute,
+        .shortcuts = models.shortcuts,
+        .hasAccount = [tokens = &owners.tokens] { return tokens->load().has_value(); },
+        .makeRoom =
+            [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+                return RoomRegistry::makeRoom(room, models, windowModels, parent);
+            },
+        .installMenu
+        = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); },
+        .hints = hints,
+        .beep = {},
+        .askToClose = {},
     };
-    window.installMenu
-        = [](QMenuBar &bar, AppShell &shell) { MainMenu::install(bar, shell.models().actions()); };
-    window.hints = hints;
-    window.themes = &models.themes;
-    window.wordsRoute = &models.wordsRoute;
-    window.shortcuts = &models.shortcuts;
-    return window;
 }
 
 } // namespace
@@ -109,12 +111,12 @@ WindowRoot::WindowRoot(WindowOwners owners, WindowHints *hints)
     m_shell = std::make_unique<AppShell>(windowParts(m_owners, hints), *m_onboarding);
     attachWindow(*m_shell, m_owners.models, m_owners.entries, m_owners.tray);
     m_notebookEnd = std::make_unique<WindowNotebookEnd>(m_owners.models, *m_shell);
-    m_owners.coordinator.setNotebookEnd(*m_notebookEnd);
+    m_owners.notebook.plug(*m_notebookEnd);
 }
 
 WindowRoot::~WindowRoot()
 {
-    m_owners.coordinator.detachNotebookEnd(*m_notebookEnd);
+    m_owners.notebook.unplug(*m_notebookEnd);
 }
 
 } // namespace Quillora::Wiring

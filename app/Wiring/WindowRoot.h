@@ -9,7 +9,6 @@
 namespace Quillora {
 
 class AppShell;
-class Coordinator;
 class NotebookModel;
 class OnboardingWiring;
 class PracticeBridge;
@@ -50,7 +49,8 @@ struct WindowOwners {
     // The process-wide models the rooms, pages and onboarding read.
     AppModels models;
     EntryPoints &entries;
-    Coordinator &coordinator;
+    // Where the coordinator finds the notebook end while the window's side lives.
+    NotebookSlot &notebook;
     // The window's frame, room and appearance.
     PreferenceStore &preferences;
     // What the onboarding practice run watches of every dictation.

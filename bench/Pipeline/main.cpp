@@ -13,6 +13,9 @@
 #include "Base/Clock.h"
 #include "Commands/CommandPreferences.h"
 #include "History/HistoryService.h"
+#include "Hotkeys/KeyPath.h"
+#include "Notes/NotesSettings.h"
+#include "Onboarding/PracticeBridge.h"
 #include "Pill/Notices.h"
 #include "Pipeline/DictationController.h"
 #include "Recordings/KeptRecordings.h"
@@ -197,6 +200,56 @@ public:
     std::optional<std::chrono::steady_clock::time_point> arrivedAt;
 };
 
+// What a dictation reads and tells: the words and snippets held in memory, the stores of the run,
+// every other setting as a first run has it.
+class MemorySources final : public DictationSources {
+public:
+    MemorySources(WordList words, QList<Snippet> snippets, CommandPreferences &commands,
+                  UsageModel &usage, HistoryService &history, NoticeBudgetStore &budgets,
+                  PracticeBridge &practice)
+        : m_words(std::move(words))
+        , m_snippets(std::move(snippets))
+        , m_commands(commands)
+        , m_usage(usage)
+        , m_history(history)
+        , m_budgets(budgets)
+        , m_practice(practice)
+    {
+    }
+
+    WordList words() const override { return m_words; }
+    QList<Snippet> snippets() const override { return m_snippets; }
+    StyleSettings styleSettings() const override { return StyleSettings::defaults(); }
+    NotesSettings notesSettings() const override { return NotesSettings::defaultSettings(); }
+    const CommandSettings &commandSettings() const override { return m_commands.settings(); }
+    bool hasAccount() const override { return true; }
+    bool isInstallSane() const override { return true; }
+    LanguageChoice language(const std::optional<QString> &) const override
+    {
+        return { SpokenLanguage::system(QLocale()), u"systemDefault"_s };
+    }
+    void recordLanguage(const SpokenLanguage &, const std::optional<QString> &) override { }
+    SpeechAssetState prepareSpeechAsset(const SpokenLanguage &) override
+    {
+        return SpeechAssetState::installed;
+    }
+    std::optional<SpokenLanguage> outputLanguage() const override { return std::nullopt; }
+    bool formatsStructure() const override { return false; }
+    UsageModel &usage() override { return m_usage; }
+    HistoryService &history() override { return m_history; }
+    NoticeBudgetStore &noticeBudgets() override { return m_budgets; }
+    PracticeBridge &practice() override { return m_practice; }
+
+private:
+    WordList m_words;
+    QList<Snippet> m_snippets;
+    CommandPreferences &m_commands;
+    UsageModel &m_usage;
+    HistoryService &m_history;
+    NoticeBudgetStore &m_budgets;
+    PracticeBridge &m_practice;
+};
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -228,6 +281,14 @@ void BM_ReleaseToInsertion(benchmark::State &state)
     DictationStatus status;
     KeptRecordings kept(folder.path() + u"/Recordings"_s, clock);
     UsageModel usage(folder.path() + u'/' + UsageLedger::filename());
+    PracticeBridge practice;
+    // As the owning models hand them over: held in memory, not read from the files.
+    MemorySources sources { words.load(), snippets.load(), commands, usage,
+                            history,      budgets,         practice };
+    KeyPath keyPath(clock, Environment());
+    NotebookSlot notebook;
+    Platform platform = fake.platform();
+    platform.focusedElement = field;
     std::unique_ptr<Coordinator> coordinator;
     DictationController controller(
         [&] {
@@ -244,19 +305,8 @@ void BM_ReleaseToInsertion(benchmark::State &state)
                          deliveredAt = std::chrono::steady_clock::now();
                      });
     if (throughCoordinator) {
-        Coordinator::Parts parts;
-        parts.clock = clock;
-        parts.controller = &controller;
-        parts.platform = fake.platform();
-        parts.platform.focusedElement = field;
-        parts.usage = &usage;
-        // As the owning models hand them over: held in memory, not read from the files.
-        parts.words = [list = words.load()] { return list; };
-        parts.snippets = [list = snippets.load()] { return list; };
-        parts.commands = &commands;
-        parts.history = &history;
-        parts.noticeBudgets = &budgets;
-        coordinator = std::make_unique<Coordinator>(std::move(parts), status, kept);
+        coordinator = std::make_unique<Coordinator>(sources, controller, keyPath, platform, clock,
+                                                    status, kept, notebook);
         coordinator->start();
     }
 

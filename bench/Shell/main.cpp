@@ -12,7 +12,11 @@
 
 #include "Base/Heap.h"
 #include "app/AppContext.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
+#include "Interface/ThemeStore.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 #include "Onboarding/OnboardingProgress.h"
 #include "Service/FileTokenStore.h"
 #include "app/Wiring/WindowRoot.h"
@@ -86,17 +90,30 @@ struct Window {
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), true,
                                                      std::make_shared<ManualClock>());
-        AppShell::Parts deps;
-        deps.readiness = readiness.get();
-        deps.preferences = &preferences;
-        deps.hasAccount = [] { return true; };
-        deps.makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
-            return new Bench::PlainRoom(room, parent);
+        AppShell::Parts deps {
+            .readiness = *readiness,
+            .preferences = preferences,
+            .themes = themes,
+            .wordsRoute = route,
+            .shortcuts = shortcuts,
+            .hasAccount = [] { return true; },
+            .makeRoom = [](Room room, WindowModels &, QWidget *parent) -> RoomView * {
+                return new Bench::PlainRoom(room, parent);
+            },
+            .installMenu = {},
+            .hints = nullptr,
+            .beep = {},
+            .askToClose = {},
         };
         shell = std::make_unique<AppShell>(std::move(deps), faces);
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
+    // What the window follows: the system's appearance, a route no one asks, the keys unbound.
+    ThemeStore themes { preferences };
+    WordsModel words { folder.path(), std::make_shared<ManualClock>() };
+    WordsRoute route { words };
+    ShortcutsModel shortcuts;
     std::unique_ptr<ReadinessStore> readiness;
     PlainFaces faces;
     std::unique_ptr<AppShell> shell;

@@ -62,15 +62,22 @@ namespace {
 AppShell::Parts signedInShell(AppContext &context, const AppModels &models,
                               PreferenceStore &preferences)
 {
-    AppShell::Parts deps;
-    deps.readiness = &context.readiness();
-    deps.preferences = &preferences;
-    deps.hasAccount = [] { return true; };
-    deps.makeRoom = [&models](Room room, WindowModels &windowModels, QWidget *parent) {
-        return RoomRegistry::makeRoom(room, models, windowModels, parent);
+    return AppShell::Parts {
+        .readiness = context.readiness(),
+        .preferences = preferences,
+        .themes = models.themes,
+        .wordsRoute = models.wordsRoute,
+        .shortcuts = models.shortcuts,
+        .hasAccount = [] { return true; },
+        .makeRoom =
+            [&models](Room room, WindowModels &windowModels, QWidget *parent) {
+                return RoomRegistry::makeRoom(room, models, windowModels, parent);
+            },
+        .installMenu = {},
+        .hints = nullptr,
+        .beep = {},
+        .askToClose = {},
     };
-    deps.wordsRoute = &models.wordsRoute;
-    return deps;
 }
 
 // A small context: a temporary folder, a manual clock, the fake platform, a counting transcriber
@@ -157,18 +164,17 @@ protected:
     }
 };
 
-// Every join a dictation needs is made by the roots themselves: none of the coordinator's, the
-// pill's or the notebook end's is left for a caller to fill in. Before the window's side exists
-// the notebook end is the one missing, so the check sees a missing join.
+// Every join a dictation needs is made by the roots themselves: none of the pill's or the
+// notebook end's is left for a caller to fill in. Before the window's side exists the notebook
+// slot is empty; the window's side plugs its end in and takes it out when it goes.
 TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
 {
     Coordinator &coordinator = context->coordinator();
-    EXPECT_EQ(coordinator.unsetJoins(), QStringList { u"notebookEnd"_s });
+    EXPECT_EQ(context->notebookSlot().end(), nullptr);
     {
         const std::unique_ptr<Wiring::WindowRoot> root = context->makeWindowRoot(nullptr);
         Wiring::WindowRoot &window = *root;
-        EXPECT_EQ(coordinator.unsetJoins(), QStringList());
-        EXPECT_EQ(coordinator.notebookEnd(), &window.notebookEnd());
+        EXPECT_EQ(context->notebookSlot().end(), &window.notebookEnd());
         ASSERT_NE(context->pill(), nullptr);
         EXPECT_EQ(context->pill()->unsetJoins(), QStringList());
 
@@ -188,6 +194,7 @@ TEST_F(WiredApplicationTest, NoJoinOfTheDictationIsLeftUnset)
             << "no page is open to take live words";
         EXPECT_EQ(window.shell().models().notebook(), nullptr);
     }
+    EXPECT_EQ(context->notebookSlot().end(), nullptr);
 }
 
 class TrayContextTest : public AppContextTest {

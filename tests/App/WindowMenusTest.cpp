@@ -154,17 +154,24 @@ protected:
     {
         account = signedIn;
         context->readiness().progress().hasCompletedOnboarding = signedIn;
-        AppShell::Parts deps;
-        deps.readiness = &context->readiness();
-        deps.preferences = &preferences;
-        deps.hasAccount = [this] { return account; };
-        deps.makeRoom = [this](Room room, WindowModels &window, QWidget *parent) {
-            return RoomRegistry::makeRoom(room, *models, window, parent);
+        AppShell::Parts deps {
+            .readiness = context->readiness(),
+            .preferences = preferences,
+            .themes = models->themes,
+            .wordsRoute = models->wordsRoute,
+            .shortcuts = models->shortcuts,
+            .hasAccount = [this] { return account; },
+            .makeRoom =
+                [this](Room room, WindowModels &window, QWidget *parent) {
+                    return RoomRegistry::makeRoom(room, *models, window, parent);
+                },
+            .installMenu
+            = [](QMenuBar &bar,
+                 AppShell &shell) { MainMenu::install(bar, shell.models().actions()); },
+            .hints = nullptr,
+            .beep = {},
+            .askToClose = {},
         };
-        deps.installMenu = [](QMenuBar &bar, AppShell &shell) {
-            MainMenu::install(bar, shell.models().actions());
-        };
-        deps.wordsRoute = &models->wordsRoute;
         shell = std::make_unique<AppShell>(std::move(deps), *faces);
         context->attachWindow(*shell);
         // Onboarding walked through: the window shows the rooms.

@@ -12,6 +12,8 @@
 #include "Base/Clock.h"
 #include "Base/Error.h"
 #include "Commands/CommandPreferences.h"
+#include "Hotkeys/KeyPath.h"
+#include "Notes/NotesSettings.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "Pill/Notices.h"
@@ -72,6 +74,44 @@ private:
     std::shared_ptr<ManualClock> m_clock;
 };
 
+class CoordinatorFixture;
+
+// What the coordinator reads and tells, from the fixture's fakes: the words model, the signed-in
+// flag, the stores in the temporary folder; every other setting as a first run has it.
+class FixtureSources final : public DictationSources {
+public:
+    explicit FixtureSources(CoordinatorFixture &fixture)
+        : m_fixture(fixture)
+    {
+    }
+
+    WordList words() const override;
+    QList<Snippet> snippets() const override;
+    StyleSettings styleSettings() const override { return StyleSettings::defaults(); }
+    NotesSettings notesSettings() const override { return NotesSettings::defaultSettings(); }
+    const CommandSettings &commandSettings() const override;
+    bool hasAccount() const override;
+    bool isInstallSane() const override { return true; }
+    LanguageChoice language(const std::optional<QString> &) const override
+    {
+        return { SpokenLanguage::system(QLocale()), QStringLiteral("systemDefault") };
+    }
+    void recordLanguage(const SpokenLanguage &, const std::optional<QString> &) override { }
+    SpeechAssetState prepareSpeechAsset(const SpokenLanguage &) override
+    {
+        return SpeechAssetState::installed;
+    }
+    std::optional<SpokenLanguage> outputLanguage() const override { return std::nullopt; }
+    bool formatsStructure() const override { return false; }
+    UsageModel &usage() override;
+    HistoryService &history() override;
+    NoticeBudgetStore &noticeBudgets() override;
+    PracticeBridge &practice() override;
+
+private:
+    CoordinatorFixture &m_fixture;
+};
+
 // The coordinator with the real dictation controller, a spoken transcriber, a scripted polisher,
 // the fake platform, stores in a temporary folder and an in-memory history. The front
 // application is an editor whose field takes text.
@@ -94,31 +134,15 @@ public:
             }),
             [this] { return coordinator ? coordinator->sessionContext() : PolishContext {}; });
 
-        Coordinator::Parts parts;
-        parts.clock = clock;
-        parts.controller = controller.get();
-        parts.platform = fake.platform();
-        parts.usage = &usage;
-        readWords(parts);
-        parts.commands = &commands;
-        parts.history = historyInUse ? historyInUse : &history;
-        parts.noticeBudgets = &budgets;
-        parts.hasAccount = [this] { return signedIn; };
-        parts.practice = &practice;
-        makeCoordinator(std::move(parts));
-        coordinator->start();
-    }
-
-    // The coordinator on `parts`, with what it tells the pill and the user written down.
-    void makeCoordinator(Coordinator::Parts parts)
-    {
-        coordinator = std::make_unique<Coordinator>(std::move(parts), status, kept);
+        coordinator = std::make_unique<Coordinator>(sources, *controller, keyPath, fake.platform(),
+                                                    clock, status, kept, notebook);
         QObject::connect(coordinator.get(), &Coordinator::noticeWanted, coordinator.get(),
                          [this](const QString &text) { notices.append(text); });
         QObject::connect(coordinator.get(), &Coordinator::pillRestWanted, coordinator.get(),
                          [this] { ++pillHides; });
         QObject::connect(&status, &DictationStatus::stateChanged, coordinator.get(),
                          [this](const DictationState &state) { pillStates.append(state); });
+        coordinator->start();
     }
 
     void TearDown() override
@@ -126,13 +150,6 @@ public:
         coordinator.reset();
         controller.reset();
         settle();
-    }
-
-    // The coordinator reads the words and snippets the model holds.
-    void readWords(Coordinator::Parts &parts)
-    {
-        parts.words = [this] { return words.list(); };
-        parts.snippets = [this] { return words.snippets(); };
     }
 
     void setFront(const QString &bundleID, const QString &name)
@@ -189,6 +206,11 @@ public:
     std::unique_ptr<DictationController> controller;
     // What the onboarding practice run sees of every dictation.
     PracticeBridge practice;
+    // The key path, whose triggers no test presses: the tests begin and end by hand.
+    KeyPath keyPath { clock, Environment() };
+    // Where a dictation into Quillora's own notebook goes; a test plugs its notebook in.
+    NotebookSlot notebook;
+    FixtureSources sources { *this };
     // What the pill shows of the running dictation.
     DictationStatus status;
     std::unique_ptr<Coordinator> coordinator;
@@ -198,5 +220,45 @@ public:
     // Every state the pill was given, in order.
     QList<DictationState> pillStates;
 };
+
+inline WordList FixtureSources::words() const
+{
+    return m_fixture.words.list();
+}
+
+inline QList<Snippet> FixtureSources::snippets() const
+{
+    return m_fixture.words.snippets();
+}
+
+inline const CommandSettings &FixtureSources::commandSettings() const
+{
+    return m_fixture.commands.settings();
+}
+
+inline bool FixtureSources::hasAccount() const
+{
+    return m_fixture.signedIn;
+}
+
+inline UsageModel &FixtureSources::usage()
+{
+    return m_fixture.usage;
+}
+
+inline HistoryService &FixtureSources::history()
+{
+    return m_fixture.historyInUse ? *m_fixture.historyInUse : m_fixture.history;
+}
+
+inline NoticeBudgetStore &FixtureSources::noticeBudgets()
+{
+    return m_fixture.budgets;
+}
+
+inline PracticeBridge &FixtureSources::practice()
+{
+    return m_fixture.practice;
+}
 
 } // namespace Quillora::Tests

@@ -222,19 +222,8 @@ private:
 TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
 {
     QStringList page;
-    coordinator.reset();
-    Coordinator::Parts parts;
-    parts.clock = clock;
-    parts.controller = controller.get();
-    parts.platform = fake.platform();
-    parts.usage = &usage;
-    readWords(parts);
-    parts.commands = &commands;
-    parts.history = &history;
-    makeCoordinator(std::move(parts));
-    RecordingNotebook notebook(page);
-    coordinator->setNotebookEnd(notebook);
-    coordinator->start();
+    RecordingNotebook recording(page);
+    notebook.plug(recording);
 
     polisher->replies[u"first words"_s] = { u"First words."_s, 5.0 };
     dictate(u"first words"_s);
@@ -253,6 +242,7 @@ TEST_F(CoordinatorTest, ADrainingPageCaptureIsSettledByItsOwnDictationOnly)
     // Nothing of it was typed anywhere else, nor put in the history.
     EXPECT_EQ(fake.focusedElement->text(), QString());
     EXPECT_TRUE(historyRows().isEmpty());
+    notebook.unplug(recording);
     coordinator.reset();
 }
 

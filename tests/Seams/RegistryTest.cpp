@@ -135,11 +135,11 @@ protected:
     }
 
     Tests::SeededModels seeded { Tests::SeededModels::State::empty };
-    NotesPreferences *notes = seeded.notes.get();
-    CommandPreferences *commands = seeded.commands.get();
-    ThemeStore *themes = seeded.themes.get();
+    NotesPreferences *notes = seeded.notes;
+    CommandPreferences *commands = seeded.commands;
+    ThemeStore *themes = seeded.themes;
     FakeReadinessProbe *probe = seeded.probe.get();
-    ReadinessStore *readiness = seeded.readiness.get();
+    ReadinessStore *readiness = seeded.readiness;
     const AppModels models = seeded.models();
 };
 
@@ -212,7 +212,7 @@ QString usageState(const PrivacySettingsPage &page)
 TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
 {
     UsageModel &usage = *seeded.usage;
-    seeded.dictationKey.setText(u"F5"_s);
+    seeded.dictationKey->setText(u"F5"_s);
     MemoryPreferenceStore store;
     WindowModels window(store);
     QWidget parent;

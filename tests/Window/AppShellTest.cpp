@@ -551,20 +551,19 @@ TEST_F(WindowFixture, SearchNotesInTheRealHistoryRoomFocusesItsSearchField)
     // The window's rooms go before the models they were made with.
     const auto dropShell = qScopeGuard([this] { shell.reset(); });
     HistoryRoom *history = nullptr;
-    AppShell::Parts deps;
-    deps.readiness = readiness.get();
-    deps.preferences = &preferences;
+    AppShell::Parts deps
+        = parts([&app, &history](Room room, WindowModels &window, QWidget *parent) {
+              RoomView *view = RoomRegistry::makeRoom(room, app, window, parent);
+              if (auto *made = qobject_cast<HistoryRoom *>(view))
+                  history = made;
+              return view;
+          });
     deps.hasAccount = [] { return true; };
-    deps.hints = &hints;
-    deps.makeRoom = [&app, &history](Room room, WindowModels &window, QWidget *parent) {
-        RoomView *view = RoomRegistry::makeRoom(room, app, window, parent);
-        if (auto *made = qobject_cast<HistoryRoom *>(view))
-            history = made;
-        return view;
-    };
     deps.installMenu = [](QMenuBar &bar, AppShell &window) {
         MainMenu::install(bar, window.models().actions());
     };
+    deps.hints = &hints;
+    deps.beep = {};
     shell = std::make_unique<AppShell>(std::move(deps), faces);
     shell->present();
     ASSERT_NE(shell->window(), nullptr);

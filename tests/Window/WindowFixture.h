@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/RoomView.h"
 #include "fake/FakeWindowHints.h"
@@ -44,22 +48,33 @@ protected:
         readiness = std::make_unique<ReadinessStore>(std::make_shared<FakeReadinessProbe>(),
                                                      OnboardingProgressFile(folder.path()), sane,
                                                      std::make_shared<ManualClock>());
-        AppShell::Parts deps;
-        deps.readiness = readiness.get();
-        deps.preferences = &preferences;
-        deps.hasAccount = [this] { return account; };
-        deps.makeRoom = [this](Room room, WindowModels &, QWidget *parent) -> RoomView * {
-            auto *view = new ProbeRoom(room, parent);
-            rooms[room] = view;
-            return view;
-        };
-        deps.hints = realHints ? realHints : &hints;
-        deps.themes = themes;
-        deps.beep = [this] { ++beeps; };
-        deps.wordsRoute = wordsRoute;
-        deps.shortcuts = shortcuts;
+        AppShell::Parts deps
+            = parts([this](Room room, WindowModels &, QWidget *parent) -> RoomView * {
+                  auto *view = new ProbeRoom(room, parent);
+                  rooms[room] = view;
+                  return view;
+              });
         shell = std::make_unique<AppShell>(std::move(deps), faces);
         return *shell;
+    }
+
+    // What the window is given: the fixture's readiness, preferences, hints and owners (a test's
+    // own where it set one), its account flag and beep counter, and rooms from `makeRoom`.
+    AppShell::Parts parts(AppShell::RoomMaker makeRoom)
+    {
+        return AppShell::Parts {
+            .readiness = *readiness,
+            .preferences = preferences,
+            .themes = themes ? *themes : ownThemes,
+            .wordsRoute = wordsRoute ? *wordsRoute : ownRoute,
+            .shortcuts = shortcuts ? *shortcuts : ownShortcuts,
+            .hasAccount = [this] { return account; },
+            .makeRoom = std::move(makeRoom),
+            .installMenu = {},
+            .hints = realHints ? realHints : &hints,
+            .beep = [this] { ++beeps; },
+            .askToClose = {},
+        };
     }
 
     QTemporaryDir folder;
@@ -68,10 +83,16 @@ protected:
     // The hints and appearance choice a test gives the window instead of the fake's.
     WindowHints *realHints = nullptr;
     ThemeStore *themes = nullptr;
-    // The words route the window follows; none in most tests.
+    // The words route the window follows; the fixture's own in most tests.
     WordsRoute *wordsRoute = nullptr;
-    // The shortcuts model the window republishes; none in most tests.
+    // The shortcuts model the window republishes; the fixture's own in most tests.
     ShortcutsModel *shortcuts = nullptr;
+    // What the window follows when a test gives it nothing of its own: the system's appearance,
+    // a route no one asks and the keys as a first run has them.
+    ThemeStore ownThemes { preferences };
+    WordsModel ownWords { folder.path(), std::make_shared<ManualClock>() };
+    WordsRoute ownRoute { ownWords };
+    ShortcutsModel ownShortcuts;
     bool account = true;
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;

@@ -21,6 +21,7 @@
 #include "Recordings/KeptRecordings.h"
 #include "Service/FileTokenStore.h"
 #include "Service/QuilloraSession.h"
+#include "app/Shell/AppOwnersRecipe.h"
 #include "app/Shell/AppModels.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "StyleRoom/StyleModel.h"
@@ -75,27 +76,42 @@ public:
         QDir().mkpath(dataFolder());
         QDir().mkpath(homeFolder());
         seedFolders();
-        readiness = std::make_unique<ReadinessStore>(probe, OnboardingProgressFile(dataFolder()),
-                                                     true, clock);
-        readiness->setReadsStaleGrants(false);
-        notes = std::make_unique<NotesPreferences>(NotesSettingsStore(dataFolder()), homeFolder());
         LanguagesModelEnvironment spoken;
-        spoken.directory = dataFolder();
         spoken.system = SpokenLanguage(QStringLiteral("en-US"));
         spoken.speech = recognizer;
         spoken.supportedTags = [] {
             return QStringList { QStringLiteral("en-US"), QStringLiteral("de-DE") };
         };
-        spoken.clock = clock;
-        languages = std::make_unique<LanguagesModel>(std::move(spoken));
-        commands = std::make_unique<CommandPreferences>(CommandSettingsStore(dataFolder()));
-        themes = std::make_unique<ThemeStore>(preferences);
-        words = std::make_unique<WordsModel>(dataFolder(), clock);
-        wordsRoute = std::make_unique<WordsRoute>(*words);
-        history = std::make_unique<HistoryService>(dataFolder() + u'/' + HistoryStore::filename());
-        usage = std::make_unique<UsageModel>(dataFolder() + u'/' + UsageLedger::filename());
-        kept = std::make_unique<KeptRecordings>(dataFolder() + u'/' + KeptRecordings::folderName(),
-                                                clock);
+        // No model server answers: the style room shows the previews' outage.
+        made = std::make_unique<AppOwners>(AppOwners::Recipe {
+            .dataFolder = dataFolder(),
+            .homeFolder = homeFolder(),
+            .clock = clock,
+            .environment = Environment(),
+            .preferences = preferences,
+            .languages = std::move(spoken),
+            .probe = probe,
+            .installIsSane = true,
+            .findApp = [](const QString &) { return std::optional<InstalledApp>(); },
+            .interfaceLanguageCode = QStringLiteral("en"),
+            .network = network,
+            .previewsURL = QUrl(QStringLiteral("http://127.0.0.1:1")),
+            .previewsFolder = folder.filePath(QStringLiteral("previews")),
+        });
+        readiness = &made->readiness();
+        notes = &made->notes();
+        languages = &made->languages();
+        commands = &made->commands();
+        themes = &made->themes();
+        words = &made->words();
+        wordsRoute = &made->wordsRoute();
+        history = &made->history();
+        usage = &made->usage();
+        kept = &made->kept();
+        dictationKey = &made->dictationKey();
+        shortcuts = &made->shortcuts();
+        style = &made->style();
+        stylePreviews = &made->stylePreviews();
         // Signed out, and nowhere to sign in: no page asks the network for anything.
         session = std::make_unique<QuilloraSession>(QUrl(QStringLiteral("http://127.0.0.1:9")),
                                                     std::make_shared<FileTokenStore>(dataFolder()),
@@ -103,15 +119,6 @@ public:
         account
             = std::make_unique<AccountStore>(*session, Environment(), QStringLiteral("Test Box"),
                                              std::nullopt, AccountStore::Hooks {});
-        shortcuts = std::make_unique<ShortcutsModel>();
-        style = std::make_unique<StyleModel>(StyleModel::Dependencies {
-            StyleSettingsStore(dataFolder()), history.get(),
-            [](const QString &) { return std::optional<InstalledApp>(); },
-            [this] { return languages->settings().candidates(); }, QStringLiteral("en") });
-        // No model server answers: the style room shows the previews' outage.
-        stylePreviews = std::make_unique<StylePreviewEngine>(StylePreviewEngine::Configuration {
-            Environment(), &network, QUrl(QStringLiteral("http://127.0.0.1:1")), clock,
-            folder.filePath(QStringLiteral("previews")) });
         seedModels();
         processEventsUntil([this] { return !languages->isChecking(); });
     }
@@ -147,10 +154,9 @@ public:
 
     Owners owners()
     {
-        return Owners { &desktop,       readiness.get(), notes.get(), languages.get(),
-                        commands.get(), themes.get(),    words.get(), wordsRoute.get(),
-                        history.get(),  usage.get(),     kept.get(),  account.get(),
-                        &dictationKey,  shortcuts.get(), style.get(), stylePreviews.get() };
+        return Owners { &desktop,     readiness,  notes,   languages,    commands, themes,
+                        words,        wordsRoute, history, usage,        kept,     account.get(),
+                        dictationKey, shortcuts,  style,   stylePreviews };
     }
 
     // The set as the root hands it out.
@@ -212,24 +218,26 @@ public:
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     MemoryPreferenceStore preferences;
     QNetworkAccessManager network;
-    DictationKeyLabel dictationKey;
     int retries = 0;
 
-    std::unique_ptr<ReadinessStore> readiness;
-    std::unique_ptr<NotesPreferences> notes;
-    std::unique_ptr<LanguagesModel> languages;
-    std::unique_ptr<CommandPreferences> commands;
-    std::unique_ptr<ThemeStore> themes;
-    std::unique_ptr<WordsModel> words;
-    std::unique_ptr<WordsRoute> wordsRoute;
-    std::unique_ptr<HistoryService> history;
-    std::unique_ptr<UsageModel> usage;
-    std::unique_ptr<KeptRecordings> kept;
+    // The owners as the maker made them; each name below is one of them.
+    std::unique_ptr<AppOwners> made;
+    ReadinessStore *readiness = nullptr;
+    NotesPreferences *notes = nullptr;
+    LanguagesModel *languages = nullptr;
+    CommandPreferences *commands = nullptr;
+    ThemeStore *themes = nullptr;
+    WordsModel *words = nullptr;
+    WordsRoute *wordsRoute = nullptr;
+    HistoryService *history = nullptr;
+    UsageModel *usage = nullptr;
+    KeptRecordings *kept = nullptr;
+    DictationKeyLabel *dictationKey = nullptr;
+    ShortcutsModel *shortcuts = nullptr;
+    StyleModel *style = nullptr;
+    StylePreviewEngine *stylePreviews = nullptr;
     std::unique_ptr<QuilloraSession> session;
     std::unique_ptr<AccountStore> account;
-    std::unique_ptr<ShortcutsModel> shortcuts;
-    std::unique_ptr<StyleModel> style;
-    std::unique_ptr<StylePreviewEngine> stylePreviews;
 
 private:
     // A recogniser with English and German on this machine.
@@ -274,7 +282,7 @@ private:
         CommandSettings voice = commands->settings();
         voice.isEnabled = true;
         commands->setSettings(voice);
-        dictationKey.setText(QStringLiteral("Right Ctrl"));
+        dictationKey->setText(QStringLiteral("Right Ctrl"));
         const QDateTime today = QDateTime::currentDateTime();
         for (int day = 0; day < 21; day += 1 + day % 3)
             usage->record(40 + (day * 37) % 300, 20 + day, today.addDays(-day));

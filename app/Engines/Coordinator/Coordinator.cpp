@@ -32,7 +32,6 @@
 #include "Words/WordList.h"
 
 #include <QtCore/QLocale>
-#include <QtCore/QMetaMethod>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
@@ -98,12 +97,10 @@ Microphone microphone(const NotesSettings &settings)
              settings.microphoneUID };
 }
 
-QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
+QList<Snippet> liveSnippets(const DictationSources &sources)
 {
     QList<Snippet> snippets;
-    if (!source)
-        return snippets;
-    for (const Snippet &snippet : source()) {
+    for (const Snippet &snippet : sources.snippets()) {
         if (snippet.isEnabled && !snippet.isDeleted())
             snippets.append(snippet);
     }
@@ -112,12 +109,19 @@ QList<Snippet> liveSnippets(const std::function<QList<Snippet>()> &source)
 
 } // namespace
 
-Coordinator::Coordinator(Parts parts, DictationStatus &status, KeptRecordings &kept,
+Coordinator::Coordinator(DictationSources &sources, DictationController &controller,
+                         KeyPath &keyPath, Platform platform, std::shared_ptr<Clock> clock,
+                         DictationStatus &status, KeptRecordings &kept, NotebookSlot &notebook,
                          QObject *parent)
     : QObject(parent)
-    , m_parts(std::move(parts))
+    , m_sources(sources)
+    , m_controller(controller)
+    , m_keyPath(keyPath)
+    , m_platform(std::move(platform))
+    , m_clock(std::move(clock))
     , m_status(status)
     , m_kept(kept)
+    , m_notebook(notebook)
     , m_sessionContext { StyleProfile::clean(),
                          SpokenLanguage::system(QLocale()),
                          std::nullopt,
@@ -129,67 +133,27 @@ Coordinator::Coordinator(Parts parts, DictationStatus &status, KeptRecordings &k
                        StyleReason::fallback() }
     , m_sessionLanguage(SpokenLanguage::fallback())
 {
-    m_inserter = std::make_unique<TextInserter>(TextInserter::Parts {
-        m_parts.platform.focusedElement, m_parts.platform.pasteboard, m_parts.platform.keystrokes,
-        m_parts.platform.workspace, m_parts.clock });
+    m_inserter = std::make_unique<TextInserter>(
+        TextInserter::Parts { m_platform.focusedElement, m_platform.pasteboard,
+                              m_platform.keystrokes, m_platform.workspace, m_clock });
 }
 
 Coordinator::~Coordinator() = default;
 
 NotebookEnd::~NotebookEnd() = default;
 
-void Coordinator::setNotebookEnd(NotebookEnd &notebook)
+DictationSources::~DictationSources() = default;
+
+void NotebookSlot::plug(NotebookEnd &end)
 {
-    Q_ASSERT(!m_notebook || m_notebook == &notebook);
-    m_notebook = &notebook;
+    Q_ASSERT(!m_end || m_end == &end);
+    m_end = &end;
 }
 
-void Coordinator::detachNotebookEnd(NotebookEnd &notebook)
+void NotebookSlot::unplug(NotebookEnd &end)
 {
-    if (m_notebook == &notebook)
-        m_notebook = nullptr;
-}
-
-QStringList Coordinator::unsetJoins() const
-{
-    QStringList unset;
-    const auto need = [&unset](bool joined, const char *name) {
-        if (!joined)
-            unset.append(QString::fromLatin1(name));
-    };
-    const Parts &p = m_parts;
-    need(bool(p.clock), "clock");
-    need(p.controller, "controller");
-    need(p.keyPath, "keyPath");
-    need(p.usage, "usage");
-    need(bool(p.platform.audioInput), "platform.audioInput");
-    need(bool(p.platform.workspace), "platform.workspace");
-    need(bool(p.platform.focusedElement), "platform.focusedElement");
-    need(bool(p.platform.pasteboard), "platform.pasteboard");
-    need(bool(p.platform.keystrokes), "platform.keystrokes");
-    need(bool(p.platform.sounds), "platform.sounds");
-    need(bool(p.words), "words");
-    need(bool(p.snippets), "snippets");
-    need(bool(p.styleSettings), "styleSettings");
-    need(bool(p.notesSettings), "notesSettings");
-    need(p.commands, "commands");
-    need(p.history, "history");
-    need(p.noticeBudgets, "noticeBudgets");
-    need(bool(p.isInstallSane), "isInstallSane");
-    need(bool(p.resolveLanguage), "resolveLanguage");
-    need(bool(p.recordLanguage), "recordLanguage");
-    need(bool(p.outputLanguage), "outputLanguage");
-    need(bool(p.formatsStructure), "formatsStructure");
-    need(p.practice, "practice");
-    need(m_notebook, "notebookEnd");
-    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::noticeWanted)), "noticeWanted");
-    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::onboardingWanted)),
-         "onboardingWanted");
-    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::requirementFailed)),
-         "requirementFailed");
-    need(isSignalConnected(QMetaMethod::fromSignal(&Coordinator::dictationKeyHeld)),
-         "dictationKeyHeld");
-    return unset;
+    if (m_end == &end)
+        m_end = nullptr;
 }
 
 bool Coordinator::isDictating() const
@@ -199,62 +163,55 @@ bool Coordinator::isDictating() const
 
 void Coordinator::start()
 {
-    if (DictationController *controller = m_parts.controller) {
-        connect(controller, &DictationController::stateChanged, this, &Coordinator::onState);
-        connect(controller, &DictationController::insertionReady, this, &Coordinator::onInsertion);
-        connect(controller, &DictationController::transcriptReady, this,
-                &Coordinator::onTranscript);
-        connect(controller, &DictationController::failedWithTranscript, this,
-                &Coordinator::onTranscript);
-        connect(controller, &DictationController::previewChanged, this, &Coordinator::onPreview);
-        connect(controller, &DictationController::refused, this, &Coordinator::onRefusal);
-        connect(controller, &DictationController::diagnostic, this,
-                [](const QString &line) { diag(line); });
-    }
-    if (AudioInput *audio = m_parts.platform.audioInput.get()) {
+    DictationController *controller = &m_controller;
+    connect(controller, &DictationController::stateChanged, this, &Coordinator::onState);
+    connect(controller, &DictationController::insertionReady, this, &Coordinator::onInsertion);
+    connect(controller, &DictationController::transcriptReady, this, &Coordinator::onTranscript);
+    connect(controller, &DictationController::failedWithTranscript, this,
+            &Coordinator::onTranscript);
+    connect(controller, &DictationController::previewChanged, this, &Coordinator::onPreview);
+    connect(controller, &DictationController::refused, this, &Coordinator::onRefusal);
+    connect(controller, &DictationController::diagnostic, this,
+            [](const QString &line) { diag(line); });
+    if (AudioInput *audio = m_platform.audioInput.get()) {
         connect(audio, &AudioInput::chunk, this, [this](const QByteArray &pcm) {
             if (m_current && m_current->dictating)
                 m_current->recording.append(pcm);
-            if (m_parts.controller)
-                m_parts.controller->feed(pcm);
+            m_controller.feed(pcm);
         });
         connect(audio, &AudioInput::level, this, [this](float rms, double time) {
             m_status.pushLevel(rms, time);
-            if (m_parts.practice)
-                m_parts.practice->setInputLevel(rms);
+            m_sources.practice().setInputLevel(rms);
         });
         connect(audio, &AudioInput::diagnostic, this, [](const QString &line) { diag(line); });
         connect(audio, &AudioInput::failed, this, &Coordinator::microphoneFailed);
     }
-    if (KeyPath *keys = m_parts.keyPath) {
-        connect(keys, &KeyPath::triggered, this, [this](DictationTrigger trigger) {
-            diag(u"trigger · "_s + dictationTriggerNames.name(trigger));
-            switch (trigger) {
-            case DictationTrigger::beginDictation:
-                beginDictation(false);
-                break;
-            case DictationTrigger::endDictation:
-                DiagnosticsLog::signpost(u"release"_s);
-                endDictation();
-                break;
-            case DictationTrigger::beginEdit:
-            case DictationTrigger::endEdit:
-                if (m_parts.controller)
-                    m_parts.controller->handle(trigger);
-                break;
-            }
-        });
-        connect(keys, &KeyPath::cancelRequested, this, &Coordinator::cancelDictation);
-        connect(keys, &KeyPath::handsFreeEngaged, this, [this] {
-            if (!isDictating())
-                return;
-            diag(u"trigger · hands-free locked"_s);
-            setPillHandsFree(true);
-        });
-    }
+    KeyPath *keys = &m_keyPath;
+    connect(keys, &KeyPath::triggered, this, [this](DictationTrigger trigger) {
+        diag(u"trigger · "_s + dictationTriggerNames.name(trigger));
+        switch (trigger) {
+        case DictationTrigger::beginDictation:
+            beginDictation(false);
+            break;
+        case DictationTrigger::endDictation:
+            DiagnosticsLog::signpost(u"release"_s);
+            endDictation();
+            break;
+        case DictationTrigger::beginEdit:
+        case DictationTrigger::endEdit:
+            m_controller.handle(trigger);
+            break;
+        }
+    });
+    connect(keys, &KeyPath::cancelRequested, this, &Coordinator::cancelDictation);
+    connect(keys, &KeyPath::handsFreeEngaged, this, [this] {
+        if (!isDictating())
+            return;
+        diag(u"trigger · hands-free locked"_s);
+        setPillHandsFree(true);
+    });
     // Last: from here on every dictation reaches the practice run.
-    if (m_parts.practice)
-        m_parts.practice->setConnected(true);
+    m_sources.practice().setConnected(true);
 }
 
 // Beginning, ending and cancelling.
@@ -265,12 +222,12 @@ void Coordinator::beginDictation(bool handsFree)
         diag(u"begin · ignored, a session is already running"_s);
         return;
     }
-    if (m_parts.isInstallSane && !m_parts.isInstallSane()) {
+    if (!m_sources.isInstallSane()) {
         diag(u"begin · refused, the installation is damaged"_s);
         Q_EMIT onboardingWanted();
         return;
     }
-    if (m_parts.hasAccount && !m_parts.hasAccount()) {
+    if (!m_sources.hasAccount()) {
         diag(u"begin · refused, no account on this computer"_s);
         Q_EMIT noticeWanted(u"Sign in to use Quillora."_s);
         Q_EMIT onboardingWanted();
@@ -279,9 +236,8 @@ void Coordinator::beginDictation(bool handsFree)
 
     auto session = std::make_shared<Session>();
     session->aim = takeAim();
-    LanguageChoice language { SpokenLanguage::system(QLocale()), u"systemDefault"_s };
-    if (m_parts.resolveLanguage)
-        language = m_parts.resolveLanguage(session->aim.frontmostBundleID);
+    const DictationSources::LanguageChoice language
+        = m_sources.language(session->aim.frontmostBundleID);
     diag(u"language · "_s + language.language.identifier() + u" · "_s + language.reason);
     if (refuse(language.language))
         return;
@@ -292,14 +248,13 @@ void Coordinator::beginDictation(bool handsFree)
     ++m_beginCount;
     m_current = session;
     Q_EMIT dictationKeyHeld(true);
-    if (m_parts.practice)
-        m_parts.practice->setKeyDown(true);
+    m_sources.practice().setKeyDown(true);
 
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    if (microphone.playsCues && m_parts.platform.sounds)
-        m_parts.platform.sounds->play(CueSound::rising(), microphone.cueVolume);
+    if (microphone.playsCues && m_platform.sounds)
+        m_platform.sounds->play(CueSound::rising(), microphone.cueVolume);
 
-    session->start = m_parts.clock ? m_parts.clock->uptime() : 0.0;
+    session->start = m_clock ? m_clock->uptime() : 0.0;
     m_sessionLanguage = session->language;
     m_sessionStyle = resolveStyle(session->aim);
     m_sessionContext = polishContext(session->aim, m_sessionStyle, session->language);
@@ -309,17 +264,17 @@ void Coordinator::beginDictation(bool handsFree)
     // it, this one is written to the page when it is delivered instead.
     const bool pageIsTaken = m_reporting && m_reporting->streamingIntoPage;
     session->streamingIntoPage = false;
-    if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken && m_notebook) {
-        session->streamingIntoPage = m_notebook->beginStreamingCapture(
-            m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+    if (session->aim.editorHasFocus && !session->aim.isSecureField && !pageIsTaken
+        && m_notebook.end()) {
+        session->streamingIntoPage = m_notebook.end()->beginStreamingCapture(
+            m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
     }
 
     // A click on the idle pill starts locked; a held key is locked when a double tap made it so.
-    setPillHandsFree(handsFree
-                     || (m_parts.keyPath && m_parts.keyPath->machine().isLockedHandsFree()));
+    setPillHandsFree(handsFree || m_keyPath.machine().isLockedHandsFree());
 
     std::optional<AudioCaptureError> failure;
-    if (AudioInput *audio = m_parts.platform.audioInput.get())
+    if (AudioInput *audio = m_platform.audioInput.get())
         failure = audio->start(microphone.deviceUID);
     if (failure) {
         const QString description = failure->description();
@@ -328,15 +283,13 @@ void Coordinator::beginDictation(bool handsFree)
         session->dictating = false;
         session->start.reset();
         Q_EMIT dictationKeyHeld(false);
-        if (m_parts.practice)
-            m_parts.practice->setKeyDown(false);
+        m_sources.practice().setKeyDown(false);
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
-            if (m_notebook)
-                m_notebook->cancelStreamingCapture();
+            if (m_notebook.end())
+                m_notebook.end()->cancelStreamingCapture();
         }
-        if (m_parts.keyPath)
-            m_parts.keyPath->dictationFinished();
+        m_keyPath.dictationFinished();
         // The pill comes forward, and the notice beside it says in words why nothing is heard:
         // the pill itself shows only its crossed-out key.
         setPillState(DictationState::error(description));
@@ -345,17 +298,14 @@ void Coordinator::beginDictation(bool handsFree)
         Q_EMIT requirementFailed(Requirement::microphone);
         return;
     }
-    if (m_parts.controller)
-        m_parts.controller->handle(DictationTrigger::beginDictation);
+    m_controller.handle(DictationTrigger::beginDictation);
 }
 
 // Only the recogniser on this machine needs a model per language; without it nothing could be
 // heard, so the dictation is refused before the microphone opens, with what is being done.
 bool Coordinator::refuse(const SpokenLanguage &language)
 {
-    if (!m_parts.prepareSpeechAsset)
-        return false;
-    SpeechAssetState state = m_parts.prepareSpeechAsset(language);
+    SpeechAssetState state = m_sources.prepareSpeechAsset(language);
     if (state == SpeechAssetState::installed)
         return false;
     if (state != SpeechAssetState::unsupported)
@@ -375,10 +325,9 @@ void Coordinator::endDictation()
     }
     stopMicrophone(*m_current);
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    if (microphone.playsCues && m_parts.platform.sounds)
-        m_parts.platform.sounds->play(CueSound::falling(), microphone.cueVolume);
-    if (m_parts.controller)
-        m_parts.controller->handle(DictationTrigger::endDictation);
+    if (microphone.playsCues && m_platform.sounds)
+        m_platform.sounds->play(CueSound::falling(), microphone.cueVolume);
+    m_controller.handle(DictationTrigger::endDictation);
 }
 
 void Coordinator::cancelDictation()
@@ -391,13 +340,12 @@ void Coordinator::cancelDictation()
     Session &session = *m_current;
     if (session.streamingIntoPage) {
         session.streamingIntoPage = false;
-        if (m_notebook)
-            m_notebook->cancelStreamingCapture();
+        if (m_notebook.end())
+            m_notebook.end()->cancelStreamingCapture();
     }
     stopMicrophone(session);
     session.start.reset();
-    if (m_parts.controller)
-        m_parts.controller->cancel();
+    m_controller.cancel();
 }
 
 // The microphone went away while it recorded: the dictation ends there, in the error state, and
@@ -412,8 +360,7 @@ void Coordinator::microphoneFailed(const AudioCaptureError &error)
     diag(u"capture · MIC LOST — "_s + description);
     m_current->failure = description;
     stopMicrophone(*m_current);
-    if (m_parts.controller)
-        m_parts.controller->interrupt(description);
+    m_controller.interrupt(description);
     Q_EMIT requirementFailed(Requirement::microphone);
 }
 
@@ -425,21 +372,19 @@ void Coordinator::stopMicrophone(Session &session)
         return;
     session.dictating = false;
     Q_EMIT dictationKeyHeld(false);
-    if (m_parts.practice)
-        m_parts.practice->setKeyDown(false);
-    if (AudioInput *audio = m_parts.platform.audioInput.get())
+    m_sources.practice().setKeyDown(false);
+    if (AudioInput *audio = m_platform.audioInput.get())
         audio->stop();
-    if (m_parts.keyPath)
-        m_parts.keyPath->dictationFinished();
+    m_keyPath.dictationFinished();
 }
 
 CaptureAim Coordinator::takeAim() const
 {
     CaptureAim aim;
     std::optional<FrontApplication> front;
-    if (m_parts.platform.workspace)
-        front = m_parts.platform.workspace->frontApplication();
-    aim.editorHasFocus = m_notebook && m_notebook->editorHasFocus();
+    if (m_platform.workspace)
+        front = m_platform.workspace->frontApplication();
+    aim.editorHasFocus = m_notebook.end() && m_notebook.end()->editorHasFocus();
     if (front) {
         aim.frontmostBundleID = front->bundleID;
         if (!front->name.isEmpty())
@@ -452,9 +397,10 @@ CaptureAim Coordinator::takeAim() const
     // would wait on this very thread, which answers the bus, until the call times out.
     SecureFieldProbe::Answer answer = SecureFieldProbe::Answer::unreadable;
     if (aim.quilloraIsFrontmost || aim.editorHasFocus)
-        answer = m_notebook ? m_notebook->ownFocusedField() : SecureFieldProbe::Answer::unreadable;
-    else if (m_parts.platform.focusedElement)
-        answer = SecureFieldProbe::answer(*m_parts.platform.focusedElement);
+        answer = m_notebook.end() ? m_notebook.end()->ownFocusedField()
+                                  : SecureFieldProbe::Answer::unreadable;
+    else if (m_platform.focusedElement)
+        answer = SecureFieldProbe::answer(*m_platform.focusedElement);
     aim.isSecureField = answer == SecureFieldProbe::Answer::secure
         || (answer == SecureFieldProbe::Answer::unreadable && aim.frontmostBundleID
             && SecureFieldProbe::browserBundleIDs().contains(*aim.frontmostBundleID));
@@ -465,8 +411,7 @@ CaptureAim Coordinator::takeAim() const
 
 ResolvedStyle Coordinator::resolveStyle(const CaptureAim &aim) const
 {
-    const StyleSettings settings
-        = m_parts.styleSettings ? m_parts.styleSettings() : StyleSettings::defaults();
+    const StyleSettings settings = m_sources.styleSettings();
     ResolvedStyle style = StyleResolver::resolve(aim.frontmostBundleID, aim.isOwnPage(), settings,
                                                  aim.applicationCategoryType);
     diag(u"style · "_s + toString(style.category) + u" · "_s + toString(style.style) + u" · "_s
@@ -477,12 +422,11 @@ ResolvedStyle Coordinator::resolveStyle(const CaptureAim &aim) const
 QStringList Coordinator::promptVocabulary() const
 {
     QStringList result;
-    if (m_parts.words)
-        result = m_parts.words().contextualStrings(dictionaryLimit);
+    result = m_sources.words().contextualStrings(dictionaryLimit);
     QSet<QString> seen;
     for (const QString &entry : std::as_const(result))
         seen.insert(entry.toLower());
-    for (const Snippet &snippet : liveSnippets(m_parts.snippets)) {
+    for (const Snippet &snippet : liveSnippets(m_sources)) {
         if (result.size() >= dictionaryLimit)
             break;
         if (snippet.trigger.isEmpty())
@@ -502,21 +446,19 @@ PolishContext Coordinator::polishContext(const CaptureAim &aim, const ResolvedSt
     PolishContext context;
     context.profile = style.profile().value_or(StyleProfile::verbatim());
     context.language = language;
-    if (style.category != StyleCategory::notes && runsModel(style.style) && m_parts.outputLanguage)
-        context.writtenLanguage = m_parts.outputLanguage();
+    if (style.category != StyleCategory::notes && runsModel(style.style))
+        context.writtenLanguage = m_sources.outputLanguage();
     context.dictionary = promptVocabulary();
     context.appName = style.promptAppName(aim.appName);
     const bool structured
         = style.style == StyleRegister::clean || style.style == StyleRegister::formal;
-    context.formatsStructure = structured && m_parts.formatsStructure && m_parts.formatsStructure();
+    context.formatsStructure = structured && m_sources.formatsStructure();
     return context;
 }
 
 std::shared_ptr<const NotesSettings> Coordinator::notesSettings() const
 {
-    auto settings = m_parts.notesSettings ? m_parts.notesSettings() : nullptr;
-    return settings ? settings
-                    : std::make_shared<const NotesSettings>(NotesSettings::defaultSettings());
+    return std::make_shared<const NotesSettings>(m_sources.notesSettings());
 }
 
 // The controller's reports.
@@ -569,9 +511,9 @@ void Coordinator::onState(const DictationState &state)
 
     // Hide the pill a moment later (once a failure could be read), unless another dictation
     // started meanwhile.
-    if (m_parts.clock && !afterFailure) {
+    if (m_clock && !afterFailure) {
         const quint64 begins = m_beginCount;
-        m_parts.clock->schedule(failed ? errorHideDelay : pillHideDelay, this, [this, begins] {
+        m_clock->schedule(failed ? errorHideDelay : pillHideDelay, this, [this, begins] {
             if (m_beginCount != begins || isDictating())
                 return;
             Q_EMIT pillRestWanted();
@@ -590,10 +532,9 @@ void Coordinator::onPreview(const PolishPreview &preview)
     if (!m_reporting)
         return;
     m_reporting->preview = preview;
-    if (m_parts.practice)
-        m_parts.practice->setPreview(preview.polished + preview.pendingRaw);
-    if (m_reporting->streamingIntoPage && m_notebook)
-        m_notebook->updateStreamingCapture(preview);
+    m_sources.practice().setPreview(preview.polished + preview.pendingRaw);
+    if (m_reporting->streamingIntoPage && m_notebook.end())
+        m_notebook.end()->updateStreamingCapture(preview);
 }
 
 void Coordinator::onRefusal(const std::optional<QString> &code)
@@ -645,12 +586,12 @@ void Coordinator::announceFailure(const Session &session, bool rescued,
                                   const std::optional<QString> &keptID, bool lost)
 {
     const Microphone microphone = Quillora::microphone(*notesSettings());
-    if (m_parts.platform.sounds)
-        m_parts.platform.sounds->play(CueSound::failed(), microphone.cueVolume);
+    if (m_platform.sounds)
+        m_platform.sounds->play(CueSound::failed(), microphone.cueVolume);
     QString why;
     if (session.failure)
         why = *session.failure;
-    else if (m_parts.hasAccount && !m_parts.hasAccount())
+    else if (!m_sources.hasAccount())
         why = u"Sign in to use Quillora."_s;
     else if (session.refusal)
         why = RefusalNotice::forRefusal(session.refusal).text;
@@ -676,33 +617,31 @@ void Coordinator::onInsertion(const QString &text, InsertionQuality quality)
     }
     session->delivered = true;
     deliver(session, text, quality);
-    if (PracticeBridge *practice = m_parts.practice) {
-        practice->setLastResult(text);
-        practice->setWasPolished(quality == InsertionQuality::polished);
-        if (session->start && m_parts.clock)
-            practice->setLastLatencyMilliseconds(
-                int((m_parts.clock->uptime() - *session->start) * 1000));
-    }
+    PracticeBridge &practice = m_sources.practice();
+    practice.setLastResult(text);
+    practice.setWasPolished(quality == InsertionQuality::polished);
+    if (session->start && m_clock)
+        practice.setLastLatencyMilliseconds(int((m_clock->uptime() - *session->start) * 1000));
 }
 
 void Coordinator::sessionEnded(const std::shared_ptr<Session> &session)
 {
-    if (m_parts.clock) {
-        m_parts.clock->schedule(noteTargetResetDelay, this, [this] {
+    if (m_clock) {
+        m_clock->schedule(noteTargetResetDelay, this, [this] {
             if (!isDictating())
                 m_status.setTargetsNote(false);
         });
     }
     if (session->streamingIntoPage) {
         session->streamingIntoPage = false;
-        if (m_notebook)
-            m_notebook->cancelStreamingCapture();
+        if (m_notebook.end())
+            m_notebook.end()->cancelStreamingCapture();
     }
     // Ended without a release (an error while the key is held): close its own microphone.
     stopMicrophone(*session);
     // A begun dictation that typed nothing is a failed attempt; a cancelled one has no start.
-    if (m_parts.practice && session->start && !session->producedText)
-        m_parts.practice->addFailedAttempt();
+    if (session->start && !session->producedText)
+        m_sources.practice().addFailedAttempt();
     session->start.reset();
     // Kept by now if it had to be: the audio is not held a moment longer than the session.
     session->recording = QByteArray();
@@ -721,7 +660,7 @@ void Coordinator::setPillHandsFree(bool handsFree)
 
 void Coordinator::notice(const QString &key, const QString &text)
 {
-    if (m_parts.noticeBudgets && !m_parts.noticeBudgets->shouldShow(key))
+    if (!m_sources.noticeBudgets().shouldShow(key))
         return;
     Q_EMIT noticeWanted(text);
 }
@@ -732,9 +671,8 @@ CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &
                                      const QString &spoken) const
 {
     DeliveryPlanner::Inputs inputs;
-    if (m_parts.commands)
-        inputs.commands = &m_parts.commands->settings();
-    inputs.snippets = [this] { return liveSnippets(m_parts.snippets); };
+    inputs.commands = &m_sources.commandSettings();
+    inputs.snippets = [this] { return liveSnippets(m_sources); };
     inputs.notesSettings = [this] { return notesSettings(); };
     QStringList lines;
     CommandPlan plan = DeliveryPlanner::plan(polished, aim, spoken, inputs, &lines);
@@ -745,9 +683,7 @@ CommandPlan Coordinator::commandPlan(const QString &polished, const CaptureAim &
 
 QString Coordinator::correctPolished(const QString &text) const
 {
-    if (!m_parts.words)
-        return text;
-    const WordList list = m_parts.words();
+    const WordList list = m_sources.words();
     // A pair whose written form contains its own heard form would rewrite its own output.
     QList<CorrectionPair> kept;
     for (const CorrectionPair &pair : list.corrections) {

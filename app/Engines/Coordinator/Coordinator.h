@@ -3,6 +3,7 @@
 #include "Delivery/CommandPlan.h"
 
 #include "Platform.h"
+#include "app/Engines/Coordinator/DictationSources.h"
 #include "app/Engines/Coordinator/DictationStatus.h"
 #include "app/Engines/Coordinator/NotebookEnd.h"
 
@@ -28,17 +29,11 @@
 namespace Quillora {
 
 class Clock;
-class PracticeBridge;
-class CommandPreferences;
 class DictationController;
-class HistoryService;
 class KeptRecordings;
 class KeyPath;
 struct KeptRecording;
-class NoticeBudgetStore;
-struct NotesSettings;
 class TextInserter;
-class UsageModel;
 
 // Turns key triggers into dictation sessions and delivers what each session produced: it aims a
 // dictation when it begins (front application, password field, style, language, polish context),
@@ -53,52 +48,6 @@ class Coordinator final : public QObject {
     Q_OBJECT
 
 public:
-    struct LanguageChoice {
-        SpokenLanguage language;
-        // The reason's case name, for the diagnostics line.
-        QString reason;
-    };
-
-    struct Parts {
-        std::shared_ptr<Clock> clock;
-        DictationController *controller = nullptr;
-        KeyPath *keyPath = nullptr;
-        Platform platform;
-        // Counts every dictation that delivered words.
-        UsageModel *usage = nullptr;
-        // What the user set, as the owners of these values hold it now (an edit whose file could
-        // not be written included), read at every use and never from the files. Each may be
-        // left empty: no words, no snippets, the default style, the default notes settings.
-        // The vocabulary words and corrections, deleted rows left out.
-        std::function<WordList()> words;
-        // The snippets, deleted rows left out (disabled ones included).
-        std::function<QList<Snippet>()> snippets;
-        std::function<StyleSettings()> styleSettings;
-        std::function<std::shared_ptr<const NotesSettings>()> notesSettings;
-        CommandPreferences *commands = nullptr;
-        HistoryService *history = nullptr;
-        NoticeBudgetStore *noticeBudgets = nullptr;
-        // Without an account nothing can be transcribed: begins are refused.
-        std::function<bool()> hasAccount;
-        // A damaged installation cannot be granted the microphone: begins are refused and the
-        // onboarding (its blocked step) is wanted instead.
-        std::function<bool()> isInstallSane;
-        std::function<LanguageChoice(const std::optional<QString> &bundleID)> resolveLanguage;
-        // Remembers the language a delivered dictation was spoken in, for the application it went
-        // to, so the next dictation there starts in it.
-        std::function<void(const SpokenLanguage &, const std::optional<QString> &bundleID)>
-            recordLanguage;
-        // Set only when the recogniser runs on this machine: whether its model for the language is
-        // here (asking for it when it is not). A begin without the model is refused.
-        std::function<SpeechAssetState(const SpokenLanguage &)> prepareSpeechAsset;
-        // The language to write in, when the user asked for a translation.
-        std::function<std::optional<SpokenLanguage>()> outputLanguage;
-        // Whether spoken series may be laid out as lists (the user's onboarding choice).
-        std::function<bool()> formatsStructure;
-        // What the practice run of onboarding watches: every dictation is reported into it.
-        PracticeBridge *practice = nullptr;
-    };
-
     // How long after a session ends the pill goes away, unless another dictation began.
     static constexpr double pillHideDelay = 0.6;
     // After a failed session the pill stays as long as it shows the error (the pill's own time).
@@ -122,22 +71,18 @@ public:
     // At most this many entries go into the polish dictionary.
     static constexpr int dictionaryLimit = 40;
 
-    // `status` is written by this coordinator alone; `kept` holds the recordings of failed sessions
-    // that were heard but never transcribed.
-    Coordinator(Parts parts, DictationStatus &status, KeptRecordings &kept,
-                QObject *parent = nullptr);
+    // `sources` are what every dictation reads and tells; `controller` runs each dictation's
+    // transcriber and polisher, fed the triggers of `keyPath` and the audio of the platform's
+    // microphone. `status` is written by this coordinator alone; `kept` holds the recordings of
+    // failed sessions that were heard but never transcribed; `notebook` is where the words of a
+    // dictation spoken into Quillora go, while the window's side is plugged into it.
+    Coordinator(DictationSources &sources, DictationController &controller, KeyPath &keyPath,
+                Platform platform, std::shared_ptr<Clock> clock, DictationStatus &status,
+                KeptRecordings &kept, NotebookSlot &notebook, QObject *parent = nullptr);
     ~Coordinator() override;
 
     // Connects the key path, the microphone and the controller.
     void start();
-
-    // Where the words of a dictation spoken into Quillora go; set once, when the window's side
-    // exists, and kept for the coordinator's life.
-    void setNotebookEnd(NotebookEnd &notebook);
-    // The window's side goes before the coordinator (at the end of the run): a dictation that
-    // ends later must not reach it.
-    void detachNotebookEnd(NotebookEnd &notebook);
-    NotebookEnd *notebookEnd() const { return m_notebook; }
 
     void beginDictation(bool handsFree);
     void endDictation();
@@ -161,10 +106,6 @@ public:
     CaptureAim takeAim() const;
 
     DictationStatus &status() const { return m_status; }
-    // The names of the joins a running application always needs and this coordinator lacks: the
-    // parts every dictation reads, the notebook end, and a receiver of each of its requests.
-    // Empty when it is fully joined.
-    QStringList unsetJoins() const;
     // How the words of a kept recording are polished: in the style of the application its
     // dictation was aimed at, in the language it was spoken in.
     struct RetryPolish {
@@ -237,10 +178,14 @@ private:
                                 const SpokenLanguage &language) const;
     std::shared_ptr<const NotesSettings> notesSettings() const;
 
-    Parts m_parts;
+    DictationSources &m_sources;
+    DictationController &m_controller;
+    KeyPath &m_keyPath;
+    Platform m_platform;
+    std::shared_ptr<Clock> m_clock;
     DictationStatus &m_status;
-    NotebookEnd *m_notebook = nullptr;
     KeptRecordings &m_kept;
+    NotebookSlot &m_notebook;
     std::unique_ptr<TextInserter> m_inserter;
 
     // The newest begun dictation (the microphone and the key belong to it), and the one whose

@@ -87,8 +87,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
             diag(u"insert · "_s + QString::number(Text::graphemeCount(corrected)) + u" chars"_s);
             typed = true;
         } else {
-            const bool granted = m_parts.platform.focusedElement
-                && m_parts.platform.focusedElement->availability().available;
+            const bool granted
+                = m_platform.focusedElement && m_platform.focusedElement->availability().available;
             diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
                  + (granted ? u"granted"_s : u"NOT GRANTED"_s));
         }
@@ -97,13 +97,13 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     if (!plan.keystrokes.isEmpty() && (corrected.isEmpty() || typed)) {
         const double delay = plan.settleDelay * (2 * plan.pressedLineBreaks + 1);
         const QList<Keystroke> keys = plan.keystrokes;
-        std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
+        std::weak_ptr<KeystrokePoster> poster = m_platform.keystrokes;
         auto press = [poster, keys] {
             if (const auto target = poster.lock())
                 CommandExecutor::post(*target, keys);
         };
-        if (m_parts.clock)
-            m_parts.clock->schedule(delay, this, press);
+        if (m_clock)
+            m_clock->schedule(delay, this, press);
         else
             press();
         if (plan.label)
@@ -120,8 +120,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
         session->producedText = true;
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
-            if (m_notebook)
-                m_notebook->cancelStreamingCapture();
+            if (m_notebook.end())
+                m_notebook.end()->cancelStreamingCapture();
         }
         return;
     }
@@ -139,12 +139,12 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
 // counts as failed and the text goes to the clipboard and the history instead.
 bool Coordinator::typeText(const Session &session, const QString &text, const CommandPlan &plan)
 {
-    if (session.aim.frontmostBundleID && m_parts.platform.workspace
-        && m_parts.platform.workspace->availability().available) {
-        const auto front = m_parts.platform.workspace->frontApplication();
+    if (session.aim.frontmostBundleID && m_platform.workspace
+        && m_platform.workspace->availability().available) {
+        const auto front = m_platform.workspace->frontApplication();
         if (!front || front->bundleID != session.aim.frontmostBundleID) {
-            if (m_parts.platform.pasteboard)
-                m_parts.platform.pasteboard->writeText(text);
+            if (m_platform.pasteboard)
+                m_platform.pasteboard->writeText(text);
             return false;
         }
     }
@@ -158,7 +158,7 @@ bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
     const QStringList lines = text.split(u'\n');
     if (!m_inserter->insert(lines.first()))
         return false;
-    std::weak_ptr<KeystrokePoster> poster = m_parts.platform.keystrokes;
+    std::weak_ptr<KeystrokePoster> poster = m_platform.keystrokes;
     for (qsizetype k = 1; k < lines.size(); ++k) {
         const QString line = lines.at(k);
         auto pressBreak = [poster] {
@@ -169,9 +169,9 @@ bool Coordinator::insertPressingLineBreaks(const QString &text, double delay)
             if (!line.isEmpty())
                 m_inserter->insert(line);
         };
-        if (m_parts.clock) {
-            m_parts.clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
-            m_parts.clock->schedule(double(2 * k) * delay, this, typeLine);
+        if (m_clock) {
+            m_clock->schedule(double(2 * k - 1) * delay, this, pressBreak);
+            m_clock->schedule(double(2 * k) * delay, this, typeLine);
         } else {
             pressBreak();
             typeLine();
@@ -191,16 +191,15 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     diag(u"capture · "_s + DeliveryPlanner::destinationName(destination));
 
     const qint64 words = WordCount::of(text);
-    if (words > 0 && m_parts.usage) {
-        const double spoken = session.start && m_parts.clock
-            ? std::max(0.0, m_parts.clock->uptime() - *session.start)
-            : 0.0;
-        m_parts.usage->record(
-            words, spoken, m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+    if (words > 0) {
+        const double spoken
+            = session.start && m_clock ? std::max(0.0, m_clock->uptime() - *session.start) : 0.0;
+        m_sources.usage().record(words, spoken,
+                                 m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
     }
 
-    if (m_parts.recordLanguage && !session.retried)
-        m_parts.recordLanguage(session.language, aim.frontmostBundleID);
+    if (!session.retried)
+        m_sources.recordLanguage(session.language, aim.frontmostBundleID);
 
     if (session.streamingIntoPage) {
         endStreaming(session,
@@ -212,10 +211,10 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
 
     switch (destination.kind()) {
     case CaptureDestination::Kind::note:
-        if (m_notebook) {
-            m_notebook->writeDictation(text, destination.noteTarget() == NoteTarget::openNote);
-            if (m_parts.practice)
-                m_parts.practice->noteCaptured(QTime::currentTime().toString(u"HH:mm"_s));
+        if (m_notebook.end()) {
+            m_notebook.end()->writeDictation(text,
+                                             destination.noteTarget() == NoteTarget::openNote);
+            m_sources.practice().noteCaptured(QTime::currentTime().toString(u"HH:mm"_s));
         }
         return;
     case CaptureDestination::Kind::appOnly:
@@ -235,7 +234,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     // at, at the time it was heard.
     const bool rescued
         = destination.kind() == CaptureDestination::Kind::rescued && !session.retried;
-    if (trimmed.isEmpty() || !m_parts.history) {
+    if (trimmed.isEmpty()) {
         if (session.landed)
             session.landed();
     } else {
@@ -245,7 +244,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         dictation.rawText = session.transcript.isEmpty() ? trimmed : session.transcript;
         dictation.capturedAt = session.heardAt
             ? *session.heardAt
-            : (m_parts.clock ? m_parts.clock->now() : QDateTime::currentDateTimeUtc());
+            : (m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
         dictation.appName = aim.appName.value_or(u"Quillora"_s);
         dictation.appBundleID = aim.frontmostBundleID;
         dictation.wasRescued = rescued;
@@ -266,7 +265,8 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
                     Q_EMIT self->noticeWanted(text);
             };
         }
-        logDictation(m_parts.history, std::move(dictation), std::move(written), session.landed);
+        logDictation(&m_sources.history(), std::move(dictation), std::move(written),
+                     session.landed);
     }
 }
 
@@ -276,8 +276,8 @@ void Coordinator::rescue(Session &session, const QString &text)
 {
     session.failed = true;
     diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
-    if (m_parts.platform.pasteboard)
-        m_parts.platform.pasteboard->writeText(text);
+    if (m_platform.pasteboard)
+        m_platform.pasteboard->writeText(text);
     routeCapture(session, text, false);
     session.producedText = true;
 }
@@ -313,8 +313,8 @@ void Coordinator::deliverRetried(const QString &raw, const QString &text, Insert
     diag(u"retry · "_s + recording.id + u" transcribed, "_s
          + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s
          + (quality == InsertionQuality::rawFallback ? u", as it was heard"_s : QString()));
-    if (m_parts.platform.pasteboard)
-        m_parts.platform.pasteboard->writeText(corrected);
+    if (m_platform.pasteboard)
+        m_platform.pasteboard->writeText(corrected);
     routeCapture(session, corrected, false);
 }
 
@@ -324,10 +324,10 @@ void Coordinator::endStreaming(Session &session, const std::optional<QString> &t
         return;
     session.streamingIntoPage = false;
     if (text && !Text::trimWhitespaceAndNewlines(*text).isEmpty()) {
-        if (m_notebook)
-            m_notebook->settleStreamingCapture(*text);
-    } else if (m_notebook) {
-        m_notebook->cancelStreamingCapture();
+        if (m_notebook.end())
+            m_notebook.end()->settleStreamingCapture(*text);
+    } else if (m_notebook.end()) {
+        m_notebook.end()->cancelStreamingCapture();
     }
 }
 

@@ -30,4 +30,20 @@ public:
     virtual void writeDictation(const QString &text, bool openNote) = 0;
 };
 
+// Where the coordinator finds the notebook end: made by the composition root before the
+// coordinator and kept as long as it lives. The window's side plugs its end in while it lives
+// and takes it out before it goes, so a dictation that ends later never reaches a window that is
+// gone; until then a dictation has no notebook to write to. Main thread only.
+class NotebookSlot final {
+public:
+    void plug(NotebookEnd &end);
+    // Takes `end` out, when it is the one plugged in.
+    void unplug(NotebookEnd &end);
+    // The end plugged in now; none while no window's side lives.
+    NotebookEnd *end() const { return m_end; }
+
+private:
+    NotebookEnd *m_end = nullptr;
+};
+
 } // namespace Quillora

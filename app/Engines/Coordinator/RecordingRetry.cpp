@@ -1,6 +1,7 @@
 #include "app/Engines/Coordinator/RecordingRetry.h"
 
 #include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/Polishers.h"
 
 #include "Base/AsyncStream.h"
 #include "Base/Text.h"
@@ -43,6 +44,8 @@ QString reasonOf(std::exception_ptr failure, const QuilloraSession &session)
 }
 
 } // namespace
+
+Polishers::~Polishers() = default;
 
 RecordingRetry::RecordingRetry(Parts parts, QObject *parent)
     : QObject(parent)
@@ -131,10 +134,10 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
         // aimed at; the words as they were heard when the polish fails or changes nothing.
         QString written = raw;
         InsertionQuality quality = InsertionQuality::rawFallback;
-        if (m_parts.polisher) {
+        if (m_parts.polishers.polishes()) {
             const Coordinator::RetryPolish plan = m_parts.coordinator.retryPolish(recording);
             auto live = std::make_shared<LivePolishCoordinator>(
-                m_parts.polisher(plan.style), plan.context,
+                m_parts.polishers.forStyle(plan.style), plan.context,
                 LivePolishCoordinator::PreviewCallback {},
                 [](const QString &line) { DiagnosticsLog::diag(line); },
                 LivePolishCoordinator::RefusalCallback {});

@@ -7,18 +7,14 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-#include <memory>
-
 class QNetworkAccessManager;
 
 namespace Quillora {
 
 class Coordinator;
 class KeptRecordings;
-class PolishService;
+class Polishers;
 class QuilloraSession;
-struct ResolvedStyle;
 
 // Tries the kept recordings again when the user asks: each is uploaded to the service as a whole
 // (no streaming), its words are polished as any dictation's, and the text is delivered to the
@@ -34,8 +30,8 @@ public:
         QNetworkAccessManager &network;
         KeptRecordings &kept;
         Coordinator &coordinator;
-        // The polisher of a dictation in the given style; empty when polishing is off.
-        std::function<std::shared_ptr<PolishService>(const ResolvedStyle &)> polisher;
+        // Who polishes the words tried again, as any dictation's.
+        const Polishers &polishers;
     };
 
     explicit RecordingRetry(Parts parts, QObject *parent = nullptr);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Shell/AppOwners.h"
+
+#include "Base/Environment.h"
+#include "Language/LanguagesModel.h"
+#include "StyleRoom/StyleModel.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Quillora {
+
+class Clock;
+class PreferenceStore;
+class ReadinessProbe;
+
+struct AppOwners::Recipe {
+    QString dataFolder;
+    // Where the standard notes folder is.
+    QString homeFolder;
+    std::shared_ptr<Clock> clock;
+    Environment environment;
+    // The small preferences the appearance choice is kept in.
+    PreferenceStore &preferences;
+    // The spoken languages the back end hears; its folder and clock are the recipe's.
+    LanguagesModelEnvironment languages;
+    // Says what dictation needs and whether it has it.
+    std::shared_ptr<ReadinessProbe> probe;
+    // The installed program is whole.
+    bool installIsSane = true;
+    // Finds an installed application by its desktop id, for the styles.
+    std::function<std::optional<InstalledApp>(const QString &bundleID)> findApp;
+    // The interface language's code ("en", "de", …), for the styles' examples.
+    QString interfaceLanguageCode;
+    // Where the style previews' model server answers, and the folder of their cache.
+    QNetworkAccessManager &network;
+    QUrl previewsURL;
+    QString previewsFolder;
+};
+
+} // namespace Quillora
