@@ -238,7 +238,7 @@ AppContext::AppContext(Options options)
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Parts::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
+            HUDPanelController::Parts::system(m_clock, m_dataFolder, *m_noticeBudgets));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(*m_languages, system);
         pill->setLanguageSource(m_pillLanguages.get());
@@ -347,6 +347,7 @@ AppModels AppContext::models() const
         .shortcuts = *m_shortcutsModel,
         .style = *m_styleModel,
         .stylePreviews = *m_stylePreviews,
+        .clock = m_clock,
         .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
         .updates = m_updates.get(),
         .settingsWords = m_platform.permissions->words(),

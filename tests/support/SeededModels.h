@@ -176,6 +176,7 @@ public:
             .shortcuts = *owners.shortcuts,
             .style = *owners.style,
             .stylePreviews = *owners.stylePreviews,
+            .clock = clock,
             .retryKeptRecordings = [this] { ++retries; },
             .updates = nullptr,
             .settingsWords = settingsWords(),
