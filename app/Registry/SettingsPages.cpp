@@ -73,9 +73,7 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
 
 SettingsPageView *makeConnectors(const AppModels &models, QWidget *parent)
 {
-    return new ConnectorsSettingsView(
-        models.clock, [&desktop = models.desktop](const QString &text) { desktop.copy(text); },
-        parent);
+    return new ConnectorsSettingsView(models.clock, {}, parent);
 }
 
 SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
