@@ -228,7 +228,7 @@ AppContext::AppContext(Options options)
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
         m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Parts::system(m_clock, m_dataFolder, m_noticeBudgets.get()));
+            HUDPanelController::Parts::system(m_clock, m_dataFolder, *m_noticeBudgets));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
         pill->setLanguageSource(m_pillLanguages.get());
@@ -338,6 +338,7 @@ AppModels AppContext::models() const
         .shortcuts = m_owners->shortcuts(),
         .style = m_owners->style(),
         .stylePreviews = m_owners->stylePreviews(),
+        .clock = m_clock,
         .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
         .updates = m_updates.get(),
         .settingsWords = m_platform.permissions->words(),

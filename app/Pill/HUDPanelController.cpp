@@ -41,13 +41,12 @@ double primaryHeight()
 
 HUDPanelController::Parts HUDPanelController::Parts::system(std::shared_ptr<Clock> clock,
                                                             QString dataFolder,
-                                                            NoticeBudgetStore *noticeBudgets)
+                                                            NoticeBudgetStore &noticeBudgets)
 {
-    Parts d;
+    Parts d { noticeBudgets };
     d.clock = std::move(clock);
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
-    d.noticeBudgets = noticeBudgets;
     d.motion = createPointerMotion();
     d.pointer = []() -> std::optional<QPointF> {
         const QPoint p = QCursor::pos();
@@ -352,7 +351,7 @@ void HUDPanelController::showNotice(const QString &text, std::optional<NoticeAct
 
 bool HUDPanelController::showRationedNotice(const QString &key, const QString &text)
 {
-    if (!m_parts.noticeBudgets || !m_parts.noticeBudgets->shouldShow(key))
+    if (!m_parts.noticeBudgets.shouldShow(key))
         return false;
     showNotice(text);
     return true;

@@ -56,25 +56,25 @@ public:
     static constexpr double pointerSampleInterval = 0.25;
 
     struct Parts {
-        std::shared_ptr<Clock> clock;
-        DockDesktop desktop;
+        // The application's one store of "notice-budgets.json", which outlives the controller:
+        // a rationed notice shows only while its budget lasts.
+        NoticeBudgetStore &noticeBudgets;
+        std::shared_ptr<Clock> clock {};
+        DockDesktop desktop {};
         // The folder of "dock.json".
-        QString dataFolder;
-        // The application's one store of "notice-budgets.json", which outlives the controller;
-        // without one a rationed notice is never shown.
-        NoticeBudgetStore *noticeBudgets = nullptr;
+        QString dataFolder {};
         // The pointer in docking coordinates (y up), when it can be read.
-        std::function<std::optional<QPointF>()> pointer;
+        std::function<std::optional<QPointF>()> pointer {};
         // Whether the pointer lies over another visible window of the application.
-        std::function<bool(QPointF)> pointerOverOurWindows;
+        std::function<bool(QPointF)> pointerOverOurWindows {};
         // Reports the pointer's movements as they happen; without it, or when it cannot start,
         // the pointer is sampled four times a second while the pill is on screen.
-        std::shared_ptr<PointerMotion> motion;
+        std::shared_ptr<PointerMotion> motion {};
 
         // The real desktop: Qt's screens and cursor, the application's own windows, the
         // desktop's pointer movements.
         static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
-                            NoticeBudgetStore *noticeBudgets);
+                            NoticeBudgetStore &noticeBudgets);
     };
 
     explicit HUDPanelController(Parts parts, QObject *parent = nullptr);

@@ -16,7 +16,6 @@
 #include "app/Settings/Pages/PrivacySettingsPage.h"
 #include "app/Onboarding/ReadinessCard.h"
 #include "Onboarding/PermissionReport.h"
-#include <QtGui/QClipboard>
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "app/Settings/Pages/DataAndPrivacySettingsPage.h"
@@ -38,7 +37,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QSysInfo>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 
 #include <array>
@@ -49,9 +47,7 @@ namespace {
 
 SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
 {
-    AboutSettingsPage::Models about { models.desktop };
-    about.readiness = &models.readiness;
-    about.themes = &models.themes;
+    AboutSettingsPage::Models about { models.desktop, models.readiness, models.themes };
     about.updates = models.updates;
     about.version = BuildIdentity::version();
     about.executablePath = QCoreApplication::applicationFilePath();
@@ -72,33 +68,29 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
     return new AccountSettingsPage(
         models.account, PrivacyFacts::from(models.environment),
         QuilloraSession::defaultAccountURL(Environment::system()),
-        [](const QUrl &url) { QDesktopServices::openUrl(url); }, parent);
+        [&desktop = models.desktop](const QUrl &url) { desktop.openPage(url); }, parent);
 }
 
-SettingsPageView *makeConnectors(const AppModels &, QWidget *parent)
+SettingsPageView *makeConnectors(const AppModels &models, QWidget *parent)
 {
-    return new ConnectorsSettingsView(Clock::system(), {}, parent);
+    return new ConnectorsSettingsView(models.clock, {}, parent);
 }
 
 SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
 {
-    PrivacySettingsPage::Models privacy { models.desktop };
-    privacy.readiness = &models.readiness;
-    privacy.notes = &models.notesPreferences;
+    PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notesPreferences,
+                                          models.usage };
     privacy.history = &models.history;
     privacy.facts = PrivacyFacts::from(models.environment);
     const QDir folder(models.dataFolder);
     privacy.historyPath = models.history.path().value_or(folder.filePath(HistoryStore::filename()));
-    privacy.usage = &models.usage;
     privacy.diagnosticsPath = folder.filePath(QStringLiteral("diag.log"));
     return new PrivacySettingsPage(std::move(privacy), parent);
 }
 
 SettingsPageView *makeSound(const AppModels &models, QWidget *parent)
 {
-    SoundSettingsView::Models sound { models.desktop };
-    sound.notes = &models.notesPreferences;
-    sound.readiness = &models.readiness;
+    SoundSettingsView::Models sound { models.desktop, models.notesPreferences, models.readiness };
     return new SoundSettingsView(std::move(sound), parent);
 }
 
@@ -119,8 +111,7 @@ SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
 
 SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
 {
-    PermissionsSettingsPage::Models permissions { models.desktop };
-    permissions.readiness = &models.readiness;
+    PermissionsSettingsPage::Models permissions { models.desktop, models.readiness };
     ReadinessStore *store = &models.readiness;
     const SettingsWords words = models.settingsWords;
     permissions.card = [store, words](PermissionsSettingsPage::Perform perform) {
@@ -139,8 +130,8 @@ SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
                                     QSysInfo::prettyProductName() };
     if (const QString desktop = QGuiApplication::desktopFileName(); !desktop.isEmpty())
         facts.bundleIdentifier = desktop;
-    permissions.copyDiagnostics = [facts](Requirement requirement) {
-        QGuiApplication::clipboard()->setText(PermissionReport::diagnostics(requirement, facts));
+    permissions.copyDiagnostics = [facts, &desktop = models.desktop](Requirement requirement) {
+        desktop.copy(PermissionReport::diagnostics(requirement, facts));
     };
     return new PermissionsSettingsPage(std::move(permissions), parent);
 }

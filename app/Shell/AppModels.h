@@ -7,10 +7,12 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 
 namespace Quillora {
 
 class AccountStore;
+class Clock;
 class CommandPreferences;
 class DesktopActions;
 class DictationKeyLabel;
@@ -53,6 +55,8 @@ struct AppModels {
     ShortcutsModel &shortcuts;
     StyleModel &style;
     StylePreviewEngine &stylePreviews;
+    // The root's clock: what a page stamps and waits by.
+    std::shared_ptr<Clock> clock;
     // Tries every kept recording again.
     std::function<void()> retryKeptRecordings;
     // None: this build has no updater.

@@ -8,6 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <optional>
 
@@ -16,10 +17,10 @@ class QWidget;
 namespace Quillora {
 
 // What the desktop does when a view asks: the login item, the file manager, the recording
-// devices, the dictation chimes, a requirement's own step, a restart, and the applications that
-// dictation types into. The composition root makes the one object that answers for this
-// computer; views take it by reference and follow its signals, so every view asks the same way
-// and a test hands them a recording stand-in.
+// devices, the dictation chimes, a requirement's own step, a restart, the applications that
+// dictation types into, the browser and the clipboard. The composition root makes the one object
+// that answers for this computer; views take it by reference and follow its signals, so every view
+// asks the same way and a test hands them a recording stand-in.
 class DesktopActions : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +60,11 @@ public:
     // Brings the application forward and types the text there once it is in front; nothing is
     // typed when it has gone or never comes forward.
     virtual void sendText(const QString &appID, const QString &text) = 0;
+
+    // Opens a web page in the desktop's browser.
+    virtual void openPage(const QUrl &url) = 0;
+    // Puts the text on the desktop's clipboard.
+    virtual void copy(const QString &text) = 0;
 
 Q_SIGNALS:
     // The sentence a requirement's step or a failed restart reports, for the view that asked.

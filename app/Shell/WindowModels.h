@@ -11,9 +11,10 @@ class NotebookModel;
 class PreferenceStore;
 
 // The models of one main window, owned by its controller and handed to the rooms' constructors
-// by the registry: the current room and the window's menu actions. The rooms' own window-wide
-// models (notebook, history room, style, words route, settings route) join here as their rooms
-// are built, each made on first use.
+// by the registry: the current room, the window's menu actions and the small preferences they
+// keep. The notebook joins here the first time something needs it (the notes room, history's
+// "Save as note", a dictation into the window); the settings route belongs to the settings room,
+// and the words route and style are the process's (AppModels).
 class WindowModels final {
 public:
     explicit WindowModels(PreferenceStore &preferences);

@@ -12,6 +12,9 @@
 #include "Workspace.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QClipboard>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
 
 namespace Quillora {
 
@@ -108,6 +111,16 @@ QHash<QString, QString> LinuxDesktopActions::runningApps() const
 void LinuxDesktopActions::sendText(const QString &appID, const QString &text)
 {
     m_parts.sender.send(appID, text);
+}
+
+void LinuxDesktopActions::openPage(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void LinuxDesktopActions::copy(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 } // namespace Quillora

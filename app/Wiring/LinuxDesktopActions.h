@@ -49,6 +49,8 @@ public:
     std::optional<QString> lastInsertionApp() const override;
     QHash<QString, QString> runningApps() const override;
     void sendText(const QString &appID, const QString &text) override;
+    void openPage(const QUrl &url) override;
+    void copy(const QString &text) override;
 
 private:
     Parts m_parts;

@@ -2,10 +2,11 @@
 // edited (whole, and through the open note's written text), each compared with cmark-gfm's own
 // parse of the same bytes.
 
-#include "Base/Heap.h"
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 #include "support/VariedNote.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -140,22 +141,24 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const std::optional<double> baseline = reporter.median("cmarkParse");
-    if (!baseline || *baseline <= 0)
-        return 0;
-    std::printf("\nNote of %lld UTF-16 units; median times relative to cmark-gfm's parse:\n",
-                static_cast<long long>(largeNote().size()));
-    for (const char *name :
-         { "readAndWriteBack", "writeAfterOneEdit", "writtenNoteAfterOneEdit" }) {
-        if (const std::optional<double> time = reporter.median(name))
-            std::printf("  %-24s %6.2fx\n", name, *time / *baseline);
-    }
-    return 0;
+    const auto reporter = std::make_shared<RatioReporter>();
+    return {
+        .reporter = reporter,
+        .report =
+            [reporter] {
+                const std::optional<double> baseline = reporter->median("cmarkParse");
+                if (!baseline || *baseline <= 0)
+                    return;
+                std::printf(
+                    "\nNote of %lld UTF-16 units; median times relative to cmark-gfm's parse:\n",
+                    static_cast<long long>(largeNote().size()));
+                for (const char *name :
+                     { "readAndWriteBack", "writeAfterOneEdit", "writtenNoteAfterOneEdit" }) {
+                    if (const std::optional<double> time = reporter->median(name))
+                        std::printf("  %-24s %6.2fx\n", name, *time / *baseline);
+                }
+            },
+    };
 }

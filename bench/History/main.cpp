@@ -6,13 +6,14 @@
 // under 16 ms.
 
 #include "support/AwaitTask.h"
-#include "Base/Heap.h"
 #include "History/HistoryPlan.h"
 #include "History/HistoryListItems.h"
 #include "History/HistoryQuery.h"
 #include "History/HistorySections.h"
 #include "History/HistoryStore.h"
 #include "Usage/UsageSummary.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -297,17 +298,15 @@ BENCHMARK(BM_HistoryPageAppend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryPageRegroupReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UsageYear)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    configureHeap();
-    QCoreApplication app(argc, argv);
-    // Built before any timing starts, so no benchmark pays for the 100,000 rows.
-    fixture();
-    paging();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return {
+        .application = Bench::Program::Application::events,
+        // Built before any timing starts, so no benchmark pays for the 100,000 rows.
+        .setUp =
+            [] {
+                fixture();
+                paging();
+            },
+    };
 }

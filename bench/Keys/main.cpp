@@ -3,6 +3,8 @@
 
 #include "Hotkeys/ChordArbiter.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QHash>
@@ -70,4 +72,7 @@ static void holdPushToTalk(benchmark::State &state)
 }
 BENCHMARK(holdPushToTalk);
 
-BENCHMARK_MAIN();
+Quillora::Bench::Program Quillora::Bench::program()
+{
+    return {};
+}

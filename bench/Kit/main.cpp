@@ -2,12 +2,13 @@
 // light and dark, and of a static control asked to paint again with nothing changed. Drawing
 // must not cost when nothing changes: no timers, grain from one shared tile.
 
-#include "Base/Heap.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,12 +66,9 @@ BENCHMARK(paintColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+    };
 }

@@ -8,6 +8,8 @@
 #include "Transcription/QuilloraTranscriber.h"
 #include "Audio/WavFile.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Quillora;
@@ -133,4 +135,7 @@ BENCHMARK(anthropicEventParsing);
 
 } // namespace
 
-BENCHMARK_MAIN();
+Quillora::Bench::Program Quillora::Bench::program()
+{
+    return {};
+}

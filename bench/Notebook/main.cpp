@@ -7,7 +7,6 @@
 // the thread's own CPU time so that a busy machine preempting it does not count. A stretch over
 // 16 ms is a dropped frame of the window.
 
-#include "Base/Heap.h"
 #include "Notebook/NotebookModel.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
@@ -17,6 +16,8 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -262,34 +263,43 @@ void quickOpenQuery(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("StartUp", startUp)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("StorePage", storePage)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SearchKeystroke", searchKeystroke)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("IndexSearch", indexSearch)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OutsideChange", outsideChange)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QuickOpenBlank", quickOpenBlank)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QuickOpenQuery", quickOpenQuery)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%d notes; the model's time against the store or index alone:\n", noteCount);
-    const std::pair<const char *, const char *> pairs[] = {
-        { "StartUp", "StorePage" },
-        { "SearchKeystroke", "IndexSearch" },
-        { "OutsideChange", "StorePage" },
-        { "QuickOpenQuery", "IndexSearch" },
+    const auto reporter = std::make_shared<Bench::RatioReporter>();
+    return {
+        .application = Bench::Program::Application::events,
+        .setUp =
+            [] {
+                benchmark::RegisterBenchmark("StartUp", startUp)->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("StorePage", storePage)->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("SearchKeystroke", searchKeystroke)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("IndexSearch", indexSearch)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("OutsideChange", outsideChange)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("QuickOpenBlank", quickOpenBlank)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("QuickOpenQuery", quickOpenQuery)
+                    ->Unit(benchmark::kMillisecond);
+            },
+        .reporter = reporter,
+        .report =
+            [reporter] {
+                std::printf("\n%d notes; the model's time against the store or index alone:\n",
+                            noteCount);
+                const std::pair<const char *, const char *> pairs[] = {
+                    { "StartUp", "StorePage" },
+                    { "SearchKeystroke", "IndexSearch" },
+                    { "OutsideChange", "StorePage" },
+                    { "QuickOpenQuery", "IndexSearch" },
+                };
+                for (const auto &[model, alone] : pairs) {
+                    const auto a = reporter->time(model);
+                    const auto b = reporter->time(alone);
+                    if (a && b && *b > 0)
+                        std::printf("  %-16s / %-12s %6.2fx\n", model, alone, *a / *b);
+                }
+            },
     };
-    for (const auto &[model, alone] : pairs) {
-        const auto a = reporter.time(model);
-        const auto b = reporter.time(alone);
-        if (a && b && *b > 0)
-            std::printf("  %-16s / %-12s %6.2fx\n", model, alone, *a / *b);
-    }
-    return 0;
 }

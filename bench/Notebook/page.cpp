@@ -8,7 +8,6 @@
 // note's document go) runs between the iterations, outside the measurement.
 // Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
 
-#include "Base/Heap.h"
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteCapturePage.h"
 #include "app/Notebook/PageEditor.h"
@@ -22,6 +21,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTextEdit>
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -352,65 +353,69 @@ void stockStep(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
-        { "PageOpen", pageOpen },
-        { "StockOpen", stockOpen },
-        { "StockMarkdownOpen", stockMarkdownOpen },
-        { "PageParse", pageParse },
-        { "StockParse", stockParse },
-        { "PageOpenAtEnd", pageOpenAtEnd },
-        { "StockOpenAtEnd", stockOpenAtEnd },
-        { "PageKeystroke", pageKeystroke },
-        { "StockKeystroke", stockKeystroke },
-        { "PageReturn", pageReturn },
-        { "StockReturn", stockReturn },
-        { "PagePreview", pagePreview },
-        { "StockPreview", stockPreview },
-        { "PageCapturePreview", pageCapturePreview },
-        { "StockCapturePreview", stockCapturePreview },
-        { "PagePush", pagePush },
-        { "StockPush", stockPush },
-        { "PageStep", pageStep },
-        { "StockStep", stockStep },
+    const auto reporter = std::make_shared<Bench::RatioReporter>();
+    return {
+        .application = Bench::Program::Application::widgets,
+        .setUp =
+            [] {
+                const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
+                    { "PageOpen", pageOpen },
+                    { "StockOpen", stockOpen },
+                    { "StockMarkdownOpen", stockMarkdownOpen },
+                    { "PageParse", pageParse },
+                    { "StockParse", stockParse },
+                    { "PageOpenAtEnd", pageOpenAtEnd },
+                    { "StockOpenAtEnd", stockOpenAtEnd },
+                    { "PageKeystroke", pageKeystroke },
+                    { "StockKeystroke", stockKeystroke },
+                    { "PageReturn", pageReturn },
+                    { "StockReturn", stockReturn },
+                    { "PagePreview", pagePreview },
+                    { "StockPreview", stockPreview },
+                    { "PageCapturePreview", pageCapturePreview },
+                    { "StockCapturePreview", stockCapturePreview },
+                    { "PagePush", pagePush },
+                    { "StockPush", stockPush },
+                    { "PageStep", pageStep },
+                    { "StockStep", stockStep },
+                };
+                for (const auto &[name, function] : cases) {
+                    benchmark::RegisterBenchmark(name, function)
+                        ->Arg(100'000)
+                        ->Arg(1'000'000)
+                        ->Unit(benchmark::kMillisecond);
+                }
+            },
+        .reporter = reporter,
+        .report =
+            [reporter] {
+                std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
+                for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return",
+                                          "Preview", "CapturePreview", "Push", "Step" }) {
+                    for (const char *size : { "100000", "1000000" }) {
+                        const auto a = reporter->time("Page"s + work + "/" + size);
+                        const auto b = reporter->time("Stock"s + work + "/" + size);
+                        if (a && b && *b > 0)
+                            std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n",
+                                        work, size, *a, *b, *a / *b);
+                    }
+                }
+                std::printf(
+                    "\nOpening against stock QTextEdit reading the same Markdown itself (the page's"
+                    " reading alone beside it):\n");
+                for (const char *size : { "100000", "1000000" }) {
+                    const auto a = reporter->time("PageOpen/"s + size);
+                    const auto b = reporter->time("StockMarkdownOpen/"s + size);
+                    if (a && b && *b > 0)
+                        std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", "Open",
+                                    size, *a, *b, *a / *b);
+                    if (const auto parse = reporter->time("PageParse/"s + size);
+                        parse && a && *a > 0)
+                        std::printf("  %-14s %8s  read %9.3f ms  %5.1f %% of the page's open\n",
+                                    "Read", size, *parse, 100 * *parse / *a);
+                }
+            },
     };
-    for (const auto &[name, function] : cases) {
-        benchmark::RegisterBenchmark(name, function)
-            ->Arg(100'000)
-            ->Arg(1'000'000)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
-    for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return", "Preview",
-                              "CapturePreview", "Push", "Step" }) {
-        for (const char *size : { "100000", "1000000" }) {
-            const auto a = reporter.time("Page"s + work + "/" + size);
-            const auto b = reporter.time("Stock"s + work + "/" + size);
-            if (a && b && *b > 0)
-                std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", work, size, *a,
-                            *b, *a / *b);
-        }
-    }
-    std::printf("\nOpening against stock QTextEdit reading the same Markdown itself (the page's"
-                " reading alone beside it):\n");
-    for (const char *size : { "100000", "1000000" }) {
-        const auto a = reporter.time("PageOpen/"s + size);
-        const auto b = reporter.time("StockMarkdownOpen/"s + size);
-        if (a && b && *b > 0)
-            std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", "Open", size, *a,
-                        *b, *a / *b);
-        if (const auto parse = reporter.time("PageParse/"s + size); parse && a && *a > 0)
-            std::printf("  %-14s %8s  read %9.3f ms  %5.1f %% of the page's open\n", "Read", size,
-                        *parse, 100 * *parse / *a);
-    }
-    return 0;
 }

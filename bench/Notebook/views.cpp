@@ -17,7 +17,6 @@
 // Every frame's main-thread CPU time is also kept, so each run reports its slowest frame
 // (`max_ms`): a frame over 16 ms is a dropped frame of the window. Run on the offscreen platform.
 
-#include "Base/Heap.h"
 #include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "Notebook/NotebookModel.h"
@@ -44,6 +43,8 @@
 #include <QtWidgets/QScrollBar>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -434,41 +435,46 @@ void stockOverlayAppears(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
-        { "NoteListScroll", noteListScroll },
-        { "StockListScroll", stockListScroll },
-        { "RoomFirstRows", roomFirstRows },
-        { "StockFirstRows", stockFirstRows },
-        { "SearchKeystroke", searchKeystroke },
-        { "IndexSearch", indexSearch },
-        { "RawFts5Search", rawFts5Search },
-        { "QuickOpenAppears", quickOpenAppears },
-        { "StockOverlayAppears", stockOverlayAppears },
+    const auto reporter = std::make_shared<Bench::RatioReporter>();
+    return {
+        .application = Bench::Program::Application::widgets,
+        .setUp =
+            [] {
+                const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
+                    { "NoteListScroll", noteListScroll },
+                    { "StockListScroll", stockListScroll },
+                    { "RoomFirstRows", roomFirstRows },
+                    { "StockFirstRows", stockFirstRows },
+                    { "SearchKeystroke", searchKeystroke },
+                    { "IndexSearch", indexSearch },
+                    { "RawFts5Search", rawFts5Search },
+                    { "QuickOpenAppears", quickOpenAppears },
+                    { "StockOverlayAppears", stockOverlayAppears },
+                };
+                for (const auto &[name, function] : cases)
+                    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
+            },
+        .reporter = reporter,
+        .report =
+            [reporter] {
+                std::printf("\n%d notes; each view's time against its reference:\n", noteCount);
+                const std::pair<const char *, const char *> pairs[] = {
+                    { "NoteListScroll", "StockListScroll" },
+                    { "RoomFirstRows", "StockFirstRows" },
+                    { "SearchKeystroke", "IndexSearch" },
+                    { "SearchKeystroke", "RawFts5Search" },
+                    { "IndexSearch", "RawFts5Search" },
+                    { "QuickOpenAppears", "StockOverlayAppears" },
+                };
+                for (const auto &[view, reference] : pairs) {
+                    const auto a = reporter->time(view);
+                    const auto b = reporter->time(reference);
+                    if (a && b && *b > 0)
+                        std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, *a,
+                                    reference, *b, *a / *b);
+                }
+            },
     };
-    for (const auto &[name, function] : cases)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n%d notes; each view's time against its reference:\n", noteCount);
-    const std::pair<const char *, const char *> pairs[] = {
-        { "NoteListScroll", "StockListScroll" }, { "RoomFirstRows", "StockFirstRows" },
-        { "SearchKeystroke", "IndexSearch" },    { "SearchKeystroke", "RawFts5Search" },
-        { "IndexSearch", "RawFts5Search" },      { "QuickOpenAppears", "StockOverlayAppears" },
-    };
-    for (const auto &[view, reference] : pairs) {
-        const auto a = reporter.time(view);
-        const auto b = reporter.time(reference);
-        if (a && b && *b > 0)
-            std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, *a, reference, *b,
-                        *a / *b);
-    }
-    return 0;
 }

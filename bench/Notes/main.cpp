@@ -2,7 +2,6 @@
 // common word beside raw SQLite FTS5 running the same statement on the same database, rebuilding
 // the whole index, and saving one note with its re-index.
 
-#include "Base/Heap.h"
 #include "support/AwaitTask.h"
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
@@ -17,6 +16,8 @@
 #include <QCoro/QCoroTask>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -134,25 +135,27 @@ void saveAndReindex(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("FirstPage/10000", firstPage)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/rare", search, QStringLiteral("zeppelin"))
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("RawFTS5/rare", rawSearch, QStringLiteral("zeppelin"))
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Search/common", search, QStringLiteral("budget"))
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("RawFTS5/common", rawSearch, QStringLiteral("budget"))
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("FullReindex/10000", fullReindex)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
-    benchmark::RegisterBenchmark("SaveAndReindex", saveAndReindex)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return {
+        .application = Bench::Program::Application::events,
+        .setUp =
+            [] {
+                benchmark::RegisterBenchmark("FirstPage/10000", firstPage)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("Search/rare", search, QStringLiteral("zeppelin"))
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark("RawFTS5/rare", rawSearch, QStringLiteral("zeppelin"))
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark("Search/common", search, QStringLiteral("budget"))
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark("RawFTS5/common", rawSearch, QStringLiteral("budget"))
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark("FullReindex/10000", fullReindex)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(2);
+                benchmark::RegisterBenchmark("SaveAndReindex", saveAndReindex)
+                    ->Unit(benchmark::kMillisecond);
+            },
+    };
 }

@@ -13,7 +13,6 @@
 // The probes need a desktop: the program starts its own (Xvfb, a session bus with the
 // accessibility bus, PulseAudio with a null sink) and says so when one cannot start.
 
-#include "Base/Heap.h"
 #include "DesktopSession.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
@@ -27,6 +26,8 @@
 #include "fake/FakePermissions.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "support/AwaitTask.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -368,15 +369,9 @@ BENCHMARK(idleEventLoop)->Iterations(1)->Repetitions(3)->UseRealTime()->Unit(ben
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+    };
 }

@@ -3,12 +3,13 @@
 // preview's tokens for dictations of growing length, fitted to a complexity so a quadratic step
 // shows up.
 
-#include "Base/Heap.h"
 #include "Dictation/PolishPreview.h"
 #include "Pill/PillGeometry.h"
 #include "app/Pill/PillPainter.h"
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PreviewTokens.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,15 +99,9 @@ BENCHMARK(previewTokens)
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Past a few hundred kilobytes freed per iteration the C library would hand the heap's top
-    // back to the system and fault it in again on the next one, which reads as a quadratic step
-    // in the preview; the application keeps its heap, and so does the benchmark.
-    Quillora::configureHeap();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+    };
 }

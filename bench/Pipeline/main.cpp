@@ -5,7 +5,6 @@
 // QUILLORA_BENCH_SECONDS shortens the dictation for a quick look. A second benchmark measures the
 // release of the key to the text reaching the insertion layer, with and without the coordinator.
 
-#include "Base/Heap.h"
 #include "app/Engines/Coordinator/Coordinator.h"
 #include "app/Engines/Coordinator/DictationStatus.h"
 #include "fake/FakePlatform.h"
@@ -27,6 +26,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -355,15 +356,10 @@ BENCHMARK(BM_ReleaseToInsertion)
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("peak resident memory: %ld kB\n", maxResidentKilobytes());
-    return 0;
+    return {
+        .application = Bench::Program::Application::events,
+        .report = [] { std::printf("peak resident memory: %ld kB\n", maxResidentKilobytes()); },
+    };
 }

@@ -6,11 +6,12 @@
 // insertion runs a plain client doing the same insertion into an element it found beforehand:
 // the difference is what finding the focused field costs.
 
-#include "Base/Heap.h"
 #include "DesktopSession.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Workspace/X11Workspace.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -370,16 +371,14 @@ BENCHMARK(BM_PlainClientInsert)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (!desktop().whyNot.isEmpty())
-        std::fprintf(stderr, "no virtual desktop: %s\n", qPrintable(desktop().whyNot));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return {
+        .application = Bench::Program::Application::events,
+        .setUp =
+            [] {
+                if (!desktop().whyNot.isEmpty())
+                    std::fprintf(stderr, "no virtual desktop: %s\n", qPrintable(desktop().whyNot));
+            },
+    };
 }

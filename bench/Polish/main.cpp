@@ -6,6 +6,8 @@
 #include "Polish/PolishGuard.h"
 #include "Polish/SpokenStructure.h"
 
+#include "support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QSet>
@@ -111,4 +113,7 @@ void previewJoin(benchmark::State &state)
 }
 BENCHMARK(previewJoin)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
 
-BENCHMARK_MAIN();
+Quillora::Bench::Program Quillora::Bench::program()
+{
+    return {};
+}

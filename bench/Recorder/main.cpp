@@ -2,10 +2,11 @@
 // path to the row, inside the source's callback: it must stay far below a millisecond. Each figure
 // stands beside the same event through the key path with no row recording.
 
-#include "Base/Heap.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/KeyRecorder/ShortcutRecorderView.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,13 +104,9 @@ static void tickReference(benchmark::State &state)
 }
 BENCHMARK(tickReference);
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+    };
 }

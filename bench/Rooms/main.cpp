@@ -6,7 +6,6 @@
 // map as the pointer crosses to the next square, beside painting the same 182 squares with
 // nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
 
-#include "Base/Heap.h"
 #include "Base/Clock.h"
 #include "app/History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
@@ -37,6 +36,8 @@
 #include "app/Words/DictionaryRoom.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -439,12 +440,9 @@ BENCHMARK(plainListAdd)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+    };
 }

@@ -4,7 +4,6 @@
 // - opening a page in its frame (a fresh view each visit) beside making the page alone;
 // - an update check against a signed feed on 127.0.0.1 beside two plain GETs of the same files.
 
-#include "Base/Heap.h"
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
 #include "Interface/ThemeStore.h"
@@ -21,6 +20,8 @@
 #include "Updates/UpdateController.h"
 #include "support/AwaitTask.h"
 #include "support/FakeUpdateFeed.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -191,13 +192,10 @@ BENCHMARK(referenceTwoGets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Look::setAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+        .setUp = [] { Look::setAnimationsEnabled(false); },
+    };
 }

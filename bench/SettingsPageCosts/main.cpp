@@ -10,7 +10,6 @@
 // same reads and the same deletes with raw SQLite on the interface thread, which is what the page
 // would cost if it ran them there; its slice is its whole time.
 
-#include "Base/Heap.h"
 #include "Base/Clock.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
@@ -25,6 +24,8 @@
 #include "app/Settings/Pages/HistorySettingsPage.h"
 #include "app/Settings/Pages/LanguagesSettingsPage.h"
 #include "support/AwaitTask.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -268,13 +269,13 @@ BENCHMARK(referencePlainColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimedApplication app(argc, argv);
-    Look::setAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+        .makeApplication = [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {
+            return std::make_unique<TimedApplication>(argc, argv);
+        },
+        .setUp = [] { Look::setAnimationsEnabled(false); },
+    };
 }

@@ -6,7 +6,6 @@
 // - the microphone list read and shown again with ten devices, beside filling a plain combo box
 //   with the same names.
 
-#include "Base/Heap.h"
 #include "Commands/CommandPreferences.h"
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
@@ -22,6 +21,8 @@
 #include "Usage/UsageModel.h"
 #include "support/SeededModels.h"
 #include "support/AwaitTask.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,12 +175,10 @@ BigHistory &bigHistory()
 
 PrivacySettingsPage::Models privacyModels(Models &models)
 {
-    PrivacySettingsPage::Models privacy { models.desktop };
-    privacy.readiness = &models.readiness;
-    privacy.notes = &models.notes;
+    PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notes,
+                                          models.usage };
     privacy.history = bigHistory().history.get();
     privacy.historyPath = bigHistory().path;
-    privacy.usage = &models.usage;
     privacy.diagnosticsPath = models.folder.filePath(QStringLiteral("diag.log"));
     return privacy;
 }
@@ -222,9 +221,7 @@ BENCHMARK(referenceCountAt100k)->Unit(benchmark::kMillisecond);
 void microphoneList(benchmark::State &state)
 {
     Models models;
-    SoundSettingsView::Models sound { models.desktop };
-    sound.notes = &models.notes;
-    sound.readiness = &models.readiness;
+    SoundSettingsView::Models sound { models.desktop, models.notes, models.readiness };
     SoundSettingsView page(sound);
     for (auto _ : state)
         page.refresh();
@@ -257,13 +254,10 @@ BENCHMARK(indexValuesAfterAChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Look::setAnimationsEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+        .setUp = [] { Look::setAnimationsEnabled(false); },
+    };
 }

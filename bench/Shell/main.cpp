@@ -10,7 +10,6 @@
 //   first frame is on screen, and every frame of the fade, against the same change with
 //   animations off (a plain switch of the rooms).
 
-#include "Base/Heap.h"
 #include "app/AppContext.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
@@ -29,6 +28,8 @@
 #include "app/Shell/RoomView.h"
 #include "app/Shell/ShellView.h"
 #include "support/PlainRoom.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -297,12 +298,9 @@ BENCHMARK(roomFadeFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::widgets,
+    };
 }

@@ -2,13 +2,14 @@
 // pass, snippet detection and substitution, and trailing voice-command detection, on a 300-word
 // dictation against 1,000 corrections and 200 snippets. Each must stay well under a millisecond.
 
-#include "Base/Heap.h"
 #include "Commands/CommandDetector.h"
 #include "Words/CorrectionPass.h"
 #include "Words/SnippetDetector.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/DictionaryRoomModel.h"
 #include "WordsRoom/WordsRoute.h"
+
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,12 +249,10 @@ BENCHMARK(snippetDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(commandDetection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(wholeDictation)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
+Quillora::Bench::Program Quillora::Bench::program()
 {
-    Quillora::configureHeap();
     // The model's writes start and report on the event loop.
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return {
+        .application = Bench::Program::Application::events,
+    };
 }

@@ -22,6 +22,8 @@ public:
     std::optional<QString> lastInsertionApp() const override { return std::nullopt; }
     QHash<QString, QString> runningApps() const override { return {}; }
     void sendText(const QString &, const QString &) override { }
+    void openPage(const QUrl &) override { }
+    void copy(const QString &) override { }
 };
 
 } // namespace Quillora::Bench

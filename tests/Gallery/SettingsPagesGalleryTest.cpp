@@ -165,13 +165,10 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
                            ? RequirementStatus::unavailable(u"Cannot reach Quillora"_s)
                            : RequirementStatus::granted());
             Tests::runTask(store->refreshAll());
-            PrivacySettingsPage::Models models { desktopActions };
-            models.readiness = store.get();
-            models.notes = notes.get();
+            PrivacySettingsPage::Models models { desktopActions, *store, *notes, usage };
             models.history = state.historyOpen ? &history : nullptr;
             models.facts = PrivacyFacts::from(state.environment);
             models.historyPath = historyPath;
-            models.usage = &usage;
             models.diagnosticsPath = folder.filePath(u"diag.log"_s);
             auto *page = new PrivacySettingsPage(std::move(models));
             ASSERT_TRUE(Tests::processEventsUntil([&] { return page->historyCounted(); }));
@@ -216,9 +213,7 @@ TEST_F(PagesGallery, SettingsSoundPage)
             settings.cueLoudness = CueLoudness::soft;
             notes->setSettings(settings);
             store->progress().showsDock = state.pill;
-            SoundSettingsView::Models models { desktopActions };
-            models.notes = notes.get();
-            models.readiness = store.get();
+            SoundSettingsView::Models models { desktopActions, *notes, *store };
             desktopActions.devices = state.devices;
             auto *page = new SoundSettingsView(models);
             shoot(page, u"settings-sound-"_s + variant(state.name, paper, locale));

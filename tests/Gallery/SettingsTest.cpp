@@ -8,6 +8,7 @@
 
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
+#include "Onboarding/ReadinessStore.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Settings/Pages/AboutSettingsPage.h"
@@ -30,6 +31,7 @@
 #include "support/FakeUpdateFeed.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -409,6 +411,10 @@ TEST_F(GalleryTest, SettingsFactCards)
 TEST_F(GalleryTest, SettingsAboutPage)
 {
     MemoryPreferenceStore aboutPreferences;
+    // Everything dictation needs is granted, and nothing was ever granted and lost.
+    QTemporaryDir progressFolder;
+    ReadinessStore readiness(FakeReadinessProbe::allGranted(),
+                             OnboardingProgressFile(progressFolder.path()), true, Clock::system());
     struct State {
         const char *name;
         UpdateStatus status;
@@ -441,8 +447,7 @@ TEST_F(GalleryTest, SettingsAboutPage)
                 updates.start();
                 Tests::RecordingDesktopActions desktopActions;
                 desktopActions.loginItemOn = true;
-                AboutSettingsPage::Models models { desktopActions };
-                models.themes = themes.get();
+                AboutSettingsPage::Models models { desktopActions, readiness, *themes };
                 models.updates = &updates;
                 models.version = u"1.0.0 (42)"_s;
                 models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;

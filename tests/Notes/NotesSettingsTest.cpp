@@ -3,6 +3,7 @@
 
 #include "Base/Json.h"
 #include "Base/PasswordManagers.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@ NotesSettings decoded(const char *json)
     return NotesSettings::fromJson(Json::parseObject(QByteArray(json)));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using Quillora::Tests::writeFile;
 
 } // namespace
 

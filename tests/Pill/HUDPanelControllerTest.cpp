@@ -42,11 +42,10 @@ class HUDTest : public DockTest {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Parts d;
+        HUDPanelController::Parts d { budgets };
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
-        d.noticeBudgets = &budgets;
         d.pointer = [this] {
             ++pointerReads;
             return pointer;
@@ -354,7 +353,7 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Parts d;
+    HUDPanelController::Parts d { budgets };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();
@@ -558,7 +557,7 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Parts d;
+    HUDPanelController::Parts d { budgets };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();

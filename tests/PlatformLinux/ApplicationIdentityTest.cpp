@@ -6,6 +6,7 @@
 #include "Commands/CommandSettings.h"
 #include "Notes/NotesSettings.h"
 #include "Style/StyleResolver.h"
+#include "support/Files.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -27,13 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(contents);
-}
+using Quillora::Tests::writeFile;
 
 // Desktop entries as the applications' packages install them (the keys that matter here).
 const struct {

@@ -3,6 +3,7 @@
 #include "linux/Workspace/X11Workspace.h"
 
 #include "support/RunTask.h"
+#include "support/Files.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -28,13 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(contents);
-}
+using Quillora::Tests::writeFile;
 
 QByteArray entry(const QByteArray &keys)
 {

@@ -5,6 +5,7 @@
 #include "app/Settings/Pages/NotesSettingsPage.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "support/RunTask.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,13 +44,7 @@ void clickAt(QWidget *widget, QPoint local)
           QString::number(at.y()), u"click"_s, u"1"_s });
 }
 
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
+using Quillora::Tests::writeFile;
 
 // Acts on the first modal window once it is up, from inside its own event loop; what it does
 // with xdotool reaches the window when the loop runs again.

@@ -47,9 +47,7 @@ protected:
 
     std::unique_ptr<AboutSettingsPage> makePage()
     {
-        AboutSettingsPage::Models models { desktop };
-        models.readiness = store.get();
-        models.themes = &themes;
+        AboutSettingsPage::Models models { desktop, *store, themes };
         models.updates = updates.get();
         models.version = u"1.0.0"_s;
         models.executablePath = u"/home/ada/.local/bin/quillora"_s;

@@ -3,6 +3,7 @@
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "linux/Workspace/DesktopEntries.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,13 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(contents);
-}
+using Quillora::Tests::writeFile;
 
 // Installed applications as their packages describe them, in a private XDG_DATA_DIRS: two the
 // alias table knows, one known by its reverse-domain id, one a launcher hides, one only in the

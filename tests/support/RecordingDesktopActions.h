@@ -7,6 +7,7 @@
 #include "app/Shell/DesktopActions.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     std::vector<RequirementStep> requirementSteps;
     int restarts = 0;
     std::vector<SentText> sent;
+    QList<QUrl> openedPages;
+    QStringList copied;
 
     bool hasLoginItem() const override { return loginItemAvailable; }
     bool loginItemEnabled() const override { return loginItemAvailable && loginItemOn; }
@@ -72,6 +75,8 @@ public:
     {
         sent.push_back({ appID, text });
     }
+    void openPage(const QUrl &url) override { openedPages.append(url); }
+    void copy(const QString &text) override { copied.append(text); }
 };
 
 } // namespace Quillora::Tests

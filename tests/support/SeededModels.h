@@ -182,6 +182,9 @@ public:
             .shortcuts = *owners.shortcuts,
             .style = *owners.style,
             .stylePreviews = *owners.stylePreviews,
+            // The pages' own timers (a copy's confirmation) run on real time, as the desktop
+            // tests that watch them expect; the stores keep the manual clock.
+            .clock = Clock::system(),
             .retryKeptRecordings = [this] { ++retries; },
             .updates = nullptr,
             .settingsWords = settingsWords(),

@@ -7,10 +7,11 @@
 
 namespace Quillora {
 
-// The running dictation as the views show it: its state, whether it is hands-free, whether its
+// The running dictation as the pill shows it: its state, whether it is hands-free, whether its
 // words go into the notebook, and the microphone's last level. The coordinator alone writes it;
-// the pill and the practice screen follow its signals. Each setter announces a change only.
-// Main thread only.
+// the pill follows its signals (the practice screen hears the dictation through its own bridge).
+// Hands-free and the note target are announced on a change only; every state and every level
+// reading is announced, a repeated one too. Main thread only.
 class DictationStatus final : public QObject {
     Q_OBJECT
 public:

@@ -68,19 +68,16 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     if (m_models.updates)
         connect(m_models.updates, &UpdateController::statusChanged, this,
                 [this] { refreshBuild(); });
-    if (m_models.readiness)
-        connect(m_models.readiness, &ReadinessStore::readinessChanged, this,
-                [this] { refreshBuild(); });
+    connect(&m_models.readiness, &ReadinessStore::readinessChanged, this,
+            [this] { refreshBuild(); });
 
     // Appearance.
     QVBoxLayout *appearance = block(page, QStringLiteral("Appearance"));
     QList<SettingsSegment *> segments;
     for (const AppTheme theme : AboutRules::themes) {
         auto *segment = new SettingsSegment(AboutRules::themeTitle(theme), false);
-        connect(segment, &QAbstractButton::clicked, this, [this, theme] {
-            if (m_models.themes)
-                m_models.themes->setTheme(theme);
-        });
+        connect(segment, &QAbstractButton::clicked, this,
+                [this, theme] { m_models.themes.setTheme(theme); });
         segments << segment;
     }
     m_appearance = new SettingsSegmentTrack(QStringLiteral("Appearance"), segments);
@@ -91,8 +88,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
         "System follows the desktop, including the switch it makes at sunset. Light is white; "
         "Dark is near-black.")));
     refreshAppearance();
-    if (m_models.themes)
-        connect(m_models.themes, &ThemeStore::themeChanged, this, [this] { refreshAppearance(); });
+    connect(&m_models.themes, &ThemeStore::themeChanged, this, [this] { refreshAppearance(); });
 
     // At login.
     QVBoxLayout *login = block(page, QStringLiteral("At login"));
@@ -151,8 +147,8 @@ void AboutSettingsPage::refreshBuild()
           true, std::nullopt },
         { QStringLiteral("System"), m_models.system, std::nullopt, true, std::nullopt },
         { QStringLiteral("Stale grants repaired"),
-          QString::number(m_models.readiness ? m_models.readiness->progress().staleGrantCount : 0),
-          std::nullopt, true, std::nullopt },
+          QString::number(m_models.readiness.progress().staleGrantCount), std::nullopt, true,
+          std::nullopt },
     };
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_build->setRow(i, rows[i]);
@@ -160,7 +156,7 @@ void AboutSettingsPage::refreshBuild()
 
 void AboutSettingsPage::refreshAppearance()
 {
-    const AppTheme current = m_models.themes ? m_models.themes->theme() : AppTheme::System;
+    const AppTheme current = m_models.themes.theme();
     const QList<SettingsSegment *> segments = m_appearance->segments();
     for (qsizetype i = 0; i < segments.size(); ++i)
         segments[i]->setCurrent(AboutRules::themes[size_t(i)] == current);
@@ -168,9 +164,7 @@ void AboutSettingsPage::refreshAppearance()
 
 void AboutSettingsPage::stepTheme(int delta)
 {
-    if (!m_models.themes)
-        return;
-    m_models.themes->setTheme(AboutRules::stepTheme(m_models.themes->theme(), delta));
+    m_models.themes.setTheme(AboutRules::stepTheme(m_models.themes.theme(), delta));
 }
 
 void AboutSettingsPage::loginToggled(bool on)
@@ -179,11 +173,8 @@ void AboutSettingsPage::loginToggled(bool on)
         return;
     const bool took = m_models.desktop.setLoginItem(on);
     const bool live = m_models.desktop.loginItemEnabled();
-    if (m_models.readiness) {
-        m_models.readiness->progress().launchAtLogin
-            = AboutRules::launchAtLoginAfter(on, took, live);
-        m_models.readiness->save();
-    }
+    m_models.readiness.progress().launchAtLogin = AboutRules::launchAtLoginAfter(on, took, live);
+    m_models.readiness.save();
     // The switch shows what the desktop has, not what was asked for.
     if (live != m_login->isChecked()) {
         const QSignalBlocker quiet(m_login);
@@ -193,9 +184,8 @@ void AboutSettingsPage::loginToggled(bool on)
 
 QString AboutSettingsPage::diagnostics() const
 {
-    const Requirement requirement = m_models.readiness
-        ? AboutRules::diagnosticsRequirement(m_models.readiness->readiness())
-        : Requirement::microphone;
+    const Requirement requirement
+        = AboutRules::diagnosticsRequirement(m_models.readiness.readiness());
     return PermissionReport::diagnostics(
         requirement,
         { m_models.version, m_models.desktopIdentifier, m_models.executablePath, m_models.system });

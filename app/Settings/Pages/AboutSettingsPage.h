@@ -27,8 +27,8 @@ public:
         // The desktop's login item, read live; where there is none the switch is off and
         // disabled.
         DesktopActions &desktop;
-        ReadinessStore *readiness = nullptr;
-        ThemeStore *themes = nullptr;
+        ReadinessStore &readiness;
+        ThemeStore &themes;
         // None: this build has no updater; the version row then offers no check.
         UpdateController *updates = nullptr;
         // The facts of this copy.

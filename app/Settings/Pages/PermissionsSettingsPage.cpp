@@ -44,16 +44,13 @@ PermissionsSettingsPage::PermissionsSettingsPage(Models models, QWidget *parent)
     buttons->setSpacing(12);
     m_check = new TextButton(u"Run a check now"_s, TextButton::secondary());
     m_check->setAccessibleName(m_check->text());
-    connect(m_check, &QAbstractButton::clicked, this, [this] {
-        if (m_models.readiness)
-            m_models.readiness->checkNow();
-    });
+    connect(m_check, &QAbstractButton::clicked, this, [this] { m_models.readiness.checkNow(); });
     m_test = new TextButton(u"Test dictation"_s, TextButton::secondary());
     m_test->setAccessibleName(m_test->text());
     connect(m_test, &QAbstractButton::clicked, this, [this] {
         // The window leaves the rooms for the onboarding's practice step.
-        if (m_models.readiness && m_models.readiness->readiness().canDictateAtAll())
-            m_models.readiness->setStep(OnboardingStep::tryIt);
+        if (m_models.readiness.readiness().canDictateAtAll())
+            m_models.readiness.setStep(OnboardingStep::tryIt);
     });
     buttons->addWidget(m_check);
     buttons->addWidget(m_test);
@@ -61,42 +58,39 @@ PermissionsSettingsPage::PermissionsSettingsPage(Models models, QWidget *parent)
     page->addLayout(buttons);
     page->addStretch(1);
 
-    if (ReadinessStore *store = m_models.readiness) {
-        connect(store, &ReadinessStore::readinessChanged, this, [this] { refresh(); });
-        connect(store, &ReadinessStore::checkingChanged, this, [this] { refresh(); });
-        connect(store, &ReadinessStore::focusedRequirementChanged, this, [this] { refresh(); });
-    }
+    ReadinessStore *store = &m_models.readiness;
+    connect(store, &ReadinessStore::readinessChanged, this, [this] { refresh(); });
+    connect(store, &ReadinessStore::checkingChanged, this, [this] { refresh(); });
+    connect(store, &ReadinessStore::focusedRequirementChanged, this, [this] { refresh(); });
     refresh();
 }
 
 void PermissionsSettingsPage::refresh()
 {
-    ReadinessStore *store = m_models.readiness;
-    const Readiness readiness = store ? store->readiness() : Readiness::unknown();
+    ReadinessStore &store = m_models.readiness;
+    const Readiness readiness = store.readiness();
     m_shown = PermissionsRules::shown(readiness);
     if (m_card.update)
-        m_card.update(m_shown, store ? store->focusedRequirement() : std::nullopt);
-    const bool checking = store && store->isChecking();
+        m_card.update(m_shown, store.focusedRequirement());
+    const bool checking = store.isChecking();
     m_check->setText(checking ? u"Checking…"_s : u"Run a check now"_s);
     m_check->setAccessibleName(m_check->text());
-    m_check->setEnabled(store && !checking);
+    m_check->setEnabled(!checking);
     m_test->setEnabled(readiness.canDictateAtAll());
 }
 
 void PermissionsSettingsPage::perform(Requirement requirement, RequirementAction action)
 {
-    ReadinessStore *store = m_models.readiness;
+    ReadinessStore &store = m_models.readiness;
     switch (action) {
     case RequirementAction::allow:
         // Nothing on this desktop asks the user; whatever changed is read again.
-        if (store)
-            store->refreshAll();
+        store.refreshAll();
         return;
     case RequirementAction::openSystemSettings:
     case RequirementAction::openDictationSettings:
     case RequirementAction::fixStaleGrant:
-        if (store)
-            store->enterGuideMode(requirement);
+        store.enterGuideMode(requirement);
         return;
     case RequirementAction::copyDetails:
         if (m_models.copyDiagnostics)
@@ -119,8 +113,7 @@ void PermissionsSettingsPage::perform(Requirement requirement, RequirementAction
         // here only once this page has asked for one.
         m_askedTheDesktop = true;
         m_models.desktop.requirementAction(requirement, action, m_card.view);
-        if (store)
-            store->refreshAll();
+        store.refreshAll();
         return;
     }
     }

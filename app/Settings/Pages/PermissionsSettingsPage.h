@@ -34,7 +34,7 @@ public:
         // The desktop's own steps (turning the accessibility switch on, copying an install
         // command, restarting) and the sentences they report.
         DesktopActions &desktop;
-        ReadinessStore *readiness = nullptr;
+        ReadinessStore &readiness;
         // Makes the card; its rows hand every press to `perform`.
         std::function<Card(Perform perform)> card {};
         // Puts the requirement's diagnostics on the clipboard.

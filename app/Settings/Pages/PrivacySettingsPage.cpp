@@ -315,19 +315,16 @@ PrivacySettingsPage::PrivacySettingsPage(Models models, QWidget *parent)
     fix->setAccessibleName(fix->text());
     connect(fix, &QAbstractButton::clicked, this, [this] {
         Q_EMIT openRequested(SettingsPage::permissions);
-        if (m_models.readiness)
-            m_models.readiness->setFocusedRequirement(Requirement::polishEngine);
+        m_models.readiness.setFocusedRequirement(Requirement::polishEngine);
     });
     strip->addWidget(fix, 0, Qt::AlignTop);
     page->addWidget(m_strip);
     page->addStretch(1);
     refreshStrip();
-    if (m_models.readiness)
-        connect(m_models.readiness, &ReadinessStore::readinessChanged, this,
-                [this] { refreshStrip(); });
+    connect(&m_models.readiness, &ReadinessStore::readinessChanged, this,
+            [this] { refreshStrip(); });
     // A dictation counted, or the counts erased, shows in the usage row at once.
-    if (m_models.usage)
-        connect(m_models.usage, &UsageModel::changed, this, [this] { fillKept(); });
+    connect(&m_models.usage, &UsageModel::changed, this, [this] { fillKept(); });
 }
 
 PrivacySettingsPage::~PrivacySettingsPage()
@@ -347,8 +344,8 @@ void PrivacySettingsPage::rebuild()
 void PrivacySettingsPage::fillKept()
 {
     const QString historyPath = m_models.historyPath;
-    m_kept = { notes(m_models.notes), history(historyPath, m_rows, m_counted),
-               usage(m_models.usage), diagnostics(m_models.diagnosticsPath) };
+    m_kept = { notes(&m_models.notes), history(historyPath, m_rows, m_counted),
+               usage(&m_models.usage), diagnostics(m_models.diagnosticsPath) };
     const QList<QWidget *> rows = m_keptCard->rows();
     if (rows.size() == m_kept.size()) {
         for (qsizetype i = 0; i < rows.size(); ++i)
@@ -405,9 +402,7 @@ QCoro::Task<> PrivacySettingsPage::countRows(PrivacySettingsPage *page, Lifetime
 
 void PrivacySettingsPage::refreshStrip()
 {
-    const RequirementStatus status = m_models.readiness
-        ? m_models.readiness->readiness()[Requirement::polishEngine]
-        : RequirementStatus::unknown();
+    const RequirementStatus status = m_models.readiness.readiness()[Requirement::polishEngine];
     const bool unavailable = status.kind() == RequirementStatus::Kind::unavailable;
     if (unavailable)
         m_stripText->setText(PrivacyCopy::polishTrouble(status.reason()));
@@ -443,8 +438,7 @@ void PrivacySettingsPage::erase(const QString &id)
     if (id == u"usage"_s) {
         // The home room's figures follow the model; a file that cannot be deleted keeps its
         // counts, and the row says so.
-        if (m_models.usage)
-            m_models.usage->clear();
+        m_models.usage.clear();
     } else if (id == u"diagnostics"_s) {
         // A log that cannot be removed stays; the row shows what is really on disk.
         QFile::remove(m_models.diagnosticsPath);

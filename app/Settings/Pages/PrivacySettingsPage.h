@@ -53,15 +53,14 @@ public:
     struct Models {
         // Shows a file in the file manager (selected), or the folder that would hold it.
         DesktopActions &desktop;
-        ReadinessStore *readiness = nullptr;
-        NotesPreferences *notes = nullptr;
+        ReadinessStore &readiness;
+        NotesPreferences &notes;
+        // The usage counts, followed while the page lives.
+        UsageModel &usage;
         // None: there is no history; it reads "Not open".
         HistoryService *history = nullptr;
         PrivacyFacts facts {};
         QString historyPath {};
-        // The usage counts, followed while the page lives. None: nothing is counted (tests of
-        // other rows).
-        UsageModel *usage = nullptr;
         QString diagnosticsPath {};
         // Asks before an erase; true only for "Erase". The real modal question when empty.
         std::function<bool(QWidget *parent, const QString &question, const QString &warning)>

@@ -106,11 +106,9 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     QVBoxLayout *cue = PageBlocks::block(page, u"The cue"_s);
     m_cues = makeSwitch(u"Play a cue when I start and stop"_s);
     connect(m_cues, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_models.notes)
-            return;
-        NotesSettings settings = m_models.notes->settings();
+        NotesSettings settings = m_models.notes.settings();
         settings.playsDictationCues = on;
-        m_models.notes->setSettings(settings);
+        m_models.notes.setSettings(settings);
         refresh();
     });
     QList<SettingsSegment *> segments;
@@ -123,20 +121,16 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     }
     m_loudness = new SettingsSegmentTrack(u"Cue loudness"_s, segments);
     connect(m_loudness, &SettingsSegmentTrack::stepped, this, [this](int delta) {
-        if (!m_models.notes)
-            return;
         const QList<CueLoudness> all = CueLoudnesses::allCases();
-        const qsizetype at = all.indexOf(m_models.notes->settings().cueLoudness);
+        const qsizetype at = all.indexOf(m_models.notes.settings().cueLoudness);
         const qsizetype next = std::clamp<qsizetype>(at + delta, 0, all.size() - 1);
         if (next != at)
             chooseLoudness(all[next]);
     });
     m_play = new TextButton(u"Play"_s, TextButton::quiet(style::TypeStyle::Secondary));
     m_play->setAccessibleName(u"Play the cue"_s);
-    connect(m_play, &QAbstractButton::clicked, this, [this] {
-        if (m_models.notes)
-            m_models.desktop.previewCue(m_models.notes->settings().cueLoudness);
-    });
+    connect(m_play, &QAbstractButton::clicked, this,
+            [this] { m_models.desktop.previewCue(m_models.notes.settings().cueLoudness); });
     m_loudnessControl = new QWidget;
     auto *loudnessRow = new QHBoxLayout(m_loudnessControl);
     loudnessRow->setContentsMargins(0, 0, 0, 0);
@@ -164,11 +158,9 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     QVBoxLayout *pill = PageBlocks::block(page, u"The pill"_s);
     m_pill = makeSwitch(u"Show the pill on screen"_s);
     connect(m_pill, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_models.readiness)
-            return;
-        if (m_models.readiness->progress().showsDock != on) {
-            m_models.readiness->progress().showsDock = on;
-            m_models.readiness->save();
+        if (m_models.readiness.progress().showsDock != on) {
+            m_models.readiness.progress().showsDock = on;
+            m_models.readiness.save();
         }
         refresh();
     });
@@ -191,18 +183,15 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     page->addLayout(notice);
     page->addStretch(1);
 
-    if (m_models.notes)
-        connect(m_models.notes, &NotesPreferences::settingsChanged, this, [this] { refresh(); });
+    connect(&m_models.notes, &NotesPreferences::settingsChanged, this, [this] { refresh(); });
     refresh();
 }
 
 void SoundSettingsView::chooseLoudness(CueLoudness loudness)
 {
-    if (!m_models.notes)
-        return;
-    NotesSettings settings = m_models.notes->settings();
+    NotesSettings settings = m_models.notes.settings();
     settings.cueLoudness = loudness;
-    m_models.notes->setSettings(settings);
+    m_models.notes.setSettings(settings);
     refresh();
     // The user hears the loudness they chose at once.
     m_models.desktop.previewCue(loudness);
@@ -210,8 +199,8 @@ void SoundSettingsView::chooseLoudness(CueLoudness loudness)
 
 void SoundSettingsView::refresh()
 {
-    const NotesSettings settings = m_models.notes ? m_models.notes->settings() : NotesSettings();
-    const bool showsPill = m_models.readiness ? m_models.readiness->progress().showsDock : true;
+    const NotesSettings settings = m_models.notes.settings();
+    const bool showsPill = m_models.readiness.progress().showsDock;
     refreshPicker();
     {
         const QSignalBlocker quiet(m_cues);
@@ -233,8 +222,7 @@ void SoundSettingsView::refresh()
 
 void SoundSettingsView::refreshPicker()
 {
-    const std::optional<QString> stored
-        = m_models.notes ? m_models.notes->settings().microphoneUID : std::nullopt;
+    const std::optional<QString> stored = m_models.notes.settings().microphoneUID;
     const QList<AudioDeviceFacts> facts = m_models.desktop.inputDevices();
     const QList<SoundRules::PickerEntry> entries = SoundRules::pickerEntries(facts, stored);
     const QSignalBlocker quiet(m_picker);
@@ -257,13 +245,11 @@ void SoundSettingsView::refreshPicker()
 
 void SoundSettingsView::pickerChosen(int index)
 {
-    if (!m_models.notes)
-        return;
     const QVariant data = m_picker->itemData(index);
-    NotesSettings settings = m_models.notes->settings();
+    NotesSettings settings = m_models.notes.settings();
     settings.microphoneUID
         = data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt;
-    m_models.notes->setSettings(settings);
+    m_models.notes.setSettings(settings);
     refresh();
 }
 

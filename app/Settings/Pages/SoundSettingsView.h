@@ -43,8 +43,8 @@ public:
     struct Models {
         // The sound server's recording devices, read afresh, and the chimes' preview.
         DesktopActions &desktop;
-        NotesPreferences *notes = nullptr;
-        ReadinessStore *readiness = nullptr;
+        NotesPreferences &notes;
+        ReadinessStore &readiness;
     };
 
     explicit SoundSettingsView(Models models, QWidget *parent = nullptr);

@@ -1,0 +1,247 @@
+// The open page of the notebook model: typing into it, saving it on its schedule, and taking in
+// what changed on disk under it.
+
+#include "NotebookModel.h"
+#include "NotebookTasks.h"
+
+#include <QtCore/QThread>
+
+namespace Quillora {
+
+void NotebookModel::flushPage()
+{
+    if (!m_page)
+        return;
+    if (auto markdown = m_page->markdown())
+        edit(*markdown);
+}
+
+void NotebookModel::edit(const QString &text)
+{
+    if (text == m_draft)
+        return;
+    // The page of a note on its way to the Trash takes no more edits: nothing may write it back.
+    if (m_selection && m_trashed.contains(*m_selection))
+        return;
+    setDraft(text);
+    setDirty(true);
+    ++m_edits;
+    m_scheduler.edited(now());
+    if (!m_ticker.isActive())
+        startTicking();
+    beginTyping();
+}
+
+void NotebookModel::startTicking()
+{
+    m_ticker = m_clock->schedule(tickSeconds, this, [this] { tick(); });
+}
+
+void NotebookModel::stopTicking()
+{
+    m_ticker.cancel();
+    m_ticker = {};
+}
+
+void NotebookModel::tick()
+{
+    Q_ASSERT(thread() == QThread::currentThread());
+    // The next tick first, so a save started here can stop it.
+    m_ticker = m_clock->schedule(tickSeconds, this, [this] { tick(); });
+    if (!m_scheduler.tick(now()))
+        return;
+    if (auto open = selectedNote())
+        persist(m_draft, *open);
+}
+
+void NotebookModel::beginTyping()
+{
+    if (!m_isTyping) {
+        m_isTyping = true;
+        Q_EMIT isTypingChanged();
+    }
+    m_typingJob.cancel();
+    m_typingJob = m_clock->schedule(typingSeconds, this, [this] {
+        if (m_isTyping) {
+            m_isTyping = false;
+            Q_EMIT isTypingChanged();
+        }
+    });
+}
+
+void NotebookModel::caretMoved(int offset, std::function<std::optional<QString>()> selection)
+{
+    if (offset != m_caretOffset) {
+        m_caretOffset = offset;
+        Q_EMIT caretChanged();
+    }
+    m_caretJob.cancel();
+    m_caretJob = m_clock->schedule(caretSeconds, this, [this, selection = std::move(selection)] {
+        const std::optional<QString> text = selection ? selection() : std::nullopt;
+        if (text != m_selectedText) {
+            m_selectedText = text;
+            Q_EMIT caretChanged();
+        }
+    });
+}
+
+void NotebookModel::saveDraft(SaveTrigger trigger)
+{
+    flushPage();
+    if (!m_scheduler.event(trigger, now()))
+        return;
+    if (auto open = selectedNote())
+        persist(m_draft, *open);
+}
+
+void NotebookModel::persist(const QString &text, const NoteRecord &note)
+{
+    // A note in the Trash is never written back (that would bring it out again).
+    if (m_trashed.contains(note.id))
+        return;
+    setDirty(false);
+    persistTask(text, note, m_edits);
+}
+
+QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 editsAtStart)
+{
+    Pending pending(this);
+    try {
+        QCoro::Task<NoteRecord> task = m_store->save(text, note);
+        const NoteRecord saved = co_await std::move(task);
+        if (!pending)
+            co_return;
+        afterWrite(saved);
+        m_unsaved.remove(saved.id);
+        for (NoteRecord &record : m_notes) {
+            if (record.id == saved.id) {
+                record = saved;
+                Q_EMIT notesChanged();
+                refreshRow(saved);
+                break;
+            }
+        }
+        if (m_notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*m_notice))
+            setNotice(std::nullopt);
+        setSaveFailureReason(std::nullopt);
+        if (!m_isDraftDirty)
+            stopTicking();
+        QCoro::Task<> indexing = m_search->upsert(saved);
+        co_await std::move(indexing);
+    } catch (...) {
+        if (!pending)
+            co_return;
+        const QString reason = NotebookTasks::describeCurrent();
+        // The words stay in the draft, dirty, unless the page has moved on to another note.
+        if (m_selection == note.id) {
+            // Back on this note before the failure came: the page shows the words again.
+            if (m_draft != text && m_edits == editsAtStart)
+                setDraft(text);
+            setDirty(true);
+            m_scheduler.edited(now());
+        } else {
+            // The page has moved on: the words wait here and come back with the note.
+            m_unsaved.insert(note.id, text);
+        }
+        stopTicking();
+        fail(reason);
+    }
+}
+
+void NotebookModel::afterWrite(const NoteRecord &)
+{
+    if (auto write = m_store->lastWrite())
+        m_folderSync->fence().expect(write->path, write->size, write->modified);
+}
+
+QList<std::pair<QString, QString>> NotebookModel::unsavedWork() const
+{
+    QList<std::pair<QString, QString>> work;
+    const auto title = [this](const QUuid &id) {
+        const auto record = note(id);
+        return record ? record->title : QString();
+    };
+    if (m_selection && m_isDraftDirty)
+        work.append({ title(*m_selection), m_draft });
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+        if (it.key() != m_selection)
+            work.append({ title(it.key()), it.value() });
+    }
+    return work;
+}
+
+void NotebookModel::fail(const QString &reason)
+{
+    setSaveFailureReason(reason);
+    setNotice(NoticeBarKind::SaveFailed { folderName() });
+}
+
+void NotebookModel::reloadOpenNoteFromDisk()
+{
+    if (!m_selection)
+        return;
+    reloadTask(*m_selection, m_edits);
+}
+
+QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart)
+{
+    Pending pending(this);
+    QList<NoteRecord> all;
+    try {
+        QCoro::Task<QList<NoteRecord>> task = m_store->loadAll(m_clock->now());
+        all = co_await std::move(task);
+    } catch (...) {
+        all = {};
+    }
+    if (!pending)
+        co_return;
+    // Every note is loaded now: nothing older is left to page in (which would list notes
+    // twice), and the list keeps its pinned section and the active search.
+    setNotes(all);
+    m_hasMoreNotes = false;
+    m_oldestLoaded = lastListed(all);
+    Q_EMIT loadingChanged();
+    regroup();
+    for (const NoteRecord &record : all) {
+        if (record.id != id || m_selection != id)
+            continue;
+        if (m_edits != editsAtStart && m_isDraftDirty) {
+            // The user typed while the file was read: keep those words and ask.
+            setNotice(NoticeBarKind::ChangedOnDisk {});
+            co_return;
+        }
+        setDraft(record.body);
+        setDirty(false);
+        m_scheduler.reset();
+        break;
+    }
+    setNotice(std::nullopt);
+}
+
+void NotebookModel::discardDeletedNote()
+{
+    setNotice(std::nullopt);
+    const std::optional<NoteRecord> open = selectedNote();
+    setDirty(false);
+    m_scheduler.reset();
+    stopTicking();
+    setDraft(QString());
+    if (open) {
+        m_search->remove(open->relativePath);
+        setSelection(NoteGrouping::selection(open->id, m_groups));
+    }
+    load();
+}
+
+QString NotebookModel::trimKeepingTrailingBreaks(const QString &text)
+{
+    qsizetype breaks = 0;
+    for (qsizetype i = text.size() - 1; i >= 0 && text.at(i) == QLatin1Char('\n'); --i)
+        ++breaks;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    return trimmed + QString(breaks, QLatin1Char('\n'));
+}
+
+} // namespace Quillora
