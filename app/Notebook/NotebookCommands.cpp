@@ -85,7 +85,7 @@ void NotebookCommands::exportNote(const QUuid &id)
         m_model.saveDraft(SaveTrigger::blur);
         QElapsedTimer waited;
         waited.start();
-        while (!m_model.isIdle() && waited.elapsed() < saveWaitMs)
+        while (!m_model.isIdle() && waited.elapsed() < NotebookRoom::saveWaitMs)
             QCoreApplication::processEvents(
                 QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
         body = m_model.draft();

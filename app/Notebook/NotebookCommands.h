@@ -21,9 +21,6 @@ class NotebookRoom;
 
 class NotebookCommands final : public SelectionSend {
 public:
-    // How long an export waits for the open page's save before copying the file.
-    static constexpr int saveWaitMs = 5000;
-
     NotebookCommands(NotebookRoom &room, NotebookModel &model, const NotebookJoins &joins);
     ~NotebookCommands() override;
     NotebookCommands(const NotebookCommands &) = delete;

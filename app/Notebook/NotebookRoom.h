@@ -5,11 +5,16 @@
 // calls it. It starts the notebook the first time it is shown, answers the window's note commands
 // while it is current, and asks before the window closes over words that could not be saved.
 
+#include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NotebookIndexPane.h"
 #include "app/Notebook/NotebookJoins.h"
+#include "app/Notebook/NoticeBar.h"
+#include "app/Notebook/SelectionBar.h"
 #include "app/Shell/RoomView.h"
 
 #include "Editor/PageScale.h"
 #include "Notebook/PageStatus.h"
+#include "Notes/NotesFolder.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QUuid>
@@ -42,6 +47,11 @@ class StatusLineView;
 class NotebookRoom final : public RoomView {
     Q_OBJECT
 public:
+    static constexpr int indexWidth = NotebookIndexPane::indexWidth;
+    static constexpr int footerHeight = NotebookIndexPane::footerHeight;
+    // How long an export waits for the open page's save before copying the file.
+    static constexpr int saveWaitMs = 5000;
+
     NotebookRoom(NotebookModel &model, const NotebookJoins &joins, QWidget *parent = nullptr);
     ~NotebookRoom() override;
 

@@ -404,11 +404,7 @@ TEST_F(NotebookRoomTest, SendSelectionTypesThePagesSelectionIntoTheLastApplicati
     EXPECT_FALSE(state().isEnabled);
     NoteBodyTextView *page = room->pageView();
     ASSERT_NE(page, nullptr);
-    QTextCursor cursor = page->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-    page->setTextCursor(cursor);
+    selectLastTwoWords(*page);
     EXPECT_TRUE(state().isEnabled);
     ASSERT_TRUE(actions.trigger(u"sendSelectionToLastApp:"_s));
     ASSERT_EQ(sent.size(), 1);

@@ -73,11 +73,7 @@ TEST_F(NotebookRoomTest, TheStatusLineSaysAFailureThenASelectionThenTheKey)
     processPendingEvents();
     NoteBodyTextView *page = room->pageView();
     ASSERT_NE(page, nullptr);
-    QTextCursor cursor = page->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-    page->setTextCursor(cursor);
+    selectLastTwoWords(*page);
     advance(0.5);
     processPendingEvents();
     EXPECT_EQ(room->statusLine()->shownText(), u"2 words selected"_s);
@@ -293,11 +289,7 @@ TEST_F(NotebookRoomTest, AnotherNoteStartsWithNothingSelectedAndNamesTheWindowAn
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(room->titleForWindow(), u"Alpha"_s);
     EXPECT_EQ(page->accessibleName(), u"Alpha"_s);
-    QTextCursor cursor = page->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-    cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
-    page->setTextCursor(cursor);
+    selectLastTwoWords(*page);
     advance(0.5);
     processPendingEvents();
     ASSERT_EQ(room->statusLine()->shownText(), u"2 words selected"_s);

@@ -201,6 +201,15 @@ public:
         page->setTextCursor(cursor);
         return page;
     }
+    // Selects the page's last two words.
+    static void selectLastTwoWords(NoteBodyTextView &page)
+    {
+        QTextCursor cursor = page.textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        page.setTextCursor(cursor);
+    }
     void key_(QWidget *target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(target, Qt::Key(k), modifiers);
