@@ -1,8 +1,6 @@
 #include "app/Notebook/NoteBodyTextView.h"
 
-#include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageLayout.h"
-#include "app/Notebook/SelectionBar.h"
 
 #include "Base/Text.h"
 #include "Editor/DocumentRenderer.h"
@@ -13,7 +11,6 @@
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -75,11 +72,6 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
     watch(document());
-    openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    m_selectionBar = new SelectionBar(this);
-    connect(this, &QTextEdit::selectionChanged, this, [this] {
-        m_selectionBar->selectionChanged(!textCursor().hasSelection(), m_pointerSelecting);
-    });
     applyPalette();
     applyMetrics();
 }
@@ -92,8 +84,8 @@ void NoteBodyTextView::watch(QTextDocument *page)
         if (m_applying > 0 || (removed == 0 && added == 0))
             return;
         ++m_strayChanges;
-        if (m_editor)
-            m_editor->reconcileLater();
+        if (m_delegate)
+            m_delegate->reconcileLater();
     });
 }
 
@@ -137,7 +129,7 @@ void NoteBodyTextView::resizeEvent(QResizeEvent *event)
 
 void NoteBodyTextView::focusOutEvent(QFocusEvent *event)
 {
-    m_selectionBar->resignedKey();
+    Q_EMIT resignedKey();
     QTextEdit::focusOutEvent(event);
 }
 
@@ -147,7 +139,7 @@ void NoteBodyTextView::scrollContentsBy(int dx, int dy)
     if (m_keepingPlace)
         return;
     QTextEdit::scrollContentsBy(dx, dy);
-    m_selectionBar->scrolled();
+    Q_EMIT scrolled();
 }
 
 void NoteBodyTextView::holdPlace()
@@ -187,8 +179,8 @@ void NoteBodyTextView::mousePressEvent(QMouseEvent *event)
     if ((event->modifiers() & Qt::ControlModifier) && event->button() == Qt::LeftButton) {
         const QString href = anchorAt(event->position().toPoint());
         // Only a web or mail link opens; any other Ctrl+click is an ordinary click.
-        if (const auto target = NoteLink::normalised(href); target && openLink) {
-            openLink(QUrl(*target));
+        if (const auto target = NoteLink::normalised(href); target) {
+            Q_EMIT linkActivated(QUrl(*target));
             event->accept();
             return;
         }
@@ -199,7 +191,7 @@ void NoteBodyTextView::mousePressEvent(QMouseEvent *event)
 
 bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
 {
-    if (!m_editor || !(event->modifiers() & Qt::ControlModifier))
+    if (!m_delegate || !(event->modifiers() & Qt::ControlModifier))
         return false;
     const bool alt = event->modifiers() & Qt::AltModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -224,7 +216,7 @@ bool NoteBodyTextView::handleFormatKey(QKeyEvent *event)
     };
     for (const Key &k : keys) {
         if (k.key == event->key() && k.alt == alt)
-            return m_editor->performMenuCommand(k.command), true;
+            return m_delegate->performMenuCommand(k.command), true;
     }
     return false;
 }
@@ -309,6 +301,19 @@ void NoteBodyTextView::adoptDocument(const NoteDocument &document)
     m_cachedTextMap.reset();
 }
 
+void NoteBodyTextView::replaceBlocks(qsizetype first, qsizetype count, const QList<Block> &made)
+{
+    m_cachedTextMap.reset();
+    QList<Block> &blocks = m_document.blocks;
+    const qsizetype common = std::min(count, made.size());
+    for (qsizetype i = 0; i < common; ++i)
+        blocks[first + i] = made.at(i);
+    if (count > common)
+        blocks.remove(first + common, count - common);
+    for (qsizetype i = common; i < made.size(); ++i)
+        blocks.insert(first + i, made.at(i));
+}
+
 const DocumentTextMap &NoteBodyTextView::textMap()
 {
     if (!m_cachedTextMap)
@@ -323,8 +328,8 @@ void NoteBodyTextView::setLook(const PageText::Look &look)
     m_look = look;
     applyPalette();
     applyMetrics();
-    if (m_editor) {
-        m_editor->rerender();
+    if (m_delegate) {
+        m_delegate->rerender();
     } else {
         const int position = textCursor().position();
         showDocument(m_document);
@@ -357,11 +362,19 @@ bool NoteBodyTextView::replaceText(int from, int to, const QString &text, EditOr
     return m_delegate && m_delegate->replace(*this, from, to, text, origin);
 }
 
+void NoteBodyTextView::setPlaceholder(const QString &text)
+{
+    if (text == m_placeholder)
+        return;
+    m_placeholder = text;
+    viewport()->update();
+}
+
 void NoteBodyTextView::setPendingCaptureRange(std::optional<CharacterRange> range)
 {
-    if (range == pendingCaptureRange)
+    if (range == m_pendingCapture)
         return;
-    pendingCaptureRange = range;
+    m_pendingCapture = range;
     std::optional<std::pair<int, int>> utf16;
     if (range && !range->isEmpty()) {
         const QString text = string();
@@ -374,7 +387,7 @@ void NoteBodyTextView::setPendingCaptureRange(std::optional<CharacterRange> rang
 
 void NoteBodyTextView::setPendingCapture(CharacterRange range, std::pair<int, int> utf16)
 {
-    pendingCaptureRange = range;
+    m_pendingCapture = range;
     dim(utf16);
 }
 
@@ -423,7 +436,7 @@ bool NoteBodyTextView::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         // The Format keys act on the page while it has the focus.
-        if (m_editor && (key->modifiers() & Qt::ControlModifier)
+        if (m_delegate && (key->modifiers() & Qt::ControlModifier)
             && !(key->modifiers() & Qt::ShiftModifier)
             && (key->key() == Qt::Key_B || key->key() == Qt::Key_I || key->key() == Qt::Key_K
                 || ((key->modifiers() & Qt::AltModifier)
@@ -457,16 +470,16 @@ bool NoteBodyTextView::event(QEvent *event)
 
 void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
 {
-    if (isCaptureStreaming) {
+    if (m_captureStreaming) {
         event->accept();
         return;
     }
-    m_selectionBar->keystroke(event->key() == Qt::Key_Escape);
+    Q_EMIT keystroke(event->key() == Qt::Key_Escape);
     if (handleFormatKey(event)) {
         event->accept();
         return;
     }
-    PageEditor *editor = m_editor;
+    NoteTextViewDelegate *editor = m_delegate;
     if (!editor) {
         if (!isTypedText(event) && !isStockEdit(event))
             QTextEdit::keyPressEvent(event);
@@ -510,7 +523,7 @@ void NoteBodyTextView::keyPressEvent(QKeyEvent *event)
 
 void NoteBodyTextView::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (isCaptureStreaming) {
+    if (m_captureStreaming) {
         event->accept();
         return;
     }
@@ -539,7 +552,7 @@ void NoteBodyTextView::inputMethodEvent(QInputMethodEvent *event)
 
 bool NoteBodyTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return !isCaptureStreaming && source && source->hasText();
+    return !m_captureStreaming && source && source->hasText();
 }
 
 void NoteBodyTextView::insertFromMimeData(const QMimeData *source)
@@ -553,8 +566,8 @@ QMimeData *NoteBodyTextView::createMimeDataFromSelection() const
     if (!cursor.hasSelection())
         return QTextEdit::createMimeDataFromSelection();
     auto *data = new QMimeData;
-    if (m_editor) {
-        if (const auto excerpt = m_editor->selectedExcerpt()) {
+    if (m_delegate) {
+        if (const auto excerpt = m_delegate->selectedExcerpt()) {
             const QString markdown = MarkdownWriter::write(*excerpt);
             data->setData(QStringLiteral("text/markdown"), markdown.toUtf8());
             data->setText(markdown);
@@ -571,14 +584,14 @@ QMimeData *NoteBodyTextView::createMimeDataFromSelection() const
 
 bool NoteBodyTextView::insertMime(const QMimeData *source)
 {
-    if (isCaptureStreaming || !source || !m_editor || !source->hasText())
+    if (m_captureStreaming || !source || !m_delegate || !source->hasText())
         return false; // images and files carry no text to insert
     const QString text = source->text();
     const bool rich = source->hasHtml() || source->hasFormat(QStringLiteral("text/rtf"))
         || source->hasFormat(QStringLiteral("text/markdown"));
     if (rich)
-        return m_editor->insertMarkdown(text);
-    return m_editor->insertPlain(text, EditOrigin::paste);
+        return m_delegate->insertMarkdown(text);
+    return m_delegate->insertPlain(text, EditOrigin::paste);
 }
 
 std::optional<NoteBodyTextView::Drag> NoteBodyTextView::draggedSelection() const
@@ -601,7 +614,7 @@ void NoteBodyTextView::mouseMoveEvent(QMouseEvent *event)
 
 void NoteBodyTextView::dropEvent(QDropEvent *event)
 {
-    if (isCaptureStreaming || !m_editor) {
+    if (m_captureStreaming || !m_delegate) {
         event->ignore();
         return;
     }
@@ -616,11 +629,11 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
         // included. The selection is still the dragged one, so its excerpt is taken here,
         // before the move; straight from the document, not read back from Markdown, it also
         // keeps its spaces at either end.
-        const std::optional<NoteDocument> excerpt = m_editor->selectedExcerpt();
+        const std::optional<NoteDocument> excerpt = m_delegate->selectedExcerpt();
         const QString text = m_drag->text;
         const auto insert = [this, excerpt, text] {
-            return excerpt ? m_editor->insertDocument(*excerpt, EditOrigin::drop)
-                           : m_editor->insertPlain(text, EditOrigin::drop);
+            return excerpt ? m_delegate->insertDocument(*excerpt, EditOrigin::drop)
+                           : m_delegate->insertPlain(text, EditOrigin::drop);
         };
         if (copy) {
             QTextCursor cursor(document());
@@ -628,7 +641,7 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
             setTextCursor(cursor);
             insert();
         } else {
-            m_editor->moveText(m_drag->from, m_drag->to, at, insert);
+            m_delegate->moveText(m_drag->from, m_drag->to, at, insert);
         }
     } else {
         QTextCursor cursor(document());
@@ -644,21 +657,21 @@ void NoteBodyTextView::dropEvent(QDropEvent *event)
 
 void NoteBodyTextView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_editor)
-        m_editor->breakTyping();
+    if (m_delegate)
+        m_delegate->breakTyping();
     QTextEdit::mouseReleaseEvent(event);
     if (m_pointerSelecting) {
         m_pointerSelecting = false;
-        m_selectionBar->gestureEnded();
+        Q_EMIT pointerGestureEnded();
     }
 }
 
 void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    PageEditor *editor = m_editor;
+    NoteTextViewDelegate *editor = m_delegate;
     const bool selected = textCursor().hasSelection();
-    const bool editable = editor && !isCaptureStreaming;
+    const bool editable = editor && !m_captureStreaming;
     menu.addAction(tr("Undo"), this, [editor] { editor->undo(); })
         ->setEnabled(editable && editor->canUndo());
     menu.addAction(tr("Redo"), this, [editor] { editor->redo(); })
@@ -692,7 +705,7 @@ void NoteBodyTextView::paintEvent(QPaintEvent *event)
     for (QTextDocument *page : std::exchange(m_retired, {}))
         page->deleteLater();
     QPainter painter(viewport());
-    if (document()->isEmpty() && !placeholder.isEmpty()) {
+    if (document()->isEmpty() && !m_placeholder.isEmpty()) {
         const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
         const QTextCharFormat format = PageText::placeholderAttributes(m_look);
         painter.setFont(format.font());
@@ -700,7 +713,7 @@ void NoteBodyTextView::paintEvent(QPaintEvent *event)
         const QRectF rect(frame.leftMargin() - horizontalScrollBar()->value(),
                           frame.topMargin() - verticalScrollBar()->value(), m_look.step.measure,
                           m_look.step.leading * 2);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
     }
     paintMarkers(painter, event->rect());
 }

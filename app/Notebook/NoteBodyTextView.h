@@ -28,6 +28,8 @@ class NoteBodyTextView;
 // Where a change comes from: a live dictation admits only its own.
 enum class EditOrigin { typing, paste, drop, command, capture, undo };
 
+// What the view needs from the editor that drives it: every change of the page's text, the undo
+// of its own, and the Format entries. The view knows its editor only through this.
 class NoteTextViewDelegate {
 public:
     virtual ~NoteTextViewDelegate();
@@ -40,10 +42,47 @@ public:
     virtual bool splice(NoteBodyTextView &view, const NoteDocument &document,
                         const DocumentPosition &caret)
         = 0;
-};
 
-class PageEditor;
-class SelectionBar;
+    // The editing keys at the selection; each returns false when refused.
+    virtual bool returnKey() = 0;
+    virtual bool backspace(bool word) = 0;
+    virtual bool deleteForward(bool word) = 0;
+    // Starts a new undo step with the next edit (the caret moved by other means than typing).
+    virtual void breakTyping() = 0;
+
+    virtual bool canUndo() const = 0;
+    virtual bool canRedo() const = 0;
+    virtual bool undo() = 0;
+    virtual bool redo() = 0;
+    // Edits between these two are one undo step (a dictation written in with its markup).
+    virtual void beginGroup() = 0;
+    virtual void endGroup() = 0;
+
+    // Paste and drop: plain text with its line ends made LF, a Markdown document merged in as
+    // blocks, or a document already read (the page's own text).
+    virtual bool insertPlain(const QString &text, EditOrigin origin) = 0;
+    virtual bool insertMarkdown(const QString &text) = 0;
+    virtual bool insertDocument(const NoteDocument &pasted, EditOrigin origin) = 0;
+    // The selection as the clipboard and a drag carry it; none when its characters are copied as
+    // they stand.
+    virtual std::optional<NoteDocument> selectedExcerpt() const = 0;
+    // Moves the page's [from, to) to `at` as one undo step, `insert` putting the text in.
+    virtual bool moveText(int from, int to, int at, const std::function<bool()> &insert) = 0;
+
+    // A Format menu command; false when it does not apply. With a bare caret the inline toggles
+    // carry the style into what is typed next.
+    virtual bool performMenuCommand(MenuCommand command) = 0;
+    struct MenuState {
+        bool enabled = false;
+        bool checked = false;
+    };
+    virtual MenuState validate(MenuCommand command) const = 0;
+
+    // Draws the page again at the view's new look, keeping the selection.
+    virtual void rerender() = 0;
+    // Reads the page back once a change that bypassed the funnel is complete.
+    virtual void reconcileLater() = 0;
+};
 
 class NoteBodyTextView final : public QTextEdit, public ActionAnswering {
     Q_OBJECT
@@ -61,12 +100,10 @@ public:
     void showDocument(const NoteDocument &document);
     // Takes `document` as what the page now holds, without drawing it again.
     void adoptDocument(const NoteDocument &document);
-    // The document to change in place (the editor's splice); the text map is dropped.
-    NoteDocument &editableDocument()
-    {
-        m_cachedTextMap.reset();
-        return m_document;
-    }
+    // Puts `made` in place of the `count` blocks from `first` of the document, changed in place
+    // (only the replaced blocks are copied, never the note), without drawing them; the text map
+    // is dropped.
+    void replaceBlocks(qsizetype first, qsizetype count, const QList<Block> &made);
 
     // The text map of the document, built once per document.
     const DocumentTextMap &textMap();
@@ -77,19 +114,22 @@ public:
     void setLook(const PageText::Look &look);
     int documentStep() const { return int(m_look.step.index); }
 
-    QString placeholder;
-    // Opens a link the user Ctrl+clicked (only web and mail links are opened).
-    std::function<void(const QUrl &)> openLink;
-    SelectionBar *selectionBar() const { return m_selectionBar; }
+    // The text drawn on an empty page.
+    const QString &placeholder() const { return m_placeholder; }
+    void setPlaceholder(const QString &text);
+    // True only while the view's own pointer tracking runs (a press until its release).
+    bool isSelectingByPointer() const { return m_pointerSelecting; }
     // The page's margins for the view's size: the text column centred at the step's measure.
     PageMetrics metrics() const;
     // The space above the first line: the host's, which counts the window's title bar area
     // (the page's own 64 points without one).
     void setTopInset(double inset);
 
-    bool isCaptureStreaming = false;
+    // While a live dictation streams into the page it refuses every key, paste and drop.
+    bool isCaptureStreaming() const { return m_captureStreaming; }
+    void setCaptureStreaming(bool streaming) { m_captureStreaming = streaming; }
     // The raw tail of a live dictation, drawn dimmer without changing the document.
-    std::optional<CharacterRange> pendingCaptureRange;
+    const std::optional<CharacterRange> &pendingCaptureRange() const { return m_pendingCapture; }
     void setPendingCaptureRange(std::optional<CharacterRange> range);
     // The same with its UTF-16 offsets in the page, for a caller that knows them already.
     void setPendingCapture(CharacterRange range, std::pair<int, int> utf16);
@@ -99,11 +139,9 @@ public:
     void setFindMarks(QList<std::pair<int, int>> ranges, int current);
     const QList<std::pair<int, int>> &findMarks() const { return m_findMarks; }
 
+    // The editor that drives this view; without one the page takes no edits.
     NoteTextViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(NoteTextViewDelegate *delegate) { m_delegate = delegate; }
-    // The page editor that drives this view, when there is one (keys, paste and undo need it).
-    void setEditor(PageEditor *editor) { m_editor = editor; }
-    PageEditor *editor() const { return m_editor; }
 
     // The page's text as offsets count it: block texts joined by LF.
     QString string() const;
@@ -143,6 +181,16 @@ public:
     private:
         NoteBodyTextView &m_view;
     };
+
+Q_SIGNALS:
+    // A web or mail link the user Ctrl+clicked.
+    void linkActivated(const QUrl &url);
+    // What the selection bar follows: a pointer gesture that ended, a key typed (Escape or
+    // another), a scroll, and the keyboard focus leaving the page.
+    void pointerGestureEnded();
+    void keystroke(bool escape);
+    void scrolled();
+    void resignedKey();
 
 protected:
     bool event(QEvent *event) override;
@@ -190,13 +238,14 @@ private:
     std::optional<DocumentTextMap> m_cachedTextMap;
     PageText::Look m_look;
     NoteTextViewDelegate *m_delegate = nullptr;
-    PageEditor *m_editor = nullptr;
+    QString m_placeholder;
+    bool m_captureStreaming = false;
+    std::optional<CharacterRange> m_pendingCapture;
     int m_applying = 0;
     int m_strayChanges = 0;
     bool m_pointerSelecting = false;
     std::optional<double> m_topInset;
     std::optional<Drag> m_drag;
-    SelectionBar *m_selectionBar = nullptr;
     std::optional<std::pair<int, int>> m_dimmed;
     QList<std::pair<int, int>> m_findMarks;
     int m_currentFindMark = -1;

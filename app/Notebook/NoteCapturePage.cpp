@@ -4,9 +4,9 @@
 #include "app/Notebook/PageEditor.h"
 
 #include "Base/Text.h"
-#include "Editor/MarkdownWriter.h"
 
 #include <QtGui/QTextCursor>
+#include <QtWidgets/QApplication>
 
 namespace Quillora {
 
@@ -24,18 +24,16 @@ void placeCaret(NoteBodyTextView &view, std::int64_t offset)
 
 std::optional<QString> NoteCapturePage::markdown()
 {
-    const QPointer<NoteBodyTextView> view = m_view;
+    const QPointer<NoteBodyTextView> view = this->view();
     if (!view)
         return std::nullopt;
-    if (PageEditor *editor = view->editor())
-        return editor->flush();
-    return MarkdownWriter::write(view->noteDocument());
+    return m_editor->flush();
 }
 
 bool NoteCapturePage::insertDictation(const QString &text)
 {
-    const QPointer<NoteBodyTextView> view = m_view;
-    if (!view || view->isCaptureStreaming)
+    const QPointer<NoteBodyTextView> view = this->view();
+    if (!view || view->isCaptureStreaming())
         return false;
     const auto edit = NoteCaptureWriter::site(*view, text, view);
     return edit && NoteCaptureWriter::apply(*edit, *view);
@@ -43,9 +41,9 @@ bool NoteCapturePage::insertDictation(const QString &text)
 
 std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
 {
-    const QPointer<NoteBodyTextView> view = m_view;
-    PageEditor *editor = view ? view->editor() : nullptr;
-    if (!editor || editor->isCapturing())
+    const QPointer<NoteBodyTextView> view = this->view();
+    PageEditor *editor = m_editor;
+    if (!view || editor->isCapturing())
         return std::nullopt;
     const auto edit = NoteCaptureWriter::site(*view, QString(), view);
     if (!edit)
@@ -60,14 +58,14 @@ std::optional<std::int64_t> NoteCapturePage::beginLiveCapture()
     placeCaret(*view, edit->caretAfter);
     m_anchorUtf16 = view->textCursor().position();
     m_spanText.clear();
-    view->isCaptureStreaming = true;
+    view->setCaptureStreaming(true);
     return edit->caretAfter;
 }
 
 bool NoteCapturePage::applyLive(const StreamingEdit &edit, bool final)
 {
-    const QPointer<NoteBodyTextView> view = m_view;
-    if (!view || !view->isCaptureStreaming)
+    const QPointer<NoteBodyTextView> view = this->view();
+    if (!view || !view->isCaptureStreaming())
         return false;
     const int from = m_anchorUtf16;
     if (!view->replaceText(from, from + int(m_spanText.size()), edit.with, EditOrigin::capture))
@@ -100,17 +98,22 @@ bool NoteCapturePage::applyLive(const StreamingEdit &edit, bool final)
 
 void NoteCapturePage::endLiveCapture(bool cancelled)
 {
-    const QPointer<NoteBodyTextView> view = m_view;
+    const QPointer<NoteBodyTextView> view = this->view();
     if (!view)
         return;
-    view->isCaptureStreaming = false;
+    view->setCaptureStreaming(false);
     view->setPendingCaptureRange(std::nullopt);
-    if (PageEditor *editor = view->editor()) {
-        if (cancelled)
-            editor->cancelCapture();
-        else
-            editor->endCapture();
-    }
+    if (cancelled)
+        m_editor->cancelCapture();
+    else
+        m_editor->endCapture();
+}
+
+bool NoteCapturePage::hasKeyboardFocus() const
+{
+    const NoteBodyTextView *page = view();
+    return page && page->isVisible() && page->isActiveWindow()
+        && QApplication::focusWidget() == page;
 }
 
 } // namespace Quillora

@@ -1,7 +1,6 @@
 #include "app/Notebook/NoteCaptureWriter.h"
 
 #include "app/Notebook/NoteBodyTextView.h"
-#include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageText.h"
 
 #include "Base/Text.h"
@@ -31,7 +30,7 @@ std::int64_t characters(const QString &text, int utf16Offset)
 class EditGroup final {
 public:
     explicit EditGroup(NoteBodyTextView &view)
-        : m_editor(view.editor())
+        : m_editor(view.delegate())
     {
         if (m_editor)
             m_editor->beginGroup();
@@ -45,7 +44,7 @@ public:
     EditGroup &operator=(const EditGroup &) = delete;
 
 private:
-    QPointer<PageEditor> m_editor;
+    NoteTextViewDelegate *m_editor;
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 // page's one funnel of changes (the stock commands of the text edit would bypass it).
 
 #include "app/Notebook/NoteBodyTextView.h"
-#include "app/Notebook/PageEditor.h"
 
 #include "Editor/EditorCommands.h"
 
@@ -20,15 +19,16 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
     using Handler = WindowActions::Handler;
     const QPointer<NoteBodyTextView> self(this);
     // Each answer is asked again when it runs: the page may have gone since the menu opened.
-    const auto editor = [self]() -> PageEditor * { return self ? self->m_editor : nullptr; };
+    const auto editor
+        = [self]() -> NoteTextViewDelegate * { return self ? self->m_delegate : nullptr; };
     const auto editable
-        = [self, editor] { return editor() && !self->isCaptureStreaming && !self->isReadOnly(); };
+        = [self, editor] { return editor() && !self->m_captureStreaming && !self->isReadOnly(); };
     const auto selected = [self] { return self && self->textCursor().hasSelection(); };
 
     if (action == MenuCommand::addLink || EditorCommands::command(action)) {
         return Handler {
             [editor, action] {
-                if (PageEditor *page = editor())
+                if (NoteTextViewDelegate *page = editor())
                     page->performMenuCommand(action);
             },
             [editor, editable, action] { return editable() && editor()->validate(action).enabled; },
@@ -38,12 +38,12 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
     }
     if (action == MenuCommand::undo || action == MenuCommand::redo) {
         const bool undo = action == MenuCommand::undo;
-        PageEditor *page = editor();
+        NoteTextViewDelegate *page = editor();
         // With nothing of its own to undo the page lets the window's undo answer.
         if (!page || !editable() || !(undo ? page->canUndo() : page->canRedo()))
             return std::nullopt;
         return Handler { [editor, undo] {
-                            if (PageEditor *page = editor())
+                            if (NoteTextViewDelegate *page = editor())
                                 undo ? page->undo() : page->redo();
                         },
                          [editor, editable, undo] {
@@ -90,7 +90,7 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
                          {} };
     if (action == MenuCommand::pasteAsPlainText)
         return Handler { [editor] {
-                            if (PageEditor *page = editor())
+                            if (NoteTextViewDelegate *page = editor())
                                 page->insertPlain(QGuiApplication::clipboard()->text(),
                                                   EditOrigin::paste);
                         },
@@ -114,7 +114,7 @@ std::optional<WindowActions::Handler> NoteBodyTextView::answerAction(MenuCommand
     // key first; this covers a key that reaches the menu all the same).
     if (action == MenuCommand::moveNoteToTrash && via == WindowActions::Via::key)
         return Handler { [editor] {
-                            if (PageEditor *page = editor())
+                            if (NoteTextViewDelegate *page = editor())
                                 page->backspace(true);
                         },
                          editable,

@@ -59,7 +59,6 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
     , m_view(view)
 {
     view->setDelegate(this);
-    view->setEditor(this);
     m_pushTimer.setSingleShot(true);
     // Never before the delay: a coarse timer may fire up to 5 % early.
     m_pushTimer.setTimerType(Qt::PreciseTimer);
@@ -71,10 +70,8 @@ PageEditor::PageEditor(NoteBodyTextView *view, QObject *parent)
 
 PageEditor::~PageEditor()
 {
-    if (m_view && m_view->editor() == this) {
+    if (m_view && m_view->delegate() == this)
         m_view->setDelegate(nullptr);
-        m_view->setEditor(nullptr);
-    }
 }
 
 void PageEditor::load(const QString &markdown)
@@ -116,7 +113,7 @@ void PageEditor::open(const QString &markdown)
         return;
     m_pushTimer.stop();
     m_capture.reset();
-    m_view->isCaptureStreaming = false;
+    m_view->setCaptureStreaming(false);
     m_view->setPendingCaptureRange(std::nullopt);
     m_gate.push(markdown);
     m_undo.clear();
@@ -454,14 +451,8 @@ bool PageEditor::spliceBlocks(const Span &span, const QList<Block> &made)
     if (!m_view)
         return false;
     // The document is changed in place: only the replaced blocks are copied, never the note.
-    NoteDocument &next = m_view->editableDocument();
-    const qsizetype common = std::min(span.oldCount, span.newCount);
-    for (qsizetype i = 0; i < common; ++i)
-        next.blocks[span.first + i] = made.at(i);
-    if (span.oldCount > common)
-        next.blocks.remove(span.first + common, span.oldCount - common);
-    for (qsizetype i = common; i < span.newCount; ++i)
-        next.blocks.insert(span.first + i, made.at(i));
+    m_view->replaceBlocks(span.first, span.oldCount, made);
+    const NoteDocument &next = m_view->noteDocument();
     m_written.replaced(span.first, span.oldCount, span.newCount);
     const qsizetype nNew = next.blocks.size();
     const qsizetype p = span.first;
@@ -663,7 +654,7 @@ void PageEditor::reconcile()
     const DocumentRange selection = DocumentRange::collapsedAt(
         DocumentPosition(after.isEmpty() ? next.blocks.first().id() : after.first().id(), 0));
     // The page shows `next` already: only the paragraphs' formats and identities are set.
-    m_view->editableDocument() = next;
+    m_view->adoptDocument(next);
     m_written.replaced(span.first, span.oldCount, span.newCount);
     {
         NoteBodyTextView::Applying applying(*m_view);

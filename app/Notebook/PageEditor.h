@@ -52,47 +52,41 @@ public:
                  EditOrigin origin) override;
     bool splice(NoteBodyTextView &view, const NoteDocument &document,
                 const DocumentPosition &caret) override;
-    bool returnKey();
-    bool backspace(bool word);
-    bool deleteForward(bool word);
+    bool returnKey() override;
+    bool backspace(bool word) override;
+    bool deleteForward(bool word) override;
     bool perform(const EditorCommand &command);
     // Plain text with its line ends made LF; paragraphs become blocks.
-    bool insertPlain(const QString &text, EditOrigin origin);
+    bool insertPlain(const QString &text, EditOrigin origin) override;
     // A Markdown document merged in as blocks at the selection.
-    bool insertMarkdown(const QString &text);
+    bool insertMarkdown(const QString &text) override;
     // The same for a document already read (a drag of the page's own text): one body paragraph
     // goes in as its runs, inside the paragraph at the selection; more blocks split it there.
-    bool insertDocument(const NoteDocument &pasted, EditOrigin origin);
+    bool insertDocument(const NoteDocument &pasted, EditOrigin origin) override;
     // The selection as the clipboard and a drag carry it: its excerpt of the document. None for
     // an empty selection and for one inside a single code or verbatim block, whose characters
     // are copied as they stand.
-    std::optional<NoteDocument> selectedExcerpt() const;
+    std::optional<NoteDocument> selectedExcerpt() const override;
     // Moves the page's [from, to) to `at` (a drag within the page) as one undo step: the source
     // goes, then `insert` puts the dragged text at the caret. A drop inside the source changes
     // nothing; when either half is refused the page stays as it was.
-    bool moveText(int from, int to, int at, const std::function<bool()> &insert);
+    bool moveText(int from, int to, int at, const std::function<bool()> &insert) override;
 
     // The link sheet's commit over `range` (the selection when the sheet opened): writes the
     // text where needed, then links it.
     bool commitLink(const QString &text, const QString &url, const DocumentRange &range);
     // Opens the link sheet for the selection; the sheet when one opened.
     class NoteLinkSheet *presentLinkSheet();
-    // A Format menu command; false when it does not apply. With a bare caret the inline
-    // toggles carry the style into what is typed next.
-    bool performMenuCommand(MenuCommand command);
-    struct MenuState {
-        bool enabled = false;
-        bool checked = false;
-    };
-    MenuState validate(MenuCommand command) const;
+    bool performMenuCommand(MenuCommand command) override;
+    MenuState validate(MenuCommand command) const override;
     std::optional<InlineStyle> typingStyle() const { return m_typingStyle; }
 
-    bool canUndo() const { return m_undoIndex > 0; }
-    bool canRedo() const { return m_undoIndex < m_undo.size(); }
-    bool undo();
-    bool redo();
+    bool canUndo() const override { return m_undoIndex > 0; }
+    bool canRedo() const override { return m_undoIndex < m_undo.size(); }
+    bool undo() override;
+    bool redo() override;
     // Starts a new undo step with the next edit.
-    void breakTyping() { m_coalescing = false; }
+    void breakTyping() override { m_coalescing = false; }
 
     // The live dictation: one undo step from begin to settle; cancel restores the page as it was
     // at begin without leaving a step.
@@ -101,8 +95,8 @@ public:
     void cancelCapture();
     bool isCapturing() const { return m_capture && m_capture->exclusive; }
     // Edits between these two are one undo step (a one-shot dictation with its markup).
-    void beginGroup();
-    void endGroup() { endCapture(); }
+    void beginGroup() override;
+    void endGroup() override { endCapture(); }
 
     std::optional<DocumentRange> selectedRange() const;
     std::optional<DocumentPosition> position(int utf16) const;
@@ -112,12 +106,12 @@ public:
     void carryStyle(InlineStyle style);
 
     // Redraws the whole page at the view's look, keeping the selection.
-    void rerender();
+    void rerender() override;
     // Takes a change that reached the page's text behind the editor's back into the document (a
     // full read of the page) as an undoable step. Never needed for the input the page handles.
     void reconcile();
     // Reads the page back once the change in progress is complete.
-    void reconcileLater()
+    void reconcileLater() override
     {
         if (!std::exchange(m_reconcileQueued, true))
             QMetaObject::invokeMethod(this, &PageEditor::reconcile, Qt::QueuedConnection);

@@ -184,9 +184,10 @@ QFont cellFont(double size, QFont::Weight weight)
 
 } // namespace
 
-SelectionBar::SelectionBar(NoteBodyTextView *view)
-    : QWidget(view->viewport())
-    , m_view(view)
+SelectionBar::SelectionBar(NoteBodyTextView &view, PageEditor &editor)
+    : QWidget(view.viewport())
+    , m_view(&view)
+    , m_editor(&editor)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -209,10 +210,9 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
             layout->addWidget(new Divider(this));
         auto *cell = new SelectionCell(face, command, this);
         connect(cell, &QAbstractButton::clicked, this, [this, cell] {
-            PageEditor *editor = m_view->editor();
-            if (!editor)
+            if (!m_editor)
                 return;
-            editor->performMenuCommand(*cell->command());
+            m_editor->performMenuCommand(*cell->command());
             // The bar shows the selection's new state at once.
             sync();
         });
@@ -250,6 +250,14 @@ SelectionBar::SelectionBar(NoteBodyTextView *view)
     m_clock.start();
     retranslate();
     hide();
+
+    connect(m_view, &QTextEdit::selectionChanged, this, [this] {
+        selectionChanged(!m_view->textCursor().hasSelection(), m_view->isSelectingByPointer());
+    });
+    connect(m_view, &NoteBodyTextView::pointerGestureEnded, this, &SelectionBar::gestureEnded);
+    connect(m_view, &NoteBodyTextView::keystroke, this, &SelectionBar::keystroke);
+    connect(m_view, &NoteBodyTextView::scrolled, this, &SelectionBar::scrolled);
+    connect(m_view, &NoteBodyTextView::resignedKey, this, &SelectionBar::resignedKey);
 }
 
 QAbstractButton *SelectionBar::button(int index) const
@@ -365,7 +373,7 @@ QPoint SelectionBar::placement(const QRect &line, QSize size, QSize viewport)
 
 void SelectionBar::render()
 {
-    PageEditor *editor = m_view->editor();
+    PageEditor *editor = m_editor;
     for (QAbstractButton *cell : m_cells) {
         const MenuCommand command = *static_cast<SelectionCell *>(cell)->command();
         // The link cell is on while the selection holds a link.
@@ -403,7 +411,7 @@ void SelectionBar::render()
 
 void SelectionBar::sync()
 {
-    if (!m_model.isVisible || !m_view->editor() || !m_view->editor()->selectedRange()) {
+    if (!m_model.isVisible || !m_editor || !m_editor->selectedRange()) {
         hide();
         return;
     }

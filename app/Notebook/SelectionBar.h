@@ -10,6 +10,7 @@
 #include "Editor/SelectionBarModel.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
@@ -20,6 +21,7 @@ class QAbstractButton;
 namespace Quillora {
 
 class NoteBodyTextView;
+class PageEditor;
 
 // Where the bar's send button sends the selection: the application that last received a
 // dictation.
@@ -35,13 +37,15 @@ class SelectionBar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SelectionBar(NoteBodyTextView *view);
+    // Sits over `view` and follows its selection, keys, scrolling and focus; the cells act
+    // through `editor`, the view's editor.
+    SelectionBar(NoteBodyTextView &view, PageEditor &editor);
 
     const SelectionBarModel &model() const { return m_model; }
     // Without one the bar has no send button.
     void setSend(SelectionSend *send) { m_send = send; }
 
-    // Events of the page, fed to the model.
+    // Events of the page, fed to the model (the bar follows the view's own signals).
     void selectionChanged(bool isEmpty, bool byPointer);
     void gestureEnded();
     void keystroke(bool escape);
@@ -75,6 +79,8 @@ private:
     void render();
 
     NoteBodyTextView *m_view;
+    // The editor may go first while a page is taken down.
+    QPointer<PageEditor> m_editor;
     SelectionSend *m_send = nullptr;
     SelectionBarModel m_model;
     QTimer m_dwell;

@@ -48,31 +48,43 @@ NotebookModel &notebook(const AppModels &app, WindowModels &window)
 
 namespace {
 
+// What the notebook room asks of the application: readiness from the readiness store, and
+// "Settings…", which decides between settings and onboarding the same way as the menu.
+class NotebookAnswers final : public QObject, public NotebookNeeds {
+public:
+    NotebookAnswers(ReadinessStore &readiness, WindowActions &actions, QObject *parent)
+        : QObject(parent)
+        , m_readiness(readiness)
+        , m_actions(actions)
+    {
+    }
+    bool isCaptureReady() const override { return m_readiness.readiness().isFullyReady(); }
+    void setUp() override { m_actions.trigger(MenuCommand::openSettingsFromMenu); }
+
+private:
+    ReadinessStore &m_readiness;
+    WindowActions &m_actions;
+};
+
 // The notebook room with the window's notebook: the notes folder of the preferences, the index
 // beside the other per-user files.
 RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *parent)
 {
     NotebookModel &model = notebook(app, window);
-
-    NotebookRoom::Dependencies deps;
-    deps.preferences = &app.notesPreferences;
-    deps.dictationKey = &app.dictationKey;
-    ReadinessStore *readiness = &app.readiness;
-    deps.isCaptureReady = [readiness] { return readiness->readiness().isFullyReady(); };
-    DesktopActions *desktop = &app.desktop;
-    deps.reveal = [desktop](const QString &path) { desktop->reveal(path); };
-    // "Settings…" decides between settings and onboarding the same way.
-    WindowActions *actions = &window.actions();
-    deps.setUp = [actions] { actions->trigger(MenuCommand::openSettingsFromMenu); };
-    deps.actions = actions;
-    deps.lastInsertionApp = [desktop] { return desktop->lastInsertionApp(); };
-    deps.runningApps = [desktop] { return desktop->runningApps(); };
-    deps.sendText
-        = [desktop](const QString &appID, const QString &text) { desktop->sendText(appID, text); };
-    deps.wordsRoute = &app.wordsRoute;
+    auto *answers = new NotebookAnswers(app.readiness, window.actions(), nullptr);
+    NotebookJoins joins { app.notesPreferences,
+                          app.dictationKey,
+                          window.actions(),
+                          app.desktop,
+                          app.wordsRoute,
+                          *answers,
+                          {},
+                          {} };
     if (!app.dataFolder.isEmpty())
-        deps.rescueFolder = app.dataFolder + QStringLiteral("/Unsaved notes");
-    auto *view = new NotebookRoom(model, std::move(deps), parent);
+        joins.rescueFolder = app.dataFolder + QStringLiteral("/Unsaved notes");
+    auto *view = new NotebookRoom(model, joins, parent);
+    // The answers live as long as the room that asks them.
+    answers->setParent(view);
     QObject::connect(view, &RoomView::roomRequested, view,
                      [&window](Room requested) { window.shell().go(requested); });
     return view;

@@ -3,7 +3,6 @@
 #include "app/Shell/MainMenu.h"
 #include "app/Wiring/OwnFocusedField.h"
 #include "Notebook/NotebookModel.h"
-#include "app/Notebook/NotebookRoom.h"
 #include "app/Wiring/Onboarding.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppShell.h"
@@ -35,11 +34,10 @@ NotebookModel &WindowNotebookEnd::notebook()
 
 bool WindowNotebookEnd::editorHasFocus() const
 {
-    const ShellView *view = m_shell.shellView();
-    if (!view)
-        return false;
-    const auto *room = qobject_cast<const NotebookRoom *>(view->host().view(Room::notes));
-    return room && room->pageHasFocus();
+    // The page tells its notebook whether it has the keyboard; without a notebook there is no
+    // page.
+    const NotebookModel *model = m_shell.models().notebook();
+    return model && model->pageHasFocus();
 }
 
 SecureFieldProbe::Answer WindowNotebookEnd::ownFocusedField() const

@@ -260,7 +260,7 @@ void pageCapturePreview(benchmark::State &state)
     page.editor.open(text(state.range(0)));
     laidOut(page.view);
     caretInMiddle(page.view);
-    NoteCapturePage capture(&page.view);
+    NoteCapturePage capture(page.editor);
     const auto start = capture.beginLiveCapture();
     if (!start) {
         state.SkipWithError("no capture");

@@ -25,7 +25,13 @@
 #include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
+#include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/WindowActions.h"
+#include "Base/Clock.h"
+#include "Notes/NotesPreferences.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
+#include "support/QuietDesktop.h"
 #include "support/AwaitTask.h"
 #include "support/RatioReporter.h"
 
@@ -207,18 +213,34 @@ void stockListScroll(benchmark::State &state)
     scrollFrames(state, list);
 }
 
+// Dictation is ready and nothing is set up: the room's answers cost nothing.
+class ReadyNotebook final : public NotebookNeeds {
+public:
+    bool isCaptureReady() const override { return true; }
+    void setUp() override { }
+};
+
 // The room in a window of its size, on the notebook; its commands answer the window's actions.
 struct Window {
-    // The actions outlive the window: the room takes its commands back when it goes.
+    // The room's joins and the actions outlive the window: the room takes its commands back when
+    // it goes.
+    QTemporaryDir settings;
+    NotesPreferences preferences { NotesSettingsStore(settings.filePath(u"settings"_s)),
+                                   settings.path() };
+    DictationKeyLabel key;
+    Bench::QuietDesktop desktop;
+    WordsModel words { settings.filePath(u"Words"_s), Clock::system() };
+    WordsRoute route { words };
+    ReadyNotebook needs;
     WindowActions actions;
     QWidget window;
     NotebookRoom *room;
 
     Window()
     {
-        NotebookRoom::Dependencies deps;
-        deps.actions = &actions;
-        room = new NotebookRoom(*folder().model, std::move(deps));
+        preferences.setRoot(folder().root);
+        room = new NotebookRoom(*folder().model,
+                                { preferences, key, actions, desktop, route, needs, {}, {} });
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(room);

@@ -55,6 +55,8 @@ public:
     virtual bool applyLive(const StreamingEdit &, bool /*final*/) { return false; }
     // Ends it: kept as one undo step, or cancelled (the page as it was, nothing to undo).
     virtual void endLiveCapture(bool /*cancelled*/) { }
+    // The page has the keyboard focus of the active window: a dictation now is spoken into it.
+    virtual bool hasKeyboardFocus() const { return false; }
 };
 
 struct IndexingProgress final {
@@ -164,6 +166,9 @@ public:
     // The open page.
     // The page that shows the open note; a page that goes away ends a live dictation into it.
     void setPage(NotebookPage *page);
+    // The open page has the keyboard focus of the active window (the window asks it where a
+    // dictation goes).
+    bool pageHasFocus() const { return m_page && m_page->hasKeyboardFocus(); }
     void edit(const QString &text);
     void saveDraft(SaveTrigger trigger);
     void persist(const QString &text, const NoteRecord &note);

@@ -174,9 +174,10 @@ TEST_F(GalleryTest, SelectionBarInItsStates)
                 NoteBodyTextView view;
                 view.setAttribute(Qt::WA_DontShowOnScreen);
                 PageEditor editor(&view);
+                SelectionBar selectionBar(view, editor);
                 ToEditor send;
                 if (state.send)
-                    view.selectionBar()->setSend(&send);
+                    selectionBar.setSend(&send);
                 view.resize(640, 320);
                 view.setLook(
                     { DocumentScale::step(DocumentScale::defaultIndex),
@@ -190,7 +191,7 @@ TEST_F(GalleryTest, SelectionBarInItsStates)
                 cursor.setPosition(at);
                 cursor.setPosition(at + int(selected.size()), QTextCursor::KeepAnchor);
                 view.setTextCursor(cursor);
-                SelectionBar *bar = view.selectionBar();
+                SelectionBar *bar = &selectionBar;
                 bar->selectionChanged(false, true);
                 bar->gestureEnded();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000));

@@ -9,6 +9,7 @@
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Notebook/NotebookStates.h"
 #include "app/Notebook/NoticeBar.h"
+#include "support/TestNotebookJoins.h"
 #include "app/Notebook/StatusLine.h"
 #include "Notes/NoteTestFolder.h"
 #include "Notes/NotesPreferences.h"
@@ -118,11 +119,8 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                 NotebookModel model(env);
                 DictationKeyLabel key;
                 key.setText(u"Right Ctrl"_s);
-                NotebookRoom::Dependencies deps;
-                deps.preferences = &preferences;
-                deps.dictationKey = &key;
-                deps.isCaptureReady = [state] { return state != NotesState::empty; };
-                auto *room = new NotebookRoom(model, deps);
+                TestNotebookJoins joins(preferences, key, state != NotesState::empty);
+                auto *room = new NotebookRoom(model, joins.joins());
                 Stage stage(room, 0);
                 stage.show();
                 stage.resize(size);

@@ -29,7 +29,7 @@ protected:
         QTextCursor end(view->document());
         end.movePosition(QTextCursor::End);
         view->setTextCursor(end);
-        page = std::make_unique<NoteCapturePage>(view.get());
+        page = std::make_unique<NoteCapturePage>(coordinator->editor);
         model->setPage(page.get());
     }
     void TearDown() override
@@ -80,30 +80,30 @@ TEST_F(NoteCapturePageTest, LiveDictationStreamsSettlesAndIsOneUndoStep)
 {
     ASSERT_TRUE(model->beginStreamingCapture());
     EXPECT_FALSE(model->beginStreamingCapture()); // one at a time
-    EXPECT_TRUE(view->isCaptureStreaming);
+    EXPECT_TRUE(view->isCaptureStreaming());
     model->updateStreamingCapture({ QStringLiteral("then the"), QStringLiteral(" raw tail") });
     EXPECT_TRUE(view->string().endsWith(QStringLiteral("First step.then the raw tail"))
                 || view->string().endsWith(QStringLiteral("First step. then the raw tail")));
-    ASSERT_TRUE(view->pendingCaptureRange);
-    EXPECT_EQ(view->pendingCaptureRange->length(), 9);
+    ASSERT_TRUE(view->pendingCaptureRange());
+    EXPECT_EQ(view->pendingCaptureRange()->length(), 9);
     // The user types meanwhile: nothing of it lands.
     QTest::keyClicks(view.get(), QStringLiteral("zz"));
     EXPECT_FALSE(view->string().contains(QStringLiteral("zz")));
     // Shrinking.
     model->updateStreamingCapture({ QStringLiteral("then"), QString() });
-    EXPECT_FALSE(view->pendingCaptureRange);
+    EXPECT_FALSE(view->pendingCaptureRange());
     // Autosave waits for the end of the dictation.
     advance(5);
     EXPECT_EQ(file(QStringLiteral("plan.md")), QStringLiteral("# Plan\n\nFirst step.\n"));
     model->settleStreamingCapture(QStringLiteral("then the **second** step"));
     settle();
-    EXPECT_FALSE(view->isCaptureStreaming);
-    EXPECT_FALSE(view->pendingCaptureRange);
+    EXPECT_FALSE(view->isCaptureStreaming());
+    EXPECT_FALSE(view->pendingCaptureRange());
     const QString saved = file(QStringLiteral("plan.md"));
     EXPECT_TRUE(saved.contains(QStringLiteral("then the **second** step"))) << saved.toStdString();
     EXPECT_FALSE(view->string().contains(QStringLiteral("**")));
     // One undo takes the whole dictation back.
-    PageEditor *editor = view->editor();
+    PageEditor *editor = &coordinator->editor;
     ASSERT_TRUE(editor->undo());
     EXPECT_EQ(editor->markdown(), QStringLiteral("# Plan\n\nFirst step.\n"));
     EXPECT_FALSE(editor->canUndo());
@@ -115,8 +115,8 @@ TEST_F(NoteCapturePageTest, CancelRestoresPageAndFile)
     ASSERT_TRUE(model->beginStreamingCapture());
     model->updateStreamingCapture({ QStringLiteral("gone"), QStringLiteral(" soon") });
     model->cancelStreamingCapture();
-    EXPECT_FALSE(view->isCaptureStreaming);
-    EXPECT_EQ(view->editor()->markdown(), QStringLiteral("# Plan\n\nFirst step. Typed\n"));
+    EXPECT_FALSE(view->isCaptureStreaming());
+    EXPECT_EQ(coordinator->editor.markdown(), QStringLiteral("# Plan\n\nFirst step. Typed\n"));
     // The words typed before the dictation are still saved by autosave.
     advance(3);
     settle();
@@ -133,7 +133,7 @@ TEST_F(NoteCapturePageTest, APageThatGoesAwayEndsTheCaptureAndAutosaveRuns)
     // A later dictation is not refused for good: with a page it starts again.
     view = std::make_unique<NoteBodyTextView>();
     coordinator = std::make_unique<ReadingCoordinator>(*view);
-    page = std::make_unique<NoteCapturePage>(view.get());
+    page = std::make_unique<NoteCapturePage>(coordinator->editor);
     model->setPage(page.get());
     coordinator->editor.open(model->draft());
     QTextCursor end(view->document());
@@ -151,7 +151,7 @@ TEST_F(NoteCapturePageTest, DictationIntoATableStartsAParagraphAfterIt)
     view->setTextCursor(inside);
     ASSERT_TRUE(model->beginStreamingCapture());
     model->settleStreamingCapture(QStringLiteral("after the table"));
-    EXPECT_EQ(view->editor()->markdown(),
+    EXPECT_EQ(coordinator->editor.markdown(),
               QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\nafter the table\n"));
 }
 

@@ -13,6 +13,7 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/WindowActions.h"
 #include "support/RunTask.h"
+#include "support/TestNotebookJoins.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -116,16 +117,13 @@ protected:
         env.watchFolder = false;
         model = std::make_unique<NotebookModel>(env);
         key.setText(u"F5"_s);
-        NotebookRoom::Dependencies deps;
-        deps.preferences = preferences.get();
-        deps.dictationKey = &key;
-        deps.isCaptureReady = [] { return true; };
-        deps.actions = &actions;
-        deps.seams.askName = [this](QWidget *, const QString &current) {
+        joins = std::make_unique<TestNotebookJoins>(*preferences, key);
+        NotebookJoins made = joins->joins(actions);
+        made.seams.askName = [this](QWidget *, const QString &current) {
             asked.append(current);
             return std::optional<QString>();
         };
-        room = new NotebookRoom(*model, deps);
+        room = new NotebookRoom(*model, made);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(room);
@@ -192,6 +190,7 @@ protected:
     std::unique_ptr<NotebookModel> model;
     DictationKeyLabel key;
     WindowActions actions;
+    std::unique_ptr<TestNotebookJoins> joins;
     QWidget window;
     NotebookRoom *room = nullptr;
     QStringList asked;

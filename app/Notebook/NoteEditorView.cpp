@@ -1,0 +1,293 @@
+#include "app/Notebook/NoteEditorView.h"
+
+#include "Interface/Strings.h"
+#include "Notebook/NotebookModel.h"
+#include "Notes/NoteDeletion.h"
+#include "Notes/NotesPreferences.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Style/Tokens.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteCapturePage.h"
+#include "app/Notebook/NoteTextView.h"
+#include "app/Notebook/NotebookStates.h"
+#include "app/Notebook/NoticeBar.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/StatusLine.h"
+#include "app/Shell/DesktopActions.h"
+#include "app/Shell/DictationKeyLabel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+
+namespace Quillora {
+
+NoteEditorView::NoteEditorView(NotebookModel &model, const NotebookJoins &joins,
+                               SelectionSend &send, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_joins(joins)
+    , m_send(send)
+{
+    setObjectName(QStringLiteral("notesPage"));
+    m_firstOpen = new NotebookFirstOpenView(this);
+    connect(m_firstOpen, &NotebookFirstOpenView::typed, this, [this](const QKeyEvent &event) {
+        // Keys still waiting with nothing being made: the note they started never came.
+        if (m_typedAhead && m_model.isIdle())
+            m_typedAhead.reset();
+        const bool starting = !m_typedAhead;
+        if (starting)
+            m_typedAhead.emplace();
+        m_typedAhead->append({ event.key(), event.modifiers(), event.text() });
+        if (starting) {
+            m_caretToEnd = true;
+            m_model.newNote(QString());
+        }
+    });
+    connect(m_firstOpen, &NotebookFirstOpenView::setUpRequested, this,
+            [this] { m_joins.needs.setUp(); });
+    m_firstOpen->setCaptureReady(m_joins.needs.isCaptureReady());
+    m_status = new StatusLineView(m_model, this);
+    const QString glyph = m_joins.dictationKey.text();
+    m_firstOpen->setHoldGlyph(glyph);
+    m_status->setHoldGlyph(glyph);
+    m_notice = new NoticeBarView(m_model, this);
+    connect(m_notice, &NoticeBarView::showFolderRequested, this,
+            [this] { m_joins.desktop.reveal(m_joins.preferences.root()); });
+    connect(m_notice, &NoticeBarView::setUpRequested, this, [this] { m_joins.needs.setUp(); });
+
+    connect(&model, &NotebookModel::selectionChanged, this, [this] {
+        // The page leaves the model at once, so nothing reads the last note's page as the new
+        // note's draft; the new page is built once the model has switched its draft.
+        if (m_view && m_pageNote != m_model.selection()) {
+            m_model.setPage(nullptr);
+            m_view->hide();
+        }
+        QMetaObject::invokeMethod(this, &NoteEditorView::rebuildPage, Qt::QueuedConnection);
+    });
+    connect(&model, &NotebookModel::notesChanged, this, [this] {
+        // The page is read out by its note's title, which its first line makes.
+        if (const auto open = m_model.note(m_pageNote); open && m_view)
+            m_view->setAccessibleName(open->title.isEmpty() ? NoteDeletion::untitled()
+                                                            : open->title);
+        // A note whose record went away takes its page with it.
+        if (m_pageNote && !m_model.note(m_pageNote))
+            rebuildPage();
+    });
+    connect(&model, &NotebookModel::draftChanged, this, [this] {
+        if (m_view && m_pageNote == m_model.selection() && m_view->isVisible())
+            m_page->editor().load(m_model.draft());
+    });
+    connect(&model, &NotebookModel::stepIndexChanged, this, [this] {
+        applyLook();
+        layoutPage();
+    });
+    // The page gives up the bar's height step by step as the bar comes and goes.
+    connect(m_notice, &NoticeBarView::presenceChanged, this, &NoteEditorView::layoutPage);
+    connect(&model, &NotebookModel::pageFocusNoteChanged, this, [this] {
+        if (m_view && m_model.pageFocusNote() && m_model.pageFocusNote() == m_pageNote) {
+            m_view->setFocus(Qt::OtherFocusReason);
+            m_model.setPageFocusNote(std::nullopt);
+        }
+    });
+    Look::onChange(this, [this] { applyLook(); });
+    connect(&m_joins.preferences, &NotesPreferences::settingsChanged, this, [this] {
+        if (m_page)
+            m_page->editor().formatsAsYouType = m_joins.preferences.settings().formatsAsYouType;
+    });
+    connect(&m_joins.dictationKey, &DictationKeyLabel::textChanged, this, [this] {
+        m_firstOpen->setHoldGlyph(m_joins.dictationKey.text());
+        m_status->setHoldGlyph(m_joins.dictationKey.text());
+        layoutPage();
+    });
+    rebuildPage();
+}
+
+NoteEditorView::~NoteEditorView()
+{
+    // The page goes with the room: the model must not keep asking it.
+    m_model.setPage(nullptr);
+}
+
+PageEditor *NoteEditorView::pageEditor() const
+{
+    return m_view.isNull() ? nullptr : &m_page->editor();
+}
+
+PageFindBar *NoteEditorView::findBar() const
+{
+    return m_page ? m_page->findBar() : nullptr;
+}
+
+void NoteEditorView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Look::color(style::surface().pageGround));
+}
+
+void NoteEditorView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPage();
+}
+
+void NoteEditorView::syncCaptureReady()
+{
+    m_firstOpen->setCaptureReady(m_joins.needs.isCaptureReady());
+}
+
+PageMetrics NoteEditorView::pageMetrics() const
+{
+    QSize area = size();
+    area.setHeight(area.height() - m_notice->shownHeight());
+    const bool fullScreen = window() && window()->isFullScreen();
+    // The title bar's 28 points over the page's own 64, except in full screen.
+    return PageMetrics::metrics(area.width(), area.height(),
+                                DocumentScale::step(m_model.stepIndex()), fullScreen, 28);
+}
+
+void NoteEditorView::layoutPage()
+{
+    const QSize size = this->size();
+    // The bar rises from the page's foot as it fades in, and sinks back as it fades out.
+    const int pageHeight = size.height() - m_notice->shownHeight();
+    m_notice->setGeometry(0, pageHeight, size.width(), NoticeBarView::barHeight);
+    const QRect area(0, 0, size.width(), pageHeight);
+    const PageMetrics metrics = pageMetrics();
+    if (m_page) {
+        // The first line sits where the first-open view and the status line expect it.
+        if (m_view)
+            m_view->setTopInset(metrics.topInset);
+        m_page->setGeometry(area);
+    }
+    m_firstOpen->setGeometry(area);
+    m_firstOpen->setMetrics(metrics);
+    m_status->place(metrics, area.size());
+    m_status->raise();
+    m_notice->raise();
+}
+
+void NoteEditorView::applyLook()
+{
+    if (!m_view)
+        return;
+    m_view->setLook(
+        { DocumentScale::step(m_model.stepIndex()),
+          Look::isPaper() ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
+}
+
+void NoteEditorView::rebuildPage()
+{
+    const auto selected = m_model.selectedNote();
+    const std::optional<QUuid> id
+        = selected ? std::optional<QUuid>(selected->id) : std::optional<QUuid>();
+    if (id == m_pageNote && (m_view.isNull() == !id)) {
+        if (m_view)
+            m_view->show();
+        layoutPage();
+        return;
+    }
+    // One page for every note: the next note's document takes the last one's place, and
+    // nothing of the last note (caret, scroll, undo, find marks) carries over.
+    if (m_view) {
+        m_page->forgetSearch();
+        m_model.setPage(nullptr);
+        m_capture.reset();
+        m_view = nullptr;
+    }
+    m_pageNote = id;
+    if (id) {
+        NoteTextView *page = this->page();
+        NoteBodyTextView *view = page->textView();
+        PageEditor &editor = page->editor();
+        m_view = view;
+        page->searchThisPage();
+        view->setAccessibleName(selected->title.isEmpty() ? NoteDeletion::untitled()
+                                                          : selected->title);
+        editor.formatsAsYouType = m_joins.preferences.settings().formatsAsYouType;
+        applyLook();
+        // Shown and placed before the note goes in: the note is laid out at the page's column,
+        // and the last note's document is let go once this one has been painted.
+        page->show();
+        view->show();
+        layoutPage();
+        editor.open(m_model.draft());
+        m_capture = std::make_unique<NoteCapturePage>(editor);
+        m_model.setPage(m_capture.get());
+        if (m_caretToEnd) {
+            QTextCursor cursor = view->textCursor();
+            cursor.movePosition(QTextCursor::End);
+            view->setTextCursor(cursor);
+            m_caretToEnd = false;
+        }
+        if (m_model.pageFocusNote() == id) {
+            view->setFocus(Qt::OtherFocusReason);
+            m_model.setPageFocusNote(std::nullopt);
+        }
+        if (m_typedAhead) {
+            // Through the page's own key handling, so its typing rules apply as if typed there.
+            const QList<TypedKey> keys = *std::exchange(m_typedAhead, std::nullopt);
+            for (const TypedKey &typed : keys) {
+                QKeyEvent press(QEvent::KeyPress, typed.key, typed.modifiers, typed.text);
+                QCoreApplication::sendEvent(view, &press);
+            }
+        }
+    }
+    if (!id && m_page) {
+        m_page->textView()->hide();
+        m_page->hide();
+        // The last note's text is not kept out of sight.
+        m_page->editor().open(QString());
+    }
+    m_firstOpen->setVisible(!id);
+    layoutPage();
+}
+
+NoteTextView *NoteEditorView::page()
+{
+    if (m_page)
+        return m_page;
+    m_page = new NoteTextView(this);
+    NoteBodyTextView *view = m_page->textView();
+    // Made on the first open, the page is still read after the index column, not straight after
+    // the rail.
+    if (m_tabAfter)
+        QWidget::setTabOrder(m_tabAfter, view);
+    view->setPlaceholder(Strings::get(Strings::Key::notesStartWriting));
+    m_page->setSend(&m_send);
+    connect(&m_page->editor(), &PageEditor::pushed, this, [this](const QString &markdown) {
+        if (m_view)
+            m_model.edit(markdown);
+    });
+    const auto caret = [this] {
+        if (!m_view)
+            return;
+        QPointer<NoteBodyTextView> page = m_view;
+        m_model.caretMoved(m_view->textCursor().position(), [page]() -> std::optional<QString> {
+            if (!page || !page->textCursor().hasSelection())
+                return std::nullopt;
+            return page->textCursor().selectedText();
+        });
+    };
+    connect(view, &QTextEdit::cursorPositionChanged, this, caret);
+    connect(view, &QTextEdit::selectionChanged, this, caret);
+    return m_page;
+}
+
+void NoteEditorView::writeAtEnd(const QUuid &id)
+{
+    m_caretToEnd = true;
+    m_model.setPageFocusNote(id);
+    if (m_model.selection() == id && m_view) {
+        QTextCursor cursor = m_view->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        m_view->setTextCursor(cursor);
+        m_caretToEnd = false;
+        m_view->setFocus(Qt::OtherFocusReason);
+        m_model.setPageFocusNote(std::nullopt);
+        return;
+    }
+    m_model.setSelection(id);
+}
+
+} // namespace Quillora

@@ -1,0 +1,96 @@
+#pragma once
+
+// The page column of the notebook room: the open note's page (made when the first note opens and
+// kept for every note after it), or the first-open view when no note is selected, with the status
+// line over it and the notice bar along its foot. It lays out the page geometry from its size and
+// the model's step, loads the model's draft into the page and reports the caret back.
+
+#include "app/Notebook/NotebookJoins.h"
+
+#include "Editor/PageScale.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace Quillora {
+
+class NoteBodyTextView;
+class NoteCapturePage;
+class NoteTextView;
+class NotebookFirstOpenView;
+class NotebookModel;
+class NoticeBarView;
+class PageEditor;
+class PageFindBar;
+class SelectionSend;
+class StatusLineView;
+
+class NoteEditorView final : public QWidget {
+    Q_OBJECT
+public:
+    // `send` is where the page's formatting bar sends its selection.
+    NoteEditorView(NotebookModel &model, const NotebookJoins &joins, SelectionSend &send,
+                   QWidget *parent = nullptr);
+    ~NoteEditorView() override;
+
+    NotebookFirstOpenView *firstOpen() const { return m_firstOpen; }
+    StatusLineView *statusLine() const { return m_status; }
+    NoticeBarView *noticeBar() const { return m_notice; }
+    // The page's text view while a note is open on it; none otherwise.
+    NoteBodyTextView *pageView() const { return m_view; }
+    PageEditor *pageEditor() const;
+    // The page's find bar; none before the first note opened.
+    PageFindBar *findBar() const;
+    // The page geometry now: the same numbers for the page, the status line and the first-open
+    // view.
+    PageMetrics pageMetrics() const;
+
+    // The page takes the keyboard focus with the caret at the end of the selected note `id`, now
+    // when it is open, otherwise once it is.
+    void writeAtEnd(const QUuid &id);
+    // The capture readiness, asked again each time the room is shown.
+    void syncCaptureReady();
+    // The widget the keyboard reaches after the index column's last control.
+    void setTabAfter(QWidget *previous) { m_tabAfter = previous; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuildPage();
+    // The one page, made with its editor when the first note opens and kept for every note
+    // after it.
+    NoteTextView *page();
+    void layoutPage();
+    void applyLook();
+
+    NotebookModel &m_model;
+    NotebookJoins m_joins;
+    SelectionSend &m_send;
+    NotebookFirstOpenView *m_firstOpen = nullptr;
+    StatusLineView *m_status = nullptr;
+    NoticeBarView *m_notice = nullptr;
+    QPointer<QWidget> m_tabAfter;
+    // The page while a note is open on it (none otherwise), and the page itself.
+    QPointer<NoteBodyTextView> m_view;
+    NoteTextView *m_page = nullptr;
+    std::unique_ptr<NoteCapturePage> m_capture;
+    std::optional<QUuid> m_pageNote;
+    bool m_caretToEnd = false;
+    // Keys typed on the first-open page while the note they start is being made; the new page
+    // receives them as typing once it is open.
+    struct TypedKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    std::optional<QList<TypedKey>> m_typedAhead;
+};
+
+} // namespace Quillora

@@ -1,0 +1,53 @@
+#pragma once
+
+// What a test makes the notebook room with when it does not look at the joins itself: the test's
+// notes preferences and dictation key, a recording desktop, a words route over an empty folder,
+// dictation ready as the test says and "Settings…" counted.
+
+#include "app/Notebook/NotebookJoins.h"
+#include "app/Shell/WindowActions.h"
+
+#include "Base/Clock.h"
+#include "Words/WordsModel.h"
+#include "WordsRoom/WordsRoute.h"
+#include "support/RecordingDesktopActions.h"
+
+#include <QtCore/QTemporaryDir>
+
+namespace Quillora::Tests {
+
+class TestNotebookJoins final : public NotebookNeeds {
+public:
+    TestNotebookJoins(NotesPreferences &preferences, DictationKeyLabel &key,
+                      bool captureReady = true)
+        : m_preferences(preferences)
+        , m_key(key)
+        , captureReady(captureReady)
+    {
+    }
+
+    bool isCaptureReady() const override { return captureReady; }
+    void setUp() override { ++setUps; }
+
+    // The joins with the room's commands in `windowActions`, or in a window of their own.
+    NotebookJoins joins(WindowActions &windowActions)
+    {
+        return NotebookJoins { m_preferences, m_key, windowActions, desktop, route, *this, {}, {} };
+    }
+    NotebookJoins joins() { return joins(actions); }
+
+private:
+    NotesPreferences &m_preferences;
+    DictationKeyLabel &m_key;
+
+public:
+    bool captureReady = true;
+    int setUps = 0;
+    WindowActions actions;
+    RecordingDesktopActions desktop;
+    QTemporaryDir wordsFolder;
+    WordsModel words { wordsFolder.path(), Clock::system() };
+    WordsRoute route { words };
+};
+
+} // namespace Quillora::Tests
