@@ -126,6 +126,12 @@ function(quillora_app_module name)
     endif()
   endforeach()
   set_target_properties(app-${name} PROPERTIES AUTOMOC ON)
+  # The application's shared header, for the module's files and for its moc output, which
+  # includes every header of the module again. The kit keeps a header of its own, and a module
+  # without widgets is compiled under other definitions, so neither can reuse it.
+  if(NOT ARG_NO_WIDGETS AND NOT name STREQUAL "Kit")
+    quillora_use_pch(app-${name} app)
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUILLORA_APP_MODULES app-${name})
 endfunction()
 
