@@ -340,7 +340,7 @@ AppModels AppContext::models() const
         .stylePreviews = m_owners->stylePreviews(),
         .clock = m_clock,
         .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
-        .updates = m_updates.get(),
+        .updates = *m_updates,
         .settingsWords = m_platform.permissions->words(),
         .dataFolder = m_dataFolder,
         .adoptNotesFolder = {},

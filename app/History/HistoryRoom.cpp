@@ -231,8 +231,7 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
         if (m_actions.retryKeptRecordings)
             m_actions.retryKeptRecordings();
     });
-    if (m_actions.keptRecordings)
-        connect(m_actions.keptRecordings, &KeptRecordings::changed, this, &HistoryRoom::syncKept);
+    connect(&m_actions.keptRecordings, &KeptRecordings::changed, this, &HistoryRoom::syncKept);
     syncKept();
     connect(dismiss, &QAbstractButton::clicked, this, [this] { m_model.dismissNotice(); });
 
@@ -511,8 +510,7 @@ namespace Quillora {
 
 void HistoryRoom::syncKept()
 {
-    const qsizetype count
-        = m_actions.keptRecordings ? m_actions.keptRecordings->recordings().size() : 0;
+    const qsizetype count = m_actions.keptRecordings.recordings().size();
     m_keptText->setText(
         Strings::format(Strings::Key::historyKeptRecordings, { std::int64_t(count) }));
     m_keptRetry->setEnabled(bool(m_actions.retryKeptRecordings));

@@ -26,14 +26,15 @@ class HistoryRoom final : public RoomView {
     Q_OBJECT
 public:
     struct Actions {
+        // The recordings of dictations that were heard but never transcribed; the room offers
+        // to try them again while any are kept.
+        KeptRecordings &keptRecordings;
         // Shows the file in the desktop's file manager.
-        std::function<void(const QString &path)> reveal;
+        std::function<void(const QString &path)> reveal {};
         // The path of the history database; empty for a history kept in memory.
-        QString databasePath;
-        // The recordings of dictations that were heard but never transcribed, and what tries
-        // them again; the room offers it while any are kept.
-        KeptRecordings *keptRecordings = nullptr;
-        std::function<void()> retryKeptRecordings;
+        QString databasePath {};
+        // Tries the kept recordings again.
+        std::function<void()> retryKeptRecordings {};
     };
 
     // `preferences` and `route` may be none: the switch then shows history on, and the row menu

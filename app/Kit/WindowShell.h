@@ -82,8 +82,11 @@ public:
         QList<RailItem> items;
         std::function<void(const QString &)> onSelect;
         QList<RailItem> footerItems;
+        // A widget under the rail's footer items, taken over by the shell; a kit widget, so a
+        // window without one (the gallery's, a bench's) passes none.
         QWidget *railFooter = nullptr;
         RoomContentMode contentMode = RoomContentMode::Column;
+        // The backdrop behind the page, taken over by the shell; none paints the plain page.
         QWidget *field = nullptr;
     };
 

@@ -40,7 +40,7 @@ NotebookModel &notebook(const AppModels &app, WindowModels &window)
     environment.fileSystem = std::make_shared<NoteDiskFileSystem>();
     if (!app.dataFolder.isEmpty())
         environment.indexPath = app.dataFolder + QStringLiteral("/notes.sqlite");
-    environment.clock = Clock::system();
+    environment.clock = app.clock;
     environment.defaults = &window.preferences();
     environment.home = app.notesPreferences.home();
     return window.setNotebook(std::make_unique<NotebookModel>(std::move(environment)));
@@ -125,12 +125,11 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         return new SnippetsRoom(app.words, app.wordsRoute, parent);
     case Room::history: {
         // The room model lives as long as the room: a window's history is this room's.
-        auto *model = new HistoryRoomModel(&app.history, Clock::system(), LocalCalendar::current());
-        HistoryRoom::Actions actions;
+        auto *model = new HistoryRoomModel(&app.history, app.clock, LocalCalendar::current());
+        HistoryRoom::Actions actions { app.keptRecordings };
         actions.reveal = [desktop = &app.desktop](const QString &path) { desktop->reveal(path); };
         if (app.history.path())
             actions.databasePath = *app.history.path();
-        actions.keptRecordings = &app.keptRecordings;
         actions.retryKeptRecordings = app.retryKeptRecordings;
         auto *view = new HistoryRoom(*model, &app.notesPreferences, &app.wordsRoute,
                                      std::move(actions), parent);

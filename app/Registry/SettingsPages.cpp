@@ -47,8 +47,8 @@ namespace {
 
 SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
 {
-    AboutSettingsPage::Models about { models.desktop, models.readiness, models.themes };
-    about.updates = models.updates;
+    AboutSettingsPage::Models about { models.desktop, models.readiness, models.themes,
+                                      models.updates };
     about.version = BuildIdentity::version();
     about.executablePath = QCoreApplication::applicationFilePath();
     about.homeFolder = QDir::homePath();

@@ -59,8 +59,8 @@ struct AppModels {
     std::shared_ptr<Clock> clock;
     // Tries every kept recording again.
     std::function<void()> retryKeptRecordings;
-    // None: this build has no updater.
-    UpdateController *updates = nullptr;
+    // The updater; a build without an update feed still has one, which answers "current".
+    UpdateController &updates;
     // The desktop's own words for its settings (where each switch lives).
     SettingsWords settingsWords;
     // The per-user folder.

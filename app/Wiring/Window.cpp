@@ -24,8 +24,7 @@ void attachWindow(AppShell &shell, const AppModels &models, EntryPoints &entries
     if (tray)
         QObject::connect(&shell, &AppShell::menuBarPulse, tray, &TrayMenu::pulse);
     shell.reevaluateAccountGate();
-    if (models.updates)
-        addUpdateAction(*models.updates, shell.models().actions());
+    addUpdateAction(models.updates, shell.models().actions());
     RoomRegistry::addWindowCommands(models, shell.models());
 }
 

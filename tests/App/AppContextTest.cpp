@@ -399,7 +399,7 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     EXPECT_EQ(&models.shortcuts, &context->shortcutsModel());
     EXPECT_EQ(&models.style, &context->styleModel());
     EXPECT_EQ(&models.stylePreviews, &context->stylePreviews());
-    EXPECT_EQ(models.updates, &context->updates());
+    EXPECT_EQ(&models.updates, &context->updates());
     EXPECT_TRUE(models.retryKeptRecordings);
     EXPECT_EQ(models.dataFolder, context->dataFolder());
 

@@ -131,11 +131,10 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                     folder.filePath(u"kept-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                         InterfaceLocales::rawValue(locale))),
                     clock);
-                HistoryRoom::Actions actions;
+                HistoryRoom::Actions actions { kept };
                 if (state == HistoryState::kept) {
                     for (int i = 0; i < 2; ++i)
                         ASSERT_TRUE(kept.keep(QByteArray(32000, 'x'), {}));
-                    actions.keptRecordings = &kept;
                     actions.retryKeptRecordings = [] {};
                 }
                 auto *room = new HistoryRoom(model, &preferences, nullptr, std::move(actions));

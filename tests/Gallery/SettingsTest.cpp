@@ -447,8 +447,7 @@ TEST_F(GalleryTest, SettingsAboutPage)
                 updates.start();
                 Tests::RecordingDesktopActions desktopActions;
                 desktopActions.loginItemOn = true;
-                AboutSettingsPage::Models models { desktopActions, readiness, *themes };
-                models.updates = &updates;
+                AboutSettingsPage::Models models { desktopActions, readiness, *themes, updates };
                 models.version = u"1.0.0 (42)"_s;
                 models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
                 models.homeFolder = u"/home/ada"_s;

@@ -6,6 +6,7 @@
 #include "Interface/Strings.h"
 #include "app/Kit/Buttons.h"
 #include "Notes/NotesPreferences.h"
+#include "Recordings/KeptRecordings.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/RunTask.h"
@@ -51,7 +52,7 @@ protected:
         if (!path)
             store = std::make_unique<SyncHistoryStore>(*runTask(service->store()));
         model = std::make_unique<HistoryRoomModel>(service.get(), clock, LocalCalendar::current());
-        HistoryRoom::Actions actions;
+        HistoryRoom::Actions actions { kept };
         actions.reveal = [this](const QString &file) { revealed.append(file); };
         actions.databasePath = path.value_or(QString());
         room = new HistoryRoom(*model, &preferences, &route, actions);
@@ -118,6 +119,8 @@ protected:
     NotesPreferences preferences { NotesSettingsStore(folder.path()), folder.path() };
     WordsModel words { folder.path() + u"/words"_s, clock };
     WordsRoute route { words };
+    // None kept: the room's band stays hidden.
+    KeptRecordings kept { folder.filePath(u"kept"_s), clock };
     std::unique_ptr<HistoryService> service;
     std::unique_ptr<SyncHistoryStore> store;
     std::unique_ptr<HistoryRoomModel> model;

@@ -15,6 +15,7 @@
 #include "app/Notebook/PageFindBar.h"
 #include "app/Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
+#include "Recordings/KeptRecordings.h"
 #include "app/Words/DictionaryRoom.h"
 #include "app/Words/SnippetsRoom.h"
 #include "app/Words/WordsList.h"
@@ -139,7 +140,9 @@ TEST_F(RoomsX11Test, HistorySearchesAsTheUserTypes)
                                  u"raw"_s, now.addSecs(-i * 1800), u"Mail"_s, std::nullopt,
                                  false });
     HistoryRoomModel model(&service, Clock::system(), LocalCalendar::current());
-    auto *room = new HistoryRoom(model, nullptr, nullptr, {});
+    QTemporaryDir keptFolder;
+    KeptRecordings kept(keptFolder.path(), Clock::system());
+    auto *room = new HistoryRoom(model, nullptr, nullptr, { kept });
     show(room);
     room->activate();
     waitFor([&] { return model.isIdle() && !model.sections().isEmpty(); });

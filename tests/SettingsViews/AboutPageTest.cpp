@@ -47,8 +47,7 @@ protected:
 
     std::unique_ptr<AboutSettingsPage> makePage()
     {
-        AboutSettingsPage::Models models { desktop, *store, themes };
-        models.updates = updates.get();
+        AboutSettingsPage::Models models { desktop, *store, themes, *updates };
         models.version = u"1.0.0"_s;
         models.executablePath = u"/home/ada/.local/bin/quillora"_s;
         models.homeFolder = u"/home/ada"_s;

@@ -26,6 +26,7 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"
+#include "Updates/UpdateController.h"
 #include "Usage/UsageLedger.h"
 #include "Usage/UsageModel.h"
 #include "Words/WordsModel.h"
@@ -186,7 +187,7 @@ public:
             // tests that watch them expect; the stores keep the manual clock.
             .clock = Clock::system(),
             .retryKeptRecordings = [this] { ++retries; },
-            .updates = nullptr,
+            .updates = updates,
             .settingsWords = settingsWords(),
             .dataFolder = dataFolder(),
             .adoptNotesFolder = {},
@@ -221,6 +222,8 @@ public:
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     MemoryPreferenceStore preferences;
     QNetworkAccessManager network;
+    // The updater of a build without an update feed: it never asks the network.
+    UpdateController updates { preferences, QStringLiteral("1.0.0"), nullptr, clock };
     int retries = 0;
 
     // The owners as the maker made them; each name below is one of them.

@@ -37,6 +37,8 @@ public:
         std::function<bool()> isSignedIn;
         // The service API base URL ("QUILLORA_API_URL" or the production service).
         QUrl serviceBaseURL;
+        // What asks the service whether it is up; none (a probe that never goes on the network)
+        // reads the service as unreachable.
         QNetworkAccessManager *network = nullptr;
         std::shared_ptr<Clock> clock;
         // Whether dictation listens through this computer's recogniser. With a back end over the

@@ -65,9 +65,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     m_build = new SettingsFactCard({ {}, {}, {}, {} });
     build->addWidget(m_build);
     refreshBuild();
-    if (m_models.updates)
-        connect(m_models.updates, &UpdateController::statusChanged, this,
-                [this] { refreshBuild(); });
+    connect(&m_models.updates, &UpdateController::statusChanged, this, [this] { refreshBuild(); });
     connect(&m_models.readiness, &ReadinessStore::readinessChanged, this,
             [this] { refreshBuild(); });
 
@@ -128,17 +126,16 @@ void AboutSettingsPage::refreshBuild()
     const QString version = m_models.version;
     SettingsFactRow versionRow { QStringLiteral("Version"), version, std::nullopt, true,
                                  std::nullopt };
-    if (UpdateController *updates = m_models.updates) {
-        versionRow.detail = UpdateCopy::settingsSummary(updates->status(), version);
-        // While a check runs there is nothing to press, so a second check cannot start here.
-        if (const std::optional<QString> action = UpdateCopy::settingsAction(updates->status());
-            action && updates->isAvailable()) {
-            QPointer<UpdateController> target(updates);
-            versionRow.action = SettingsFactRow::Action { *action, [target] {
-                                                             if (target)
-                                                                 target->checkForUpdates();
-                                                         } };
-        }
+    UpdateController &updates = m_models.updates;
+    versionRow.detail = UpdateCopy::settingsSummary(updates.status(), version);
+    // While a check runs there is nothing to press, so a second check cannot start here.
+    if (const std::optional<QString> action = UpdateCopy::settingsAction(updates.status());
+        action && updates.isAvailable()) {
+        QPointer<UpdateController> target(&updates);
+        versionRow.action = SettingsFactRow::Action { *action, [target] {
+                                                         if (target)
+                                                             target->checkForUpdates();
+                                                     } };
     }
     const QList<SettingsFactRow> rows {
         versionRow,

@@ -29,8 +29,9 @@ public:
         DesktopActions &desktop;
         ReadinessStore &readiness;
         ThemeStore &themes;
-        // None: this build has no updater; the version row then offers no check.
-        UpdateController *updates = nullptr;
+        // Where the version row's summary and its check come from; without an update feed it
+        // offers no check.
+        UpdateController &updates;
         // The facts of this copy.
         QString version {};
         QString executablePath {};

@@ -26,6 +26,7 @@ public:
     // The card of requirement rows, made by whoever knows the rows; `update` shows the given
     // requirements with their statuses read afresh and singles out the focused one.
     struct Card {
+        // What the maker made, handed to the page to own: a result, not an input.
         QWidget *view = nullptr;
         std::function<void(const std::vector<Requirement> &, std::optional<Requirement> focused)>
             update;

@@ -48,6 +48,7 @@ public:
     // An editor of a set of application identifiers, bound to `get` and `set`; `prompt` names
     // the chooser's confirm button. `refresh` redraws it from the set.
     struct AppList {
+        // What the maker made, handed to the page to own: a result, not an input.
         QWidget *view = nullptr;
         std::function<void()> refresh;
     };
