@@ -295,3 +295,5 @@ void InstanceGate::readFrom(QLocalSocket *socket)
 }
 
 } // namespace Quillora
+
+#include "moc_InstanceGate.cpp"

@@ -10,3 +10,5 @@ std::shared_ptr<PointerMotion> createPointerMotion()
 }
 
 } // namespace Quillora
+
+#include "moc_PointerMotion.cpp"

@@ -523,3 +523,5 @@ void HistoryRoom::syncKept()
 }
 
 } // namespace Quillora
+
+#include "moc_HistoryRoom.cpp"

@@ -407,3 +407,5 @@ void HomeRoom::alignPolling()
 }
 
 } // namespace Quillora
+
+#include "moc_HomeRoom.cpp"

@@ -176,3 +176,5 @@ void RecorderWell::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_RecorderParts.cpp"

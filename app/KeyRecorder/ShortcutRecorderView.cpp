@@ -572,3 +572,5 @@ void ShortcutRecorderView::armProofTimer()
 }
 
 } // namespace Quillora
+
+#include "moc_ShortcutRecorderView.cpp"

@@ -193,3 +193,5 @@ void onLanguageChange(QWidget *widget, std::function<void()> react)
 } // namespace Look
 
 } // namespace Quillora
+
+#include "moc_Appearance.cpp"

@@ -243,3 +243,5 @@ void TextButton::changeEvent(QEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_Buttons.cpp"

@@ -634,3 +634,5 @@ SectionHeaderRow::SectionHeaderRow(const QString &title, const QList<QWidget *> 
 }
 
 } // namespace Quillora
+
+#include "moc_Cards.cpp"

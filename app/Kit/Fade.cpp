@@ -54,3 +54,5 @@ void Fade::hover(bool on)
 }
 
 } // namespace Quillora
+
+#include "moc_Fade.cpp"

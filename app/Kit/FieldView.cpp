@@ -104,3 +104,5 @@ void FieldView::paintEvent(QPaintEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_FieldView.cpp"

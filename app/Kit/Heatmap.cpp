@@ -210,3 +210,5 @@ void Heatmap::changeEvent(QEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_Heatmap.cpp"

@@ -135,3 +135,5 @@ void IconCluster::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_IconButtons.cpp"

@@ -230,3 +230,5 @@ void StatusGlyph::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_KeyCaps.cpp"

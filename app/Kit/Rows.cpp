@@ -332,3 +332,5 @@ RowMenu::RowMenu(const QString &title, QMenu *menu, QWidget *parent)
 }
 
 } // namespace Quillora
+
+#include "moc_Rows.cpp"

@@ -411,3 +411,5 @@ PageHeader::PageHeader(const QString &overline, const QString &title, const QStr
 }
 
 } // namespace Quillora
+
+#include "moc_Rules.cpp"

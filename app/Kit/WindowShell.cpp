@@ -449,3 +449,5 @@ void SectionHeading::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_WindowShell.cpp"

@@ -776,3 +776,5 @@ void NoteBodyTextView::paintMarkers(QPainter &painter, const QRect &clip)
 }
 
 } // namespace Quillora
+
+#include "moc_NoteBodyTextView.cpp"

@@ -291,3 +291,5 @@ void NoteEditorView::writeAtEnd(const QUuid &id)
 }
 
 } // namespace Quillora
+
+#include "moc_NoteEditorView.cpp"

@@ -103,3 +103,5 @@ void NoteLinkSheet::update()
 }
 
 } // namespace Quillora
+
+#include "moc_NoteLinkSheet.cpp"

@@ -196,3 +196,5 @@ QString indexingLabel(const IndexingProgress &progress, const QLocale &locale)
 } // namespace NoteListText
 
 } // namespace Quillora
+
+#include "moc_NoteListModel.cpp"

@@ -589,3 +589,5 @@ void NoteListView::paintEvent(QPaintEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_NoteListView.cpp"

@@ -155,3 +155,5 @@ void IndexingBand::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_NoteSearchField.cpp"

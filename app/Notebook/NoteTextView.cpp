@@ -59,3 +59,5 @@ void NoteTextView::place()
 }
 
 } // namespace Quillora
+
+#include "moc_NoteTextView.cpp"

@@ -181,3 +181,5 @@ void NotebookIndexPane::syncStates()
 }
 
 } // namespace Quillora
+
+#include "moc_NotebookIndexPane.cpp"

@@ -298,3 +298,5 @@ void NotebookRoom::windowWillClose()
 }
 
 } // namespace Quillora
+
+#include "moc_NotebookRoom.cpp"

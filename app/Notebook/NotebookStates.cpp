@@ -289,3 +289,5 @@ void NoteFolderTroubleView::setState(NotesFolderState state)
 }
 
 } // namespace Quillora
+
+#include "moc_NotebookStates.cpp"

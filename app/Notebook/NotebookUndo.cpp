@@ -52,3 +52,5 @@ void NotebookUndo::registerUndo(const NoteTrashReceipt &receipt)
 }
 
 } // namespace Quillora
+
+#include "moc_NotebookUndo.cpp"

@@ -272,3 +272,5 @@ void NoticeBarView::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_NoticeBar.cpp"

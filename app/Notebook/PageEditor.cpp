@@ -671,3 +671,5 @@ void PageEditor::reconcile()
 }
 
 } // namespace Quillora
+
+#include "moc_PageEditor.cpp"

@@ -201,3 +201,5 @@ bool PageFindBar::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_PageFindBar.cpp"

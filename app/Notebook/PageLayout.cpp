@@ -685,3 +685,5 @@ void PageLayout::drawBlock(QPainter *painter, const PaintContext &context,
 }
 
 } // namespace Quillora
+
+#include "moc_PageLayout.cpp"

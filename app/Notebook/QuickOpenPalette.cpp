@@ -377,3 +377,5 @@ void QuickOpenPalette::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_QuickOpenPalette.cpp"

@@ -456,3 +456,5 @@ void SelectionBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_SelectionBar.cpp"

@@ -142,3 +142,5 @@ void StatusLineView::place(const PageMetrics &metrics, const QSize &size)
 }
 
 } // namespace Quillora
+
+#include "moc_StatusLine.cpp"

@@ -45,3 +45,5 @@ void FaultNotice::paintEvent(QPaintEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_FaultNotice.cpp"

@@ -186,3 +186,5 @@ void GuideCardView::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_GuideCardView.cpp"

@@ -640,3 +640,5 @@ BlockedScreen::BlockedScreen(const OnboardingEnvironment &environment, QWidget *
 }
 
 } // namespace Quillora
+
+#include "moc_OnboardingScreens.cpp"

@@ -280,3 +280,5 @@ void OnboardingView::skip()
 }
 
 } // namespace Quillora
+
+#include "moc_OnboardingView.cpp"

@@ -165,3 +165,5 @@ void PracticeView::refresh()
 }
 
 } // namespace Quillora
+
+#include "moc_PracticeView.cpp"

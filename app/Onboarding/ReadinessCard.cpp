@@ -114,3 +114,5 @@ void ReadinessCard::rebuild()
 }
 
 } // namespace Quillora
+
+#include "moc_ReadinessCard.cpp"

@@ -325,3 +325,5 @@ void RequirementRowView::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_RequirementRowView.cpp"

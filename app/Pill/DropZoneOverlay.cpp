@@ -346,3 +346,5 @@ void DropZoneOverlayController::finishRaised()
 }
 
 } // namespace Quillora
+
+#include "moc_DropZoneOverlay.cpp"

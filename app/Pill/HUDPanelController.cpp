@@ -722,3 +722,5 @@ void HUDPanelController::selectOutput(const QString &identifier)
 }
 
 } // namespace Quillora
+
+#include "moc_HUDPanelController.cpp"

@@ -268,3 +268,5 @@ void NoticeSlab::hideNow()
 }
 
 } // namespace Quillora
+
+#include "moc_NoticeSlab.cpp"

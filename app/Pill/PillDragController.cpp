@@ -187,3 +187,5 @@ void PillDragController::tick()
 }
 
 } // namespace Quillora
+
+#include "moc_PillDragController.cpp"

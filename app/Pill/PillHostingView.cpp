@@ -158,3 +158,5 @@ void PillHostingView::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_PillHostingView.cpp"

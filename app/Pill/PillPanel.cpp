@@ -130,3 +130,5 @@ void PillPanel::refreshInputMask()
 }
 
 } // namespace Quillora
+
+#include "moc_PillPanel.cpp"

@@ -77,3 +77,5 @@ void PillStage::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_PillStage.cpp"

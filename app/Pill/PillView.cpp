@@ -80,3 +80,5 @@ void PillView::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_PillView.cpp"

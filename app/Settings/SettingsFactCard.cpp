@@ -115,3 +115,5 @@ void SettingsFactCard::setRow(qsizetype index, const SettingsFactRow &row)
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsFactCard.cpp"

@@ -442,3 +442,5 @@ SettingsRouteRow *SettingsIndexView::row(SettingsPage page) const
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsIndexView.cpp"

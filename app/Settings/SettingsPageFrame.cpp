@@ -45,3 +45,5 @@ SettingsPageFrame::SettingsPageFrame(SettingsPage page, QWidget *content,
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsPageFrame.cpp"

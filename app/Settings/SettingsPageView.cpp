@@ -10,3 +10,5 @@ SettingsPageView::SettingsPageView(SettingsPage page, QWidget *parent)
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsPageView.cpp"

@@ -159,3 +159,5 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsRoomView.cpp"

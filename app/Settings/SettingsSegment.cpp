@@ -178,3 +178,5 @@ void SettingsSegmentTrack::focusOutEvent(QFocusEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsSegment.cpp"

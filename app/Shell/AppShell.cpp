@@ -543,3 +543,5 @@ void AppShell::registerWindowActions()
 }
 
 } // namespace Quillora
+
+#include "moc_AppShell.cpp"

@@ -62,3 +62,5 @@ void MainWindow::changeEvent(QEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_MainWindow.cpp"

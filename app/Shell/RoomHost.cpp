@@ -97,3 +97,5 @@ void RoomHost::windowWillClose()
 }
 
 } // namespace Quillora
+
+#include "moc_RoomHost.cpp"

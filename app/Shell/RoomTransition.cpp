@@ -107,3 +107,5 @@ void RoomTransition::paintEvent(QPaintEvent *event)
 }
 
 } // namespace Quillora
+
+#include "moc_RoomTransition.cpp"

@@ -27,3 +27,5 @@ void RoomView::deactivate()
 }
 
 } // namespace Quillora
+
+#include "moc_RoomView.cpp"

@@ -31,3 +31,5 @@ void ShellModel::move(Room room, bool animated)
 }
 
 } // namespace Quillora
+
+#include "moc_ShellModel.cpp"

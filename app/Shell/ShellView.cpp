@@ -135,3 +135,5 @@ void ShellView::showRoom(Room room, bool animated)
 }
 
 } // namespace Quillora
+
+#include "moc_ShellView.cpp"

@@ -91,3 +91,5 @@ void TrayLanguageMenu::rebuild()
 }
 
 } // namespace Quillora
+
+#include "moc_TrayLanguageMenu.cpp"

@@ -139,3 +139,5 @@ void TrayMenu::pulse()
 }
 
 } // namespace Quillora
+
+#include "moc_TrayMenu.cpp"

@@ -144,3 +144,5 @@ QList<MenuCommand> WindowActions::registeredCommands() const
 }
 
 } // namespace Quillora
+
+#include "moc_WindowActions.cpp"

@@ -654,3 +654,5 @@ void StyleRoom::showCards()
 }
 
 } // namespace Quillora
+
+#include "moc_StyleRoom.cpp"

@@ -69,3 +69,5 @@ void UpdateNotifier::actionInvoked(uint id, const QString &action)
 }
 
 } // namespace Quillora
+
+#include "moc_UpdateNotifier.cpp"

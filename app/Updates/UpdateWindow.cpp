@@ -149,3 +149,5 @@ void UpdateWindow::openPage()
 }
 
 } // namespace Quillora
+
+#include "moc_UpdateWindow.cpp"

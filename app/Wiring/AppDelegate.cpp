@@ -200,3 +200,5 @@ void AppDelegate::receive(const QByteArray &message)
 }
 
 } // namespace Quillora
+
+#include "moc_AppDelegate.cpp"

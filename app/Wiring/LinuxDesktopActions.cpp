@@ -124,3 +124,5 @@ void LinuxDesktopActions::copy(const QString &text)
 }
 
 } // namespace Quillora
+
+#include "moc_LinuxDesktopActions.cpp"

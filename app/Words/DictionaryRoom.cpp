@@ -662,3 +662,5 @@ void DictionaryRoom::moveFocus()
 }
 
 } // namespace Quillora
+
+#include "moc_DictionaryRoom.cpp"

@@ -656,3 +656,5 @@ void SnippetsRoom::focusTrigger()
 }
 
 } // namespace Quillora
+
+#include "moc_SnippetsRoom.cpp"

@@ -302,3 +302,5 @@ void WordsListDelegate::paintRowGround(QPainter *painter, const QRect &column, b
 }
 
 } // namespace Quillora
+
+#include "moc_WordsList.cpp"

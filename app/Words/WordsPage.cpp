@@ -128,3 +128,5 @@ QScrollArea *WordsPage::startColumn(QWidget *column, QVBoxLayout *layout, QWidge
 }
 
 } // namespace Quillora
+
+#include "moc_WordsPage.cpp"

@@ -90,3 +90,5 @@ QWidget *sectionHead(const QString &title, const QString &line, bool alphabetica
 } // namespace WordsWidgets
 
 } // namespace Quillora
+
+#include "moc_WordsWidgets.cpp"

@@ -324,3 +324,5 @@ void AccountStore::setSavingProfile(bool value)
 }
 
 } // namespace Quillora
+
+#include "moc_AccountStore.cpp"

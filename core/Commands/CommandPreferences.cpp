@@ -31,3 +31,5 @@ void CommandPreferences::setLastWriteError(std::optional<QString> error)
 }
 
 } // namespace Quillora
+
+#include "moc_CommandPreferences.cpp"

@@ -445,3 +445,5 @@ void HistoryRoomModel::setUnreadable(bool value)
 }
 
 } // namespace Quillora
+
+#include "moc_HistoryRoomModel.cpp"

@@ -351,3 +351,5 @@ void KeyPath::scheduleTimeout()
 }
 
 } // namespace Quillora
+
+#include "moc_KeyPath.cpp"

@@ -187,3 +187,5 @@ void KeyRecording::release(bool resume, bool quietly)
 }
 
 } // namespace Quillora
+
+#include "moc_KeyRecording.cpp"

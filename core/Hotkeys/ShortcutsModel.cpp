@@ -163,3 +163,5 @@ void ShortcutsModel::acceptSlipOffer(const ShortcutSuggestions::AdjacencyOffer &
 }
 
 } // namespace Quillora
+
+#include "moc_ShortcutsModel.cpp"

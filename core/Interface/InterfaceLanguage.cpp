@@ -21,3 +21,5 @@ void InterfaceLanguage::setLocale(InterfaceLocale locale)
 }
 
 } // namespace Quillora
+
+#include "moc_InterfaceLanguage.cpp"

@@ -55,3 +55,5 @@ void ThemeStore::setTheme(AppTheme theme)
 }
 
 } // namespace Quillora
+
+#include "moc_ThemeStore.cpp"

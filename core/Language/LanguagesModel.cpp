@@ -266,3 +266,5 @@ QList<SpokenLanguage> LanguagesModel::rows(const QString &query) const
 }
 
 } // namespace Quillora
+
+#include "moc_LanguagesModel.cpp"

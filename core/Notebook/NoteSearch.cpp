@@ -115,3 +115,5 @@ QCoro::Task<> NoteSearch::change(std::function<QCoro::Task<>(NoteIndex &)> chang
 }
 
 } // namespace Quillora
+
+#include "moc_NoteSearch.cpp"

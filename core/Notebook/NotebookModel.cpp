@@ -625,3 +625,5 @@ QCoro::Task<> NotebookModel::adoptTask(QString folder, QString previous, bool mo
 }
 
 } // namespace Quillora
+
+#include "moc_NotebookModel.cpp"

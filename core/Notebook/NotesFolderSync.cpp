@@ -65,3 +65,5 @@ void NotesFolderSync::pathsChanged(const QStringList &paths)
 }
 
 } // namespace Quillora
+
+#include "moc_NotesFolderSync.cpp"

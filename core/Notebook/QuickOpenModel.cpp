@@ -85,3 +85,5 @@ QCoro::Task<> QuickOpenModel::requery()
 }
 
 } // namespace Quillora
+
+#include "moc_QuickOpenModel.cpp"

@@ -603,3 +603,5 @@ void NoteStore::setUuidSourceForTests(std::function<QUuid()> source)
 }
 
 } // namespace Quillora
+
+#include "moc_NoteStore.cpp"

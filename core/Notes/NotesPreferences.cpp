@@ -133,3 +133,5 @@ bool NotesPreferences::setRoot(const QString &folder)
 }
 
 } // namespace Quillora
+
+#include "moc_NotesPreferences.cpp"

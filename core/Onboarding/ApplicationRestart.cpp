@@ -223,3 +223,5 @@ void ApplicationRestart::confirmRunning(const Environment &environment)
 }
 
 } // namespace Quillora
+
+#include "moc_ApplicationRestart.cpp"

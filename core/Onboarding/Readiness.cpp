@@ -146,3 +146,5 @@ QCoro::Task<RequirementStatus> FakeReadinessProbe::status(Requirement requiremen
 }
 
 } // namespace Quillora
+
+#include "moc_Readiness.cpp"

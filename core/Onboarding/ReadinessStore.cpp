@@ -303,3 +303,5 @@ SkipOutcome ReadinessStore::skip()
 }
 
 } // namespace Quillora
+
+#include "moc_ReadinessStore.cpp"

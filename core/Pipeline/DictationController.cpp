@@ -480,3 +480,5 @@ void DictationController::dropParkedBegin()
 }
 
 } // namespace Quillora
+
+#include "moc_DictationController.cpp"

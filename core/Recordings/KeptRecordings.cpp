@@ -237,3 +237,5 @@ QList<KeptRecording> KeptRecordings::sweep()
 }
 
 } // namespace Quillora
+
+#include "moc_KeptRecordings.cpp"

@@ -173,3 +173,5 @@ QUrl QuilloraSession::defaultAccountURL(const Environment &environment)
 }
 
 } // namespace Quillora
+
+#include "moc_QuilloraSession.cpp"

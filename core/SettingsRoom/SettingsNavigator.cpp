@@ -64,3 +64,5 @@ void SettingsNavigator::poll()
 }
 
 } // namespace Quillora
+
+#include "moc_SettingsNavigator.cpp"

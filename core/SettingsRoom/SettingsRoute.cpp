@@ -40,3 +40,5 @@ double pageOffset(bool reduceMotion)
 }
 
 } // namespace Quillora::SettingsMotion
+
+#include "moc_SettingsRoute.cpp"

@@ -192,3 +192,5 @@ StyleSpecimen StyleModel::specimen(StyleCategory category) const
 }
 
 } // namespace Quillora
+
+#include "moc_StyleModel.cpp"

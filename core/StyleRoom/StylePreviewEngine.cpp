@@ -506,3 +506,5 @@ void StylePreviewEngine::setProbing(bool probing)
 }
 
 } // namespace Quillora
+
+#include "moc_StylePreviewEngine.cpp"

@@ -178,3 +178,5 @@ void AssemblyAITranscriber::tearDown()
 }
 
 } // namespace Quillora
+
+#include "moc_AssemblyAITranscriber.cpp"

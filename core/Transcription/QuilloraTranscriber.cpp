@@ -344,3 +344,5 @@ QString QuilloraTranscriber::text(const QByteArray &body)
 }
 
 } // namespace Quillora
+
+#include "moc_QuilloraTranscriber.cpp"

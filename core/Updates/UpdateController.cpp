@@ -258,3 +258,5 @@ void UpdateController::found(const UpdateFeed &feed)
 }
 
 } // namespace Quillora
+
+#include "moc_UpdateController.cpp"

@@ -53,3 +53,5 @@ bool UsageModel::clear()
 }
 
 } // namespace Quillora
+
+#include "moc_UsageModel.cpp"

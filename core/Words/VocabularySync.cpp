@@ -223,3 +223,5 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
 }
 
 } // namespace Quillora
+
+#include "moc_VocabularySync.cpp"

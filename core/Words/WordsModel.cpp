@@ -461,3 +461,5 @@ bool WordsModel::retryClear()
 }
 
 } // namespace Quillora
+
+#include "moc_WordsModel.cpp"

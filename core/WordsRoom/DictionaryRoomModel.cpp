@@ -550,3 +550,5 @@ void DictionaryRoomModel::claimRoute()
 }
 
 } // namespace Quillora
+
+#include "moc_DictionaryRoomModel.cpp"

@@ -285,3 +285,5 @@ void SnippetsRoomModel::claimRoute()
 }
 
 } // namespace Quillora
+
+#include "moc_SnippetsRoomModel.cpp"

@@ -58,3 +58,5 @@ std::optional<WordsRoute::Focus> WordsRoute::takeSnippet()
 }
 
 } // namespace Quillora
+
+#include "moc_WordsRoute.cpp"

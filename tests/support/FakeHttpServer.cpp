@@ -246,3 +246,5 @@ QByteArray sseEvent(const QByteArray &name, const QByteArray &data)
 }
 
 } // namespace Quillora::Tests
+
+#include "moc_FakeHttpServer.cpp"

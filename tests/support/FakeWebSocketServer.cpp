@@ -154,3 +154,5 @@ QUrl FakeWebSocketServer::url(const QString &pathAndQuery) const
 }
 
 } // namespace Quillora::Tests
+
+#include "moc_FakeWebSocketServer.cpp"

@@ -694,3 +694,5 @@ QString Coordinator::correctPolished(const QString &text) const
 }
 
 } // namespace Quillora
+
+#include "moc_Coordinator.cpp"

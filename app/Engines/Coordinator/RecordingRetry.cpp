@@ -169,3 +169,5 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
 }
 
 } // namespace Quillora
+
+#include "moc_RecordingRetry.cpp"

@@ -81,3 +81,5 @@ void SelectionSender::giveUp(const QString &bundleID, const QString &reason)
 }
 
 } // namespace Quillora
+
+#include "moc_SelectionSender.cpp"

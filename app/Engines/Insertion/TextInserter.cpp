@@ -98,3 +98,5 @@ bool TextInserter::insertViaPaste(const QString &text, const QString &windowClas
 }
 
 } // namespace Quillora
+
+#include "moc_TextInserter.cpp"

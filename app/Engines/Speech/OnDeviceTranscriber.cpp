@@ -367,3 +367,5 @@ void OnDeviceTranscriber::tearDown()
 }
 
 } // namespace Quillora
+
+#include "moc_OnDeviceTranscriber.cpp"

@@ -203,3 +203,5 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 }
 
 } // namespace Quillora
+
+#include "moc_RowDelegate.cpp"

@@ -514,3 +514,5 @@ QStyle::SubControl KitStyle::hitTestComplexControl(ComplexControl control,
 }
 
 } // namespace Quillora
+
+#include "moc_KitStyle.cpp"

@@ -115,3 +115,5 @@ void PortalDesktopSettings::onSettingChanged(const QString &ns, const QString &k
 }
 
 } // namespace Quillora
+
+#include "moc_PortalDesktopSettings.cpp"

@@ -213,3 +213,5 @@ bool AboutSettingsPage::askToReset(QWidget *parent)
 }
 
 } // namespace Quillora
+
+#include "moc_AboutSettingsPage.cpp"

@@ -250,3 +250,5 @@ QWidget *AccountSettingsPage::makeSignedIn()
 }
 
 } // namespace Quillora
+
+#include "moc_AccountSettingsPage.cpp"

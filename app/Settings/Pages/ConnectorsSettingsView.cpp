@@ -208,3 +208,5 @@ void ConnectorsSettingsView::setCopied(bool copied)
 }
 
 } // namespace Quillora
+
+#include "moc_ConnectorsSettingsView.cpp"

@@ -38,3 +38,5 @@ DataAndPrivacySettingsPage::DataAndPrivacySettingsPage(QWidget *parent)
 }
 
 } // namespace Quillora
+
+#include "moc_DataAndPrivacySettingsPage.cpp"

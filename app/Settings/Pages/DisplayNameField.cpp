@@ -125,3 +125,5 @@ QCoro::Task<> DisplayNameField::send(QString name)
 }
 
 } // namespace Quillora
+
+#include "moc_DisplayNameField.cpp"

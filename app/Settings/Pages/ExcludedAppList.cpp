@@ -257,3 +257,5 @@ QStringList ExcludedAppList::chooseInDialog(const QList<InstalledApplications::E
 }
 
 } // namespace Quillora
+
+#include "moc_ExcludedAppList.cpp"

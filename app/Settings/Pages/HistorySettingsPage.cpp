@@ -299,3 +299,5 @@ void HistorySettingsPage::confirmWithAlert(QWidget *parent, const QString &messa
 }
 
 } // namespace Quillora
+
+#include "moc_HistorySettingsPage.cpp"

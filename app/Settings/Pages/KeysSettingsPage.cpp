@@ -264,3 +264,5 @@ void KeysSettingsPage::takeNotice(const KeyNotice &notice)
 }
 
 } // namespace Quillora
+
+#include "moc_KeysSettingsPage.cpp"

@@ -580,3 +580,5 @@ LanguagesSettingsPage::LanguagesSettingsPage(LanguagesModel &languages, SpokenLa
 }
 
 } // namespace Quillora
+
+#include "moc_LanguagesSettingsPage.cpp"

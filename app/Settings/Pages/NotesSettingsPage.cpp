@@ -367,3 +367,5 @@ int NotesSettingsPage::askInMessageBox(const Alert &alert, QWidget *parent)
 }
 
 } // namespace Quillora
+
+#include "moc_NotesSettingsPage.cpp"

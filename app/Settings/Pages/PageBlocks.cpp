@@ -143,3 +143,5 @@ void MarkBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace Quillora
+
+#include "moc_PageBlocks.cpp"

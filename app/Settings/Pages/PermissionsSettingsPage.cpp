@@ -127,3 +127,5 @@ void PermissionsSettingsPage::showMessage(const QString &text)
 }
 
 } // namespace Quillora
+
+#include "moc_PermissionsSettingsPage.cpp"

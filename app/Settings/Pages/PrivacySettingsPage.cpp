@@ -464,3 +464,5 @@ bool PrivacySettingsPage::askToErase(QWidget *parent, const QString &question,
 }
 
 } // namespace Quillora
+
+#include "moc_PrivacySettingsPage.cpp"

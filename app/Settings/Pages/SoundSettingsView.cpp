@@ -254,3 +254,5 @@ void SoundSettingsView::pickerChosen(int index)
 }
 
 } // namespace Quillora
+
+#include "moc_SoundSettingsView.cpp"

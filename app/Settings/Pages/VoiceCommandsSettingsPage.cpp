@@ -303,3 +303,5 @@ void VoiceCommandsSettingsPage::rebuildPhrases()
 }
 
 } // namespace Quillora
+
+#include "moc_VoiceCommandsSettingsPage.cpp"

@@ -269,3 +269,5 @@ void PulseAudioInput::lose(quint64 generation)
 }
 
 } // namespace Quillora
+
+#include "moc_PulseAudioInput.cpp"

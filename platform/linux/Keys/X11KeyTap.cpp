@@ -540,3 +540,5 @@ ActionResult X11KeystrokePoster::post(KeyCode keycode, const std::vector<KeyCode
 }
 
 } // namespace Quillora
+
+#include "moc_X11KeyTap.cpp"

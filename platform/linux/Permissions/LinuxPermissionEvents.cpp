@@ -166,3 +166,5 @@ void LinuxPermissionEvents::accessibilityPropertiesChanged(const QString &interf
 }
 
 } // namespace Quillora
+
+#include "moc_LinuxPermissionEvents.cpp"

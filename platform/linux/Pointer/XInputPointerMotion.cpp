@@ -111,3 +111,5 @@ void XInputPointerMotion::readEvents()
 }
 
 } // namespace Quillora
+
+#include "moc_XInputPointerMotion.cpp"

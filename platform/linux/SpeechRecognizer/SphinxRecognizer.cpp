@@ -251,3 +251,5 @@ void SphinxRecognizer::run(QString grammar, quint64 utterance)
 }
 
 } // namespace Quillora
+
+#include "moc_SphinxRecognizer.cpp"

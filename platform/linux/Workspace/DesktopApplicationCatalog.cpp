@@ -159,3 +159,5 @@ QList<InstalledApplication> DesktopApplicationCatalog::installed() const
 }
 
 } // namespace Quillora
+
+#include "moc_DesktopApplicationCatalog.cpp"
