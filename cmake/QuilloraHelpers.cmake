@@ -70,11 +70,21 @@ target_link_libraries(quillora_pch_app PUBLIC quillora_options ${QUILLORA_APP_QT
 target_precompile_headers(quillora_pch_app PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_app.h)
 set_target_properties(quillora_pch_app PROPERTIES AUTOMOC OFF)
 
+# Every class's moc output is included by a source of its own folder, so it compiles in that
+# source's batch: the file AUTOMOC still adds to each target stays empty, and loading a precompiled
+# header of 150 MB for it would be the whole of its cost.
+function(quillora_light_moc_file target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # quillora_use_pch(<target> core|app|test|core_test): reuse one of the shared precompiled headers.
 # A header can only be reused under the flags it was made with, so whatever reuses the core's (or
 # the core tests') header is compiled under the sanitizers when the core is.
 function(quillora_use_pch target kind)
   target_precompile_headers(${target} REUSE_FROM quillora_pch_${kind})
+  quillora_light_moc_file(${target})
   if(kind STREQUAL "core" OR kind STREQUAL "core_test")
     quillora_sanitize(${target})
   endif()
