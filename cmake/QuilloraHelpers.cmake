@@ -296,6 +296,9 @@ function(quillora_keep_files_apart)
     return()
   endif()
   file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity-apart.txt apart REGEX "^[^#]")
+  # An edited list takes effect at the next build, as an edited CMakeLists.txt does.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/cmake/unity-apart.txt)
   set(folders ${PROJECT_SOURCE_DIR})
   set(found "")
   while(folders)

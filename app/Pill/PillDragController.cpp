@@ -18,7 +18,7 @@ QString rectText(const QRectF &r)
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-QString boolText(bool value)
+QString trueOrFalse(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -146,7 +146,7 @@ void PillDragController::apply(const DockPlacement &placement, const DockScreen 
                                         "%4 · edgeChanged %5")
                              .arg(pillEdgeName(placement.edge))
                              .arg(placement.fraction(), 0, 'f', 3)
-                             .arg(screen.id, rectText(frame), boolText(newEdge)));
+                             .arg(screen.id, rectText(frame), trueOrFalse(newEdge)));
     if (newEdge)
         Q_EMIT edgeChanged(placement.edge);
     stopSnap();

@@ -66,7 +66,7 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
 
 namespace {
 
-double primaryHeight()
+double primaryScreenHeight()
 {
     const QScreen *primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry().height() : 0;
@@ -81,19 +81,19 @@ PillView *PillPanel::view() const
 
 QRectF PillPanel::dockFrame() const
 {
-    return toDockRect(QRectF(geometry()), primaryHeight());
+    return toDockRect(QRectF(geometry()), primaryScreenHeight());
 }
 
 void PillPanel::setDockFrame(const QRectF &frame)
 {
     // The size follows the edge the model docks to; only the position comes from the frame.
-    const QRectF qt = fromDockRect(frame, primaryHeight());
+    const QRectF qt = fromDockRect(frame, primaryScreenHeight());
     move(qt.topLeft().toPoint());
 }
 
 QPointF PillPanel::dockOrigin(QPointF topLeft) const
 {
-    return toDockRect(QRectF(topLeft, QSizeF(size())), primaryHeight()).topLeft();
+    return toDockRect(QRectF(topLeft, QSizeF(size())), primaryScreenHeight()).topLeft();
 }
 
 QRegion PillPanel::inputRegion() const

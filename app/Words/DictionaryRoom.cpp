@@ -29,10 +29,9 @@ using K = DictionaryItem::Kind;
 
 namespace {
 
-constexpr int rowHeight = 44;
-// The row's text starts after the gutter and stops short of the trailing cluster.
-constexpr int textInset = 12;
-constexpr int slotWidth = 80;
+using WordsWidgets::rowHeight;
+using WordsWidgets::slotWidth;
+using WordsWidgets::textInset;
 constexpr int sideWidth = 168;
 constexpr int arrowWidth = 32;
 

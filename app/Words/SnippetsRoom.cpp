@@ -30,14 +30,14 @@
 
 namespace Quillora {
 
-using K = SnippetItem::Kind;
+using SnippetKind = SnippetItem::Kind;
 
 namespace {
 
-constexpr int rowHeight = 44;
+using WordsWidgets::rowHeight;
+using WordsWidgets::slotWidth;
+using WordsWidgets::textInset;
 constexpr int reasonHeight = 24;
-constexpr int textInset = 12;
-constexpr int slotWidth = 80;
 constexpr int triggerWidth = 96;
 const QString separator = QStringLiteral(" ⏎ ");
 
@@ -345,7 +345,7 @@ protected:
     {
         if (role == WordsListRoles::key)
             return item.key();
-        if (role == Qt::DisplayRole && item.kind == K::snippet)
+        if (role == Qt::DisplayRole && item.kind == SnippetKind::snippet)
             return QString(item.trigger + QStringLiteral(": ") + item.expansion);
         return {};
     }
@@ -363,7 +363,7 @@ public:
                const QModelIndex &index) const override
     {
         const SnippetItem &item = m_model->row(index.row());
-        if (item.kind != K::snippet)
+        if (item.kind != SnippetKind::snippet)
             return;
         const auto &s = style::surface();
         const QRect column = list()->column(option.rect);
@@ -430,18 +430,18 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     hooks.widgetSignature = [this](const QModelIndex &index) -> QString {
         const SnippetItem &item = m_items->row(index.row());
         switch (item.kind) {
-        case K::snippet:
+        case SnippetKind::snippet:
             return item.isOpen ? QStringLiteral("open") : QString();
-        case K::head:
+        case SnippetKind::head:
             return m_model.state().sortsSnippets ? QStringLiteral("a") : QStringLiteral("n");
-        case K::conflict: {
+        case SnippetKind::conflict: {
             // Made anew when a member or the open member changes, not while typing.
             QString signature = item.openMember ? item.openMember->toString() : QString();
             for (const Snippet &member : item.members)
                 signature += member.id.toString() + member.expansion + member.trigger;
             return signature;
         }
-        case K::saveError:
+        case SnippetKind::saveError:
             return QStringLiteral("!") + item.error;
         }
         return QString();
@@ -449,7 +449,7 @@ SnippetsRoom::SnippetsRoom(WordsModel &words, WordsRoute &route, QWidget *parent
     hooks.makeWidget
         = [this](const QModelIndex &index) { return makeWidget(m_items->row(index.row())); };
     hooks.isRow = [this](const QModelIndex &index) {
-        return index.isValid() && m_items->row(index.row()).kind == K::snippet;
+        return index.isValid() && m_items->row(index.row()).kind == SnippetKind::snippet;
     };
     m_list = new WordsList(std::move(hooks));
     const auto toggle
@@ -538,7 +538,7 @@ QWidget *SnippetsRoom::makeWidget(const SnippetItem &item)
     using namespace WordsWidgets;
     const auto &s = style::surface();
     switch (item.kind) {
-    case K::head: {
+    case SnippetKind::head: {
         auto *head = new QWidget;
         auto *column = new QVBoxLayout(head);
         column->setContentsMargins(0, 0, 0, 0);
@@ -551,7 +551,7 @@ QWidget *SnippetsRoom::makeWidget(const SnippetItem &item)
             QStringLiteral("Add a snippet"), [this] { m_model.add(); }));
         return padded(head, 0, 12);
     }
-    case K::snippet: {
+    case SnippetKind::snippet: {
         const std::optional<Snippet> stored = [&]() -> std::optional<Snippet> {
             for (const Snippet &snippet : m_model.snippets()) {
                 if (snippet.id == item.id)
@@ -563,7 +563,7 @@ QWidget *SnippetsRoom::makeWidget(const SnippetItem &item)
             return nullptr;
         return new SnippetEditor(*stored, m_model, m_list, WordsList::sidePadding);
     }
-    case K::conflict: {
+    case SnippetKind::conflict: {
         auto *card = new Ground(Ground::Kind::Card, 12);
         auto *column = new QVBoxLayout(card);
         const QMargins room = card->shadowRoom();
@@ -613,7 +613,7 @@ QWidget *SnippetsRoom::makeWidget(const SnippetItem &item)
                            style::TypeStyle::Caption, s.textQuiet));
         return padded(card, 0, 12);
     }
-    case K::saveError:
+    case SnippetKind::saveError:
         return padded(new NoticeCard(QStringLiteral("That could not be saved."), item.error), 20,
                       24);
     }

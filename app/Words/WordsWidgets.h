@@ -26,6 +26,12 @@ private:
 };
 
 namespace WordsWidgets {
+// A row of a room's list: 44 high, and 80 wide for the trailing slot; the row's text starts
+// after the gutter and stops short of the trailing cluster, 12 in.
+inline constexpr int rowHeight = 44;
+inline constexpr int textInset = 12;
+inline constexpr int slotWidth = 80;
+
 // `content` padded to the page's column: 48 points at the sides, at most 520 wide, with the
 // given space above and below.
 QWidget *padded(QWidget *content, int top = 0, int bottom = 0);

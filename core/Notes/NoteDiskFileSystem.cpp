@@ -30,7 +30,7 @@ NoteFileSystem::~NoteFileSystem() = default;
 
 namespace {
 
-QString reasonOf(int error)
+QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -38,8 +38,8 @@ QString reasonOf(int error)
 [[noreturn]] void fail(const QString &what, const QString &path, int error)
 {
     throw NoteFileError(QStringLiteral("Could not %1 “%2”: %3.")
-                            .arg(what, QDir::toNativeSeparators(path), reasonOf(error)),
-                        reasonOf(error), error);
+                            .arg(what, QDir::toNativeSeparators(path), systemReason(error)),
+                        systemReason(error), error);
 }
 
 QDateTime modificationTime(const struct stat &st)

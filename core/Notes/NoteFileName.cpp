@@ -101,7 +101,7 @@ QString trimmedOnce(QString text)
 // The trimming rules again and again until nothing changes: a tab trimmed after trailing dots
 // shows them, and dots trimmed after "x..md." show an extension. What comes out sanitises to
 // itself, so a name the user confirms unchanged keeps its file.
-QString trimmed(QString text)
+QString trimmedUntilStable(QString text)
 {
     for (;;) {
         QString next = trimmedOnce(text);
@@ -120,14 +120,14 @@ bool isUsable(const QString &text)
 
 std::optional<QString> sanitised(const QString &name)
 {
-    QString text = trimmed(dashed(name));
+    QString text = trimmedUntilStable(dashed(name));
     if (!isUsable(text))
         return std::nullopt;
     // Cutting at the byte limit can leave a dot, a space or an extension at the end again.
     while (text.toUtf8().size() >= 253) {
         while (!text.isEmpty() && text.toUtf8().size() >= 253)
             text.chop(Text::lastGrapheme(text).size());
-        text = trimmed(text);
+        text = trimmedUntilStable(text);
     }
     if (!isUsable(text))
         return std::nullopt;

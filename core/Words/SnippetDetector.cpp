@@ -10,14 +10,14 @@ namespace Quillora {
 
 namespace {
 
-struct Candidate {
+struct SnippetCandidate {
     QStringList words;
     const Snippet *snippet;
 };
 
-QList<Candidate> matchOrder(const QList<Snippet> &snippets)
+QList<SnippetCandidate> snippetsInMatchOrder(const QList<Snippet> &snippets)
 {
-    QList<Candidate> kept;
+    QList<SnippetCandidate> kept;
     for (const Snippet &snippet : snippets) {
         if (!snippet.isEnabled || snippet.expansion.isEmpty() || snippet.isDeleted())
             continue;
@@ -25,12 +25,13 @@ QList<Candidate> matchOrder(const QList<Snippet> &snippets)
         if (!words.isEmpty())
             kept.append({ std::move(words), &snippet });
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Candidate &a, const Candidate &b) {
-        return a.words.size() > b.words.size();
-    });
-    QList<Candidate> result;
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const SnippetCandidate &a, const SnippetCandidate &b) {
+                         return a.words.size() > b.words.size();
+                     });
+    QList<SnippetCandidate> result;
     QSet<QStringList> seen;
-    for (Candidate &candidate : kept) {
+    for (SnippetCandidate &candidate : kept) {
         if (seen.contains(candidate.words))
             continue;
         seen.insert(candidate.words);
@@ -45,7 +46,8 @@ struct Found {
     qsizetype end;
 };
 
-QList<Found> find(const Internal::TokenizedText &tokenized, const QList<Candidate> &candidates)
+QList<Found> find(const Internal::TokenizedText &tokenized,
+                  const QList<SnippetCandidate> &candidates)
 {
     const QList<Internal::WordToken> &tokens = tokenized.tokens;
     QList<Found> result;
@@ -59,11 +61,11 @@ QList<Found> find(const Internal::TokenizedText &tokenized, const QList<Candidat
     const qsizetype count = tokens.size();
     qsizetype i = 0;
     while (i < count) {
-        const Candidate *fired = nullptr;
+        const SnippetCandidate *fired = nullptr;
         const auto found = byFirst.constFind(tokens[i].word);
         if (found != byFirst.constEnd()) {
             for (qsizetype index : *found) {
-                const Candidate &candidate = candidates[index];
+                const SnippetCandidate &candidate = candidates[index];
                 const qsizetype n = candidate.words.size();
                 if (i + n > count)
                     continue;
@@ -94,7 +96,7 @@ QList<Found> find(const Internal::TokenizedText &tokenized, const QList<Candidat
 
 QList<SnippetMatch> SnippetDetector::detect(const QString &text, const QList<Snippet> &snippets)
 {
-    const QList<Candidate> candidates = matchOrder(snippets);
+    const QList<SnippetCandidate> candidates = snippetsInMatchOrder(snippets);
     if (candidates.isEmpty())
         return {};
     QList<SnippetMatch> matches;
@@ -115,7 +117,7 @@ QString SnippetDetector::substitute(const QList<SnippetMatch> &matches, const QS
         fired.append(match.snippet);
     }
     const Internal::TokenizedText tokenized = Internal::tokenize(polished);
-    const QList<Found> again = find(tokenized, matchOrder(fired));
+    const QList<Found> again = find(tokenized, snippetsInMatchOrder(fired));
     if (again.isEmpty())
         return polished;
 

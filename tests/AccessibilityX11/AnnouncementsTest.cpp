@@ -26,14 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char showing[] = "object:state-changed:showing";
-
-bool isLiveRegion(const HeardEvent &e)
-{
-    return e.type == QLatin1String(showing) && e.detail == 1
-        && (e.role == ATSPI_ROLE_NOTIFICATION || e.role == ATSPI_ROLE_ALERT);
-}
-
 // How often `text` was spoken from a live region so far.
 qsizetype timesSpoken(const BusListener &listener, const QString &text)
 {

@@ -42,6 +42,16 @@ struct HeardEvent {
     }
 };
 
+// The event of an object being shown: a live region's, when it has something to say.
+inline constexpr char showing[] = "object:state-changed:showing";
+
+// Whether `e` is a live region speaking: a notification or an alert being shown.
+inline bool isLiveRegion(const HeardEvent &e)
+{
+    return e.type == QLatin1String(showing) && e.detail == 1
+        && (e.role == ATSPI_ROLE_NOTIFICATION || e.role == ATSPI_ROLE_ALERT);
+}
+
 class BusListener final {
 public:
     // Listens to `types` from the moment the constructor returns: the application has heard of

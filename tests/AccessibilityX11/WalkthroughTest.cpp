@@ -33,15 +33,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char showing[] = "object:state-changed:showing";
 constexpr char focused[] = "object:state-changed:focused";
 constexpr char described[] = "object:property-change:accessible-description";
-
-bool isLiveRegion(const HeardEvent &e)
-{
-    return e.type == QLatin1String(showing) && e.detail == 1
-        && (e.role == ATSPI_ROLE_NOTIFICATION || e.role == ATSPI_ROLE_ALERT);
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Editor/DocumentCapture.h"
 
+#include "EditorDocuments.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -7,7 +9,9 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 namespace {
 
-Block paragraph(const QString &text, InlineStyle style = InlineStyle::none)
+using Tests::documentOf;
+
+Block runParagraph(const QString &text, InlineStyle style = InlineStyle::none)
 {
     return Block(BlockKind::paragraph(), { InlineRun(text, style) });
 }
@@ -17,16 +21,10 @@ Block table()
     return Block(BlockKind::verbatim(VerbatimKind::table), { InlineRun(u"|a|"_s) });
 }
 
-NoteDocument documentOf(QList<Block> blocks)
-{
-    NoteDocument document;
-    document.blocks = std::move(blocks);
-    return document;
-}
-
 TEST(DocumentCapture, UnfocusedDictationAppendsToTheLastParagraph)
 {
-    const NoteDocument document = documentOf({ paragraph(u"Title"_s), paragraph(u"Buy milk"_s) });
+    const NoteDocument document
+        = documentOf({ runParagraph(u"Title"_s), runParagraph(u"Buy milk"_s) });
     const auto site
         = DocumentCapture::site(document, std::nullopt, std::nullopt, false, u"and eggs"_s);
     ASSERT_TRUE(site);
@@ -36,7 +34,7 @@ TEST(DocumentCapture, UnfocusedDictationAppendsToTheLastParagraph)
     EXPECT_FALSE(site->startsNewParagraph);
     EXPECT_EQ(site->caretAfter, DocumentPosition(document.blocks[1].id(), 8));
 
-    const NoteDocument spaced = documentOf({ paragraph(u"Buy milk "_s) });
+    const NoteDocument spaced = documentOf({ runParagraph(u"Buy milk "_s) });
     EXPECT_EQ(DocumentCapture::site(spaced, std::nullopt, std::nullopt, false, u"x"_s)->inserted,
               u"x"_s);
 
@@ -48,7 +46,8 @@ TEST(DocumentCapture, UnfocusedDictationAppendsToTheLastParagraph)
 
 TEST(DocumentCapture, FocusedCaretTakesTheWordsToTheEndOfItsParagraph)
 {
-    const NoteDocument document = documentOf({ paragraph(u"Hello world"_s), paragraph(u"Next"_s) });
+    const NoteDocument document
+        = documentOf({ runParagraph(u"Hello world"_s), runParagraph(u"Next"_s) });
     const BlockID id = document.blocks[0].id();
     const auto site
         = DocumentCapture::site(document, DocumentPosition(id, 3), std::nullopt, true, u"again"_s);
@@ -64,7 +63,7 @@ TEST(DocumentCapture, FocusedCaretTakesTheWordsToTheEndOfItsParagraph)
 
 TEST(DocumentCapture, SelectionStaysAndWordsGoAfterIt)
 {
-    const NoteDocument document = documentOf({ paragraph(u"Hello world"_s) });
+    const NoteDocument document = documentOf({ runParagraph(u"Hello world"_s) });
     const BlockID id = document.blocks[0].id();
     const DocumentRange selection(DocumentPosition(id, 0), DocumentPosition(id, 5));
     const auto site
@@ -93,7 +92,7 @@ TEST(DocumentCapture, EmptyParagraphIsFilledWithoutASpace)
 TEST(DocumentCapture, BlocksThatTakeNoText)
 {
     // Table then a paragraph: the words go to that paragraph.
-    const NoteDocument withNext = documentOf({ table(), paragraph(u"after"_s) });
+    const NoteDocument withNext = documentOf({ table(), runParagraph(u"after"_s) });
     const auto next = DocumentCapture::site(withNext, DocumentPosition(withNext.blocks[0].id(), 1),
                                             std::nullopt, true, u"x"_s);
     ASSERT_TRUE(next);
@@ -129,7 +128,7 @@ TEST(DocumentCapture, BlocksThatTakeNoText)
 TEST(DocumentCapture, CaretElsewhereMovesOnlyWhenAfterTheInsertion)
 {
     const NoteDocument document
-        = documentOf({ paragraph(u"ab"_s), paragraph(u"cd"_s), paragraph(u"ef"_s) });
+        = documentOf({ runParagraph(u"ab"_s), runParagraph(u"cd"_s), runParagraph(u"ef"_s) });
     DocumentCaptureSite site;
     site.destination = document.blocks[1].id();
     site.offset = 2;
@@ -156,7 +155,7 @@ TEST(DocumentCapture, InsertedTextIsPlainAndMerges)
 TEST(DocumentCapture, NothingWithoutBlocksOrDestination)
 {
     EXPECT_FALSE(DocumentCapture::site(NoteDocument {}, std::nullopt, std::nullopt, false, u"x"_s));
-    const NoteDocument document = documentOf({ paragraph(u"a"_s) });
+    const NoteDocument document = documentOf({ runParagraph(u"a"_s) });
     DocumentCaptureSite site;
     EXPECT_FALSE(DocumentCapture::edit(site, document));
     EXPECT_EQ(DocumentCapture::apply(site, document), document);

@@ -2,6 +2,7 @@
 // written, then every kind of edit applied to every block of the round-trip notes, read back and
 // compared with the intended document.
 
+#include "EditorDocuments.h"
 #include "RoundTripSupport.h"
 
 #include "Editor/MarkdownReader.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace RoundTripSupport;
 
-const QString ls = QString(QChar(lineSeparator));
+using Tests::ls;
 
 qsizetype indexOfText(const NoteDocument &document, const QString &text)
 {
@@ -168,7 +169,7 @@ std::string describeStructure(const NoteDocument &document, const QList<Shape> &
     return out;
 }
 
-struct Case {
+struct EditCase {
     const char *name;
     QString note;
     Edit edit;
@@ -177,7 +178,7 @@ struct Case {
 
 TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
 {
-    const QList<Case> cases {
+    const QList<EditCase> cases {
         { "code block inside a list item, a line added",
           u"- item\n  ```\n  one\n  two\n  ```\n- next\n"_s, addCodeLine(u"one"_s + ls + u"two"_s),
           u"- item\n  ```\n  one\n  two\n  added line\n  ```\n- next\n"_s },
@@ -266,7 +267,7 @@ TEST(EditPaths, AnEditChangesOnlyWhatItEdits)
           setKind(u"Title"_s, BlockKind::paragraph()),
           u"Title\n\n[d]: https://example.com\n\nText\n"_s },
     };
-    for (const Case &c : cases) {
+    for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
         NoteDocument document = MarkdownReader::read(c.note);
         ASSERT_EQ(MarkdownWriter::write(document), c.note);

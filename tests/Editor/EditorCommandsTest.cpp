@@ -2,6 +2,8 @@
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
+#include "EditorDocuments.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -10,6 +12,7 @@ namespace Quillora {
 namespace {
 
 using Case = EditorCommand::Case;
+using Tests::documentOf;
 
 Block paragraph(InlineRuns runs, ListPath path = {}, int quote = 0,
                 std::optional<bool> checkbox = std::nullopt)
@@ -23,13 +26,6 @@ DocumentRange across(const NoteDocument &document, std::int64_t lower = 0,
 {
     return { DocumentPosition(document.blocks.first().id(), lower),
              DocumentPosition(document.blocks.last().id(), upper) };
-}
-
-NoteDocument documentOf(QList<Block> blocks)
-{
-    NoteDocument document;
-    document.blocks = std::move(blocks);
-    return document;
 }
 
 TEST(EditorCommands, SelectorsMapToCommands)

@@ -1,5 +1,7 @@
 #include "Editor/ListReturn.h"
 
+#include "EditorDocuments.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,7 +13,7 @@ namespace {
 
 using ListReturn::Outcome;
 
-const QString ls = QString(QChar(lineSeparator));
+using Tests::ls;
 
 // A one-block document and the Return/Backspace result at an offset.
 struct Page {

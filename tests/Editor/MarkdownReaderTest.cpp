@@ -1,6 +1,8 @@
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
+#include "EditorDocuments.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -8,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 namespace {
 
-const QString ls = QString(QChar(lineSeparator));
+using Tests::ls;
 
 TEST(MarkdownReader, EmptyAndBlankTextsGiveOneEmptyParagraph)
 {

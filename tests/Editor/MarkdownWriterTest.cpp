@@ -2,6 +2,8 @@
 #include "Editor/MarkdownReader.h"
 #include "Editor/MarkdownWriter.h"
 
+#include "EditorDocuments.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -9,14 +11,14 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 namespace {
 
-const QString ls = QString(QChar(lineSeparator));
+using Tests::ls;
 
 QString writeBlocks(QList<Block> blocks, LineEnding ending = LineEnding::lf)
 {
     return MarkdownWriter::write(NoteDocument { std::move(blocks), {}, {}, ending });
 }
 
-Block paragraph(const QString &text)
+Block newParagraph(const QString &text)
 {
     return Block(BlockKind::paragraph(), { InlineRun(text) });
 }
@@ -26,7 +28,7 @@ TEST(MarkdownWriter, NewDocumentsAndAppendedBlocks)
     EXPECT_EQ(MarkdownWriter::write(NoteDocument::empty()), QString());
 
     NoteDocument document = MarkdownReader::read(u"Hello\n"_s);
-    document.blocks.insert(1, paragraph(u"World"_s));
+    document.blocks.insert(1, newParagraph(u"World"_s));
     EXPECT_EQ(MarkdownWriter::write(document), u"Hello\n\nWorld\n"_s);
 }
 
@@ -94,8 +96,8 @@ TEST(MarkdownWriter, SeparatorsOfNewBlocks)
     const Block item(BlockKind::paragraph(), { InlineRun(u"a"_s) }, { ListLevel() });
     const Block next(BlockKind::paragraph(), { InlineRun(u"b"_s) }, { ListLevel() });
     EXPECT_EQ(writeBlocks({ item, next }), u"- a\n- b"_s);
-    EXPECT_EQ(writeBlocks({ item, paragraph(u"c"_s) }), u"- a\n\nc"_s);
-    EXPECT_EQ(writeBlocks({ paragraph(u"a"_s), paragraph(u"b"_s) }, LineEnding::crlf),
+    EXPECT_EQ(writeBlocks({ item, newParagraph(u"c"_s) }), u"- a\n\nc"_s);
+    EXPECT_EQ(writeBlocks({ newParagraph(u"a"_s), newParagraph(u"b"_s) }, LineEnding::crlf),
               u"a\r\n\r\nb"_s);
 }
 
@@ -189,7 +191,7 @@ TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheReading)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const QString written = writeBlocks({ paragraph(QString::fromUtf16(c.text)) });
+        const QString written = writeBlocks({ newParagraph(QString::fromUtf16(c.text)) });
         EXPECT_EQ(written, QString::fromUtf16(c.written));
         const NoteDocument reread = MarkdownReader::read(written);
         ASSERT_EQ(reread.blocks.size(), 1);
@@ -244,7 +246,7 @@ TEST(MarkdownWriter, EditedCodeBlockOpeningAListItemKeepsItsFence)
 TEST(MarkdownWriter, NewCodeBlockWithBacktickInItsLanguageIsFencedWithTildes)
 {
     const Block code(BlockKind::codeBlock(u"a`b"_s), { InlineRun(u"x"_s + ls + u"~~~"_s) });
-    const QString written = writeBlocks({ code, paragraph(u"after"_s) });
+    const QString written = writeBlocks({ code, newParagraph(u"after"_s) });
     EXPECT_EQ(written, u"~~~~a`b\nx\n~~~\n~~~~\n\nafter"_s);
     const NoteDocument read = MarkdownReader::read(written);
     ASSERT_EQ(read.blocks.size(), 2);

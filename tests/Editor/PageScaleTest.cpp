@@ -137,8 +137,8 @@ TEST(PageScale, Palette)
     EXPECT_EQ(allAlphaTokens().size(), 11);
 }
 
-Block paragraph(QString text, ListPath path = {}, int quote = 0,
-                std::optional<bool> checkbox = std::nullopt)
+Block placedParagraph(QString text, ListPath path = {}, int quote = 0,
+                      std::optional<bool> checkbox = std::nullopt)
 {
     return Block(BlockKind::paragraph(), { InlineRun(std::move(text)) }, std::move(path), quote,
                  checkbox);
@@ -151,8 +151,8 @@ TEST(DocumentRendererDecisions, FontsInkAndMarkers)
     const InlineRun plain(u"x"_s);
     const InlineRun bold(u"x"_s, InlineStyle::bold);
     const InlineRun boldCode(u"x"_s, InlineStyle::bold.united(InlineStyle::code));
-    const Block body = paragraph(u"x"_s);
-    const Block quote = paragraph(u"x"_s, {}, 1);
+    const Block body = placedParagraph(u"x"_s);
+    const Block quote = placedParagraph(u"x"_s, {}, 1);
     const Block title(BlockKind::heading(1), { plain });
     const Block section(BlockKind::heading(2), { plain });
     const Block code(BlockKind::codeBlock(), { plain });
@@ -175,12 +175,13 @@ TEST(DocumentRendererDecisions, FontsInkAndMarkers)
 
     const ListPath bullet { ListLevel(ListKind::bulleted, 1) };
     const ListPath nested { ListLevel(ListKind::ordered, 3), ListLevel(ListKind::bulleted, 1) };
-    EXPECT_EQ(DocumentRenderer::marker(paragraph(u"x"_s, bullet, 0, true)), u"☑"_s);
-    EXPECT_EQ(DocumentRenderer::marker(paragraph(u"x"_s, bullet, 0, false)), u"☐"_s);
-    EXPECT_EQ(DocumentRenderer::marker(paragraph(u"x"_s, bullet)), u"•"_s);
-    EXPECT_EQ(DocumentRenderer::marker(paragraph(u"x"_s, nested)), u"–"_s);
-    EXPECT_EQ(DocumentRenderer::marker(paragraph(u"x"_s, { ListLevel(ListKind::ordered, 12) })),
-              u"12."_s);
+    EXPECT_EQ(DocumentRenderer::marker(placedParagraph(u"x"_s, bullet, 0, true)), u"☑"_s);
+    EXPECT_EQ(DocumentRenderer::marker(placedParagraph(u"x"_s, bullet, 0, false)), u"☐"_s);
+    EXPECT_EQ(DocumentRenderer::marker(placedParagraph(u"x"_s, bullet)), u"•"_s);
+    EXPECT_EQ(DocumentRenderer::marker(placedParagraph(u"x"_s, nested)), u"–"_s);
+    EXPECT_EQ(
+        DocumentRenderer::marker(placedParagraph(u"x"_s, { ListLevel(ListKind::ordered, 12) })),
+        u"12."_s);
     EXPECT_EQ(DocumentRenderer::marker(body), std::nullopt);
 }
 
@@ -189,8 +190,8 @@ TEST(DocumentRendererDecisions, NeighboursShareSpacing)
     const DocumentStep step = DocumentScale::step(2);
     const ListPath bullet { ListLevel(ListKind::bulleted, 1) };
     NoteDocument list;
-    list.blocks
-        = { paragraph(u"a"_s, bullet), paragraph(u"b"_s, bullet), paragraph(u"c"_s, bullet) };
+    list.blocks = { placedParagraph(u"a"_s, bullet), placedParagraph(u"b"_s, bullet),
+                    placedParagraph(u"c"_s, bullet) };
     const auto first = DocumentRenderer::paragraphSpec(0, list, step);
     const auto middle = DocumentRenderer::paragraphSpec(1, list, step);
     const auto last = DocumentRenderer::paragraphSpec(2, list, step);
@@ -201,7 +202,8 @@ TEST(DocumentRendererDecisions, NeighboursShareSpacing)
     EXPECT_EQ(last.spacingAfter, 20);
 
     NoteDocument between;
-    between.blocks = { paragraph(u"a"_s), paragraph(u"b"_s, bullet), paragraph(u"c"_s) };
+    between.blocks
+        = { placedParagraph(u"a"_s), placedParagraph(u"b"_s, bullet), placedParagraph(u"c"_s) };
     const auto item = DocumentRenderer::paragraphSpec(1, between, step);
     EXPECT_EQ(item.spacingBefore, 20);
     EXPECT_EQ(item.spacingAfter, 20);

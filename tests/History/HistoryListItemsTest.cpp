@@ -1,4 +1,5 @@
 #include "History/HistoryListItems.h"
+#include "HistoryNoon.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 using Block = HistoryListItems::Block;
 using Kind = HistoryItem::Kind;
 
-const QDateTime noon = QDateTime::fromSecsSinceEpoch(1'765'540'800, Qt::UTC);
+using Tests::noon;
 
 LocalCalendar utc()
 {

@@ -22,7 +22,7 @@ LocalCalendar utcCalendar()
     return LocalCalendar(QTimeZone::utc(), QLocale(QLocale::English), Qt::Monday);
 }
 
-Dictation make(const QString &text, const QDateTime &at)
+Dictation makeDictation(const QString &text, const QDateTime &at)
 {
     return Dictation { QUuid::createUuid(), text, text, at, u"Mail"_s, std::nullopt, false };
 }
@@ -76,7 +76,7 @@ protected:
 TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
 {
     for (int i = 0; i < 450; ++i)
-        store.insert(make(u"row %1 common"_s.arg(i), base.addSecs(-(i / 7))));
+        store.insert(makeDictation(u"row %1 common"_s.arg(i), base.addSecs(-(i / 7))));
     for (const QString &query : { u""_s, u" \t"_s, u"common"_s }) {
         SCOPED_TRACE(query.toStdString());
         model.setQuery(query);
@@ -98,7 +98,7 @@ TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
     // A full last page leaves hasMore set; the next loadMore finds nothing and clears it.
     store.clearAll();
     for (int i = 0; i < 200; ++i)
-        store.insert(make(u"r"_s, base.addSecs(-i)));
+        store.insert(makeDictation(u"r"_s, base.addSecs(-i)));
     model.setQuery({});
     settle();
     refresh();
@@ -113,7 +113,7 @@ TEST_F(HistoryRoomModelTest, PagesThroughRowsThatShareASecond)
 TEST_F(HistoryRoomModelTest, FurtherPagesAppendToTheDaysAlreadyShown)
 {
     for (int i = 0; i < 450; ++i)
-        store.insert(make(u"row %1"_s.arg(i), base.addSecs(-i * 600)));
+        store.insert(makeDictation(u"row %1"_s.arg(i), base.addSecs(-i * 600)));
     refresh();
     const int daysBefore = int(model.sections().size());
     const int rowsInLastDay = int(model.sections().last().rows.size());
@@ -132,12 +132,12 @@ TEST_F(HistoryRoomModelTest, FurtherPagesAppendToTheDaysAlreadyShown)
 
 TEST_F(HistoryRoomModelTest, AnEqualQueryRunsNothing)
 {
-    store.insert(make(u"alpha"_s, base));
+    store.insert(makeDictation(u"alpha"_s, base));
     QSignalSpy sections(&model, &HistoryRoomModel::sectionsChanged);
     model.setQuery(u"alpha"_s);
     settle();
     EXPECT_EQ(sections.count(), 1);
-    store.insert(make(u"alpha again"_s, base.addSecs(1)));
+    store.insert(makeDictation(u"alpha again"_s, base.addSecs(1)));
     model.setQuery(u"alpha"_s);
     settle();
     EXPECT_EQ(flatten(model.sections()).size(), 1);
@@ -145,8 +145,8 @@ TEST_F(HistoryRoomModelTest, AnEqualQueryRunsNothing)
 
 TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
 {
-    const Dictation first = make(u"first"_s, base.addSecs(-10));
-    const Dictation second = make(u"second"_s, base.addSecs(-5));
+    const Dictation first = makeDictation(u"first"_s, base.addSecs(-10));
+    const Dictation second = makeDictation(u"second"_s, base.addSecs(-5));
     store.insert(first);
     store.insert(second);
     refresh();
@@ -186,9 +186,9 @@ TEST_F(HistoryRoomModelTest, DeletionsOfferUndoForEightSeconds)
 
 TEST_F(HistoryRoomModelTest, DeletingADayOfASearchRemovesOnlyItsMatches)
 {
-    store.insert(make(u"match one"_s, base.addSecs(-100)));
-    store.insert(make(u"other"_s, base.addSecs(-50)));
-    store.insert(make(u"match two"_s, base.addSecs(-10)));
+    store.insert(makeDictation(u"match one"_s, base.addSecs(-100)));
+    store.insert(makeDictation(u"other"_s, base.addSecs(-50)));
+    store.insert(makeDictation(u"match two"_s, base.addSecs(-10)));
     model.setQuery(u"match"_s);
     settle();
     ASSERT_EQ(model.sections().size(), 1);
@@ -211,10 +211,11 @@ TEST_F(HistoryRoomModelTest, ClearAllCountsAgainBeforeAsking)
     settle();
     EXPECT_TRUE(prompts.isEmpty());
 
-    store.insert(make(u"one"_s, QDateTime(QDate(2025, 12, 3), QTime(9, 0), QTimeZone::utc())));
+    store.insert(
+        makeDictation(u"one"_s, QDateTime(QDate(2025, 12, 3), QTime(9, 0), QTimeZone::utc())));
     refresh();
     EXPECT_EQ(model.total(), 1);
-    store.insert(make(u"two"_s, base));
+    store.insert(makeDictation(u"two"_s, base));
     answer = false;
     model.clearAll();
     settle();
@@ -234,8 +235,8 @@ TEST_F(HistoryRoomModelTest, ClearAllCountsAgainBeforeAsking)
 // each had waited for the disk; a model that goes away with work pending is never touched.
 TEST_F(HistoryRoomModelTest, OperationsAskedTogetherTakeEffectInOrder)
 {
-    const Dictation alpha = make(u"alpha"_s, base.addSecs(-20));
-    const Dictation beta = make(u"beta"_s, base.addSecs(-10));
+    const Dictation alpha = makeDictation(u"alpha"_s, base.addSecs(-20));
+    const Dictation beta = makeDictation(u"beta"_s, base.addSecs(-10));
     store.insert(alpha);
     store.insert(beta);
     refresh();
@@ -284,7 +285,7 @@ TEST(HistoryRoomModelWithoutStore, IsUnreadableAndInert)
         model.refresh(base, utcCalendar());
         settle();
         EXPECT_TRUE(model.isUnreadable());
-        const Dictation row = make(u"x"_s, base);
+        const Dictation row = makeDictation(u"x"_s, base);
         model.deleteRow(row);
         model.deleteDay(HistorySection { u"Today"_s, base, { row } });
         model.undoDelete();

@@ -1,3 +1,4 @@
+#include "HistoryNoon.h"
 #include "SyncHistoryStore.h"
 
 #include "Base/Uuid.h"
@@ -24,8 +25,6 @@ using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QDateTime noon = QDateTime::fromSecsSinceEpoch(1'765'540'800, Qt::UTC); // 12:00:00 UTC
 
 Dictation make(const QString &text, const QDateTime &at, const QString &app = u"Mail"_s)
 {

@@ -1,5 +1,8 @@
 #include "Hotkeys/ChordArbiter.h"
 
+#include "KeyCodes.h"
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -9,13 +12,8 @@ namespace {
 using A = ShortcutAction;
 using P = ArbiterEvent::Phase;
 
-constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55,
-                  leftOption = 58;
-
-ShortcutBinding hold(std::initializer_list<KeyRef> keys)
-{
-    return ShortcutBinding(keys, ShortcutGesture::hold);
-}
+using namespace Tests::KeyCodes;
+using Tests::hold;
 
 RawKeyEvent down(KeyCode k, double t)
 {

@@ -5,6 +5,8 @@
 #include "Diagnostics/DiagnosticsLog.h"
 #include "support/RunTask.h"
 
+#include "KeyCodes.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -24,8 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr KeyCode rightOption = 61, rightCommand = 54, leftControl = 59, leftCommand = 55,
-                  escape = 53, letterA = 0, letterB = 11;
+using namespace Tests::KeyCodes;
 constexpr double base = 1000.0;
 
 // A private data folder per test, so the shortcut files of one test never leak into another.

@@ -1,5 +1,7 @@
 #include "Hotkeys/RecorderMachine.h"
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -11,23 +13,17 @@ using E = RecorderEffect;
 using K = RecorderState::Kind;
 using Effects = RecorderEffects;
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
-const KeyRef rightOption = mod(Modifier::option, KeySide::right);
-const KeyRef leftControl = mod(Modifier::control, KeySide::left);
-const KeyRef leftCommand = mod(Modifier::command, KeySide::left);
-const KeyRef f13 = KeyRef::key(105);
-const KeyRef fn = KeyRef::key(63);
+using Tests::hold;
+using Tests::mod;
 
-ShortcutBinding hold(std::initializer_list<KeyRef> keys)
-{
-    return ShortcutBinding(keys, ShortcutGesture::hold);
-}
+const KeyRef rightOptionKey = mod(Modifier::option, KeySide::right);
+const KeyRef leftControlKey = mod(Modifier::control, KeySide::left);
+const KeyRef leftCommandKey = mod(Modifier::command, KeySide::left);
+const KeyRef f13Key = KeyRef::key(105);
+const KeyRef fnKey = KeyRef::key(63);
 
 RecorderMachine machineFor(ShortcutAction action, bool tapIsLive = true,
-                           ShortcutBinding current = hold({ rightOption }))
+                           ShortcutBinding current = hold({ rightOptionKey }))
 {
     LegalityContext context;
     context.action = action;
@@ -46,7 +42,7 @@ TEST(RecorderMachine, WithoutATapRecordingIsBlocked)
     EXPECT_EQ(m.beginRecording(0, {}),
               (Effects { E::announce(u"Quillora can't feel keys yet."_s) }));
     EXPECT_EQ(m.state().kind, K::blocked);
-    EXPECT_EQ(m.keyDown(f13, 1), Effects {});
+    EXPECT_EQ(m.keyDown(f13Key, 1), Effects {});
     EXPECT_EQ(m.state().kind, K::blocked);
     EXPECT_EQ(m.repair().kind(), ShortcutRepair::Kind::pickAnotherKey);
     EXPECT_EQ(m.wellText(), u"Quillora can't feel keys yet."_s);
@@ -56,14 +52,14 @@ TEST(RecorderMachine, WaitsForHeldKeysToBeLetGo)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     EXPECT_EQ(
-        m.beginRecording(100, { rightOption }),
+        m.beginRecording(100, { rightOptionKey }),
         (Effects { E::suspendBindings(), E::announce(u"Let go first."_s), E::scheduleTick(106) }));
     EXPECT_EQ(m.state().kind, K::waitingForRelease);
-    EXPECT_EQ(m.keyUp(rightOption, 100.5), (Effects { E::scheduleTick(106.5) }));
+    EXPECT_EQ(m.keyUp(rightOptionKey, 100.5), (Effects { E::scheduleTick(106.5) }));
     EXPECT_EQ(m.state().kind, K::listening);
 
     RecorderMachine n = machineFor(ShortcutAction::pushToTalk);
-    n.beginRecording(100, { rightOption });
+    n.beginRecording(100, { rightOptionKey });
     EXPECT_EQ(n.tick(101.9), Effects {});
     EXPECT_EQ(n.tick(102.0), (Effects { E::scheduleTick(108) }));
     EXPECT_EQ(n.state().kind, K::listening);
@@ -85,12 +81,13 @@ TEST(RecorderMachine, TheLargestSetHeldTogetherIsJudgedAtTheFirstRelease)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     m.beginRecording(0, {});
-    m.keyDown(leftControl, 1);
-    m.keyDown(leftCommand, 1.1);
+    m.keyDown(leftControlKey, 1);
+    m.keyDown(leftCommandKey, 1.1);
     EXPECT_EQ(m.wellText(), u"left Ctrl + left Super"_s);
-    EXPECT_EQ(m.keyUp(leftCommand, 1.2), (Effects { E::announce(u"Good. Hold it to confirm."_s) }));
+    EXPECT_EQ(m.keyUp(leftCommandKey, 1.2),
+              (Effects { E::announce(u"Good. Hold it to confirm."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
-    EXPECT_EQ(m.state().binding, hold({ leftControl, leftCommand }));
+    EXPECT_EQ(m.state().binding, hold({ leftControlKey, leftCommandKey }));
 
     RecorderMachine letters = machineFor(ShortcutAction::pushToTalk);
     letters.beginRecording(0, {});
@@ -108,38 +105,39 @@ protected:
     void SetUp() override
     {
         m.beginRecording(0, {});
-        m.keyDown(f13, 1);
-        m.keyUp(f13, 1.1);
+        m.keyDown(f13Key, 1);
+        m.keyUp(f13Key, 1.1);
     }
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
 };
 
 TEST_F(ConfirmingHold, ProgressesAndConfirms)
 {
-    EXPECT_EQ(m.keyDown(f13, 200), (Effects { E::scheduleTick(200.6) }));
+    EXPECT_EQ(m.keyDown(f13Key, 200), (Effects { E::scheduleTick(200.6) }));
     EXPECT_EQ(m.state().kind, K::confirming);
     m.tick(200.3);
     EXPECT_NEAR(m.state().progress, 0.5, 1e-9);
     EXPECT_EQ(m.messageLine(), u"Hold it to confirm"_s);
-    EXPECT_EQ(m.keyUp(f13, 200.5995),
-              (Effects { E::commit(hold({ f13 })), E::resumeBindings(),
+    EXPECT_EQ(m.keyUp(f13Key, 200.5995),
+              (Effects { E::commit(hold({ f13Key })), E::resumeBindings(),
                          E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.state().kind, K::armed);
-    EXPECT_EQ(m.current(), hold({ f13 }));
+    EXPECT_EQ(m.current(), hold({ f13Key }));
     EXPECT_EQ(m.failedConfirms(), 0);
 }
 
 TEST_F(ConfirmingHold, EarlyReleasesEscalate)
 {
-    m.keyDown(f13, 200);
-    EXPECT_EQ(m.keyUp(f13, 200.598), (Effects { E::announce(ShortcutCopy::releasedTooSoon) }));
-    EXPECT_EQ(m.state(), (RecorderState { K::judged, hold({ f13 }), BindingVerdict::ok(), 0 }));
-    m.keyDown(f13, 201);
-    EXPECT_EQ(m.keyUp(f13, 201.3), (Effects { E::announce(ShortcutCopy::releasedTooSoonTwice) }));
+    m.keyDown(f13Key, 200);
+    EXPECT_EQ(m.keyUp(f13Key, 200.598), (Effects { E::announce(ShortcutCopy::releasedTooSoon) }));
+    EXPECT_EQ(m.state(), (RecorderState { K::judged, hold({ f13Key }), BindingVerdict::ok(), 0 }));
+    m.keyDown(f13Key, 201);
+    EXPECT_EQ(m.keyUp(f13Key, 201.3),
+              (Effects { E::announce(ShortcutCopy::releasedTooSoonTwice) }));
     EXPECT_EQ(m.failedConfirms(), 2);
-    m.keyDown(f13, 202);
+    m.keyDown(f13Key, 202);
     EXPECT_EQ(m.tick(202.6),
-              (Effects { E::commit(hold({ f13 })), E::resumeBindings(),
+              (Effects { E::commit(hold({ f13Key })), E::resumeBindings(),
                          E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.failedConfirms(), 0);
 }
@@ -147,12 +145,12 @@ TEST_F(ConfirmingHold, EarlyReleasesEscalate)
 // The millisecond of allowance lets a timer that fires a hair early still confirm.
 TEST_F(ConfirmingHold, TickUsesTheSameAllowanceAsTheRelease)
 {
-    m.keyDown(f13, 200);
+    m.keyDown(f13Key, 200);
     EXPECT_EQ(m.tick(200.598), Effects {});
     EXPECT_EQ(m.state().kind, K::confirming);
     EXPECT_NEAR(m.state().progress, 0.598 / 0.6, 1e-9);
     EXPECT_EQ(m.tick(200.5995),
-              (Effects { E::commit(hold({ f13 })), E::resumeBindings(),
+              (Effects { E::commit(hold({ f13Key })), E::resumeBindings(),
                          E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.state().kind, K::armed);
 }
@@ -161,12 +159,12 @@ TEST_F(ConfirmingHold, TickUsesTheSameAllowanceAsTheRelease)
 // is not part of the binding.
 TEST_F(ConfirmingHold, PressesAreIgnoredAndAnyReleaseCounts)
 {
-    m.keyDown(f13, 200);
+    m.keyDown(f13Key, 200);
     EXPECT_EQ(m.keyDown(KeyRef::key(107), 200.1), Effects {});
     EXPECT_EQ(m.state().kind, K::confirming);
     EXPECT_EQ(m.keyUp(KeyRef::key(107), 200.2),
               (Effects { E::announce(ShortcutCopy::releasedTooSoon) }));
-    EXPECT_EQ(m.state(), (RecorderState { K::judged, hold({ f13 }), BindingVerdict::ok(), 0 }));
+    EXPECT_EQ(m.state(), (RecorderState { K::judged, hold({ f13Key }), BindingVerdict::ok(), 0 }));
     EXPECT_EQ(m.failedConfirms(), 1);
 }
 
@@ -174,12 +172,12 @@ TEST(RecorderMachine, FnThatNeverSurvivesIsRefused)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     m.beginRecording(0, {});
-    m.keyDown(fn, 1);
-    m.keyUp(fn, 1.1);
-    m.keyDown(fn, 2);
-    m.keyUp(fn, 2.1);
-    m.keyDown(fn, 3);
-    EXPECT_EQ(m.keyUp(fn, 3.1), (Effects { E::announce(ShortcutCopy::fnRefused) }));
+    m.keyDown(fnKey, 1);
+    m.keyUp(fnKey, 1.1);
+    m.keyDown(fnKey, 2);
+    m.keyUp(fnKey, 2.1);
+    m.keyDown(fnKey, 3);
+    EXPECT_EQ(m.keyUp(fnKey, 3.1), (Effects { E::announce(ShortcutCopy::fnRefused) }));
 }
 
 TEST(RecorderMachine, PressActionsConfirmOnThePress)
@@ -187,10 +185,10 @@ TEST(RecorderMachine, PressActionsConfirmOnThePress)
     RecorderMachine m = machineFor(ShortcutAction::cancel, true,
                                    ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
     m.beginRecording(0, {});
-    m.keyDown(f13, 1);
-    m.keyUp(f13, 1.1);
-    const ShortcutBinding pressed({ f13 }, ShortcutGesture::press);
-    EXPECT_EQ(m.keyDown(f13, 2),
+    m.keyDown(f13Key, 1);
+    m.keyUp(f13Key, 1.1);
+    const ShortcutBinding pressed({ f13Key }, ShortcutGesture::press);
+    EXPECT_EQ(m.keyDown(f13Key, 2),
               (Effects { E::commit(pressed), E::resumeBindings(),
                          E::announce(u"Confirmed, F13 is live"_s) }));
     EXPECT_EQ(m.state().kind, K::armed);
@@ -214,13 +212,13 @@ TEST(RecorderMachine, ClearingPushToTalkIsARefusalThatResumes)
         (Effects { E::resumeBindings(),
                    E::announce(u"Push to talk needs a key — it is how Quillora starts."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
-    EXPECT_EQ(m.current(), hold({ rightOption }));
+    EXPECT_EQ(m.current(), hold({ rightOptionKey }));
 }
 
 TEST(RecorderMachine, ClearingOtherActionsCommitsAnEmptyBinding)
 {
     RecorderMachine m = machineFor(ShortcutAction::handsFree, true,
-                                   ShortcutBinding({ f13 }, ShortcutGesture::doubleTap));
+                                   ShortcutBinding({ f13Key }, ShortcutGesture::doubleTap));
     EXPECT_EQ(m.accessibilityLabel(), u"Hands-free shortcut, currently press F13"_s);
     const ShortcutBinding empty = ShortcutBinding::empty(ShortcutGesture::doubleTap);
     EXPECT_EQ(m.clear(1),
@@ -234,7 +232,7 @@ TEST(RecorderMachine, CancelOnlyResumes)
 {
     RecorderMachine m = machineFor(ShortcutAction::pushToTalk);
     m.beginRecording(0, {});
-    m.keyDown(f13, 1);
+    m.keyDown(f13Key, 1);
     EXPECT_EQ(m.cancel(), (Effects { E::resumeBindings() }));
     EXPECT_EQ(m.state().kind, K::rest);
 }
@@ -244,11 +242,11 @@ TEST(RecorderMachine, UnseenKeysCanBeSetAnyway)
     LegalityContext context;
     context.action = ShortcutAction::pushToTalk;
     context.seenKeycodes = { 61 };
-    RecorderMachine m(ShortcutAction::pushToTalk, hold({ rightOption }), context, true);
+    RecorderMachine m(ShortcutAction::pushToTalk, hold({ rightOptionKey }), context, true);
     EXPECT_EQ(m.overrideUnseen(0), Effects {});
     m.beginRecording(0, {});
-    m.keyDown(f13, 1);
-    m.keyUp(f13, 1.1);
+    m.keyDown(f13Key, 1);
+    m.keyUp(f13Key, 1.1);
     EXPECT_EQ(m.state().verdict, BindingVerdict::make(BindingVerdict::Kind::illegalUnseen));
     EXPECT_EQ(m.repair().label(), u"Set it anyway"_s);
     EXPECT_EQ(m.overrideUnseen(2), (Effects { E::announce(u"Good. Hold it to confirm."_s) }));
@@ -260,9 +258,10 @@ TEST(RecorderMachine, SuggestionsAreJudgedBeforeTheyAreArmed)
     LegalityContext context;
     context.action = ShortcutAction::voiceEdit;
     context.canSuppress = true;
-    context.others = { { ShortcutAction::pushToTalk, hold({ f13 }) } };
-    RecorderMachine m(ShortcutAction::voiceEdit, hold({ leftControl, leftCommand }), context, true);
-    const Effects refused = m.chooseSuggestion(hold({ f13 }), 1);
+    context.others = { { ShortcutAction::pushToTalk, hold({ f13Key }) } };
+    RecorderMachine m(ShortcutAction::voiceEdit, hold({ leftControlKey, leftCommandKey }), context,
+                      true);
+    const Effects refused = m.chooseSuggestion(hold({ f13Key }), 1);
     EXPECT_EQ(refused,
               (Effects { E::resumeBindings(), E::announce(u"Push to talk already uses this."_s) }));
     EXPECT_EQ(m.state().kind, K::judged);
@@ -282,7 +281,7 @@ TEST(RecorderMachine, ARepairBindingTakesTheActionsGesture)
         = ShortcutCopy::repair(BindingVerdict::make(BindingVerdict::Kind::illegalTyping));
     const Effects effects = m.chooseSuggestion(*repair.binding(), 1);
     ASSERT_FALSE(effects.empty());
-    EXPECT_EQ(effects.front(), E::commit(ShortcutBinding({ f13 }, ShortcutGesture::press)));
+    EXPECT_EQ(effects.front(), E::commit(ShortcutBinding({ f13Key }, ShortcutGesture::press)));
 }
 
 TEST(RecorderMachine, LosingTheTapWhileCapturingBlocks)

@@ -4,6 +4,8 @@
 
 #include <QtTest/QSignalSpy>
 
+#include "KeyCodes.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -11,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr KeyCode rightOption = 61, letterA = 0, f13 = 105;
+using namespace Tests::KeyCodes;
 
 ShortcutBinding held(std::initializer_list<KeyRef> keys)
 {

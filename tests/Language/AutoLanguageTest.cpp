@@ -1,5 +1,6 @@
 #include "Language/AutoLanguage.h"
 #include "Language/LanguageSettings.h"
+#include "LanguageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SpokenLanguage lang(const QString &tag)
-{
-    return SpokenLanguage(tag);
-}
+using Tests::lang;
 
 } // namespace
 

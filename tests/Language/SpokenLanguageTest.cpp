@@ -8,7 +8,7 @@ using namespace Quillora;
 using namespace Qt::StringLiterals;
 
 namespace {
-SpokenLanguage lang(const char16_t *tag)
+SpokenLanguage langFromUtf16(const char16_t *tag)
 {
     return SpokenLanguage(QString::fromUtf16(tag));
 }
@@ -28,14 +28,14 @@ TEST(SpokenLanguage, CanonicalSpelling)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.input).toStdString());
-        EXPECT_EQ(lang(row.input).identifier(), QString::fromUtf16(row.expected));
+        EXPECT_EQ(langFromUtf16(row.input).identifier(), QString::fromUtf16(row.expected));
     }
     // Two spellings are one value, also as a hash key.
     QHash<SpokenLanguage, int> counts;
-    ++counts[lang(u"en_us")];
-    ++counts[lang(u"EN-US")];
+    ++counts[langFromUtf16(u"en_us")];
+    ++counts[langFromUtf16(u"EN-US")];
     EXPECT_EQ(counts.size(), 1);
-    EXPECT_EQ(counts.value(lang(u"en-US")), 2);
+    EXPECT_EQ(counts.value(langFromUtf16(u"en-US")), 2);
 }
 
 TEST(SpokenLanguage, Subtags)
@@ -56,45 +56,48 @@ TEST(SpokenLanguage, Subtags)
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(QString::fromUtf16(row.tag).toStdString());
-        const SpokenLanguage language = lang(row.tag);
+        const SpokenLanguage language = langFromUtf16(row.tag);
         EXPECT_EQ(language.languageCode(), QString::fromUtf16(row.language));
         EXPECT_EQ(language.regionCode(), row.region);
         EXPECT_EQ(language.scriptCode(), row.script);
     }
-    EXPECT_EQ(lang(u"en-US").chip(), u"EN"_s);
+    EXPECT_EQ(langFromUtf16(u"en-US").chip(), u"EN"_s);
 }
 
 TEST(SpokenLanguage, ChipsTellLanguagesApart)
 {
     using Expected = QHash<SpokenLanguage, QString>;
-    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en-US") }),
-              (Expected { { lang(u"en-US"), u"EN"_s } }));
-    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en-US"), lang(u"en-GB"), lang(u"de-DE") }),
-              (Expected { { lang(u"en-US"), u"EN-US"_s },
-                          { lang(u"en-GB"), u"EN-GB"_s },
-                          { lang(u"de-DE"), u"DE"_s } }));
-    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en"), lang(u"en-US") }),
-              (Expected { { lang(u"en"), u"EN"_s }, { lang(u"en-US"), u"EN-US"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ langFromUtf16(u"en-US") }),
+              (Expected { { langFromUtf16(u"en-US"), u"EN"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips(
+                  { langFromUtf16(u"en-US"), langFromUtf16(u"en-GB"), langFromUtf16(u"de-DE") }),
+              (Expected { { langFromUtf16(u"en-US"), u"EN-US"_s },
+                          { langFromUtf16(u"en-GB"), u"EN-GB"_s },
+                          { langFromUtf16(u"de-DE"), u"DE"_s } }));
     EXPECT_EQ(
-        SpokenLanguage::chips({ lang(u"zh-Hans"), lang(u"zh-Hant") }),
-        (Expected { { lang(u"zh-Hans"), u"ZH-HANS"_s }, { lang(u"zh-Hant"), u"ZH-HANT"_s } }));
-    EXPECT_EQ(SpokenLanguage::chips({ lang(u"en-US"), lang(u"en-US") }),
-              (Expected { { lang(u"en-US"), u"EN"_s } }));
+        SpokenLanguage::chips({ langFromUtf16(u"en"), langFromUtf16(u"en-US") }),
+        (Expected { { langFromUtf16(u"en"), u"EN"_s }, { langFromUtf16(u"en-US"), u"EN-US"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ langFromUtf16(u"zh-Hans"), langFromUtf16(u"zh-Hant") }),
+              (Expected { { langFromUtf16(u"zh-Hans"), u"ZH-HANS"_s },
+                          { langFromUtf16(u"zh-Hant"), u"ZH-HANT"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ langFromUtf16(u"en-US"), langFromUtf16(u"en-US") }),
+              (Expected { { langFromUtf16(u"en-US"), u"EN"_s } }));
     // Same candidate label: both fall back to their whole tag.
-    EXPECT_EQ(SpokenLanguage::chips({ lang(u"zh-Hans-CN"), lang(u"zh-Hant-CN"), lang(u"ja") }),
-              (Expected { { lang(u"zh-Hans-CN"), u"ZH-HANS-CN"_s },
-                          { lang(u"zh-Hant-CN"), u"ZH-HANT-CN"_s },
-                          { lang(u"ja"), u"JA"_s } }));
+    EXPECT_EQ(SpokenLanguage::chips({ langFromUtf16(u"zh-Hans-CN"), langFromUtf16(u"zh-Hant-CN"),
+                                      langFromUtf16(u"ja") }),
+              (Expected { { langFromUtf16(u"zh-Hans-CN"), u"ZH-HANS-CN"_s },
+                          { langFromUtf16(u"zh-Hant-CN"), u"ZH-HANT-CN"_s },
+                          { langFromUtf16(u"ja"), u"JA"_s } }));
 
-    EXPECT_EQ(lang(u"pt-BR").chip(QList<SpokenLanguage> {}), u"PT"_s);
-    EXPECT_EQ(lang(u"pt-BR").chip({ lang(u"pt-PT") }), u"PT-BR"_s);
-    EXPECT_EQ(lang(u"pt-PT").chip({ lang(u"pt-BR") }), u"PT-PT"_s);
+    EXPECT_EQ(langFromUtf16(u"pt-BR").chip(QList<SpokenLanguage> {}), u"PT"_s);
+    EXPECT_EQ(langFromUtf16(u"pt-BR").chip({ langFromUtf16(u"pt-PT") }), u"PT-BR"_s);
+    EXPECT_EQ(langFromUtf16(u"pt-PT").chip({ langFromUtf16(u"pt-BR") }), u"PT-PT"_s);
 }
 
 TEST(SpokenLanguage, JsonIsABareCanonicalString)
 {
     EXPECT_EQ(SpokenLanguage::fromJson(QJsonValue(u"en_gb"_s)).identifier(), u"en-GB"_s);
-    EXPECT_EQ(lang(u"en_gb").toJson(), QJsonValue(u"en-GB"_s));
+    EXPECT_EQ(langFromUtf16(u"en_gb").toJson(), QJsonValue(u"en-GB"_s));
     EXPECT_THROW(SpokenLanguage::fromJson(QJsonValue(3)), Json::DecodeError);
     EXPECT_THROW(SpokenLanguage::fromJson(QJsonValue(QJsonObject {})), Json::DecodeError);
 }
@@ -111,18 +114,18 @@ TEST(SpokenLanguage, SystemLanguageOfALocale)
 
 TEST(SpokenLanguage, NamesComeFromLocaleData)
 {
-    EXPECT_EQ(lang(u"de-DE").name(u"en_US"_s), u"German (Germany)"_s);
-    EXPECT_EQ(lang(u"de-DE").nativeName(), u"Deutsch (Deutschland)"_s);
+    EXPECT_EQ(langFromUtf16(u"de-DE").name(u"en_US"_s), u"German (Germany)"_s);
+    EXPECT_EQ(langFromUtf16(u"de-DE").nativeName(), u"Deutsch (Deutschland)"_s);
     // Unknown to the locale data: the tag itself.
-    EXPECT_EQ(lang(u"qqq-ZZ").name(u"en_US"_s), u"qqq-ZZ"_s);
-    EXPECT_EQ(lang(u"qqq").nativeName(), u"qqq"_s);
-    EXPECT_EQ(lang(u"").displayName(), QString());
+    EXPECT_EQ(langFromUtf16(u"qqq-ZZ").name(u"en_US"_s), u"qqq-ZZ"_s);
+    EXPECT_EQ(langFromUtf16(u"qqq").nativeName(), u"qqq"_s);
+    EXPECT_EQ(langFromUtf16(u"").displayName(), QString());
 }
 
 TEST(SpokenLanguage, CommonWrittenLanguages)
 {
     const QList<SpokenLanguage> &common = SpokenLanguage::commonWritten();
     ASSERT_EQ(common.size(), 21);
-    EXPECT_EQ(common.first(), lang(u"en-US"));
-    EXPECT_EQ(common.last(), lang(u"zh-CN"));
+    EXPECT_EQ(common.first(), langFromUtf16(u"en-US"));
+    EXPECT_EQ(common.last(), langFromUtf16(u"zh-CN"));
 }

@@ -1,3 +1,5 @@
+#include "DockScreens.h"
+
 #include "Pill/DockPlacement.h"
 
 #include "Base/Files.h"
@@ -14,8 +16,8 @@ using namespace Quillora;
 
 namespace {
 
-const DockScreen laptop { QStringLiteral("A"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805),
-                          true };
+using PillTesting::laptop;
+
 const DockScreen noDock { QStringLiteral("B"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875),
                           false };
 

@@ -1,3 +1,5 @@
+#include "DockScreens.h"
+
 #include "Pill/DropField.h"
 #include "Pill/LanguageMenu.h"
 #include "Pill/PillMotion.h"
@@ -10,11 +12,8 @@ using namespace Quillora;
 
 namespace {
 
-// A laptop display with a menu bar above and a dock of 70 below its visible area.
-const DockScreen laptop { QStringLiteral("A"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805),
-                          true };
-const DockScreen second { QStringLiteral("B"), QRectF(1440, 0, 1920, 1080),
-                          QRectF(1440, 0, 1920, 1050), false };
+using PillTesting::external;
+using PillTesting::laptop;
 
 // A panel of the pill's size whose centre is `c`.
 QRectF panelAt(QPointF c)
@@ -158,10 +157,10 @@ TEST(DropField, OnlyTheTargetDisplayIsArmed)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const DropField field = DropField::resolve(panelAt(row.centre), PillState::idle(),
-                                                   { laptop, second }, false, {});
+                                                   { laptop, external }, false, {});
         ASSERT_EQ(field.displays.size(), 2);
         EXPECT_EQ(field.displays[0].screenID, QStringLiteral("A"));
-        EXPECT_EQ(field.displays[1].frame, second.frame);
+        EXPECT_EQ(field.displays[1].frame, external.frame);
         for (const auto &display : field.displays) {
             const bool isTarget = display.screenID == row.target;
             EXPECT_EQ(display.armed.has_value(), isTarget);
@@ -179,7 +178,7 @@ TEST(DropField, OnlyTheTargetDisplayIsArmed)
 
 TEST(DropField, TwoDisplaysWithOneIdentifierShowOneSegment)
 {
-    DockScreen twin = second;
+    DockScreen twin = external;
     twin.id = laptop.id;
     const DropField field
         = DropField::resolve(panelAt({ 2400, 40 }), PillState::idle(), { laptop, twin }, false, {});

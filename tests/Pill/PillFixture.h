@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DockScreens.h"
+
 #include "Base/Clock.h"
 #include "app/Pill/PillDragController.h"
 
@@ -13,12 +15,6 @@
 #include <memory>
 
 namespace Quillora::PillTesting {
-
-// A laptop display (dock of 70 below, a bar of 25 above) and a larger one to its right.
-inline const DockScreen laptop { QStringLiteral("A"), QRectF(0, 0, 1440, 900),
-                                 QRectF(0, 70, 1440, 805), true };
-inline const DockScreen external { QStringLiteral("B"), QRectF(1440, 0, 1920, 1080),
-                                   QRectF(1440, 0, 1920, 1050), false };
 
 // A window that only remembers where it was put.
 class FakeDockWindow final : public DockWindow {

@@ -22,13 +22,13 @@ namespace {
 
 const QString mePath = QStringLiteral("/v1/me");
 
-QByteArray tokenReply(const QByteArray &access, const QByteArray &refresh)
+QByteArray tokensBody(const QByteArray &access, const QByteArray &refresh)
 {
     return "{\"accessToken\":\"" + access + "\",\"refreshToken\":\"" + refresh
         + "\",\"accessTokenExpiresAt\":\"2030-01-01T00:00:00Z\"}";
 }
 
-QByteArray envelope(const QByteArray &code)
+QByteArray errorBody(const QByteArray &code)
 {
     return "{\"error\":{\"code\":\"" + code + "\",\"message\":\"refused\",\"requestId\":\"r-9\"}}";
 }
@@ -93,7 +93,7 @@ TEST_F(QuilloraSessionAccountTest, AccountSummaryIsNoneOnEveryFailureWithoutRetr
         ScriptedReply reply;
         bool answered;
     } failures[] = {
-        { "401", ScriptedReply::json(401, envelope("unauthenticated")), true },
+        { "401", ScriptedReply::json(401, errorBody("unauthenticated")), true },
         { "500 without envelope", ScriptedReply::json(500, "oops"), true },
         { "unreadable body", ScriptedReply::json(200, "{\"account\":{\"email\":1}}"), true },
         { "dropped connection", dropped(), false },
@@ -176,7 +176,7 @@ TEST_F(QuilloraSessionAccountTest, VocabularyTravelsWholeAndRefusalsAreNotRetrie
     EXPECT_EQ(reply, changes);
     EXPECT_EQ(lastBody(syncPath).value(u"changes").toObject(), changes);
 
-    server.replace("POST", syncPath, ScriptedReply::json(401, envelope("unauthenticated")));
+    server.replace("POST", syncPath, ScriptedReply::json(401, errorBody("unauthenticated")));
     try {
         Tests::runTask(session->syncVocabulary(changes));
         FAIL() << "a refusal passed";
@@ -194,7 +194,7 @@ TEST_F(QuilloraSessionAccountTest, CompleteLinkAdoptsTokensOnlyOnSuccess)
 {
     const QString linkPath = QStringLiteral("/v1/auth/link/complete");
     makeSession(false);
-    server.replace("POST", linkPath, ScriptedReply::json(400, envelope("invalid_code")));
+    server.replace("POST", linkPath, ScriptedReply::json(400, errorBody("invalid_code")));
     try {
         Tests::runTask(session->completeLink(QStringLiteral("c"), QStringLiteral("v")));
         FAIL() << "a refusal passed";
@@ -205,7 +205,7 @@ TEST_F(QuilloraSessionAccountTest, CompleteLinkAdoptsTokensOnlyOnSuccess)
     EXPECT_FALSE(session->isSignedIn());
     EXPECT_EQ(store->saves, 0);
 
-    server.replace("POST", linkPath, ScriptedReply::json(200, tokenReply("a2", "r2")));
+    server.replace("POST", linkPath, ScriptedReply::json(200, tokensBody("a2", "r2")));
     Tests::runTask(session->completeLink(QStringLiteral("c"), QStringLiteral("v")));
     EXPECT_TRUE(session->isSignedIn());
     ASSERT_TRUE(store->stored);
@@ -227,7 +227,7 @@ TEST_F(QuilloraSessionAccountTest, SignInBodyCarriesDeviceAndPreferredInterfaceL
         { { QStringLiteral("ja-JP"), QStringLiteral("ko") }, "en" },
     };
     const QString loginPath = QStringLiteral("/v1/auth/login");
-    server.replace("POST", loginPath, ScriptedReply::json(200, tokenReply("a2", "r2")));
+    server.replace("POST", loginPath, ScriptedReply::json(200, tokensBody("a2", "r2")));
     for (const auto &row : cases) {
         SCOPED_TRACE(row.locale);
         makeSession(false);
@@ -296,15 +296,15 @@ TEST_F(QuilloraSessionAccountTest, SignInFromEnvironmentRegistersThenSignsIn)
     }
     EXPECT_EQ(server.requests().size(), 0);
 
-    server.replace("POST", registerPath, ScriptedReply::json(409, envelope("email_taken")));
-    server.replace("POST", loginPath, ScriptedReply::json(200, tokenReply("a2", "r2")));
+    server.replace("POST", registerPath, ScriptedReply::json(409, errorBody("email_taken")));
+    server.replace("POST", loginPath, ScriptedReply::json(200, tokensBody("a2", "r2")));
     makeSession(false);
     EXPECT_TRUE(Tests::runTask(session->signInFromEnvironmentIfNeeded(full)));
     EXPECT_TRUE(session->isSignedIn());
     EXPECT_EQ(server.count(registerPath), 1);
     EXPECT_EQ(server.count(loginPath), 1);
 
-    server.replace("POST", loginPath, ScriptedReply::json(401, envelope("invalid_credentials")));
+    server.replace("POST", loginPath, ScriptedReply::json(401, errorBody("invalid_credentials")));
     makeSession(false);
     EXPECT_FALSE(Tests::runTask(session->signInFromEnvironmentIfNeeded(full)));
     EXPECT_FALSE(session->isSignedIn());

@@ -5,6 +5,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -12,14 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
-const KeyRef leftControl = mod(Modifier::control, KeySide::left);
-const KeyRef leftCommand = mod(Modifier::command, KeySide::left);
-const KeyRef rightOption = mod(Modifier::option, KeySide::right);
-const KeyRef rightCommand = mod(Modifier::command, KeySide::right);
+using Tests::leftCommand;
+using Tests::leftControl;
+using Tests::mod;
+using Tests::rightCommand;
+using Tests::rightOption;
 const KeyRef command = mod(Modifier::command, KeySide::either);
 
 QJsonObject parse(const char *json)

@@ -1,5 +1,7 @@
 #include "Shortcuts/KeyRef.h"
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -7,10 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
+using Tests::mod;
 
 TEST(KeyRef, ClassifiesKeyCodes)
 {

@@ -1,6 +1,8 @@
 #include "Shortcuts/BindingLegality.h"
 #include "Shortcuts/KeyboardAdjacency.h"
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -11,20 +13,13 @@ namespace {
 using V = BindingVerdict;
 using W = BindingWarning;
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
-const KeyRef rightOption = mod(Modifier::option, KeySide::right);
-const KeyRef rightCommand = mod(Modifier::command, KeySide::right);
-const KeyRef rightControl = mod(Modifier::control, KeySide::right);
-const KeyRef leftControl = mod(Modifier::control, KeySide::left);
+using Tests::hold;
+using Tests::leftControl;
+using Tests::mod;
+using Tests::rightCommand;
+using Tests::rightControl;
+using Tests::rightOption;
 const KeyRef control = mod(Modifier::control, KeySide::either);
-
-ShortcutBinding hold(std::initializer_list<KeyRef> keys)
-{
-    return ShortcutBinding(keys, ShortcutGesture::hold);
-}
 
 LegalityContext context(ShortcutAction action,
                         std::map<ShortcutAction, ShortcutBinding> others = {},

@@ -10,8 +10,8 @@ namespace {
 using V = BindingVerdict;
 using W = BindingWarning;
 
-const ShortcutBinding rightOption({ KeyRef::modifier(Modifier::option, KeySide::right) },
-                                  ShortcutGesture::hold);
+const ShortcutBinding rightOptionHold({ KeyRef::modifier(Modifier::option, KeySide::right) },
+                                      ShortcutGesture::hold);
 
 TEST(ShortcutCopy, VerdictLines)
 {
@@ -23,13 +23,15 @@ TEST(ShortcutCopy, VerdictLines)
         QString line;
     };
     const Row rows[] = {
-        { V::ok(), rightOption, ShortcutGesture::hold, u"Good. Hold it to confirm."_s },
-        { V::ok(), rightOption, ShortcutGesture::doubleTap, u"Good. Press it once to confirm."_s },
-        { V::okWarned(W::simple(W::Kind::bareModifierPress)), rightOption, ShortcutGesture::press,
+        { V::ok(), rightOptionHold, ShortcutGesture::hold, u"Good. Hold it to confirm."_s },
+        { V::ok(), rightOptionHold, ShortcutGesture::doubleTap,
+          u"Good. Press it once to confirm."_s },
+        { V::okWarned(W::simple(W::Kind::bareModifierPress)), rightOptionHold,
+          ShortcutGesture::press,
           u"A bare modifier is easy to press by accident. Press it once to confirm anyway."_s },
-        { V::okWarned(W::systemHotkey(u"Spotlight"_s)), rightOption, ShortcutGesture::hold,
+        { V::okWarned(W::systemHotkey(u"Spotlight"_s)), rightOptionHold, ShortcutGesture::hold,
           u"This is also Spotlight. Hold it to confirm anyway."_s },
-        { V::make(V::Kind::needsSuppression), rightOption, ShortcutGesture::hold,
+        { V::make(V::Kind::needsSuppression), rightOptionHold, ShortcutGesture::hold,
           u"AltGr would also reach the app you're typing in. Turn on Keyboard access and Quillora can absorb it."_s },
         { V::make(V::Kind::illegalFunctionLow), f1, ShortcutGesture::hold,
           u"The desktop takes F1 for itself before Quillora can see it. Try F13, or add a modifier."_s },
@@ -38,9 +40,9 @@ TEST(ShortcutCopy, VerdictLines)
           u"The desktop keeps Caps Lock for itself."_s },
         { V::make(V::Kind::illegalUnseen), f1, ShortcutGesture::hold,
           u"We've never seen F1 on your keyboard. Set it anyway?"_s },
-        { V::illegalSubset(ShortcutAction::voiceEdit), rightOption, ShortcutGesture::hold,
+        { V::illegalSubset(ShortcutAction::voiceEdit), rightOptionHold, ShortcutGesture::hold,
           u"Voice edit already uses part of this, so this can never be reached."_s },
-        { V::illegalDuplicate(ShortcutAction::pushToTalk), rightOption, ShortcutGesture::hold,
+        { V::illegalDuplicate(ShortcutAction::pushToTalk), rightOptionHold, ShortcutGesture::hold,
           u"Push to talk already uses this."_s },
     };
     for (const Row &row : rows) {
@@ -74,7 +76,7 @@ TEST(ShortcutCopy, SentencesWithVariableParts)
     EXPECT_EQ(ShortcutCopy::lastUsed(1), u"Live. Last used 1s ago"_s);
     EXPECT_EQ(ShortcutCopy::timedOut(ShortcutBinding::empty(ShortcutGesture::hold)),
               u"Nothing recorded. No key is set."_s);
-    EXPECT_EQ(ShortcutCopy::timedOut(rightOption), u"Nothing recorded. AltGr is still set."_s);
+    EXPECT_EQ(ShortcutCopy::timedOut(rightOptionHold), u"Nothing recorded. AltGr is still set."_s);
     EXPECT_EQ(ShortcutCopy::collidedWith(ShortcutAction::cancel, ShortcutAction::pushToTalk,
                                          ShortcutBinding::empty(ShortcutGesture::press)),
               u"Cancel dictation shared a key with Push to talk, so it's now unset."_s);
@@ -85,7 +87,7 @@ TEST(ShortcutCopy, SentencesWithVariableParts)
               u"Voice edit moved to left Ctrl + left Super — this keyboard has no right Ctrl."_s);
     EXPECT_EQ(ShortcutCopy::pinned(u"QUILLORA_PTT_KEY"_s),
               u"Pinned by QUILLORA_PTT_KEY for this run."_s);
-    EXPECT_EQ(ShortcutCopy::unseenSavedKey(ShortcutAction::pushToTalk, rightOption),
+    EXPECT_EQ(ShortcutCopy::unseenSavedKey(ShortcutAction::pushToTalk, rightOptionHold),
               u"Push to talk is set to AltGr, and this keyboard has never sent it."_s);
 }
 

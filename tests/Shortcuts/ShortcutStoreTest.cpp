@@ -2,6 +2,8 @@
 
 #include "Shortcuts/ShortcutCopy.h"
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -9,12 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
-const KeyRef rightOption = mod(Modifier::option, KeySide::right);
-const KeyRef rightControl = mod(Modifier::control, KeySide::right);
+using Tests::mod;
+using Tests::rightControl;
+using Tests::rightOption;
 
 const QString ptt = shortcutActionTitle(ShortcutAction::pushToTalk);
 

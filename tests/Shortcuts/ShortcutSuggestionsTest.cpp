@@ -2,6 +2,8 @@
 
 #include "Shortcuts/ShortcutCopy.h"
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -9,17 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
-const KeyRef rightOption = mod(Modifier::option, KeySide::right);
-const KeyRef rightCommand = mod(Modifier::command, KeySide::right);
-
-ShortcutBinding hold(std::initializer_list<KeyRef> keys)
-{
-    return ShortcutBinding(keys, ShortcutGesture::hold);
-}
+using Tests::hold;
+using Tests::mod;
+using Tests::rightCommand;
+using Tests::rightOption;
 
 LegalityContext contextFor(ShortcutAction action, bool canSuppress = true)
 {

@@ -3,6 +3,8 @@
 #include "Platform.h"
 #include "fake/FakeSystemHotkeysSource.h"
 
+#include "support/ShortcutKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quillora;
@@ -10,10 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-KeyRef mod(Modifier m, KeySide s)
-{
-    return KeyRef::modifier(m, s);
-}
+using Tests::mod;
 
 QVariantMap entry(QVariantList parameters, std::optional<QVariant> enabled = QVariant(1))
 {

@@ -16,12 +16,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const StyleModelIdentity identity { u"qwen2.5:3b"_s, u"sha256:abc"_s, u"0.5.1"_s };
-const SpokenLanguage english(u"en-US"_s);
+const SpokenLanguage americanEnglish(u"en-US"_s);
 
 StylePreviewKey keyOf(const QString &transcript, StyleRegister value,
                       const StyleModelIdentity &id = identity)
 {
-    return StylePreviewKey::make(transcript, *StylePreview::context(value, english), id);
+    return StylePreviewKey::make(transcript, *StylePreview::context(value, americanEnglish), id);
 }
 
 StylePreviewKey key(int n)
@@ -42,9 +42,9 @@ TEST(StylePreview, ContextsVaryOnlyByRegisterAndLanguage)
         EXPECT_EQ(
             StylePreview::context(StyleRegister::off, SpokenLanguage(QString::fromUtf16(tag))),
             std::nullopt);
-    const auto verbatim = StylePreview::context(StyleRegister::verbatim, english);
-    const auto clean = StylePreview::context(StyleRegister::clean, english);
-    const auto formal = StylePreview::context(StyleRegister::formal, english);
+    const auto verbatim = StylePreview::context(StyleRegister::verbatim, americanEnglish);
+    const auto clean = StylePreview::context(StyleRegister::clean, americanEnglish);
+    const auto formal = StylePreview::context(StyleRegister::formal, americanEnglish);
     ASSERT_TRUE(verbatim && clean && formal);
     EXPECT_FALSE(verbatim->formatsStructure);
     EXPECT_TRUE(clean->formatsStructure);
@@ -54,7 +54,7 @@ TEST(StylePreview, ContextsVaryOnlyByRegisterAndLanguage)
         EXPECT_TRUE(context.customInstructions.isEmpty());
         EXPECT_EQ(context.appName, std::nullopt);
         EXPECT_EQ(context.writtenLanguage, std::nullopt);
-        EXPECT_EQ(context.language, english);
+        EXPECT_EQ(context.language, americanEnglish);
     }
     EXPECT_EQ(formal->profile, StyleProfile::formal());
 }
@@ -78,7 +78,7 @@ TEST(StylePreviewKey, FingerprintFollowsEveryIngredient)
 
 TEST(StylePreviewKey, HashedBytesAreSortedCompactAndEscaped)
 {
-    const auto context = *StylePreview::context(StyleRegister::clean, english);
+    const auto context = *StylePreview::context(StyleRegister::clean, americanEnglish);
     const QByteArray bytes = StylePreviewKey::ingredients(u"a \"b\""_s, context, identity);
     EXPECT_TRUE(bytes.startsWith(
         R"({"digest":"sha256:abc","model":"qwen2.5:3b","options":{"num_ctx":8192,"temperature":0},"runtime":"0.5.1","system":")"));

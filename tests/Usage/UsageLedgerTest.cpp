@@ -1,4 +1,5 @@
 #include "Usage/UsageLedger.h"
+#include "BerlinCalendar.h"
 
 #include "Base/Dates.h"
 #include "support/Files.h"
@@ -14,24 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QTimeZone berlinZone("Europe/Berlin");
-
-LocalCalendar berlin()
-{
-    return LocalCalendar(berlinZone, QLocale(QLocale::English), Qt::Monday);
-}
-
-QDateTime berlinTime(int y, int m, int d, int h, int min, int s = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min, s), berlinZone).toUTC();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using Tests::berlin;
+using Tests::berlinTime;
+using Tests::berlinZone;
 
 class UsageLedgerTest : public ::testing::Test {
 protected:
@@ -111,9 +97,9 @@ TEST_F(UsageLedgerTest, MergingIsPure)
 TEST_F(UsageLedgerTest, OutOfOrderFileLoadsSorted)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    write(path,
-          R"([{"words":2,"day":100000,"dictations":1,"spokenSeconds":1},)"
-          R"({"day":50000,"dictations":1,"words":3,"spokenSeconds":2.5,"extra":true}])");
+    Tests::writeFile(path,
+                     R"([{"words":2,"day":100000,"dictations":1,"spokenSeconds":1},)"
+                     R"({"day":50000,"dictations":1,"words":3,"spokenSeconds":2.5,"extra":true}])");
     const auto days = ledger.load();
     ASSERT_EQ(days.size(), 2);
     EXPECT_EQ(days[0].words, 3);
@@ -155,7 +141,7 @@ TEST_F(UsageLedgerTest, UnreadableFileIsKeptAsideAndBadBucketsCostOnlyThemselves
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path + u".unreadable"_s);
-        write(path, c.bytes);
+        Tests::writeFile(path, c.bytes);
         EXPECT_EQ(ledger.load().size(), c.loaded);
         ledger.record(5, 1, berlinTime(2026, 3, 9, 12, 0));
         EXPECT_EQ(Tests::readAll(path + u".unreadable"_s), c.bytes);

@@ -1,4 +1,5 @@
 #include "Usage/UsageModel.h"
+#include "BerlinCalendar.h"
 
 #include "support/Files.h"
 
@@ -16,25 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QTimeZone berlinZone("Europe/Berlin");
-
-LocalCalendar berlin()
-{
-    return LocalCalendar(berlinZone, QLocale(QLocale::English), Qt::Monday);
-}
-
-QDateTime berlinTime(int y, int m, int d, int h, int min)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min), berlinZone).toUTC();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using Tests::berlin;
+using Tests::berlinTime;
+using Tests::berlinZone;
 
 class UsageModelTest : public ::testing::Test {
 protected:
@@ -48,9 +33,9 @@ protected:
 // compact array of buckets, which a later run reads as the same days.
 TEST_F(UsageModelTest, AnExistingFileReadsTheSameAndCountsGoOnInIt)
 {
-    write(path,
-          R"([{"day":795225600,"dictations":3,"words":18,"spokenSeconds":7.5},)"
-          R"({"day":795312000,"dictations":1,"words":7,"spokenSeconds":1.5}])");
+    Tests::writeFile(path,
+                     R"([{"day":795225600,"dictations":3,"words":18,"spokenSeconds":7.5},)"
+                     R"({"day":795312000,"dictations":1,"words":7,"spokenSeconds":1.5}])");
     UsageModel usage(path, berlin());
     EXPECT_EQ(usage.path(), path);
     EXPECT_EQ(usage.days(), UsageLedger(path, berlin()).load());
@@ -94,7 +79,7 @@ TEST_F(UsageModelTest, SaysSoWhenTheCountsChange)
 // the model holds what the file now holds.
 TEST_F(UsageModelTest, AnUnreadableFileIsKeptAsideAtTheNextCount)
 {
-    write(path, "[{\"day\":");
+    Tests::writeFile(path, "[{\"day\":");
     UsageModel usage(path, berlin());
     EXPECT_TRUE(usage.days().isEmpty());
     QSignalSpy changed(&usage, &UsageModel::changed);
@@ -111,7 +96,7 @@ TEST_F(UsageModelTest, AnUnreadableFileIsKeptAsideAtTheNextCount)
 TEST_F(UsageModelTest, ACountThatCannotBeWrittenChangesNothing)
 {
     // A file where the folder should be.
-    write(dir.filePath(u"blocked"_s), "x");
+    Tests::writeFile(dir.filePath(u"blocked"_s), "x");
     UsageModel usage(dir.filePath(u"blocked/usage.json"_s), berlin());
     QSignalSpy changed(&usage, &UsageModel::changed);
     usage.record(6, 2.0, berlinTime(2026, 3, 9, 12, 0));

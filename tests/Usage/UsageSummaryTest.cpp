@@ -1,4 +1,5 @@
 #include "Usage/UsageSummary.h"
+#include "BerlinCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QTimeZone berlinZone("Europe/Berlin");
+using Tests::berlinZone;
 
 QDateTime day(int y, int m, int d)
 {

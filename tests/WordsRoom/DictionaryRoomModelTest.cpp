@@ -12,14 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using K = DictionaryItem::Kind;
+using DictionaryKind = DictionaryItem::Kind;
 using Field = DictionaryRoomModel::Field;
 
 class DictionaryRoomTest : public Tests::WordsFixture {
 protected:
-    QList<K> kinds() const
+    QList<DictionaryKind> kinds() const
     {
-        QList<K> result;
+        QList<DictionaryKind> result;
         for (const DictionaryItem &item : room.items())
             result.append(item.kind);
         return result;
@@ -28,7 +28,7 @@ protected:
     {
         QStringList result;
         for (const DictionaryItem &item : room.items()) {
-            if (item.kind == K::word)
+            if (item.kind == DictionaryKind::word)
                 result.append(item.text);
         }
         return result;
@@ -51,7 +51,9 @@ TEST_F(DictionaryRoomTest, TheHeroStandsAloneUntilTheFirstRowAndAfterItsEscape)
     EXPECT_EQ(room.field(), (Field { Field::Side::word, id }));
     EXPECT_EQ(fields.count(), 1);
     EXPECT_EQ(kinds(),
-              (QList<K> { K::polisherNotice, K::wordsHead, K::word, K::pairsHead, K::pairsEmpty }));
+              (QList<DictionaryKind> { DictionaryKind::polisherNotice, DictionaryKind::wordsHead,
+                                       DictionaryKind::word, DictionaryKind::pairsHead,
+                                       DictionaryKind::pairsEmpty }));
     EXPECT_TRUE(room.items().at(2).isOpen);
 
     // Escape removes the word that never had a text: the hero is back.
@@ -170,17 +172,17 @@ TEST_F(DictionaryRoomTest, TheHintNoticeShowsFromTheHundredAndFirstString)
 {
     for (int i = 0; i < 100; ++i)
         words.addWord(u"word%1"_s.arg(i));
-    EXPECT_FALSE(kinds().contains(K::hintLimitNotice));
+    EXPECT_FALSE(kinds().contains(DictionaryKind::hintLimitNotice));
     words.addWord(u"word100"_s);
-    EXPECT_EQ(kinds().first(), K::hintLimitNotice);
+    EXPECT_EQ(kinds().first(), DictionaryKind::hintLimitNotice);
 }
 
 TEST_F(DictionaryRoomTest, ThePolisherNoticeShowsUntilThePolisherIsAvailable)
 {
     words.addWord(u"Quillora"_s);
-    EXPECT_TRUE(kinds().contains(K::polisherNotice));
+    EXPECT_TRUE(kinds().contains(DictionaryKind::polisherNotice));
     room.setPolisherAvailable(true);
-    EXPECT_FALSE(kinds().contains(K::polisherNotice));
+    EXPECT_FALSE(kinds().contains(DictionaryKind::polisherNotice));
 }
 
 TEST_F(DictionaryRoomTest, AnAddressBecomesASnippetWithAnEmptyTrigger)
@@ -254,11 +256,11 @@ TEST_F(DictionaryRoomTest, AFailedSaveShowsItsReasonAndKeepsTheEdit)
     });
     const QUuid id = words.addWord(u"Quillora"_s);
     Files::Internal::setBeforeRenameHook({});
-    ASSERT_EQ(room.items().last().kind, K::saveError);
+    ASSERT_EQ(room.items().last().kind, DictionaryKind::saveError);
     EXPECT_EQ(room.items().last().detail, u"The disk is full."_s);
     EXPECT_EQ(words.word(id)->phrase, u"Quillora"_s);
     words.setWord(id, u"Quillora"_s);
-    EXPECT_NE(room.items().last().kind, K::saveError);
+    EXPECT_NE(room.items().last().kind, DictionaryKind::saveError);
 }
 
 // Plain order is by scalar values of the canonical forms, also past the basic plane, where
@@ -323,7 +325,7 @@ TEST_F(DictionaryRoomTest, AnEditOfAWordNamesItsRowsAndNothingElse)
 
     // Each item that is not a word row is the same as in items().
     QList<DictionaryItem> around = room.items();
-    around.removeIf([](const DictionaryItem &item) { return item.kind == K::word; });
+    around.removeIf([](const DictionaryItem &item) { return item.kind == DictionaryKind::word; });
     EXPECT_EQ(room.frame(), around);
     EXPECT_EQ(room.wordItem(added)->text, u"Quillora"_s);
     EXPECT_FALSE(room.wordItem(kept));

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using K = SnippetItem::Kind;
+using SnippetKind = SnippetItem::Kind;
 
 class SnippetsRoomTest : public Tests::WordsFixture {
 protected:
@@ -17,12 +17,12 @@ protected:
     {
         QStringList result;
         for (const SnippetItem &item : room.items()) {
-            if (item.kind == K::snippet)
+            if (item.kind == SnippetKind::snippet)
                 result.append(item.trigger);
         }
         return result;
     }
-    const SnippetItem *item(K kind) const
+    const SnippetItem *item(SnippetKind kind) const
     {
         m_items = room.items();
         for (const SnippetItem &i : m_items) {
@@ -47,8 +47,8 @@ TEST_F(SnippetsRoomTest, AddStoresAnEmptySnippetAndDoneWithBothBlankDeletesIt)
     ASSERT_EQ(words.snippets().size(), 1);
     EXPECT_EQ(room.state().expanded, words.snippets().first().id);
     EXPECT_EQ(focus.count(), 1);
-    ASSERT_NE(item(K::snippet), nullptr);
-    EXPECT_TRUE(item(K::snippet)->isOpen);
+    ASSERT_NE(item(SnippetKind::snippet), nullptr);
+    EXPECT_TRUE(item(SnippetKind::snippet)->isOpen);
 
     room.setTriggerDraft(u"  "_s);
     room.setExpansionDraft(u"\n"_s);
@@ -64,8 +64,8 @@ TEST_F(SnippetsRoomTest, ReasonLinesForTriggersWithoutWordsAndEmptyExpansions)
     EXPECT_EQ(room.risk().kind(), SnippetRisk::Kind::empty);
     room.setExpansionDraft(u"Best, Ana"_s);
     room.commit();
-    ASSERT_NE(item(K::snippet), nullptr);
-    EXPECT_EQ(item(K::snippet)->reason, SnippetItem::Reason::noWords);
+    ASSERT_NE(item(SnippetKind::snippet), nullptr);
+    EXPECT_EQ(item(SnippetKind::snippet)->reason, SnippetItem::Reason::noWords);
 
     room.add();
     room.setTriggerDraft(u"my sig"_s);
@@ -102,7 +102,7 @@ TEST_F(SnippetsRoomTest, DuplicatesMeetOnOneConflictCardWhereTheNewestFires)
     room.commit();
 
     EXPECT_TRUE(listedTriggers().isEmpty());
-    const SnippetItem *card = item(K::conflict);
+    const SnippetItem *card = item(SnippetKind::conflict);
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->members.size(), 2);
     EXPECT_EQ(card->members.at(0).id, fresh);
@@ -110,10 +110,10 @@ TEST_F(SnippetsRoomTest, DuplicatesMeetOnOneConflictCardWhereTheNewestFires)
 
     // Renaming a member opens its editor inside the card.
     room.beginRename(older);
-    EXPECT_EQ(item(K::conflict)->openMember, older);
+    EXPECT_EQ(item(SnippetKind::conflict)->openMember, older);
     room.keepOnly(older);
     EXPECT_FALSE(room.state().expanded);
-    EXPECT_EQ(item(K::conflict), nullptr);
+    EXPECT_EQ(item(SnippetKind::conflict), nullptr);
     EXPECT_EQ(listedTriggers(), QStringList { u"my email"_s });
 }
 

@@ -30,11 +30,6 @@ namespace Quillora {
 
 namespace {
 
-void diag(const QString &line)
-{
-    DiagnosticsLog::diag(line);
-}
-
 // The history write runs on the database's own thread; the dictation has been delivered already,
 // so a failure costs only the history row and is logged. Then `written` runs, only when the row
 // really is in the history, and `done` in every case but a closing application.
@@ -80,17 +75,18 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     bool typed = false;
     bool insertionSucceeded = false;
     if (plan.discardsUtterance) {
-        diag(u"insert · discarded, the user said scratch that"_s);
+        DiagnosticsLog::diag(u"insert · discarded, the user said scratch that"_s);
     } else if (!ownPage && !corrected.isEmpty()) {
         insertionSucceeded = typeText(*session, corrected, plan);
         if (insertionSucceeded) {
-            diag(u"insert · "_s + QString::number(Text::graphemeCount(corrected)) + u" chars"_s);
+            DiagnosticsLog::diag(u"insert · "_s + QString::number(Text::graphemeCount(corrected))
+                                 + u" chars"_s);
             typed = true;
         } else {
             const bool granted
                 = m_platform.focusedElement && m_platform.focusedElement->availability().available;
-            diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
-                 + (granted ? u"granted"_s : u"NOT GRANTED"_s));
+            DiagnosticsLog::diag(u"insert · FAILED (text is on the clipboard) — accessibility "_s
+                                 + (granted ? u"granted"_s : u"NOT GRANTED"_s));
         }
     }
 
@@ -116,7 +112,7 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
 
     if (plan.discardsUtterance || (!plan.keystrokes.isEmpty() && plan.textToInsert.isEmpty())) {
         if (plan.textToInsert.isEmpty())
-            diag(u"insert · nothing to type, the utterance was a command"_s);
+            DiagnosticsLog::diag(u"insert · nothing to type, the utterance was a command"_s);
         session->producedText = true;
         if (session->streamingIntoPage) {
             session->streamingIntoPage = false;
@@ -188,7 +184,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
                                DeliveryPlanner::captureDecision(CapturePolicy::decide(
                                    *notesSettings(), aim.frontmostBundleID, aim.isSecureField)),
                                aim.frontmostBundleID);
-    diag(u"capture · "_s + DeliveryPlanner::destinationName(destination));
+    DiagnosticsLog::diag(u"capture · "_s + DeliveryPlanner::destinationName(destination));
 
     const qint64 words = WordCount::of(text);
     if (words > 0) {
@@ -275,7 +271,7 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
 void Coordinator::rescue(Session &session, const QString &text)
 {
     session.failed = true;
-    diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
+    DiagnosticsLog::diag(u"insert · FAILED (text is on the clipboard) — the session failed"_s);
     if (m_platform.pasteboard)
         m_platform.pasteboard->writeText(text);
     routeCapture(session, text, false);
@@ -310,9 +306,10 @@ void Coordinator::deliverRetried(const QString &raw, const QString &text, Insert
             session.landed();
         return;
     }
-    diag(u"retry · "_s + recording.id + u" transcribed, "_s
-         + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s
-         + (quality == InsertionQuality::rawFallback ? u", as it was heard"_s : QString()));
+    DiagnosticsLog::diag(
+        u"retry · "_s + recording.id + u" transcribed, "_s
+        + QString::number(Text::graphemeCount(corrected)) + u" chars to the clipboard"_s
+        + (quality == InsertionQuality::rawFallback ? u", as it was heard"_s : QString()));
     if (m_platform.pasteboard)
         m_platform.pasteboard->writeText(corrected);
     routeCapture(session, corrected, false);

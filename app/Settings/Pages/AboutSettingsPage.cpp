@@ -27,7 +27,7 @@ namespace Quillora {
 
 namespace {
 
-QVBoxLayout *block(QVBoxLayout *page, const QString &title)
+QVBoxLayout *aboutSection(QVBoxLayout *page, const QString &title)
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(12);
@@ -61,7 +61,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     page->setSpacing(32);
 
     // This build.
-    QVBoxLayout *build = block(page, QStringLiteral("This build"));
+    QVBoxLayout *build = aboutSection(page, QStringLiteral("This build"));
     m_build = new SettingsFactCard({ {}, {}, {}, {} });
     build->addWidget(m_build);
     refreshBuild();
@@ -70,7 +70,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
             [this] { refreshBuild(); });
 
     // Appearance.
-    QVBoxLayout *appearance = block(page, QStringLiteral("Appearance"));
+    QVBoxLayout *appearance = aboutSection(page, QStringLiteral("Appearance"));
     QList<SettingsSegment *> segments;
     for (const AppTheme theme : AboutRules::themes) {
         auto *segment = new SettingsSegment(AboutRules::themeTitle(theme), false);
@@ -89,7 +89,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     connect(&m_models.themes, &ThemeStore::themeChanged, this, [this] { refreshAppearance(); });
 
     // At login.
-    QVBoxLayout *login = block(page, QStringLiteral("At login"));
+    QVBoxLayout *login = aboutSection(page, QStringLiteral("At login"));
     m_login = new QCheckBox(QStringLiteral("Launch Quillora at login"));
     KitStyle::makeSwitch(*m_login);
     m_login->setAccessibleName(m_login->text());
@@ -99,7 +99,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     login->addWidget(m_login);
 
     // Starting over.
-    QVBoxLayout *over = block(page, QStringLiteral("Starting over"));
+    QVBoxLayout *over = aboutSection(page, QStringLiteral("Starting over"));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_copy = new TextButton(QStringLiteral("Copy diagnostics"), TextButton::secondary());

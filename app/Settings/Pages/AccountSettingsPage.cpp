@@ -21,7 +21,7 @@ namespace {
 
 // A text of at most 520 wide that wraps; in a row with a stretch, so its height is measured at
 // the width it gets.
-QHBoxLayout *measured(QLabel *label)
+QHBoxLayout *wrappedRow(QLabel *label)
 {
     label->setWordWrap(true);
     label->setMaximumWidth(520);
@@ -54,7 +54,7 @@ AccountSettingsPage::AccountSettingsPage(AccountStore &account, const PrivacyFac
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(32);
     m_column->addLayout(
-        measured(text(PrivacyCopy::accountLede(facts), style::TypeStyle::Body, s.textBody)));
+        wrappedRow(text(PrivacyCopy::accountLede(facts), style::TypeStyle::Body, s.textBody)));
     // The content goes between the lede and this stretch, so spare height stays below it.
     m_column->addStretch(1);
     for (const auto signal : { &AccountStore::summaryChanged, &AccountStore::problemChanged })
@@ -140,13 +140,13 @@ QWidget *AccountSettingsPage::makeSignInPrompt()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addLayout(
-        measured(text(signInText(m_accountPage), style::TypeStyle::Body, s.textBody)));
+        wrappedRow(text(signInText(m_accountPage), style::TypeStyle::Body, s.textBody)));
     if (const std::optional<QString> &problem = m_account.problem()) {
         // The fault colour marks the sentence with a bar beside it: the colour itself is too
         // faint on the dark ground for text this small to be read.
         m_problem = text(*problem, style::TypeStyle::Caption, s.textPrimary);
         m_problem->setObjectName(QStringLiteral("problem"));
-        auto *row = measured(m_problem);
+        auto *row = wrappedRow(m_problem);
         row->setSpacing(8);
         row->insertWidget(0, new LeadingRule(16, s.fault), 0, Qt::AlignTop);
         column->addLayout(row);
@@ -170,8 +170,8 @@ QWidget *AccountSettingsPage::makeSignInPrompt()
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addLayout(
-        measured(text(QStringLiteral("No account yet? The same page will create one."),
-                      style::TypeStyle::Caption, s.textQuiet)));
+        wrappedRow(text(QStringLiteral("No account yet? The same page will create one."),
+                        style::TypeStyle::Caption, s.textQuiet)));
     return prompt;
 }
 
@@ -237,13 +237,13 @@ QWidget *AccountSettingsPage::makeSignedIn()
     pickerRow->addWidget(m_picker);
     pickerRow->addStretch(1);
     profile->addLayout(pickerRow);
-    profile->addLayout(measured(text(Strings::get(Strings::Key::settingsInterfaceLanguageNote),
-                                     style::TypeStyle::Secondary, s.textQuiet)));
+    profile->addLayout(wrappedRow(text(Strings::get(Strings::Key::settingsInterfaceLanguageNote),
+                                       style::TypeStyle::Secondary, s.textQuiet)));
     profile->addWidget(m_nameField);
     m_nameField->show();
     if (const std::optional<QString> &problem = m_account.problem()) {
         m_problem = text(*problem, style::TypeStyle::Caption, s.textQuiet);
-        profile->addLayout(measured(m_problem));
+        profile->addLayout(wrappedRow(m_problem));
     }
     column->addLayout(profile);
     return signedIn;

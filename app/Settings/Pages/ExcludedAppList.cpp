@@ -18,7 +18,7 @@ namespace Quillora {
 
 namespace {
 
-constexpr int rowSpacing = 12;
+constexpr int listRowSpacing = 12;
 constexpr int rowMaxWidth = 520;
 constexpr int minimumGap = 16;
 constexpr int columnSpacing = 8;
@@ -132,12 +132,12 @@ void ExcludedAppList::refresh()
         row->setMaximumWidth(rowMaxWidth);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(rowSpacing);
+        line->setSpacing(listRowSpacing);
         auto *label = new TokenLabel(name, style::TypeStyle::Body, style::surface().textBody);
         label->setObjectName(u"name"_s);
         label->setToolTip(identifier);
         line->addWidget(label, 0, Qt::AlignVCenter);
-        line->addSpacing(minimumGap - rowSpacing);
+        line->addSpacing(minimumGap - listRowSpacing);
         line->addStretch(1);
         auto *remove = new TextButton(u"Remove"_s, TextButton::quiet(style::TypeStyle::Secondary));
         remove->setObjectName(u"remove"_s);

@@ -30,9 +30,9 @@ namespace Quillora {
 
 namespace {
 
-constexpr int measure = 496;
+constexpr int noteMeasure = 496;
 
-QVBoxLayout *block(QVBoxLayout *page, const QString &title)
+QVBoxLayout *historySection(QVBoxLayout *page, const QString &title)
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(12);
@@ -46,7 +46,7 @@ QVBoxLayout *block(QVBoxLayout *page, const QString &title)
 QHBoxLayout *note(TokenLabel *label)
 {
     label->setWordWrap(true);
-    label->setMaximumWidth(measure);
+    label->setMaximumWidth(noteMeasure);
     auto *row = new QHBoxLayout;
     row->addWidget(label, 1);
     row->addStretch(0);
@@ -83,7 +83,7 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     page->setSpacing(24);
 
     // Keep a history.
-    QVBoxLayout *keep = block(page, u"Keep a history"_s);
+    QVBoxLayout *keep = historySection(page, u"Keep a history"_s);
     KitStyle::makeSwitch(*m_keep);
     m_keep->setFont(style::font(style::TypeStyle::Body));
     m_keep->setAccessibleName(m_keep->text());
@@ -96,7 +96,7 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     keep->addLayout(note(quiet(HistoryCopy::switchDetail)));
 
     // Excluded apps.
-    QVBoxLayout *excluded = block(page, u"Excluded apps"_s);
+    QVBoxLayout *excluded = historySection(page, u"Excluded apps"_s);
     excluded->addLayout(note(quiet(u"Nothing said while these apps are in front is recorded. "
                                    u"1Password, KeePassXC and the rest are already here."_s)));
     ExcludedAppList::Binding binding;
@@ -110,7 +110,7 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     excluded->addWidget(m_exclusions);
 
     // Retention.
-    QVBoxLayout *retention = block(page, u"Retention"_s);
+    QVBoxLayout *retention = historySection(page, u"Retention"_s);
     auto *group = new QButtonGroup(this);
     for (const RetentionPolicy policy : RetentionPolicies::allCases) {
         auto *choice = new QRadioButton(title(policy));
@@ -130,7 +130,7 @@ HistorySettingsPage::HistorySettingsPage(NotesPreferences &preferences, HistoryS
     retention->addLayout(note(m_footer));
 
     // Clear.
-    QVBoxLayout *clearing = block(page, u"Clear"_s);
+    QVBoxLayout *clearing = historySection(page, u"Clear"_s);
     auto *buttons = new QHBoxLayout;
     m_clear->setAccessibleName(m_clear->text());
     buttons->addWidget(m_clear);

@@ -22,7 +22,7 @@ namespace Quillora {
 
 namespace {
 
-double monotonicSeconds()
+double elapsedSeconds()
 {
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
@@ -292,7 +292,7 @@ void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers)
     if (!rule)
         return;
     const RawKeyEvent event { *rule, down ? RawKeyEvent::Phase::down : RawKeyEvent::Phase::up,
-                              monotonicSeconds(), isRepeat };
+                              elapsedSeconds(), isRepeat };
     // The handler lives with the source's owner; the grabbed press waits for its answer.
     QMetaObject::invokeMethod(
         this, [this, xKeycode, event, modifiers] { decide(xKeycode, event, modifiers); },
