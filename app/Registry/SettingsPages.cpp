@@ -79,8 +79,7 @@ SettingsPageView *makeConnectors(const AppModels &models, QWidget *parent)
 SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
 {
     PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notesPreferences,
-                                          models.usage };
-    privacy.history = &models.history;
+                                          models.usage, models.history };
     privacy.facts = PrivacyFacts::from(models.environment);
     const QDir folder(models.dataFolder);
     privacy.historyPath = models.history.path().value_or(folder.filePath(HistoryStore::filename()));
