@@ -156,8 +156,8 @@ SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
 {
     NotesSettingsPage::Actions actions;
     actions.adoptFolder = models.adoptNotesFolder;
-    actions.reveal = [desktop = &models.desktop](const QString &path) { desktop->reveal(path); };
-    return new NotesSettingsPage(models.notesPreferences, std::move(actions), parent);
+    return new NotesSettingsPage(models.notesPreferences, models.desktop, std::move(actions),
+                                 parent);
 }
 
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
