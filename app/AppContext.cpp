@@ -339,7 +339,7 @@ AppModels AppContext::models() const
         .style = m_owners->style(),
         .stylePreviews = m_owners->stylePreviews(),
         .clock = m_clock,
-        .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
+        .keptRecordingsRetry = *m_recordingRetry,
         .updates = *m_updates,
         .settingsWords = m_platform.permissions->words(),
         .dataFolder = m_dataFolder,

@@ -8,6 +8,7 @@
 #include "Base/FilesTestHooks.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/RecordingRetry.h"
 #include "Hotkeys/KeyPath.h"
 #include "app/Engines/Insertion/TextInserter.h"
 #include "Notebook/NotebookModel.h"
@@ -400,7 +401,8 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     EXPECT_EQ(&models.style, &context->styleModel());
     EXPECT_EQ(&models.stylePreviews, &context->stylePreviews());
     EXPECT_EQ(&models.updates, &context->updates());
-    EXPECT_TRUE(models.retryKeptRecordings);
+    EXPECT_EQ(&models.keptRecordingsRetry,
+              static_cast<KeptRecordingsRetry *>(&context->recordingRetry()));
     EXPECT_EQ(models.dataFolder, context->dataFolder());
 
     // The notes room's notebook over a folder of this test's own.
