@@ -227,8 +227,9 @@ AppContext::AppContext(Options options)
                                                   m_owners->kept(), *m_notebookSlot);
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
-        m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Parts::system(m_clock, m_dataFolder, *m_noticeBudgets));
+        m_pillPointer = std::make_unique<ScreenPointer>();
+        m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
+            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
         pill->setLanguageSource(m_pillLanguages.get());

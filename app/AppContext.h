@@ -53,6 +53,7 @@ class ThemeStore;
 struct AppModels;
 class HistoryService;
 class HUDPanelController;
+class PillPointer;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
@@ -288,6 +289,8 @@ private:
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
+    // Where the pointer is, for the pill; made with it.
+    std::unique_ptr<PillPointer> m_pillPointer;
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<Wiring::EntryPoints> m_entries;
