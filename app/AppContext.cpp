@@ -150,6 +150,7 @@ AppContext::AppContext(Options options)
     languages.supportedTags = [models = m_speechModels] { return models->supportedTags(); };
     Wiring::hearWithBackEnd(languages, providers, givenTranscriber);
 
+    m_appFinder = std::make_unique<CatalogAppFinder>(m_platform.applications);
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
     if (!probe) {
         SystemReadinessProbe::Parts probing;
@@ -174,7 +175,7 @@ AppContext::AppContext(Options options)
         .languages = std::move(languages),
         .probe = std::move(probe),
         .installIsSane = options.installIsSane,
-        .findApp = installedAppFinder(m_platform.applications),
+        .installedApps = *m_appFinder,
         .interfaceLanguageCode = InterfaceLocales::rawValue(m_interfaceLanguage->locale()),
         .network = *m_network,
         .previewsURL = OllamaPolisher::defaultBaseURL(),

@@ -36,6 +36,7 @@ class WindowRoot;
 } // namespace Wiring
 
 class AccountStore;
+class CatalogAppFinder;
 class CommandPreferences;
 class Coordinator;
 class KeptRecordings;
@@ -276,6 +277,8 @@ private:
     bool m_usesOnDeviceSpeech = false;
     std::shared_ptr<RecognizerModels> m_speechModels;
     std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
+    // The installed applications the style room names, from the platform's catalog.
+    std::unique_ptr<CatalogAppFinder> m_appFinder;
     // The process-wide owners the rooms, pages and every dictation read.
     std::unique_ptr<AppOwners> m_owners;
     OnboardingProviders m_onboardingProviders;

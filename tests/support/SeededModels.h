@@ -93,7 +93,7 @@ public:
             .languages = std::move(spoken),
             .probe = probe,
             .installIsSane = true,
-            .findApp = [](const QString &) { return std::optional<InstalledApp>(); },
+            .installedApps = nothingInstalled,
             .interfaceLanguageCode = QStringLiteral("en"),
             .network = network,
             .previewsURL = QUrl(QStringLiteral("http://127.0.0.1:1")),
@@ -221,6 +221,7 @@ public:
     RecordingDesktopActions desktop;
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     MemoryPreferenceStore preferences;
+    const InstalledAppTable nothingInstalled;
     QNetworkAccessManager network;
     // The updater of a build without an update feed: it never asks the network.
     UpdateController updates { preferences, QStringLiteral("1.0.0"), nullptr, clock };
