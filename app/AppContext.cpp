@@ -257,8 +257,9 @@ AppContext::AppContext(Options options)
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();
                                 } });
-    m_desktop = std::make_unique<LinuxDesktopActions>(LinuxDesktopActions::Parts {
-        m_platform, m_clock, m_dataFolder, *coordinator, *m_selectionSender, *m_entries });
+    m_desktop = std::make_unique<LinuxDesktopActions>(
+        LinuxDesktopActions::Parts { m_platform, m_clock, m_dataFolder, *coordinator,
+                                     *m_selectionSender, *m_entries, options.fileManagerBus });
     makeUpdates(options);
     if (options.showsTray)
         m_tray = std::make_unique<TrayMenu>();

@@ -129,6 +129,9 @@ public:
         std::function<void()> quit;
         // Shows a notice to the user; beside the pill when empty (and nowhere without one).
         std::function<void(const QString &)> presentNotice;
+        // The address of the session bus the file manager is asked on; the process's own session
+        // bus when empty.
+        QString fileManagerBus;
         // The update feed; the build's configuration when none.
         std::optional<UpdateConfiguration> updates;
         // The icon in the desktop's panel; off in tests, which make and wire their own.
