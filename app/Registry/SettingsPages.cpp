@@ -280,8 +280,7 @@ std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
 
 SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
 {
-    SettingsRoomView::Sources sources;
-    sources.readiness = &models.readiness;
+    SettingsRoomView::Sources sources { models.readiness };
     sources.value = [models](SettingsPage page) { return value(page, models); };
     sources.makePage = [models](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
         const std::optional<SettingsPageEntry> found = entry(page);
