@@ -124,6 +124,17 @@ protected:
         }
     }
 
+    // A notes folder of the test's own holding one note, "letter.md"; its path.
+    QString notesWithALetter()
+    {
+        const QString notes = folder.filePath(u"notes"_s);
+        EXPECT_TRUE(QDir().mkpath(notes));
+        QFile note(notes + u"/letter.md"_s);
+        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("Meet me at the quay at noon.\n");
+        return notes;
+    }
+
     // What the integrity check said of the installation, before the context is made.
     bool installIsSane = true;
     // The context makes and wires a tray of its own.
@@ -482,13 +493,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     ASSERT_TRUE(context->coordinator().inserter().insert(u"Dear Sam, "_s));
     fake.workspace->setFrontApplication(self);
 
-    const QString notes = folder.filePath(u"notes"_s);
-    QDir().mkpath(notes);
-    {
-        QFile note(notes + u"/letter.md"_s);
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write("Meet me at the quay at noon.\n");
-    }
+    const QString notes = notesWithALetter();
     const AppModels models = context->models();
     ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
@@ -556,17 +561,30 @@ protected:
         broken.write("not a database");
         broken.close();
         AppContextTest::SetUp();
+        window.emplace(preferences);
     }
     void TearDown() override
     {
+        window.reset();
         context.reset();
         bus.reset();
         QDBusConnection::disconnectFromBus(u"wired-file-manager"_s);
     }
 
+    // A room as the window's registry makes it from the root's models.
+    template<typename View> std::unique_ptr<View> makeRoom(Room room)
+    {
+        RoomView *made = RoomRegistry::makeRoom(room, context->models(), *window, &holder);
+        EXPECT_EQ(QByteArray(made->metaObject()->className()), Tests::roomViewClass(room));
+        return std::unique_ptr<View>(qobject_cast<View *>(made));
+    }
+
     Tests::DesktopSession desktopSession;
     std::optional<QDBusConnection> bus;
     Tests::FakeFileManager fileManager;
+    MemoryPreferenceStore preferences;
+    std::optional<WindowModels> window;
+    QWidget holder;
 };
 
 } // namespace
@@ -576,26 +594,14 @@ protected:
 // and the history room's "Try again" starts the root's retry of the kept recordings.
 TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThroughTheRoot)
 {
-    const QString notes = folder.filePath(u"notes"_s);
-    ASSERT_TRUE(QDir().mkpath(notes));
-    {
-        QFile note(notes + u"/letter.md"_s);
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write("Meet me at the quay at noon.\n");
-    }
+    const QString notes = notesWithALetter();
+    ASSERT_TRUE(context->notesPreferences().setRoot(notes));
     ASSERT_TRUE(context->keptRecordings().keep(QByteArray(32000, 'x'), {}));
-    const AppModels models = context->models();
-    ASSERT_TRUE(models.notesPreferences.setRoot(notes));
-    MemoryPreferenceStore preferences;
-    WindowModels window(preferences);
-    QWidget holder;
 
     // The note's own menu in the notes room.
-    std::unique_ptr<RoomView> notesRoom(
-        RoomRegistry::makeRoom(Room::notes, models, window, &holder));
-    auto *notebook = qobject_cast<NotebookRoom *>(notesRoom.get());
+    const std::unique_ptr<NotebookRoom> notebook = makeRoom<NotebookRoom>(Room::notes);
     ASSERT_NE(notebook, nullptr);
-    window.actions().setCurrentRoom(Room::notes);
+    window->actions().setCurrentRoom(Room::notes);
     notebook->activate();
     ASSERT_TRUE(Tests::processEventsUntil(
         [&] { return notebook->model().isIdle() && notebook->model().notes().size() == 1; }));
@@ -608,9 +614,7 @@ TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThrough
     showNote->trigger();
 
     // The notes page's "Show in File Manager", in the settings room.
-    std::unique_ptr<RoomView> settingsRoom(
-        RoomRegistry::makeRoom(Room::settings, models, window, &holder));
-    auto *settings = qobject_cast<SettingsRoomView *>(settingsRoom.get());
+    const std::unique_ptr<SettingsRoomView> settings = makeRoom<SettingsRoomView>(Room::settings);
     ASSERT_NE(settings, nullptr);
     settings->activate();
     settings->route().open(SettingsPage::notes);
@@ -620,9 +624,7 @@ TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThrough
 
     // The history room over a database it cannot read: its "Show in File Manager", and the band
     // that offers the kept recording again.
-    std::unique_ptr<RoomView> historyRoom(
-        RoomRegistry::makeRoom(Room::history, models, window, &holder));
-    auto *history = qobject_cast<HistoryRoom *>(historyRoom.get());
+    const std::unique_ptr<HistoryRoom> history = makeRoom<HistoryRoom>(Room::history);
     ASSERT_NE(history, nullptr);
     history->activate();
     ASSERT_TRUE(Tests::processEventsUntil(
@@ -641,7 +643,7 @@ TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThrough
                              QUrl::fromLocalFile(notes).toString(),
                              QUrl::fromLocalFile(database).toString() }));
 
-    ASSERT_TRUE(history->keptBand()->isVisibleTo(history));
+    ASSERT_TRUE(history->keptBand()->isVisibleTo(history.get()));
     QSignalSpy retried(&context->recordingRetry(), &RecordingRetry::finished);
     history->keptRetry()->click();
     EXPECT_TRUE(!retried.isEmpty() || context->recordingRetry().isRunning())
