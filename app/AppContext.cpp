@@ -150,6 +150,7 @@ AppContext::AppContext(Options options)
     languages.supportedTags = [models = m_speechModels] { return models->supportedTags(); };
     Wiring::hearWithBackEnd(languages, providers, givenTranscriber);
 
+    m_appFinder = std::make_unique<CatalogAppFinder>(m_platform.applications);
     std::shared_ptr<ReadinessProbe> probe = std::move(options.readinessProbe);
     if (!probe) {
         SystemReadinessProbe::Parts probing;
@@ -174,7 +175,7 @@ AppContext::AppContext(Options options)
         .languages = std::move(languages),
         .probe = std::move(probe),
         .installIsSane = options.installIsSane,
-        .findApp = installedAppFinder(m_platform.applications),
+        .installedApps = *m_appFinder,
         .interfaceLanguageCode = InterfaceLocales::rawValue(m_interfaceLanguage->locale()),
         .network = *m_network,
         .previewsURL = OllamaPolisher::defaultBaseURL(),
@@ -227,8 +228,9 @@ AppContext::AppContext(Options options)
                                                   m_owners->kept(), *m_notebookSlot);
     Coordinator *coordinator = m_coordinator.get();
     if (options.showsPill) {
-        m_pill = std::make_unique<HUDPanelController>(
-            HUDPanelController::Parts::system(m_clock, m_dataFolder, *m_noticeBudgets));
+        m_pillPointer = std::make_unique<ScreenPointer>();
+        m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
+            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
         pill->setLanguageSource(m_pillLanguages.get());
@@ -255,8 +257,9 @@ AppContext::AppContext(Options options)
         SelectionSender::Parts { m_platform.workspace, m_clock, [coordinator](const QString &text) {
                                     return coordinator->inserter().insert(text).has_value();
                                 } });
-    m_desktop = std::make_unique<LinuxDesktopActions>(LinuxDesktopActions::Parts {
-        m_platform, m_clock, m_dataFolder, *coordinator, *m_selectionSender, *m_entries });
+    m_desktop = std::make_unique<LinuxDesktopActions>(
+        LinuxDesktopActions::Parts { m_platform, m_clock, m_dataFolder, *coordinator,
+                                     *m_selectionSender, *m_entries, options.fileManagerBus });
     makeUpdates(options);
     if (options.showsTray)
         m_tray = std::make_unique<TrayMenu>();
@@ -339,7 +342,7 @@ AppModels AppContext::models() const
         .style = m_owners->style(),
         .stylePreviews = m_owners->stylePreviews(),
         .clock = m_clock,
-        .retryKeptRecordings = [retry = m_recordingRetry.get()] { retry->retryAll(); },
+        .keptRecordingsRetry = *m_recordingRetry,
         .updates = *m_updates,
         .settingsWords = m_platform.permissions->words(),
         .dataFolder = m_dataFolder,

@@ -36,6 +36,7 @@ class WindowRoot;
 } // namespace Wiring
 
 class AccountStore;
+class CatalogAppFinder;
 class CommandPreferences;
 class Coordinator;
 class KeptRecordings;
@@ -53,6 +54,7 @@ class ThemeStore;
 struct AppModels;
 class HistoryService;
 class HUDPanelController;
+class PillPointer;
 class NoticeBudgetStore;
 class FileTokenStore;
 class KeyPath;
@@ -127,6 +129,9 @@ public:
         std::function<void()> quit;
         // Shows a notice to the user; beside the pill when empty (and nowhere without one).
         std::function<void(const QString &)> presentNotice;
+        // The address of the session bus the file manager is asked on; the process's own session
+        // bus when empty.
+        QString fileManagerBus;
         // The update feed; the build's configuration when none.
         std::optional<UpdateConfiguration> updates;
         // The icon in the desktop's panel; off in tests, which make and wire their own.
@@ -275,6 +280,8 @@ private:
     bool m_usesOnDeviceSpeech = false;
     std::shared_ptr<RecognizerModels> m_speechModels;
     std::shared_ptr<SpeechAssetCatalog> m_speechAssets;
+    // The installed applications the style room names, from the platform's catalog.
+    std::unique_ptr<CatalogAppFinder> m_appFinder;
     // The process-wide owners the rooms, pages and every dictation read.
     std::unique_ptr<AppOwners> m_owners;
     OnboardingProviders m_onboardingProviders;
@@ -288,6 +295,8 @@ private:
     // The key source delivers events; read from any thread by the readiness checks.
     std::shared_ptr<std::atomic<bool>> m_tapIsLive = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<PillLanguagesAdapter> m_pillLanguages;
+    // Where the pointer is, for the pill; made with it.
+    std::unique_ptr<PillPointer> m_pillPointer;
     std::unique_ptr<HUDPanelController> m_pill;
     std::unique_ptr<QMenu> m_pillMenu;
     std::unique_ptr<Wiring::EntryPoints> m_entries;

@@ -15,6 +15,7 @@
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Kit/Style/Tokens.h"
+#include "app/Shell/DesktopActions.h"
 #include "Notes/NotesPreferences.h"
 #include "WordsRoom/WordsRoute.h"
 
@@ -222,15 +223,12 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
             [this](const QString &text) { m_model.setQuery(text); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_model.setQuery(QString()); });
     connect(reveal, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.reveal && !m_actions.databasePath.isEmpty())
-            m_actions.reveal(m_actions.databasePath);
+        if (!m_actions.databasePath.isEmpty())
+            m_actions.desktop.reveal(m_actions.databasePath);
     });
     connect(again, &QAbstractButton::clicked, this, &HistoryRoom::refresh);
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_model.undoDelete(); });
-    connect(m_keptRetry, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.retryKeptRecordings)
-            m_actions.retryKeptRecordings();
-    });
+    connect(m_keptRetry, &QAbstractButton::clicked, this, [this] { m_actions.retry.retryAll(); });
     connect(&m_actions.keptRecordings, &KeptRecordings::changed, this, &HistoryRoom::syncKept);
     syncKept();
     connect(dismiss, &QAbstractButton::clicked, this, [this] { m_model.dismissNotice(); });
@@ -513,7 +511,6 @@ void HistoryRoom::syncKept()
     const qsizetype count = m_actions.keptRecordings.recordings().size();
     m_keptText->setText(
         Strings::format(Strings::Key::historyKeptRecordings, { std::int64_t(count) }));
-    m_keptRetry->setEnabled(bool(m_actions.retryKeptRecordings));
     m_keptBand->setVisible(count > 0);
     // A kept recording goes once its words are in the history (or it expired): the user asked
     // for them, so the list shows them at once rather than at the room's next visit.

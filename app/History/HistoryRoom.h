@@ -13,8 +13,10 @@ class QStackedWidget;
 
 namespace Quillora {
 
+class DesktopActions;
 class HistoryRoomModel;
 class KeptRecordings;
+class KeptRecordingsRetry;
 class NotesPreferences;
 class TextButton;
 class WordsRoute;
@@ -29,12 +31,12 @@ public:
         // The recordings of dictations that were heard but never transcribed; the room offers
         // to try them again while any are kept.
         KeptRecordings &keptRecordings;
-        // Shows the file in the desktop's file manager.
-        std::function<void(const QString &path)> reveal {};
+        // Tries the kept recordings again.
+        KeptRecordingsRetry &retry;
+        // Shows the history's database in the file manager, when the history cannot be read.
+        DesktopActions &desktop;
         // The path of the history database; empty for a history kept in memory.
         QString databasePath {};
-        // Tries the kept recordings again.
-        std::function<void()> retryKeptRecordings {};
     };
 
     // `preferences` and `route` may be none: the switch then shows history on, and the row menu

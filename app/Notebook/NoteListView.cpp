@@ -47,7 +47,7 @@ QFont bandFont()
 } // namespace
 
 void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid &id,
-                     const NoteRoomActions &actions)
+                     NoteRoomActions &actions)
 {
     switch (item.verb) {
     case NoteMenuItem::Verb::pin:
@@ -55,19 +55,17 @@ void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid
         break;
     case NoteMenuItem::Verb::rename:
         model.setSelection(id);
-        if (actions.rename)
-            actions.rename(id);
+        actions.renameNote(id);
         break;
     case NoteMenuItem::Verb::duplicate:
         model.duplicate(id);
         break;
     case NoteMenuItem::Verb::reveal:
-        if (const auto path = model.url(id); path && actions.reveal)
+        if (const auto path = model.url(id))
             actions.reveal(*path);
         break;
     case NoteMenuItem::Verb::exportNote:
-        if (actions.exportNote)
-            actions.exportNote(id);
+        actions.exportNote(id);
         break;
     case NoteMenuItem::Verb::remove:
         model.trash(id);
@@ -76,7 +74,7 @@ void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid
 }
 
 void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
-                  const NoteRoomActions &actions)
+                  NoteRoomActions &actions)
 {
     menu.clear();
     const bool found = id && model.note(*id).has_value();
@@ -92,7 +90,7 @@ void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
         if (!id)
             continue;
         QObject::connect(action, &QAction::triggered, &menu,
-                         [item = *entry, &model, note = *id, actions] {
+                         [item = *entry, &model, note = *id, &actions] {
                              performNoteVerb(item, model, note, actions);
                          });
     }
@@ -271,10 +269,10 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     }
 }
 
-NoteListView::NoteListView(NotebookModel &model, NoteRoomActions actions, QWidget *parent)
+NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidget *parent)
     : QListView(parent)
     , m_model(model)
-    , m_actions(std::move(actions))
+    , m_actions(actions)
 {
     RowDelegate::prepareList(*this);
     setUniformItemSizes(false);
@@ -321,8 +319,7 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions actions, QWidge
     connect(m_rename, &QAbstractButton::clicked, this, [this] {
         if (const auto id = idAt(m_delegate->actionsRow)) {
             m_model.setSelection(*id);
-            if (m_actions.rename)
-                m_actions.rename(*id);
+            m_actions.renameNote(*id);
         }
     });
     connect(m_moreMenu, &QMenu::aboutToShow, this, [this] {
@@ -491,8 +488,7 @@ void NoteListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (const auto id = m_model.selection(); id && m_model.note(*id)) {
-            if (m_actions.rename)
-                m_actions.rename(*id);
+            m_actions.renameNote(*id);
             return;
         }
         // Nothing selected: the key goes on to whoever wants it.

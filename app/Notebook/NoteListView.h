@@ -22,23 +22,23 @@ namespace Quillora {
 class RowAction;
 class RowMenu;
 
-// What the room does for a note beyond the model: the window's rename and export, the file
-// manager, the way to settings.
-struct NoteRoomActions {
-    std::function<void(const QUuid &id)> rename;
-    std::function<void(const QUuid &id)> exportNote;
+// What the room does for a note beyond the model: the window's rename and export and the file
+// manager. The room's commands answer, so every verb of the note menu leads somewhere.
+class NoteRoomActions {
+public:
+    virtual ~NoteRoomActions() = default;
+    virtual void renameNote(const QUuid &id) = 0;
+    virtual void exportNote(const QUuid &id) = 0;
     // Shows a file or folder in the desktop's file manager.
-    std::function<void(const QString &path)> reveal;
-    // Settings when onboarding is complete with an account, else onboarding.
-    std::function<void()> setUp;
+    virtual void reveal(const QString &path) = 0;
 };
 
 // Fills `menu` with the note menu for `id` (none: every entry disabled) and performs the chosen
 // verb on that note.
 void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
-                  const NoteRoomActions &actions);
+                  NoteRoomActions &actions);
 void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid &id,
-                     const NoteRoomActions &actions);
+                     NoteRoomActions &actions);
 
 class NoteRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
@@ -88,7 +88,7 @@ private:
 class NoteListView final : public QListView {
     Q_OBJECT
 public:
-    NoteListView(NotebookModel &model, NoteRoomActions actions, QWidget *parent = nullptr);
+    NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidget *parent = nullptr);
 
     NoteListModel *items() const { return m_items; }
     NoteRowDelegate *delegate() const { return m_delegate; }
@@ -127,7 +127,7 @@ private:
     std::optional<QUuid> idAt(const QModelIndex &index) const;
 
     NotebookModel &m_model;
-    NoteRoomActions m_actions;
+    NoteRoomActions &m_actions;
     NoteListModel *m_items;
     NoteRowDelegate *m_delegate;
     QWidget *m_cluster;

@@ -32,14 +32,9 @@ NotebookCommands::~NotebookCommands()
     m_joins.actions.removeRoomActions(Room::notes);
 }
 
-NoteRoomActions NotebookCommands::noteActions()
+void NotebookCommands::reveal(const QString &path)
 {
-    NoteRoomActions actions;
-    actions.rename = [this](const QUuid &id) { renameNote(id); };
-    actions.exportNote = [this](const QUuid &id) { exportNote(id); };
-    actions.reveal = [this](const QString &path) { m_joins.desktop.reveal(path); };
-    actions.setUp = [this] { m_joins.needs.setUp(); };
-    return actions;
+    m_joins.desktop.reveal(path);
 }
 
 void NotebookCommands::renameNote(const QUuid &id)

@@ -19,7 +19,7 @@ namespace Quillora {
 class NotebookModel;
 class NotebookRoom;
 
-class NotebookCommands final : public SelectionSend {
+class NotebookCommands final : public SelectionSend, public NoteRoomActions {
 public:
     NotebookCommands(NotebookRoom &room, NotebookModel &model, const NotebookJoins &joins);
     ~NotebookCommands() override;
@@ -29,10 +29,9 @@ public:
     // Adds the room's handlers to the window's actions.
     void registerCommands();
     // The note verbs of the list's row menu and the footer's More menu.
-    NoteRoomActions noteActions();
-
-    void renameNote(const QUuid &id);
-    void exportNote(const QUuid &id);
+    void renameNote(const QUuid &id) override;
+    void exportNote(const QUuid &id) override;
+    void reveal(const QString &path) override;
     // The send command's title and state now.
     SendTargetState sendTarget() const;
     // Types the page's selection into the application that last received a dictation.

@@ -64,11 +64,11 @@ protected:
 } // namespace
 
 NotebookIndexPane::NotebookIndexPane(NotebookModel &model, const NotebookJoins &joins,
-                                     NoteRoomActions actions, QWidget *parent)
+                                     NoteRoomActions &actions, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_joins(joins)
-    , m_actions(std::move(actions))
+    , m_actions(actions)
 {
     // The ground: the page colour with the field's band fading from the top.
     m_field = new FieldView(FieldGrade::Band, this);

@@ -29,7 +29,7 @@ public:
     static constexpr int footerHeight = 32;
 
     // `actions` are the note verbs of the list's row menu and the footer's More menu.
-    NotebookIndexPane(NotebookModel &model, const NotebookJoins &joins, NoteRoomActions actions,
+    NotebookIndexPane(NotebookModel &model, const NotebookJoins &joins, NoteRoomActions &actions,
                       QWidget *parent = nullptr);
 
     NoteSearchField *searchField() const { return m_search; }
@@ -54,7 +54,7 @@ private:
 
     NotebookModel &m_model;
     NotebookJoins m_joins;
-    NoteRoomActions m_actions;
+    NoteRoomActions &m_actions;
     FieldView *m_field = nullptr;
     NoteSearchField *m_search = nullptr;
     NoteListView *m_list = nullptr;

@@ -30,7 +30,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, const NotebookJoins &joins, QWi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_index = new NotebookIndexPane(model, joins, m_commands->noteActions());
+    m_index = new NotebookIndexPane(model, joins, *m_commands);
     row->addWidget(m_index);
     row->addWidget(new Hairline(Qt::Vertical));
     m_page = new NoteEditorView(model, joins, *m_commands);

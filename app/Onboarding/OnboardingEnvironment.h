@@ -26,17 +26,24 @@ struct PillStageMaker {
     std::function<void(QWidget *stage, const PillState &state, std::optional<float> level)> show;
 };
 
-// What the onboarding window is given: the models it reads and writes, the desktop that acts
-// for it, and the window's own few hooks, which may be empty (the screens then offer less).
+// What the onboarding window is given: the models it reads and writes and the desktop that acts
+// for it, which the application always has, and the window's own few hooks, which may be empty
+// (the screens then offer less).
 struct OnboardingEnvironment {
     // Carries out what a Linux desktop offers for a requirement (turn the accessibility switch
     // on, pick an input, copy an install command), restarts Quillora so the key tap starts
     // listening, sets the login item and shows the installation folder. Its said() carries the
     // sentence to show (what to do next, or why it failed).
     DesktopActions &desktop;
-    ReadinessStore *store = nullptr;
-    AccountStore *account = nullptr;
-    PracticeBridge *bridge = nullptr;
+    // The onboarding step, the progress and the requirements' statuses.
+    ReadinessStore &store;
+    // The sign-in the first screen starts and cancels.
+    AccountStore &account;
+    // What the practice run watches of every dictation.
+    PracticeBridge &bridge;
+    // The dictation key's bindings: the key screen records the push-to-talk key into it and
+    // shows its diagnosis.
+    ShortcutsModel &shortcuts;
     SettingsWords words {};
     OnboardingProviders providers {};
     // The display text of the dictation key, read afresh for every text that names it.
@@ -46,9 +53,6 @@ struct OnboardingEnvironment {
     std::function<void()> closeWindow {};
     std::function<void()> reevaluateAccountGate {};
     std::function<void()> quit {};
-    // The dictation key's bindings: the key screen records the push-to-talk key into it and
-    // shows its diagnosis. None: the screen names the key and points to Settings.
-    ShortcutsModel *shortcuts = nullptr;
     std::function<bool()> keepsHistory {};
     PillStageMaker pillStage {};
 };

@@ -120,23 +120,16 @@ SignInScreen::SignInScreen(const OnboardingEnvironment &environment, QWidget *pa
     column->addLayout(controls);
     column->addStretch(1);
 
-    connect(m_primary, &QAbstractButton::clicked, this, [this] {
-        if (m_env.account)
-            m_env.account->beginSignIn();
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.account.beginSignIn(); });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_env.account.cancelSignIn(); });
+    AccountStore *account = &m_env.account;
+    connect(account, &AccountStore::isWorkingChanged, this, &SignInScreen::refresh);
+    connect(account, &AccountStore::problemChanged, this, &SignInScreen::refresh);
+    connect(account, &AccountStore::isSignedInChanged, this, [this](bool signedIn) {
+        // Signed in: the window's gate records it and moves on from sign-in.
+        if (signedIn && m_env.reevaluateAccountGate)
+            m_env.reevaluateAccountGate();
     });
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_env.account)
-            m_env.account->cancelSignIn();
-    });
-    if (AccountStore *account = m_env.account) {
-        connect(account, &AccountStore::isWorkingChanged, this, &SignInScreen::refresh);
-        connect(account, &AccountStore::problemChanged, this, &SignInScreen::refresh);
-        connect(account, &AccountStore::isSignedInChanged, this, [this](bool signedIn) {
-            // Signed in: the window's gate records it and moves on from sign-in.
-            if (signedIn && m_env.reevaluateAccountGate)
-                m_env.reevaluateAccountGate();
-        });
-    }
     refresh();
 }
 
@@ -147,14 +140,13 @@ QLabel *SignInScreen::problemLabel() const
 
 void SignInScreen::refresh()
 {
-    const bool working = m_env.account && m_env.account->isWorking();
+    const bool working = m_env.account.isWorking();
     const QString label = working ? u"Waiting for your browser…"_s : copy().primary;
     m_primary->setText(label);
     m_primary->setAccessibleName(label);
     m_primary->setEnabled(!working);
     m_cancel->setVisible(working);
-    const std::optional<QString> problem
-        = m_env.account ? m_env.account->problem() : std::optional<QString>();
+    const std::optional<QString> problem = m_env.account.problem();
     m_problem->setText(problem.value_or(QString()));
     m_problem->setVisible(problem.has_value());
 }
@@ -170,7 +162,7 @@ WelcomeScreen::WelcomeScreen(const OnboardingEnvironment &environment, QWidget *
         controls->addWidget(makeQuiet(*footnote, false));
     column->addLayout(controls);
     column->addStretch(1);
-    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store->advance(); });
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store.advance(); });
 }
 
 // --- PermissionScreen ----------------------------------------------------------------------------
@@ -186,7 +178,7 @@ PermissionScreen::PermissionScreen(const OnboardingEnvironment &environment, Onb
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
-    ReadinessStore *store = m_env.store;
+    ReadinessStore *store = &m_env.store;
     m_card = new ReadinessCard(
         visibleRows(), [store](Requirement r) { return store->readiness()[r]; }, std::nullopt,
         m_env.words,
@@ -219,7 +211,7 @@ std::vector<Requirement> PermissionScreen::visibleRows() const
         if (requirement == Requirement::speechRecognition)
             continue;
         if (requirement == Requirement::speechModel
-            && m_env.store->readiness()[requirement].isGranted())
+            && m_env.store.readiness()[requirement].isGranted())
             continue;
         rows.push_back(requirement);
     }
@@ -239,7 +231,7 @@ std::vector<Requirement> PermissionScreen::drivingRequirements() const
 std::optional<Requirement> PermissionScreen::firstUnmet() const
 {
     for (const Requirement requirement : drivingRequirements())
-        if (!m_env.store->readiness()[requirement].isGranted())
+        if (!m_env.store.readiness()[requirement].isGranted())
             return requirement;
     return std::nullopt;
 }
@@ -249,7 +241,7 @@ QString PermissionScreen::primaryLabel() const
     const std::optional<Requirement> unmet = firstUnmet();
     if (!unmet)
         return u"Continue"_s;
-    const RequirementStatus status = m_env.store->readiness()[*unmet];
+    const RequirementStatus status = m_env.store.readiness()[*unmet];
     if (!status.isKnown())
         return copy().primary;
     const RequirementPresentation shown
@@ -263,20 +255,20 @@ QString PermissionScreen::primaryLabel() const
 bool PermissionScreen::isPrimaryEnabled() const
 {
     for (const Requirement requirement : drivingRequirements())
-        if (!m_env.store->readiness()[requirement].isKnown())
+        if (!m_env.store.readiness()[requirement].isKnown())
             return false;
     const std::optional<Requirement> unmet = firstUnmet();
     if (!unmet)
         return true;
     const RequirementPresentation shown
-        = RequirementCopy::rowPresentation(*unmet, m_env.store->readiness()[*unmet], m_env.words);
+        = RequirementCopy::rowPresentation(*unmet, m_env.store.readiness()[*unmet], m_env.words);
     return !shown.action || shown.isActionEnabled;
 }
 
 bool PermissionScreen::needsRestart() const
 {
     return m_step == OnboardingStep::feelYourKey
-        && m_env.store->readiness()[Requirement::inputMonitoring].kind()
+        && m_env.store.readiness()[Requirement::inputMonitoring].kind()
         == RequirementStatus::Kind::grantedButBroken;
 }
 
@@ -289,13 +281,13 @@ void PermissionScreen::performPrimary()
 {
     const std::optional<Requirement> unmet = firstUnmet();
     if (!unmet) {
-        m_env.store->advance();
+        m_env.store.advance();
         return;
     }
     const RequirementPresentation shown
-        = RequirementCopy::rowPresentation(*unmet, m_env.store->readiness()[*unmet], m_env.words);
+        = RequirementCopy::rowPresentation(*unmet, m_env.store.readiness()[*unmet], m_env.words);
     if (!shown.action) {
-        m_env.store->advance();
+        m_env.store.advance();
         return;
     }
     perform(*shown.action, *unmet);
@@ -309,7 +301,7 @@ void PermissionScreen::showMessage(const QString &text)
 
 void PermissionScreen::perform(RequirementAction action, Requirement requirement)
 {
-    ReadinessStore *store = m_env.store;
+    ReadinessStore *store = &m_env.store;
     switch (action) {
     case RequirementAction::advance:
         store->advance();
@@ -381,28 +373,13 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
-    if (ShortcutsModel *model = m_env.shortcuts) {
-        ShortcutRecorderView::Services services;
-        services.openSettings = [this](Requirement requirement) { repair(requirement); };
-        m_recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false,
-                                              std::move(services), this);
-        connect(model, &ShortcutsModel::recordingActionChanged, this, &KeyScreen::refresh);
-        connect(model, &ShortcutsModel::diagnosisChanged, this, &KeyScreen::refresh);
-    } else {
-        // Until the recorder is here, the key is named and changed in Settings.
-        auto *row = new QHBoxLayout;
-        row->setSpacing(12);
-        auto *holder = new QWidget(this);
-        holder->setLayout(row);
-        auto *cap = new TokenLabel(keyNameOf(m_env), style::TypeStyle::Title,
-                                   style::surface().textPrimary, holder);
-        row->addWidget(cap);
-        row->addWidget(new TokenLabel(u"is your dictation key. Change it any time in Settings › "
-                                      "Keys."_s,
-                                      style::TypeStyle::Body, style::surface().textBody, holder));
-        row->addStretch(1);
-        m_recorder = holder;
-    }
+    ShortcutsModel *model = &m_env.shortcuts;
+    ShortcutRecorderView::Services services;
+    services.openSettings = [this](Requirement requirement) { repair(requirement); };
+    m_recorder = new ShortcutRecorderView(*model, ShortcutAction::pushToTalk, false,
+                                          std::move(services), this);
+    connect(model, &ShortcutsModel::recordingActionChanged, this, &KeyScreen::refresh);
+    connect(model, &ShortcutsModel::diagnosisChanged, this, &KeyScreen::refresh);
     column->addWidget(m_recorder, 0, Qt::AlignLeft);
     m_repairNote = makeQuiet(QString());
     m_repairNote->setVisible(false);
@@ -415,13 +392,13 @@ KeyScreen::KeyScreen(const OnboardingEnvironment &environment, QWidget *parent)
     makePrimary(copy().primary);
     column->addWidget(m_primary, 0, Qt::AlignLeft);
     column->addStretch(1);
-    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store->advance(); });
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store.advance(); });
     refresh();
 }
 
 bool KeyScreen::isRecording() const
 {
-    return m_env.shortcuts && m_env.shortcuts->recordingAction() == ShortcutAction::pushToTalk;
+    return m_env.shortcuts.recordingAction() == ShortcutAction::pushToTalk;
 }
 
 QLabel *KeyScreen::recordingHint() const
@@ -437,7 +414,7 @@ QLabel *KeyScreen::repairNote() const
 void KeyScreen::repair(Requirement requirement)
 {
     const RequirementPresentation shown = RequirementCopy::rowPresentation(
-        requirement, m_env.store->readiness()[requirement], m_env.words);
+        requirement, m_env.store.readiness()[requirement], m_env.words);
     const auto say = [note = QPointer<TokenLabel>(m_repairNote)](const QString &sentence) {
         if (!note)
             return;
@@ -469,8 +446,7 @@ bool KeyScreen::takesReturn() const
 
 void KeyScreen::refresh()
 {
-    const std::optional<QString> diagnosis
-        = m_env.shortcuts ? m_env.shortcuts->diagnosis() : std::optional<QString>();
+    const std::optional<QString> diagnosis = m_env.shortcuts.diagnosis();
     m_diagnosis->setText(diagnosis.value_or(QString()));
     m_diagnosis->setVisible(diagnosis.has_value());
     const bool recording = isRecording();
@@ -513,16 +489,15 @@ FinishScreen::FinishScreen(const OnboardingEnvironment &environment, QWidget *pa
     // without a click, and the switch must never show a state that was not applied.
     connect(m_login, &QCheckBox::toggled, this, &FinishScreen::setLaunchAtLogin);
     connect(m_pill, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_env.store->progress().showsDock == on)
+        if (m_env.store.progress().showsDock == on)
             return;
-        ReadinessStore *store = m_env.store;
+        ReadinessStore *store = &m_env.store;
         store->progress().showsDock = on;
         // The pill follows the saved progress.
         store->save();
     });
     connect(m_primary, &QAbstractButton::clicked, this, &FinishScreen::finish);
-    if (m_env.bridge)
-        connect(m_env.bridge, &PracticeBridge::changed, this, &FinishScreen::refresh);
+    connect(&m_env.bridge, &PracticeBridge::changed, this, &FinishScreen::refresh);
     refresh();
 }
 
@@ -533,9 +508,8 @@ QLabel *FinishScreen::loginReason() const
 
 QStringList FinishScreen::receiptLines() const
 {
-    const std::optional<QString> captured
-        = m_env.bridge ? m_env.bridge->firstNoteCaptureTime() : std::optional<QString>();
-    return OnboardingCopy::receipt(m_env.store->readiness(), keyNameOf(m_env), m_env.providers,
+    const std::optional<QString> captured = m_env.bridge.firstNoteCaptureTime();
+    return OnboardingCopy::receipt(m_env.store.readiness(), keyNameOf(m_env), m_env.providers,
                                    captured, m_env.keepsHistory ? m_env.keepsHistory() : false);
 }
 
@@ -579,12 +553,12 @@ void FinishScreen::refresh()
     const QSignalBlocker pillBlocker(m_pill);
     m_login->setChecked(enabled);
     m_login->setEnabled(m_env.desktop.hasLoginItem());
-    m_pill->setChecked(m_env.store->progress().showsDock);
+    m_pill->setChecked(m_env.store.progress().showsDock);
 }
 
 void FinishScreen::setLaunchAtLogin(bool on)
 {
-    ReadinessStore *store = m_env.store;
+    ReadinessStore *store = &m_env.store;
     const bool done = m_env.desktop.hasLoginItem() && m_env.desktop.setLoginItem(on);
     // The switch shows what the desktop really has, whatever was asked.
     const bool now = m_env.desktop.hasLoginItem() && m_env.desktop.loginItemEnabled();
@@ -604,7 +578,7 @@ void FinishScreen::setLaunchAtLogin(bool on)
 
 void FinishScreen::finish()
 {
-    ReadinessStore *store = m_env.store;
+    ReadinessStore *store = &m_env.store;
     store->progress().hasCompletedOnboarding = true;
     store->save();
     if (m_env.closeWindow)

@@ -53,7 +53,7 @@ OnboardingView::OnboardingView(OnboardingEnvironment environment, QWidget *paren
     , m_env(std::move(environment))
 {
     setMinimumSize(880, 600);
-    ReadinessStore *store = m_env.store;
+    ReadinessStore *store = &m_env.store;
     auto *footer = new QWidget(this);
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +125,7 @@ OnboardingView::OnboardingView(OnboardingEnvironment environment, QWidget *paren
 
     connect(store, &ReadinessStore::stepChanged, this, [this] { showStep(true); });
     connect(store, &ReadinessStore::readinessChanged, this, &OnboardingView::refreshScreen);
-    if (m_env.bridge)
-        connect(m_env.bridge, &PracticeBridge::changed, this, &OnboardingView::refreshScreen);
+    connect(&m_env.bridge, &PracticeBridge::changed, this, &OnboardingView::refreshScreen);
     showStep(false);
 }
 
@@ -159,7 +158,7 @@ QList<RailItem> OnboardingView::railItems(OnboardingStep step)
 
 void OnboardingView::showStep(bool animated)
 {
-    const OnboardingStep step = m_env.store->step();
+    const OnboardingStep step = m_env.store.step();
     if (m_screen && step == m_shown)
         return;
     m_shown = step;
@@ -240,7 +239,7 @@ void OnboardingView::alignPolling(bool onScreen)
         for (const Requirement requirement : OnboardingFlow::requirements(m_shown))
             wanted.insert(requirement);
     }
-    m_env.store->showRequirements(this, std::move(wanted));
+    m_env.store.showRequirements(this, std::move(wanted));
 }
 
 void OnboardingView::showEvent(QShowEvent *event)
@@ -265,15 +264,15 @@ bool OnboardingView::pressPrimary()
 
 void OnboardingView::goBack()
 {
-    if (OnboardingFlow::previous(m_env.store->step()))
-        m_env.store->goBack();
+    if (OnboardingFlow::previous(m_env.store.step()))
+        m_env.store.goBack();
 }
 
 void OnboardingView::skip()
 {
-    if (!OnboardingFlow::showsSkip(m_env.store->step()))
+    if (!OnboardingFlow::showsSkip(m_env.store.step()))
         return;
-    const SkipOutcome outcome = m_env.store->skip();
+    const SkipOutcome outcome = m_env.store.skip();
     // Dictation cannot work at all: onboarding is left, unfinished, for the tray.
     if (outcome.kind == SkipOutcome::Kind::exitToMenuBar && m_env.closeWindow)
         m_env.closeWindow();

@@ -49,13 +49,11 @@ PracticeView::PracticeView(const OnboardingEnvironment &environment, QWidget *pa
     makePrimary(u"Continue"_s);
     column->addWidget(m_primary, 0, Qt::AlignLeft);
     column->addStretch(1);
-    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store->advance(); });
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_env.store.advance(); });
 
     // Every entry into the step starts a new run: nothing of an earlier one carries over.
-    if (m_env.bridge) {
-        m_env.bridge->reset();
-        connect(m_env.bridge, &PracticeBridge::changed, this, &PracticeView::refresh);
-    }
+    m_env.bridge.reset();
+    connect(&m_env.bridge, &PracticeBridge::changed, this, &PracticeView::refresh);
     m_wait = new QTimer(this);
     m_wait->setInterval(int(waitStep * 1000));
     connect(m_wait, &QTimer::timeout, this, &PracticeView::tick);
@@ -80,7 +78,7 @@ QLabel *PracticeView::detachedNote() const
 
 void PracticeView::tick()
 {
-    if (m_env.bridge && m_env.bridge->lastResult()) {
+    if (m_env.bridge.lastResult()) {
         m_wait->stop();
         return;
     }
@@ -90,18 +88,16 @@ void PracticeView::tick()
 
 PillState PracticeView::pillState() const
 {
-    const PracticeBridge *bridge = m_env.bridge;
+    const PracticeBridge &bridge = m_env.bridge;
     // Held in practice, the pill shows its hands-free look.
-    if (bridge && bridge->isConnected() && bridge->isKeyDown())
+    if (bridge.isConnected() && bridge.isKeyDown())
         return PillState::locked();
     return PillState::idle();
 }
 
 QString PracticeView::displayText() const
 {
-    if (!m_env.bridge)
-        return {};
-    return m_env.bridge->lastResult().value_or(m_env.bridge->preview());
+    return m_env.bridge.lastResult().value_or(m_env.bridge.preview());
 }
 
 int PracticeView::wordCount(const QString &text)
@@ -111,32 +107,31 @@ int PracticeView::wordCount(const QString &text)
 
 QString PracticeView::receiptText() const
 {
-    const PracticeBridge *bridge = m_env.bridge;
-    if (!bridge || !bridge->lastResult() || bridge->lastResult()->isEmpty())
+    const PracticeBridge &bridge = m_env.bridge;
+    if (!bridge.lastResult() || bridge.lastResult()->isEmpty())
         return {};
-    const std::optional<int> latency = bridge->lastLatencyMilliseconds();
-    return QString::number(wordCount(*bridge->lastResult())) + u" words · "_s
+    const std::optional<int> latency = bridge.lastLatencyMilliseconds();
+    return QString::number(wordCount(*bridge.lastResult())) + u" words · "_s
         + (latency ? QString::number(*latency) : u"—"_s) + u" ms · "_s
-        + (bridge->wasPolished() ? u"polished"_s : u"raw"_s);
+        + (bridge.wasPolished() ? u"polished"_s : u"raw"_s);
 }
 
 std::optional<QString> PracticeView::hint() const
 {
-    const PracticeBridge *bridge = m_env.bridge;
-    return OnboardingCopy::practiceHint(bridge ? bridge->failedAttempts() : 0, m_waited,
-                                        bridge ? bridge->diagnosis() : std::nullopt,
-                                        bridge && bridge->lastResult().has_value());
+    const PracticeBridge &bridge = m_env.bridge;
+    return OnboardingCopy::practiceHint(bridge.failedAttempts(), m_waited, bridge.diagnosis(),
+                                        bridge.lastResult().has_value());
 }
 
 void PracticeView::refresh()
 {
     const auto &s = style::surface();
-    const PracticeBridge *bridge = m_env.bridge;
-    const bool connected = bridge && bridge->isConnected();
+    const PracticeBridge &bridge = m_env.bridge;
+    const bool connected = bridge.isConnected();
     if (m_env.pillStage.show)
         m_env.pillStage.show(m_stage, pillState(),
-                             connected ? std::optional<float>(bridge->inputLevel()) : std::nullopt);
-    m_well->setFocused(bridge && bridge->isKeyDown());
+                             connected ? std::optional<float>(bridge.inputLevel()) : std::nullopt);
+    m_well->setFocused(bridge.isKeyDown());
     const QString text = displayText();
     if (text.isEmpty()) {
         m_text->setText(u"Your words land here."_s);
@@ -144,7 +139,7 @@ void PracticeView::refresh()
         m_text->setToken(s.textQuiet);
     } else {
         m_text->setText(text);
-        m_text->setToken(bridge->lastResult() ? s.textPrimary : s.textQuiet);
+        m_text->setToken(bridge.lastResult() ? s.textPrimary : s.textQuiet);
     }
     const QString receipt = receiptText();
     m_receipt->setText(receipt);
@@ -157,7 +152,7 @@ void PracticeView::refresh()
         m_hintShown = shownHint.value_or(QString());
         if (shownHint) {
             m_hintNotice = new FaultNotice(
-                *shownHint, u"Back to key setup"_s, [this] { m_env.store->goBack(); }, m_hintSlot);
+                *shownHint, u"Back to key setup"_s, [this] { m_env.store.goBack(); }, m_hintSlot);
             m_hintSlot->layout()->addWidget(m_hintNotice);
         }
     }

@@ -39,30 +39,35 @@ double primaryHeight()
 
 } // namespace
 
+std::optional<QPointF> ScreenPointer::position()
+{
+    const QPoint p = QCursor::pos();
+    return QPointF(p.x(), primaryHeight() - p.y());
+}
+
+bool ScreenPointer::isOverOurWindows(QPointF point)
+{
+    const QPoint qt(int(point.x()), int(primaryHeight() - point.y()));
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        // The pill, its notice and the drop field are tool windows; the ones that count are the
+        // application's ordinary windows.
+        if (window->isVisible() && window->windowType() != Qt::Tool
+            && window->windowType() != Qt::Popup && window->frameGeometry().contains(qt))
+            return true;
+    }
+    return false;
+}
+
 HUDPanelController::Parts HUDPanelController::Parts::system(std::shared_ptr<Clock> clock,
                                                             QString dataFolder,
-                                                            NoticeBudgetStore &noticeBudgets)
+                                                            NoticeBudgetStore &noticeBudgets,
+                                                            PillPointer &pointer)
 {
-    Parts d { noticeBudgets };
+    Parts d { noticeBudgets, pointer };
     d.clock = std::move(clock);
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
     d.motion = createPointerMotion();
-    d.pointer = []() -> std::optional<QPointF> {
-        const QPoint p = QCursor::pos();
-        return QPointF(p.x(), primaryHeight() - p.y());
-    };
-    d.pointerOverOurWindows = [](QPointF point) {
-        const QPoint qt(int(point.x()), int(primaryHeight() - point.y()));
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            // The pill, its notice and the drop field are tool windows; the ones that count are
-            // the application's ordinary windows.
-            if (window->isVisible() && window->windowType() != Qt::Tool
-                && window->windowType() != Qt::Popup && window->frameGeometry().contains(qt))
-                return true;
-        }
-        return false;
-    };
     return d;
 }
 
@@ -502,7 +507,7 @@ void HUDPanelController::samplePointer()
 {
     // One repeating sampler: the pointer four times a second, the dimming check every second.
     // Each reading is a round trip to the display server, so the check uses the same one.
-    const std::optional<QPointF> point = m_parts.pointer ? m_parts.pointer() : std::nullopt;
+    const std::optional<QPointF> point = m_parts.pointer.position();
     if (point && point != m_lastPointer) {
         m_lastPointer = point;
         pointerMoved(*point);
@@ -516,7 +521,7 @@ void HUDPanelController::samplePointer()
 
 void HUDPanelController::followPointer()
 {
-    const std::optional<QPointF> point = m_parts.pointer ? m_parts.pointer() : std::nullopt;
+    const std::optional<QPointF> point = m_parts.pointer.position();
     if (point && point != m_lastPointer) {
         m_lastPointer = point;
         pointerMoved(*point);
@@ -542,7 +547,7 @@ void HUDPanelController::armDimming()
             return;
         }
         const double nearBefore = m_lastPointerNear;
-        considerDimming(m_parts.pointer ? m_parts.pointer() : std::nullopt);
+        considerDimming(m_parts.pointer.position());
         // Over another window of ours counts as near: look again once that has run out.
         if (m_lastPointerNear != nearBefore)
             armDimming();
@@ -569,7 +574,7 @@ void HUDPanelController::considerDimming(const std::optional<QPointF> &point)
     if (!m_watching || m_drag->isDragging() || m_model->state.kind() != PillState::Kind::idle
         || m_model->isHovered || m_model->isDimmed)
         return;
-    if (point && m_parts.pointerOverOurWindows && m_parts.pointerOverOurWindows(*point)) {
+    if (point && m_parts.pointer.isOverOurWindows(*point)) {
         m_lastPointerNear = m_parts.clock->uptime();
         return;
     }

@@ -10,6 +10,7 @@
 #include "Pill/PillStatus.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointF>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QMenu>
@@ -36,6 +37,24 @@ public:
     virtual void setOutput(const std::optional<SpokenLanguage> &output) = 0;
 };
 
+// Where the pointer is, as the pill reads it to dim itself when the pointer stays away and to let
+// clicks through. Each reading may be a round trip to the display server.
+class PillPointer {
+public:
+    virtual ~PillPointer() = default;
+    // The pointer in docking coordinates (y up), when it can be read.
+    virtual std::optional<QPointF> position() = 0;
+    // Whether the point lies over another visible window of the application.
+    virtual bool isOverOurWindows(QPointF point) = 0;
+};
+
+// The real desktop's pointer: Qt's cursor, and the application's own ordinary windows.
+class ScreenPointer final : public PillPointer {
+public:
+    std::optional<QPointF> position() override;
+    bool isOverOurWindows(QPointF point) override;
+};
+
 // Puts the pill on screen and keeps it in step with the dictation: derives its state from the
 // session's state and the hands-free, blocked and deaf flags, shows an error for a while, runs
 // the short drain after a dictation, reveals and retracts the hover cluster, dims the idle pill
@@ -59,22 +78,20 @@ public:
         // The application's one store of "notice-budgets.json", which outlives the controller:
         // a rationed notice shows only while its budget lasts.
         NoticeBudgetStore &noticeBudgets;
+        // Where the pointer is; it outlives the controller.
+        PillPointer &pointer;
         std::shared_ptr<Clock> clock {};
         DockDesktop desktop {};
         // The folder of "dock.json".
         QString dataFolder {};
-        // The pointer in docking coordinates (y up), when it can be read.
-        std::function<std::optional<QPointF>()> pointer {};
-        // Whether the pointer lies over another visible window of the application.
-        std::function<bool(QPointF)> pointerOverOurWindows {};
         // Reports the pointer's movements as they happen; without it, or when it cannot start,
         // the pointer is sampled four times a second while the pill is on screen.
         std::shared_ptr<PointerMotion> motion {};
 
-        // The real desktop: Qt's screens and cursor, the application's own windows, the
-        // desktop's pointer movements.
+        // The real desktop: Qt's screens, the desktop's pointer movements, and `pointer` (a
+        // ScreenPointer in the application).
         static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
-                            NoticeBudgetStore &noticeBudgets);
+                            NoticeBudgetStore &noticeBudgets, PillPointer &pointer);
     };
 
     explicit HUDPanelController(Parts parts, QObject *parent = nullptr);

@@ -126,11 +126,9 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
     case Room::history: {
         // The room model lives as long as the room: a window's history is this room's.
         auto *model = new HistoryRoomModel(&app.history, app.clock, LocalCalendar::current());
-        HistoryRoom::Actions actions { app.keptRecordings };
-        actions.reveal = [desktop = &app.desktop](const QString &path) { desktop->reveal(path); };
+        HistoryRoom::Actions actions { app.keptRecordings, app.keptRecordingsRetry, app.desktop };
         if (app.history.path())
             actions.databasePath = *app.history.path();
-        actions.retryKeptRecordings = app.retryKeptRecordings;
         auto *view = new HistoryRoom(*model, &app.notesPreferences, &app.wordsRoute,
                                      std::move(actions), parent);
         model->setParent(view);

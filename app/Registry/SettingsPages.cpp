@@ -79,8 +79,7 @@ SettingsPageView *makeConnectors(const AppModels &models, QWidget *parent)
 SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
 {
     PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notesPreferences,
-                                          models.usage };
-    privacy.history = &models.history;
+                                          models.usage, models.history };
     privacy.facts = PrivacyFacts::from(models.environment);
     const QDir folder(models.dataFolder);
     privacy.historyPath = models.history.path().value_or(folder.filePath(HistoryStore::filename()));
@@ -157,8 +156,8 @@ SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
 {
     NotesSettingsPage::Actions actions;
     actions.adoptFolder = models.adoptNotesFolder;
-    actions.reveal = [desktop = &models.desktop](const QString &path) { desktop->reveal(path); };
-    return new NotesSettingsPage(models.notesPreferences, std::move(actions), parent);
+    return new NotesSettingsPage(models.notesPreferences, models.desktop, std::move(actions),
+                                 parent);
 }
 
 SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
@@ -281,8 +280,7 @@ std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
 
 SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
 {
-    SettingsRoomView::Sources sources;
-    sources.readiness = &models.readiness;
+    SettingsRoomView::Sources sources { models.readiness };
     sources.value = [models](SettingsPage page) { return value(page, models); };
     sources.makePage = [models](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
         const std::optional<SettingsPageEntry> found = entry(page);

@@ -19,7 +19,7 @@ namespace Quillora {
 SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
     : RoomView(Room::settings, parent)
     , m_sources(std::move(sources))
-    , m_navigator(new SettingsNavigator(m_sources.readiness, this))
+    , m_navigator(new SettingsNavigator(&m_sources.readiness, this))
     , m_scroll(new QScrollArea(this))
 {
     auto *layout = new QVBoxLayout(this);

@@ -27,13 +27,12 @@ class SettingsRoomView final : public RoomView {
     Q_OBJECT
 public:
     struct Sources {
-        // Polled for what the shown page displays, and holding the requirement to repair
-        // first; none polls nothing and never lands on permissions by itself.
-        ReadinessStore *readiness = nullptr;
-        SettingsIndexView::ValueSource value;
+        // Polled for what the shown page displays, and holding the requirement to repair first.
+        ReadinessStore &readiness;
+        SettingsIndexView::ValueSource value {};
         // Makes a page's view: every page has one.
-        std::function<SettingsPageView *(SettingsPage, QWidget *parent)> makePage;
-        QString version;
+        std::function<SettingsPageView *(SettingsPage, QWidget *parent)> makePage {};
+        QString version {};
     };
 
     explicit SettingsRoomView(Sources sources, QWidget *parent = nullptr);

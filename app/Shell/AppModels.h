@@ -18,6 +18,7 @@ class DesktopActions;
 class DictationKeyLabel;
 class HistoryService;
 class KeptRecordings;
+class KeptRecordingsRetry;
 class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
@@ -58,7 +59,7 @@ struct AppModels {
     // The root's clock: what a page stamps and waits by.
     std::shared_ptr<Clock> clock;
     // Tries every kept recording again.
-    std::function<void()> retryKeptRecordings;
+    KeptRecordingsRetry &keptRecordingsRetry;
     // The updater; a build without an update feed still has one, which answers "current".
     UpdateController &updates;
     // The desktop's own words for its settings (where each switch lives).

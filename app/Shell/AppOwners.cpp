@@ -43,7 +43,7 @@ AppOwners::AppOwners(Recipe recipe)
     m_dictationKey = std::make_unique<DictationKeyLabel>();
     m_shortcuts = std::make_unique<ShortcutsModel>();
     m_style = std::make_unique<StyleModel>(StyleModel::Dependencies {
-        StyleSettingsStore(data), m_history.get(), std::move(recipe.findApp),
+        StyleSettingsStore(data), m_history.get(), recipe.installedApps,
         [languages = m_languages.get()] { return languages->settings().candidates(); },
         recipe.interfaceLanguageCode });
     m_stylePreviews = std::make_unique<StylePreviewEngine>(

@@ -35,8 +35,8 @@ struct AppOwners::Recipe {
     std::shared_ptr<ReadinessProbe> probe;
     // The installed program is whole.
     bool installIsSane = true;
-    // Finds an installed application by its desktop id, for the styles.
-    std::function<std::optional<InstalledApp>(const QString &bundleID)> findApp;
+    // Finds an installed application by its desktop id, for the styles; it outlives the owners.
+    const InstalledAppFinder &installedApps;
     // The interface language's code ("en", "de", …), for the styles' examples.
     QString interfaceLanguageCode;
     // Where the style previews' model server answers, and the folder of their cache.

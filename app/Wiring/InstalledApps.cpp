@@ -2,17 +2,19 @@
 
 namespace Quillora {
 
-std::function<std::optional<InstalledApp>(const QString &bundleID)>
-installedAppFinder(std::shared_ptr<ApplicationCatalog> catalog)
+CatalogAppFinder::CatalogAppFinder(std::shared_ptr<ApplicationCatalog> catalog)
+    : m_catalog(std::move(catalog))
 {
-    return [catalog = std::move(catalog)](const QString &bundleID) -> std::optional<InstalledApp> {
-        if (!catalog)
-            return std::nullopt;
-        const auto app = catalog->find(bundleID);
-        if (!app)
-            return std::nullopt;
-        return InstalledApp { app->name, app->categoryType };
-    };
+}
+
+std::optional<InstalledApp> CatalogAppFinder::find(const QString &bundleID) const
+{
+    if (!m_catalog)
+        return std::nullopt;
+    const auto app = m_catalog->find(bundleID);
+    if (!app)
+        return std::nullopt;
+    return InstalledApp { app->name, app->categoryType };
 }
 
 InstalledApplications installedApplications(std::shared_ptr<ApplicationCatalog> catalog)

@@ -14,8 +14,14 @@ namespace Quillora {
 // The style room's question "which installed application has this identifier", answered by the
 // platform's catalog: the roster then names applications by the identifiers the front-window
 // detection reports, which are the ones the history and the settings store.
-std::function<std::optional<InstalledApp>(const QString &bundleID)>
-installedAppFinder(std::shared_ptr<ApplicationCatalog> catalog);
+class CatalogAppFinder final : public InstalledAppFinder {
+public:
+    explicit CatalogAppFinder(std::shared_ptr<ApplicationCatalog> catalog);
+    std::optional<InstalledApp> find(const QString &bundleID) const override;
+
+private:
+    std::shared_ptr<ApplicationCatalog> m_catalog;
+};
 
 // The installed applications for the views that list and offer them (the excluded-applications
 // editor): names and the applications a user can start, from the platform's catalog.

@@ -45,7 +45,14 @@ bool LinuxDesktopActions::setLoginItem(bool on)
 
 void LinuxDesktopActions::reveal(const QString &path)
 {
-    revealInFileManager(path);
+    const QString &address = m_parts.fileManagerBus;
+    if (address.isEmpty()) {
+        revealInFileManager(path);
+        return;
+    }
+    revealInFileManager(
+        path,
+        QDBusConnection::connectToBus(address, QStringLiteral("quillora-file-manager ") + address));
 }
 
 QList<AudioDeviceFacts> LinuxDesktopActions::inputDevices() const

@@ -32,6 +32,9 @@ public:
         const Coordinator &coordinator;
         SelectionSender &sender;
         const Wiring::EntryPoints &entries;
+        // The address of the session bus the file manager is asked on; the process's own
+        // session bus when empty.
+        QString fileManagerBus {};
     };
 
     explicit LinuxDesktopActions(Parts parts);

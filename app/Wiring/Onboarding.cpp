@@ -35,10 +35,8 @@ OnboardingWiring::OnboardingWiring(const AppModels &models, PracticeBridge &prac
 OnboardingEnvironment OnboardingWiring::environment(AppShell &shell) const
 {
     const AppModels &models = m_models;
-    OnboardingEnvironment env { models.desktop };
-    env.store = &models.readiness;
-    env.account = &models.account;
-    env.bridge = &m_practice;
+    OnboardingEnvironment env { models.desktop, models.readiness, models.account, m_practice,
+                                models.shortcuts };
     env.words = models.settingsWords;
     env.providers = m_providers;
     DictationKeyLabel *key = &models.dictationKey;
@@ -50,7 +48,6 @@ OnboardingEnvironment OnboardingWiring::environment(AppShell &shell) const
     };
     env.reevaluateAccountGate = [&shell] { shell.reevaluateAccountGate(); };
     env.quit = [] { QCoreApplication::quit(); };
-    env.shortcuts = &models.shortcuts;
     env.keepsHistory = [preferences = &models.notesPreferences] {
         return preferences->settings().capturesEveryDictation;
     };

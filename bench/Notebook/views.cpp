@@ -73,6 +73,14 @@ constexpr int noteCount = 10'000;
 const QSize windowSize(1113, 700);
 const QSize listSize(NotebookRoom::indexWidth, 600);
 
+// The note list's verbs, which a scroll never performs.
+class NoVerbs final : public NoteRoomActions {
+public:
+    void renameNote(const QUuid &) override { }
+    void exportNote(const QUuid &) override { }
+    void reveal(const QString &) override { }
+};
+
 // Runs the event loop until `done`.
 void driveUntil(const std::function<bool()> &done)
 {
@@ -193,7 +201,8 @@ void noteListScroll(benchmark::State &state)
 {
     Folder &f = folder();
     f.loadAll();
-    NoteListView list(*f.model, NoteRoomActions {});
+    NoVerbs verbs;
+    NoteListView list(*f.model, verbs);
     QCoreApplication::processEvents();
     scrollFrames(state, list);
 }

@@ -13,6 +13,7 @@
 // The probes need a desktop: the program starts its own (Xvfb, a session bus with the
 // accessibility bus, PulseAudio with a null sink) and says so when one cannot start.
 
+#include "Account/AccountStore.h"
 #include "DesktopSession.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
@@ -22,6 +23,8 @@
 #include "Onboarding/ReadinessStore.h"
 #include "app/Pill/PillStage.h"
 #include "Platform.h"
+#include "Service/FileTokenStore.h"
+#include "Service/QuilloraSession.h"
 #include "app/Engines/Readiness/SystemReadinessProbe.h"
 #include "fake/FakePermissions.h"
 #include "linux/Permissions/LinuxPermissions.h"
@@ -37,6 +40,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -71,20 +75,14 @@ public:
     void setFunctionalChecks(FunctionalChecks) override { }
 };
 
-// The onboarding window over a store answering from a table.
+// The onboarding window over a store answering from a table, signed out with nowhere to sign in.
 struct Window {
     Window()
     {
-        store = std::make_unique<ReadinessStore>(
-            std::make_shared<TableProbe>(),
-            OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true, Clock::system());
-        Bench::await(store->refreshAll());
-        env.store = store.get();
-        env.bridge = &bridge;
+        Bench::await(store.refreshAll());
         env.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
         env.keyName = [] { return u"Right Ctrl"_s; };
         env.installFolder = u"/opt/quillora"_s;
-        env.shortcuts = &shortcuts;
         env.keepsHistory = [] { return true; };
         env.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
             return new PillStage(height, parent);
@@ -106,11 +104,18 @@ struct Window {
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<ReadinessStore> store;
+    ReadinessStore store { std::make_shared<TableProbe>(),
+                           OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
+                           Clock::system() };
     PracticeBridge bridge;
     ShortcutsModel shortcuts;
+    QNetworkAccessManager network;
+    QuilloraSession session { QUrl(u"http://127.0.0.1:9"_s),
+                              std::make_shared<FileTokenStore>(folder.path()), u"Bench"_s,
+                              &network };
+    AccountStore account { session, Environment(), u"Bench"_s, std::nullopt, {} };
     Bench::QuietDesktop desktop;
-    OnboardingEnvironment env { desktop };
+    OnboardingEnvironment env { desktop, store, account, bridge, shortcuts };
 };
 
 // Lays out what the change asked for, then paints the window as its next frame would.
@@ -129,7 +134,7 @@ void stepChange(benchmark::State &state)
     QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
     size_t at = 0;
     for (auto _ : state) {
-        window.store->setStep(cycle[++at % std::size(cycle)]);
+        window.store.setStep(cycle[++at % std::size(cycle)]);
         paint(*view, target);
     }
     Look::setAnimationsEnabled(true);
@@ -142,7 +147,7 @@ void stepRepaint(benchmark::State &state)
     Look::setAnimationsEnabled(false);
     Window window;
     auto view = window.make();
-    window.store->setStep(OnboardingStep::hearYou);
+    window.store.setStep(OnboardingStep::hearYou);
     QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         view->update();
@@ -158,7 +163,7 @@ void transitionFrame(benchmark::State &state)
     Look::setAnimationsEnabled(true);
     Window window;
     auto view = window.make();
-    window.store->setStep(OnboardingStep::hearYou);
+    window.store.setStep(OnboardingStep::hearYou);
     QVariantAnimation *transition = view->transition();
     transition->pause();
     QImage target(windowSize, QImage::Format_ARGB32_Premultiplied);

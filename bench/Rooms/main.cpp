@@ -217,9 +217,9 @@ struct Setting {
     WordsModel words { folder.filePath(QStringLiteral("Quillora")), Clock::system() };
     WordsRoute route { words };
     QNetworkAccessManager network;
+    const InstalledAppTable nothingInstalled;
     StyleModel style { StyleModel::Dependencies {
-        StyleSettingsStore(folder.path()), &history,
-        [](const QString &) { return std::optional<InstalledApp>(); },
+        StyleSettingsStore(folder.path()), &history, nothingInstalled,
         [] { return QList<SpokenLanguage>(); }, QStringLiteral("en"),
         QStringLiteral("dev.brackwater.quillora") } };
     // No model server answers here: the style room shows its previews' outage, as it would

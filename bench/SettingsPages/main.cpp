@@ -176,8 +176,7 @@ BigHistory &bigHistory()
 PrivacySettingsPage::Models privacyModels(Models &models)
 {
     PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notes,
-                                          models.usage };
-    privacy.history = bigHistory().history.get();
+                                          models.usage, *bigHistory().history };
     privacy.historyPath = bigHistory().path;
     privacy.diagnosticsPath = models.folder.filePath(QStringLiteral("diag.log"));
     return privacy;

@@ -76,4 +76,13 @@ private:
     int m_sequence = 0;
 };
 
+// Tries every kept recording again when the user asks (the history room's band); the
+// application's retry engine answers, so the offer always leads somewhere.
+class KeptRecordingsRetry {
+public:
+    virtual ~KeptRecordingsRetry() = default;
+    // Tries every kept recording again, oldest first.
+    virtual void retryAll() = 0;
+};
+
 } // namespace Quillora

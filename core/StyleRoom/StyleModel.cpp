@@ -114,8 +114,7 @@ void StyleModel::survey(const QList<Dictation> &rows, bool unreadable)
             app.name = row.appName;
     }
     for (SurveyedApp &app : apps) {
-        const auto installed
-            = m_dependencies.findApp ? m_dependencies.findApp(app.bundleID) : std::nullopt;
+        const auto installed = m_dependencies.installed.find(app.bundleID);
         if (app.name.isEmpty())
             app.name = app.bundleID;
         if (installed)
@@ -125,9 +124,9 @@ void StyleModel::survey(const QList<Dictation> &rows, bool unreadable)
         QStringList shipped = bundleIDs(category).values();
         shipped.sort();
         for (const QString &id : std::as_const(shipped)) {
-            if (index.contains(id) || !m_dependencies.findApp)
+            if (index.contains(id))
                 continue;
-            if (const auto installed = m_dependencies.findApp(id)) {
+            if (const auto installed = m_dependencies.installed.find(id)) {
                 index.insert(id, apps.size());
                 apps.append(SurveyedApp { id, installed->name, 0, installed->categoryType });
             }

@@ -8,6 +8,7 @@
 #include "Style/StyleSettings.h"
 #include "Style/StyleSettingsStore.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -40,6 +41,31 @@ struct InstalledApp {
     std::optional<QString> categoryType;
 };
 
+// The applications installed on this computer, as the style room asks after them.
+class InstalledAppFinder {
+public:
+    virtual ~InstalledAppFinder() = default;
+    // The application with this bundle identifier; none when it is not installed.
+    virtual std::optional<InstalledApp> find(const QString &bundleID) const = 0;
+};
+
+// The installed applications as a fixed table; an empty one knows of none.
+class InstalledAppTable final : public InstalledAppFinder {
+public:
+    InstalledAppTable() = default;
+    explicit InstalledAppTable(QHash<QString, InstalledApp> apps)
+        : apps(std::move(apps))
+    {
+    }
+    std::optional<InstalledApp> find(const QString &bundleID) const override
+    {
+        const auto found = apps.constFind(bundleID);
+        return found == apps.constEnd() ? std::nullopt : std::optional<InstalledApp>(*found);
+    }
+
+    QHash<QString, InstalledApp> apps;
+};
+
 // The owner of the writing-style settings while the style room is in use, and the source of the
 // applications it shows: those of the newest history rows plus the installed shipped ones. Saves
 // "style.json" after every change. Main thread only.
@@ -56,8 +82,8 @@ public:
         StyleSettingsStore store;
         // The history, or null when there is none.
         HistoryService *history = nullptr;
-        // Finds an installed application by bundle identifier.
-        std::function<std::optional<InstalledApp>(const QString &bundleID)> findApp;
+        // Finds an installed application by bundle identifier; it outlives the model.
+        const InstalledAppFinder &installed;
         // The spoken languages the user ticked, in the user's order.
         std::function<QList<SpokenLanguage>()> candidates;
         // The interface language's code ("en", "de", …).

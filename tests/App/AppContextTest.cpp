@@ -8,6 +8,7 @@
 #include "Base/FilesTestHooks.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "app/Engines/Coordinator/Coordinator.h"
+#include "app/Engines/Coordinator/RecordingRetry.h"
 #include "Hotkeys/KeyPath.h"
 #include "app/Engines/Insertion/TextInserter.h"
 #include "Notebook/NotebookModel.h"
@@ -21,7 +22,17 @@
 #include "Style/StyleSettingsStore.h"
 #include "Interface/PreferenceStore.h"
 #include "Onboarding/ReadinessStore.h"
+#include "DesktopSession.h"
+#include "History/HistoryStore.h"
+#include "Recordings/KeptRecordings.h"
+#include "SettingsRoom/SettingsRoute.h"
+#include "app/History/HistoryRoom.h"
+#include "app/Kit/Buttons.h"
+#include "app/Notebook/NoteListModel.h"
+#include "app/Notebook/NoteListView.h"
 #include "app/Registry/RoomRegistry.h"
+#include "app/Settings/Pages/NotesSettingsPage.h"
+#include "app/Settings/SettingsRoomView.h"
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Shell/AppShell.h"
@@ -40,6 +51,7 @@
 #include "app/Wiring/WindowRoot.h"
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/PillViewModel.h"
+#include "support/FakeFileManager.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTranscriber.h"
 
@@ -47,7 +59,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtDBus/QDBusConnection>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtWidgets/QMenu>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QWidget>
 
@@ -98,6 +112,7 @@ protected:
         options.installIsSane = installIsSane;
         options.showsTray = showsTray;
         options.showsPill = showsPill;
+        options.fileManagerBus = fileManagerBus;
         context = std::make_unique<AppContext>(std::move(options));
     }
 
@@ -109,12 +124,25 @@ protected:
         }
     }
 
+    // A notes folder of the test's own holding one note, "letter.md"; its path.
+    QString notesWithALetter()
+    {
+        const QString notes = folder.filePath(u"notes"_s);
+        EXPECT_TRUE(QDir().mkpath(notes));
+        QFile note(notes + u"/letter.md"_s);
+        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("Meet me at the quay at noon.\n");
+        return notes;
+    }
+
     // What the integrity check said of the installation, before the context is made.
     bool installIsSane = true;
     // The context makes and wires a tray of its own.
     bool showsTray = false;
     // The context makes and wires the floating pill.
     bool showsPill = false;
+    // The bus the context's desktop asks the file manager on; the process's own when empty.
+    QString fileManagerBus;
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000.0);
     FakePlatform fake;
@@ -400,7 +428,8 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     EXPECT_EQ(&models.style, &context->styleModel());
     EXPECT_EQ(&models.stylePreviews, &context->stylePreviews());
     EXPECT_EQ(&models.updates, &context->updates());
-    EXPECT_TRUE(models.retryKeptRecordings);
+    EXPECT_EQ(&models.keptRecordingsRetry,
+              static_cast<KeptRecordingsRetry *>(&context->recordingRetry()));
     EXPECT_EQ(models.dataFolder, context->dataFolder());
 
     // The notes room's notebook over a folder of this test's own.
@@ -464,13 +493,7 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     ASSERT_TRUE(context->coordinator().inserter().insert(u"Dear Sam, "_s));
     fake.workspace->setFrontApplication(self);
 
-    const QString notes = folder.filePath(u"notes"_s);
-    QDir().mkpath(notes);
-    {
-        QFile note(notes + u"/letter.md"_s);
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write("Meet me at the quay at noon.\n");
-    }
+    const QString notes = notesWithALetter();
     const AppModels models = context->models();
     ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
@@ -515,4 +538,118 @@ TEST_F(AppContextTest, TheNotesRoomSendsItsSelectionToTheApplicationLastDictated
     EXPECT_EQ(fake.focusedElement->text(), u"Dear Sam, the quay"_s);
     EXPECT_TRUE(fake.keystrokes->posted().empty());
     delete room;
+}
+
+namespace {
+
+// The context's desktop asks a file manager of the test's own, on a private session bus; the
+// history's database is not one, so the history room offers to show it in the file manager.
+class WiredDesktopJoins : public AppContextTest {
+protected:
+    void SetUp() override
+    {
+        const QString whyNot = desktopSession.startSessionBus();
+        ASSERT_TRUE(whyNot.isEmpty()) << whyNot.toStdString();
+        fileManagerBus = desktopSession.environment().value(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        bus.emplace(QDBusConnection::connectToBus(fileManagerBus, u"wired-file-manager"_s));
+        ASSERT_TRUE(bus->isConnected());
+        ASSERT_TRUE(bus->registerObject(u"/org/freedesktop/FileManager1"_s, &fileManager,
+                                        QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(bus->registerService(u"org.freedesktop.FileManager1"_s));
+        QFile broken(folder.filePath(HistoryStore::filename()));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a database");
+        broken.close();
+        AppContextTest::SetUp();
+        window.emplace(preferences);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        context.reset();
+        bus.reset();
+        QDBusConnection::disconnectFromBus(u"wired-file-manager"_s);
+    }
+
+    // A room as the window's registry makes it from the root's models.
+    template<typename View> std::unique_ptr<View> makeRoom(Room room)
+    {
+        RoomView *made = RoomRegistry::makeRoom(room, context->models(), *window, &holder);
+        EXPECT_EQ(QByteArray(made->metaObject()->className()), Tests::roomViewClass(room));
+        return std::unique_ptr<View>(qobject_cast<View *>(made));
+    }
+
+    Tests::DesktopSession desktopSession;
+    std::optional<QDBusConnection> bus;
+    Tests::FakeFileManager fileManager;
+    MemoryPreferenceStore preferences;
+    std::optional<WindowModels> window;
+    QWidget holder;
+};
+
+} // namespace
+
+// The joins of the wired application lead where a user expects: the note menu's "Show in File
+// Manager", the notes page's and the unreadable history's each reach the desktop's file manager,
+// and the history room's "Try again" starts the root's retry of the kept recordings.
+TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThroughTheRoot)
+{
+    const QString notes = notesWithALetter();
+    ASSERT_TRUE(context->notesPreferences().setRoot(notes));
+    ASSERT_TRUE(context->keptRecordings().keep(QByteArray(32000, 'x'), {}));
+
+    // The note's own menu in the notes room.
+    const std::unique_ptr<NotebookRoom> notebook = makeRoom<NotebookRoom>(Room::notes);
+    ASSERT_NE(notebook, nullptr);
+    window->actions().setCurrentRoom(Room::notes);
+    notebook->activate();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return notebook->model().isIdle() && notebook->model().notes().size() == 1; }));
+    const QUuid letter = notebook->model().notes().first().id;
+    NoteListView *list = notebook->list();
+    QMenu menu;
+    list->fillMenuFor(menu, list->items()->index(list->items()->rowOf(letter)));
+    QAction *showNote = menu.findChild<QAction *>(u"reveal"_s);
+    ASSERT_NE(showNote, nullptr);
+    showNote->trigger();
+
+    // The notes page's "Show in File Manager", in the settings room.
+    const std::unique_ptr<SettingsRoomView> settings = makeRoom<SettingsRoomView>(Room::settings);
+    ASSERT_NE(settings, nullptr);
+    settings->activate();
+    settings->route().open(SettingsPage::notes);
+    auto *notesPage = qobject_cast<NotesSettingsPage *>(settings->pageView());
+    ASSERT_NE(notesPage, nullptr);
+    notesPage->revealButton()->click();
+
+    // The history room over a database it cannot read: its "Show in File Manager", and the band
+    // that offers the kept recording again.
+    const std::unique_ptr<HistoryRoom> history = makeRoom<HistoryRoom>(Room::history);
+    ASSERT_NE(history, nullptr);
+    history->activate();
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return history->block() == HistoryListItems::Block::unreadable; }));
+    auto *showDatabase = history->blockWidget(HistoryListItems::Block::unreadable)
+                             ->findChild<QAbstractButton *>(u"reveal"_s);
+    ASSERT_NE(showDatabase, nullptr);
+    showDatabase->click();
+    const QString database = context->history()->path().value_or(QString());
+    ASSERT_FALSE(database.isEmpty());
+
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return fileManager.shown.size() == 3; }))
+        << fileManager.shown.join(u' ').toStdString();
+    EXPECT_EQ(fileManager.shown,
+              (QStringList { QUrl::fromLocalFile(notes + u"/letter.md"_s).toString(),
+                             QUrl::fromLocalFile(notes).toString(),
+                             QUrl::fromLocalFile(database).toString() }));
+
+    ASSERT_TRUE(history->keptBand()->isVisibleTo(history.get()));
+    QSignalSpy retried(&context->recordingRetry(), &RecordingRetry::finished);
+    history->keptRetry()->click();
+    EXPECT_TRUE(!retried.isEmpty() || context->recordingRetry().isRunning())
+        << "the band's offer never reached the root's retry";
+    ASSERT_TRUE(Tests::processEventsUntil([&] {
+        clock->advance(0.5);
+        return !retried.isEmpty();
+    }));
 }

@@ -17,7 +17,8 @@ TEST(InstalledApps, TheStyleRoomFindsApplicationsInTheCatalog)
     catalog->setInstalled({ { u"org.xfce.mousepad"_s, u"Mousepad"_s, u"Utility;TextEditor;GTK;"_s,
                               u"org.xfce.mousepad"_s },
                             { u"org.gnome.Calculator"_s, u"Calculator"_s, std::nullopt, {} } });
-    const auto find = installedAppFinder(catalog);
+    const CatalogAppFinder finder(catalog);
+    const auto find = [&finder](const QString &id) { return finder.find(id); };
     const auto pad = find(u"org.xfce.mousepad"_s);
     ASSERT_TRUE(pad.has_value());
     EXPECT_EQ(pad->name, u"Mousepad"_s);
@@ -26,5 +27,5 @@ TEST(InstalledApps, TheStyleRoomFindsApplicationsInTheCatalog)
               StyleCategory::code);
     EXPECT_EQ(find(u"org.gnome.Calculator"_s).value_or(InstalledApp {}).categoryType, std::nullopt);
     EXPECT_EQ(find(u"mousepad"_s), std::nullopt) << "only the identifier the window reports";
-    EXPECT_EQ(installedAppFinder(nullptr)(u"org.xfce.mousepad"_s), std::nullopt);
+    EXPECT_EQ(CatalogAppFinder(nullptr).find(u"org.xfce.mousepad"_s), std::nullopt);
 }

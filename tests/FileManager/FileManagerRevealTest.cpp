@@ -1,6 +1,7 @@
 #include "app/Engines/Desktop/FileManagerReveal.h"
 
 #include "PlatformLinux/DesktopSession.h"
+#include "support/FakeFileManager.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QObject>
@@ -14,26 +15,6 @@
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The file manager's side of the call: remembers what it was asked to show.
-class FakeFileManager final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-    QString startupId;
-
-public Q_SLOTS:
-    Q_SCRIPTABLE void ShowItems(const QStringList &uris, const QString &startup)
-    {
-        shown += uris;
-        startupId = startup;
-    }
-};
-
-} // namespace
 
 TEST(FileManagerReveal, AsksTheFileManagerToShowTheFileSelected)
 {
@@ -60,5 +41,3 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheFileSelected)
     QDBusConnection::disconnectFromBus(u"file-manager"_s);
     QDBusConnection::disconnectFromBus(u"client"_s);
 }
-
-#include "FileManagerRevealTest.moc"

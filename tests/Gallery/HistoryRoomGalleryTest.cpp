@@ -9,6 +9,7 @@
 #include "Notes/NotesPreferences.h"
 #include "Recordings/KeptRecordings.h"
 #include "Shell/Room.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
@@ -75,6 +76,11 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    RecordingDesktopActions desktopActions;
+    // The band's offer leads somewhere, as in the application.
+    struct : KeptRecordingsRetry {
+        void retryAll() override { }
+    } retry;
     const QSize size(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
                      int(WindowGeometry::defaultSize.height()));
     // Mid-afternoon of today, whenever the test runs: a run just after midnight must still find
@@ -131,11 +137,10 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
                     folder.filePath(u"kept-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                         InterfaceLocales::rawValue(locale))),
                     clock);
-                HistoryRoom::Actions actions { kept };
+                HistoryRoom::Actions actions { kept, retry, desktopActions };
                 if (state == HistoryState::kept) {
                     for (int i = 0; i < 2; ++i)
                         ASSERT_TRUE(kept.keep(QByteArray(32000, 'x'), {}));
-                    actions.retryKeptRecordings = [] {};
                 }
                 auto *room = new HistoryRoom(model, &preferences, nullptr, std::move(actions));
                 Stage stage(room, 0);

@@ -11,6 +11,7 @@
 #include "Notes/NotesPreferences.h"
 #include "app/Pill/PillPainter.h"
 #include "app/Pill/PillViewModel.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
@@ -135,6 +136,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
         { "file", file, NotesFolderState::notAFolder, false },
         { "save-error", ready, NotesFolderState::ready, true },
     };
+    Tests::RecordingDesktopActions desktopActions;
     for (const auto &state : states) {
         const QString settings = temp.path() + u"/settings-"_s + QLatin1StringView(state.name);
         NotesPreferences preferences { NotesSettingsStore(settings), temp.path() };
@@ -153,7 +155,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
             for (bool paper : { true, false }) {
                 setPaper(paper);
                 SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-                auto *page = new NotesSettingsPage(preferences, {});
+                auto *page = new NotesSettingsPage(preferences, desktopActions, {});
                 Stage stage(page);
                 stage.show();
                 const QImage image = render(&stage, 640);

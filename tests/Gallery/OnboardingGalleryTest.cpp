@@ -1,6 +1,7 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
+#include "Account/AccountStore.h"
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/KeyRecorder/ShortcutRecorderView.h"
@@ -18,12 +19,15 @@
 #include "app/Pill/PillStage.h"
 #include "app/Pill/PillViewModel.h"
 
+#include "Service/FileTokenStore.h"
+#include "Service/QuilloraSession.h"
 #include "linux/Permissions/LinuxPermissions.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QShortcut>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -60,24 +64,28 @@ protected:
         store = std::make_unique<ReadinessStore>(
             probe, OnboardingProgressFile(folder.filePath(u"onboarding.json"_s)), true,
             Clock::system());
-        env.store = store.get();
-        env.bridge = &bridge;
-        env.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
-        env.keyName = [] { return u"Right Ctrl"_s; };
-        env.installFolder = u"/opt/quillora"_s;
-        env.closeWindow = [this] { ++closed; };
-        env.keepsHistory = [] { return true; };
-        env.shortcuts = &shortcuts;
+        env.emplace(environment(*store));
+    }
+    // What the application gives the onboarding window, over `readiness`.
+    OnboardingEnvironment environment(ReadinessStore &readiness)
+    {
+        OnboardingEnvironment made { desktopActions, readiness, account, bridge, shortcuts };
+        made.words = LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
+        made.keyName = [] { return u"Right Ctrl"_s; };
+        made.installFolder = u"/opt/quillora"_s;
+        made.closeWindow = [this] { ++closed; };
+        made.keepsHistory = [] { return true; };
         // The pill's own stage, as the application makes it.
-        env.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
+        made.pillStage.make = [](int height, QWidget *parent) -> QWidget * {
             return new PillStage(height, parent);
         };
-        env.pillStage.show
+        made.pillStage.show
             = [](QWidget *stage, const PillState &state, std::optional<float> level) {
                   auto *pill = static_cast<PillStage *>(stage);
                   pill->setState(state);
                   pill->setLevel(level);
               };
+        return made;
     }
     void answer(std::map<R, S> statuses)
     {
@@ -88,7 +96,7 @@ protected:
     KeyScreen *showKeyScreen(QWidget &window, ShortcutRecorderView *&row)
     {
         store->setStep(OnboardingStep::yourKey);
-        auto *screen = new KeyScreen(env, &window);
+        auto *screen = new KeyScreen(*env, &window);
         (new QVBoxLayout(&window))->addWidget(screen);
         window.show();
         row = qobject_cast<ShortcutRecorderView *>(screen->recorder());
@@ -105,9 +113,16 @@ protected:
     std::unique_ptr<ReadinessStore> store;
     PracticeBridge bridge;
     Tests::RecordingDesktopActions desktopActions;
-    OnboardingEnvironment env { desktopActions };
     int closed = 0;
     ShortcutsModel shortcuts;
+    // Signed out, with nowhere to sign in.
+    QNetworkAccessManager network;
+    QuilloraSession session { QUrl(u"http://127.0.0.1:9"_s),
+                              std::make_shared<FileTokenStore>(folder.path()), u"Gallery"_s,
+                              &network };
+    AccountStore account { session, Environment(), u"Gallery"_s, std::nullopt, {} };
+    // Made in SetUp, over `store`.
+    std::optional<OnboardingEnvironment> env;
 };
 
 struct StepState {
@@ -157,7 +172,7 @@ TEST_F(OnboardingGallery, EveryScreenInEveryState)
                 SCOPED_TRACE(state.name);
                 answer(state.statuses);
                 store->setStep(state.step);
-                OnboardingView view(env);
+                OnboardingView view(*env);
                 view.setAttribute(Qt::WA_DontShowOnScreen);
                 view.resize(1100, 760);
                 view.show();
@@ -207,7 +222,7 @@ TEST_F(OnboardingGallery, NavigationAndReturn)
 {
     answer({ { R::accessibility, S::denied() } });
     store->setStep(OnboardingStep::welcome);
-    OnboardingView view(env);
+    OnboardingView view(*env);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(1100, 760);
     view.show();
@@ -308,7 +323,7 @@ TEST_F(OnboardingGallery, HearingIsNeverHeldBackByTheSpeechModel)
 {
     answer({ { R::speechModel, S::unavailable(LinuxReadiness::notInstalled) } });
     store->setStep(OnboardingStep::hearYou);
-    PermissionScreen screen(env, OnboardingStep::hearYou);
+    PermissionScreen screen(*env, OnboardingStep::hearYou);
     EXPECT_EQ(screen.visibleRows(), (std::vector<R> { R::microphone, R::speechModel }));
     EXPECT_EQ(screen.primaryLabel(), u"Continue"_s);
     EXPECT_TRUE(screen.isPrimaryEnabled());
@@ -317,8 +332,7 @@ TEST_F(OnboardingGallery, HearingIsNeverHeldBackByTheSpeechModel)
     probe->answers = {};
     ReadinessStore fresh(probe, OnboardingProgressFile(folder.filePath(u"other.json"_s)), true,
                          Clock::system());
-    OnboardingEnvironment waiting = env;
-    waiting.store = &fresh;
+    OnboardingEnvironment waiting = environment(fresh);
     PermissionScreen unknown(waiting, OnboardingStep::hearYou);
     EXPECT_FALSE(unknown.isPrimaryEnabled());
     // A granted model leaves the list; the microphone missing offers the picker.
@@ -338,7 +352,7 @@ TEST_F(OnboardingGallery, ARestartForTheKeyTapResumesAtYourKey)
 {
     answer({ { R::inputMonitoring, S::grantedButBroken() } });
     store->setStep(OnboardingStep::feelYourKey);
-    PermissionScreen screen(env, OnboardingStep::feelYourKey);
+    PermissionScreen screen(*env, OnboardingStep::feelYourKey);
     EXPECT_TRUE(screen.needsRestart());
     ASSERT_NE(screen.restartNotice(), nullptr);
     EXPECT_EQ(screen.primaryLabel(), u"Restart Quillora"_s);
@@ -359,7 +373,7 @@ TEST_F(OnboardingGallery, StepChangesFadeAndSlide)
 {
     Look::setAnimationsEnabled(true);
     store->setStep(OnboardingStep::welcome);
-    OnboardingView view(env);
+    OnboardingView view(*env);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     store->setStep(OnboardingStep::yourKey);
@@ -430,7 +444,7 @@ TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
                 bridge.setConnected(false);
                 bridge.setLastResult(u"old"_s);
                 bridge.addFailedAttempt();
-                auto *practice = new PracticeView(env);
+                auto *practice = new PracticeView(*env);
                 PracticeView &view = *practice;
                 // Every entry starts from a reset bridge.
                 EXPECT_EQ(bridge.lastResult(), std::nullopt);
@@ -491,7 +505,7 @@ TEST_F(OnboardingGallery, FinishWritesOnlyWhatIsRealAndCompletes)
 {
     answer({ { R::accessibility, S::grantedButBroken() } });
     store->setStep(OnboardingStep::allSet);
-    FinishScreen screen(env);
+    FinishScreen screen(*env);
     // The notes line only once the practice text really went into a note.
     EXPECT_FALSE(screen.receiptLines().join(u'\n').contains(u"Notes"_s));
     bridge.noteCaptured(u"09:05"_s);
@@ -527,7 +541,7 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
         answer({ { R::accessibility, S::unavailable(LinuxReadiness::notInstalled) } });
         store->setStep(OnboardingStep::typeForYou);
         store->enterGuideMode(R::accessibility);
-        GuideCardView card(*store, env.words);
+        GuideCardView card(*store, env->words);
         card.setAttribute(Qt::WA_DontShowOnScreen);
         card.resize(360, 230);
         card.show();
@@ -585,9 +599,9 @@ TEST_F(OnboardingGallery, ReturnOnTheBlockedScreenPressesNoButton)
 {
     const QStringList &revealed = desktopActions.revealed;
     int quits = 0;
-    env.quit = [&] { ++quits; };
+    env->quit = [&] { ++quits; };
     store->setStep(OnboardingStep::blocked);
-    OnboardingView view(env);
+    OnboardingView view(*env);
     view.resize(1100, 760);
     view.show();
     QApplication::setActiveWindow(&view);

@@ -27,6 +27,7 @@
 #include "Usage/UsageModel.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -144,6 +145,10 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
                                             std::nullopt, false }));
     }
     HistoryService history(historyPath);
+    // A history that cannot be opened: a folder stands where its file would be.
+    const QString closedPath = folder.filePath(u"closed-history"_s);
+    ASSERT_TRUE(QDir().mkpath(closedPath));
+    HistoryService closed(closedPath);
     struct State {
         const char *name;
         Environment environment;
@@ -165,8 +170,8 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
                            ? RequirementStatus::unavailable(u"Cannot reach Quillora"_s)
                            : RequirementStatus::granted());
             Tests::runTask(store->refreshAll());
-            PrivacySettingsPage::Models models { desktopActions, *store, *notes, usage };
-            models.history = state.historyOpen ? &history : nullptr;
+            PrivacySettingsPage::Models models { desktopActions, *store, *notes, usage,
+                                                 state.historyOpen ? history : closed };
             models.facts = PrivacyFacts::from(state.environment);
             models.historyPath = historyPath;
             models.diagnosticsPath = folder.filePath(u"diag.log"_s);

@@ -8,6 +8,7 @@
 
 #include "Base/Clock.h"
 #include "Interface/PreferenceStore.h"
+#include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Style/KitStyle.h"
@@ -69,9 +70,16 @@ std::optional<SettingsValue> seededValue(SettingsPage page)
     }
 }
 
-SettingsRoomView *seededRoom()
+// What the room polls: every requirement met, on a first run.
+struct MetReadiness {
+    QTemporaryDir folder;
+    ReadinessStore store { FakeReadinessProbe::allGranted(), OnboardingProgressFile(folder.path()),
+                           true, Clock::system() };
+};
+
+SettingsRoomView *seededRoom(ReadinessStore &readiness)
 {
-    SettingsRoomView::Sources sources;
+    SettingsRoomView::Sources sources { readiness };
     sources.value = seededValue;
     sources.version = u"1.0.0 (42)"_s;
     return new SettingsRoomView(std::move(sources));
@@ -82,6 +90,7 @@ SettingsRoomView *seededRoom()
 // The settings index at the window's content size, light and dark, English and German.
 TEST_F(GalleryTest, SettingsIndex)
 {
+    MetReadiness readiness;
     const auto &s = style::surface();
     for (const InterfaceLocale locale : settingsLocales) {
         Strings::use(locale);
@@ -89,7 +98,7 @@ TEST_F(GalleryTest, SettingsIndex)
             setPaper(paper);
             SCOPED_TRACE(std::string(lookName(paper)) + " "
                          + InterfaceLocales::rawValue(locale).toStdString());
-            SettingsRoomView *room = seededRoom();
+            SettingsRoomView *room = seededRoom(readiness.store);
             Stage stage(room, 0);
             stage.show();
             stage.resize(roomSize());
@@ -178,6 +187,7 @@ TEST_F(GalleryTest, SettingsIndex)
 // as tall as its wrapped lines. English and German are looked at in both appearances.
 TEST_F(GalleryTest, SettingsIndexAtTheSmallestSizeInEveryLanguage)
 {
+    MetReadiness readiness;
     const QSize smallest(int(WindowGeometry::minimumSize.width() - WindowGeometry::railTotal),
                          int(WindowGeometry::minimumSize.height()));
     Strings::use(InterfaceLocale::English);
@@ -193,7 +203,7 @@ TEST_F(GalleryTest, SettingsIndexAtTheSmallestSizeInEveryLanguage)
             setPaper(paper);
             SCOPED_TRACE(std::string(lookName(paper)) + " "
                          + InterfaceLocales::rawValue(locale).toStdString());
-            SettingsRoomView::Sources sources;
+            SettingsRoomView::Sources sources { readiness.store };
             sources.value = [](SettingsPage page) -> std::optional<SettingsValue> {
                 switch (page) {
                 case SettingsPage::keys:

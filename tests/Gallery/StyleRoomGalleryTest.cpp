@@ -84,9 +84,9 @@ TEST_F(GalleryTest, StyleRoomInItsStates)
                                         : i == 1 ? u"Sketchpad"_s
                                                  : u"Ledger"_s,
                                     apps.at(i), false }));
+                const InstalledAppTable nothingInstalled;
                 StyleModel model(StyleModel::Dependencies {
-                    StyleSettingsStore(dir.path()), &history,
-                    [](const QString &) { return std::optional<InstalledApp>(); },
+                    StyleSettingsStore(dir.path()), &history, nothingInstalled,
                     [] { return QList<SpokenLanguage>(); }, InterfaceLocales::rawValue(locale),
                     u"dev.brackwater.quillora"_s });
                 FakeHttpServer server;

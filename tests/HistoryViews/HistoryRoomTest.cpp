@@ -9,6 +9,7 @@
 #include "Recordings/KeptRecordings.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
@@ -52,8 +53,7 @@ protected:
         if (!path)
             store = std::make_unique<SyncHistoryStore>(*runTask(service->store()));
         model = std::make_unique<HistoryRoomModel>(service.get(), clock, LocalCalendar::current());
-        HistoryRoom::Actions actions { kept };
-        actions.reveal = [this](const QString &file) { revealed.append(file); };
+        HistoryRoom::Actions actions { kept, retries, desktop };
         actions.databasePath = path.value_or(QString());
         room = new HistoryRoom(*model, &preferences, &route, actions);
         window.resize(984, 700);
@@ -121,12 +121,17 @@ protected:
     WordsRoute route { words };
     // None kept: the room's band stays hidden.
     KeptRecordings kept { folder.filePath(u"kept"_s), clock };
+    Tests::RecordingDesktopActions desktop;
+    // Counts the times the band asked for the kept recordings again.
+    struct CountedRetry final : KeptRecordingsRetry {
+        int count = 0;
+        void retryAll() override { ++count; }
+    } retries;
     std::unique_ptr<HistoryService> service;
     std::unique_ptr<SyncHistoryStore> store;
     std::unique_ptr<HistoryRoomModel> model;
     HistoryRoom *room = nullptr;
     QWidget window;
-    QStringList revealed;
 };
 
 } // namespace
@@ -182,7 +187,7 @@ TEST_F(HistoryRoomTest, AFileThatIsNotADatabaseIsUnreadableUntouchedAndShownInTh
     auto *reveal = named<TextButton>(Strings::get(Strings::Key::showInFinder));
     ASSERT_NE(reveal, nullptr);
     reveal->click();
-    EXPECT_EQ(revealed, QStringList { path });
+    EXPECT_EQ(desktop.revealed, QStringList { path });
     named<TextButton>(Strings::get(Strings::Key::historyStartANewOne))->click();
     settle();
     EXPECT_EQ(room->block(), Block::unreadable);

@@ -7,6 +7,18 @@ using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The verbs of a menu whose entries are all disabled: none may be performed.
+class NoVerbs final : public NoteRoomActions {
+public:
+    void renameNote(const QUuid &) override { ADD_FAILURE() << "renamed"; }
+    void exportNote(const QUuid &) override { ADD_FAILURE() << "exported"; }
+    void reveal(const QString &) override { ADD_FAILURE() << "revealed"; }
+};
+
+} // namespace
+
 TEST_F(NotebookRoomTest, TheRoomIsAFixedIndexColumnBesideThePageAndLoadsOnce)
 {
     putNotes(3);
@@ -145,7 +157,8 @@ TEST_F(NotebookRoomTest, TheRowMenuOffersEveryEntryAndPerformsItsVerb)
     // The footer's menu without a selection: every entry there, none enabled.
     model->setSelection(std::nullopt);
     QMenu footer;
-    fillNoteMenu(footer, *model, model->selection(), {});
+    NoVerbs none;
+    fillNoteMenu(footer, *model, model->selection(), none);
     int enabled = 0;
     for (QAction *a : footer.actions())
         enabled += !a->isSeparator() && a->isEnabled();

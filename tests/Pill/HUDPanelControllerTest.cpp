@@ -38,19 +38,15 @@ public:
     }
 };
 
-class HUDTest : public DockTest {
+// The pointer is where the test puts it.
+class HUDTest : public DockTest, public PillPointer {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Parts d { budgets };
+        HUDPanelController::Parts d { budgets, *this };
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
-        d.pointer = [this] {
-            ++pointerReads;
-            return pointer;
-        };
-        d.pointerOverOurWindows = [this](QPointF) { return overOurWindow; };
         hud = std::make_unique<HUDPanelController>(std::move(d));
         QObject::connect(hud.get(), &HUDPanelController::pillClicked,
                          [this](PillClickAction action) { clicks.append(action); });
@@ -61,6 +57,12 @@ protected:
     // A point well away from the pill, which docks at the bottom middle of the laptop.
     static QPointF far() { return { 100, 800 }; }
     QPointF nearPill() const { return hud->panel()->dockFrame().center() + QPointF(0, 100); }
+    std::optional<QPointF> position() override
+    {
+        ++pointerReads;
+        return pointer;
+    }
+    bool isOverOurWindows(QPointF) override { return overOurWindow; }
 
     std::optional<QPointF> pointer = QPointF(100, 800);
     // Each is a round trip to the display server in the application.
@@ -353,15 +355,10 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Parts d { budgets };
+    HUDPanelController::Parts d { budgets, *this };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();
-    d.pointer = [this] {
-        ++pointerReads;
-        return pointer;
-    };
-    d.pointerOverOurWindows = [this](QPointF) { return overOurWindow; };
     d.motion = motion;
     hud = std::make_unique<HUDPanelController>(std::move(d));
     hud->place();
@@ -557,7 +554,7 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Parts d { budgets };
+    HUDPanelController::Parts d { budgets, *this };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();

@@ -21,6 +21,7 @@
 #include "app/Words/WordsList.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -142,7 +143,11 @@ TEST_F(RoomsX11Test, HistorySearchesAsTheUserTypes)
     HistoryRoomModel model(&service, Clock::system(), LocalCalendar::current());
     QTemporaryDir keptFolder;
     KeptRecordings kept(keptFolder.path(), Clock::system());
-    auto *room = new HistoryRoom(model, nullptr, nullptr, { kept });
+    Tests::RecordingDesktopActions desktop;
+    struct : KeptRecordingsRetry {
+        void retryAll() override { }
+    } retry;
+    auto *room = new HistoryRoom(model, nullptr, nullptr, { kept, retry, desktop });
     show(room);
     room->activate();
     waitFor([&] { return model.isIdle() && !model.sections().isEmpty(); });

@@ -4,6 +4,7 @@
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
+#include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 #include "support/Files.h"
 
@@ -163,7 +164,8 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
         = [&picked](const QString &, QWidget *) -> std::optional<QString> { return picked; };
     actions.adoptFolder
         = [&adoptions](const QString &, const QString &, bool moving) { adoptions.append(moving); };
-    auto *page = new NotesSettingsPage(preferences, std::move(actions));
+    Tests::RecordingDesktopActions desktop;
+    auto *page = new NotesSettingsPage(preferences, desktop, std::move(actions));
     showWindow(page);
 
     QString message;

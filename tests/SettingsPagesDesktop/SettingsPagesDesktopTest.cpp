@@ -19,6 +19,7 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
 #include "linux/AudioInput/PulseAudioInput.h"
+#include "support/FakeFileManager.h"
 #include "support/SeededModels.h"
 #include "support/SettingsWindow.h"
 #include "support/RunTask.h"
@@ -56,17 +57,6 @@ namespace {
 
 using Tests::shots;
 using Tests::xdotool;
-
-// The file manager's side of the reveal: what it was asked to show.
-class FakeFileManager final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-
-public Q_SLOTS:
-    Q_SCRIPTABLE void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
-};
 
 // The settings room in a window on the test's display, with the models the pages need.
 // The desktop of this test's session: the sound server's inputs and the file manager on the
@@ -334,5 +324,3 @@ TEST_F(PagesOnTheDesktop, VoiceCommandsAreTurnedOnAndTunedByClicks)
     click(page->restoreButton());
     shoot(u"voice-commands"_s);
 }
-
-#include "SettingsPagesDesktopTest.moc"

@@ -67,7 +67,6 @@ protected:
         actions.adoptFolder = [this](const QString &folder, const QString &previous, bool moving) {
             adoptions.append({ folder, previous, moving, preferences->settings().rootPath });
         };
-        actions.reveal = [this](const QString &path) { revealed.append(path); };
         actions.pickFolder = [this](const QString &startIn, QWidget *) {
             pickerStartedIn = startIn;
             return picked;
@@ -76,7 +75,7 @@ protected:
             alerts.append(alert);
             return answer;
         };
-        return std::make_unique<NotesSettingsPage>(*preferences, std::move(actions));
+        return std::make_unique<NotesSettingsPage>(*preferences, desktop, std::move(actions));
     }
 
     QTemporaryDir temp;
@@ -87,7 +86,7 @@ protected:
     QString pickerStartedIn;
     QList<NotesSettingsPage::Alert> alerts;
     QList<Adoption> adoptions;
-    QStringList revealed;
+    Tests::RecordingDesktopActions desktop;
 };
 
 } // namespace
@@ -290,7 +289,7 @@ TEST_F(NotesPage, TheFolderRowFollowsTheFoldersState)
     EXPECT_EQ(page->statusColor(), Look::color(style::surface().ruleActive));
 
     page->revealButton()->click();
-    EXPECT_EQ(revealed, QStringList { current });
+    EXPECT_EQ(desktop.revealed, QStringList { current });
 
     ASSERT_TRUE(QDir(current).removeRecursively());
     page->refresh();

@@ -31,6 +31,7 @@
 #include "support/SeededModels.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -115,6 +116,11 @@ protected:
         Tests::runTask(store->refreshAll());
         notes
             = std::make_unique<NotesPreferences>(NotesSettingsStore(folder.path()), folder.path());
+        // A history that cannot be opened (a folder stands where its file would be); a test that
+        // counts rows puts its own in place.
+        const QString closed = folder.filePath(u"closed-history"_s);
+        ASSERT_TRUE(QDir().mkpath(closed));
+        history = std::make_unique<HistoryService>(closed);
     }
 
     // The application's models with this fixture's notes and readiness.
@@ -128,8 +134,7 @@ protected:
 
     PrivacySettingsPage::Models privacyModels()
     {
-        PrivacySettingsPage::Models models { desktop, *store, *notes, usage };
-        models.history = history.get();
+        PrivacySettingsPage::Models models { desktop, *store, *notes, usage, *history };
         models.historyPath = folder.filePath(u"history.sqlite"_s);
         models.diagnosticsPath = folder.filePath(u"diag.log"_s);
         models.confirmErase = [this](QWidget *, const QString &question, const QString &warning) {

@@ -106,12 +106,6 @@ TEST_F(Pages, AHistoryThatCannotBeOpenedReadsNotOpenAndKeepsBothButtons)
     route->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].value<SettingsPage>(), SettingsPage::history);
-
-    // No history service at all reads the same.
-    history.reset();
-    PrivacySettingsPage none(privacyModels());
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return none.historyCounted(); }));
-    EXPECT_EQ(stateOf(none, u"history"_s), u"Not open"_s);
 }
 
 TEST_F(Pages, ErasingAsksFirstAndTheRowThenShowsWhatIsOnDisk)

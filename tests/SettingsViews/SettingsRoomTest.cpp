@@ -52,8 +52,7 @@ protected:
 
     SettingsRoomView *makeRoom()
     {
-        SettingsRoomView::Sources sources;
-        sources.readiness = store.get();
+        SettingsRoomView::Sources sources { *store };
         sources.value = [this](SettingsPage page) -> std::optional<SettingsValue> {
             if (page == SettingsPage::permissions)
                 return permissions;

@@ -27,7 +27,7 @@ protected:
     QTemporaryDir dir;
     HistoryService history { std::nullopt };
     QList<SpokenLanguage> ticked;
-    QHash<QString, InstalledApp> installed { { u"com.apple.Terminal"_s, { u"Terminal"_s, {} } } };
+    InstalledAppTable installed { { { u"com.apple.Terminal"_s, { u"Terminal"_s, {} } } } };
 
     void insert(const Dictation &dictation)
     {
@@ -43,17 +43,8 @@ protected:
 
     StyleModel::Dependencies dependencies(HistoryService *store)
     {
-        return { StyleSettingsStore(dir.path()),
-                 store,
-                 [this](const QString &id) -> std::optional<InstalledApp> {
-                     const auto it = installed.constFind(id);
-                     if (it == installed.constEnd())
-                         return std::nullopt;
-                     return *it;
-                 },
-                 [this] { return ticked; },
-                 u"en"_s,
-                 u"dev.brackwater.quillora"_s };
+        return { StyleSettingsStore(dir.path()), store,   installed,
+                 [this] { return ticked; },      u"en"_s, u"dev.brackwater.quillora"_s };
     }
     QString stylePath() const { return dir.filePath(u"style.json"_s); }
 };
@@ -78,7 +69,7 @@ TEST_F(StyleModelTest, SurveysDictatedAndInstalledApplications)
     insert(row(u"org.foo"_s, u"Foo"_s, 300));
     insert(row(u"org.foo"_s, u"Foo Beta"_s, 200));
     insert(row(u"org.nameless"_s, u""_s, 400));
-    installed.insert(u"org.foo"_s, { u"Foo"_s, u"public.app-category.developer-tools"_s });
+    installed.apps.insert(u"org.foo"_s, { u"Foo"_s, u"public.app-category.developer-tools"_s });
 
     StyleModel model(dependencies(&history));
     EXPECT_TRUE(model.isSurveying());

@@ -33,7 +33,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         terminal = *bundleIDs(StyleCategory::code).begin();
-        installed.insert(terminal, { u"Terminal"_s, {} });
+        installed.apps.insert(terminal, { u"Terminal"_s, {} });
     }
 
     void insert(const QString &bundleID, const QString &name, int secondsAgo)
@@ -47,13 +47,7 @@ protected:
     void open(std::optional<QUrl> modelServer = std::nullopt)
     {
         model = std::make_unique<StyleModel>(StyleModel::Dependencies {
-            StyleSettingsStore(dir.path()), &history,
-            [this](const QString &id) -> std::optional<InstalledApp> {
-                const auto it = installed.constFind(id);
-                if (it == installed.constEnd())
-                    return std::nullopt;
-                return *it;
-            },
+            StyleSettingsStore(dir.path()), &history, installed,
             [] { return QList<SpokenLanguage>(); }, u"en"_s, u"dev.brackwater.quillora"_s });
         Environment environment;
         environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
@@ -87,7 +81,7 @@ protected:
 
     QTemporaryDir dir;
     HistoryService history { std::nullopt };
-    QHash<QString, InstalledApp> installed;
+    InstalledAppTable installed;
     QString terminal;
     FakeHttpServer server;
     QNetworkAccessManager network;

@@ -93,7 +93,7 @@ public:
             .languages = std::move(spoken),
             .probe = probe,
             .installIsSane = true,
-            .findApp = [](const QString &) { return std::optional<InstalledApp>(); },
+            .installedApps = nothingInstalled,
             .interfaceLanguageCode = QStringLiteral("en"),
             .network = network,
             .previewsURL = QUrl(QStringLiteral("http://127.0.0.1:1")),
@@ -186,7 +186,7 @@ public:
             // The pages' own timers (a copy's confirmation) run on real time, as the desktop
             // tests that watch them expect; the stores keep the manual clock.
             .clock = Clock::system(),
-            .retryKeptRecordings = [this] { ++retries; },
+            .keptRecordingsRetry = retries,
             .updates = updates,
             .settingsWords = settingsWords(),
             .dataFolder = dataFolder(),
@@ -221,10 +221,15 @@ public:
     RecordingDesktopActions desktop;
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     MemoryPreferenceStore preferences;
+    const InstalledAppTable nothingInstalled;
     QNetworkAccessManager network;
     // The updater of a build without an update feed: it never asks the network.
     UpdateController updates { preferences, QStringLiteral("1.0.0"), nullptr, clock };
-    int retries = 0;
+    // Counts the times the kept recordings were tried again.
+    struct CountingRetry final : KeptRecordingsRetry {
+        int count = 0;
+        void retryAll() override { ++count; }
+    } retries;
 
     // The owners as the maker made them; each name below is one of them.
     std::unique_ptr<AppOwners> made;

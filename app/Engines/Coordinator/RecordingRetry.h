@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Coroutines.h"
+#include "Recordings/KeptRecordings.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -12,7 +13,6 @@ class QNetworkAccessManager;
 namespace Quillora {
 
 class Coordinator;
-class KeptRecordings;
 class Polishers;
 class QuilloraSession;
 
@@ -21,7 +21,7 @@ class QuilloraSession;
 // clipboard and the history, never typed into whatever is in front by now. A recording leaves the
 // store once its words are in the history; one that fails again stays, and the user is told so
 // with the offer to try again. One run at a time; main thread only.
-class RecordingRetry final : public QObject {
+class RecordingRetry final : public QObject, public KeptRecordingsRetry {
     Q_OBJECT
 
 public:
@@ -40,7 +40,7 @@ public:
     // Tries the one recording again.
     void retry(const QString &id);
     // Tries every kept recording again, oldest first; stops at the first that fails.
-    void retryAll();
+    void retryAll() override;
     bool isRunning() const { return m_running; }
 
 Q_SIGNALS:

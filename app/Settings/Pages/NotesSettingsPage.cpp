@@ -4,6 +4,7 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
+#include "app/Shell/DesktopActions.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Kit/Style/Tokens.h"
@@ -98,10 +99,11 @@ QString lastComponent(const QString &path)
 
 } // namespace
 
-NotesSettingsPage::NotesSettingsPage(NotesPreferences &preferences, Actions actions,
-                                     QWidget *parent)
+NotesSettingsPage::NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop,
+                                     Actions actions, QWidget *parent)
     : SettingsPageView(SettingsPage::notes, parent)
     , m_preferences(preferences)
+    , m_desktop(desktop)
     , m_actions(std::move(actions))
     , m_folderRow(new Ground(Ground::Kind::Raised, 12))
     , m_statusBar(new FolderStatusBar)
@@ -153,16 +155,13 @@ NotesSettingsPage::NotesSettingsPage(NotesPreferences &preferences, Actions acti
     buttons->setSpacing(12);
     m_change->setAccessibleName(m_change->text());
     m_reveal->setAccessibleName(m_reveal->text());
-    m_reveal->setEnabled(bool(m_actions.reveal));
     buttons->addWidget(m_change, 0, Qt::AlignVCenter);
     buttons->addWidget(m_reveal, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     folder->addLayout(buttons);
     connect(m_change, &QAbstractButton::clicked, this, &NotesSettingsPage::chooseFolder);
-    connect(m_reveal, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.reveal)
-            m_actions.reveal(m_preferences.root());
-    });
+    connect(m_reveal, &QAbstractButton::clicked, this,
+            [this] { m_desktop.reveal(m_preferences.root()); });
     quietText(folder)->setText(folderSummary.toString());
     QWidget *errorRow = nullptr;
     m_error = quietText(folder, &errorRow);

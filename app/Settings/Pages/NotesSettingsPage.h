@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace Quillora {
 
+class DesktopActions;
 class Ground;
 class NotesPreferences;
 class TextButton;
@@ -36,8 +37,6 @@ public:
         // when asked. None while no notebook exists: it opens the recorded folder when made.
         std::function<void(const QString &folder, const QString &previous, bool moving)>
             adoptFolder;
-        // Shows a folder in the file manager; none where there is no way to.
-        std::function<void(const QString &path)> reveal;
         // The folder picker, opening in `startIn`; none when the user cancels. Empty: the
         // desktop's folder dialog.
         std::function<std::optional<QString>(const QString &startIn, QWidget *parent)> pickFolder;
@@ -46,7 +45,9 @@ public:
         std::function<int(const Alert &alert, QWidget *parent)> ask;
     };
 
-    NotesSettingsPage(NotesPreferences &preferences, Actions actions, QWidget *parent = nullptr);
+    // `desktop` shows the notes folder in the file manager.
+    NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop, Actions actions,
+                      QWidget *parent = nullptr);
 
     // "Change…": the folder change.
     void chooseFolder();
@@ -92,6 +93,7 @@ private:
     void elideName();
 
     NotesPreferences &m_preferences;
+    DesktopActions &m_desktop;
     Actions m_actions;
     int m_noteCount = 0;
     QString m_countedPath;

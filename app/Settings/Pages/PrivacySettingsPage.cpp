@@ -334,8 +334,7 @@ PrivacySettingsPage::~PrivacySettingsPage()
 
 void PrivacySettingsPage::rebuild()
 {
-    // Without a history there is nothing to count: it reads "Not open" from the start.
-    m_counted = !m_models.history;
+    m_counted = false;
     m_rows.reset();
     fillKept();
     countHistory();
@@ -365,8 +364,6 @@ void PrivacySettingsPage::fillKept()
 void PrivacySettingsPage::countHistory()
 {
     const quint64 generation = ++m_countGeneration;
-    if (!m_models.history)
-        return;
     // The page shows first; the count follows from the event loop, so a long history never
     // holds the page back.
     QMetaObject::invokeMethod(
@@ -379,11 +376,11 @@ void PrivacySettingsPage::countHistory()
 }
 
 QCoro::Task<> PrivacySettingsPage::countRows(PrivacySettingsPage *page, Lifetime::Watch alive,
-                                             HistoryService *history, quint64 generation)
+                                             HistoryService &history, quint64 generation)
 {
     std::optional<qint64> rows;
     try {
-        HistoryStore *store = co_await history->store();
+        HistoryStore *store = co_await history.store();
         if (!alive)
             co_return;
         if (store) {

@@ -57,8 +57,8 @@ public:
         NotesPreferences &notes;
         // The usage counts, followed while the page lives.
         UsageModel &usage;
-        // None: there is no history; it reads "Not open".
-        HistoryService *history = nullptr;
+        // The history whose rows the page counts; one that cannot be opened reads "Not open".
+        HistoryService &history;
         PrivacyFacts facts {};
         QString historyPath {};
         QString diagnosticsPath {};
@@ -98,7 +98,7 @@ private:
     void fillKept();
     void countHistory();
     static QCoro::Task<> countRows(PrivacySettingsPage *page, Lifetime::Watch alive,
-                                   HistoryService *history, quint64 generation);
+                                   HistoryService &history, quint64 generation);
     void refreshStrip();
 
     Models m_models;
