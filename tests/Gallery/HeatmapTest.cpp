@@ -102,12 +102,9 @@ TEST_F(GalleryTest, HeatmapEmptyAndFilled)
                 EXPECT_TRUE(map->gridRect().contains(map->readoutRect()));
                 EXPECT_TRUE(map->readoutText().endsWith(filled ? u" words"_s : u": nothing"_s));
                 const QImage read = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(read,
-                     u"heatmap-%1-%2-%3"_s.arg(QLatin1String(filled ? "filled" : "empty"),
-                                               QLatin1String(lookName(paper)),
-                                               InterfaceLocales::rawValue(locale)));
-                for (const QString &fault : viewFaults(&stage, read))
-                    ADD_FAILURE() << fault.toStdString();
+                keepShot(stage, read,
+                         shotName(u"heatmap-"_s + QLatin1String(filled ? "filled" : "empty"),
+                                  locale, paper));
                 // Off the grid the read-out goes.
                 hoverAt(*map, QPointF(map->width() - 1, map->height() - 1));
                 EXPECT_FALSE(map->hovered());

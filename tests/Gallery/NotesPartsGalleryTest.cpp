@@ -74,11 +74,10 @@ TEST_F(NotesPartsGallery, ExcludedAppList)
                                                  someApplications(), u"Exclude"_s);
                 Stage stage(list);
                 const QImage image = render(&stage, 600);
-                save(image,
-                     u"notes-excluded-apps-%1-%2-%3"_s.arg(empty ? u"empty"_s : u"rows"_s,
-                                                           QLatin1StringView(lookName(paper)),
-                                                           localeName(locale)));
-                expectNoFaults(viewFaults(&stage, image));
+                keepShot(stage, image,
+                         u"notes-excluded-apps-%1-%2-%3"_s.arg(empty ? u"empty"_s : u"rows"_s,
+                                                               QLatin1StringView(lookName(paper)),
+                                                               localeName(locale)));
                 if (empty) {
                     EXPECT_TRUE(list->shownIdentifiers().isEmpty());
                     EXPECT_LE(list->addButton()->y(), 0) << "only the button";
@@ -157,11 +156,10 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
                 Stage stage(page);
                 stage.show();
                 const QImage image = render(&stage, 640);
-                save(image,
-                     u"notes-settings-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
-                                                      QLatin1StringView(lookName(paper)),
-                                                      localeName(locale)));
-                expectNoFaults(viewFaults(&stage, image));
+                keepShot(stage, image,
+                         u"notes-settings-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
+                                                          QLatin1StringView(lookName(paper)),
+                                                          localeName(locale)));
                 EXPECT_EQ(page->folderRow()->height(), 56);
                 EXPECT_LE(page->width(), 600);
                 EXPECT_EQ(page->statusBar()->height(), 28);
@@ -191,7 +189,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
 namespace {
 
 // A room-sized ground for the palette to stand over.
-class Room final : public QWidget {
+class RoomGround final : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -249,7 +247,7 @@ TEST_F(NotesPartsGallery, QuickOpenPalette)
             setPaper(paper);
             for (const auto &state : states) {
                 SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-                Room room;
+                RoomGround room;
                 room.setAttribute(Qt::WA_DontShowOnScreen);
                 room.resize(900, 720);
                 room.show();
@@ -262,11 +260,10 @@ TEST_F(NotesPartsGallery, QuickOpenPalette)
                     processPendingEvents();
                 }
                 const QImage image = room.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
-                     u"notes-quick-open-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
-                                                        QLatin1StringView(lookName(paper)),
-                                                        localeName(locale)));
-                expectNoFaults(viewFaults(&room, image));
+                keepShot(room, image,
+                         u"notes-quick-open-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
+                                                            QLatin1StringView(lookName(paper)),
+                                                            localeName(locale)));
                 const QRect panel = palette->panel()->geometry();
                 EXPECT_EQ(panel.width(), 560);
                 EXPECT_EQ(panel.top(), 96);

@@ -38,8 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale pageLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
 QString variant(const char *state, bool paper, InterfaceLocale locale)
 {
     return u"%1-%2-%3"_s.arg(QLatin1String(state), paper ? u"light"_s : u"dark"_s,
@@ -71,8 +69,7 @@ protected:
         stage.show();
         Tests::processPendingEvents();
         const QImage image = render(&stage, 696);
-        image.save(outputFolder() + u'/' + name + u".png"_s);
-        expectNoFaults(viewFaults(&stage, image));
+        keepShot(stage, image, name);
         EXPECT_LE(page->width(), 600) << name.toStdString();
         page->setParent(nullptr);
         return image;
@@ -80,15 +77,11 @@ protected:
 
     template<typename Body> void eachLook(Body body)
     {
-        for (const InterfaceLocale locale : pageLocales) {
-            Strings::use(locale);
-            for (const bool paper : { true, false }) {
-                setPaper(paper);
-                SCOPED_TRACE(std::string(lookName(paper)) + " "
-                             + InterfaceLocales::rawValue(locale).toStdString());
-                body(paper, locale);
-            }
-        }
+        forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+            SCOPED_TRACE(std::string(lookName(paper)) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            body(paper, locale);
+        });
     }
 
     QTemporaryDir folder;
