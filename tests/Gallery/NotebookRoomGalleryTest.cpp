@@ -99,13 +99,7 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                                          settings.path());
             ASSERT_TRUE(preferences.setRoot(folder.root));
             MemoryPreferenceStore defaults;
-            NotebookEnvironment env;
-            env.root = folder.root;
-            env.fileSystem = folder.disk;
-            env.clock = Clock::system();
-            env.defaults = &defaults;
-            env.watchFolder = false;
-            NotebookModel model(env);
+            NotebookModel model(roomNotebook(folder.root, folder.disk, defaults));
             DictationKeyLabel key;
             key.setText(u"Right Ctrl"_s);
             TestNotebookJoins joins(preferences, key, state != NotesState::empty);
