@@ -11,6 +11,7 @@
 #include "Shell/Room.h"
 
 #include "ViewChecks.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -121,6 +122,27 @@ protected:
     {
         return QSize(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
                      int(WindowGeometry::defaultSize.height()));
+    }
+
+    // Shows `stage` with it and every widget on it in `style`, as the settings window shows its
+    // pages.
+    static void showStyled(QWidget &stage, KitStyle &style)
+    {
+        stage.setStyle(&style);
+        for (QWidget *child : stage.findChildren<QWidget *>())
+            child->setStyle(&style);
+        stage.show();
+    }
+
+    // Shows `stage` styled as above once its events are handled, renders it `width` wide and
+    // keeps the render as `name`.
+    static QImage shootStyled(QWidget &stage, KitStyle &style, const QString &name, int width)
+    {
+        showStyled(stage, style);
+        Tests::processPendingEvents();
+        const QImage image = render(&stage, width);
+        keepShot(stage, image, name);
+        return image;
     }
 
     // Saves `image`, a render of `stage`, as `name`, and fails on each generic fault the views'

@@ -83,10 +83,7 @@ TEST_F(GalleryTest, SettingsKeysPage)
             auto *page = new KeysSettingsPage(model, &store, {});
             KitStyle kitStyle;
             Stage stage(page, 48);
-            stage.setStyle(&kitStyle);
-            for (QWidget *child : stage.findChildren<QWidget *>())
-                child->setStyle(&kitStyle);
-            stage.show();
+            showStyled(stage, kitStyle);
 
             const QList<ShortcutRecorderView *> rows = page->recorders();
             ASSERT_EQ(rows.size(), 4);

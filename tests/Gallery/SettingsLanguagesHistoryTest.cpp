@@ -129,13 +129,9 @@ TEST_F(GalleryTest, SettingsLanguagesPage)
                 view->findField()->setText(state.find);
             KitStyle kitStyle;
             Stage stage(page, 48);
-            for (QWidget *child : stage.findChildren<QWidget *>())
-                child->setStyle(&kitStyle);
-            stage.show();
-            Tests::processPendingEvents();
-            const QImage image = render(&stage, 696);
-            keepShot(stage, image,
-                     shotName(u"settings-languages-"_s + QLatin1String(state.name), locale, paper));
+            const QImage image = shootStyled(
+                stage, kitStyle,
+                shotName(u"settings-languages-"_s + QLatin1String(state.name), locale, paper), 696);
 
             // The card and its list are at most 600 wide; the find well 260 by 32; the rows
             // at most 264 high, each at least 44; dividers start under the text column.
@@ -231,13 +227,9 @@ TEST_F(GalleryTest, SettingsHistoryPage)
             }
             KitStyle kitStyle;
             Stage stage(page, 48);
-            for (QWidget *child : stage.findChildren<QWidget *>())
-                child->setStyle(&kitStyle);
-            stage.show();
-            Tests::processPendingEvents();
-            const QImage image = render(&stage, 696);
-            keepShot(stage, image,
-                     shotName(u"settings-history-"_s + QLatin1String(state), locale, paper));
+            const QImage image = shootStyled(
+                stage, kitStyle,
+                shotName(u"settings-history-"_s + QLatin1String(state), locale, paper), 696);
             EXPECT_LE(page->width(), 600);
             EXPECT_EQ(page->clearButton()->text(), Strings::get(Strings::Key::deleteEverything));
             EXPECT_EQ(page->retentionChoices().size(), 4);

@@ -63,25 +63,10 @@ protected:
     {
         KitStyle kitStyle;
         Stage stage(page, 48);
-        stage.setStyle(&kitStyle);
-        for (QWidget *child : stage.findChildren<QWidget *>())
-            child->setStyle(&kitStyle);
-        stage.show();
-        Tests::processPendingEvents();
-        const QImage image = render(&stage, 696);
-        keepShot(stage, image, name);
+        const QImage image = shootStyled(stage, kitStyle, name, 696);
         EXPECT_LE(page->width(), 600) << name.toStdString();
         page->setParent(nullptr);
         return image;
-    }
-
-    template<typename Body> void eachLook(Body body)
-    {
-        forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
-            SCOPED_TRACE(std::string(lookName(paper)) + " "
-                         + InterfaceLocales::rawValue(locale).toStdString());
-            body(paper, locale);
-        });
     }
 
     QTemporaryDir folder;
@@ -97,7 +82,7 @@ protected:
 
 TEST_F(PagesGallery, SettingsConnectorsPage)
 {
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const bool copied : { false, true }) {
             auto clock = std::make_shared<ManualClock>();
             auto *page = new ConnectorsSettingsView(clock, [](const QString &) {});
@@ -151,7 +136,7 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
               { { u"QUILLORA_STT"_s, u"onDevice"_s }, { u"QUILLORA_POLISH"_s, u"none"_s } }),
           false, true },
     };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const State &state : states) {
             probe->set(Requirement::polishEngine,
                        state.polishTrouble
@@ -198,7 +183,7 @@ TEST_F(PagesGallery, SettingsSoundPage)
         { "silent", two, u"alsa_input.usb"_s, false, false },
         { "no-devices", {}, std::nullopt, true, true },
     };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const State &state : states) {
             NotesSettings settings = notes->settings();
             settings.microphoneUID = state.chosen;
@@ -231,7 +216,7 @@ TEST_F(PagesGallery, SettingsSoundPage)
 
 TEST_F(PagesGallery, SettingsVoiceCommandsPage)
 {
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const char *name : { "off", "on", "unsaved" }) {
             QTemporaryDir data;
             // Unsaved: the data folder's place is taken by a file, so nothing can be written.
@@ -278,7 +263,7 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
           { { Requirement::accessibility, RequirementStatus::denied() } },
           std::nullopt },
     };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const State &state : states) {
             for (const Requirement requirement : allRequirements)
                 probe->set(requirement, RequirementStatus::granted());
@@ -349,7 +334,7 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
         return std::nullopt;
     };
     models.applications.list = [] { return QList<InstalledApplications::Entry> {}; };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         auto *page = qobject_cast<VoiceCommandsSettingsPage *>(
             SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
         ASSERT_NE(page, nullptr);

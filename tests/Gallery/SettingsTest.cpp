@@ -438,10 +438,7 @@ TEST_F(GalleryTest, SettingsAboutPage)
             }
             KitStyle kitStyle;
             Stage stage(page, 48);
-            stage.setStyle(&kitStyle);
-            for (QWidget *child : stage.findChildren<QWidget *>())
-                child->setStyle(&kitStyle);
-            stage.show();
+            showStyled(stage, kitStyle);
             const QImage image = render(&stage, 696);
             keepShot(stage, image,
                      shotName(u"settings-about-"_s + QLatin1String(state.name), locale, paper));
@@ -553,9 +550,7 @@ TEST_F(GalleryTest, SettingsAccountPage)
             Tests::processPendingEvents();
             KitStyle kitStyle;
             Stage stage(page, 48);
-            for (QWidget *child : stage.findChildren<QWidget *>())
-                child->setStyle(&kitStyle);
-            stage.show();
+            showStyled(stage, kitStyle);
             const QImage image = render(&stage, 696);
             keepShot(stage, image,
                      shotName(u"settings-account-"_s + QLatin1String(state), locale, paper));
