@@ -286,11 +286,8 @@ Quillora::Bench::Program Quillora::Bench::program()
                 { "OutsideChange", "StorePage" },
                 { "QuickOpenQuery", "IndexSearch" },
             };
-            for (const auto &[model, alone] : pairs) {
-                const auto a = reporter.time(model);
-                const auto b = reporter.time(alone);
-                if (a && b && *b > 0)
-                    std::printf("  %-16s / %-12s %6.2fx\n", model, alone, *a / *b);
-            }
+            for (const auto &[model, alone] : pairs)
+                if (const auto ratio = reporter.against(model, alone))
+                    std::printf("  %-16s / %-12s %6.2fx\n", model, alone, ratio->factor());
         });
 }

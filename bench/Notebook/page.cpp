@@ -385,13 +385,11 @@ Quillora::Bench::Program Quillora::Bench::program()
             std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
             for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return",
                                       "Preview", "CapturePreview", "Push", "Step" }) {
-                for (const char *size : { "100000", "1000000" }) {
-                    const auto a = reporter.time("Page"s + work + "/" + size);
-                    const auto b = reporter.time("Stock"s + work + "/" + size);
-                    if (a && b && *b > 0)
+                for (const char *size : { "100000", "1000000" })
+                    if (const auto ratio = reporter.against("Page"s + work + "/" + size,
+                                                            "Stock"s + work + "/" + size))
                         std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", work,
-                                    size, *a, *b, *a / *b);
-                }
+                                    size, ratio->run, ratio->reference, ratio->factor());
             }
             std::printf(
                 "\nOpening against stock QTextEdit reading the same Markdown itself (the page's"

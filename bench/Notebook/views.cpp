@@ -483,12 +483,9 @@ Quillora::Bench::Program Quillora::Bench::program()
                 { "IndexSearch", "RawFts5Search" },
                 { "QuickOpenAppears", "StockOverlayAppears" },
             };
-            for (const auto &[view, reference] : pairs) {
-                const auto a = reporter.time(view);
-                const auto b = reporter.time(reference);
-                if (a && b && *b > 0)
-                    std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, *a, reference,
-                                *b, *a / *b);
-            }
+            for (const auto &[view, reference] : pairs)
+                if (const auto ratio = reporter.against(view, reference))
+                    std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, ratio->run,
+                                reference, ratio->reference, ratio->factor());
         });
 }
