@@ -10,7 +10,7 @@
 #include "Notebook/NotebookModel.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteDiskFileSystem.h"
-#include "support/RatioReporter.h"
+#include "support/RatioProgram.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -265,41 +265,29 @@ void quickOpenQuery(benchmark::State &state)
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    const auto reporter = std::make_shared<Bench::RatioReporter>();
-    return {
-        .application = Bench::Program::Application::events,
-        .setUp =
-            [] {
-                benchmark::RegisterBenchmark("StartUp", startUp)->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("StorePage", storePage)->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("SearchKeystroke", searchKeystroke)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("IndexSearch", indexSearch)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("OutsideChange", outsideChange)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("QuickOpenBlank", quickOpenBlank)
-                    ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark("QuickOpenQuery", quickOpenQuery)
-                    ->Unit(benchmark::kMillisecond);
-            },
-        .reporter = reporter,
-        .report =
-            [reporter] {
-                std::printf("\n%d notes; the model's time against the store or index alone:\n",
-                            noteCount);
-                const std::pair<const char *, const char *> pairs[] = {
-                    { "StartUp", "StorePage" },
-                    { "SearchKeystroke", "IndexSearch" },
-                    { "OutsideChange", "StorePage" },
-                    { "QuickOpenQuery", "IndexSearch" },
-                };
-                for (const auto &[model, alone] : pairs) {
-                    const auto a = reporter->time(model);
-                    const auto b = reporter->time(alone);
-                    if (a && b && *b > 0)
-                        std::printf("  %-16s / %-12s %6.2fx\n", model, alone, *a / *b);
-                }
-            },
-    };
+    return Bench::ratioProgram(
+        Bench::Program::Application::events,
+        {
+            { "StartUp", startUp },
+            { "StorePage", storePage },
+            { "SearchKeystroke", searchKeystroke },
+            { "IndexSearch", indexSearch },
+            { "OutsideChange", outsideChange },
+            { "QuickOpenBlank", quickOpenBlank },
+            { "QuickOpenQuery", quickOpenQuery },
+        },
+        [](benchmark::internal::Benchmark *benchmark) { benchmark->Unit(benchmark::kMillisecond); },
+        [](const Bench::RatioReporter &reporter) {
+            std::printf("\n%d notes; the model's time against the store or index alone:\n",
+                        noteCount);
+            const std::pair<const char *, const char *> pairs[] = {
+                { "StartUp", "StorePage" },
+                { "SearchKeystroke", "IndexSearch" },
+                { "OutsideChange", "StorePage" },
+                { "QuickOpenQuery", "IndexSearch" },
+            };
+            for (const auto &[model, alone] : pairs)
+                if (const auto ratio = reporter.against(model, alone))
+                    std::printf("  %-16s / %-12s %6.2fx\n", model, alone, ratio->factor());
+        });
 }

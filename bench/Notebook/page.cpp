@@ -12,7 +12,7 @@
 #include "app/Notebook/NoteCapturePage.h"
 #include "app/Notebook/PageEditor.h"
 #include "Editor/MarkdownReader.h"
-#include "support/RatioReporter.h"
+#include "support/RatioProgram.h"
 #include "support/VariedNote.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -355,67 +355,54 @@ void stockStep(benchmark::State &state)
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    const auto reporter = std::make_shared<Bench::RatioReporter>();
-    return {
-        .application = Bench::Program::Application::widgets,
-        .setUp =
-            [] {
-                const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
-                    { "PageOpen", pageOpen },
-                    { "StockOpen", stockOpen },
-                    { "StockMarkdownOpen", stockMarkdownOpen },
-                    { "PageParse", pageParse },
-                    { "StockParse", stockParse },
-                    { "PageOpenAtEnd", pageOpenAtEnd },
-                    { "StockOpenAtEnd", stockOpenAtEnd },
-                    { "PageKeystroke", pageKeystroke },
-                    { "StockKeystroke", stockKeystroke },
-                    { "PageReturn", pageReturn },
-                    { "StockReturn", stockReturn },
-                    { "PagePreview", pagePreview },
-                    { "StockPreview", stockPreview },
-                    { "PageCapturePreview", pageCapturePreview },
-                    { "StockCapturePreview", stockCapturePreview },
-                    { "PagePush", pagePush },
-                    { "StockPush", stockPush },
-                    { "PageStep", pageStep },
-                    { "StockStep", stockStep },
-                };
-                for (const auto &[name, function] : cases) {
-                    benchmark::RegisterBenchmark(name, function)
-                        ->Arg(100'000)
-                        ->Arg(1'000'000)
-                        ->Unit(benchmark::kMillisecond);
-                }
-            },
-        .reporter = reporter,
-        .report =
-            [reporter] {
-                std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
-                for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return",
-                                          "Preview", "CapturePreview", "Push", "Step" }) {
-                    for (const char *size : { "100000", "1000000" }) {
-                        const auto a = reporter->time("Page"s + work + "/" + size);
-                        const auto b = reporter->time("Stock"s + work + "/" + size);
-                        if (a && b && *b > 0)
-                            std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n",
-                                        work, size, *a, *b, *a / *b);
-                    }
-                }
-                std::printf(
-                    "\nOpening against stock QTextEdit reading the same Markdown itself (the page's"
-                    " reading alone beside it):\n");
-                for (const char *size : { "100000", "1000000" }) {
-                    const auto a = reporter->time("PageOpen/"s + size);
-                    const auto b = reporter->time("StockMarkdownOpen/"s + size);
-                    if (a && b && *b > 0)
-                        std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", "Open",
-                                    size, *a, *b, *a / *b);
-                    if (const auto parse = reporter->time("PageParse/"s + size);
-                        parse && a && *a > 0)
-                        std::printf("  %-14s %8s  read %9.3f ms  %5.1f %% of the page's open\n",
-                                    "Read", size, *parse, 100 * *parse / *a);
-                }
-            },
-    };
+    return Bench::ratioProgram(
+        Bench::Program::Application::widgets,
+        {
+            { "PageOpen", pageOpen },
+            { "StockOpen", stockOpen },
+            { "StockMarkdownOpen", stockMarkdownOpen },
+            { "PageParse", pageParse },
+            { "StockParse", stockParse },
+            { "PageOpenAtEnd", pageOpenAtEnd },
+            { "StockOpenAtEnd", stockOpenAtEnd },
+            { "PageKeystroke", pageKeystroke },
+            { "StockKeystroke", stockKeystroke },
+            { "PageReturn", pageReturn },
+            { "StockReturn", stockReturn },
+            { "PagePreview", pagePreview },
+            { "StockPreview", stockPreview },
+            { "PageCapturePreview", pageCapturePreview },
+            { "StockCapturePreview", stockCapturePreview },
+            { "PagePush", pagePush },
+            { "StockPush", stockPush },
+            { "PageStep", pageStep },
+            { "StockStep", stockStep },
+        },
+        [](benchmark::internal::Benchmark *benchmark) {
+            benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+        },
+        [](const Bench::RatioReporter &reporter) {
+            std::printf("\nThe page's time against stock QTextEdit doing the same work:\n");
+            for (const char *work : { "Open", "Parse", "OpenAtEnd", "Keystroke", "Return",
+                                      "Preview", "CapturePreview", "Push", "Step" }) {
+                for (const char *size : { "100000", "1000000" })
+                    if (const auto ratio = reporter.against("Page"s + work + "/" + size,
+                                                            "Stock"s + work + "/" + size))
+                        std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", work,
+                                    size, ratio->run, ratio->reference, ratio->factor());
+            }
+            std::printf(
+                "\nOpening against stock QTextEdit reading the same Markdown itself (the page's"
+                " reading alone beside it):\n");
+            for (const char *size : { "100000", "1000000" }) {
+                const auto a = reporter.time("PageOpen/"s + size);
+                const auto b = reporter.time("StockMarkdownOpen/"s + size);
+                if (a && b && *b > 0)
+                    std::printf("  %-14s %8s  page %9.3f ms  stock %9.3f ms  %6.2fx\n", "Open",
+                                size, *a, *b, *a / *b);
+                if (const auto parse = reporter.time("PageParse/"s + size); parse && a && *a > 0)
+                    std::printf("  %-14s %8s  read %9.3f ms  %5.1f %% of the page's open\n", "Read",
+                                size, *parse, 100 * *parse / *a);
+            }
+        });
 }

@@ -33,7 +33,7 @@
 #include "WordsRoom/WordsRoute.h"
 #include "support/QuietDesktop.h"
 #include "support/AwaitTask.h"
-#include "support/RatioReporter.h"
+#include "support/RatioProgram.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -468,44 +468,33 @@ void stockOverlayAppears(benchmark::State &state)
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    const auto reporter = std::make_shared<Bench::RatioReporter>();
-    return {
-        .application = Bench::Program::Application::widgets,
-        .setUp =
-            [] {
-                const std::pair<const char *, void (*)(benchmark::State &)> cases[] = {
-                    { "NoteListScroll", noteListScroll },
-                    { "StockListScroll", stockListScroll },
-                    { "RoomFirstRows", roomFirstRows },
-                    { "StockFirstRows", stockFirstRows },
-                    { "SearchKeystroke", searchKeystroke },
-                    { "IndexSearch", indexSearch },
-                    { "RawFts5Search", rawFts5Search },
-                    { "QuickOpenAppears", quickOpenAppears },
-                    { "StockOverlayAppears", stockOverlayAppears },
-                };
-                for (const auto &[name, function] : cases)
-                    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond);
-            },
-        .reporter = reporter,
-        .report =
-            [reporter] {
-                std::printf("\n%d notes; each view's time against its reference:\n", noteCount);
-                const std::pair<const char *, const char *> pairs[] = {
-                    { "NoteListScroll", "StockListScroll" },
-                    { "RoomFirstRows", "StockFirstRows" },
-                    { "SearchKeystroke", "IndexSearch" },
-                    { "SearchKeystroke", "RawFts5Search" },
-                    { "IndexSearch", "RawFts5Search" },
-                    { "QuickOpenAppears", "StockOverlayAppears" },
-                };
-                for (const auto &[view, reference] : pairs) {
-                    const auto a = reporter->time(view);
-                    const auto b = reporter->time(reference);
-                    if (a && b && *b > 0)
-                        std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, *a,
-                                    reference, *b, *a / *b);
-                }
-            },
-    };
+    return Bench::ratioProgram(
+        Bench::Program::Application::widgets,
+        {
+            { "NoteListScroll", noteListScroll },
+            { "StockListScroll", stockListScroll },
+            { "RoomFirstRows", roomFirstRows },
+            { "StockFirstRows", stockFirstRows },
+            { "SearchKeystroke", searchKeystroke },
+            { "IndexSearch", indexSearch },
+            { "RawFts5Search", rawFts5Search },
+            { "QuickOpenAppears", quickOpenAppears },
+            { "StockOverlayAppears", stockOverlayAppears },
+        },
+        [](benchmark::internal::Benchmark *benchmark) { benchmark->Unit(benchmark::kMicrosecond); },
+        [](const Bench::RatioReporter &reporter) {
+            std::printf("\n%d notes; each view's time against its reference:\n", noteCount);
+            const std::pair<const char *, const char *> pairs[] = {
+                { "NoteListScroll", "StockListScroll" },
+                { "RoomFirstRows", "StockFirstRows" },
+                { "SearchKeystroke", "IndexSearch" },
+                { "SearchKeystroke", "RawFts5Search" },
+                { "IndexSearch", "RawFts5Search" },
+                { "QuickOpenAppears", "StockOverlayAppears" },
+            };
+            for (const auto &[view, reference] : pairs)
+                if (const auto ratio = reporter.against(view, reference))
+                    std::printf("  %-16s %9.1f us / %-19s %9.1f us  %6.2fx\n", view, ratio->run,
+                                reference, ratio->reference, ratio->factor());
+        });
 }

@@ -30,6 +30,22 @@ public:
         return it == times.end() ? std::nullopt : std::optional<double>(it->second);
     }
 
+    // A run's time beside its reference's.
+    struct Ratio {
+        double run = 0;
+        double reference = 0;
+        double factor() const { return run / reference; }
+    };
+    // The times of `run` and `reference`, when both were kept and the reference took any time.
+    std::optional<Ratio> against(const std::string &run, const std::string &reference) const
+    {
+        const auto a = time(run);
+        const auto b = time(reference);
+        if (!a || !b || *b <= 0)
+            return std::nullopt;
+        return Ratio { *a, *b };
+    }
+
 private:
     std::map<std::string, double> times;
 };

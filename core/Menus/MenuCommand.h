@@ -87,8 +87,8 @@ enum class MenuCommand {
 
 namespace MenuCommands {
 
-// The action message each command is known by. The four find entries share one message and
-// are told apart by what they ask of the find bar, after its colon.
+// The action message each command is known by; the four find entries each name what they ask
+// of the find bar.
 inline constexpr auto names = enumNames<MenuCommand>({
     { MenuCommand::orderFrontStandardAboutPanel, u"orderFrontStandardAboutPanel:" },
     { MenuCommand::checkForUpdates, u"checkForUpdates:" },
@@ -115,10 +115,10 @@ inline constexpr auto names = enumNames<MenuCommand>({
     { MenuCommand::pasteAsPlainText, u"pasteAsPlainText:" },
     { MenuCommand::deleteSelection, u"delete:" },
     { MenuCommand::selectAll, u"selectAll:" },
-    { MenuCommand::showFindInterface, u"performTextFinderAction:showFindInterface" },
-    { MenuCommand::nextMatch, u"performTextFinderAction:nextMatch" },
-    { MenuCommand::previousMatch, u"performTextFinderAction:previousMatch" },
-    { MenuCommand::setSearchString, u"performTextFinderAction:setSearchString" },
+    { MenuCommand::showFindInterface, u"showFindInterface:" },
+    { MenuCommand::nextMatch, u"findNext:" },
+    { MenuCommand::previousMatch, u"findPrevious:" },
+    { MenuCommand::setSearchString, u"useSelectionForFind:" },
     { MenuCommand::centerSelectionInVisibleArea, u"centerSelectionInVisibleArea:" },
     { MenuCommand::searchAllNotes, u"searchAllNotes:" },
     { MenuCommand::sendSelectionToLastApp, u"sendSelectionToLastApp:" },

@@ -79,17 +79,14 @@ TEST(MainMenu, MenuBarFollowsTheTable)
     QMenu *edit = submenu(bar, u"Edit"_s);
     ASSERT_TRUE(edit);
     EXPECT_EQ(texts(*edit).last(), u"Make a Snippet…"_s) << "no separator closes a menu";
-    // The four find entries share their action and are told apart by name.
+    // Each of the four find entries has a name of its own, as the diagnostics show it.
     QStringList finds;
     for (const QAction *entry : submenu(bar, u"Find"_s)->actions())
         finds.append(entry->objectName());
-    EXPECT_EQ(
-        finds,
-        (QStringList { u"performTextFinderAction:showFindInterface"_s,
-                       u"performTextFinderAction:nextMatch"_s,
-                       u"performTextFinderAction:previousMatch"_s,
-                       u"performTextFinderAction:setSearchString"_s,
-                       u"centerSelectionInVisibleArea:"_s, QString(), u"searchAllNotes:"_s }));
+    EXPECT_EQ(finds,
+              (QStringList { u"showFindInterface:"_s, u"findNext:"_s, u"findPrevious:"_s,
+                             u"useSelectionForFind:"_s, u"centerSelectionInVisibleArea:"_s,
+                             QString(), u"searchAllNotes:"_s }));
 }
 
 TEST(MainMenu, AnAmpersandInATitleIsShownAsOne)

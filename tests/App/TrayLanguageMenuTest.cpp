@@ -10,6 +10,7 @@
 #include "app/Settings/Pages/LanguagesSettingsPage.h"
 #include "app/Shell/AppModels.h"
 #include "app/Engines/Speech/BackEndLanguages.h"
+#include "support/ScriptedSpeechModels.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -63,10 +64,7 @@ protected:
         environment.speech = heard;
         environment.supportedTags = [heard] { return heard->supportedTags(); };
         environment.clock = std::make_shared<ManualClock>();
-        auto model = std::make_unique<LanguagesModel>(std::move(environment));
-        LanguagesModel *raw = model.get();
-        EXPECT_TRUE(Tests::processEventsUntil([raw] { return !raw->isChecking(); }));
-        return model;
+        return Tests::makeLanguagesModel(std::move(environment));
     }
     QString filePath() const { return folder.path() + u"/language.json"_s; }
 

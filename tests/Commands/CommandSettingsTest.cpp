@@ -1,6 +1,7 @@
 #include "Base/Json.h"
 #include "Commands/CommandPreferences.h"
 #include "Commands/CommandSettings.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,18 +21,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     QString directory() const { return folder.path() + u"/Quillora"_s; }
     CommandSettingsStore store() const { return CommandSettingsStore(directory()); }
-    void writeFile(const QByteArray &bytes)
-    {
-        QDir().mkpath(directory());
-        QFile file(store().filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray readFile() const
-    {
-        QFile file(store().filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString filePath() const { return store().filePath(); }
 
     QTemporaryDir folder;
 };
@@ -124,12 +114,12 @@ TEST_F(CommandSettingsStoreTest, EachKeyFallsBackByItsOwnRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(c.json);
+        Tests::writeFile(filePath(), c.json);
         CommandSettings expected = CommandSettings::defaults();
         c.expectedChange(expected);
         EXPECT_EQ(store().load(), expected);
         // Loading never rewrites the file.
-        EXPECT_EQ(readFile(), QByteArray(c.json));
+        EXPECT_EQ(Tests::readFile(filePath()), QByteArray(c.json));
     }
 }
 
@@ -137,7 +127,8 @@ TEST_F(CommandSettingsStoreTest, AStoredChatListReadsAsTheApplicationsItMeant)
 {
     // A list an earlier version wrote: another desktop's identifiers become the desktop ids of
     // the same applications; one the user added and one with no counterpart stay as stored.
-    writeFile(R"({"chatAppBundleIDs": ["com.tinyspeck.slackmacgap", "com.tdesktop.Telegram",
+    Tests::writeFile(filePath(),
+                     R"({"chatAppBundleIDs": ["com.tinyspeck.slackmacgap", "com.tdesktop.Telegram",
                  "org.whispersystems.signal-desktop", "com.apple.MobileSMS", "org.example.Chat"]})");
     const CommandSettings settings = store().load();
     EXPECT_EQ(settings.chatAppBundleIDs,
@@ -166,18 +157,18 @@ TEST_F(CommandSettingsStoreTest, SaveThenLoadGivesTheSameSettingsWithSortedKeys)
     store().save(settings);
     EXPECT_EQ(store().load(), settings);
 
-    const QJsonObject json = Json::parseObject(readFile());
+    const QJsonObject json = Json::parseObject(Tests::readFile(filePath()));
     EXPECT_EQ(json.keys(),
               (QStringList { u"chatAppBundleIDs"_s, u"isEnabled"_s, u"requiresMinimumContext"_s,
                              u"scope"_s, u"settleDelay"_s, u"vocabulary"_s }));
-    const QByteArray text = readFile();
+    const QByteArray text = Tests::readFile(filePath());
     EXPECT_LT(text.indexOf("\"chatAppBundleIDs\""), text.indexOf("\"isEnabled\""));
     EXPECT_LT(text.indexOf("\"settleDelay\""), text.indexOf("\"vocabulary\""));
 }
 
 TEST_F(CommandSettingsStoreTest, SaveKeepsAnUndecodableFileAside)
 {
-    writeFile("{ not json");
+    Tests::writeFile(filePath(), "{ not json");
     store().save(CommandSettings::defaults());
     QFile aside(store().filePath() + u".unreadable"_s);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
@@ -187,7 +178,7 @@ TEST_F(CommandSettingsStoreTest, SaveKeepsAnUndecodableFileAside)
 
 TEST_F(CommandSettingsStoreTest, EmptyFileGivesTheDefaultsAndIsNotKeptAside)
 {
-    writeFile(QByteArray());
+    Tests::writeFile(filePath(), QByteArray());
     EXPECT_EQ(store().load(), CommandSettings::defaults());
     CommandSettings changed = CommandSettings::defaults();
     changed.isEnabled = true;

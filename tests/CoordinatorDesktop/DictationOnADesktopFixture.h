@@ -290,6 +290,18 @@ protected:
         app.reset();
     }
 
+    // The application closed and made again with the real desktop's answers to which
+    // application is in front (`workspace`) and which are installed (`catalog`).
+    void restartAppOnTheDesktop(std::shared_ptr<Workspace> workspace,
+                                std::shared_ptr<ApplicationCatalog> catalog)
+    {
+        closeApp();
+        Platform platform = fakes.platform();
+        platform.workspace = std::move(workspace);
+        platform.applications = std::move(catalog);
+        makeApp(std::move(platform));
+    }
+
     QString notesFolder() const { return folder.filePath(u"notes"_s); }
 
     // The notes room of the application's window, once it was shown.

@@ -1,4 +1,5 @@
 #include "DictationOnADesktopFixture.h"
+#include "support/Files.h"
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -322,11 +323,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
     ASSERT_TRUE(bringForward({ u"--pid"_s, QString::number(target->processID()) }, targetBundleID))
         << "the target never came to the front";
 
-    closeApp();
-    Platform platform = fakes.platform();
-    platform.workspace = workspace;
-    platform.applications = catalog;
-    makeApp(platform);
+    restartAppOnTheDesktop(workspace, catalog);
     ASSERT_FALSE(HasFatalFailure());
 
     streaming = false;
@@ -349,11 +346,7 @@ TEST_F(DictationOnADesktop, TheNotesRoomSendsItsSelectionToTheApplicationLastDic
 
     const QString notes = folder.filePath(u"notes"_s);
     QDir().mkpath(notes);
-    {
-        QFile note(notes + u"/letter.md"_s);
-        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-        note.write("Meet me at the quay at noon.\n");
-    }
+    Tests::writeFile(notes + u"/letter.md"_s, "Meet me at the quay at noon.\n");
     const AppModels models = app->models();
     ASSERT_TRUE(models.notesPreferences.setRoot(notes));
     MemoryPreferenceStore preferences;
@@ -438,11 +431,7 @@ TEST_F(DictationOnADesktop, InMousepadTheFrontApplicationIsKnownAndAVoiceCommand
               StyleCategory::code)
         << "a text editor writes in the code register";
 
-    closeApp();
-    Platform platform = fakes.platform();
-    platform.workspace = workspace;
-    platform.applications = catalog;
-    makeApp(platform);
+    restartAppOnTheDesktop(workspace, catalog);
     ASSERT_FALSE(HasFatalFailure());
     CommandSettings commands = app->commands().settings();
     commands.isEnabled = true;

@@ -69,51 +69,46 @@ TEST_F(GalleryTest, GroundsCastTheirShadowsAndEdges)
 TEST_F(GalleryTest, NoticeCardsInTwoLanguages)
 {
     const auto &s = style::surface();
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const bool dismissable : { false, true }) {
-                auto *card = new NoticeCard(
-                    Strings::get(Strings::Key::historyUnreadable),
-                    QStringLiteral(
-                        "Your words are **safe**; see [the guide](https://example.invalid)."),
-                    Strings::get(Strings::Key::historyStartANewOne), [] {},
-                    dismissable ? std::function<void()>([] {}) : std::function<void()> {});
-                Stage stage(card, 8);
-                stage.show();
-                const QImage image = render(&stage, 520);
-                save(image,
-                     QStringLiteral("notice-%1-%2-%3")
-                         .arg(QLatin1String(dismissable ? "dismiss" : "plain"),
-                              InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
-                const QRectF cardRect = card->cardRect();
-                ASSERT_NE(card->actionButton(), nullptr);
-                // The text column starts 16 in, and ends 16 (or 48 with dismiss) before the edge.
-                const QRect column = card->layout()->contentsRect();
-                EXPECT_EQ(column.left() - int(cardRect.left()), 16);
-                EXPECT_EQ(int(cardRect.right()) - column.right() - 1, dismissable ? 48 : 16);
-                EXPECT_TRUE(
-                    near(image.pixelColor(card->mapTo(
-                             &stage, QPoint(int(cardRect.left()) + 4, int(cardRect.center().y())))),
-                         Look::color(s.card), 2));
-                if (dismissable) {
-                    IconButton *x = card->dismissButton();
-                    EXPECT_EQ(x->toolTip(), Strings::get(Strings::Key::dismiss, locale));
-                    EXPECT_EQ(x->geometry().top() - int(cardRect.top()), 8);
-                    EXPECT_EQ(int(cardRect.right()) - x->geometry().right() - 1, 8);
-                    EXPECT_DOUBLE_EQ(card->dismissOpacity(), 0.45);
-                    hover(card, true);
-                    EXPECT_DOUBLE_EQ(card->dismissOpacity(), 1.0);
-                    save(render(&stage, 520),
-                         QStringLiteral("notice-dismiss-hover-%1-%2")
-                             .arg(InterfaceLocales::rawValue(locale),
-                                  QLatin1String(lookName(paper))));
-                }
-                stage.hide();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const bool dismissable : { false, true }) {
+            auto *card = new NoticeCard(
+                Strings::get(Strings::Key::historyUnreadable),
+                QStringLiteral(
+                    "Your words are **safe**; see [the guide](https://example.invalid)."),
+                Strings::get(Strings::Key::historyStartANewOne), [] {},
+                dismissable ? std::function<void()>([] {}) : std::function<void()> {});
+            Stage stage(card, 8);
+            stage.show();
+            const QImage image = render(&stage, 520);
+            save(image,
+                 QStringLiteral("notice-%1-%2-%3")
+                     .arg(QLatin1String(dismissable ? "dismiss" : "plain"),
+                          InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
+            const QRectF cardRect = card->cardRect();
+            ASSERT_NE(card->actionButton(), nullptr);
+            // The text column starts 16 in, and ends 16 (or 48 with dismiss) before the edge.
+            const QRect column = card->layout()->contentsRect();
+            EXPECT_EQ(column.left() - int(cardRect.left()), 16);
+            EXPECT_EQ(int(cardRect.right()) - column.right() - 1, dismissable ? 48 : 16);
+            EXPECT_TRUE(
+                near(image.pixelColor(card->mapTo(
+                         &stage, QPoint(int(cardRect.left()) + 4, int(cardRect.center().y())))),
+                     Look::color(s.card), 2));
+            if (dismissable) {
+                IconButton *x = card->dismissButton();
+                EXPECT_EQ(x->toolTip(), Strings::get(Strings::Key::dismiss, locale));
+                EXPECT_EQ(x->geometry().top() - int(cardRect.top()), 8);
+                EXPECT_EQ(int(cardRect.right()) - x->geometry().right() - 1, 8);
+                EXPECT_DOUBLE_EQ(card->dismissOpacity(), 0.45);
+                hover(card, true);
+                EXPECT_DOUBLE_EQ(card->dismissOpacity(), 1.0);
+                save(render(&stage, 520),
+                     QStringLiteral("notice-dismiss-hover-%1-%2")
+                         .arg(InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
             }
+            stage.hide();
         }
-    }
+    });
     EXPECT_EQ(Strings::get(Strings::Key::dismiss, InterfaceLocale::German),
               QStringLiteral("Schließen"));
 }

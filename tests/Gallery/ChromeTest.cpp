@@ -35,58 +35,53 @@ QList<RailItem> rooms(int current, bool icons)
 TEST_F(GalleryTest, WindowShellInBothModesAndLanguages)
 {
     const auto &s = style::surface();
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const auto mode : { RoomContentMode::Column, RoomContentMode::Surface }) {
-                WindowShell::Options options;
-                options.items = rooms(1, true);
-                options.footerItems = { { QStringLiteral("help"), QStringLiteral("Help"), QString(),
-                                          RailItem::Progress::Available } };
-                options.onSelect = [](const QString &) {};
-                options.contentMode = mode;
-                options.field = new FieldView(mode == RoomContentMode::Column ? FieldGrade::Edge
-                                                                              : FieldGrade::Band);
-                auto *page = new PageHeader(Strings::get(Strings::Key::roomSettings),
-                                            QStringLiteral("How it *writes* when you talk."),
-                                            QStringLiteral("Three of five set"));
-                WindowShell shell(options, page);
-                shell.setAttribute(Qt::WA_DontShowOnScreen);
-                shell.show();
-                shell.resize(960, 640);
-                QApplication::processEvents();
-                const QImage image = shell.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
-                     QStringLiteral("shell-%1-%2-%3")
-                         .arg(QLatin1String(mode == RoomContentMode::Column ? "column" : "surface"),
-                              InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
-                EXPECT_EQ(shell.rail()->width(), 256);
-                EXPECT_TRUE(shell.reservesIconSlot());
-                EXPECT_TRUE(shell.hasFooterHairline());
-                ASSERT_EQ(shell.rows().size(), 5);
-                RailRow *current = shell.rows()[1];
-                EXPECT_EQ(current->height(), 36);
-                EXPECT_EQ(current->width(), 208);
-                EXPECT_EQ(current->mapTo(&shell, QPoint(0, 0)).x(), 24);
-                // The current row's ground and its accent rule.
-                EXPECT_TRUE(near(image.pixelColor(current->mapTo(&shell, QPoint(100, 2))),
-                                 Look::color(s.accentQuiet), 2));
-                const QPoint rule = shell.accentRule()->mapTo(&shell, QPoint(0, 8));
-                EXPECT_EQ(rule,
-                          current->mapTo(&shell, current->ruleSlot().topLeft() + QPoint(0, 8)));
-                EXPECT_TRUE(near(image.pixelColor(rule),
-                                 over(Look::color(s.accent), Look::color(s.accentQuiet)), 60));
-                // The page card: 12 points of ink900 above it, page ground inside.
-                const QPoint pageOrigin = shell.page()->mapTo(&shell, QPoint(0, 0));
-                EXPECT_TRUE(
-                    near(image.pixelColor(pageOrigin + QPoint(300, 5)), Look::color(s.ink900), 2));
-                EXPECT_TRUE(near(image.pixelColor(pageOrigin + QPoint(300, 14)),
-                                 Look::color(s.pageGround), 12));
-                shell.hide();
-            }
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const auto mode : { RoomContentMode::Column, RoomContentMode::Surface }) {
+            WindowShell::Options options;
+            options.items = rooms(1, true);
+            options.footerItems = { { QStringLiteral("help"), QStringLiteral("Help"), QString(),
+                                      RailItem::Progress::Available } };
+            options.onSelect = [](const QString &) {};
+            options.contentMode = mode;
+            options.field = new FieldView(mode == RoomContentMode::Column ? FieldGrade::Edge
+                                                                          : FieldGrade::Band);
+            auto *page = new PageHeader(Strings::get(Strings::Key::roomSettings),
+                                        QStringLiteral("How it *writes* when you talk."),
+                                        QStringLiteral("Three of five set"));
+            WindowShell shell(options, page);
+            shell.setAttribute(Qt::WA_DontShowOnScreen);
+            shell.show();
+            shell.resize(960, 640);
+            QApplication::processEvents();
+            const QImage image = shell.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            save(image,
+                 QStringLiteral("shell-%1-%2-%3")
+                     .arg(QLatin1String(mode == RoomContentMode::Column ? "column" : "surface"),
+                          InterfaceLocales::rawValue(locale), QLatin1String(lookName(paper))));
+            EXPECT_EQ(shell.rail()->width(), 256);
+            EXPECT_TRUE(shell.reservesIconSlot());
+            EXPECT_TRUE(shell.hasFooterHairline());
+            ASSERT_EQ(shell.rows().size(), 5);
+            RailRow *current = shell.rows()[1];
+            EXPECT_EQ(current->height(), 36);
+            EXPECT_EQ(current->width(), 208);
+            EXPECT_EQ(current->mapTo(&shell, QPoint(0, 0)).x(), 24);
+            // The current row's ground and its accent rule.
+            EXPECT_TRUE(near(image.pixelColor(current->mapTo(&shell, QPoint(100, 2))),
+                             Look::color(s.accentQuiet), 2));
+            const QPoint rule = shell.accentRule()->mapTo(&shell, QPoint(0, 8));
+            EXPECT_EQ(rule, current->mapTo(&shell, current->ruleSlot().topLeft() + QPoint(0, 8)));
+            EXPECT_TRUE(near(image.pixelColor(rule),
+                             over(Look::color(s.accent), Look::color(s.accentQuiet)), 60));
+            // The page card: 12 points of ink900 above it, page ground inside.
+            const QPoint pageOrigin = shell.page()->mapTo(&shell, QPoint(0, 0));
+            EXPECT_TRUE(
+                near(image.pixelColor(pageOrigin + QPoint(300, 5)), Look::color(s.ink900), 2));
+            EXPECT_TRUE(near(image.pixelColor(pageOrigin + QPoint(300, 14)),
+                             Look::color(s.pageGround), 12));
+            shell.hide();
         }
-    }
+    });
 }
 
 TEST_F(GalleryTest, RailRowsWithoutAnActionAreAnnouncedAsSteps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interface/InterfaceLocale.h"
 #include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "app/Kit/Appearance.h"
@@ -7,6 +8,10 @@
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Kit/Style/Tokens.h"
 #include "app/Kit/fake/FakeDesktopSettings.h"
+#include "Shell/Room.h"
+
+#include "ViewChecks.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -86,6 +91,77 @@ protected:
 
     void setPaper(bool paper) { themes->setTheme(paper ? AppTheme::Light : AppTheme::Dark); }
     static const char *lookName(bool paper) { return paper ? "light" : "dark"; }
+
+    // Runs `each(locale, paper)` in English and German, light and dark, with the interface in
+    // that language and the theme in that look, under a trace that names both. A fatal failure
+    // ends the round there, as it would end the test.
+    template<typename Each> void forEachLanguageAndLook(Each each)
+    {
+        for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
+            Strings::use(locale);
+            for (const bool paper : { true, false }) {
+                setPaper(paper);
+                SCOPED_TRACE(std::string(lookName(paper)) + " "
+                             + InterfaceLocales::rawValue(locale).toStdString());
+                each(locale, paper);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+
+    // "<what>-<look>-<language>", the name a render of `what` is saved under.
+    static QString shotName(const QString &what, InterfaceLocale locale, bool paper)
+    {
+        return what + u'-' + QLatin1String(lookName(paper)) + u'-'
+            + InterfaceLocales::rawValue(locale);
+    }
+
+    // The size of a room in the window at its default size: the window less its rail.
+    static QSize roomSize()
+    {
+        return QSize(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
+                     int(WindowGeometry::defaultSize.height()));
+    }
+
+    // Shows `stage` with it and every widget on it in `style`, as the settings window shows its
+    // pages.
+    static void showStyled(QWidget &stage, KitStyle &style)
+    {
+        stage.setStyle(&style);
+        for (QWidget *child : stage.findChildren<QWidget *>())
+            child->setStyle(&style);
+        stage.show();
+    }
+
+    // Shows `stage` styled as above once its events are handled, renders it `width` wide and
+    // keeps the render as `name`.
+    static QImage shootStyled(QWidget &stage, KitStyle &style, const QString &name, int width)
+    {
+        showStyled(stage, style);
+        Tests::processPendingEvents();
+        const QImage image = render(&stage, width);
+        keepShot(stage, image, name);
+        return image;
+    }
+
+    // Saves `image`, a render of `stage`, as `name`, and fails on each generic fault the views'
+    // checks find in it.
+    static void keepShot(QWidget &stage, const QImage &image, const QString &name)
+    {
+        save(image, name);
+        expectNoFaults(viewFaults(&stage, image));
+    }
+
+    // Renders `stage` as it is laid out now, at 1×, and keeps the render as `name`.
+    static QImage shoot(QWidget &stage, const QString &name)
+    {
+        if (stage.layout())
+            stage.layout()->activate();
+        const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        keepShot(stage, image, name);
+        return image;
+    }
 
     // Lays the stage out at its size hint (or a given width) and renders it at 1×.
     static QImage render(QWidget *widget, int width = 0)

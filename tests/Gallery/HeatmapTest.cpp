@@ -33,85 +33,78 @@ void hoverAt(Heatmap &map, QPointF point)
 TEST_F(GalleryTest, HeatmapEmptyAndFilled)
 {
     const auto &s = style::surface();
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         const QLocale region = locale == InterfaceLocale::German
             ? QLocale(QLocale::German, QLocale::Germany)
             : QLocale(QLocale::English, QLocale::UnitedStates);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const bool filled : { false, true }) {
-                SCOPED_TRACE(std::string(lookName(paper)) + (filled ? " filled" : " empty"));
-                auto *map = new Heatmap;
-                map->setClock([] { return today; }, calendar(region));
-                QList<UsageDay> days;
-                std::optional<QDateTime> first;
-                qint64 busiest = 0;
-                if (filled) {
-                    for (int i = 0; i < 200; i += (i % 3 == 0 ? 2 : 1)) {
-                        const QDateTime day = QDateTime(today.date().addDays(-i), QTime(0, 0));
-                        const qint64 words = (i * 37) % 400 + (i == 0 ? 400 : 0);
-                        days.append(UsageDay { day, 3, words, words * 0.4 });
-                        busiest = std::max(busiest, words);
-                        first = day;
-                    }
+        for (const bool filled : { false, true }) {
+            SCOPED_TRACE(std::string(lookName(paper)) + (filled ? " filled" : " empty"));
+            auto *map = new Heatmap;
+            map->setClock([] { return today; }, calendar(region));
+            QList<UsageDay> days;
+            std::optional<QDateTime> first;
+            qint64 busiest = 0;
+            if (filled) {
+                for (int i = 0; i < 200; i += (i % 3 == 0 ? 2 : 1)) {
+                    const QDateTime day = QDateTime(today.date().addDays(-i), QTime(0, 0));
+                    const qint64 words = (i * 37) % 400 + (i == 0 ? 400 : 0);
+                    days.append(UsageDay { day, 3, words, words * 0.4 });
+                    busiest = std::max(busiest, words);
+                    first = day;
                 }
-                map->setDays(days, busiest, first);
-                Stage stage(map, 16);
-                stage.show();
-                const QImage rest = render(&stage);
-                // 12 weeks without history, 26 once the first day lies far enough back.
-                const int weeks = filled ? 26 : 12;
-                ASSERT_EQ(map->weeks(), weeks);
-                EXPECT_EQ(map->gridRect().size(), QSizeF(filled ? 438 : 200, 115));
-                EXPECT_EQ(map->accessibleName(), UsageHeatmap::accessibleLabel(weeks));
-                // Row 0 is the calendar's first weekday; the last column holds today.
-                EXPECT_EQ(map->columns().first().first().day.date().dayOfWeek(), Qt::Monday);
-                EXPECT_EQ(map->columns().last().at(2).day.date(), today.date());
-
-                // Today's square: a full shade when it is the busiest day, a hairline outline
-                // of 7 points when there is nothing.
-                const QPoint centre
-                    = map->mapTo(&stage, QPoint(int((weeks - 1) * 17 + 6), int(2 * 17 + 6)));
-                if (filled) {
-                    QColor ink = Look::color(s.markInk);
-                    ink.setAlphaF(ink.alphaF() * 0.68f);
-                    EXPECT_TRUE(near(rest.pixelColor(centre), over(ink, ground()), 4));
-                } else {
-                    EXPECT_TRUE(near(rest.pixelColor(centre), ground(), 2));
-                    const QPoint edge
-                        = map->mapTo(&stage, QPoint(int((weeks - 1) * 17 + 3), int(2 * 17 + 6)));
-                    EXPECT_FALSE(near(rest.pixelColor(edge), ground(), 2));
-                    // The ring of a day without words is seen in either look: a hairline-weak
-                    // ring vanishes on the light ground.
-                    double ring = 1;
-                    for (int x = 0; x < 17; ++x) {
-                        const QPoint at = map->mapTo(
-                            &stage, QPoint(int((weeks - 1) * 17 + x), int(2 * 17 + 6)));
-                        ring = std::max(ring, contrastRatio(rest.pixelColor(at), ground()));
-                    }
-                    EXPECT_GE(ring, 1.6);
-                }
-
-                // Hovering today's square reads it out over the grid.
-                hoverAt(*map, QPointF((weeks - 1) * 17 + 6, 2 * 17 + 6));
-                ASSERT_TRUE(map->hovered());
-                EXPECT_EQ(map->hovered()->day.date(), today.date());
-                const QString expected = UsageHeatmap::readout(*map->hovered(), region);
-                EXPECT_EQ(map->readoutText(), expected);
-                EXPECT_TRUE(map->gridRect().contains(map->readoutRect()));
-                EXPECT_TRUE(map->readoutText().endsWith(filled ? u" words"_s : u": nothing"_s));
-                const QImage read = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(read,
-                     u"heatmap-%1-%2-%3"_s.arg(QLatin1String(filled ? "filled" : "empty"),
-                                               QLatin1String(lookName(paper)),
-                                               InterfaceLocales::rawValue(locale)));
-                for (const QString &fault : viewFaults(&stage, read))
-                    ADD_FAILURE() << fault.toStdString();
-                // Off the grid the read-out goes.
-                hoverAt(*map, QPointF(map->width() - 1, map->height() - 1));
-                EXPECT_FALSE(map->hovered());
             }
+            map->setDays(days, busiest, first);
+            Stage stage(map, 16);
+            stage.show();
+            const QImage rest = render(&stage);
+            // 12 weeks without history, 26 once the first day lies far enough back.
+            const int weeks = filled ? 26 : 12;
+            ASSERT_EQ(map->weeks(), weeks);
+            EXPECT_EQ(map->gridRect().size(), QSizeF(filled ? 438 : 200, 115));
+            EXPECT_EQ(map->accessibleName(), UsageHeatmap::accessibleLabel(weeks));
+            // Row 0 is the calendar's first weekday; the last column holds today.
+            EXPECT_EQ(map->columns().first().first().day.date().dayOfWeek(), Qt::Monday);
+            EXPECT_EQ(map->columns().last().at(2).day.date(), today.date());
+
+            // Today's square: a full shade when it is the busiest day, a hairline outline
+            // of 7 points when there is nothing.
+            const QPoint centre
+                = map->mapTo(&stage, QPoint(int((weeks - 1) * 17 + 6), int(2 * 17 + 6)));
+            if (filled) {
+                QColor ink = Look::color(s.markInk);
+                ink.setAlphaF(ink.alphaF() * 0.68f);
+                EXPECT_TRUE(near(rest.pixelColor(centre), over(ink, ground()), 4));
+            } else {
+                EXPECT_TRUE(near(rest.pixelColor(centre), ground(), 2));
+                const QPoint edge
+                    = map->mapTo(&stage, QPoint(int((weeks - 1) * 17 + 3), int(2 * 17 + 6)));
+                EXPECT_FALSE(near(rest.pixelColor(edge), ground(), 2));
+                // The ring of a day without words is seen in either look: a hairline-weak
+                // ring vanishes on the light ground.
+                double ring = 1;
+                for (int x = 0; x < 17; ++x) {
+                    const QPoint at
+                        = map->mapTo(&stage, QPoint(int((weeks - 1) * 17 + x), int(2 * 17 + 6)));
+                    ring = std::max(ring, contrastRatio(rest.pixelColor(at), ground()));
+                }
+                EXPECT_GE(ring, 1.6);
+            }
+
+            // Hovering today's square reads it out over the grid.
+            hoverAt(*map, QPointF((weeks - 1) * 17 + 6, 2 * 17 + 6));
+            ASSERT_TRUE(map->hovered());
+            EXPECT_EQ(map->hovered()->day.date(), today.date());
+            const QString expected = UsageHeatmap::readout(*map->hovered(), region);
+            EXPECT_EQ(map->readoutText(), expected);
+            EXPECT_TRUE(map->gridRect().contains(map->readoutRect()));
+            EXPECT_TRUE(map->readoutText().endsWith(filled ? u" words"_s : u": nothing"_s));
+            const QImage read = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            keepShot(stage, read,
+                     shotName(u"heatmap-"_s + QLatin1String(filled ? "filled" : "empty"), locale,
+                              paper));
+            // Off the grid the read-out goes.
+            hoverAt(*map, QPointF(map->width() - 1, map->height() - 1));
+            EXPECT_FALSE(map->hovered());
         }
-    }
+    });
 }

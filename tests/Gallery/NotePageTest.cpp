@@ -111,23 +111,19 @@ TEST_F(GalleryTest, NotePageAtEveryStepLightAndDark)
 
 TEST_F(GalleryTest, NoteLinkSheetInBothLanguages)
 {
-    for (const bool paper : { true, false }) {
-        setPaper(paper);
-        for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-            Strings::use(locale);
-            NoteLinkSheet sheet(false, u"the plan"_s, u"javascript:alert(1)"_s);
-            sheet.setAttribute(Qt::WA_DontShowOnScreen);
-            sheet.show();
-            QApplication::processEvents();
-            EXPECT_EQ(sheet.width(), 420);
-            EXPECT_FALSE(sheet.commitButton()->isEnabled());
-            EXPECT_EQ(sheet.cancelButton()->text(), Strings::get(Strings::Key::cancel, locale));
-            save(sheet.grab().toImage(),
-                 u"note-link-sheet-%1-%2"_s.arg(QString::fromUtf8(lookName(paper)),
-                                                locale == InterfaceLocale::English ? u"en"_s
-                                                                                   : u"de"_s));
-        }
-    }
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        NoteLinkSheet sheet(false, u"the plan"_s, u"javascript:alert(1)"_s);
+        sheet.setAttribute(Qt::WA_DontShowOnScreen);
+        sheet.show();
+        QApplication::processEvents();
+        EXPECT_EQ(sheet.width(), 420);
+        EXPECT_FALSE(sheet.commitButton()->isEnabled());
+        EXPECT_EQ(sheet.cancelButton()->text(), Strings::get(Strings::Key::cancel, locale));
+        save(
+            sheet.grab().toImage(),
+            u"note-link-sheet-%1-%2"_s.arg(QString::fromUtf8(lookName(paper)),
+                                           locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+    });
     Strings::use(InterfaceLocale::English);
 }
 
@@ -165,66 +161,61 @@ TEST_F(GalleryTest, SelectionBarInItsStates)
         { "code", u"```\nlet x = 1\n```\n", u"let x", true, { 2 }, false },
         { "send", u"The words the user picked out.\n", u"picked", true, { 2 }, true },
     };
-    for (const bool paper : { true, false }) {
-        setPaper(paper);
-        for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-            Strings::use(locale);
-            for (const auto &state : states) {
-                SCOPED_TRACE(state.name);
-                NoteBodyTextView view;
-                view.setAttribute(Qt::WA_DontShowOnScreen);
-                PageEditor editor(&view);
-                SelectionBar selectionBar(view, editor);
-                ToEditor send;
-                if (state.send)
-                    selectionBar.setSend(&send);
-                view.resize(640, 320);
-                view.setLook(
-                    { DocumentScale::step(DocumentScale::defaultIndex),
-                      paper ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
-                editor.open(QString::fromUtf16(state.note));
-                view.show();
-                const QString selected = QString::fromUtf16(state.selected);
-                const int at = int(view.toPlainText().indexOf(selected));
-                ASSERT_GE(at, 0);
-                QTextCursor cursor = view.textCursor();
-                cursor.setPosition(at);
-                cursor.setPosition(at + int(selected.size()), QTextCursor::KeepAnchor);
-                view.setTextCursor(cursor);
-                SelectionBar *bar = &selectionBar;
-                bar->selectionChanged(false, true);
-                bar->gestureEnded();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000));
-                QApplication::processEvents();
-                for (int i = 0; i < 7; ++i) {
-                    EXPECT_EQ(bar->button(i)->isChecked(), state.on.contains(i)) << i;
-                    EXPECT_EQ(bar->button(i)->isEnabled(), state.formattable) << i;
-                    EXPECT_EQ(bar->button(i)->accessibleName().isEmpty(), false);
-                }
-                EXPECT_EQ(bar->sendButton()->isVisible(), state.send);
-                EXPECT_TRUE(bar->sendButton()->isEnabled());
-                if (state.send) {
-                    EXPECT_EQ(bar->sendButton()->toolTip(),
-                              Strings::format(Strings::Key::formatSendTo, { u"Mousepad"_s }));
-                    bar->sendButton()->click();
-                    EXPECT_EQ(send.sent, 1);
-                }
-                EXPECT_EQ(bar->accessibleName(), Strings::get(Strings::Key::formatBar, locale));
-                EXPECT_EQ(bar->panelRect().height(), 36);
-                // The bar lies within the page, its panel in the page's bar ground.
-                const QRect inPage = bar->panelRect().translated(bar->pos());
-                EXPECT_TRUE(view.viewport()->rect().contains(inPage));
-                const QImage image = view.grab().toImage();
-                EXPECT_TRUE(near(image.pixelColor(inPage.left() + 3, inPage.center().y()),
-                                 Look::color(style::surface().ink600), 24));
-                expectNoFaults(elidedLabels(bar));
-                save(image,
-                     u"selection-bar-%1-%2-%3"_s.arg(
-                         QString::fromUtf8(state.name), QString::fromUtf8(lookName(paper)),
-                         locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const auto &state : states) {
+            SCOPED_TRACE(state.name);
+            NoteBodyTextView view;
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            PageEditor editor(&view);
+            SelectionBar selectionBar(view, editor);
+            ToEditor send;
+            if (state.send)
+                selectionBar.setSend(&send);
+            view.resize(640, 320);
+            view.setLook({ DocumentScale::step(DocumentScale::defaultIndex),
+                           paper ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
+            editor.open(QString::fromUtf16(state.note));
+            view.show();
+            const QString selected = QString::fromUtf16(state.selected);
+            const int at = int(view.toPlainText().indexOf(selected));
+            ASSERT_GE(at, 0);
+            QTextCursor cursor = view.textCursor();
+            cursor.setPosition(at);
+            cursor.setPosition(at + int(selected.size()), QTextCursor::KeepAnchor);
+            view.setTextCursor(cursor);
+            SelectionBar *bar = &selectionBar;
+            bar->selectionChanged(false, true);
+            bar->gestureEnded();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 2000));
+            QApplication::processEvents();
+            for (int i = 0; i < 7; ++i) {
+                EXPECT_EQ(bar->button(i)->isChecked(), state.on.contains(i)) << i;
+                EXPECT_EQ(bar->button(i)->isEnabled(), state.formattable) << i;
+                EXPECT_EQ(bar->button(i)->accessibleName().isEmpty(), false);
             }
+            EXPECT_EQ(bar->sendButton()->isVisible(), state.send);
+            EXPECT_TRUE(bar->sendButton()->isEnabled());
+            if (state.send) {
+                EXPECT_EQ(bar->sendButton()->toolTip(),
+                          Strings::format(Strings::Key::formatSendTo, { u"Mousepad"_s }));
+                bar->sendButton()->click();
+                EXPECT_EQ(send.sent, 1);
+            }
+            EXPECT_EQ(bar->accessibleName(), Strings::get(Strings::Key::formatBar, locale));
+            EXPECT_EQ(bar->panelRect().height(), 36);
+            // The bar lies within the page, its panel in the page's bar ground.
+            const QRect inPage = bar->panelRect().translated(bar->pos());
+            EXPECT_TRUE(view.viewport()->rect().contains(inPage));
+            const QImage image = view.grab().toImage();
+            EXPECT_TRUE(near(image.pixelColor(inPage.left() + 3, inPage.center().y()),
+                             Look::color(style::surface().ink600), 24));
+            expectNoFaults(elidedLabels(bar));
+            save(image,
+                 u"selection-bar-%1-%2-%3"_s.arg(
+                     QString::fromUtf8(state.name), QString::fromUtf8(lookName(paper)),
+                     locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
         }
-    }
+    });
     Strings::use(InterfaceLocale::English);
 }
 

@@ -27,8 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
 enum class NotesState { empty, loaded, open, searching, noHits, folderMissing };
 
 const char *name(NotesState state)
@@ -50,11 +48,6 @@ const char *name(NotesState state)
     return "";
 }
 
-QString localeName(InterfaceLocale locale)
-{
-    return InterfaceLocales::rawValue(locale);
-}
-
 // The share of the row's width painted in `ink` along one line of pixels.
 int inkRun(const QImage &image, int y, const QColor &ink)
 {
@@ -72,171 +65,148 @@ int inkRun(const QImage &image, int y, const QColor &ink)
 
 TEST_F(GalleryTest, NotebookRoomInItsStates)
 {
-    const QSize size(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
-                     int(WindowGeometry::defaultSize.height()));
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const NotesState state :
-                 { NotesState::empty, NotesState::loaded, NotesState::open, NotesState::searching,
-                   NotesState::noHits, NotesState::folderMissing }) {
-                const QString file = u"room-notes-%1-%2-%3"_s.arg(
-                    QLatin1String(name(state)), QLatin1String(lookName(paper)), localeName(locale));
-                SCOPED_TRACE(file.toStdString());
-                NoteTestFolder folder;
-                QTemporaryDir settings;
-                const qint64 now = QDateTime::currentSecsSinceEpoch();
-                // The two newest notes stay in today's section at any hour: an hour before a run
-                // just after midnight would open a section for yesterday between them.
-                const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
-                if (state != NotesState::empty && state != NotesState::folderMissing) {
-                    folder.put(u"plan.md"_s,
-                               "# Launch plan\nShip the recorder on Tuesday with the new green "
-                               "tea labels and the long cable.\n",
-                               std::max(today, now - 600));
-                    folder.put(u"tea.md"_s, "# Tea order\nGreen tea, forty tins, by Friday.\n",
-                               std::max(today, now - 3600));
-                    for (int i = 0; i < 30; ++i)
-                        folder.put(
-                            u"n%1.md"_s.arg(i),
-                            u"# Meeting %1\nNotes from the weekly call about the budget.\n"_s.arg(i)
-                                .toUtf8(),
-                            now - 86400 * (i + 1));
-                }
-                if (state == NotesState::folderMissing)
-                    QDir(folder.root).removeRecursively();
-                NotesPreferences preferences(NotesSettingsStore(settings.filePath(u"s"_s)),
-                                             settings.path());
-                ASSERT_TRUE(preferences.setRoot(folder.root));
-                MemoryPreferenceStore defaults;
-                NotebookEnvironment env;
-                env.root = folder.root;
-                env.fileSystem = folder.disk;
-                env.clock = Clock::system();
-                env.defaults = &defaults;
-                env.watchFolder = false;
-                NotebookModel model(env);
-                DictationKeyLabel key;
-                key.setText(u"Right Ctrl"_s);
-                TestNotebookJoins joins(preferences, key, state != NotesState::empty);
-                auto *room = new NotebookRoom(model, joins.joins());
-                Stage stage(room, 0);
-                stage.show();
-                stage.resize(size);
-                FieldView *field = state == NotesState::loaded ? fieldBehind(stage) : nullptr;
-                room->activate();
-                const auto settle = [&] {
-                    ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
-                    QCoreApplication::processEvents();
-                };
-                settle();
-                model.setSelection(std::nullopt);
-                if (state == NotesState::open) {
-                    model.setSelection(model.groups().first().rows.first().id);
-                    model.togglePin(model.groups().first().rows.first().id);
-                }
-                if (state == NotesState::searching || state == NotesState::noHits)
-                    model.setQuery(state == NotesState::searching ? u"tea"_s : u"zebra"_s);
-                settle();
+    const QSize size = roomSize();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const NotesState state :
+             { NotesState::empty, NotesState::loaded, NotesState::open, NotesState::searching,
+               NotesState::noHits, NotesState::folderMissing }) {
+            const QString file
+                = shotName(u"room-notes-"_s + QLatin1String(name(state)), locale, paper);
+            SCOPED_TRACE(file.toStdString());
+            NoteTestFolder folder;
+            QTemporaryDir settings;
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            // The two newest notes stay in today's section at any hour: an hour before a run
+            // just after midnight would open a section for yesterday between them.
+            const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
+            if (state != NotesState::empty && state != NotesState::folderMissing) {
+                folder.put(u"plan.md"_s,
+                           "# Launch plan\nShip the recorder on Tuesday with the new green "
+                           "tea labels and the long cable.\n",
+                           std::max(today, now - 600));
+                folder.put(u"tea.md"_s, "# Tea order\nGreen tea, forty tins, by Friday.\n",
+                           std::max(today, now - 3600));
+                for (int i = 0; i < 30; ++i)
+                    folder.put(
+                        u"n%1.md"_s.arg(i),
+                        u"# Meeting %1\nNotes from the weekly call about the budget.\n"_s.arg(i)
+                            .toUtf8(),
+                        now - 86400 * (i + 1));
+            }
+            if (state == NotesState::folderMissing)
+                QDir(folder.root).removeRecursively();
+            NotesPreferences preferences(NotesSettingsStore(settings.filePath(u"s"_s)),
+                                         settings.path());
+            ASSERT_TRUE(preferences.setRoot(folder.root));
+            MemoryPreferenceStore defaults;
+            NotebookModel model(roomNotebook(folder.root, folder.disk, defaults));
+            DictationKeyLabel key;
+            key.setText(u"Right Ctrl"_s);
+            TestNotebookJoins joins(preferences, key, state != NotesState::empty);
+            auto *room = new NotebookRoom(model, joins.joins());
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(size);
+            FieldView *field = state == NotesState::loaded ? fieldBehind(stage) : nullptr;
+            room->activate();
+            const auto settle = [&] {
+                ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
                 QCoreApplication::processEvents();
-                if (state == NotesState::loaded)
-                    room->list()->showActionsOn(room->list()->model()->index(1, 0));
-                stage.layout()->activate();
-                const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image, file);
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
+            };
+            settle();
+            model.setSelection(std::nullopt);
+            if (state == NotesState::open) {
+                model.setSelection(model.groups().first().rows.first().id);
+                model.togglePin(model.groups().first().rows.first().id);
+            }
+            if (state == NotesState::searching || state == NotesState::noHits)
+                model.setQuery(state == NotesState::searching ? u"tea"_s : u"zebra"_s);
+            settle();
+            QCoreApplication::processEvents();
+            if (state == NotesState::loaded)
+                room->list()->showActionsOn(room->list()->model()->index(1, 0));
+            const QImage image = shoot(stage, file);
 
-                EXPECT_EQ(room->indexColumn()->width(), 232);
-                EXPECT_EQ(room->searchField()->geometry(), QRect(16, 40, 200, 28));
-                EXPECT_EQ(room->firstOpen()->isVisible(), state != NotesState::open);
-                EXPECT_EQ(room->emptySearch()->isVisible(), state == NotesState::noHits);
-                EXPECT_EQ(room->folderTrouble()->isVisible(), state == NotesState::folderMissing);
-                if (state == NotesState::empty) {
-                    // In the interface language.
-                    EXPECT_EQ(room->firstOpen()->headline()->text(),
-                              Strings::get(Strings::Key::notesNotSetUp));
-                    EXPECT_EQ(room->firstOpen()->headline()->text()
-                                  == u"Dictation isn't set up yet."_s,
-                              Strings::current() == InterfaceLocale::English);
-                }
-                QListView *list = room->list();
-                if (state == NotesState::loaded || state == NotesState::searching) {
-                    // A section header 28 high, a note row 56.
-                    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), 28);
-                    EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), 56);
-                }
-                if (field)
-                    expectNoFieldThroughRow(*list, 2, stage, *field, image);
-                if (state == NotesState::searching) {
-                    EXPECT_EQ(list->model()->rowCount(), 3);
-                }
-                if (state == NotesState::noHits) {
-                    EXPECT_EQ(list->model()->rowCount(), 0);
-                }
+            EXPECT_EQ(room->indexColumn()->width(), 232);
+            EXPECT_EQ(room->searchField()->geometry(), QRect(16, 40, 200, 28));
+            EXPECT_EQ(room->firstOpen()->isVisible(), state != NotesState::open);
+            EXPECT_EQ(room->emptySearch()->isVisible(), state == NotesState::noHits);
+            EXPECT_EQ(room->folderTrouble()->isVisible(), state == NotesState::folderMissing);
+            if (state == NotesState::empty) {
+                // In the interface language.
+                EXPECT_EQ(room->firstOpen()->headline()->text(),
+                          Strings::get(Strings::Key::notesNotSetUp));
+                EXPECT_EQ(room->firstOpen()->headline()->text() == u"Dictation isn't set up yet."_s,
+                          Strings::current() == InterfaceLocale::English);
+            }
+            QListView *list = room->list();
+            if (state == NotesState::loaded || state == NotesState::searching) {
+                // A section header 28 high, a note row 56.
+                EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), 28);
+                EXPECT_EQ(list->visualRect(list->model()->index(1, 0)).height(), 56);
+            }
+            if (field)
+                expectNoFieldThroughRow(*list, 2, stage, *field, image);
+            if (state == NotesState::searching) {
+                EXPECT_EQ(list->model()->rowCount(), 3);
+            }
+            if (state == NotesState::noHits) {
+                EXPECT_EQ(list->model()->rowCount(), 0);
             }
         }
-    }
+    });
 }
 
 TEST_F(GalleryTest, NotebookStandInsAndBandsInTheirStates)
 {
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            const QString look = u"%1-%2"_s.arg(QLatin1String(lookName(paper)), localeName(locale));
-            // Every folder trouble, inside the 232-point column: wrapped, never cut.
-            for (const NotesFolderState state : NotesFolderStates::allCases()) {
-                if (state == NotesFolderState::ready)
-                    continue;
-                auto *view = new NoteFolderTroubleView;
-                view->setState(state);
-                Stage stage(view, 0);
-                const QImage image = render(&stage, 232);
-                save(image,
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        const QString look
+            = u"%1-%2"_s.arg(QLatin1String(lookName(paper)), InterfaceLocales::rawValue(locale));
+        // Every folder trouble, inside the 232-point column: wrapped, never cut.
+        for (const NotesFolderState state : NotesFolderStates::allCases()) {
+            if (state == NotesFolderState::ready)
+                continue;
+            auto *view = new NoteFolderTroubleView;
+            view->setState(state);
+            Stage stage(view, 0);
+            const QImage image = render(&stage, 232);
+            SCOPED_TRACE(NotesFolderStates::rawValue(state).toStdString());
+            keepShot(stage, image,
                      u"notes-folder-trouble-%1-%2"_s.arg(NotesFolderStates::rawValue(state), look));
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << NotesFolderStates::rawValue(state).toStdString() << ": "
-                                  << fault.toStdString();
-                EXPECT_EQ(view->title()->text(), NotesFolderStates::title(state));
-                EXPECT_LE(view->title()->width(), 232 - 32);
-            }
-            // The empty search, with spaces kept inside the marks.
-            {
-                auto *view = new NoteSearchEmptyView;
-                view->setQuery(u" tea "_s);
-                Stage stage(view, 0);
-                const QImage image = render(&stage, 232);
-                save(image, u"notes-empty-search-%1"_s.arg(look));
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
-                EXPECT_EQ(view->layout()->contentsMargins(), QMargins(16, 24, 16, 24));
-            }
-            // The band: a quarter of the rule filled for 300 of 1,200.
-            {
-                auto *band = new IndexingBand;
-                band->setProgress({ 300, 1200 });
-                Stage stage(band, 0);
-                const QImage image = render(&stage, 232);
-                save(image, u"notes-indexing-band-%1"_s.arg(look));
-                EXPECT_EQ(band->height(), 28);
-                const QColor active = Look::color(style::surface().ruleActive);
-                const QColor opaque = over(active, Look::color(style::surface().railGround));
-                bool found = false;
-                for (int y = 0; y < image.height() && !found; ++y) {
-                    const int end = inkRun(image, y, opaque);
-                    if (end > 0) {
-                        EXPECT_NEAR(end, 16 + 200 * 0.25, 2);
-                        found = true;
-                    }
-                }
-                EXPECT_TRUE(found);
-                EXPECT_EQ(band->accessibleName().contains(u"300"_s), true);
-            }
+            EXPECT_EQ(view->title()->text(), NotesFolderStates::title(state));
+            EXPECT_LE(view->title()->width(), 232 - 32);
         }
-    }
+        // The empty search, with spaces kept inside the marks.
+        {
+            auto *view = new NoteSearchEmptyView;
+            view->setQuery(u" tea "_s);
+            Stage stage(view, 0);
+            const QImage image = render(&stage, 232);
+            keepShot(stage, image, u"notes-empty-search-%1"_s.arg(look));
+            EXPECT_EQ(view->layout()->contentsMargins(), QMargins(16, 24, 16, 24));
+        }
+        // The band: a quarter of the rule filled for 300 of 1,200.
+        {
+            auto *band = new IndexingBand;
+            band->setProgress({ 300, 1200 });
+            Stage stage(band, 0);
+            const QImage image = render(&stage, 232);
+            save(image, u"notes-indexing-band-%1"_s.arg(look));
+            EXPECT_EQ(band->height(), 28);
+            const QColor active = Look::color(style::surface().ruleActive);
+            const QColor opaque = over(active, Look::color(style::surface().railGround));
+            bool found = false;
+            for (int y = 0; y < image.height() && !found; ++y) {
+                const int end = inkRun(image, y, opaque);
+                if (end > 0) {
+                    EXPECT_NEAR(end, 16 + 200 * 0.25, 2);
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found);
+            EXPECT_EQ(band->accessibleName().contains(u"300"_s), true);
+        }
+    });
 }
 
 TEST_F(GalleryTest, NoticeBarInEveryKind)
@@ -259,28 +229,22 @@ TEST_F(GalleryTest, NoticeBarInEveryKind)
     env.clock = Clock::system();
     env.watchFolder = false;
     NotebookModel model(env);
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const auto &[kindName, kind] : kinds) {
-                const QString file = u"notes-notice-%1-%2-%3"_s.arg(
-                    QLatin1String(kindName), QLatin1String(lookName(paper)), localeName(locale));
-                SCOPED_TRACE(file.toStdString());
-                auto *bar = new NoticeBarView(model);
-                bar->showNotice(kind);
-                Stage stage(bar, 0);
-                stage.show();
-                const QImage image = render(&stage, 1007);
-                save(image, file);
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
-                EXPECT_EQ(bar->height(), 40);
-                EXPECT_EQ(bar->faultMark()->isVisible(), NoticeBarView::showsFaultMark(kind));
-                EXPECT_EQ(bar->messageLabel()->x(),
-                          NoticeBarView::showsFaultMark(kind) ? 24 + 2 + 12 : 24);
-                EXPECT_EQ(bar->primaryButton()->geometry().right() + 1, 1007 - 24);
-            }
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const auto &[kindName, kind] : kinds) {
+            const QString file
+                = shotName(u"notes-notice-"_s + QLatin1String(kindName), locale, paper);
+            SCOPED_TRACE(file.toStdString());
+            auto *bar = new NoticeBarView(model);
+            bar->showNotice(kind);
+            Stage stage(bar, 0);
+            stage.show();
+            const QImage image = render(&stage, 1007);
+            keepShot(stage, image, file);
+            EXPECT_EQ(bar->height(), 40);
+            EXPECT_EQ(bar->faultMark()->isVisible(), NoticeBarView::showsFaultMark(kind));
+            EXPECT_EQ(bar->messageLabel()->x(),
+                      NoticeBarView::showsFaultMark(kind) ? 24 + 2 + 12 : 24);
+            EXPECT_EQ(bar->primaryButton()->geometry().right() + 1, 1007 - 24);
         }
-    }
+    });
 }

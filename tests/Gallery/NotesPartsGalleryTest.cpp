@@ -31,13 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
-QString localeName(InterfaceLocale locale)
-{
-    return locale == InterfaceLocale::German ? u"de"_s : u"en"_s;
-}
-
 InstalledApplications someApplications()
 {
     InstalledApplications apps;
@@ -61,48 +54,41 @@ class NotesPartsGallery : public GalleryTest { };
 // its numbers: 8 points between rows, 12 between a row's items, rows at most 520 wide.
 TEST_F(NotesPartsGallery, ExcludedAppList)
 {
-    for (InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (bool paper : { true, false }) {
-            setPaper(paper);
-            for (bool empty : { true, false }) {
-                SCOPED_TRACE(std::string(lookName(paper)) + (empty ? " empty" : " rows"));
-                QSet<QString> set;
-                if (!empty)
-                    set = { u"org.mozilla.firefox"_s, u"com.google.Chrome"_s,
-                            u"org.example.Uninstalled"_s };
-                auto *list = new ExcludedAppList({ [&set] { return set; }, [](const auto &) {} },
-                                                 someApplications(), u"Exclude"_s);
-                Stage stage(list);
-                const QImage image = render(&stage, 600);
-                save(image,
-                     u"notes-excluded-apps-%1-%2-%3"_s.arg(empty ? u"empty"_s : u"rows"_s,
-                                                           QLatin1StringView(lookName(paper)),
-                                                           localeName(locale)));
-                expectNoFaults(viewFaults(&stage, image));
-                if (empty) {
-                    EXPECT_TRUE(list->shownIdentifiers().isEmpty());
-                    EXPECT_LE(list->addButton()->y(), 0) << "only the button";
-                    continue;
-                }
-                ASSERT_EQ(list->shownIdentifiers().size(), 3);
-                QWidget *first = list->removeButton(u"com.google.Chrome"_s)->parentWidget();
-                QWidget *second = list->removeButton(u"org.example.Uninstalled"_s)->parentWidget();
-                QWidget *third = list->removeButton(u"org.mozilla.firefox"_s)->parentWidget();
-                EXPECT_LT(first->y(), second->y());
-                EXPECT_EQ(second->y() - first->geometry().bottom() - 1, 8);
-                EXPECT_EQ(list->addButton()->y() - third->geometry().bottom() - 1, 8);
-                for (QWidget *row : { first, second, third }) {
-                    EXPECT_EQ(row->width(), 520) << "as wide as it may be, the buttons aligned";
-                    auto *label = row->findChild<QLabel *>();
-                    TextButton *remove = row->findChild<TextButton *>();
-                    EXPECT_GE(remove->x() - label->geometry().right() - 1, 16);
-                }
-                EXPECT_EQ(list->shownName(u"org.example.Uninstalled"_s),
-                          u"org.example.Uninstalled"_s);
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (bool empty : { true, false }) {
+            SCOPED_TRACE(std::string(lookName(paper)) + (empty ? " empty" : " rows"));
+            QSet<QString> set;
+            if (!empty)
+                set = { u"org.mozilla.firefox"_s, u"com.google.Chrome"_s,
+                        u"org.example.Uninstalled"_s };
+            auto *list = new ExcludedAppList({ [&set] { return set; }, [](const auto &) {} },
+                                             someApplications(), u"Exclude"_s);
+            Stage stage(list);
+            const QImage image = render(&stage, 600);
+            keepShot(stage, image,
+                     shotName(u"notes-excluded-apps-"_s + (empty ? u"empty"_s : u"rows"_s), locale,
+                              paper));
+            if (empty) {
+                EXPECT_TRUE(list->shownIdentifiers().isEmpty());
+                EXPECT_LE(list->addButton()->y(), 0) << "only the button";
+                continue;
             }
+            ASSERT_EQ(list->shownIdentifiers().size(), 3);
+            QWidget *first = list->removeButton(u"com.google.Chrome"_s)->parentWidget();
+            QWidget *second = list->removeButton(u"org.example.Uninstalled"_s)->parentWidget();
+            QWidget *third = list->removeButton(u"org.mozilla.firefox"_s)->parentWidget();
+            EXPECT_LT(first->y(), second->y());
+            EXPECT_EQ(second->y() - first->geometry().bottom() - 1, 8);
+            EXPECT_EQ(list->addButton()->y() - third->geometry().bottom() - 1, 8);
+            for (QWidget *row : { first, second, third }) {
+                EXPECT_EQ(row->width(), 520) << "as wide as it may be, the buttons aligned";
+                auto *label = row->findChild<QLabel *>();
+                TextButton *remove = row->findChild<TextButton *>();
+                EXPECT_GE(remove->x() - label->geometry().right() - 1, 16);
+            }
+            EXPECT_EQ(list->shownName(u"org.example.Uninstalled"_s), u"org.example.Uninstalled"_s);
         }
-    }
+    });
 }
 
 // The notes page in each folder state it words differently: ready with notes, a synced folder, a
@@ -150,50 +136,39 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
             preferences.setSettings(next);
             ASSERT_TRUE(preferences.lastWriteError().has_value());
         }
-        for (InterfaceLocale locale : locales) {
-            Strings::use(locale);
-            for (bool paper : { true, false }) {
-                setPaper(paper);
-                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-                auto *page = new NotesSettingsPage(preferences, desktopActions, {});
-                Stage stage(page);
-                stage.show();
-                const QImage image = render(&stage, 640);
-                save(image,
-                     u"notes-settings-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
-                                                      QLatin1StringView(lookName(paper)),
-                                                      localeName(locale)));
-                expectNoFaults(viewFaults(&stage, image));
-                EXPECT_EQ(page->folderRow()->height(), 56);
-                EXPECT_LE(page->width(), 600);
-                EXPECT_EQ(page->statusBar()->height(), 28);
-                const QColor bar
-                    = image.pixelColor(page->statusBar()->mapTo(&stage, QPoint(0, 14)));
-                const QColor card
-                    = image.pixelColor(page->statusBar()->mapTo(&stage, QPoint(6, 14)));
-                EXPECT_TRUE(near(bar, over(page->statusColor(), card), 6));
-                EXPECT_EQ(page->statusColor(),
-                          Look::color(state.state == NotesFolderState::ready
-                                          ? style::surface().ruleActive
-                                          : style::surface().fault));
-                EXPECT_EQ(page->errorLine()->isVisible(), state.failedSave);
-                EXPECT_EQ(page->troubleTitle()->isVisible(),
-                          state.state != NotesFolderState::ready);
-                const QWidget *writing = page->formatSwitch();
-                EXPECT_GE(writing->mapTo(page, QPoint()).y(),
-                          page->errorLine()->isVisible()
-                              ? page->errorLine()->mapTo(page, QPoint()).y()
-                              : 0);
-                stage.hide();
-            }
-        }
+        forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+            SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+            auto *page = new NotesSettingsPage(preferences, desktopActions, {});
+            Stage stage(page);
+            stage.show();
+            const QImage image = render(&stage, 640);
+            keepShot(stage, image,
+                     shotName(u"notes-settings-"_s + QLatin1StringView(state.name), locale, paper));
+            EXPECT_EQ(page->folderRow()->height(), 56);
+            EXPECT_LE(page->width(), 600);
+            EXPECT_EQ(page->statusBar()->height(), 28);
+            const QColor bar = image.pixelColor(page->statusBar()->mapTo(&stage, QPoint(0, 14)));
+            const QColor card = image.pixelColor(page->statusBar()->mapTo(&stage, QPoint(6, 14)));
+            EXPECT_TRUE(near(bar, over(page->statusColor(), card), 6));
+            EXPECT_EQ(page->statusColor(),
+                      Look::color(state.state == NotesFolderState::ready
+                                      ? style::surface().ruleActive
+                                      : style::surface().fault));
+            EXPECT_EQ(page->errorLine()->isVisible(), state.failedSave);
+            EXPECT_EQ(page->troubleTitle()->isVisible(), state.state != NotesFolderState::ready);
+            const QWidget *writing = page->formatSwitch();
+            EXPECT_GE(writing->mapTo(page, QPoint()).y(),
+                      page->errorLine()->isVisible() ? page->errorLine()->mapTo(page, QPoint()).y()
+                                                     : 0);
+            stage.hide();
+        });
     }
 }
 
 namespace {
 
 // A room-sized ground for the palette to stand over.
-class Room final : public QWidget {
+class RoomGround final : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -245,50 +220,44 @@ TEST_F(NotesPartsGallery, QuickOpenPalette)
         const char *name;
         QString query;
     } states[] = { { "recent", {} }, { "hits", u"tea"_s }, { "nothing", u"nowhere"_s } };
-    for (InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (bool paper : { true, false }) {
-            setPaper(paper);
-            for (const auto &state : states) {
-                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-                Room room;
-                room.setAttribute(Qt::WA_DontShowOnScreen);
-                room.resize(900, 720);
-                room.show();
-                auto *palette = new QuickOpenPalette(model, &room);
-                palette->open();
-                if (!state.query.isEmpty()) {
-                    palette->field()->setText(state.query);
-                    model.setQuery(state.query);
-                    ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
-                    processPendingEvents();
-                }
-                const QImage image = room.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
-                     u"notes-quick-open-%1-%2-%3"_s.arg(QLatin1StringView(state.name),
-                                                        QLatin1StringView(lookName(paper)),
-                                                        localeName(locale)));
-                expectNoFaults(viewFaults(&room, image));
-                const QRect panel = palette->panel()->geometry();
-                EXPECT_EQ(panel.width(), 560);
-                EXPECT_EQ(panel.top(), 96);
-                EXPECT_EQ(panel.left(), (900 - 560) / 2);
-                EXPECT_EQ(palette->field()->height(), 48);
-                EXPECT_LE(palette->list()->height(), 448);
-                // The backdrop: black at 28 % over the room's ground.
-                EXPECT_TRUE(near(image.pixelColor(880, 700),
-                                 over(QColor::fromRgbF(0, 0, 0, 0.28f), ground())));
-                if (state.query.isEmpty())
-                    EXPECT_EQ(palette->list()->model()->rowCount(), 12);
-                else if (state.query == u"tea"_s)
-                    EXPECT_EQ(palette->list()->model()->rowCount(), 2);
-                else
-                    EXPECT_TRUE(palette->emptySearch()->isVisible());
-                model.hide();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const auto &state : states) {
+            SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+            RoomGround room;
+            room.setAttribute(Qt::WA_DontShowOnScreen);
+            room.resize(900, 720);
+            room.show();
+            auto *palette = new QuickOpenPalette(model, &room);
+            palette->open();
+            if (!state.query.isEmpty()) {
+                palette->field()->setText(state.query);
+                model.setQuery(state.query);
+                ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
                 processPendingEvents();
             }
+            const QImage image = room.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            keepShot(
+                room, image,
+                shotName(u"notes-quick-open-"_s + QLatin1StringView(state.name), locale, paper));
+            const QRect panel = palette->panel()->geometry();
+            EXPECT_EQ(panel.width(), 560);
+            EXPECT_EQ(panel.top(), 96);
+            EXPECT_EQ(panel.left(), (900 - 560) / 2);
+            EXPECT_EQ(palette->field()->height(), 48);
+            EXPECT_LE(palette->list()->height(), 448);
+            // The backdrop: black at 28 % over the room's ground.
+            EXPECT_TRUE(
+                near(image.pixelColor(880, 700), over(QColor::fromRgbF(0, 0, 0, 0.28f), ground())));
+            if (state.query.isEmpty())
+                EXPECT_EQ(palette->list()->model()->rowCount(), 12);
+            else if (state.query == u"tea"_s)
+                EXPECT_EQ(palette->list()->model()->rowCount(), 2);
+            else
+                EXPECT_TRUE(palette->emptySearch()->isVisible());
+            model.hide();
+            processPendingEvents();
         }
-    }
+    });
 }
 
 // The pill's notebook mark at rest, hovered and flashing, at 4× so the rules can be read: the

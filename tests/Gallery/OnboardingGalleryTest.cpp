@@ -131,11 +131,6 @@ struct StepState {
     std::map<R, S> statuses;
 };
 
-QString localeName(InterfaceLocale locale)
-{
-    return locale == InterfaceLocale::English ? u"en"_s : u"de"_s;
-}
-
 } // namespace
 
 TEST_F(OnboardingGallery, EveryScreenInEveryState)
@@ -164,47 +159,38 @@ TEST_F(OnboardingGallery, EveryScreenInEveryState)
     };
     const QStringList railTitles = { u"Welcome"_s,  u"Hearing"_s, u"Typing"_s, u"Key access"_s,
                                      u"Your key"_s, u"Try it"_s,  u"Done"_s };
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const StepState &state : states) {
-                SCOPED_TRACE(state.name);
-                answer(state.statuses);
-                store->setStep(state.step);
-                OnboardingView view(*env);
-                view.setAttribute(Qt::WA_DontShowOnScreen);
-                view.resize(1100, 760);
-                view.show();
-                QApplication::processEvents();
-                const QImage image = view.grab().toImage();
-                save(image,
-                     u"onboarding-%1-%2-%3"_s.arg(QLatin1String(state.name),
-                                                  QLatin1String(lookName(paper)),
-                                                  localeName(locale)));
-                for (const QString &fault : viewFaults(&view, image))
-                    ADD_FAILURE() << fault.toStdString();
-                QStringList titles;
-                for (const RailItem &item : OnboardingView::railItems(state.step))
-                    titles << item.title;
-                if (state.step == OnboardingStep::signIn) {
-                    EXPECT_TRUE(titles.isEmpty());
-                } else {
-                    EXPECT_EQ(titles, railTitles);
-                }
-                // Back never at the start or on the blocked screen; Skip never at the ends.
-                const bool backs = state.step != OnboardingStep::signIn
-                    && state.step != OnboardingStep::welcome
-                    && state.step != OnboardingStep::blocked;
-                EXPECT_EQ(view.backButton()->isVisibleTo(&view), backs);
-                const bool skips = state.step != OnboardingStep::signIn
-                    && state.step != OnboardingStep::welcome && state.step != OnboardingStep::allSet
-                    && state.step != OnboardingStep::blocked;
-                EXPECT_EQ(view.skipButton()->isVisibleTo(&view), skips);
-                view.hide();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const StepState &state : states) {
+            SCOPED_TRACE(state.name);
+            answer(state.statuses);
+            store->setStep(state.step);
+            OnboardingView view(*env);
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            view.resize(1100, 760);
+            view.show();
+            QApplication::processEvents();
+            const QImage image = view.grab().toImage();
+            keepShot(view, image,
+                     shotName(u"onboarding-"_s + QLatin1String(state.name), locale, paper));
+            QStringList titles;
+            for (const RailItem &item : OnboardingView::railItems(state.step))
+                titles << item.title;
+            if (state.step == OnboardingStep::signIn) {
+                EXPECT_TRUE(titles.isEmpty());
+            } else {
+                EXPECT_EQ(titles, railTitles);
             }
+            // Back never at the start or on the blocked screen; Skip never at the ends.
+            const bool backs = state.step != OnboardingStep::signIn
+                && state.step != OnboardingStep::welcome && state.step != OnboardingStep::blocked;
+            EXPECT_EQ(view.backButton()->isVisibleTo(&view), backs);
+            const bool skips = state.step != OnboardingStep::signIn
+                && state.step != OnboardingStep::welcome && state.step != OnboardingStep::allSet
+                && state.step != OnboardingStep::blocked;
+            EXPECT_EQ(view.skipButton()->isVisibleTo(&view), skips);
+            view.hide();
         }
-    }
+    });
 }
 
 TEST_F(OnboardingGallery, RailMarksProgressAndBlockedIsAllPending)
@@ -393,111 +379,102 @@ TEST_F(OnboardingGallery, StepChangesFadeAndSlide)
 TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
 {
     const auto &s = style::surface();
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            struct Case {
-                const char *name;
-                std::function<void(PracticeView &)> set;
-            };
-            const Case cases[] = {
-                { "detached", [](PracticeView &) {} },
-                { "listening",
-                  [this](PracticeView &) {
-                      bridge.setConnected(true);
-                      bridge.setKeyDown(true);
-                      bridge.setInputLevel(0.6f);
-                      bridge.setPreview(u"Meet me at"_s);
-                  } },
-                { "result",
-                  [this](PracticeView &) {
-                      bridge.setConnected(true);
-                      bridge.setLastResult(u"  Meet me   at noon. "_s);
-                      bridge.setLastLatencyMilliseconds(412);
-                      bridge.setWasPolished(true);
-                  } },
-                { "two-failures",
-                  [this](PracticeView &) {
-                      bridge.setConnected(true);
-                      bridge.setDiagnosis(u"the X server refused the grab"_s);
-                      bridge.addFailedAttempt();
-                      bridge.addFailedAttempt();
-                  } },
-                { "waited",
-                  [](PracticeView &view) {
-                      for (int i = 0; i < 24; ++i)
-                          view.tick();
-                  } },
-                // The hint was up, then a dictation landed.
-                { "result-after-waiting",
-                  [this](PracticeView &view) {
-                      bridge.setConnected(true);
-                      for (int i = 0; i < 24; ++i)
-                          view.tick();
-                      bridge.setLastResult(u"Meet me at noon."_s);
-                      bridge.setLastLatencyMilliseconds(380);
-                  } },
-            };
-            for (const Case &c : cases) {
-                SCOPED_TRACE(c.name);
-                bridge.setConnected(false);
-                bridge.setLastResult(u"old"_s);
-                bridge.addFailedAttempt();
-                auto *practice = new PracticeView(*env);
-                PracticeView &view = *practice;
-                // Every entry starts from a reset bridge.
-                EXPECT_EQ(bridge.lastResult(), std::nullopt);
-                EXPECT_EQ(bridge.failedAttempts(), 0);
-                c.set(view);
-                Stage stage(practice, 24);
-                stage.show();
-                const QImage image = render(&stage, 720);
-                save(image,
-                     u"practice-%1-%2-%3"_s.arg(QLatin1String(c.name),
-                                                QLatin1String(lookName(paper)),
-                                                localeName(locale)));
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
-                const std::string name = c.name;
-                if (name == "detached") {
-                    EXPECT_TRUE(view.detachedNote()->isVisibleTo(&view));
-                    EXPECT_EQ(view.transcript()->text(), u"Your words land here."_s);
-                } else if (name == "listening") {
-                    EXPECT_EQ(view.pillState(), PillState::locked());
-                    EXPECT_EQ(static_cast<PillStage *>(view.stage())->model()->state,
-                              PillState::locked());
-                    EXPECT_EQ(view.transcript()->text(), u"Meet me at"_s);
-                    EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
-                                     Look::color(s.textQuiet)));
-                    EXPECT_TRUE(view.well()->isFocused());
-                } else if (name == "result") {
-                    EXPECT_EQ(view.receipt()->text(), u"4 words · 412 ms · polished"_s);
-                    EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
-                                     Look::color(s.textPrimary)));
-                    EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
-                } else if (name == "two-failures") {
-                    ASSERT_NE(view.hintNotice(), nullptr);
-                    EXPECT_EQ(view.hintNotice()->textLabel()->text(),
-                              u"The key isn't reaching us (the X server refused the grab)."_s);
-                    EXPECT_EQ(view.hintNotice()->actionButton()->text(), u"Back to key setup"_s);
-                } else if (name == "waited") {
-                    EXPECT_EQ(view.waited(), 12.0);
-                    ASSERT_NE(view.hintNotice(), nullptr);
-                    EXPECT_EQ(view.hintNotice()->textLabel()->text(),
-                              u"Still nothing? Try holding the key for a full second."_s);
-                    EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
-                } else if (name == "result-after-waiting") {
-                    EXPECT_EQ(view.hintNotice(), nullptr);
-                    EXPECT_EQ(view.transcript()->text(), u"Meet me at noon."_s);
-                }
-                stage.hide();
-                bridge.reset();
-                bridge.setWasPolished(false);
-                bridge.setDiagnosis(std::nullopt);
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        struct Case {
+            const char *name;
+            std::function<void(PracticeView &)> set;
+        };
+        const Case cases[] = {
+            { "detached", [](PracticeView &) {} },
+            { "listening",
+              [this](PracticeView &) {
+                  bridge.setConnected(true);
+                  bridge.setKeyDown(true);
+                  bridge.setInputLevel(0.6f);
+                  bridge.setPreview(u"Meet me at"_s);
+              } },
+            { "result",
+              [this](PracticeView &) {
+                  bridge.setConnected(true);
+                  bridge.setLastResult(u"  Meet me   at noon. "_s);
+                  bridge.setLastLatencyMilliseconds(412);
+                  bridge.setWasPolished(true);
+              } },
+            { "two-failures",
+              [this](PracticeView &) {
+                  bridge.setConnected(true);
+                  bridge.setDiagnosis(u"the X server refused the grab"_s);
+                  bridge.addFailedAttempt();
+                  bridge.addFailedAttempt();
+              } },
+            { "waited",
+              [](PracticeView &view) {
+                  for (int i = 0; i < 24; ++i)
+                      view.tick();
+              } },
+            // The hint was up, then a dictation landed.
+            { "result-after-waiting",
+              [this](PracticeView &view) {
+                  bridge.setConnected(true);
+                  for (int i = 0; i < 24; ++i)
+                      view.tick();
+                  bridge.setLastResult(u"Meet me at noon."_s);
+                  bridge.setLastLatencyMilliseconds(380);
+              } },
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            bridge.setConnected(false);
+            bridge.setLastResult(u"old"_s);
+            bridge.addFailedAttempt();
+            auto *practice = new PracticeView(*env);
+            PracticeView &view = *practice;
+            // Every entry starts from a reset bridge.
+            EXPECT_EQ(bridge.lastResult(), std::nullopt);
+            EXPECT_EQ(bridge.failedAttempts(), 0);
+            c.set(view);
+            Stage stage(practice, 24);
+            stage.show();
+            const QImage image = render(&stage, 720);
+            keepShot(stage, image, shotName(u"practice-"_s + QLatin1String(c.name), locale, paper));
+            const std::string name = c.name;
+            if (name == "detached") {
+                EXPECT_TRUE(view.detachedNote()->isVisibleTo(&view));
+                EXPECT_EQ(view.transcript()->text(), u"Your words land here."_s);
+            } else if (name == "listening") {
+                EXPECT_EQ(view.pillState(), PillState::locked());
+                EXPECT_EQ(static_cast<PillStage *>(view.stage())->model()->state,
+                          PillState::locked());
+                EXPECT_EQ(view.transcript()->text(), u"Meet me at"_s);
+                EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
+                                 Look::color(s.textQuiet)));
+                EXPECT_TRUE(view.well()->isFocused());
+            } else if (name == "result") {
+                EXPECT_EQ(view.receipt()->text(), u"4 words · 412 ms · polished"_s);
+                EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
+                                 Look::color(s.textPrimary)));
+                EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
+            } else if (name == "two-failures") {
+                ASSERT_NE(view.hintNotice(), nullptr);
+                EXPECT_EQ(view.hintNotice()->textLabel()->text(),
+                          u"The key isn't reaching us (the X server refused the grab)."_s);
+                EXPECT_EQ(view.hintNotice()->actionButton()->text(), u"Back to key setup"_s);
+            } else if (name == "waited") {
+                EXPECT_EQ(view.waited(), 12.0);
+                ASSERT_NE(view.hintNotice(), nullptr);
+                EXPECT_EQ(view.hintNotice()->textLabel()->text(),
+                          u"Still nothing? Try holding the key for a full second."_s);
+                EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
+            } else if (name == "result-after-waiting") {
+                EXPECT_EQ(view.hintNotice(), nullptr);
+                EXPECT_EQ(view.transcript()->text(), u"Meet me at noon."_s);
             }
+            stage.hide();
+            bridge.reset();
+            bridge.setWasPolished(false);
+            bridge.setDiagnosis(std::nullopt);
         }
-    }
+    });
     EXPECT_EQ(PracticeView::wordCount(u"one\ntwo three"_s), 2);
 }
 
@@ -549,9 +526,7 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
         EXPECT_EQ(card.commandLabel()->text(), u"sudo apt install at-spi2-core"_s);
         EXPECT_EQ(card.steps().size(), 3);
         QImage image = card.grab().toImage();
-        save(image, u"guide-card-waiting-%1"_s.arg(QLatin1String(lookName(paper))));
-        for (const QString &fault : viewFaults(&card, image))
-            ADD_FAILURE() << fault.toStdString();
+        keepShot(card, image, u"guide-card-waiting-%1"_s.arg(QLatin1String(lookName(paper))));
         answer({ { R::accessibility, S::granted() } });
         EXPECT_TRUE(card.showsConfirmation());
         image = card.grab().toImage();
@@ -585,9 +560,7 @@ TEST_F(OnboardingGallery, GuideCardWaitsConfirmsAndReturns)
         EXPECT_FALSE(card.showsConfirmation());
         Tests::processPendingEvents(); // the new step rows show once the loop has run
         image = card.grab().toImage();
-        save(image, u"guide-card-speech-model-%1"_s.arg(QLatin1String(lookName(paper))));
-        for (const QString &fault : viewFaults(&card, image))
-            ADD_FAILURE() << fault.toStdString();
+        keepShot(card, image, u"guide-card-speech-model-%1"_s.arg(QLatin1String(lookName(paper))));
         store->exitGuideMode(false);
         card.hide();
     }

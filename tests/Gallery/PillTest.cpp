@@ -346,33 +346,29 @@ TEST_F(PillGallery, TheDropFieldOverAnyPage)
 // languages and both looks (the slab itself is always dark).
 TEST_F(PillGallery, ANoticeWithAnActionShowsItsButtonUnderTheText)
 {
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (bool paper : { true, false }) {
-            setPaper(paper);
-            const QString text
-                = u"Could not reach Quillora. "_s + Strings::get(Strings::Key::noticeRecordingKept);
-            const QString label = Strings::get(Strings::Key::tryAgain);
-            const QSize size(260, int(NoticeSlab::heightFor(text, true)));
-            QImage image(size, QImage::Format_ARGB32);
-            image.fill(ground());
-            QPainter p(&image);
-            NoticeSlab::paint(p, text, QSizeF(size), label);
-            p.end();
-            const QString name = u"pill-notice-action-%1-%2"_s.arg(
-                QLatin1String(lookName(paper)), InterfaceLocales::rawValue(locale));
-            save(image, name);
-            SCOPED_TRACE(name.toStdString());
-            EXPECT_GT(size.height(), int(NoticeSlab::heightFor(text)));
-            const QRectF button = NoticeSlab::actionFrame(label, QSizeF(size));
-            EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(button));
-            EXPECT_GE(button.width(), 48);
-            // The button's outline is drawn in the text's colour on the dark face.
-            EXPECT_FALSE(near(at(image, button.center().x(), button.top() + 0.5),
-                              style::surface().ink700.dark));
-            EXPECT_TRUE(near(at(image, 6, size.height() / 2.0), style::surface().ink700.dark));
-        }
-    }
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        const QString text
+            = u"Could not reach Quillora. "_s + Strings::get(Strings::Key::noticeRecordingKept);
+        const QString label = Strings::get(Strings::Key::tryAgain);
+        const QSize size(260, int(NoticeSlab::heightFor(text, true)));
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(ground());
+        QPainter p(&image);
+        NoticeSlab::paint(p, text, QSizeF(size), label);
+        p.end();
+        const QString name = u"pill-notice-action-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                               InterfaceLocales::rawValue(locale));
+        save(image, name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_GT(size.height(), int(NoticeSlab::heightFor(text)));
+        const QRectF button = NoticeSlab::actionFrame(label, QSizeF(size));
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(button));
+        EXPECT_GE(button.width(), 48);
+        // The button's outline is drawn in the text's colour on the dark face.
+        EXPECT_FALSE(
+            near(at(image, button.center().x(), button.top() + 0.5), style::surface().ink700.dark));
+        EXPECT_TRUE(near(at(image, 6, size.height() / 2.0), style::surface().ink700.dark));
+    });
     Strings::use(InterfaceLocale::English);
 }
 

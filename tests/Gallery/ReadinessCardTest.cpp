@@ -91,53 +91,47 @@ TEST_F(GalleryTest, ReadinessCardShowsWhatALinuxDesktopOffers)
         { "nobus", { u"ON"_s, u"ON"_s, u"Turn on (off)"_s, u"ON"_s } },
         { "ready", { u"ON"_s, u"ON"_s, u"ON"_s, u"ON"_s } },
     };
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const CardState &state : cardStates()) {
-                auto *card
-                    = new ReadinessCard(kLinuxRows, [&](R r) { return state.statuses.at(r); },
-                                        std::nullopt, linuxWords(), {});
-                Stage stage(card, 24);
-                stage.show();
-                const QImage image = render(&stage, 700);
-                save(image,
-                     u"readiness-card-%1-%2-%3"_s.arg(
-                         QLatin1String(state.name), QLatin1String(lookName(paper)),
-                         locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
-                SCOPED_TRACE(state.name);
-                // At most 600 points wide, however wide the page.
-                EXPECT_EQ(card->width(), 600);
-                ASSERT_EQ(card->rules().size(), 3);
-                for (Hairline *rule : card->rules())
-                    EXPECT_EQ(rule->mapTo(card, QPoint(0, 0)).x(), 54);
-                for (std::size_t i = 0; i < kLinuxRows.size(); ++i) {
-                    RequirementRowView *row = card->row(kLinuxRows[i]);
-                    ASSERT_NE(row, nullptr);
-                    EXPECT_EQ(trailing(row), expected.at(state.name)[i]) << int(kLinuxRows[i]);
-                    EXPECT_GE(row->height(), 56);
-                    // The spine is drawn from the status, never from the tone.
-                    const QPoint spine = row->mapTo(&stage, QPoint(1, 28));
-                    const S status = state.statuses.at(kLinuxRows[i]);
-                    const QColor behind = image.pixelColor(spine + QPoint(4, 0));
-                    EXPECT_TRUE(near(
-                        image.pixelColor(spine),
-                        over(Look::color(RequirementRowView::spineToken(status, false)), behind),
-                        4));
-                    EXPECT_TRUE(row->accessibleName().startsWith(requirementTitle(kLinuxRows[i])
-                                                                 + u", "_s));
-                }
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
-                // The denied microphone's fault spine is unlike the idle one of a granted row.
-                if (std::string(state.name) == "missing") {
-                    EXPECT_TRUE(near(card->row(R::microphone)->spineColor(), Look::color(s.fault)));
-                }
-                stage.hide();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const CardState &state : cardStates()) {
+            auto *card = new ReadinessCard(kLinuxRows, [&](R r) { return state.statuses.at(r); },
+                                           std::nullopt, linuxWords(), {});
+            Stage stage(card, 24);
+            stage.show();
+            const QImage image = render(&stage, 700);
+            save(image,
+                 u"readiness-card-%1-%2-%3"_s.arg(
+                     QLatin1String(state.name), QLatin1String(lookName(paper)),
+                     locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+            SCOPED_TRACE(state.name);
+            // At most 600 points wide, however wide the page.
+            EXPECT_EQ(card->width(), 600);
+            ASSERT_EQ(card->rules().size(), 3);
+            for (Hairline *rule : card->rules())
+                EXPECT_EQ(rule->mapTo(card, QPoint(0, 0)).x(), 54);
+            for (std::size_t i = 0; i < kLinuxRows.size(); ++i) {
+                RequirementRowView *row = card->row(kLinuxRows[i]);
+                ASSERT_NE(row, nullptr);
+                EXPECT_EQ(trailing(row), expected.at(state.name)[i]) << int(kLinuxRows[i]);
+                EXPECT_GE(row->height(), 56);
+                // The spine is drawn from the status, never from the tone.
+                const QPoint spine = row->mapTo(&stage, QPoint(1, 28));
+                const S status = state.statuses.at(kLinuxRows[i]);
+                const QColor behind = image.pixelColor(spine + QPoint(4, 0));
+                EXPECT_TRUE(near(
+                    image.pixelColor(spine),
+                    over(Look::color(RequirementRowView::spineToken(status, false)), behind), 4));
+                EXPECT_TRUE(
+                    row->accessibleName().startsWith(requirementTitle(kLinuxRows[i]) + u", "_s));
             }
+            for (const QString &fault : viewFaults(&stage, image))
+                ADD_FAILURE() << fault.toStdString();
+            // The denied microphone's fault spine is unlike the idle one of a granted row.
+            if (std::string(state.name) == "missing") {
+                EXPECT_TRUE(near(card->row(R::microphone)->spineColor(), Look::color(s.fault)));
+            }
+            stage.hide();
         }
-    }
+    });
 }
 
 TEST_F(GalleryTest, RequirementRowOpensItsNoteAndHandsOnItsAction)

@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
 QString localeName(InterfaceLocale locale)
 {
     return InterfaceLocales::rawValue(locale);
@@ -66,37 +64,31 @@ void RegistryWalk::walkRooms(State state)
     MemoryPreferenceStore windowPreferences;
     WindowModels window(windowPreferences);
     const QString stateName = QString::fromLatin1(Tests::SeededModels::name(state));
-    const QSize content(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
-                        int(WindowGeometry::defaultSize.height()));
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const Room room : allRooms) {
-                const QString name = Rooms::rawValue(room);
-                SCOPED_TRACE(name.toStdString() + " " + stateName.toStdString() + " "
-                             + lookName(paper) + " " + localeName(locale).toStdString());
-                QWidget holder;
-                RoomView *view = RoomRegistry::makeRoom(room, app, window, &holder);
-                ASSERT_NE(view, nullptr) << "a room missing from the registry";
-                ASSERT_EQ(view->room(), room);
-                EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::roomViewClass(room));
-                view->setParent(nullptr);
-                Stage stage(view, 0);
-                stage.show();
-                stage.resize(content);
-                view->activate();
-                Tests::processPendingEvents();
-                stage.layout()->activate();
-                const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
+    const QSize content = roomSize();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const Room room : allRooms) {
+            const QString name = Rooms::rawValue(room);
+            SCOPED_TRACE(name.toStdString() + " " + stateName.toStdString() + " " + lookName(paper)
+                         + " " + localeName(locale).toStdString());
+            QWidget holder;
+            RoomView *view = RoomRegistry::makeRoom(room, app, window, &holder);
+            ASSERT_NE(view, nullptr) << "a room missing from the registry";
+            ASSERT_EQ(view->room(), room);
+            EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::roomViewClass(room));
+            view->setParent(nullptr);
+            Stage stage(view, 0);
+            stage.show();
+            stage.resize(content);
+            view->activate();
+            Tests::processPendingEvents();
+            stage.layout()->activate();
+            const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            keepShot(stage, image,
                      u"room-%1-%2-%3-%4"_s.arg(name, stateName, QLatin1String(lookName(paper)),
                                                localeName(locale)));
-                expectNoFaults(viewFaults(&stage, image));
-                view->deactivate();
-            }
+            view->deactivate();
         }
-    }
+    });
 }
 
 // Every settings page the table makes over the models in `state`, at the page frame's column
@@ -106,30 +98,25 @@ void RegistryWalk::walkPages(State state)
     Tests::SeededModels seeded(state);
     const AppModels app = seeded.models();
     const QString stateName = QString::fromLatin1(Tests::SeededModels::name(state));
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const SettingsPage page : allSettingsPages) {
-                const QString name = SettingsPages::rawValue(page);
-                SCOPED_TRACE(name.toStdString() + " " + stateName.toStdString() + " "
-                             + lookName(paper) + " " + localeName(locale).toStdString());
-                const std::optional<SettingsPageEntry> entry = SettingsPages::entry(page);
-                ASSERT_TRUE(entry) << "a page missing from the registry";
-                SettingsPageView *view = entry->make(app, nullptr);
-                ASSERT_NE(view, nullptr);
-                ASSERT_EQ(view->page(), page);
-                EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
-                Stage stage(view, 32);
-                stage.show();
-                const QImage image = render(&stage, 640);
-                save(image,
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const SettingsPage page : allSettingsPages) {
+            const QString name = SettingsPages::rawValue(page);
+            SCOPED_TRACE(name.toStdString() + " " + stateName.toStdString() + " " + lookName(paper)
+                         + " " + localeName(locale).toStdString());
+            const std::optional<SettingsPageEntry> entry = SettingsPages::entry(page);
+            ASSERT_TRUE(entry) << "a page missing from the registry";
+            SettingsPageView *view = entry->make(app, nullptr);
+            ASSERT_NE(view, nullptr);
+            ASSERT_EQ(view->page(), page);
+            EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
+            Stage stage(view, 32);
+            stage.show();
+            const QImage image = render(&stage, 640);
+            keepShot(stage, image,
                      u"settings-%1-%2-%3-%4"_s.arg(name, stateName, QLatin1String(lookName(paper)),
                                                    localeName(locale)));
-                expectNoFaults(viewFaults(&stage, image));
-            }
         }
-    }
+    });
 }
 
 } // namespace

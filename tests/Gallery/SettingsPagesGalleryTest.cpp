@@ -39,8 +39,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale pageLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
 QString variant(const char *state, bool paper, InterfaceLocale locale)
 {
     return u"%1-%2-%3"_s.arg(QLatin1String(state), paper ? u"light"_s : u"dark"_s,
@@ -66,30 +64,10 @@ protected:
     {
         KitStyle kitStyle;
         Stage stage(page, 48);
-        stage.setStyle(&kitStyle);
-        for (QWidget *child : stage.findChildren<QWidget *>())
-            child->setStyle(&kitStyle);
-        stage.show();
-        Tests::processPendingEvents();
-        const QImage image = render(&stage, 696);
-        image.save(outputFolder() + u'/' + name + u".png"_s);
-        expectNoFaults(viewFaults(&stage, image));
+        const QImage image = shootStyled(stage, kitStyle, name, 696);
         EXPECT_LE(page->width(), 600) << name.toStdString();
         page->setParent(nullptr);
         return image;
-    }
-
-    template<typename Body> void eachLook(Body body)
-    {
-        for (const InterfaceLocale locale : pageLocales) {
-            Strings::use(locale);
-            for (const bool paper : { true, false }) {
-                setPaper(paper);
-                SCOPED_TRACE(std::string(lookName(paper)) + " "
-                             + InterfaceLocales::rawValue(locale).toStdString());
-                body(paper, locale);
-            }
-        }
     }
 
     QTemporaryDir folder;
@@ -105,7 +83,7 @@ protected:
 
 TEST_F(PagesGallery, SettingsConnectorsPage)
 {
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const bool copied : { false, true }) {
             auto clock = std::make_shared<ManualClock>();
             auto *page = new ConnectorsSettingsView(clock, [](const QString &) {});
@@ -163,7 +141,7 @@ TEST_F(PagesGallery, SettingsPrivacyPage)
               { { u"QUILLORA_STT"_s, u"onDevice"_s }, { u"QUILLORA_POLISH"_s, u"none"_s } }),
           false, true },
     };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const State &state : states) {
             probe->set(Requirement::polishEngine,
                        state.polishTrouble
@@ -210,7 +188,7 @@ TEST_F(PagesGallery, SettingsSoundPage)
         { "silent", two, u"alsa_input.usb"_s, false, false },
         { "no-devices", {}, std::nullopt, true, true },
     };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const State &state : states) {
             NotesSettings settings = notes->settings();
             settings.microphoneUID = state.chosen;
@@ -243,7 +221,7 @@ TEST_F(PagesGallery, SettingsSoundPage)
 
 TEST_F(PagesGallery, SettingsVoiceCommandsPage)
 {
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const char *name : { "off", "on", "unsaved" }) {
             QTemporaryDir data;
             // Unsaved: the data folder's place is taken by a file, so nothing can be written.
@@ -290,7 +268,7 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
           { { Requirement::accessibility, RequirementStatus::denied() } },
           std::nullopt },
     };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const State &state : states) {
             for (const Requirement requirement : allRequirements)
                 probe->set(requirement, RequirementStatus::granted());
@@ -361,7 +339,7 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
         return std::nullopt;
     };
     models.applications.list = [] { return QList<InstalledApplications::Entry> {}; };
-    eachLook([&](bool paper, InterfaceLocale locale) {
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         auto *page = qobject_cast<VoiceCommandsSettingsPage *>(
             SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
         ASSERT_NE(page, nullptr);

@@ -45,14 +45,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale settingsLocales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
-QSize roomSize()
-{
-    return QSize(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
-                 int(WindowGeometry::defaultSize.height()));
-}
-
 // Values as a user with one problem and a notes folder sees them; connectors has none.
 std::optional<SettingsValue> seededValue(SettingsPage page)
 {
@@ -92,94 +84,88 @@ TEST_F(GalleryTest, SettingsIndex)
 {
     MetReadiness readiness;
     const auto &s = style::surface();
-    for (const InterfaceLocale locale : settingsLocales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            SCOPED_TRACE(std::string(lookName(paper)) + " "
-                         + InterfaceLocales::rawValue(locale).toStdString());
-            SettingsRoomView *room = seededRoom(readiness.store);
-            Stage stage(room, 0);
-            stage.show();
-            stage.resize(roomSize());
-            stage.layout()->activate();
-            room->activate();
-            SettingsIndexView *index = room->index();
-            ASSERT_NE(index, nullptr);
-            // The third row of the first card under the pointer.
-            SettingsRouteRow *hovered = index->row(SettingsPage::sound);
-            hover(hovered, true);
-            QApplication::processEvents();
-            const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            save(image,
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        SCOPED_TRACE(std::string(lookName(paper)) + " "
+                     + InterfaceLocales::rawValue(locale).toStdString());
+        SettingsRoomView *room = seededRoom(readiness.store);
+        Stage stage(room, 0);
+        stage.show();
+        stage.resize(roomSize());
+        stage.layout()->activate();
+        room->activate();
+        SettingsIndexView *index = room->index();
+        ASSERT_NE(index, nullptr);
+        // The third row of the first card under the pointer.
+        SettingsRouteRow *hovered = index->row(SettingsPage::sound);
+        hover(hovered, true);
+        QApplication::processEvents();
+        const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        keepShot(stage, image,
                  u"settings-index-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                InterfaceLocales::rawValue(locale)));
-            expectNoFaults(viewFaults(&stage, image));
-            // Beside the cards the room's own ground shows, not a filled scroll content.
-            EXPECT_TRUE(
-                near(image.pixelColor(image.width() - 80, image.height() / 2), ground(), 2));
-            // The whole index, below the fold as well.
-            const QImage whole = index->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            save(whole,
-                 u"settings-index-whole-%1-%2"_s.arg(QLatin1String(lookName(paper)),
-                                                     InterfaceLocales::rawValue(locale)));
+        // Beside the cards the room's own ground shows, not a filled scroll content.
+        EXPECT_TRUE(near(image.pixelColor(image.width() - 80, image.height() / 2), ground(), 2));
+        // The whole index, below the fold as well.
+        const QImage whole = index->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        save(whole,
+             u"settings-index-whole-%1-%2"_s.arg(QLatin1String(lookName(paper)),
+                                                 InterfaceLocales::rawValue(locale)));
 
-            // Four cards in group order; every row at least 56 high; n − 1 hairlines, each
-            // starting 16 in from the card's leading edge.
-            const QList<SettingsGroupCard *> cards = index->cards();
-            ASSERT_EQ(cards.size(), 4);
-            for (qsizetype c = 0; c < cards.size(); ++c) {
-                SettingsGroupCard *card = cards[c];
-                EXPECT_EQ(card->group(), allSettingsGroups[size_t(c)]);
-                EXPECT_EQ(card->rows().size(), SettingsGroups::pages(card->group()).size());
-                const QList<Hairline *> rules = card->card()->findChildren<Hairline *>();
-                EXPECT_EQ(rules.size(), card->rows().size() - 1);
-                for (Hairline *rule : rules)
-                    EXPECT_EQ(rule->x() - card->card()->cardRect().left(), 16);
-                for (SettingsRouteRow *row : card->rows()) {
-                    EXPECT_GE(row->height(), 56);
-                    EXPECT_EQ(row->width(), int(card->card()->cardRect().width()));
-                }
-                EXPECT_LE(card->width() - card->card()->shadowRoom().left()
-                              - card->card()->shadowRoom().right(),
-                          680 - 96);
+        // Four cards in group order; every row at least 56 high; n − 1 hairlines, each
+        // starting 16 in from the card's leading edge.
+        const QList<SettingsGroupCard *> cards = index->cards();
+        ASSERT_EQ(cards.size(), 4);
+        for (qsizetype c = 0; c < cards.size(); ++c) {
+            SettingsGroupCard *card = cards[c];
+            EXPECT_EQ(card->group(), allSettingsGroups[size_t(c)]);
+            EXPECT_EQ(card->rows().size(), SettingsGroups::pages(card->group()).size());
+            const QList<Hairline *> rules = card->card()->findChildren<Hairline *>();
+            EXPECT_EQ(rules.size(), card->rows().size() - 1);
+            for (Hairline *rule : rules)
+                EXPECT_EQ(rule->x() - card->card()->cardRect().left(), 16);
+            for (SettingsRouteRow *row : card->rows()) {
+                EXPECT_GE(row->height(), 56);
+                EXPECT_EQ(row->width(), int(card->card()->cardRect().width()));
             }
-            // The cards stand 48 in from the room's edge, in line with the header's text.
-            const QRectF firstCard = cards.first()->card()->cardRect().translated(
-                cards.first()->card()->mapTo(&stage, QPoint(0, 0)));
-            EXPECT_EQ(firstCard.left(), 48);
-            // 32 between one card and the next group's heading.
-            const int gap = cards[1]->mapTo(&stage, QPoint(0, 0)).y()
-                - int(cards[0]->card()->cardRect().bottom()
-                      + cards[0]->card()->mapTo(&stage, QPoint(0, 0)).y());
-            EXPECT_NEAR(gap, 32, 1);
-
-            // The fault row: its mark in the fault colour at full strength, its value too.
-            SettingsRouteRow *fault = index->row(SettingsPage::permissions);
-            EXPECT_EQ(fault->markWidth(), paper ? 1.5 : 2.0);
-            const QPoint markCentre = fault->mapTo(
-                index, QPoint(int(fault->markRect().left()), int(fault->markRect().center().y())));
-            EXPECT_TRUE(near(whole.pixelColor(markCentre), Look::color(s.fault), 40));
-            EXPECT_EQ(fault->valueColor(), Look::color(s.fault));
-            EXPECT_EQ(fault->accessibleDescription(), Strings::get(u"settings.needs_attention"));
-            // A quiet row shows no mark; the hovered one its quiet fill and mark.
-            SettingsRouteRow *quiet = index->row(SettingsPage::keys);
-            EXPECT_EQ(quiet->markColor().alpha(), 0);
-            EXPECT_EQ(quiet->valueColor(), Look::color(s.textBody));
-            EXPECT_TRUE(hovered->isHighlighted());
-            EXPECT_NEAR(hovered->markColor().alphaF(), 0.35, 0.01);
-            EXPECT_EQ(hovered->chevronColor(), Look::color(s.textQuiet));
-            EXPECT_EQ(quiet->chevronColor(), Look::color(s.textDisabled));
-            // Connectors has no value: no value text, no mark, no hint.
-            SettingsRouteRow *none = index->row(SettingsPage::connectors);
-            EXPECT_EQ(none->valueRect().width(), 0);
-            EXPECT_TRUE(none->accessibleDescription().isEmpty());
-
-            // The footer reads "Version …" and can be selected.
-            EXPECT_EQ(index->footer()->accessibleName(), u"Version 1.0.0 (42)"_s);
-            EXPECT_TRUE(index->footer()->textInteractionFlags() & Qt::TextSelectableByMouse);
+            EXPECT_LE(card->width() - card->card()->shadowRoom().left()
+                          - card->card()->shadowRoom().right(),
+                      680 - 96);
         }
-    }
+        // The cards stand 48 in from the room's edge, in line with the header's text.
+        const QRectF firstCard = cards.first()->card()->cardRect().translated(
+            cards.first()->card()->mapTo(&stage, QPoint(0, 0)));
+        EXPECT_EQ(firstCard.left(), 48);
+        // 32 between one card and the next group's heading.
+        const int gap = cards[1]->mapTo(&stage, QPoint(0, 0)).y()
+            - int(cards[0]->card()->cardRect().bottom()
+                  + cards[0]->card()->mapTo(&stage, QPoint(0, 0)).y());
+        EXPECT_NEAR(gap, 32, 1);
+
+        // The fault row: its mark in the fault colour at full strength, its value too.
+        SettingsRouteRow *fault = index->row(SettingsPage::permissions);
+        EXPECT_EQ(fault->markWidth(), paper ? 1.5 : 2.0);
+        const QPoint markCentre = fault->mapTo(
+            index, QPoint(int(fault->markRect().left()), int(fault->markRect().center().y())));
+        EXPECT_TRUE(near(whole.pixelColor(markCentre), Look::color(s.fault), 40));
+        EXPECT_EQ(fault->valueColor(), Look::color(s.fault));
+        EXPECT_EQ(fault->accessibleDescription(), Strings::get(u"settings.needs_attention"));
+        // A quiet row shows no mark; the hovered one its quiet fill and mark.
+        SettingsRouteRow *quiet = index->row(SettingsPage::keys);
+        EXPECT_EQ(quiet->markColor().alpha(), 0);
+        EXPECT_EQ(quiet->valueColor(), Look::color(s.textBody));
+        EXPECT_TRUE(hovered->isHighlighted());
+        EXPECT_NEAR(hovered->markColor().alphaF(), 0.35, 0.01);
+        EXPECT_EQ(hovered->chevronColor(), Look::color(s.textQuiet));
+        EXPECT_EQ(quiet->chevronColor(), Look::color(s.textDisabled));
+        // Connectors has no value: no value text, no mark, no hint.
+        SettingsRouteRow *none = index->row(SettingsPage::connectors);
+        EXPECT_EQ(none->valueRect().width(), 0);
+        EXPECT_TRUE(none->accessibleDescription().isEmpty());
+
+        // The footer reads "Version …" and can be selected.
+        EXPECT_EQ(index->footer()->accessibleName(), u"Version 1.0.0 (42)"_s);
+        EXPECT_TRUE(index->footer()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    });
 }
 
 // The index at the window's smallest size, in every language, with the longest values a row can
@@ -297,40 +283,35 @@ TEST_F(GalleryTest, SettingsRowNarrowAndItsMotion)
 TEST_F(GalleryTest, SettingsPageFrameAroundAPage)
 {
     Tests::SeededModels seeded;
-    for (const InterfaceLocale locale : settingsLocales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            SCOPED_TRACE(std::string(lookName(paper)) + " "
-                         + InterfaceLocales::rawValue(locale).toStdString());
-            SettingsRoomView *room = SettingsPages::makeRoom(seeded.models(), nullptr);
-            Stage stage(room, 0);
-            stage.show();
-            stage.resize(roomSize());
-            room->activate();
-            room->route().open(SettingsPage::privacy);
-            for (int pass = 0; pass < 3; ++pass) {
-                stage.layout()->activate();
-                QApplication::processEvents();
-            }
-            ASSERT_NE(room->frame(), nullptr);
-            const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            save(image,
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        SCOPED_TRACE(std::string(lookName(paper)) + " "
+                     + InterfaceLocales::rawValue(locale).toStdString());
+        SettingsRoomView *room = SettingsPages::makeRoom(seeded.models(), nullptr);
+        Stage stage(room, 0);
+        stage.show();
+        stage.resize(roomSize());
+        room->activate();
+        room->route().open(SettingsPage::privacy);
+        for (int pass = 0; pass < 3; ++pass) {
+            stage.layout()->activate();
+            QApplication::processEvents();
+        }
+        ASSERT_NE(room->frame(), nullptr);
+        const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        keepShot(stage, image,
                  u"settings-frame-privacy-%1-%2"_s.arg(QLatin1String(lookName(paper)),
                                                        InterfaceLocales::rawValue(locale)));
-            expectNoFaults(viewFaults(&stage, image));
-            SettingsPageView *page = room->pageView();
-            ASSERT_NE(qobject_cast<PrivacySettingsPage *>(page), nullptr);
-            // The page starts 48 in, 24 under the rule.
-            EXPECT_EQ(page->mapTo(&stage, QPoint(0, 0)).x(), 48);
-            auto *rule = room->frame()->findChild<SignatureRule *>();
-            ASSERT_NE(rule, nullptr);
-            EXPECT_EQ(page->mapTo(&stage, QPoint(0, 0)).y()
-                          - (rule->mapTo(&stage, QPoint(0, 0)).y() + rule->height()),
-                      24);
-            EXPECT_EQ(room->frame()->header()->backLink()->accessibleName().isEmpty(), false);
-        }
-    }
+        SettingsPageView *page = room->pageView();
+        ASSERT_NE(qobject_cast<PrivacySettingsPage *>(page), nullptr);
+        // The page starts 48 in, 24 under the rule.
+        EXPECT_EQ(page->mapTo(&stage, QPoint(0, 0)).x(), 48);
+        auto *rule = room->frame()->findChild<SignatureRule *>();
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(page->mapTo(&stage, QPoint(0, 0)).y()
+                      - (rule->mapTo(&stage, QPoint(0, 0)).y() + rule->height()),
+                  24);
+        EXPECT_EQ(room->frame()->header()->backLink()->accessibleName().isEmpty(), false);
+    });
 }
 
 // The segmented control in its states: current, hovered, faulted (current and not).
@@ -348,8 +329,7 @@ TEST_F(GalleryTest, SettingsSegmentTrack)
         stage.show();
         hover(light, true);
         const QImage image = render(&stage);
-        save(image, u"settings-segments-%1"_s.arg(QLatin1String(lookName(paper))));
-        expectNoFaults(viewFaults(&stage, image));
+        keepShot(stage, image, u"settings-segments-%1"_s.arg(QLatin1String(lookName(paper))));
 
         EXPECT_EQ(system->height(), 28);
         EXPECT_EQ(track->height(), 32) << "2 around the 28-high segments";
@@ -393,8 +373,7 @@ TEST_F(GalleryTest, SettingsFactCards)
         Stage stage(column);
         stage.show();
         const QImage image = render(&stage, 600);
-        save(image, u"settings-facts-%1"_s.arg(QLatin1String(lookName(paper))));
-        expectNoFaults(viewFaults(&stage, image));
+        keepShot(stage, image, u"settings-facts-%1"_s.arg(QLatin1String(lookName(paper))));
 
         EXPECT_TRUE(one->findChildren<Hairline *>().isEmpty());
         const QList<Hairline *> rules = three->findChildren<Hairline *>();
@@ -435,71 +414,61 @@ TEST_F(GalleryTest, SettingsAboutPage)
         { "failed", UpdateStatus::failed() },
         { "available", UpdateStatus::available(u"1.4.0"_s) },
     };
-    for (const InterfaceLocale locale : settingsLocales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const State &state : states) {
-                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper) + " "
-                             + InterfaceLocales::rawValue(locale).toStdString());
-                // A controller whose memory gives the state at start (checking: a check
-                // refused by a build without a feed would not show it, so a seeded one).
-                MemoryPreferenceStore memory;
-                if (state.status.hasUpdate())
-                    memory.setValue(RememberedUpdate::key, state.status.version());
-                UpdateConfiguration configuration;
-                configuration.feed = QUrl(u"http://127.0.0.1:9/feed.json"_s);
-                QNetworkAccessManager network;
-                UpdateController updates(
-                    memory, u"1.0.0"_s,
-                    std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
-                    Clock::system());
-                updates.start();
-                Tests::RecordingDesktopActions desktopActions;
-                desktopActions.loginItemOn = true;
-                AboutSettingsPage::Models models { desktopActions, readiness, *themes, updates };
-                models.version = u"1.0.0 (42)"_s;
-                models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
-                models.homeFolder = u"/home/ada"_s;
-                models.system = u"Debian GNU/Linux 12 (bookworm)"_s;
-                auto *page = new AboutSettingsPage(std::move(models));
-                if (state.status.kind() == UpdateStatus::Kind::checking)
-                    updates.checkForUpdates();
-                if (state.status.kind() == UpdateStatus::Kind::failed) {
-                    updates.checkForUpdates();
-                    Tests::processEventsUntil(
-                        [&] { return updates.status() == UpdateStatus::failed(); });
-                }
-                KitStyle kitStyle;
-                Stage stage(page, 48);
-                stage.setStyle(&kitStyle);
-                for (QWidget *child : stage.findChildren<QWidget *>())
-                    child->setStyle(&kitStyle);
-                stage.show();
-                const QImage image = render(&stage, 696);
-                save(image,
-                     u"settings-about-%1-%2-%3"_s.arg(QLatin1String(state.name),
-                                                      QLatin1String(lookName(paper)),
-                                                      InterfaceLocales::rawValue(locale)));
-                expectNoFaults(viewFaults(&stage, image));
-                EXPECT_EQ(updates.status(), state.status);
-                SettingsFactRowView *version = page->buildCard()->rows().first();
-                EXPECT_EQ(version->detailLabel()->text(),
-                          UpdateCopy::settingsSummary(state.status, u"1.0.0 (42)"_s));
-                const std::optional<QString> action = UpdateCopy::settingsAction(state.status);
-                EXPECT_EQ(version->actionButton() != nullptr, action.has_value());
-                // Four facts, 180-wide labels, blocks 32 apart, at most 600 wide.
-                EXPECT_EQ(page->buildCard()->rows().size(), 4);
-                EXPECT_EQ(version->labelLabel()->width(), 180);
-                EXPECT_LE(page->width(), 600);
-                EXPECT_EQ(page->buildCard()->rows()[1]->shownValue(),
-                          u"~/.local/opt/quillora/bin/quillora"_s);
-                EXPECT_TRUE(page->loginSwitch()->isChecked());
-                if (updates.status().kind() == UpdateStatus::Kind::checking)
-                    Tests::processEventsUntil([&] { return updates.canCheck(); });
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const State &state : states) {
+            SCOPED_TRACE(std::string(state.name) + " " + lookName(paper) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            // A controller whose memory gives the state at start (checking: a check
+            // refused by a build without a feed would not show it, so a seeded one).
+            MemoryPreferenceStore memory;
+            if (state.status.hasUpdate())
+                memory.setValue(RememberedUpdate::key, state.status.version());
+            UpdateConfiguration configuration;
+            configuration.feed = QUrl(u"http://127.0.0.1:9/feed.json"_s);
+            QNetworkAccessManager network;
+            UpdateController updates(
+                memory, u"1.0.0"_s,
+                std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
+                Clock::system());
+            updates.start();
+            Tests::RecordingDesktopActions desktopActions;
+            desktopActions.loginItemOn = true;
+            AboutSettingsPage::Models models { desktopActions, readiness, *themes, updates };
+            models.version = u"1.0.0 (42)"_s;
+            models.executablePath = u"/home/ada/.local/opt/quillora/bin/quillora"_s;
+            models.homeFolder = u"/home/ada"_s;
+            models.system = u"Debian GNU/Linux 12 (bookworm)"_s;
+            auto *page = new AboutSettingsPage(std::move(models));
+            if (state.status.kind() == UpdateStatus::Kind::checking)
+                updates.checkForUpdates();
+            if (state.status.kind() == UpdateStatus::Kind::failed) {
+                updates.checkForUpdates();
+                Tests::processEventsUntil(
+                    [&] { return updates.status() == UpdateStatus::failed(); });
             }
+            KitStyle kitStyle;
+            Stage stage(page, 48);
+            showStyled(stage, kitStyle);
+            const QImage image = render(&stage, 696);
+            keepShot(stage, image,
+                     shotName(u"settings-about-"_s + QLatin1String(state.name), locale, paper));
+            EXPECT_EQ(updates.status(), state.status);
+            SettingsFactRowView *version = page->buildCard()->rows().first();
+            EXPECT_EQ(version->detailLabel()->text(),
+                      UpdateCopy::settingsSummary(state.status, u"1.0.0 (42)"_s));
+            const std::optional<QString> action = UpdateCopy::settingsAction(state.status);
+            EXPECT_EQ(version->actionButton() != nullptr, action.has_value());
+            // Four facts, 180-wide labels, blocks 32 apart, at most 600 wide.
+            EXPECT_EQ(page->buildCard()->rows().size(), 4);
+            EXPECT_EQ(version->labelLabel()->width(), 180);
+            EXPECT_LE(page->width(), 600);
+            EXPECT_EQ(page->buildCard()->rows()[1]->shownValue(),
+                      u"~/.local/opt/quillora/bin/quillora"_s);
+            EXPECT_TRUE(page->loginSwitch()->isChecked());
+            if (updates.status().kind() == UpdateStatus::Kind::checking)
+                Tests::processEventsUntil([&] { return updates.canCheck(); });
         }
-    }
+    });
 }
 
 // The update window in its results: up to date, a found version, a failure, and a page that no
@@ -518,44 +487,37 @@ TEST_F(GalleryTest, UpdateWindowResults)
         { "failed", [&] { feed.serveFeedReply(Tests::ScriptedReply::json(500, "{}")); }, false },
         { "nobrowser", [&] { feed.serve(u"1.4.0"_s); }, true },
     };
-    for (const InterfaceLocale locale : settingsLocales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const Result &result : results) {
-                SCOPED_TRACE(std::string(result.name) + " " + lookName(paper) + " "
-                             + InterfaceLocales::rawValue(locale).toStdString());
-                result.serve();
-                MemoryPreferenceStore memory;
-                UpdateConfiguration configuration;
-                configuration.feed = feed.feedURL();
-                configuration.publicKey = feed.publicKey();
-                QNetworkAccessManager network;
-                UpdateController updates(
-                    memory, u"1.0.0"_s,
-                    std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
-                    Clock::system());
-                Tests::runTask(updates.check(true));
-                UpdateWindow window(
-                    updates, [](const QUrl &, std::function<void(bool)> done) { done(false); });
-                window.setAttribute(Qt::WA_DontShowOnScreen);
-                window.show();
-                if (result.noBrowser)
-                    window.openButton()->click();
-                window.adjustSize();
-                const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
-                     u"update-window-%1-%2-%3"_s.arg(QLatin1String(result.name),
-                                                     QLatin1String(lookName(paper)),
-                                                     InterfaceLocales::rawValue(locale)));
-                expectNoFaults(viewFaults(&window, image));
-                EXPECT_GE(window.width(), 420);
-                EXPECT_LE(window.width(), 520);
-                EXPECT_EQ(window.openButton()->isVisible(), updates.status().hasUpdate());
-                EXPECT_EQ(window.addressLabel()->isVisible(), result.noBrowser);
-            }
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const Result &result : results) {
+            SCOPED_TRACE(std::string(result.name) + " " + lookName(paper) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            result.serve();
+            MemoryPreferenceStore memory;
+            UpdateConfiguration configuration;
+            configuration.feed = feed.feedURL();
+            configuration.publicKey = feed.publicKey();
+            QNetworkAccessManager network;
+            UpdateController updates(
+                memory, u"1.0.0"_s,
+                std::make_unique<UpdateFeedClient>(network, Clock::system(), configuration),
+                Clock::system());
+            Tests::runTask(updates.check(true));
+            UpdateWindow window(updates,
+                                [](const QUrl &, std::function<void(bool)> done) { done(false); });
+            window.setAttribute(Qt::WA_DontShowOnScreen);
+            window.show();
+            if (result.noBrowser)
+                window.openButton()->click();
+            window.adjustSize();
+            const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            keepShot(window, image,
+                     shotName(u"update-window-"_s + QLatin1String(result.name), locale, paper));
+            EXPECT_GE(window.width(), 420);
+            EXPECT_LE(window.width(), 520);
+            EXPECT_EQ(window.openButton()->isVisible(), updates.status().hasUpdate());
+            EXPECT_EQ(window.addressLabel()->isVisible(), result.noBrowser);
         }
-    }
+    });
 }
 
 // The account page signed out, waiting for the browser, with a problem, and signed in with a
@@ -570,60 +532,50 @@ TEST_F(GalleryTest, SettingsAccountPage)
                                    R"("locale":"en","displayName":"Sam Doe"}})"));
     QNetworkAccessManager network;
     const char *states[] = { "signedout", "waiting", "problem", "signedin" };
-    for (const InterfaceLocale locale : settingsLocales) {
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const char *state : states) {
-                Strings::use(locale);
-                SCOPED_TRACE(std::string(state) + " " + lookName(paper) + " "
-                             + InterfaceLocales::rawValue(locale).toStdString());
-                const bool signedIn = std::string_view(state) == "signedin";
-                std::optional<QuilloraTokens> tokens;
-                if (signedIn)
-                    tokens = QuilloraTokens { u"a1"_s, u"r1"_s,
-                                              QDateTime::currentDateTimeUtc().addSecs(3600) };
-                auto store = std::make_shared<Tests::InMemoryTokenStore>(tokens);
-                QuilloraSession session(server.baseURL(), store, u"Test Box"_s, &network);
-                AccountStore::Hooks hooks;
-                const bool problem = std::string_view(state) == "problem";
-                hooks.openBrowser = [problem](const QUrl &, auto answer) {
-                    if (problem)
-                        answer(false);
-                };
-                AccountStore account(session, Environment(), u"Test Box"_s, std::nullopt, hooks);
-                if (signedIn)
-                    Tests::runTask(account.refresh());
-                auto *page = new AccountSettingsPage(account, PrivacyFacts(),
-                                                     QUrl(u"https://accounts.example/account"_s),
-                                                     [](const QUrl &) {});
-                if (!signedIn && std::string_view(state) != "signedout")
-                    account.beginSignIn();
-                Tests::processPendingEvents();
-                KitStyle kitStyle;
-                Stage stage(page, 48);
-                for (QWidget *child : stage.findChildren<QWidget *>())
-                    child->setStyle(&kitStyle);
-                stage.show();
-                const QImage image = render(&stage, 696);
-                save(image,
-                     u"settings-account-%1-%2-%3"_s.arg(QLatin1String(state),
-                                                        QLatin1String(lookName(paper)),
-                                                        InterfaceLocales::rawValue(locale)));
-                expectNoFaults(viewFaults(&stage, image));
-                EXPECT_LE(page->width(), 600);
-                if (signedIn) {
-                    ASSERT_NE(page->card(), nullptr);
-                    EXPECT_EQ(page->card()->rows().size(), 4);
-                    EXPECT_LE(page->languagePicker()->width(), 280);
-                } else {
-                    ASSERT_NE(page->signInButton(), nullptr);
-                    EXPECT_EQ(page->cancelButton() != nullptr,
-                              std::string_view(state) == "waiting");
-                    EXPECT_EQ(page->problemLabel() != nullptr, problem);
-                }
-                delete stage.control();
-                Strings::use(InterfaceLocale::English);
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const char *state : states) {
+            SCOPED_TRACE(std::string(state) + " " + lookName(paper) + " "
+                         + InterfaceLocales::rawValue(locale).toStdString());
+            const bool signedIn = std::string_view(state) == "signedin";
+            std::optional<QuilloraTokens> tokens;
+            if (signedIn)
+                tokens = QuilloraTokens { u"a1"_s, u"r1"_s,
+                                          QDateTime::currentDateTimeUtc().addSecs(3600) };
+            auto store = std::make_shared<Tests::InMemoryTokenStore>(tokens);
+            QuilloraSession session(server.baseURL(), store, u"Test Box"_s, &network);
+            AccountStore::Hooks hooks;
+            const bool problem = std::string_view(state) == "problem";
+            hooks.openBrowser = [problem](const QUrl &, auto answer) {
+                if (problem)
+                    answer(false);
+            };
+            AccountStore account(session, Environment(), u"Test Box"_s, std::nullopt, hooks);
+            if (signedIn)
+                Tests::runTask(account.refresh());
+            auto *page = new AccountSettingsPage(account, PrivacyFacts(),
+                                                 QUrl(u"https://accounts.example/account"_s),
+                                                 [](const QUrl &) {});
+            if (!signedIn && std::string_view(state) != "signedout")
+                account.beginSignIn();
+            Tests::processPendingEvents();
+            KitStyle kitStyle;
+            Stage stage(page, 48);
+            showStyled(stage, kitStyle);
+            const QImage image = render(&stage, 696);
+            keepShot(stage, image,
+                     shotName(u"settings-account-"_s + QLatin1String(state), locale, paper));
+            EXPECT_LE(page->width(), 600);
+            if (signedIn) {
+                ASSERT_NE(page->card(), nullptr);
+                EXPECT_EQ(page->card()->rows().size(), 4);
+                EXPECT_LE(page->languagePicker()->width(), 280);
+            } else {
+                ASSERT_NE(page->signInButton(), nullptr);
+                EXPECT_EQ(page->cancelButton() != nullptr, std::string_view(state) == "waiting");
+                EXPECT_EQ(page->problemLabel() != nullptr, problem);
             }
+            delete stage.control();
+            Strings::use(InterfaceLocale::English);
         }
-    }
+    });
 }

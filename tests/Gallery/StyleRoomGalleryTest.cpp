@@ -59,109 +59,98 @@ void serveModel(FakeHttpServer &server)
 
 TEST_F(GalleryTest, StyleRoomInItsStates)
 {
-    const QSize size(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
-                     int(WindowGeometry::defaultSize.height()));
-    for (const InterfaceLocale locale : { InterfaceLocale::English, InterfaceLocale::German }) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const StyleState state : { StyleState::surveying, StyleState::outage,
-                                            StyleState::saveFailed, StyleState::previews }) {
-                const QString file = u"room-style-%1-%2-%3"_s.arg(
-                    QLatin1String(name(state)), QLatin1String(lookName(paper)),
-                    InterfaceLocales::rawValue(locale));
-                SCOPED_TRACE(file.toStdString());
-                QTemporaryDir dir;
-                HistoryService history(std::nullopt);
-                HistoryStore *store = runTask(history.store());
-                const QStringList apps { *bundleIDs(StyleCategory::everythingElse).begin(),
-                                         u"org.example.Sketchpad"_s, u"org.example.Ledger"_s };
-                for (int i = 0; i < apps.size(); ++i)
-                    runTask(store->insert(
-                        Dictation { QUuid::createUuid(), u"w"_s, u"w"_s,
-                                    QDateTime::currentDateTime().addSecs(-10 * (i + 1)),
-                                    i == 0       ? u"Notes Keeper"_s
-                                        : i == 1 ? u"Sketchpad"_s
-                                                 : u"Ledger"_s,
-                                    apps.at(i), false }));
-                const InstalledAppTable nothingInstalled;
-                StyleModel model(StyleModel::Dependencies {
-                    StyleSettingsStore(dir.path()), &history, nothingInstalled,
-                    [] { return QList<SpokenLanguage>(); }, InterfaceLocales::rawValue(locale),
-                    u"dev.brackwater.quillora"_s });
-                FakeHttpServer server;
-                if (state == StyleState::previews)
-                    serveModel(server);
-                QNetworkAccessManager network;
-                Environment environment;
-                environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
-                StylePreviewEngine previews(StylePreviewEngine::Configuration {
-                    environment, &network,
-                    state == StyleState::previews ? server.baseURL()
-                                                  : QUrl(u"http://127.0.0.1:1"_s),
-                    std::make_shared<ManualClock>(), dir.filePath(u"cache"_s) });
-                auto *room = new StyleRoom(model, previews);
-                Stage stage(room, 0);
-                stage.show();
-                stage.resize(size);
-                if (state != StyleState::surveying) {
-                    room->activate();
+    const QSize size = roomSize();
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const StyleState state : { StyleState::surveying, StyleState::outage,
+                                        StyleState::saveFailed, StyleState::previews }) {
+            const QString file
+                = shotName(u"room-style-"_s + QLatin1String(name(state)), locale, paper);
+            SCOPED_TRACE(file.toStdString());
+            QTemporaryDir dir;
+            HistoryService history(std::nullopt);
+            HistoryStore *store = runTask(history.store());
+            const QStringList apps { *bundleIDs(StyleCategory::everythingElse).begin(),
+                                     u"org.example.Sketchpad"_s, u"org.example.Ledger"_s };
+            for (int i = 0; i < apps.size(); ++i)
+                runTask(
+                    store->insert(Dictation { QUuid::createUuid(), u"w"_s, u"w"_s,
+                                              QDateTime::currentDateTime().addSecs(-10 * (i + 1)),
+                                              i == 0       ? u"Notes Keeper"_s
+                                                  : i == 1 ? u"Sketchpad"_s
+                                                           : u"Ledger"_s,
+                                              apps.at(i), false }));
+            const InstalledAppTable nothingInstalled;
+            StyleModel model(StyleModel::Dependencies {
+                StyleSettingsStore(dir.path()), &history, nothingInstalled,
+                [] { return QList<SpokenLanguage>(); }, InterfaceLocales::rawValue(locale),
+                u"dev.brackwater.quillora"_s });
+            FakeHttpServer server;
+            if (state == StyleState::previews)
+                serveModel(server);
+            QNetworkAccessManager network;
+            Environment environment;
+            environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
+            StylePreviewEngine previews(StylePreviewEngine::Configuration {
+                environment, &network,
+                state == StyleState::previews ? server.baseURL() : QUrl(u"http://127.0.0.1:1"_s),
+                std::make_shared<ManualClock>(), dir.filePath(u"cache"_s) });
+            auto *room = new StyleRoom(model, previews);
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(size);
+            if (state != StyleState::surveying) {
+                room->activate();
+                ASSERT_TRUE(processEventsUntil([&] {
+                    return model.isIdle() && !model.isSurveying() && !previews.isProbing();
+                }));
+                if (state == StyleState::previews) {
+                    // Every model-run card has finished, refused or failed.
                     ASSERT_TRUE(processEventsUntil([&] {
-                        return model.isIdle() && !model.isSurveying() && !previews.isProbing();
+                        for (int i = 1; i < 4; ++i) {
+                            const QString note = room->cards().at(i)->footnoteLabel()->text();
+                            if (note == u"Waiting to run."_s || note == u"Working…"_s
+                                || note == u"Writing…"_s)
+                                return false;
+                        }
+                        return true;
                     }));
-                    if (state == StyleState::previews) {
-                        // Every model-run card has finished, refused or failed.
-                        ASSERT_TRUE(processEventsUntil([&] {
-                            for (int i = 1; i < 4; ++i) {
-                                const QString note = room->cards().at(i)->footnoteLabel()->text();
-                                if (note == u"Waiting to run."_s || note == u"Working…"_s
-                                    || note == u"Writing…"_s)
-                                    return false;
-                            }
-                            return true;
-                        }));
-                    }
-                }
-                if (state == StyleState::saveFailed) {
-                    Files::Internal::setBeforeRenameHook([](const QString &temporary) {
-                        if (QFileInfo(temporary).fileName().startsWith(u".style.json"_s))
-                            throw Files::FileError(u"The disk is full."_s);
-                    });
-                    model.setRegister(StyleRegister::formal, room->tab());
-                    Files::Internal::setBeforeRenameHook({});
-                }
-                // Let every nested layout catch up with the texts the cards took last.
-                for (int i = 0; i < 3; ++i) {
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                    QCoreApplication::processEvents();
-                }
-                stage.layout()->activate();
-                const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image, file);
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
-
-                // Four cards, one of them selected: the tab's register.
-                ASSERT_EQ(room->cards().size(), 4);
-                int selected = 0;
-                for (RegisterCard *card : room->cards())
-                    selected += card->isSelected();
-                EXPECT_EQ(selected, 1);
-                // The column is at most 520 wide, 48 in from the page's edge.
-                const QWidget *card = room->cards().first();
-                EXPECT_EQ(card->mapTo(room, QPoint(0, 0)).x(), 48);
-                EXPECT_LE(card->width(), 520);
-                if (state == StyleState::surveying) {
-                    EXPECT_EQ(room->rosterLine()->text(), u"Looking at what you dictate into…"_s);
-                }
-                if (state != StyleState::surveying) {
-                    // The unplaced applications are the dashed chips.
-                    int unplaced = 0;
-                    for (AppChip *chip : room->chips())
-                        unplaced += chip->isUnplaced();
-                    EXPECT_EQ(unplaced, 2);
                 }
             }
+            if (state == StyleState::saveFailed) {
+                Files::Internal::setBeforeRenameHook([](const QString &temporary) {
+                    if (QFileInfo(temporary).fileName().startsWith(u".style.json"_s))
+                        throw Files::FileError(u"The disk is full."_s);
+                });
+                model.setRegister(StyleRegister::formal, room->tab());
+                Files::Internal::setBeforeRenameHook({});
+            }
+            // Let every nested layout catch up with the texts the cards took last.
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            const QImage image = shoot(stage, file);
+
+            // Four cards, one of them selected: the tab's register.
+            ASSERT_EQ(room->cards().size(), 4);
+            int selected = 0;
+            for (RegisterCard *card : room->cards())
+                selected += card->isSelected();
+            EXPECT_EQ(selected, 1);
+            // The column is at most 520 wide, 48 in from the page's edge.
+            const QWidget *card = room->cards().first();
+            EXPECT_EQ(card->mapTo(room, QPoint(0, 0)).x(), 48);
+            EXPECT_LE(card->width(), 520);
+            if (state == StyleState::surveying) {
+                EXPECT_EQ(room->rosterLine()->text(), u"Looking at what you dictate into…"_s);
+            }
+            if (state != StyleState::surveying) {
+                // The unplaced applications are the dashed chips.
+                int unplaced = 0;
+                for (AppChip *chip : room->chips())
+                    unplaced += chip->isUnplaced();
+                EXPECT_EQ(unplaced, 2);
+            }
         }
-    }
+    });
 }

@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
 Readiness granted()
 {
     std::map<Requirement, RequirementStatus> statuses;
@@ -153,8 +151,7 @@ TEST_F(GalleryTest, HomeRoomInEachState)
     words.locations[Requirement::accessibility] = u"Settings › Accessibility"_s;
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
-    const QSize content(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
-                        int(WindowGeometry::defaultSize.height()));
+    const QSize content = roomSize();
     const UsageModel noUsage(folder.filePath(u"none/usage.json"_s));
     {
         QFile file(folder.filePath(u"usage.json"_s));
@@ -163,61 +160,51 @@ TEST_F(GalleryTest, HomeRoomInEachState)
     }
     const UsageModel usage(folder.filePath(u"usage.json"_s));
     ASSERT_EQ(usage.days().size(), 3);
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const HomeState &state : states) {
-                SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-                auto probe = std::make_shared<FakeReadinessProbe>();
-                ReadinessStore store(probe, OnboardingProgressFile(folder.path()), true,
-                                     std::make_shared<ManualClock>());
-                seed(store, *probe, state.readiness);
-                DictationKeyLabel key;
-                key.setText(state.key);
-                auto *home = new HomeRoom(store, key, words, state.usage ? usage : noUsage,
-                                          window.shell(), window.actions());
-                Stage stage(home, 0);
-                stage.show();
-                stage.resize(content);
-                stage.layout()->activate();
-                const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
-                     u"home-%1-%2-%3"_s.arg(QLatin1String(state.name),
-                                            QLatin1String(lookName(paper)),
-                                            InterfaceLocales::rawValue(locale)));
-                for (const QString &fault : viewFaults(&stage, image))
-                    ADD_FAILURE() << fault.toStdString();
-                // The card: 420 wide, 48 from the leading edge, centred in the room's height.
-                const QWidget *card = home->stateLine()->parentWidget();
-                EXPECT_EQ(card->width(), 420);
-                EXPECT_EQ(card->x(), 48);
-                EXPECT_NEAR(card->y() + card->height() / 2.0, content.height() / 2.0, 1.0);
-                // Every word and the key's chip whole, inside the card's margins.
-                const QRect inside = card->rect().marginsRemoved(QMargins(28, 0, 28, 0));
-                for (const QWidget *part : home->stateLine()->findChildren<QWidget *>()) {
-                    const QRect at(part->mapTo(card, QPoint(0, 0)), part->size());
-                    EXPECT_TRUE(inside.contains(at))
-                        << part->metaObject()->className() << " at " << at.x() << "," << at.y()
-                        << " " << at.width() << "x" << at.height();
-                    EXPECT_GE(part->width(), part->sizeHint().width());
-                    EXPECT_GE(part->height(), part->sizeHint().height());
-                }
-                const bool broken = state.readiness.mostUrgent().has_value();
-                EXPECT_EQ(home->repairButton()->isVisible(), broken);
-                EXPECT_EQ(home->newNoteButton()->isVisible(), !broken);
-                EXPECT_EQ(home->totals()->isVisible(), state.usage);
-                EXPECT_EQ(home->usageCard()->isVisible(), state.usage);
-                if (state.usage) {
-                    // The totals' trailing edge 48 from the room's, their top 44 down.
-                    EXPECT_EQ(home->totals()->geometry().right() + 1, content.width() - 48);
-                    EXPECT_EQ(home->totals()->y(), 44);
-                    EXPECT_EQ(home->usageCard()->geometry().bottom() + 1, content.height() - 32);
-                    checkHeatmap(*home, stage, image);
-                }
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const HomeState &state : states) {
+            SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
+            auto probe = std::make_shared<FakeReadinessProbe>();
+            ReadinessStore store(probe, OnboardingProgressFile(folder.path()), true,
+                                 std::make_shared<ManualClock>());
+            seed(store, *probe, state.readiness);
+            DictationKeyLabel key;
+            key.setText(state.key);
+            auto *home = new HomeRoom(store, key, words, state.usage ? usage : noUsage,
+                                      window.shell(), window.actions());
+            Stage stage(home, 0);
+            stage.show();
+            stage.resize(content);
+            const QImage image
+                = shoot(stage, shotName(u"home-"_s + QLatin1String(state.name), locale, paper));
+            // The card: 420 wide, 48 from the leading edge, centred in the room's height.
+            const QWidget *card = home->stateLine()->parentWidget();
+            EXPECT_EQ(card->width(), 420);
+            EXPECT_EQ(card->x(), 48);
+            EXPECT_NEAR(card->y() + card->height() / 2.0, content.height() / 2.0, 1.0);
+            // Every word and the key's chip whole, inside the card's margins.
+            const QRect inside = card->rect().marginsRemoved(QMargins(28, 0, 28, 0));
+            for (const QWidget *part : home->stateLine()->findChildren<QWidget *>()) {
+                const QRect at(part->mapTo(card, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(inside.contains(at))
+                    << part->metaObject()->className() << " at " << at.x() << "," << at.y() << " "
+                    << at.width() << "x" << at.height();
+                EXPECT_GE(part->width(), part->sizeHint().width());
+                EXPECT_GE(part->height(), part->sizeHint().height());
+            }
+            const bool broken = state.readiness.mostUrgent().has_value();
+            EXPECT_EQ(home->repairButton()->isVisible(), broken);
+            EXPECT_EQ(home->newNoteButton()->isVisible(), !broken);
+            EXPECT_EQ(home->totals()->isVisible(), state.usage);
+            EXPECT_EQ(home->usageCard()->isVisible(), state.usage);
+            if (state.usage) {
+                // The totals' trailing edge 48 from the room's, their top 44 down.
+                EXPECT_EQ(home->totals()->geometry().right() + 1, content.width() - 48);
+                EXPECT_EQ(home->totals()->y(), 44);
+                EXPECT_EQ(home->usageCard()->geometry().bottom() + 1, content.height() - 32);
+                checkHeatmap(*home, stage, image);
             }
         }
-    }
+    });
 }
 
 TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
@@ -228,55 +215,48 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
     MemoryPreferenceStore windowPreferences;
     WindowModels windowModels(windowPreferences);
     MemoryPreferenceStore preferences;
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            // The window opens on the room of the last run, Settings at the rail's foot here.
-            preferences.setValue(ShellModel::key.toString(), u"settings"_s);
-            ShellModel shell(preferences);
-            ShellView view(shell, [&](Room room, QWidget *parent) -> RoomView * {
-                return RoomRegistry::makeRoom(room, app, windowModels, parent);
-            });
-            view.resize(WindowGeometry::defaultSize.toSize());
-            view.setAttribute(Qt::WA_DontShowOnScreen);
-            view.show();
-            const auto ruleOnCurrentRow = [&view] {
-                for (const RailRow *row : view.chrome().rows()) {
-                    if (row->item().progress != RailItem::Progress::Current)
-                        continue;
-                    const QRect onRail(row->mapTo(view.chrome().rail(), QPoint(0, 0)), row->size());
-                    return onRail.contains(view.chrome().accentRule()->geometry().center());
-                }
-                return false;
-            };
-            EXPECT_TRUE(ruleOnCurrentRow()) << "the accent rule stands on the first room's row";
-            for (const Room room : { Room::home, Room::notes, Room::dictionary, Room::settings }) {
-                SCOPED_TRACE(Rooms::rawValue(room).toStdString() + " " + lookName(paper));
-                shell.go(room);
-                const QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-                save(image,
-                     u"shell-%1-%2-%3"_s.arg(Rooms::rawValue(room), QLatin1String(lookName(paper)),
-                                             InterfaceLocales::rawValue(locale)));
-                EXPECT_EQ(view.host().currentRoom(), room);
-                EXPECT_EQ(view.field().grade(), Rooms::fieldGrade(room));
-                // Column rooms are padded 48 × 40 inside the page; surface rooms fill it.
-                const QMargins margins = view.roomMargins();
-                EXPECT_EQ(margins.left(),
-                          Rooms::contentMode(room) == RoomContentMode::Column ? 48 : 0);
-                // Six rows above, Settings at the foot, the current one marked.
-                const QList<RailRow *> rows = view.chrome().rows();
-                ASSERT_EQ(rows.size(), 7);
-                EXPECT_EQ(rows.last()->item().id, u"settings"_s);
-                for (const RailRow *row : rows) {
-                    EXPECT_EQ(row->item().progress == RailItem::Progress::Current,
-                              row->item().id == Rooms::rawValue(room));
-                }
-                EXPECT_EQ(view.chrome().rail()->width(), 256);
-                EXPECT_TRUE(ruleOnCurrentRow());
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        // The window opens on the room of the last run, Settings at the rail's foot here.
+        preferences.setValue(ShellModel::key.toString(), u"settings"_s);
+        ShellModel shell(preferences);
+        ShellView view(shell, [&](Room room, QWidget *parent) -> RoomView * {
+            return RoomRegistry::makeRoom(room, app, windowModels, parent);
+        });
+        view.resize(WindowGeometry::defaultSize.toSize());
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        const auto ruleOnCurrentRow = [&view] {
+            for (const RailRow *row : view.chrome().rows()) {
+                if (row->item().progress != RailItem::Progress::Current)
+                    continue;
+                const QRect onRail(row->mapTo(view.chrome().rail(), QPoint(0, 0)), row->size());
+                return onRail.contains(view.chrome().accentRule()->geometry().center());
             }
+            return false;
+        };
+        EXPECT_TRUE(ruleOnCurrentRow()) << "the accent rule stands on the first room's row";
+        for (const Room room : { Room::home, Room::notes, Room::dictionary, Room::settings }) {
+            SCOPED_TRACE(Rooms::rawValue(room).toStdString() + " " + lookName(paper));
+            shell.go(room);
+            const QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            save(image, shotName(u"shell-"_s + Rooms::rawValue(room), locale, paper));
+            EXPECT_EQ(view.host().currentRoom(), room);
+            EXPECT_EQ(view.field().grade(), Rooms::fieldGrade(room));
+            // Column rooms are padded 48 × 40 inside the page; surface rooms fill it.
+            const QMargins margins = view.roomMargins();
+            EXPECT_EQ(margins.left(), Rooms::contentMode(room) == RoomContentMode::Column ? 48 : 0);
+            // Six rows above, Settings at the foot, the current one marked.
+            const QList<RailRow *> rows = view.chrome().rows();
+            ASSERT_EQ(rows.size(), 7);
+            EXPECT_EQ(rows.last()->item().id, u"settings"_s);
+            for (const RailRow *row : rows) {
+                EXPECT_EQ(row->item().progress == RailItem::Progress::Current,
+                          row->item().id == Rooms::rawValue(room));
+            }
+            EXPECT_EQ(view.chrome().rail()->width(), 256);
+            EXPECT_TRUE(ruleOnCurrentRow());
         }
-    }
+    });
 }
 
 // Every room's rail row has its symbol.

@@ -25,14 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr InterfaceLocale locales[] = { InterfaceLocale::English, InterfaceLocale::German };
-
-QSize roomSize()
-{
-    return QSize(int(WindowGeometry::defaultSize.width() - WindowGeometry::railTotal),
-                 int(WindowGeometry::defaultSize.height()));
-}
-
 // Every write of words.json and snippets.json fails, as on a full disk.
 class FullDisk {
 public:
@@ -121,11 +113,7 @@ protected:
         stage->resize(roomSize());
         stage->layout()->activate();
         QCoreApplication::processEvents();
-        const QImage image = stage->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        save(image, file);
-        for (const QString &fault : viewFaults(stage.get(), image))
-            ADD_FAILURE() << fault.toStdString();
-        return image;
+        return shoot(*stage, file);
     }
 
     QTemporaryDir folder;
@@ -137,156 +125,143 @@ protected:
 TEST_F(WordsRoomsGallery, DictionaryRoomInItsStates)
 {
     const auto &s = style::surface();
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const WordsState state :
-                 { WordsState::empty, WordsState::emptyFailed, WordsState::filled,
-                   WordsState::editing, WordsState::long_, WordsState::failed }) {
-                const QString file = u"room-dictionary-%1-%2-%3"_s.arg(
-                    QLatin1String(name(state)), QLatin1String(lookName(paper)),
-                    InterfaceLocales::rawValue(locale));
-                SCOPED_TRACE(file.toStdString());
-                std::unique_ptr<WordsModel> words = freshWords();
-                WordsRoute route(*words);
-                seedDictionary(*words, state);
-                auto *room = new DictionaryRoom(*words, route, nullptr);
-                if (state == WordsState::emptyFailed || state == WordsState::failed) {
-                    FullDisk full;
-                    const QUuid id = words->addWord(u"x"_s);
-                    words->removeWord(id);
-                }
-                if (state == WordsState::editing) {
-                    const QUuid id = words->list().vocabulary.at(1).id;
-                    room->model().beginEditingWord(id);
-                    // Typed into the open row's field, as the user would.
-                    auto *field = room->list()->viewport()->findChild<QLineEdit *>();
-                    ASSERT_NE(field, nullptr);
-                    field->setText(u"ana@example.org"_s);
-                    Q_EMIT field->textEdited(field->text());
-                }
-                const QImage image = show(room, file);
-
-                // The page head names the room over the title, in words without markup.
-                EXPECT_EQ(room->page()->header()->titleLabel()->accessibleName(),
-                          u"Words it keeps getting wrong."_s);
-                const bool empty = state == WordsState::empty || state == WordsState::emptyFailed;
-                EXPECT_EQ(room->list()->isVisible(), !empty);
-                EXPECT_EQ(room->heroColumn()->isVisible(), empty);
-                const QList<NoticeCard *> cards = room->findChildren<NoticeCard *>();
-                int failures = 0;
-                for (NoticeCard *card : cards)
-                    failures += card->isVisibleTo(room)
-                        && card->messageLabel()->text().contains(u"The disk is full."_s);
-                EXPECT_EQ(failures,
-                          state == WordsState::emptyFailed || state == WordsState::failed ? 1 : 0);
-                if (empty)
-                    continue;
-
-                // Rows 44 high in a column 48 points in and at most 520 wide.
-                WordsList *list = room->list();
-                QAbstractItemModel *model = list->model();
-                int wordRow = -1;
-                int pairRow = -1;
-                for (int r = 0; r < model->rowCount(); ++r) {
-                    const QString key = model->index(r, 0).data(WordsListRoles::key).toString();
-                    if (wordRow < 0 && key.startsWith(u"w:"_s))
-                        wordRow = r;
-                    if (pairRow < 0 && key.startsWith(u"p:"_s))
-                        pairRow = r;
-                }
-                ASSERT_GE(wordRow, 0);
-                ASSERT_GE(pairRow, 0);
-                const QRect row = list->visualRect(model->index(wordRow, 0));
-                EXPECT_EQ(row.height(), 44);
-                const QRect column = list->column(row);
-                EXPECT_EQ(column.left(), 48);
-                EXPECT_EQ(column.width(), 520);
-                if (state == WordsState::editing) {
-                    // The open row carries the mark at the column's edge and its field; the
-                    // address offer follows under it.
-                    const QRect open = list->visualRect(model->index(wordRow + 1, 0));
-                    EXPECT_GT(open.height(), 44);
-                    const QPoint mark
-                        = list->viewport()->mapTo(stage.get(), QPoint(48, open.top() + 22));
-                    QColor ink = Look::color(s.markInk);
-                    EXPECT_TRUE(near(image.pixelColor(mark), ink, 60))
-                        << image.pixelColor(mark).name().toStdString();
-                    auto *field = list->viewport()->findChild<QLineEdit *>();
-                    ASSERT_NE(field, nullptr);
-                    EXPECT_EQ(field->text(), u"ana@example.org"_s);
-                    EXPECT_LE(field->parentWidget()->width(), 200);
-                    EXPECT_EQ(field->parentWidget()->height(), 28);
-                }
-                const bool notice = state == WordsState::long_;
-                EXPECT_EQ(model->index(0, 0).data(WordsListRoles::key).toString(),
-                          notice ? u"hintLimit"_s : u"polisher"_s);
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const WordsState state :
+             { WordsState::empty, WordsState::emptyFailed, WordsState::filled, WordsState::editing,
+               WordsState::long_, WordsState::failed }) {
+            const QString file
+                = shotName(u"room-dictionary-"_s + QLatin1String(name(state)), locale, paper);
+            SCOPED_TRACE(file.toStdString());
+            std::unique_ptr<WordsModel> words = freshWords();
+            WordsRoute route(*words);
+            seedDictionary(*words, state);
+            auto *room = new DictionaryRoom(*words, route, nullptr);
+            if (state == WordsState::emptyFailed || state == WordsState::failed) {
+                FullDisk full;
+                const QUuid id = words->addWord(u"x"_s);
+                words->removeWord(id);
             }
+            if (state == WordsState::editing) {
+                const QUuid id = words->list().vocabulary.at(1).id;
+                room->model().beginEditingWord(id);
+                // Typed into the open row's field, as the user would.
+                auto *field = room->list()->viewport()->findChild<QLineEdit *>();
+                ASSERT_NE(field, nullptr);
+                field->setText(u"ana@example.org"_s);
+                Q_EMIT field->textEdited(field->text());
+            }
+            const QImage image = show(room, file);
+
+            // The page head names the room over the title, in words without markup.
+            EXPECT_EQ(room->page()->header()->titleLabel()->accessibleName(),
+                      u"Words it keeps getting wrong."_s);
+            const bool empty = state == WordsState::empty || state == WordsState::emptyFailed;
+            EXPECT_EQ(room->list()->isVisible(), !empty);
+            EXPECT_EQ(room->heroColumn()->isVisible(), empty);
+            const QList<NoticeCard *> cards = room->findChildren<NoticeCard *>();
+            int failures = 0;
+            for (NoticeCard *card : cards)
+                failures += card->isVisibleTo(room)
+                    && card->messageLabel()->text().contains(u"The disk is full."_s);
+            EXPECT_EQ(failures,
+                      state == WordsState::emptyFailed || state == WordsState::failed ? 1 : 0);
+            if (empty)
+                continue;
+
+            // Rows 44 high in a column 48 points in and at most 520 wide.
+            WordsList *list = room->list();
+            QAbstractItemModel *model = list->model();
+            int wordRow = -1;
+            int pairRow = -1;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString key = model->index(r, 0).data(WordsListRoles::key).toString();
+                if (wordRow < 0 && key.startsWith(u"w:"_s))
+                    wordRow = r;
+                if (pairRow < 0 && key.startsWith(u"p:"_s))
+                    pairRow = r;
+            }
+            ASSERT_GE(wordRow, 0);
+            ASSERT_GE(pairRow, 0);
+            const QRect row = list->visualRect(model->index(wordRow, 0));
+            EXPECT_EQ(row.height(), 44);
+            const QRect column = list->column(row);
+            EXPECT_EQ(column.left(), 48);
+            EXPECT_EQ(column.width(), 520);
+            if (state == WordsState::editing) {
+                // The open row carries the mark at the column's edge and its field; the
+                // address offer follows under it.
+                const QRect open = list->visualRect(model->index(wordRow + 1, 0));
+                EXPECT_GT(open.height(), 44);
+                const QPoint mark
+                    = list->viewport()->mapTo(stage.get(), QPoint(48, open.top() + 22));
+                QColor ink = Look::color(s.markInk);
+                EXPECT_TRUE(near(image.pixelColor(mark), ink, 60))
+                    << image.pixelColor(mark).name().toStdString();
+                auto *field = list->viewport()->findChild<QLineEdit *>();
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->text(), u"ana@example.org"_s);
+                EXPECT_LE(field->parentWidget()->width(), 200);
+                EXPECT_EQ(field->parentWidget()->height(), 28);
+            }
+            const bool notice = state == WordsState::long_;
+            EXPECT_EQ(model->index(0, 0).data(WordsListRoles::key).toString(),
+                      notice ? u"hintLimit"_s : u"polisher"_s);
         }
-    }
+    });
 }
 
 TEST_F(WordsRoomsGallery, SnippetsRoomInItsStates)
 {
-    for (const InterfaceLocale locale : locales) {
-        Strings::use(locale);
-        for (const bool paper : { true, false }) {
-            setPaper(paper);
-            for (const WordsState state :
-                 { WordsState::empty, WordsState::emptyFailed, WordsState::filled,
-                   WordsState::editing, WordsState::long_, WordsState::failed }) {
-                const QString file = u"room-snippets-%1-%2-%3"_s.arg(
-                    QLatin1String(name(state)), QLatin1String(lookName(paper)),
-                    InterfaceLocales::rawValue(locale));
-                SCOPED_TRACE(file.toStdString());
-                std::unique_ptr<WordsModel> words = freshWords();
-                WordsRoute route(*words);
-                seedSnippets(*words, state);
-                auto *room = new SnippetsRoom(*words, route);
-                if (state == WordsState::emptyFailed || state == WordsState::failed) {
-                    FullDisk full;
-                    const QUuid id = words->addSnippet(u"x"_s, u"y"_s);
-                    words->removeSnippet(id);
-                }
-                if (state == WordsState::editing) {
-                    const Snippet address = words->snippets().first();
-                    room->model().toggle(address.id);
-                    auto *field = room->list()->viewport()->findChild<QLineEdit *>();
-                    ASSERT_NE(field, nullptr);
-                    field->setText(u"Hello"_s);
-                    Q_EMIT field->textEdited(field->text());
-                }
-                show(room, file);
-
-                const bool empty = state == WordsState::empty || state == WordsState::emptyFailed;
-                EXPECT_EQ(room->heroColumn()->isVisible(), empty);
-                if (empty)
-                    continue;
-                WordsList *list = room->list();
-                QAbstractItemModel *model = list->model();
-                // A row with a reason line is taller by the line; the others are 44.
-                for (int r = 0; r < model->rowCount(); ++r) {
-                    const QString key = model->index(r, 0).data(WordsListRoles::key).toString();
-                    if (!key.startsWith(u"s:"_s) || list->indexWidget(model->index(r, 0)))
-                        continue;
-                    const QString text = model->index(r, 0).data().toString();
-                    const int expected
-                        = text.startsWith(u"!!!"_s) || text == u"my sig: "_s ? 68 : 44;
-                    EXPECT_EQ(list->visualRect(model->index(r, 0)).height(), expected)
-                        << text.toStdString();
-                }
-                // The two "my email" snippets meet on one card.
-                int cards = 0;
-                for (int r = 0; r < model->rowCount(); ++r)
-                    cards += model->index(r, 0)
-                                 .data(WordsListRoles::key)
-                                 .toString()
-                                 .startsWith(u"c:"_s);
-                EXPECT_EQ(cards, 1);
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const WordsState state :
+             { WordsState::empty, WordsState::emptyFailed, WordsState::filled, WordsState::editing,
+               WordsState::long_, WordsState::failed }) {
+            const QString file
+                = shotName(u"room-snippets-"_s + QLatin1String(name(state)), locale, paper);
+            SCOPED_TRACE(file.toStdString());
+            std::unique_ptr<WordsModel> words = freshWords();
+            WordsRoute route(*words);
+            seedSnippets(*words, state);
+            auto *room = new SnippetsRoom(*words, route);
+            if (state == WordsState::emptyFailed || state == WordsState::failed) {
+                FullDisk full;
+                const QUuid id = words->addSnippet(u"x"_s, u"y"_s);
+                words->removeSnippet(id);
             }
+            if (state == WordsState::editing) {
+                const Snippet address = words->snippets().first();
+                room->model().toggle(address.id);
+                auto *field = room->list()->viewport()->findChild<QLineEdit *>();
+                ASSERT_NE(field, nullptr);
+                field->setText(u"Hello"_s);
+                Q_EMIT field->textEdited(field->text());
+            }
+            show(room, file);
+
+            const bool empty = state == WordsState::empty || state == WordsState::emptyFailed;
+            EXPECT_EQ(room->heroColumn()->isVisible(), empty);
+            if (empty)
+                continue;
+            WordsList *list = room->list();
+            QAbstractItemModel *model = list->model();
+            // A row with a reason line is taller by the line; the others are 44.
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString key = model->index(r, 0).data(WordsListRoles::key).toString();
+                if (!key.startsWith(u"s:"_s) || list->indexWidget(model->index(r, 0)))
+                    continue;
+                const QString text = model->index(r, 0).data().toString();
+                const int expected = text.startsWith(u"!!!"_s) || text == u"my sig: "_s ? 68 : 44;
+                EXPECT_EQ(list->visualRect(model->index(r, 0)).height(), expected)
+                    << text.toStdString();
+            }
+            // The two "my email" snippets meet on one card.
+            int cards = 0;
+            for (int r = 0; r < model->rowCount(); ++r)
+                cards
+                    += model->index(r, 0).data(WordsListRoles::key).toString().startsWith(u"c:"_s);
+            EXPECT_EQ(cards, 1);
         }
-    }
+    });
 }
 
 TEST_F(WordsRoomsGallery, SortAccessoryNamesTheOrderItSwitchesTo)

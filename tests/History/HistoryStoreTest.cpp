@@ -287,7 +287,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(8192, 'x'));
     }
-    const QByteArray garbage = Tests::readAll(path);
+    const QByteArray garbage = Tests::readFile(path);
     try {
         SyncHistoryStore store(path);
         FAIL() << "a damaged file opened";
@@ -295,7 +295,7 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
         EXPECT_EQ(error.kind(), HistoryError::Kind::unreadable);
         EXPECT_FALSE(error.description().isEmpty());
     }
-    EXPECT_EQ(Tests::readAll(path), garbage);
+    EXPECT_EQ(Tests::readFile(path), garbage);
     QFile::remove(path);
 
     {
@@ -303,14 +303,14 @@ TEST_F(HistoryStoreFile, DamagedLockedOrNewerFilesAreLeftAlone)
         db.exec("CREATE TABLE future (x)");
         db.exec("PRAGMA user_version = 7");
     }
-    const QByteArray newer = Tests::readAll(path);
+    const QByteArray newer = Tests::readFile(path);
     try {
         SyncHistoryStore store(path);
         FAIL() << "a newer schema opened";
     } catch (const HistoryError &error) {
         EXPECT_EQ(error.kind(), HistoryError::Kind::newerSchema);
     }
-    EXPECT_EQ(Tests::readAll(path), newer);
+    EXPECT_EQ(Tests::readFile(path), newer);
     QFile::remove(path);
 
     {

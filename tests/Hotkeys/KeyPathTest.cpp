@@ -4,6 +4,7 @@
 #include "Base/FilesTestHooks.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "support/RunTask.h"
+#include "support/Files.h"
 
 #include "KeyCodes.h"
 
@@ -76,17 +77,6 @@ protected:
     }
 
     void load(KeyPath &path) { path.load(store->load()); }
-
-    QByteArray fileBytes(const QString &name)
-    {
-        QFile file(folder.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    void writeFile(const QString &name, const QByteArray &bytes)
-    {
-        Files::writeAtomically(folder.filePath(name), bytes);
-    }
 
     QTemporaryDir folder;
     std::unique_ptr<ShortcutFileStore> store;
@@ -189,11 +179,14 @@ TEST_F(KeyPathFixture, FirstStartWritesDefaultsAndRecordsSeenKeys)
     auto path = makePath();
     load(*path);
     EXPECT_EQ(path->bindings(), BindingSet::defaults());
-    EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
+    EXPECT_EQ(ShortcutStore::load(Tests::readFile(folder.filePath(ShortcutStore::filename)),
+                                  std::nullopt, {})
+                  .bindings,
               BindingSet::defaults());
     path->handle(rightOption, RawKeyEvent::Phase::down, false);
     path->handle(rightOption, RawKeyEvent::Phase::up, false);
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[61]}})"));
+    EXPECT_EQ(Tests::readFile(folder.filePath(SeenKeyRegistry::fileName)),
+              QByteArray(R"({"byKeyboard":{"":[61]}})"));
 }
 
 TEST_F(KeyPathFixture, PinnedBindingsNeverReachTheFile)
@@ -210,7 +203,9 @@ TEST_F(KeyPathFixture, PinnedBindingsNeverReachTheFile)
         recorder->chooseSuggestion(ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::hold), 1),
         ShortcutAction::voiceEdit);
     const BindingSet onDisk
-        = ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings;
+        = ShortcutStore::load(Tests::readFile(folder.filePath(ShortcutStore::filename)),
+                              std::nullopt, {})
+              .bindings;
     EXPECT_EQ(onDisk[ShortcutAction::pushToTalk],
               BindingSet::defaults()[ShortcutAction::pushToTalk]);
     EXPECT_EQ(onDisk[ShortcutAction::voiceEdit],
@@ -220,7 +215,9 @@ TEST_F(KeyPathFixture, PinnedBindingsNeverReachTheFile)
 
     path->swap(ShortcutAction::voiceEdit, ShortcutAction::cancel);
     const BindingSet swapped
-        = ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings;
+        = ShortcutStore::load(Tests::readFile(folder.filePath(ShortcutStore::filename)),
+                              std::nullopt, {})
+              .bindings;
     EXPECT_EQ(swapped[ShortcutAction::pushToTalk],
               BindingSet::defaults()[ShortcutAction::pushToTalk]);
     EXPECT_EQ(swapped[ShortcutAction::cancel],
@@ -238,15 +235,17 @@ TEST_F(KeyPathFixture, UnusableShortcutsFileIsKeptAsideBeforeDefaultsAreWritten)
         SCOPED_TRACE(body);
         // Each case starts without a kept copy (a second one would be numbered ".2").
         QFile::remove(folder.filePath(ShortcutStore::filename + u".unreadable"_s));
-        writeFile(ShortcutStore::filename, QByteArray(body));
+        Tests::writeFile(folder.filePath(ShortcutStore::filename), QByteArray(body));
         auto path = makePath();
         load(*path);
         EXPECT_EQ(path->bindings(), BindingSet::defaults());
         EXPECT_EQ(path->announcements().size(), 4);
-        EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), QByteArray(body));
-        EXPECT_EQ(
-            ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
-            BindingSet::defaults());
+        EXPECT_EQ(Tests::readFile(folder.filePath(ShortcutStore::filename + u".unreadable"_s)),
+                  QByteArray(body));
+        EXPECT_EQ(ShortcutStore::load(Tests::readFile(folder.filePath(ShortcutStore::filename)),
+                                      std::nullopt, {})
+                      .bindings,
+                  BindingSet::defaults());
     }
 }
 
@@ -257,8 +256,8 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     const QByteArray newer
         = R"({"schema":7,"bindings":{"pushToTalk":{"keys":["f19"],"gesture":"hold"}}})";
     const QByteArray seenBody = R"({"byKeyboard":{"":["61"]}})";
-    writeFile(ShortcutStore::filename, newer);
-    writeFile(SeenKeyRegistry::fileName, seenBody);
+    Tests::writeFile(folder.filePath(ShortcutStore::filename), newer);
+    Tests::writeFile(folder.filePath(SeenKeyRegistry::fileName), seenBody);
     // Keeping aside fails until the seam is removed.
     Files::Internal::setKeepAsideHook(
         [](const QString &) { throw Files::FileError(u"refused for the test"_s); });
@@ -268,8 +267,8 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     path->commit(ShortcutAction::cancel,
                  ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
-    EXPECT_EQ(fileBytes(ShortcutStore::filename), newer);
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), seenBody);
+    EXPECT_EQ(Tests::readFile(folder.filePath(ShortcutStore::filename)), newer);
+    EXPECT_EQ(Tests::readFile(folder.filePath(SeenKeyRegistry::fileName)), seenBody);
     EXPECT_EQ(path->bindings()[ShortcutAction::cancel],
               ShortcutBinding({ KeyRef::key(107) }, ShortcutGesture::press));
 
@@ -277,23 +276,29 @@ TEST_F(KeyPathFixture, UnusableFileThatCannotBeKeptAsideIsNotOverwritten)
     path->commit(ShortcutAction::cancel,
                  ShortcutBinding({ KeyRef::key(53) }, ShortcutGesture::press));
     path->handle(leftCommand, RawKeyEvent::Phase::down, false);
-    EXPECT_EQ(fileBytes(ShortcutStore::filename + u".unreadable"_s), newer);
-    EXPECT_EQ(ShortcutStore::load(fileBytes(ShortcutStore::filename), std::nullopt, {}).bindings,
+    EXPECT_EQ(Tests::readFile(folder.filePath(ShortcutStore::filename + u".unreadable"_s)), newer);
+    EXPECT_EQ(ShortcutStore::load(Tests::readFile(folder.filePath(ShortcutStore::filename)),
+                                  std::nullopt, {})
+                  .bindings,
               BindingSet::defaults());
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s), seenBody);
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[54,55]}})"));
+    EXPECT_EQ(Tests::readFile(folder.filePath(SeenKeyRegistry::fileName + u".unreadable"_s)),
+              seenBody);
+    EXPECT_EQ(Tests::readFile(folder.filePath(SeenKeyRegistry::fileName)),
+              QByteArray(R"({"byKeyboard":{"":[54,55]}})"));
 }
 
 TEST_F(KeyPathFixture, MalformedSeenKeysFileIsKeptAsideBeforeTheFirstNewKey)
 {
-    writeFile(SeenKeyRegistry::fileName, QByteArray(R"({"byKeyboard":{"":["61"]}})"));
+    Tests::writeFile(folder.filePath(SeenKeyRegistry::fileName),
+                     QByteArray(R"({"byKeyboard":{"":["61"]}})"));
     auto path = makePath();
     load(*path);
     EXPECT_TRUE(path->seenKeys().allKeycodes().empty());
     path->handle(rightCommand, RawKeyEvent::Phase::down, false);
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName + u".unreadable"_s),
+    EXPECT_EQ(Tests::readFile(folder.filePath(SeenKeyRegistry::fileName + u".unreadable"_s)),
               QByteArray(R"({"byKeyboard":{"":["61"]}})"));
-    EXPECT_EQ(fileBytes(SeenKeyRegistry::fileName), QByteArray(R"({"byKeyboard":{"":[54]}})"));
+    EXPECT_EQ(Tests::readFile(folder.filePath(SeenKeyRegistry::fileName)),
+              QByteArray(R"({"byKeyboard":{"":[54]}})"));
 }
 
 TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
@@ -317,8 +322,8 @@ TEST_F(KeyPathFixture, NewBindingsEndAHeldDictationAndLatchTheKey)
 
 TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
 {
-    writeFile(OnboardingProgress::fileName,
-              QByteArray(R"({"dictateKeyName":"f13","editKeyName":"rightCommand"})"));
+    Tests::writeFile(folder.filePath(OnboardingProgress::fileName),
+                     QByteArray(R"({"dictateKeyName":"f13","editKeyName":"rightCommand"})"));
     auto path = makePath();
     load(*path);
     EXPECT_EQ(path->bindings()[ShortcutAction::pushToTalk],
@@ -326,7 +331,7 @@ TEST_F(KeyPathFixture, LegacyOnboardingKeysAreMigrated)
     EXPECT_EQ(path->bindings()[ShortcutAction::voiceEdit],
               ShortcutBinding({ KeyRef::modifier(Modifier::command, KeySide::right) },
                               ShortcutGesture::hold));
-    EXPECT_FALSE(fileBytes(ShortcutStore::filename).isEmpty());
+    EXPECT_FALSE(Tests::readFile(folder.filePath(ShortcutStore::filename)).isEmpty());
 }
 
 TEST_F(KeyPathFixture, RecordingSuspendsTheLiveBindings)
@@ -503,7 +508,8 @@ TEST_F(KeyPathFixture, WritesItsDiagnosticLinesAndRemembersWhenEachActionLastFir
         + bound.glyph(ShortcutAction::handsFree) + u" · cancel "_s
         + bound.glyph(ShortcutAction::cancel);
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(fileBytes(u"diag.log"_s)).split(u'\n')) {
+    for (const QString &line :
+         QString::fromUtf8(Tests::readFile(folder.filePath(u"diag.log"_s))).split(u'\n')) {
         const QString message = line.section(u' ', 1);
         if (message.startsWith(u"key"_s) || message.startsWith(u"event tap"_s))
             lines.append(message);

@@ -2,6 +2,7 @@
 #include "LanguageTestSupport.h"
 
 #include "Base/Json.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -25,18 +26,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
     QString directory() const { return folder.path() + u"/Quillora"_s; }
     LanguageStore store() const { return LanguageStore(directory()); }
-    void writeFile(const QByteArray &bytes) const
-    {
-        QDir().mkpath(directory());
-        QFile file(store().filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    QByteArray readFile() const
-    {
-        QFile file(store().filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString filePath() const { return store().filePath(); }
 
     QTemporaryDir folder;
     SpokenLanguage system = lang(u"en-US"_s);
@@ -93,7 +83,7 @@ TEST_F(LanguageStoreTest, ReadsEachKeyByItsOwnFallback)
     EXPECT_EQ(store().load(system), defaults); // no file
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
-        writeFile(row.file);
+        Tests::writeFile(filePath(), row.file);
         EXPECT_EQ(store().load(system), row.expected);
     }
 }
@@ -105,8 +95,9 @@ TEST_F(LanguageStoreTest, MemoryKeepsTheFirstFiftyDistinctApplications)
         apps.append(
             QJsonObject { { u"bundleID"_s, u"app.%1"_s.arg(i) }, { u"language"_s, u"en-US"_s } });
     apps.insert(1, QJsonObject { { u"bundleID"_s, u"app.0"_s }, { u"language"_s, u"de-DE"_s } });
-    writeFile(Json::serialize(
-        QJsonObject { { u"memory"_s, QJsonObject { { u"recentApps"_s, apps } } } }));
+    Tests::writeFile(filePath(),
+                     Json::serialize(QJsonObject {
+                         { u"memory"_s, QJsonObject { { u"recentApps"_s, apps } } } }));
     const LanguageMemory memory = store().load(system).memory();
     ASSERT_EQ(memory.recentApps().size(), 50);
     EXPECT_EQ(memory.recentApps().front(), use(u"app.0"_s, u"en-US"_s));
@@ -121,7 +112,7 @@ TEST_F(LanguageStoreTest, SavesSortedAndReadsBackEqual)
                                     langs({ u"en-US"_s, u"de-DE"_s }), memory, lang(u"fr-FR"_s));
     store().save(settings);
     EXPECT_EQ(store().load(system), settings);
-    EXPECT_EQ(readFile(), QByteArray(R"({
+    EXPECT_EQ(Tests::readFile(filePath()), QByteArray(R"({
     "candidates": [
         "en-US",
         "de-DE"
@@ -145,7 +136,7 @@ TEST_F(LanguageStoreTest, SavesSortedAndReadsBackEqual)
 
     // Optional keys are left out, never written as null.
     store().save(LanguageSettings::defaults(system));
-    const QJsonObject plain = Json::parseObject(readFile());
+    const QJsonObject plain = Json::parseObject(Tests::readFile(filePath()));
     EXPECT_FALSE(plain.contains(u"output"_s));
     EXPECT_FALSE(plain.value(u"memory"_s).toObject().contains(u"lastUsed"_s));
     EXPECT_EQ(plain.value(u"selection"_s).toObject(), (QJsonObject { { u"mode"_s, u"auto"_s } }));
@@ -153,7 +144,7 @@ TEST_F(LanguageStoreTest, SavesSortedAndReadsBackEqual)
 
 TEST_F(LanguageStoreTest, UnreadableFileIsKeptAsideBeforeItIsReplaced)
 {
-    writeFile("{ not json");
+    Tests::writeFile(filePath(), "{ not json");
     EXPECT_EQ(store().load(system), LanguageSettings::defaults(system));
     store().save(LanguageSettings::defaults(lang(u"de-DE"_s)));
     QFile aside(store().filePath() + u".unreadable"_s);

@@ -2,6 +2,7 @@
 #include "LanguageTestSupport.h"
 
 #include "support/RunTask.h"
+#include "support/ScriptedSpeechModels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -18,41 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A recogniser backend whose languages the test sets; read from the probe's worker thread. Like
-// a real one it takes a tag in any spelling.
-class ScriptedRecognizer final : public SpeechModelSource {
-public:
-    bool hasRecognizer(const QString &tag) const override
-    {
-        QMutexLocker lock(&mutex);
-        return recognizers.contains(SpokenLanguage(tag).identifier());
-    }
-    bool supportsOnDevice(const QString &tag) const override
-    {
-        QMutexLocker lock(&mutex);
-        return onDevice.contains(SpokenLanguage(tag).identifier());
-    }
-    void requestDownload(const QString &tag) override
-    {
-        QMutexLocker lock(&mutex);
-        downloads.append(tag);
-    }
-    void setOnDevice(const QString &tag, bool present = true)
-    {
-        QMutexLocker lock(&mutex);
-        if (present)
-            onDevice.insert(tag);
-        else
-            onDevice.remove(tag);
-    }
-
-    mutable QMutex mutex;
-    QStringList supported;
-    QSet<QString> recognizers;
-    QSet<QString> onDevice;
-    QStringList downloads;
-};
-
 class LanguagesModelTest : public testing::Test {
 protected:
     void SetUp() override
@@ -67,22 +33,7 @@ protected:
 
     std::unique_ptr<LanguagesModel> makeModel()
     {
-        auto source = speech;
-        LanguagesModelEnvironment environment {
-            .directory = directory(),
-            .system = lang(u"en-US"_s),
-            .speech = speech,
-            .supportedTags =
-                [source] {
-                    QMutexLocker lock(&source->mutex);
-                    return source->supported;
-                },
-            .clock = clock,
-        };
-        auto model = std::make_unique<LanguagesModel>(std::move(environment));
-        LanguagesModel *raw = model.get();
-        EXPECT_TRUE(Tests::processEventsUntil([raw] { return !raw->isChecking(); }));
-        return model;
+        return makeLanguagesModel(directory(), lang(u"en-US"_s), speech, clock);
     }
 
     void refresh(LanguagesModel &model)
@@ -96,7 +47,7 @@ protected:
     QString filePath() const { return directory() + u"/language.json"_s; }
 
     QTemporaryDir folder;
-    std::shared_ptr<ScriptedRecognizer> speech = std::make_shared<ScriptedRecognizer>();
+    std::shared_ptr<ScriptedSpeechModels> speech = std::make_shared<ScriptedSpeechModels>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
 

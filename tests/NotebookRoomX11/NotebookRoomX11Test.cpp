@@ -109,13 +109,8 @@ protected:
         preferences = std::make_unique<NotesPreferences>(
             NotesSettingsStore(settings.filePath(u"s"_s)), settings.path());
         ASSERT_TRUE(preferences->setRoot(folder.root));
-        NotebookEnvironment env;
-        env.root = folder.root;
-        env.fileSystem = folder.disk;
-        env.clock = Clock::system();
-        env.defaults = &defaults;
-        env.watchFolder = false;
-        model = std::make_unique<NotebookModel>(env);
+        model = std::make_unique<NotebookModel>(
+            Tests::roomNotebook(folder.root, folder.disk, defaults));
         key.setText(u"F5"_s);
         joins = std::make_unique<TestNotebookJoins>(*preferences, key);
         NotebookJoins made = joins->joins(actions);

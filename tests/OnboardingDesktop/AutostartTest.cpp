@@ -69,7 +69,7 @@ TEST(Autostart, TheFinishScreensSwitchWritesAndRemovesTheAutostartEntry)
     login->click();
     EXPECT_TRUE(login->isChecked());
     EXPECT_TRUE(app.context->readiness().progress().launchAtLogin);
-    const QByteArray text = Tests::readAll(entry);
+    const QByteArray text = Tests::readFile(entry);
     ASSERT_FALSE(text.isEmpty()) << "no entry at " << entry.toStdString();
     const QList<QByteArray> lines = text.split('\n');
     EXPECT_EQ(lines.value(0), "[Desktop Entry]");

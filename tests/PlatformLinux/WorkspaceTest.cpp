@@ -4,6 +4,7 @@
 
 #include "support/RunTask.h"
 #include "support/Files.h"
+#include "support/WindowManagerProbes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -17,9 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -165,23 +163,7 @@ protected:
     }
 
     // Whether a window manager that keeps _NET_ACTIVE_WINDOW runs on the display.
-    bool windowManagerRuns()
-    {
-        Display *display = XOpenDisplay(session.display().constData());
-        if (!display)
-            return false;
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data);
-        if (data)
-            XFree(data);
-        XCloseDisplay(display);
-        return count == 1;
-    }
+    bool windowManagerRuns() const { return Tests::windowManagerRuns(session.display()); }
 
     std::optional<FrontApplication> awaitFront(X11Workspace &workspace, qint64 processID)
     {
@@ -223,10 +205,7 @@ TEST_F(WorkspaceFixture, TheWindowManagersActiveWindowNamesItsApplication)
     if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
         GTEST_SKIP() << "openbox is not installed";
     ASSERT_NE(session.spawn(u"openbox"_s, { u"--sm-disable"_s }), nullptr);
-    QDeadlineTimer deadline(10000);
-    while (!windowManagerRuns() && !deadline.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(windowManagerRuns());
+    ASSERT_TRUE(Tests::waitOutsideTheLoop([&] { return windowManagerRuns(); }));
 
     X11Workspace workspace(session.display());
     QProcess *first = startTarget();
@@ -284,44 +263,12 @@ public:
     OtherApplicationWindow(const OtherApplicationWindow &) = delete;
     OtherApplicationWindow &operator=(const OtherApplicationWindow &) = delete;
 
-    Window window() const { return m_window; }
+    quintptr window() const { return m_window; }
 
 private:
     Display *m_display = nullptr;
     Window m_window = 0;
 };
-
-// The window the window manager says is active, read straight from the root window.
-Window activeWindow(const QByteArray &display)
-{
-    Display *d = XOpenDisplay(display.constData());
-    if (!d)
-        return None;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1,
-                       False, XA_WINDOW, &type, &format, &count, &after, &data);
-    Window active = None;
-    if (data && count == 1)
-        active = *reinterpret_cast<Window *>(data);
-    if (data)
-        XFree(data);
-    XCloseDisplay(d);
-    return active;
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -333,26 +280,26 @@ TEST_F(WorkspaceFixture, AnotherApplicationsWindowIsBroughtForwardByItsIdentifie
     if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
         GTEST_SKIP() << "openbox is not installed";
     ASSERT_NE(session.spawn(u"openbox"_s, { u"--sm-disable"_s }), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return windowManagerRuns(); }));
+    ASSERT_TRUE(Tests::waitOutsideTheLoop([&] { return windowManagerRuns(); }));
 
     X11Workspace workspace(session.display());
     QProcess *target = startTarget();
     ASSERT_NE(target, nullptr);
     // The window manager names the target's window active (until it does, the focus answers).
-    Window targetWindow = None;
-    ASSERT_TRUE(waitUntil([&] {
-        targetWindow = activeWindow(session.display());
+    quintptr targetWindow = 0;
+    ASSERT_TRUE(Tests::waitOutsideTheLoop([&] {
+        targetWindow = Tests::activeWindow(session.display());
         const auto front = workspace.frontApplication();
-        return targetWindow != None && front && front->processID == target->processId();
+        return targetWindow != 0 && front && front->processID == target->processId();
     })) << "the target never became the active window";
 
     OtherApplicationWindow other(session.display());
-    ASSERT_NE(other.window(), Window(0));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_NE(other.window(), quintptr(0));
+    ASSERT_TRUE(Tests::waitOutsideTheLoop([&] {
         const auto front = workspace.frontApplication();
         return front && front->bundleID == u"other-pad"_s;
     })) << "the second window never became active";
-    EXPECT_EQ(activeWindow(session.display()), other.window());
+    EXPECT_EQ(Tests::activeWindow(session.display()), other.window());
 
     const QList<FrontApplication> running = workspace.runningApplications();
     QHash<QString, QString> names;
@@ -363,13 +310,15 @@ TEST_F(WorkspaceFixture, AnotherApplicationsWindowIsBroughtForwardByItsIdentifie
     EXPECT_EQ(running.size(), 2) << "each application once";
 
     ASSERT_EQ(workspace.activate(u"quillora-target"_s), ActionResult::ok);
-    EXPECT_TRUE(waitUntil([&] { return activeWindow(session.display()) == targetWindow; }))
-        << "the window manager never activated the target";
+    EXPECT_TRUE(Tests::waitOutsideTheLoop([&] {
+        return Tests::activeWindow(session.display()) == targetWindow;
+    })) << "the window manager never activated the target";
     EXPECT_EQ(workspace.frontApplication().value_or(FrontApplication {}).processID,
               target->processId());
 
     EXPECT_EQ(workspace.activate(u"org.example.gone"_s), ActionResult::failed);
     EXPECT_EQ(workspace.activate(QString()), ActionResult::failed);
     ASSERT_EQ(workspace.activate(u"other-pad"_s), ActionResult::ok);
-    EXPECT_TRUE(waitUntil([&] { return activeWindow(session.display()) == other.window(); }));
+    EXPECT_TRUE(Tests::waitOutsideTheLoop(
+        [&] { return Tests::activeWindow(session.display()) == other.window(); }));
 }

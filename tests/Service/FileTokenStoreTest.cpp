@@ -3,6 +3,7 @@
 #include "Service/FileTokenStore.h"
 #include "fake/FakeLegacySecretStore.h"
 #include "LegacySecretStore.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -35,23 +36,12 @@ protected:
         return "{\"accessToken\":\"" + access.toUtf8()
             + "\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30}";
     }
-    void writeFile(const QByteArray &bytes) const
-    {
-        QFile file(filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
     int fileMode() const
     {
         struct stat info;
         if (::stat(QFile::encodeName(filePath()).constData(), &info) != 0)
             return -1;
         return int(info.st_mode & 0777);
-    }
-    QByteArray readFile() const
-    {
-        QFile file(filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     std::unique_ptr<QTemporaryDir> folder;
@@ -80,7 +70,7 @@ TEST_F(FileTokenStoreTest, LegacyItemIsCopiedIntoAPrivateFileAndKept)
 TEST_F(FileTokenStoreTest, ReadableFileWinsWithoutAskingTheLegacyStore)
 {
     legacy->setItem(service, account, stored(QStringLiteral("legacy")));
-    writeFile(stored(QStringLiteral("file")));
+    Tests::writeFile(filePath(), stored(QStringLiteral("file")));
     const auto tokens = store->load();
     ASSERT_TRUE(tokens);
     EXPECT_EQ(tokens->accessToken, u"file");
@@ -106,20 +96,21 @@ TEST_F(FileTokenStoreTest, UnusableFileCountsAsMissing)
     for (const auto &row : cases) {
         SCOPED_TRACE(row.name);
         SetUp();
-        writeFile(row.content);
+        Tests::writeFile(filePath(), row.content);
         EXPECT_FALSE(store->load());
-        EXPECT_EQ(readFile(), row.content); // left in place
+        EXPECT_EQ(Tests::readFile(filePath()), row.content); // left in place
         legacy->setItem(service, account, stored(QStringLiteral("legacy")));
         const auto tokens = store->load();
         ASSERT_TRUE(tokens);
         EXPECT_EQ(tokens->accessToken, u"legacy");
-        EXPECT_EQ(QuilloraTokens::fromStoredJson(readFile()), tokens);
+        EXPECT_EQ(QuilloraTokens::fromStoredJson(Tests::readFile(filePath())), tokens);
     }
 }
 
 TEST_F(FileTokenStoreTest, ExtraKeysAreIgnored)
 {
-    writeFile(
+    Tests::writeFile(
+        filePath(),
         "{\"accessToken\":\"a\",\"refreshToken\":\"r\",\"accessTokenExpiresAt\":30.5,\"x\":[1]}");
     const auto tokens = store->load();
     ASSERT_TRUE(tokens);
@@ -129,7 +120,7 @@ TEST_F(FileTokenStoreTest, ExtraKeysAreIgnored)
 TEST_F(FileTokenStoreTest, SaveWritesReferenceSecondsWithOwnerOnlyMode)
 {
     store->save({ QStringLiteral("a"), QStringLiteral("r"), Dates::fromReferenceSeconds(30) });
-    const QJsonObject object = Json::parseObject(readFile());
+    const QJsonObject object = Json::parseObject(Tests::readFile(filePath()));
     EXPECT_EQ(object.value(u"accessTokenExpiresAt").toDouble(), 30.0);
     EXPECT_EQ(object.value(u"refreshToken").toString(), u"r");
     EXPECT_EQ(fileMode(), 0600);

@@ -9,6 +9,7 @@
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Settings/Pages/LanguagesSettingsPage.h"
+#include "support/ScriptedSpeechModels.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -32,56 +33,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A recogniser whose languages the test sets: English (both), German and French are supported,
-// only the two English ones are on this computer; "xx-XX" is listed but has no recogniser.
-class Recognizer final : public SpeechModelSource {
-public:
-    bool hasRecognizer(const QString &tag) const override
-    {
-        QMutexLocker lock(&mutex);
-        return recognizers.contains(SpokenLanguage(tag).identifier());
-    }
-    bool supportsOnDevice(const QString &tag) const override
-    {
-        QMutexLocker lock(&mutex);
-        return onDevice.contains(SpokenLanguage(tag).identifier());
-    }
-    void requestDownload(const QString &tag) override
-    {
-        QMutexLocker lock(&mutex);
-        downloads.append(tag);
-    }
-
-    mutable QMutex mutex;
-    QStringList supported { u"en-US"_s, u"de-DE"_s, u"fr-FR"_s, u"en-GB"_s, u"xx-XX"_s };
-    QSet<QString> recognizers { u"en-US"_s, u"de-DE"_s, u"fr-FR"_s, u"en-GB"_s };
-    QSet<QString> onDevice { u"en-US"_s, u"en-GB"_s };
-    QStringList downloads;
-};
-
 class LanguagesPage : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    // English (both), German and French are supported, only the two English ones are on this
+    // computer; "xx-XX" is listed but has no recogniser.
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        speech->supported = { u"en-US"_s, u"de-DE"_s, u"fr-FR"_s, u"en-GB"_s, u"xx-XX"_s };
+        speech->recognizers = { u"en-US"_s, u"de-DE"_s, u"fr-FR"_s, u"en-GB"_s };
+        speech->onDevice = { u"en-US"_s, u"en-GB"_s };
+    }
 
     // The model over `directory()`, its first probe applied unless `waitForProbe` is false.
     std::unique_ptr<LanguagesModel> makeModel(bool waitForProbe = true)
     {
-        auto source = speech;
-        LanguagesModelEnvironment environment;
-        environment.directory = directory();
-        environment.system = system;
-        environment.speech = speech;
-        environment.supportedTags = [source] {
-            QMutexLocker lock(&source->mutex);
-            return source->supported;
-        };
-        environment.clock = clock;
-        auto model = std::make_unique<LanguagesModel>(std::move(environment));
-        if (waitForProbe) {
-            LanguagesModel *raw = model.get();
-            EXPECT_TRUE(Tests::processEventsUntil([raw] { return !raw->isChecking(); }));
-        }
-        return model;
+        return Tests::makeLanguagesModel(directory(), system, speech, clock, waitForProbe);
     }
 
     QString directory() const { return folder.path() + u"/Quillora"_s; }
@@ -115,7 +82,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<Recognizer> speech = std::make_shared<Recognizer>();
+    std::shared_ptr<Tests::ScriptedSpeechModels> speech
+        = std::make_shared<Tests::ScriptedSpeechModels>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     SpokenLanguage system { u"en-US"_s };
 };

@@ -33,6 +33,6 @@ TEST(StyleSettingsStore, AFileThatIsNotJsonIsKeptAsideBeforeTheNextSave)
     }
     EXPECT_EQ(store.load(), StyleSettings::defaults());
     store.save(StyleSettings::defaults());
-    EXPECT_EQ(Tests::readAll(store.filePath() + u".unreadable"_s), QByteArray("{ not json"));
+    EXPECT_EQ(Tests::readFile(store.filePath() + u".unreadable"_s), QByteArray("{ not json"));
     EXPECT_EQ(store.load(), StyleSettings::defaults());
 }

@@ -66,7 +66,7 @@ TEST_F(UsageLedgerTest, RecordsPerLocalDay)
     EXPECT_EQ(days[0], (UsageDay { berlinTime(2026, 3, 9, 0, 0), 3, 18, 7.5 }));
     EXPECT_EQ(days[1], (UsageDay { berlinTime(2026, 3, 10, 0, 0), 1, 7, 1.5 }));
     // Stored as the UTC instant of local midnight, in seconds since 2001.
-    const QByteArray bytes = Tests::readAll(path);
+    const QByteArray bytes = Tests::readFile(path);
     EXPECT_FALSE(bytes.contains('\n'));
     EXPECT_TRUE(bytes.contains(
         QByteArray::number(qint64(Dates::toReferenceSeconds(berlinTime(2026, 3, 9, 0, 0))))));
@@ -144,7 +144,7 @@ TEST_F(UsageLedgerTest, UnreadableFileIsKeptAsideAndBadBucketsCostOnlyThemselves
         Tests::writeFile(path, c.bytes);
         EXPECT_EQ(ledger.load().size(), c.loaded);
         ledger.record(5, 1, berlinTime(2026, 3, 9, 12, 0));
-        EXPECT_EQ(Tests::readAll(path + u".unreadable"_s), c.bytes);
+        EXPECT_EQ(Tests::readFile(path + u".unreadable"_s), c.bytes);
         const auto after = ledger.load();
         EXPECT_EQ(after.size(), c.loaded + 1);
         EXPECT_EQ(after.constLast().words, 5);

@@ -45,7 +45,7 @@ TEST_F(UsageModelTest, AnExistingFileReadsTheSameAndCountsGoOnInIt)
     usage.record(4, 2.0, QDateTime::fromSecsSinceEpoch(795312000 + 978307200 + 3600));
     ASSERT_EQ(usage.days().size(), 2);
     EXPECT_EQ(usage.days()[1], (UsageDay { usage.days()[1].day, 2, 11, 3.5 }));
-    EXPECT_EQ(Tests::readAll(path), UsageCodec::encode(usage.days()));
+    EXPECT_EQ(Tests::readFile(path), UsageCodec::encode(usage.days()));
     EXPECT_EQ(UsageModel(path, berlin()).days(), usage.days());
 }
 
@@ -85,7 +85,7 @@ TEST_F(UsageModelTest, AnUnreadableFileIsKeptAsideAtTheNextCount)
     QSignalSpy changed(&usage, &UsageModel::changed);
     usage.record(6, 2.0, berlinTime(2026, 3, 9, 12, 0));
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(Tests::readAll(path + u".unreadable"_s), QByteArray("[{\"day\":"));
+    EXPECT_EQ(Tests::readFile(path + u".unreadable"_s), QByteArray("[{\"day\":"));
     ASSERT_EQ(usage.days().size(), 1);
     EXPECT_EQ(usage.days()[0].words, 6);
     EXPECT_EQ(UsageModel(path, berlin()).days(), usage.days());

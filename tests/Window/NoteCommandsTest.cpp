@@ -1,5 +1,6 @@
 #include "Notes/NoteExport.h"
 #include "app/Shell/NoteCommands.h"
+#include "support/Files.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -11,29 +12,12 @@
 using namespace Quillora;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
-
 TEST(NoteExport, NeverOntoTheNoteItselfNeverHalfWritten)
 {
     QTemporaryDir folder;
     const QString note = folder.filePath(u"Groceries.md"_s);
     const QByteArray body = "---\ntags: [home]\n---\n# Groceries\nmilk\n";
-    write(note, body);
+    Tests::writeFile(note, body);
     QFile::link(note, folder.filePath(u"link.md"_s));
     ASSERT_EQ(::link(QFile::encodeName(note).constData(),
                      QFile::encodeName(folder.filePath(u"hard.md"_s)).constData()),
@@ -57,8 +41,8 @@ TEST(NoteExport, NeverOntoTheNoteItselfNeverHalfWritten)
         { "a read-only folder", locked + u"/copy.md"_s, rootIgnoresModes },
         { "under a file, not a folder", folder.filePath(u"plain.txt/copy.md"_s), false },
     };
-    write(folder.filePath(u"existing.md"_s), "old export");
-    write(folder.filePath(u"plain.txt"_s), "a file");
+    Tests::writeFile(folder.filePath(u"existing.md"_s), "old export");
+    Tests::writeFile(folder.filePath(u"plain.txt"_s), "a file");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList alerts;
@@ -70,9 +54,9 @@ TEST(NoteExport, NeverOntoTheNoteItselfNeverHalfWritten)
         };
         const bool exported = NoteCommands::exportNote(nullptr, note, u"Groceries"_s, seams);
         EXPECT_EQ(exported, c.exports);
-        EXPECT_EQ(contents(note), body) << "the note is intact";
+        EXPECT_EQ(Tests::readFile(note), body) << "the note is intact";
         if (c.exports) {
-            EXPECT_EQ(contents(c.destination), body) << "a byte copy, front matter included";
+            EXPECT_EQ(Tests::readFile(c.destination), body) << "a byte copy, front matter included";
             EXPECT_TRUE(alerts.isEmpty());
         } else {
             EXPECT_EQ(alerts, QStringList { u"Couldn't export this note"_s });

@@ -5,6 +5,7 @@
 #include "Shell/WindowFrame.h"
 #include "WindowHints.h"
 #include "linux/WindowHints/X11WindowHints.h"
+#include "support/WindowManagerProbes.h"
 #include "support/XProperties.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -49,18 +50,6 @@ std::optional<std::uint32_t> cardinal(quintptr window, const char *name)
         std::free(reply);
     }
     std::free(const_cast<xcb_intern_atom_reply_t *>(atom));
-    xcb_disconnect(c);
-    return value;
-}
-
-// Whether `window` and all its ancestors are mapped: what the window manager shows.
-bool viewable(quintptr window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
-    const bool value = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
     xcb_disconnect(c);
     return value;
 }

@@ -5,6 +5,7 @@
 #include "../Window/WindowFixture.h"
 
 #include "WindowHints.h"
+#include "support/WindowManagerProbes.h"
 #include "support/XProperties.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -28,22 +29,6 @@ using namespace Qt::StringLiterals;
 using namespace Quillora::Tests;
 
 namespace {
-
-// The window the window manager says is active (_NET_ACTIVE_WINDOW on the root), or 0.
-quintptr activeWindow()
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    quintptr value = 0;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, intern(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    if (reply && xcb_get_property_value_length(reply) >= 4)
-        value = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-    std::free(reply);
-    xcb_disconnect(c);
-    return value;
-}
 
 // How bright the screen is at `point` (0 black to 255 white), as the compositor drew it.
 int brightness(QPoint point)
@@ -110,42 +95,6 @@ void activateAsPager(quintptr window)
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
     xcb_disconnect(c);
-}
-
-// The window that has the keyboard focus, as the X server says.
-quintptr focusedWindow()
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    xcb_get_input_focus_reply_t *reply
-        = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const quintptr value = reply ? reply->focus : 0;
-    std::free(reply);
-    xcb_disconnect(c);
-    return value;
-}
-
-// Whether the window manager has mapped `window`, asked without running our event loop.
-bool viewable(quintptr window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
-    const bool value = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    xcb_disconnect(c);
-    return value;
-}
-
-// Waits, without running our event loop, until `done` holds or `ms` pass.
-template<typename Done> bool waitOutsideTheLoop(Done done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 // Returns once the window manager has dealt with every request sent before the call: it answers

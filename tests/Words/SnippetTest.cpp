@@ -2,6 +2,7 @@
 #include "Base/Clock.h"
 #include "Base/Json.h"
 #include "Words/Snippet.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -107,25 +108,15 @@ protected:
         clock = std::make_shared<ManualClock>(1000.0, Tests::at(500.5));
     }
     SnippetStore store() const { return SnippetStore(folder.path() + u"/Quillora"_s, clock); }
-    void writeFile(const QByteArray &bytes) const
-    {
-        QDir().mkpath(store().directory());
-        QFile file(store().filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray readFile() const
-    {
-        QFile file(store().filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString filePath() const { return store().filePath(); }
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock;
 };
 
 TEST_F(SnippetStoreTest, LenientRowsWithDefaults)
 {
-    writeFile(
+    Tests::writeFile(
+        filePath(),
         R"([{"trigger":"sig"}, 5, {"id":"not-a-uuid","trigger":"x"}, {"trigger":"y","addedAt":"today"}])");
     const QList<Snippet> loaded = store().load();
     ASSERT_EQ(loaded.size(), 1);
@@ -146,7 +137,7 @@ TEST_F(SnippetStoreTest, NotAnArrayOrMissingLoadsNothing)
     for (const QByteArray &bytes :
          { QByteArray("{}"), QByteArray("null"), QByteArray(""), QByteArray("[1,") }) {
         SCOPED_TRACE(bytes.toStdString());
-        writeFile(bytes);
+        Tests::writeFile(filePath(), bytes);
         EXPECT_TRUE(store().load().isEmpty());
     }
 }
@@ -162,7 +153,7 @@ TEST_F(SnippetStoreTest, SaveThenLoadRoundTripsTombstonesAndKeys)
     store().save({ live, dead });
     EXPECT_EQ(store().load(), (QList<Snippet> { live, dead }));
 
-    const QJsonArray json = Json::parseArray(readFile());
+    const QJsonArray json = Json::parseArray(Tests::readFile(filePath()));
     EXPECT_FALSE(json.at(0).toObject().contains(u"deletedAt"_s));
     EXPECT_TRUE(json.at(1).toObject()[u"deletedAt"_s].isDouble());
     EXPECT_EQ(json.at(0).toObject().keys(),
@@ -184,7 +175,7 @@ TEST_F(SnippetStoreTest, EmptyFileIsNoIncidentButAnUndecodableOneIsKeptAside)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(store().filePath() + u".unreadable"_s);
-        writeFile(c.content);
+        Tests::writeFile(filePath(), c.content);
         EXPECT_TRUE(store().load().isEmpty());
         store().save({ snippet(u"a"_s, u"b"_s) });
         QFile aside(store().filePath() + u".unreadable"_s);

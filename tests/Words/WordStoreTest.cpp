@@ -4,6 +4,7 @@
 #include "Base/Json.h"
 #include "Base/Uuid.h"
 #include "Words/WordList.h"
+#include "support/Files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -26,18 +27,7 @@ protected:
     }
     QString directory() const { return folder.path() + u"/nested/Quillora"_s; }
     WordStore store() const { return WordStore(directory(), clock); }
-    void writeFile(const QByteArray &bytes) const
-    {
-        QDir().mkpath(directory());
-        QFile file(store().filePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray readFile() const
-    {
-        QFile file(store().filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString filePath() const { return store().filePath(); }
 
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock;
@@ -57,15 +47,17 @@ TEST_F(WordStoreTest, WholeFileFallsBackToEmptyLists)
     EXPECT_EQ(store().load(), WordList::empty()); // no file at all
     for (const auto &[name, bytes] : cases) {
         SCOPED_TRACE(name);
-        writeFile(bytes);
+        Tests::writeFile(filePath(), bytes);
         EXPECT_EQ(store().load(), WordList::empty());
-        EXPECT_EQ(readFile(), bytes); // loading never touches the file
+        EXPECT_EQ(Tests::readFile(filePath()), bytes); // loading never touches the file
     }
 }
 
 TEST_F(WordStoreTest, MissingKeysTakeTheirDefaults)
 {
-    writeFile(R"({"vocabulary": [{"phrase": "Quillora"}], "corrections": [{"addedAt": 10.5}]})");
+    Tests::writeFile(
+        filePath(),
+        R"({"vocabulary": [{"phrase": "Quillora"}], "corrections": [{"addedAt": 10.5}]})");
     const WordList list = store().load();
     ASSERT_EQ(list.vocabulary.size(), 1);
     const VocabularyEntry &entry = list.vocabulary.front();
@@ -91,7 +83,7 @@ TEST_F(WordStoreTest, MissingKeysTakeTheirDefaults)
 
 TEST_F(WordStoreTest, BadRowsAreDroppedAloneInFileOrder)
 {
-    writeFile(R"({"vocabulary": [
+    Tests::writeFile(filePath(), R"({"vocabulary": [
         {"phrase": "first"},
         {"phrase": "second", "isEnabled": "yes"},
         {"phrase": "third", "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
@@ -123,7 +115,7 @@ TEST_F(WordStoreTest, SaveThenLoadGivesEqualListsWithMillisecondTimes)
     store().save(list);
     EXPECT_EQ(store().load(), list);
 
-    const QJsonObject json = Json::parseObject(readFile());
+    const QJsonObject json = Json::parseObject(Tests::readFile(filePath()));
     const QJsonObject liveJson = json[u"vocabulary"_s].toArray().at(0).toObject();
     EXPECT_EQ(liveJson.keys(),
               (QStringList { u"addedAt"_s, u"id"_s, u"isEnabled"_s, u"lastUsedAt"_s, u"phrase"_s,
@@ -136,14 +128,15 @@ TEST_F(WordStoreTest, SaveThenLoadGivesEqualListsWithMillisecondTimes)
               (QStringList { u"addedAt"_s, u"heard"_s, u"id"_s, u"isEnabled"_s, u"updatedAt"_s,
                              u"written"_s }));
     EXPECT_EQ(pairJson[u"id"_s].toString(), pairJson[u"id"_s].toString().toUpper());
-    EXPECT_TRUE(readFile().startsWith("{\n")); // pretty-printed
-    EXPECT_LT(readFile().indexOf("\"corrections\""), readFile().indexOf("\"vocabulary\""));
+    EXPECT_TRUE(Tests::readFile(filePath()).startsWith("{\n")); // pretty-printed
+    EXPECT_LT(Tests::readFile(filePath()).indexOf("\"corrections\""),
+              Tests::readFile(filePath()).indexOf("\"vocabulary\""));
 }
 
 TEST_F(WordStoreTest, EmptyListsAreWrittenAsEmptyArrays)
 {
     store().save(WordList::empty());
-    const QJsonObject json = Json::parseObject(readFile());
+    const QJsonObject json = Json::parseObject(Tests::readFile(filePath()));
     EXPECT_TRUE(json[u"vocabulary"_s].isArray());
     EXPECT_TRUE(json[u"corrections"_s].isArray());
 }
@@ -163,7 +156,7 @@ TEST_F(WordStoreTest, SaveIntoFolderThatCannotBeMadeFailsAndLeavesOldFile)
 
 TEST_F(WordStoreTest, EmptyFileIsNoIncidentAndIsSimplyReplaced)
 {
-    writeFile(QByteArray());
+    Tests::writeFile(filePath(), QByteArray());
     EXPECT_EQ(store().load(), WordList::empty());
     store().save(WordList { { Tests::word(u"fresh"_s) }, {} });
     EXPECT_FALSE(QFileInfo::exists(store().filePath() + u".unreadable"_s));
@@ -172,9 +165,9 @@ TEST_F(WordStoreTest, EmptyFileIsNoIncidentAndIsSimplyReplaced)
 
 TEST_F(WordStoreTest, EveryIncidentKeepsItsOwnCopy)
 {
-    writeFile("{ first");
+    Tests::writeFile(filePath(), "{ first");
     store().save(WordList::empty());
-    writeFile("{ second");
+    Tests::writeFile(filePath(), "{ second");
     store().save(WordList::empty());
     QFile first(store().filePath() + u".unreadable"_s);
     QFile second(store().filePath() + u".unreadable.2"_s);
@@ -186,7 +179,7 @@ TEST_F(WordStoreTest, EveryIncidentKeepsItsOwnCopy)
 
 TEST_F(WordStoreTest, UndecodableFileIsKeptAsideBeforeTheNextSave)
 {
-    writeFile("{ damaged");
+    Tests::writeFile(filePath(), "{ damaged");
     store().save(WordList { { Tests::word(u"fresh"_s) }, {} });
     QFile aside(store().filePath() + u".unreadable"_s);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));

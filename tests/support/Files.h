@@ -11,7 +11,7 @@
 namespace Quillora::Tests {
 
 // A file's whole content; empty when it cannot be read.
-inline QByteArray readAll(const QString &path)
+inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -8,6 +8,8 @@
 #include "app/Shell/WindowActions.h"
 
 #include "Base/Clock.h"
+#include "Interface/PreferenceStore.h"
+#include "Notebook/NotebookModel.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/RecordingDesktopActions.h"
@@ -15,6 +17,21 @@
 #include <QtCore/QTemporaryDir>
 
 namespace Quillora::Tests {
+
+// The notebook a room's test shows: the notes folder `root` on `disk`, on the system clock, its
+// small preferences kept in `defaults`, the folder not watched (the test changes it only through
+// the model).
+inline NotebookEnvironment roomNotebook(const QString &root, std::shared_ptr<NoteFileSystem> disk,
+                                        PreferenceStore &defaults)
+{
+    NotebookEnvironment environment;
+    environment.root = root;
+    environment.fileSystem = std::move(disk);
+    environment.clock = Clock::system();
+    environment.defaults = &defaults;
+    environment.watchFolder = false;
+    return environment;
+}
 
 class TestNotebookJoins final : public NotebookNeeds {
 public:
