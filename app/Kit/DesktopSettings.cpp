@@ -1,4 +1,4 @@
 // The class lives in its header; its meta-object compiles here, in the folder's batch.
-#include "DesktopSettings.h"
+#include "app/Kit/DesktopSettings.h"
 
 #include "moc_DesktopSettings.cpp"

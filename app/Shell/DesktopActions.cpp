@@ -1,4 +1,4 @@
 // The class lives in its header; its meta-object compiles here, in the folder's batch.
-#include "DesktopActions.h"
+#include "app/Shell/DesktopActions.h"
 
 #include "moc_DesktopActions.cpp"

@@ -1,4 +1,4 @@
 // The class lives in its header; its meta-object compiles here, in the folder's batch.
-#include "DictationKeyLabel.h"
+#include "app/Shell/DictationKeyLabel.h"
 
 #include "moc_DictationKeyLabel.cpp"
