@@ -346,7 +346,6 @@ AppModels AppContext::models() const
         .updates = *m_updates,
         .settingsWords = m_platform.permissions->words(),
         .dataFolder = m_dataFolder,
-        .adoptNotesFolder = {},
         .applications = installedApplications(m_platform.applications),
         .environment = m_environment,
     };

@@ -161,15 +161,8 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
     case Room::notes:
         return makeNotebookRoom(app, window, parent);
     case Room::settings: {
-        // The notes page switches the window's notebook to a folder it records; a window that
-        // has not made its notebook opens the recorded folder when it does.
-        AppModels settings = app;
-        settings.adoptNotesFolder
-            = [&window](const QString &folder, const QString &previous, bool moving) {
-                  if (NotebookModel *notes = window.notebook())
-                      notes->adoptFolder(folder, previous, moving);
-              };
-        return SettingsPages::makeRoom(settings, parent);
+        // The notes page switches the window's notebook to a folder it records.
+        return SettingsPages::makeRoom(app, window, parent);
     }
     }
     Q_UNREACHABLE();

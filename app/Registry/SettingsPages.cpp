@@ -28,6 +28,7 @@
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
 #include "app/Shell/DesktopActions.h"
+#include "app/Shell/WindowModels.h"
 #include "SettingsRoom/AboutRules.h"
 #include "Updates/Version.h"
 #include "History/HistoryService.h"
@@ -45,7 +46,7 @@ namespace Quillora {
 
 namespace {
 
-SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
+SettingsPageView *makeAbout(const AppModels &models, WindowModels &, QWidget *parent)
 {
     AboutSettingsPage::Models about { models.desktop, models.readiness, models.themes,
                                       models.updates };
@@ -63,7 +64,7 @@ SettingsPageView *makeAbout(const AppModels &models, QWidget *parent)
     return new AboutSettingsPage(std::move(about), parent);
 }
 
-SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
+SettingsPageView *makeAccount(const AppModels &models, WindowModels &, QWidget *parent)
 {
     return new AccountSettingsPage(
         models.account, PrivacyFacts::from(models.environment),
@@ -71,12 +72,12 @@ SettingsPageView *makeAccount(const AppModels &models, QWidget *parent)
         [&desktop = models.desktop](const QUrl &url) { desktop.openPage(url); }, parent);
 }
 
-SettingsPageView *makeConnectors(const AppModels &models, QWidget *parent)
+SettingsPageView *makeConnectors(const AppModels &models, WindowModels &, QWidget *parent)
 {
     return new ConnectorsSettingsView(models.clock, {}, parent);
 }
 
-SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
+SettingsPageView *makePrivacy(const AppModels &models, WindowModels &, QWidget *parent)
 {
     PrivacySettingsPage::Models privacy { models.desktop, models.readiness, models.notesPreferences,
                                           models.usage, models.history };
@@ -87,13 +88,13 @@ SettingsPageView *makePrivacy(const AppModels &models, QWidget *parent)
     return new PrivacySettingsPage(std::move(privacy), parent);
 }
 
-SettingsPageView *makeSound(const AppModels &models, QWidget *parent)
+SettingsPageView *makeSound(const AppModels &models, WindowModels &, QWidget *parent)
 {
     SoundSettingsView::Models sound { models.desktop, models.notesPreferences, models.readiness };
     return new SoundSettingsView(std::move(sound), parent);
 }
 
-SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
+SettingsPageView *makeVoiceCommands(const AppModels &models, WindowModels &, QWidget *parent)
 {
     InstalledApplications applications = models.applications;
     return new VoiceCommandsSettingsPage(
@@ -108,7 +109,7 @@ SettingsPageView *makeVoiceCommands(const AppModels &models, QWidget *parent)
         parent);
 }
 
-SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
+SettingsPageView *makePermissions(const AppModels &models, WindowModels &, QWidget *parent)
 {
     PermissionsSettingsPage::Models permissions { models.desktop, models.readiness };
     ReadinessStore *store = &models.readiness;
@@ -135,32 +136,29 @@ SettingsPageView *makePermissions(const AppModels &models, QWidget *parent)
     return new PermissionsSettingsPage(std::move(permissions), parent);
 }
 
-SettingsPageView *makeDataAndPrivacy(const AppModels &, QWidget *parent)
+SettingsPageView *makeDataAndPrivacy(const AppModels &, WindowModels &, QWidget *parent)
 {
     return new DataAndPrivacySettingsPage(parent);
 }
 
-SettingsPageView *makeLanguages(const AppModels &models, QWidget *parent)
+SettingsPageView *makeLanguages(const AppModels &models, WindowModels &, QWidget *parent)
 {
     return new LanguagesSettingsPage(models.languages, SpokenLanguage::system(QLocale()),
                                      &models.readiness, parent);
 }
 
-SettingsPageView *makeHistory(const AppModels &models, QWidget *parent)
+SettingsPageView *makeHistory(const AppModels &models, WindowModels &, QWidget *parent)
 {
     return new HistorySettingsPage(models.notesPreferences, &models.history, {},
                                    models.applications, parent);
 }
 
-SettingsPageView *makeNotes(const AppModels &models, QWidget *parent)
+SettingsPageView *makeNotes(const AppModels &models, WindowModels &window, QWidget *parent)
 {
-    NotesSettingsPage::Actions actions;
-    actions.adoptFolder = models.adoptNotesFolder;
-    return new NotesSettingsPage(models.notesPreferences, models.desktop, std::move(actions),
-                                 parent);
+    return new NotesSettingsPage(models.notesPreferences, models.desktop, window, {}, parent);
 }
 
-SettingsPageView *makeKeys(const AppModels &models, QWidget *parent)
+SettingsPageView *makeKeys(const AppModels &models, WindowModels &, QWidget *parent)
 {
     return new KeysSettingsPage(models.shortcuts, &models.readiness, {}, parent);
 }
@@ -278,13 +276,14 @@ std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
     return SettingsValues::forIndex(page, found->value(models), urgent);
 }
 
-SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent)
+SettingsRoomView *makeRoom(const AppModels &models, WindowModels &window, QWidget *parent)
 {
     SettingsRoomView::Sources sources { models.readiness };
     sources.value = [models](SettingsPage page) { return value(page, models); };
-    sources.makePage = [models](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
+    sources.makePage
+        = [models, &window](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
         const std::optional<SettingsPageEntry> found = entry(page);
-        return found ? found->make(models, pageParent) : nullptr;
+        return found ? found->make(models, window, pageParent) : nullptr;
     };
     sources.version = BuildIdentity::version();
     auto *room = new SettingsRoomView(std::move(sources), parent);

@@ -13,12 +13,13 @@ namespace Quillora {
 class SettingsPageView;
 class SettingsRoomView;
 struct AppModels;
+class WindowModels;
 
-// One page's registry entry: the page, how its view is made, and its index row's value. Both
-// functions capture nothing; the value is computed without making the view.
+// One page's registry entry: the page, how its view is made (for the window it shows in), and its
+// index row's value. Both functions capture nothing; the value is computed without making the view.
 struct SettingsPageEntry {
     SettingsPage page;
-    SettingsPageView *(*make)(const AppModels &models, QWidget *parent);
+    SettingsPageView *(*make)(const AppModels &models, WindowModels &window, QWidget *parent);
     std::optional<SettingsValue> (*value)(const AppModels &models);
 };
 
@@ -32,7 +33,7 @@ std::optional<SettingsPageEntry> entry(SettingsPage page);
 std::optional<SettingsValue> value(SettingsPage page, const AppModels &models);
 // The settings room over the table: the index asks value() for every row, again whenever a
 // model a value reads announces a change, and each page is made by its entry.
-SettingsRoomView *makeRoom(const AppModels &models, QWidget *parent);
+SettingsRoomView *makeRoom(const AppModels &models, WindowModels &window, QWidget *parent);
 } // namespace SettingsPages
 
 } // namespace Quillora

@@ -66,10 +66,6 @@ struct AppModels {
     SettingsWords settingsWords;
     // The per-user folder.
     QString dataFolder;
-    // Switches the notebook to a newly recorded notes folder, moving the notes of `previous`
-    // along when asked; none while no notebook exists (it opens the recorded folder when made).
-    std::function<void(const QString &folder, const QString &previous, bool moving)>
-        adoptNotesFolder;
     // The installed applications, by the identifiers the front-window detection reports.
     InstalledApplications applications;
     // The environment the process was launched with: which providers a dictation uses.

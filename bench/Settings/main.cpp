@@ -16,6 +16,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/WindowModels.h"
 #include "support/SeededModels.h"
 #include "Updates/UpdateController.h"
 #include "support/AwaitTask.h"
@@ -49,6 +50,7 @@ struct Models {
     }
     QTemporaryDir folder;
     MemoryPreferenceStore preferences;
+    WindowModels window { preferences };
     ThemeStore themes;
     NotesPreferences notes;
     ReadinessStore readiness;
@@ -72,7 +74,8 @@ void enterRoom(benchmark::State &state)
     Models models;
     QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models.app, nullptr));
+        std::unique_ptr<SettingsRoomView> room(
+            SettingsPages::makeRoom(models.app, models.window, nullptr));
         room->resize(roomSize);
         room->activate();
         room->render(&target);
@@ -128,7 +131,8 @@ BENCHMARK(referenceReadSettings)->Unit(benchmark::kMicrosecond);
 void openPage(benchmark::State &state)
 {
     Models models;
-    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(models.app, nullptr));
+    std::unique_ptr<SettingsRoomView> room(
+        SettingsPages::makeRoom(models.app, models.window, nullptr));
     room->resize(roomSize);
     room->activate();
     QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
@@ -148,7 +152,7 @@ void referenceMakePageAlone(benchmark::State &state)
     QImage target(roomSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         std::unique_ptr<SettingsPageView> page(
-            SettingsPages::entry(SettingsPage::about)->make(models.app, nullptr));
+            SettingsPages::entry(SettingsPage::about)->make(models.app, models.window, nullptr));
         page->resize(QSize(888, 700));
         page->render(&target);
     }

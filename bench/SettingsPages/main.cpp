@@ -93,7 +93,8 @@ void makePage(benchmark::State &state, SettingsPage page)
     QImage target(pageSize, QImage::Format_ARGB32_Premultiplied);
     const SettingsPageEntry entry = *SettingsPages::entry(page);
     for (auto _ : state) {
-        std::unique_ptr<SettingsPageView> view(entry.make(models.app, nullptr));
+        std::unique_ptr<SettingsPageView> view(
+            entry.make(models.app, models.seeded.window, nullptr));
         draw(*view, target);
     }
 }

@@ -449,7 +449,8 @@ TEST_F(AppContextTest, TheRootsModelsMakeEveryRealRoomAndPageAndTheWordsRouteMov
     }
     for (const SettingsPage page : allSettingsPages) {
         SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
-        std::unique_ptr<SettingsPageView> view(SettingsPages::entry(page)->make(models, nullptr));
+        std::unique_ptr<SettingsPageView> view(
+            SettingsPages::entry(page)->make(models, window, nullptr));
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->page(), page);
         EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));

@@ -11,6 +11,8 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/SettingsSegment.h"
+#include "app/Shell/WindowModels.h"
+#include "Storage/PreferenceFile.h"
 #include "support/RunTask.h"
 #include "support/ScriptedTranscriber.h"
 
@@ -100,7 +102,8 @@ TEST_F(SoundWiring, WhatThePageChoosesTheNextDictationUses)
     const AppModels models = context->models();
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    std::unique_ptr<SettingsPageView> view(entry->make(models, nullptr));
+    WindowModels window(context->preferences());
+    std::unique_ptr<SettingsPageView> view(entry->make(models, window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
 
@@ -148,8 +151,9 @@ TEST_F(PillWiring, HidingThePillOnTheSoundPageTakesItOffTheScreenAtOnce)
 {
     ASSERT_NE(context->pill(), nullptr);
     EXPECT_TRUE(context->pill()->isAllowedOnScreen());
+    WindowModels window(context->preferences());
     std::unique_ptr<SettingsPageView> view(
-        SettingsPages::entry(SettingsPage::sound)->make(context->models(), nullptr));
+        SettingsPages::entry(SettingsPage::sound)->make(context->models(), window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
     page->pillSwitch()->click();

@@ -10,6 +10,8 @@
 #include "app/Settings/Pages/LanguagesSettingsPage.h"
 #include "app/Shell/AppModels.h"
 #include "app/Engines/Speech/BackEndLanguages.h"
+#include "app/Shell/WindowModels.h"
+#include "Storage/PreferenceFile.h"
 #include "support/ScriptedSpeechModels.h"
 
 #include <QtCore/QFile>
@@ -182,7 +184,8 @@ TEST_F(TrayLanguageMenuTest, TheTrayAndThePageOfTheWiredApplication)
     // The page the settings room makes for it.
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::language);
     ASSERT_TRUE(entry);
-    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), nullptr));
+    WindowModels window(context->preferences());
+    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<LanguagesSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);
     const auto germanRow = [&]() -> LanguageRowView * {

@@ -11,6 +11,8 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/SettingsSegment.h"
+#include "app/Shell/WindowModels.h"
+#include "Storage/PreferenceFile.h"
 #include "fake/FakePlatform.h"
 #include "linux/AudioInput/PulseAudioInput.h"
 #include "linux/SoundPlayer/PulseSoundPlayer.h"
@@ -162,7 +164,8 @@ TEST(SoundOnADesktop, TheSoundPagesLoudnessIsHeardOnTheOutputAtThatLoudness)
     auto context = std::make_unique<AppContext>(std::move(options));
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
     ASSERT_TRUE(entry);
-    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), nullptr));
+    WindowModels window(context->preferences());
+    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<SoundSettingsView *>(view.get());
     ASSERT_NE(page, nullptr);
     const QList<SettingsSegment *> segments = page->loudness()->segments();

@@ -15,6 +15,7 @@
 #include "support/RunTask.h"
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
+#include "app/Shell/NotesFolderAdoption.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -123,6 +124,10 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
         { "save-error", ready, NotesFolderState::ready, true },
     };
     Tests::RecordingDesktopActions desktopActions;
+    // The page is only looked at: no folder is chosen, so no notebook adopts one.
+    struct : NotesFolderAdoption {
+        void adoptNotesFolder(const QString &, const QString &, bool) override { }
+    } window;
     for (const auto &state : states) {
         const QString settings = temp.path() + u"/settings-"_s + QLatin1StringView(state.name);
         NotesPreferences preferences { NotesSettingsStore(settings), temp.path() };
@@ -138,7 +143,7 @@ TEST_F(NotesPartsGallery, NotesSettingsPage)
         }
         forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
             SCOPED_TRACE(std::string(state.name) + " " + lookName(paper));
-            auto *page = new NotesSettingsPage(preferences, desktopActions, {});
+            auto *page = new NotesSettingsPage(preferences, desktopActions, window, {});
             Stage stage(page);
             stage.show();
             const QImage image = render(&stage, 640);

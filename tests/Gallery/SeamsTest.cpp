@@ -105,7 +105,7 @@ void RegistryWalk::walkPages(State state)
                          + " " + localeName(locale).toStdString());
             const std::optional<SettingsPageEntry> entry = SettingsPages::entry(page);
             ASSERT_TRUE(entry) << "a page missing from the registry";
-            SettingsPageView *view = entry->make(app, nullptr);
+            SettingsPageView *view = entry->make(app, seeded.window, nullptr);
             ASSERT_NE(view, nullptr);
             ASSERT_EQ(view->page(), page);
             EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));

@@ -291,7 +291,8 @@ TEST_F(PagesGallery, SettingsPermissionsPage)
                 = u"You'll need to turn this on yourself in your desktop's settings."_s;
             const bool turnedOn = std::string(state.name) == "turned-on";
             auto *page = qobject_cast<PermissionsSettingsPage *>(
-                SettingsPages::entry(SettingsPage::permissions)->make(models, nullptr));
+                SettingsPages::entry(SettingsPage::permissions)
+                    ->make(models, seeded.window, nullptr));
             ASSERT_NE(page, nullptr);
             if (std::string(state.name) == "checking")
                 store->checkNow();
@@ -341,7 +342,8 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
     models.applications.list = [] { return QList<InstalledApplications::Entry> {}; };
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         auto *page = qobject_cast<VoiceCommandsSettingsPage *>(
-            SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
+            SettingsPages::entry(SettingsPage::voiceCommands)
+                ->make(models, seeded.window, nullptr));
         ASSERT_NE(page, nullptr);
         shoot(page, u"settings-voice-commands-lists-"_s + variant("on", paper, locale));
         EXPECT_NE(page->blockedList(), nullptr);

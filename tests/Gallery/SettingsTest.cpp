@@ -286,7 +286,7 @@ TEST_F(GalleryTest, SettingsPageFrameAroundAPage)
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         SCOPED_TRACE(std::string(lookName(paper)) + " "
                      + InterfaceLocales::rawValue(locale).toStdString());
-        SettingsRoomView *room = SettingsPages::makeRoom(seeded.models(), nullptr);
+        SettingsRoomView *room = SettingsPages::makeRoom(seeded.models(), seeded.window, nullptr);
         Stage stage(room, 0);
         stage.show();
         stage.resize(roomSize());

@@ -8,6 +8,8 @@
 #include "app/Onboarding/OnboardingScreens.h"
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/AboutSettingsPage.h"
+#include "app/Shell/WindowModels.h"
+#include "Storage/PreferenceFile.h"
 #include "fake/FakePlatform.h"
 #include "fake/FakeLoginItem.h"
 #include "support/RunTask.h"
@@ -96,7 +98,8 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
 
     const std::optional<SettingsPageEntry> about = SettingsPages::entry(SettingsPage::about);
     ASSERT_TRUE(about);
-    std::unique_ptr<SettingsPageView> view(about->make(*app.models, nullptr));
+    WindowModels window(app.context->preferences());
+    std::unique_ptr<SettingsPageView> view(about->make(*app.models, window, nullptr));
     auto *page = dynamic_cast<AboutSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);
     // The confirmation is the real modal alert: its Reset button is pressed once it is up.

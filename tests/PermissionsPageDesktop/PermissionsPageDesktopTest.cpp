@@ -14,6 +14,8 @@
 #include "app/Onboarding/RequirementRowView.h"
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/PermissionsSettingsPage.h"
+#include "app/Shell/WindowModels.h"
+#include "Storage/PreferenceFile.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QTemporaryDir>
@@ -52,7 +54,8 @@ TEST(PermissionsPageDesktop, TurnOnOnThePageTurnsTheDesktopsAccessibilitySwitchO
 
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::permissions);
     ASSERT_TRUE(entry);
-    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), nullptr));
+    WindowModels window(context->preferences());
+    std::unique_ptr<SettingsPageView> view(entry->make(context->models(), window, nullptr));
     auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);
     auto *card = qobject_cast<ReadinessCard *>(page->card());

@@ -116,7 +116,7 @@ TEST(Registry, EveryPageIsInTheTableOnceAndMakesItsOwnView)
         EXPECT_EQ(entries, 1);
         const std::optional<SettingsPageEntry> entry = SettingsPages::entry(page);
         ASSERT_TRUE(entry);
-        SettingsPageView *view = entry->make(app, &parent);
+        SettingsPageView *view = entry->make(app, seeded.window, &parent);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(QByteArray(view->metaObject()->className()), Tests::pageViewClass(page));
         EXPECT_EQ(view->page(), page);
@@ -222,7 +222,7 @@ TEST_F(RegistryValues, TheHomeRoomAndThePrivacyPageFollowTheUsageCounts)
     home->activate();
     const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::privacy);
     ASSERT_TRUE(entry);
-    auto *privacy = qobject_cast<PrivacySettingsPage *>(entry->make(models, &parent));
+    auto *privacy = qobject_cast<PrivacySettingsPage *>(entry->make(models, window, &parent));
     ASSERT_NE(privacy, nullptr);
     EXPECT_TRUE(home->totals()->isHidden());
     EXPECT_TRUE(home->usageCard()->isHidden());

@@ -3,6 +3,7 @@
 #include "Notes/NotesPreferences.h"
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
+#include "app/Shell/NotesFolderAdoption.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
@@ -158,14 +159,20 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
     NotesPreferences preferences(NotesSettingsStore(temp.path() + u"/settings"_s), temp.path());
     ASSERT_TRUE(preferences.setRoot(current));
     QString picked;
-    QList<bool> adoptions;
+    // The window's notebook: it notes whether each adoption moves the notes.
+    struct : NotesFolderAdoption {
+        QList<bool> adoptions;
+        void adoptNotesFolder(const QString &, const QString &, bool moving) override
+        {
+            adoptions.append(moving);
+        }
+    } window;
+    QList<bool> &adoptions = window.adoptions;
     NotesSettingsPage::Actions actions;
     actions.pickFolder
         = [&picked](const QString &, QWidget *) -> std::optional<QString> { return picked; };
-    actions.adoptFolder
-        = [&adoptions](const QString &, const QString &, bool moving) { adoptions.append(moving); };
     Tests::RecordingDesktopActions desktop;
-    auto *page = new NotesSettingsPage(preferences, desktop, std::move(actions));
+    auto *page = new NotesSettingsPage(preferences, desktop, window, std::move(actions));
     showWindow(page);
 
     QString message;

@@ -6,6 +6,7 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/NotesSettingsPage.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/NotesFolderAdoption.h"
 #include "support/SeededModels.h"
 
 #include <QtCore/QDir>
@@ -45,9 +46,15 @@ struct Adoption {
 };
 
 // A real notes preferences on a temporary settings folder, with the current notes folder
-// "Quillora Notes" in a temporary "Documents", and the page's dialogs scripted.
-class NotesPage : public ::testing::Test {
+// "Quillora Notes" in a temporary "Documents", and the page's dialogs scripted. It stands for the
+// window whose notebook adopts the folder.
+class NotesPage : public ::testing::Test, public NotesFolderAdoption {
 protected:
+    void adoptNotesFolder(const QString &folder, const QString &previous, bool moving) override
+    {
+        adoptions.append({ folder, previous, moving, preferences->settings().rootPath });
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(temp.isValid());
@@ -64,9 +71,6 @@ protected:
     std::unique_ptr<NotesSettingsPage> makePage()
     {
         NotesSettingsPage::Actions actions;
-        actions.adoptFolder = [this](const QString &folder, const QString &previous, bool moving) {
-            adoptions.append({ folder, previous, moving, preferences->settings().rootPath });
-        };
         actions.pickFolder = [this](const QString &startIn, QWidget *) {
             pickerStartedIn = startIn;
             return picked;
@@ -75,7 +79,8 @@ protected:
             alerts.append(alert);
             return answer;
         };
-        return std::make_unique<NotesSettingsPage>(*preferences, desktop, std::move(actions));
+        return std::make_unique<NotesSettingsPage>(*preferences, desktop, *this,
+                                                   std::move(actions));
     }
 
     QTemporaryDir temp;
@@ -318,7 +323,7 @@ TEST_F(NotesPage, TheRegistryMakesThePageOverThePreferences)
     QWidget parent;
     const auto entry = SettingsPages::entry(SettingsPage::notes);
     ASSERT_TRUE(entry.has_value());
-    auto *page = qobject_cast<NotesSettingsPage *>(entry->make(models, &parent));
+    auto *page = qobject_cast<NotesSettingsPage *>(entry->make(models, seeded.window, &parent));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->page(), SettingsPage::notes);
 }

@@ -206,7 +206,8 @@ TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
     Tests::SeededModels seeded(Tests::SeededModels::State::empty);
     ThemeStore &themes = *seeded.themes;
     NotesPreferences &notes = *seeded.notes;
-    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(seeded.models(), nullptr));
+    std::unique_ptr<SettingsRoomView> room(
+        SettingsPages::makeRoom(seeded.models(), seeded.window, nullptr));
     room->activate();
     SettingsRouteRow *about = room->index()->row(SettingsPage::about);
     EXPECT_EQ(about->value()->text, u"Light"_s);
@@ -224,7 +225,8 @@ TEST(RegistryRoom, IndexValuesFollowTheirSettingsLive)
 TEST(RegistryRoom, DataAndPrivacyOpensPrivacy)
 {
     Tests::SeededModels seeded;
-    std::unique_ptr<SettingsRoomView> room(SettingsPages::makeRoom(seeded.models(), nullptr));
+    std::unique_ptr<SettingsRoomView> room(
+        SettingsPages::makeRoom(seeded.models(), seeded.window, nullptr));
     room->activate();
     room->route().open(SettingsPage::dataAndPrivacy);
     auto *page = qobject_cast<DataAndPrivacySettingsPage *>(room->pageView());

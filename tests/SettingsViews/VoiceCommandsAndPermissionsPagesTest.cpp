@@ -163,8 +163,8 @@ protected:
 
     std::unique_ptr<PermissionsSettingsPage> make()
     {
-        std::unique_ptr<SettingsPageView> view(
-            SettingsPages::entry(SettingsPage::permissions)->make(models(), nullptr));
+        std::unique_ptr<SettingsPageView> view(SettingsPages::entry(SettingsPage::permissions)
+                                                   ->make(models(), seeded.window, nullptr));
         auto *page = qobject_cast<PermissionsSettingsPage *>(view.get());
         EXPECT_NE(page, nullptr);
         view.release();
@@ -314,7 +314,7 @@ TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
     settings.scope.blocked = { u"org.kde.konsole"_s, u"com.apple.Terminal"_s };
     preferences.setSettings(settings);
     std::unique_ptr<SettingsPageView> view(
-        SettingsPages::entry(SettingsPage::voiceCommands)->make(models, nullptr));
+        SettingsPages::entry(SettingsPage::voiceCommands)->make(models, seeded.window, nullptr));
     auto *page = qobject_cast<VoiceCommandsSettingsPage *>(view.get());
     ASSERT_NE(page, nullptr);
     auto *blocked = qobject_cast<ExcludedAppList *>(page->blockedList());

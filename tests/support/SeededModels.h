@@ -23,6 +23,7 @@
 #include "Service/QuilloraSession.h"
 #include "app/Shell/AppOwnersRecipe.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/WindowModels.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"
@@ -190,7 +191,6 @@ public:
             .updates = updates,
             .settingsWords = settingsWords(),
             .dataFolder = dataFolder(),
-            .adoptNotesFolder = {},
             .applications = {},
             .environment = Environment(),
         };
@@ -221,6 +221,8 @@ public:
     RecordingDesktopActions desktop;
     std::shared_ptr<FakeReadinessProbe> probe = FakeReadinessProbe::allGranted();
     MemoryPreferenceStore preferences;
+    // One main window's models, for the rooms and pages made over these.
+    WindowModels window { preferences };
     const InstalledAppTable nothingInstalled;
     QNetworkAccessManager network;
     // The updater of a build without an update feed: it never asks the network.

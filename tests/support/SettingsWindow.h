@@ -10,6 +10,8 @@
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppModels.h"
+#include "app/Shell/WindowModels.h"
+#include "Interface/PreferenceStore.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSize>
@@ -37,7 +39,7 @@ public:
         window->setWindowTitle(QStringLiteral("Quillora settings"));
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        room = SettingsPages::makeRoom(models, window.get());
+        room = SettingsPages::makeRoom(models, m_windowModels, window.get());
         layout->addWidget(room);
         window->resize(size);
     }
@@ -117,6 +119,9 @@ public:
     QString wid;
 
 private:
+    // The window's own models, as a main window has them.
+    MemoryPreferenceStore m_windowPreferences;
+    WindowModels m_windowModels { m_windowPreferences };
     QString m_shotPrefix;
 };
 

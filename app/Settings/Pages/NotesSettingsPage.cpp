@@ -5,6 +5,7 @@
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Shell/DesktopActions.h"
+#include "app/Shell/NotesFolderAdoption.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/KitStyle.h"
 #include "app/Kit/Style/Tokens.h"
@@ -100,10 +101,11 @@ QString lastComponent(const QString &path)
 } // namespace
 
 NotesSettingsPage::NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop,
-                                     Actions actions, QWidget *parent)
+                                     NotesFolderAdoption &window, Actions actions, QWidget *parent)
     : SettingsPageView(SettingsPage::notes, parent)
     , m_preferences(preferences)
     , m_desktop(desktop)
+    , m_window(window)
     , m_actions(std::move(actions))
     , m_folderRow(new Ground(Ground::Kind::Raised, 12))
     , m_statusBar(new FolderStatusBar)
@@ -326,8 +328,7 @@ void NotesSettingsPage::chooseFolder()
     // was, with the error shown on the page.
     if (!m_preferences.setRoot(*chosen))
         return;
-    if (m_actions.adoptFolder)
-        m_actions.adoptFolder(*chosen, current, moving);
+    m_window.adoptNotesFolder(*chosen, current, moving);
 }
 
 std::optional<QString> NotesSettingsPage::pickFolderInDialog(const QString &startIn,

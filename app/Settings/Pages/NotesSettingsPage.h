@@ -15,6 +15,7 @@ namespace Quillora {
 
 class DesktopActions;
 class Ground;
+class NotesFolderAdoption;
 class NotesPreferences;
 class TextButton;
 class TokenLabel;
@@ -33,10 +34,6 @@ public:
         QStringList buttons;
     };
     struct Actions {
-        // Switches the notebook to a newly recorded folder, moving the notes of `previous` along
-        // when asked. None while no notebook exists: it opens the recorded folder when made.
-        std::function<void(const QString &folder, const QString &previous, bool moving)>
-            adoptFolder;
         // The folder picker, opening in `startIn`; none when the user cancels. Empty: the
         // desktop's folder dialog.
         std::function<std::optional<QString>(const QString &startIn, QWidget *parent)> pickFolder;
@@ -45,9 +42,10 @@ public:
         std::function<int(const Alert &alert, QWidget *parent)> ask;
     };
 
-    // `desktop` shows the notes folder in the file manager.
-    NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop, Actions actions,
-                      QWidget *parent = nullptr);
+    // `desktop` shows the notes folder in the file manager; `window` switches its notebook to a
+    // folder the page records.
+    NotesSettingsPage(NotesPreferences &preferences, DesktopActions &desktop,
+                      NotesFolderAdoption &window, Actions actions, QWidget *parent = nullptr);
 
     // "Change…": the folder change.
     void chooseFolder();
@@ -94,6 +92,7 @@ private:
 
     NotesPreferences &m_preferences;
     DesktopActions &m_desktop;
+    NotesFolderAdoption &m_window;
     Actions m_actions;
     int m_noteCount = 0;
     QString m_countedPath;
