@@ -278,13 +278,14 @@ std::optional<SettingsValue> value(SettingsPage page, const AppModels &models)
 
 SettingsRoomView *makeRoom(const AppModels &models, WindowModels &window, QWidget *parent)
 {
-    SettingsRoomView::Sources sources { models.readiness };
-    sources.value = [models](SettingsPage page) { return value(page, models); };
-    sources.makePage
-        = [models, &window](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
-        const std::optional<SettingsPageEntry> found = entry(page);
-        return found ? found->make(models, window, pageParent) : nullptr;
+    SettingsRoomView::Sources sources {
+        models.readiness,
+        [models, &window](SettingsPage page, QWidget *pageParent) -> SettingsPageView * {
+            const std::optional<SettingsPageEntry> found = entry(page);
+            return found ? found->make(models, window, pageParent) : nullptr;
+        }
     };
+    sources.value = [models](SettingsPage page) { return value(page, models); };
     sources.version = BuildIdentity::version();
     auto *room = new SettingsRoomView(std::move(sources), parent);
     // The index's values follow the settings they show while it is open.

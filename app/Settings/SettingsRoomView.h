@@ -27,11 +27,19 @@ class SettingsRoomView final : public RoomView {
     Q_OBJECT
 public:
     struct Sources {
+        // Makes a page's view: every page has one.
+        using PageMaker = std::function<SettingsPageView *(SettingsPage, QWidget *parent)>;
+        // The readiness and the page maker are given when the sources are made: a room without
+        // them would open no page.
+        Sources(ReadinessStore &readiness, PageMaker makePage)
+            : readiness(readiness)
+            , makePage(std::move(makePage))
+        {
+        }
         // Polled for what the shown page displays, and holding the requirement to repair first.
         ReadinessStore &readiness;
         SettingsIndexView::ValueSource value {};
-        // Makes a page's view: every page has one.
-        std::function<SettingsPageView *(SettingsPage, QWidget *parent)> makePage {};
+        PageMaker makePage;
         QString version {};
     };
 

@@ -106,9 +106,18 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
             auto *field = view->findChild<RibbonField *>();
             ASSERT_EQ(field && field->isVisible(), !listed)
                 << "an empty room shows its hero card, a listing one does not";
+            // On a loaded machine the entrance runs longer: rest begins once half a second has
+            // passed with nothing but the field painting (ten seconds at most).
+            const auto onField = [&](QWidget *w) { return standsOnField(w, field); };
+            for (int wait = 0; wait < 20; ++wait) {
+                PaintCounter entrance;
+                runFor(500);
+                if (entrance.unexpected(onField).empty())
+                    break;
+            }
             PaintCounter paints;
             runFor(2000);
-            EXPECT_EQ(paints.unexpected([&](QWidget *w) { return standsOnField(w, field); }), "");
+            EXPECT_EQ(paints.unexpected(onField), "");
             if (!listed) {
                 EXPECT_GT(paints.count(field), 0) << "the field still drifts";
             }

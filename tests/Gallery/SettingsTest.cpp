@@ -69,9 +69,16 @@ struct MetReadiness {
                            true, Clock::system() };
 };
 
+// The index's shots open no page: one asked for is a fault of the test.
+SettingsPageView *noPage(SettingsPage page, QWidget *)
+{
+    ADD_FAILURE() << "the index opened " << SettingsPages::rawValue(page).toStdString();
+    return nullptr;
+}
+
 SettingsRoomView *seededRoom(ReadinessStore &readiness)
 {
-    SettingsRoomView::Sources sources { readiness };
+    SettingsRoomView::Sources sources { readiness, noPage };
     sources.value = seededValue;
     sources.version = u"1.0.0 (42)"_s;
     return new SettingsRoomView(std::move(sources));
@@ -189,7 +196,7 @@ TEST_F(GalleryTest, SettingsIndexAtTheSmallestSizeInEveryLanguage)
             setPaper(paper);
             SCOPED_TRACE(std::string(lookName(paper)) + " "
                          + InterfaceLocales::rawValue(locale).toStdString());
-            SettingsRoomView::Sources sources { readiness.store };
+            SettingsRoomView::Sources sources { readiness.store, noPage };
             sources.value = [](SettingsPage page) -> std::optional<SettingsValue> {
                 switch (page) {
                 case SettingsPage::keys:

@@ -52,17 +52,18 @@ protected:
 
     SettingsRoomView *makeRoom()
     {
-        SettingsRoomView::Sources sources { *store };
+        SettingsRoomView::Sources sources { *store,
+                                            [this](SettingsPage page,
+                                                   QWidget *) -> SettingsPageView * {
+                                                ++made;
+                                                return new MadePage(page);
+                                            } };
         sources.value = [this](SettingsPage page) -> std::optional<SettingsValue> {
             if (page == SettingsPage::permissions)
                 return permissions;
             if (page == SettingsPage::connectors)
                 return std::nullopt;
             return SettingsValue { SettingsPages::rawValue(page) + u" value"_s, false };
-        };
-        sources.makePage = [this](SettingsPage page, QWidget *) -> SettingsPageView * {
-            ++made;
-            return new MadePage(page);
         };
         sources.version = u"2.4.1 (118)"_s;
         room = new SettingsRoomView(std::move(sources));
