@@ -12,11 +12,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialog>
@@ -48,21 +50,49 @@ void clickAt(QWidget *widget, QPoint local)
 
 using Quillora::Tests::writeFile;
 
-// Acts on the first modal window once it is up, from inside its own event loop; what it does
-// with xdotool reaches the window when the loop runs again.
-void whenModal(std::function<void(QWidget *)> act)
+// Acts on the first modal window once it is up and exposed, from inside its own event loop.
+// `act` drives the window with xdotool and returns once the window has answered or its tries
+// are spent; a pointer or key event can be lost on a loaded X server, so the acts check what
+// they caused and repeat. Should the window still be open after that, it is rejected, so the
+// test fails on its expectations instead of waiting forever in exec().
+// Returns a flag that turns true once `act` has begun.
+std::shared_ptr<bool> whenModal(std::function<void(QWidget *)> act)
 {
+    auto begun = std::make_shared<bool>(false);
     auto *timer = new QTimer;
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+    QObject::connect(timer, &QTimer::timeout, [timer, begun, act = std::move(act)] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !modal->isActiveWindow())
+        if (!modal || !modal->isVisible() || !modal->isActiveWindow()
+            || !modal->windowHandle() || !modal->windowHandle()->isExposed())
             return;
         timer->stop();
         timer->deleteLater();
+        QPointer<QWidget> open(modal);
+        *begun = true;
         act(modal);
+        if (open && open->isVisible()) {
+            ADD_FAILURE() << "the modal window did not answer";
+            if (auto *dialog = qobject_cast<QDialog *>(open.data()))
+                dialog->reject();
+            else
+                open->close();
+        }
     });
     timer->start();
+    return begun;
+}
+
+// Repeats `step` until `reached()`, giving each try time to arrive. The pause between tries is
+// longer than a double-click, so a repeated click is never read as one.
+template<typename Step, typename Reached> bool tryUntil(Step step, Reached reached, int tries = 4)
+{
+    for (int i = 0; i < tries; ++i) {
+        step();
+        if (Tests::processEventsUntil(reached, std::chrono::milliseconds(2500)))
+            return true;
+    }
+    return false;
 }
 
 class NotesPartsOnTheDesktop : public ::testing::Test {
@@ -116,22 +146,33 @@ TEST_F(NotesPartsOnTheDesktop, TheChooserAddsTheApplicationsTheUserPicks)
     showWindow(list);
 
     QStringList offered;
-    whenModal([&offered](QWidget *dialog) {
+    const auto chooserBegun = whenModal([&offered](QWidget *dialog) {
         auto *apps = dialog->findChild<QListWidget *>();
         for (int i = 0; i < apps->count(); ++i)
             offered.append(apps->item(i)->text());
         const auto centre
             = [apps](int row) { return apps->visualItemRect(apps->item(row)).center(); };
-        clickAt(apps->viewport(), centre(0)); // Calculator
-        run({ u"keydown"_s, u"ctrl"_s });
-        clickAt(apps->viewport(), centre(2)); // Mousepad
-        run({ u"keyup"_s, u"ctrl"_s });
+        const auto selected = [apps](int row) { return apps->item(row)->isSelected(); };
+        const auto both = [&] { return selected(0) && selected(2) && !selected(1); };
+        tryUntil(
+            [&] {
+                if (!selected(0) || selected(2)) // a lost Ctrl leaves Mousepad alone: start over
+                    tryUntil([&] { clickAt(apps->viewport(), centre(0)); }, // Calculator
+                             [&] { return selected(0) && apps->selectedItems().size() == 1; });
+                run({ u"keydown"_s, u"ctrl"_s });
+                clickAt(apps->viewport(), centre(2)); // Mousepad
+                run({ u"keyup"_s, u"ctrl"_s });
+            },
+            both);
         for (auto *button : dialog->findChildren<TextButton *>()) {
             if (button->text() == u"Exclude"_s)
-                clickAt(button, button->rect().center());
+                tryUntil([&] { clickAt(button, button->rect().center()); },
+                         [dialog] { return !dialog->isVisible(); });
         }
     });
-    clickAt(list->addButton(), list->addButton()->rect().center());
+    // The modal loop runs inside the wait, so a try ends only once the chooser has closed.
+    tryUntil([&] { clickAt(list->addButton(), list->addButton()->rect().center()); },
+             [&] { return *chooserBegun; });
     ASSERT_TRUE(Tests::processEventsUntil([&] { return writes == 2; }));
     EXPECT_EQ(offered, (QStringList { u"Calculator"_s, u"Firefox Web Browser"_s, u"Mousepad"_s }));
     EXPECT_EQ(stored, (QSet<QString> { u"org.gnome.Calculator"_s, u"org.xfce.mousepad"_s }));
@@ -179,11 +220,17 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
     const auto pressReturn = [&message](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             message = box->text();
-        run({ u"key"_s, u"--window"_s, QString::number(modal->winId()), u"Return"_s });
+        const QString window = QString::number(modal->winId());
+        QPointer<QWidget> open(modal);
+        tryUntil([&window] { run({ u"key"_s, u"--window"_s, window, u"Return"_s }); },
+                 [&open] { return !open || !open->isVisible(); });
     };
     picked = current + u"/Ideas"_s;
-    whenModal(pressReturn);
-    clickAt(page->changeButton(), page->changeButton()->rect().center());
+    {
+        const auto begun = whenModal(pressReturn);
+        tryUntil([&] { clickAt(page->changeButton(), page->changeButton()->rect().center()); },
+                 [&] { return *begun; });
+    }
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !message.isEmpty(); }));
     ASSERT_TRUE(Tests::processEventsUntil([] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(message, u"That folder is inside the current one."_s);
@@ -191,8 +238,11 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
 
     message.clear();
     picked = chosen;
-    whenModal(pressReturn);
-    clickAt(page->changeButton(), page->changeButton()->rect().center());
+    {
+        const auto begun = whenModal(pressReturn);
+        tryUntil([&] { clickAt(page->changeButton(), page->changeButton()->rect().center()); },
+                 [&] { return *begun; });
+    }
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !adoptions.isEmpty(); }));
     EXPECT_EQ(message, u"Use Elsewhere for your notes?"_s);
     EXPECT_EQ(adoptions, QList<bool> { true }) << "Return picks the move";
