@@ -8,6 +8,7 @@
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 #include "support/Files.h"
+#include "support/ModalAnswers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -50,50 +51,8 @@ void clickAt(QWidget *widget, QPoint local)
 
 using Quillora::Tests::writeFile;
 
-// Acts on the first modal window once it is up and exposed, from inside its own event loop.
-// `act` drives the window with xdotool and returns once the window has answered or its tries
-// are spent; a pointer or key event can be lost on a loaded X server, so the acts check what
-// they caused and repeat. Should the window still be open after that, it is rejected, so the
-// test fails on its expectations instead of waiting forever in exec().
-// Returns a flag that turns true once `act` has begun.
-std::shared_ptr<bool> whenModal(std::function<void(QWidget *)> act)
-{
-    auto begun = std::make_shared<bool>(false);
-    auto *timer = new QTimer;
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, begun, act = std::move(act)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !modal->isActiveWindow()
-            || !modal->windowHandle() || !modal->windowHandle()->isExposed())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<QWidget> open(modal);
-        *begun = true;
-        act(modal);
-        if (open && open->isVisible()) {
-            ADD_FAILURE() << "the modal window did not answer";
-            if (auto *dialog = qobject_cast<QDialog *>(open.data()))
-                dialog->reject();
-            else
-                open->close();
-        }
-    });
-    timer->start();
-    return begun;
-}
-
-// Repeats `step` until `reached()`, giving each try time to arrive. The pause between tries is
-// longer than a double-click, so a repeated click is never read as one.
-template<typename Step, typename Reached> bool tryUntil(Step step, Reached reached, int tries = 4)
-{
-    for (int i = 0; i < tries; ++i) {
-        step();
-        if (Tests::processEventsUntil(reached, std::chrono::milliseconds(2500)))
-            return true;
-    }
-    return false;
-}
+using Tests::tryUntil;
+using Tests::whenModal;
 
 class NotesPartsOnTheDesktop : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include "support/FakeFileManager.h"
 #include "support/SeededModels.h"
 #include "support/SettingsWindow.h"
+#include "support/ModalAnswers.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -269,34 +270,27 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
         return button && !button->isHidden() ? button : nullptr;
     };
     ASSERT_NE(eraseButton(), nullptr);
-    // The question is modal: the keys are pressed from the event loop it runs.
-    // The question is modal: a timer of the loop it runs answers it with a key once it is the
-    // active window.
-    QTimer answer;
-    answer.setInterval(50);
-    QString key;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        answer.stop();
-        box->grab().save(shots() + u"/desktop-privacy-erase-question.png"_s);
-        xdotool({ u"windowfocus"_s, u"--sync"_s, QString::number(box->winId()) });
-        xdotool({ u"key"_s, u"--window"_s, QString::number(box->winId()), key });
-    });
-    const auto answerWith = [&](const QString &which) {
-        key = which;
-        answer.start();
+    // The question is modal: its own loop answers it with a key once it is the active window.
+    const auto answerWith = [&](const QString &key) {
+        return whenModal([key](QWidget *box) {
+            box->grab().save(shots() + u"/desktop-privacy-erase-question.png"_s);
+            const QString window = QString::number(box->winId());
+            QPointer<QWidget> open(box);
+            tryUntil([&] { xdotool({ u"key"_s, u"--window"_s, window, key }); },
+                     [&open] { return !open || !open->isVisible(); });
+        });
     };
-    answerWith(u"Escape"_s);
-    click(eraseButton());
+    const auto ask = [&](const QString &key) {
+        const auto begun = answerWith(key);
+        tryUntil([&] { click(eraseButton()); }, [&] { return *begun; });
+    };
+    ask(u"Escape"_s);
     ASSERT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; },
                                    std::chrono::seconds(5)));
     EXPECT_TRUE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Escape changes nothing";
     EXPECT_EQ(page->kept()[2].state, u"1 day"_s);
 
-    answerWith(u"Return"_s);
-    click(eraseButton());
+    ask(u"Return"_s);
     ASSERT_TRUE(processEventsUntil([] { return QApplication::activeModalWidget() == nullptr; },
                                    std::chrono::seconds(5)));
     EXPECT_FALSE(QFile::exists(folder.filePath(u"usage.json"_s))) << "Return erases";
