@@ -181,8 +181,11 @@ TEST_F(NotesPartsOnTheDesktop, TheFolderQuestionAnswersToTheKeyboard)
             message = box->text();
         const QString window = QString::number(modal->winId());
         QPointer<QWidget> open(modal);
-        tryUntil([&window] { run({ u"key"_s, u"--window"_s, window, u"Return"_s }); },
-                 [&open] { return !open || !open->isVisible(); });
+        tryUntil(
+            [&window] {
+                run({ u"key"_s, u"--window"_s, window, u"Return"_s });
+            },
+            [&open] { return !open || !open->isVisible(); });
     };
     picked = current + u"/Ideas"_s;
     {

@@ -276,8 +276,11 @@ TEST_F(PagesOnTheDesktop, TheEraseQuestionAnsweredWithTheKeys)
             box->grab().save(shots() + u"/desktop-privacy-erase-question.png"_s);
             const QString window = QString::number(box->winId());
             QPointer<QWidget> open(box);
-            tryUntil([&] { xdotool({ u"key"_s, u"--window"_s, window, key }); },
-                     [&open] { return !open || !open->isVisible(); });
+            tryUntil(
+                [&] {
+                    xdotool({ u"key"_s, u"--window"_s, window, key });
+                },
+                [&open] { return !open || !open->isVisible(); });
         });
     };
     const auto ask = [&](const QString &key) {

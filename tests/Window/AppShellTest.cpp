@@ -4,10 +4,12 @@
 #include "Hotkeys/KeyPath.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Fade.h"
 #include "app/Kit/FieldView.h"
 #include "app/Shell/MainMenu.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppModels.h"
+#include "support/ManualAnimationClock.h"
 #include "support/SeededModels.h"
 #include "app/Shell/RoomTransition.h"
 #include "app/Shell/ShellView.h"
@@ -397,6 +399,25 @@ TEST(TrayMenu, TheUpdateBadgeAndOnePulseAtATime)
     tray.pulse();
     EXPECT_TRUE(tray.isPulsing());
     EXPECT_EQ(tray.pulses(), 1);
+}
+
+// A fade reads the interface's one animation clock: moved by hand, the value is at its start,
+// on the quick curve past the middle halfway through (the curve front-loads the change), and
+// at its end when the time is up.
+TEST(Fade, FollowsTheAnimationClock)
+{
+    Tests::ManualAnimationClock clock;
+    QWidget owner;
+    Fade fade(&owner);
+    fade.setTarget(1, 120);
+    clock.advance(0);
+    EXPECT_EQ(fade.value(), 0);
+    clock.advance(60);
+    EXPECT_GT(fade.value(), 0.6);
+    EXPECT_LT(fade.value(), 1);
+    clock.advance(60);
+    EXPECT_EQ(fade.value(), 1);
+    EXPECT_EQ(fade.animation()->state(), QAbstractAnimation::Stopped);
 }
 
 TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)

@@ -34,8 +34,8 @@ inline std::shared_ptr<bool> whenModal(std::function<void(QWidget *)> act)
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, [timer, begun, act = std::move(act)] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !modal->isActiveWindow()
-            || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+        if (!modal || !modal->isVisible() || !modal->isActiveWindow() || !modal->windowHandle()
+            || !modal->windowHandle()->isExposed())
             return;
         timer->stop();
         timer->deleteLater();
