@@ -10,6 +10,7 @@
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QScrollArea>
@@ -78,6 +79,16 @@ void SettingsRoomView::didActivate(bool)
 void SettingsRoomView::didDeactivate()
 {
     m_navigator->disappear();
+}
+
+void SettingsRoomView::showEvent(QShowEvent *event)
+{
+    RoomView::showEvent(event);
+    // The room stays the current one while onboarding or a closed window hides it; coming on
+    // screen again it lands anew, as on a visit: on the index, or on the permissions page for a
+    // focused requirement. A window brought back from the taskbar shows what it showed.
+    if (isActive() && !event->spontaneous())
+        m_navigator->appear();
 }
 
 void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated)

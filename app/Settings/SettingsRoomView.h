@@ -64,6 +64,7 @@ public:
 protected:
     void didActivate(bool first) override;
     void didDeactivate() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showPlace(std::optional<SettingsPage> page, bool animated);

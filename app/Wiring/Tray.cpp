@@ -29,8 +29,10 @@ void wireTray(TrayMenu &tray, EntryPoints &entries, ReadinessStore &readiness,
         tray.showReadiness(store->readiness());
         tray.setOnboardingComplete(store->progress().hasCompletedOnboarding);
     };
-    // The readiness is probed again whenever the signed-in state changes (followAccount()).
+    // The readiness is probed again whenever the signed-in state changes (followAccount()). The
+    // settings entry follows the progress: finishing or resetting onboarding changes no readiness.
     QObject::connect(store, &ReadinessStore::readinessChanged, &tray, followReadiness);
+    QObject::connect(store, &ReadinessStore::progressChanged, &tray, followReadiness);
     followReadiness();
     showUpdatesInTray(updates, tray);
 }

@@ -1,0 +1,153 @@
+// Return in the dictionary's open row, in the wired window: the word is saved, the row closes,
+// the keyboard stays in the list on that word, and the same Return opens no row at all, whether
+// the word is a first one, the row the list already stood on, or a new word added while the list
+// stood on another.
+
+#include "Onboarding/OnboardingProgress.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Words/WordsModel.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/MainWindow.h"
+#include "app/Words/DictionaryRoom.h"
+#include "app/Words/WordsList.h"
+#include "app/Words/WordsPage.h"
+#include "fake/FakePlatform.h"
+#include "support/WiredWindow.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Start { firstWord, editCurrentRow, addWhileAnotherIsCurrent };
+
+struct ReturnCase {
+    const char *name;
+    Start start;
+    QStringList seeded;
+    QString typed;
+    // The stored words afterwards, in stored order.
+    QStringList stored;
+    // The word the list's keyboard rests on.
+    QString current;
+};
+
+QStringList phrases(const WordsModel &words)
+{
+    QStringList list;
+    for (const VocabularyEntry &entry : words.list().vocabulary)
+        list.append(entry.phrase);
+    return list;
+}
+
+QLineEdit *focusedField()
+{
+    return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+}
+
+QModelIndex rowOfWord(WordsList *list, const QString &word)
+{
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex index = list->model()->index(r, 0);
+        if (index.data(WordsListRoles::key).toString().startsWith(u"w:"_s)
+            && index.data(Qt::DisplayRole).toString() == word)
+            return index;
+    }
+    return {};
+}
+
+void clickRow(WordsList *list, const QString &word)
+{
+    const QModelIndex row = rowOfWord(list, word);
+    ASSERT_TRUE(row.isValid()) << word.toStdString();
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(row).topLeft() + QPoint(80, 12));
+}
+
+} // namespace
+
+TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
+{
+    const ReturnCase cases[] = {
+        { "a first word", Start::firstWord, {}, u"Tarnwick"_s, { u"Tarnwick"_s }, u"Tarnwick"_s },
+        { "the current row edited", Start::editCurrentRow, { u"Alder"_s, u"Birch"_s },
+          u"Birchwood"_s, { u"Alder"_s, u"Birchwood"_s }, u"Birchwood"_s },
+        { "a word added while another row is current", Start::addWhileAnotherIsCurrent,
+          { u"Alder"_s, u"Birch"_s }, u"Cedar"_s, { u"Alder"_s, u"Birch"_s, u"Cedar"_s },
+          u"Cedar"_s },
+    };
+    for (const ReturnCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fakes;
+        WiredWindow app(fakes.platform(), [](AppContext::Options &options) {
+            OnboardingProgress progress;
+            progress.hasCompletedOnboarding = true;
+            OnboardingProgressFile(options.dataFolder).save(progress);
+        });
+        WordsModel &words = app.models->words;
+        for (const QString &word : c.seeded)
+            words.addWord(word);
+        app.context->readiness().setStep(OnboardingStep::allSet);
+        app.shell->present();
+        QApplication::setActiveWindow(app.shell->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
+        app.shell->presentRoom(Room::dictionary);
+        DictionaryRoom *room = nullptr;
+        processEventsUntil([&] {
+            room = app.shell->window()->findChild<DictionaryRoom *>();
+            return room && room->isVisible();
+        });
+        ASSERT_NE(room, nullptr);
+        WordsList *list = room->list();
+
+        switch (c.start) {
+        case Start::firstWord: {
+            auto *first = room->hero()->findChild<TextButton *>();
+            ASSERT_NE(first, nullptr);
+            QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+            break;
+        }
+        case Start::editCurrentRow:
+            // A click opens the row and makes it the list's current one.
+            clickRow(list, u"Birch"_s);
+            processPendingEvents();
+            ASSERT_NE(focusedField(), nullptr);
+            QTest::keyClick(focusedField(), Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Start::addWhileAnotherIsCurrent:
+            // The list stands on Alder (opened and left with Escape), then a new word is begun.
+            clickRow(list, u"Alder"_s);
+            processPendingEvents();
+            ASSERT_NE(focusedField(), nullptr);
+            QTest::keyClick(focusedField(), Qt::Key_Escape);
+            processPendingEvents();
+            ASSERT_EQ(list->currentIndex(), rowOfWord(list, u"Alder"_s));
+            QTest::mouseClick(room->page()->actionButton(), Qt::LeftButton, {},
+                              room->page()->actionButton()->rect().center());
+            break;
+        }
+        processPendingEvents();
+        QLineEdit *field = focusedField();
+        ASSERT_NE(field, nullptr) << "a field is open and has the keyboard";
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        processPendingEvents();
+
+        EXPECT_EQ(phrases(words), c.stored);
+        EXPECT_FALSE(room->model().state().editingWord) << "no row is open";
+        EXPECT_EQ(QApplication::focusWidget(), list) << "the keyboard stays in the list";
+        EXPECT_EQ(list->currentIndex(), rowOfWord(list, c.current));
+        for (QLineEdit *edit : list->findChildren<QLineEdit *>())
+            EXPECT_FALSE(edit->isVisible()) << "an open field in the list";
+    }
+}
