@@ -20,6 +20,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -66,8 +67,14 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     build->addWidget(m_build);
     refreshBuild();
     connect(&m_models.updates, &UpdateController::statusChanged, this, [this] { refreshBuild(); });
-    connect(&m_models.readiness, &ReadinessStore::readinessChanged, this,
-            [this] { refreshBuild(); });
+    connect(&m_models.readiness, &ReadinessStore::readinessChanged, this, [this] {
+        refreshBuild();
+        refreshLogin();
+    });
+    // Onboarding's finish and the desktop's own settings change the login item too: the switch
+    // reads it whenever the page redraws and whenever the window comes back to the front.
+    connect(&m_models.readiness, &ReadinessStore::progressChanged, this,
+            [this] { refreshLogin(); });
 
     // Appearance.
     QVBoxLayout *appearance = aboutSection(page, QStringLiteral("Appearance"));
@@ -94,7 +101,7 @@ AboutSettingsPage::AboutSettingsPage(Models models, QWidget *parent)
     KitStyle::makeSwitch(*m_login);
     m_login->setAccessibleName(m_login->text());
     m_login->setEnabled(m_models.desktop.hasLoginItem());
-    m_login->setChecked(m_models.desktop.hasLoginItem() && m_models.desktop.loginItemEnabled());
+    refreshLogin();
     connect(m_login, &QCheckBox::toggled, this, [this](bool on) { loginToggled(on); });
     login->addWidget(m_login);
 
@@ -164,6 +171,24 @@ void AboutSettingsPage::stepTheme(int delta)
     m_models.themes.setTheme(AboutRules::stepTheme(m_models.themes.theme(), delta));
 }
 
+void AboutSettingsPage::refreshLogin()
+{
+    if (!m_login)
+        return;
+    const bool live = m_models.desktop.hasLoginItem() && m_models.desktop.loginItemEnabled();
+    if (live == m_login->isChecked())
+        return;
+    const QSignalBlocker quiet(m_login);
+    m_login->setChecked(live);
+}
+
+void AboutSettingsPage::changeEvent(QEvent *event)
+{
+    SettingsPageView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshLogin();
+}
+
 void AboutSettingsPage::loginToggled(bool on)
 {
     if (!m_models.desktop.hasLoginItem())
@@ -207,6 +232,10 @@ bool AboutSettingsPage::askToReset(QWidget *parent)
         = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
     box.setDefaultButton(reset);
     box.setEscapeButton(cancel);
+    // The box sizes itself to its buttons, which left the sentence wrapped on five lines: it
+    // reads on two in a box as wide as a sentence's eye span.
+    if (auto *sentence = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        sentence->setMinimumWidth(sentence->fontMetrics().averageCharWidth() * 52);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return box.clickedButton() == reset;

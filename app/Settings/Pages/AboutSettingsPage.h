@@ -61,8 +61,12 @@ public:
     // Asks the user with the real dialog: Reset first and the default, Cancel the escape button.
     static bool askToReset(QWidget *parent);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refreshBuild();
+    void refreshLogin();
     void refreshAppearance();
     void loginToggled(bool on);
 

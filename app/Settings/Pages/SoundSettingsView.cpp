@@ -184,6 +184,8 @@ SoundSettingsView::SoundSettingsView(Models models, QWidget *parent)
     page->addStretch(1);
 
     connect(&m_models.notes, &NotesPreferences::settingsChanged, this, [this] { refresh(); });
+    // The pill is shown or hidden from onboarding's finish as well.
+    connect(&m_models.readiness, &ReadinessStore::progressChanged, this, [this] { refresh(); });
     refresh();
 }
 

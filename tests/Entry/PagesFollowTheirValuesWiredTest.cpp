@@ -1,0 +1,134 @@
+// Settings pages open in the wired window follow the values they show while they stay open: About's
+// login switch follows the login item changed outside Quillora once the window is in front again
+// and after onboarding's progress changes, and the sound page's pill switch and silence notice
+// follow the pill shown or hidden from another view of the same store.
+
+#include "Onboarding/OnboardingProgress.h"
+#include "Onboarding/ReadinessStore.h"
+#include "Notes/NotesPreferences.h"
+#include "app/Kit/Cards.h"
+#include "app/Registry/SettingsPages.h"
+#include "app/Settings/Pages/AboutSettingsPage.h"
+#include "app/Settings/Pages/SoundSettingsView.h"
+#include "app/Settings/SettingsIndexView.h"
+#include "app/Settings/SettingsRoomView.h"
+#include "app/Shell/AppShell.h"
+#include "app/Shell/MainWindow.h"
+#include "app/Shell/WindowModels.h"
+#include "fake/FakeLoginItem.h"
+#include "fake/FakePlatform.h"
+#include "support/WiredWindow.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PagesFollow : public testing::Test {
+protected:
+    PagesFollow()
+    {
+        platform.loginItem = loginItem;
+    }
+
+    std::unique_ptr<WiredWindow> open()
+    {
+        auto app = std::make_unique<WiredWindow>(platform, [](AppContext::Options &options) {
+            OnboardingProgress progress;
+            progress.hasCompletedOnboarding = true;
+            OnboardingProgressFile(options.dataFolder).save(progress);
+        });
+        app->context->readiness().setStep(OnboardingStep::allSet);
+        app->shell->present();
+        QApplication::setActiveWindow(app->shell->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(app->shell->window()));
+        app->shell->presentRoom(Room::settings);
+        processEventsUntil([&] {
+            room = app->shell->window()->findChild<SettingsRoomView *>();
+            return room && room->isVisible();
+        });
+        return app;
+    }
+
+    // Opens `page` from its row in the index, as a click does.
+    template<typename Page> Page *openPage(SettingsPage page)
+    {
+        if (!room || !room->index())
+            return nullptr;
+        SettingsRouteRow *row = room->index()->row(page);
+        if (!row)
+            return nullptr;
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        processPendingEvents();
+        return qobject_cast<Page *>(room->pageView());
+    }
+
+    FakePlatform fakes;
+    Platform platform = fakes.platform();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    SettingsRoomView *room = nullptr;
+};
+
+} // namespace
+
+TEST_F(PagesFollow, AboutsLoginSwitchReadsTheLoginItemWheneverThePageRedraws)
+{
+    std::unique_ptr<WiredWindow> app = open();
+    auto *about = openPage<AboutSettingsPage>(SettingsPage::about);
+    ASSERT_NE(about, nullptr);
+    ASSERT_FALSE(about->loginSwitch()->isChecked());
+
+    // Turned on in the desktop's own settings while Quillora was behind: back in front, it shows.
+    QApplication::setActiveWindow(nullptr);
+    processPendingEvents();
+    loginItem->setEnabled(true);
+    QApplication::setActiveWindow(app->shell->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->shell->window()));
+    processPendingEvents();
+    EXPECT_TRUE(about->loginSwitch()->isChecked());
+
+    // Turned off elsewhere, then the progress changes (onboarding's flags are saved): it follows.
+    loginItem->setEnabled(false);
+    app->context->readiness().save();
+    EXPECT_FALSE(about->loginSwitch()->isChecked());
+    EXPECT_FALSE(loginItem->changes()) << "following the item never changes it";
+}
+
+TEST_F(PagesFollow, TheSoundPageFollowsThePillShownOrHiddenElsewhere)
+{
+    std::unique_ptr<WiredWindow> app = open();
+    NotesSettings quiet = app->models->notes.settings();
+    quiet.playsDictationCues = false;
+    app->models->notes.setSettings(quiet);
+    auto *sound = openPage<SoundSettingsView>(SettingsPage::sound);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->pillSwitch()->isChecked());
+    ASSERT_FALSE(sound->silenceNotice()->isVisible());
+
+    // Another view of the same store: the pill switch a user flips there.
+    const std::optional<SettingsPageEntry> entry = SettingsPages::entry(SettingsPage::sound);
+    ASSERT_TRUE(entry);
+    WindowModels window(app->context->preferences());
+    std::unique_ptr<SettingsPageView> other(entry->make(*app->models, window, nullptr));
+    auto *elsewhere = qobject_cast<SoundSettingsView *>(other.get());
+    ASSERT_NE(elsewhere, nullptr);
+    elsewhere->show();
+    QTest::mouseClick(elsewhere->pillSwitch(), Qt::LeftButton, {},
+                      elsewhere->pillSwitch()->rect().center());
+    ASSERT_FALSE(app->context->readiness().progress().showsDock);
+
+    EXPECT_FALSE(sound->pillSwitch()->isChecked());
+    EXPECT_TRUE(sound->silenceNotice()->isVisible()) << "no cue and no pill";
+    elsewhere->pillSwitch()->click();
+    EXPECT_TRUE(sound->pillSwitch()->isChecked());
+    EXPECT_FALSE(sound->silenceNotice()->isVisible());
+}
