@@ -1,6 +1,7 @@
 #include "Commands/CommandSettings.h"
 
 #include "Base/Json.h"
+#include "Base/KnownApplications.h"
 #include "Base/PasswordManagers.h"
 #include "Base/RenamedIdentifiers.h"
 
@@ -15,75 +16,16 @@ using namespace Qt::StringLiterals;
 
 const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
 {
-    static const QSet<QString> set {
-        u"com.apple.Terminal"_s,
-        u"com.googlecode.iterm2"_s,
-        u"dev.warp.Warp-Stable"_s,
-        u"co.zeit.hyper"_s,
-        u"net.kovidgoyal.kitty"_s,
-        u"com.github.wez.wezterm"_s,
-        // The terminals of Linux desktops, by the identifiers their windows are known by here.
-        u"org.alacritty"_s,
-        u"org.gnome.Terminal"_s,
-        u"org.gnome.Console"_s,
-        u"org.gnome.Ptyxis"_s,
-        u"org.kde.konsole"_s,
-        u"org.kde.yakuake"_s,
-        u"xterm"_s,
-        u"rxvt-unicode"_s,
-        u"xfce4-terminal"_s,
-        u"mate-terminal"_s,
-        u"lxterminal"_s,
-        u"qterminal"_s,
-        u"terminator"_s,
-        u"com.gexperts.Tilix"_s,
-        u"st"_s,
-        u"foot"_s,
-        u"guake"_s,
-        u"terminology"_s,
-        u"sakura"_s,
-    };
-    static const QSet<QString> withPasswordManagers = set + PasswordManagers::identifiers();
-    return withPasswordManagers;
+    static const QSet<QString> set
+        = KnownApplications::identifiers(KnownApplications::terminals())
+        + PasswordManagers::identifiers();
+    return set;
 }
 
 const QSet<QString> &CommandPolicy::defaultChatBundleIDs()
 {
-    // Each application by the identifiers its window is known by here: its flatpak's desktop id
-    // and, where that differs, the desktop id of the distribution's or its maker's package.
-    static const QSet<QString> set {
-        u"com.slack.Slack"_s,
-        u"slack"_s,
-        u"com.discordapp.Discord"_s,
-        u"discord"_s,
-        u"org.signal.Signal"_s,
-        u"signal-desktop"_s,
-        u"org.telegram.desktop"_s,
-        u"telegramdesktop"_s,
-        u"im.riot.Riot"_s,
-        u"element-desktop"_s,
-        u"org.zulip.Zulip"_s,
-        u"zulip"_s,
-        u"com.mattermost.Desktop"_s,
-        u"mattermost-desktop"_s,
-        u"com.github.IsmaelMartinez.teams_for_linux"_s,
-        u"teams-for-linux"_s,
-        u"com.github.eneshecan.WhatsAppForLinux"_s,
-        u"whatsapp-for-linux"_s,
-        u"com.github.xeco23.WasIstLos"_s,
-        u"wasistlos"_s,
-        u"com.rtosta.zapzap"_s,
-        u"chat.rocket.RocketChat"_s,
-        u"rocketchat-desktop"_s,
-        u"com.wire.WireDesktop"_s,
-        u"wire-desktop"_s,
-        u"org.ferdium.Ferdium"_s,
-        u"ferdium"_s,
-        u"org.gnome.Fractal"_s,
-        u"org.kde.neochat"_s,
-        u"im.dino.Dino"_s,
-        u"org.gajim.Gajim"_s,
-    };
+    static const QSet<QString> set
+        = KnownApplications::identifiers(KnownApplications::chatApplications());
     return set;
 }
 
@@ -153,8 +95,8 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
     // These two fall back on their own: a damaged scope or vocabulary costs only that key.
     try {
         if (const auto scope = Json::optionalObject(object, u"scope"_s))
-            settings.scope.blocked
-                = PasswordManagers::readable(stringSet(Json::requireArray(*scope, u"blocked"_s)));
+            settings.scope.blocked = PasswordManagers::readable(KnownApplications::readableTerminals(
+                stringSet(Json::requireArray(*scope, u"blocked"_s))));
     } catch (const Json::DecodeError &) {
         settings.scope = CommandScope { CommandPolicy::defaultBlockedBundleIDs() };
     }

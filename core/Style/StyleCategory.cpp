@@ -82,7 +82,9 @@ const QSet<QString> &bundleIDs(StyleCategory value)
                   u"com.apple.dt.Xcode", u"com.jetbrains.WebStorm", u"com.jetbrains.intellij",
                   u"com.jetbrains.pycharm", u"com.jetbrains.goland", u"com.jetbrains.PhpStorm",
                   u"com.google.android.studio", u"com.github.GitHubClient",
-                  u"org.jkiss.dbeaver.core.product", u"org.alacritty" }),
+                  u"org.jkiss.dbeaver.core.product",
+                  // The terminals of Linux desktops that are also the other desktop's.
+                  u"Alacritty", u"dev.warp.Warp" }),
         makeSet({ u"net.whatsapp.WhatsApp", u"ru.keepcoder.Telegram", u"com.tdesktop.Telegram",
                   u"com.apple.MobileSMS", u"com.hnc.Discord", u"com.apple.FaceTime",
                   u"org.whispersystems.signal-desktop",

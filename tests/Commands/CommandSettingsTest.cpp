@@ -31,15 +31,20 @@ TEST_F(CommandSettingsStoreTest, NoFileGivesTheDefaults)
     const CommandSettings settings = store().load();
     EXPECT_FALSE(settings.isEnabled);
     EXPECT_EQ(settings.scope.blocked, CommandPolicy::defaultBlockedBundleIDs());
-    // Terminals, and the terminals and password managers of Linux desktops by the identifiers
-    // their windows are known by here.
+    // The terminals and password managers of Linux desktops by the identifiers their windows
+    // are known by here, and nothing another desktop calls them.
     for (const QString &blocked :
+         { u"dev.warp.Warp"_s, u"hyper"_s, u"kitty"_s, u"org.wezfurlong.wezterm"_s,
+           u"org.keepassxc.KeePassXC"_s, u"1password"_s, u"org.gnome.Terminal"_s,
+           u"org.kde.konsole"_s, u"xterm"_s, u"Alacritty"_s, u"foot"_s, u"com.gexperts.Tilix"_s,
+           u"xfce4-terminal"_s, u"terminator"_s }) {
+        EXPECT_TRUE(settings.scope.blocked.contains(blocked)) << blocked.toStdString();
+    }
+    for (const QString &elsewhere :
          { u"com.apple.Terminal"_s, u"com.googlecode.iterm2"_s, u"dev.warp.Warp-Stable"_s,
            u"co.zeit.hyper"_s, u"net.kovidgoyal.kitty"_s, u"com.github.wez.wezterm"_s,
-           u"org.keepassxc.KeePassXC"_s, u"1password"_s, u"org.gnome.Terminal"_s,
-           u"org.kde.konsole"_s, u"xterm"_s, u"org.alacritty"_s, u"foot"_s, u"com.gexperts.Tilix"_s,
-           u"xfce4-terminal"_s }) {
-        EXPECT_TRUE(settings.scope.blocked.contains(blocked)) << blocked.toStdString();
+           u"org.alacritty"_s }) {
+        EXPECT_FALSE(settings.scope.blocked.contains(elsewhere)) << elsewhere.toStdString();
     }
     EXPECT_FALSE(settings.scope.blocked.contains(u"com.apple.keychainaccess"_s));
     EXPECT_FALSE(settings.scope.blocked.contains(u"org.xfce.mousepad"_s))
@@ -142,6 +147,26 @@ TEST_F(CommandSettingsStoreTest, AStoredChatListReadsAsTheApplicationsItMeant)
     // The list saved again holds only the identifiers read.
     store().save(settings);
     EXPECT_EQ(store().load().chatAppBundleIDs, settings.chatAppBundleIDs);
+}
+
+TEST_F(CommandSettingsStoreTest, AStoredBlockedListReadsAsTheTerminalsItMeant)
+{
+    // Another desktop's terminals become this desktop's: its system terminal the desktops' own,
+    // a terminal of both the same terminal by its desktop id here. One the user added stays.
+    Tests::writeFile(filePath(),
+                     R"({"scope": {"blocked": ["com.apple.Terminal", "net.kovidgoyal.kitty",
+                 "com.github.wez.wezterm", "org.alacritty", "co.zeit.hyper",
+                 "dev.warp.Warp-Stable", "org.example.Shell"]}})");
+    const QSet<QString> blocked = store().load().scope.blocked;
+    for (const QString &meant :
+         { u"org.gnome.Terminal"_s, u"org.gnome.Console"_s, u"org.kde.konsole"_s,
+           u"xfce4-terminal"_s, u"xterm"_s, u"kitty"_s, u"org.wezfurlong.wezterm"_s,
+           u"Alacritty"_s, u"hyper"_s, u"dev.warp.Warp"_s, u"org.example.Shell"_s }) {
+        EXPECT_TRUE(blocked.contains(meant)) << meant.toStdString();
+    }
+    EXPECT_FALSE(blocked.contains(u"com.apple.Terminal"_s));
+    EXPECT_FALSE(blocked.contains(u"net.kovidgoyal.kitty"_s));
+    EXPECT_FALSE(blocked.contains(u"foot"_s)) << "a stored list is the user's";
 }
 
 TEST_F(CommandSettingsStoreTest, SaveThenLoadGivesTheSameSettingsWithSortedKeys)

@@ -164,7 +164,7 @@ TEST_F(ApplicationIdentity, RealEntriesAndWindowsGiveIdentifierAndCategory)
           false },
         { "a terminal of both desktops",
           { u"Alacritty"_s, u"Alacritty"_s, {}, {} },
-          u"org.alacritty"_s,
+          u"Alacritty"_s,
           u"Alacritty"_s,
           StyleCategory::code,
           K::shipped,
@@ -329,7 +329,7 @@ TEST_F(ApplicationIdentity, TheCatalogListsApplicationsByTheIdentifiersWindowsRe
         identifiers << app.identifier;
     for (const QString &expected :
          { u"org.xfce.mousepad"_s, u"org.gnome.Terminal"_s, u"xterm"_s, u"org.kde.konsole"_s,
-           u"org.alacritty"_s, u"org.telegram.desktop"_s, u"com.apple.mail"_s, u"com.slack.Slack"_s,
+           u"Alacritty"_s, u"org.telegram.desktop"_s, u"com.apple.mail"_s, u"com.slack.Slack"_s,
            u"org.mozilla.firefox"_s, u"libreoffice-writer"_s }) {
         EXPECT_TRUE(identifiers.contains(expected)) << expected.toStdString();
     }

@@ -311,7 +311,7 @@ TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
     };
     CommandSettings settings = preferences.settings();
     settings.isEnabled = true;
-    settings.scope.blocked = { u"org.kde.konsole"_s, u"com.apple.Terminal"_s };
+    settings.scope.blocked = { u"org.kde.konsole"_s, u"org.example.Shell"_s };
     preferences.setSettings(settings);
     std::unique_ptr<SettingsPageView> view(
         SettingsPages::entry(SettingsPage::voiceCommands)->make(models, seeded.window, nullptr));
@@ -320,13 +320,13 @@ TEST_F(Pages, TheRegistrysVoiceCommandListsNameTheAppsAndSaveEachRemoval)
     auto *blocked = qobject_cast<ExcludedAppList *>(page->blockedList());
     ASSERT_NE(blocked, nullptr);
     EXPECT_EQ(blocked->shownIdentifiers(),
-              (QStringList { u"com.apple.Terminal"_s, u"org.kde.konsole"_s }));
+              (QStringList { u"org.example.Shell"_s, u"org.kde.konsole"_s }));
     EXPECT_EQ(blocked->shownName(u"org.kde.konsole"_s), u"Konsole"_s);
     QSignalSpy changes(&preferences, &CommandPreferences::settingsChanged);
     blocked->removeButton(u"org.kde.konsole"_s)->click();
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(CommandSettingsStore(folder.path()).load().scope.blocked,
-              QSet<QString> { u"com.apple.Terminal"_s });
-    EXPECT_EQ(blocked->shownIdentifiers(), QStringList { u"com.apple.Terminal"_s });
+              QSet<QString> { u"org.example.Shell"_s });
+    EXPECT_EQ(blocked->shownIdentifiers(), QStringList { u"org.example.Shell"_s });
     ASSERT_NE(qobject_cast<ExcludedAppList *>(page->chatList()), nullptr);
 }

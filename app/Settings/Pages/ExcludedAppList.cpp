@@ -1,11 +1,12 @@
 #include "app/Settings/Pages/ExcludedAppList.h"
 
-#include "Base/PasswordManagers.h"
+#include "Base/KnownApplications.h"
 #include "Interface/Strings.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QListWidget>
@@ -22,7 +23,7 @@ constexpr int listRowSpacing = 12;
 constexpr int rowMaxWidth = 520;
 constexpr int minimumGap = 16;
 constexpr int columnSpacing = 8;
-const char *const identifierProperty = "quilloraIdentifier";
+const char *const identifiersProperty = "quilloraIdentifiers";
 
 // Puts `controls` in the Tab order just before `next`, in their order. A control made after the
 // page would otherwise come after everything else on it.
@@ -88,8 +89,9 @@ QString ExcludedAppList::displayName(const QString &identifier,
             name && !name->isEmpty())
             return *name;
     }
-    // A password manager that is excluded by default but not installed still reads as itself.
-    return PasswordManagers::nameOf(identifier).value_or(identifier);
+    // An application a list holds by default (a terminal, a chat application, a password
+    // manager) still reads as itself when it is not installed.
+    return KnownApplications::nameOf(identifier).value_or(identifier);
 }
 
 QList<InstalledApplications::Entry>
@@ -123,19 +125,35 @@ void ExcludedAppList::refresh()
         }
         delete item;
     }
-    m_shown = ordered(m_binding.get ? m_binding.get() : QSet<QString>());
+    // One row per application: the identifiers of its packagings (a flatpak's and a
+    // distribution's desktop id) read as the same name and go together.
+    QList<QStringList> groups;
+    QHash<QString, qsizetype> groupOfName;
+    for (const QString &identifier :
+         ordered(m_binding.get ? m_binding.get() : QSet<QString>())) {
+        const QString name = displayName(identifier, m_applications);
+        if (const auto found = groupOfName.constFind(name); found != groupOfName.cend()) {
+            groups[*found].append(identifier);
+            continue;
+        }
+        groupOfName.insert(name, groups.size());
+        groups.append({ identifier });
+    }
+    m_shown.clear();
     QList<QWidget *> removes;
-    for (const QString &identifier : std::as_const(m_shown)) {
+    for (const QStringList &group : std::as_const(groups)) {
+        const QString &identifier = group.first();
+        m_shown.append(identifier);
         const QString name = displayName(identifier, m_applications);
         auto *row = new QWidget;
-        row->setProperty(identifierProperty, identifier);
+        row->setProperty(identifiersProperty, group);
         row->setMaximumWidth(rowMaxWidth);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(listRowSpacing);
         auto *label = new TokenLabel(name, style::TypeStyle::Body, style::surface().textBody);
         label->setObjectName(u"name"_s);
-        label->setToolTip(identifier);
+        label->setToolTip(group.join(u", "_s));
         line->addWidget(label, 0, Qt::AlignVCenter);
         line->addSpacing(minimumGap - listRowSpacing);
         line->addStretch(1);
@@ -166,10 +184,32 @@ void ExcludedAppList::remove(const QString &identifier)
     if (!m_binding.get || !m_binding.set)
         return;
     QSet<QString> set = m_binding.get();
-    if (!set.remove(identifier))
+    // The application goes, under every identifier its row stands for.
+    const QStringList group = rowIdentifiers(identifier);
+    bool removed = false;
+    for (const QString &each : group.isEmpty() ? QStringList { identifier } : group)
+        removed = set.remove(each) || removed;
+    if (!removed)
         return;
     m_binding.set(set);
     refresh();
+}
+
+QStringList ExcludedAppList::rowIdentifiers(const QString &identifier) const
+{
+    if (QWidget *row = rowOf(identifier))
+        return row->property(identifiersProperty).toStringList();
+    return {};
+}
+
+QWidget *ExcludedAppList::rowOf(const QString &identifier) const
+{
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (row && row->property(identifiersProperty).toStringList().contains(identifier))
+            return row;
+    }
+    return nullptr;
 }
 
 void ExcludedAppList::addApp()
@@ -194,24 +234,15 @@ void ExcludedAppList::addApp()
 
 TextButton *ExcludedAppList::removeButton(const QString &identifier) const
 {
-    for (int i = 0; i < m_rows->count(); ++i) {
-        QWidget *row = m_rows->itemAt(i)->widget();
-        if (row && row->property(identifierProperty).toString() == identifier)
-            return row->findChild<TextButton *>(u"remove"_s);
-    }
-    return nullptr;
+    QWidget *row = rowOf(identifier);
+    return row ? row->findChild<TextButton *>(u"remove"_s) : nullptr;
 }
 
 QString ExcludedAppList::shownName(const QString &identifier) const
 {
-    for (int i = 0; i < m_rows->count(); ++i) {
-        QWidget *row = m_rows->itemAt(i)->widget();
-        if (row && row->property(identifierProperty).toString() == identifier) {
-            if (auto *label = row->findChild<QLabel *>(u"name"_s))
-                return label->text();
-        }
-    }
-    return {};
+    QWidget *row = rowOf(identifier);
+    auto *label = row ? row->findChild<QLabel *>(u"name"_s) : nullptr;
+    return label ? label->text() : QString();
 }
 
 QStringList ExcludedAppList::chooseInDialog(const QList<InstalledApplications::Entry> &offered,

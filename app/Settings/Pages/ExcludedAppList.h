@@ -16,8 +16,8 @@ namespace Quillora {
 class TextButton;
 
 // Edits a set of application identifiers that lives in its owner's settings: one row per
-// identifier (the application's name and "Remove"), ordered by identifier, and "Add an app…",
-// which offers the installed applications.
+// application (its name and "Remove"; the identifiers of one application's packagings share a
+// row), ordered by identifier, and "Add an app…", which offers the installed applications.
 //
 // The view keeps no copy of the set: it reads it through `get` whenever it rebuilds its rows,
 // and every edit is one call of `set` (the owner saves it). An owner whose set changes elsewhere
@@ -56,11 +56,13 @@ public:
 
     // The add flow ("Add an app…"): one write per newly added identifier.
     void addApp();
+    // Removes the application of `identifier`'s row, under all of its identifiers.
     void remove(const QString &identifier);
 
+    // The first identifier of each row, in the rows' order.
     const QStringList &shownIdentifiers() const { return m_shown; }
     TextButton *addButton() const { return m_add; }
-    // The "Remove" button of a row; none for an identifier not shown.
+    // The "Remove" button of the row of any of its identifiers; none for one not shown.
     TextButton *removeButton(const QString &identifier) const;
     // The name a row shows; empty for an identifier not shown.
     QString shownName(const QString &identifier) const;
@@ -69,6 +71,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *rowOf(const QString &identifier) const;
+    QStringList rowIdentifiers(const QString &identifier) const;
+
     Binding m_binding;
     InstalledApplications m_applications;
     QString m_addPrompt;

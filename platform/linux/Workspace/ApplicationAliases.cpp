@@ -104,15 +104,16 @@ std::optional<ApplicationAlias> aliasFor(const QString &key)
         { u"guake"_s, { u"guake"_s, terminal } },
         { u"terminology"_s, { u"terminology"_s, terminal } },
         { u"sakura"_s, { u"sakura"_s, terminal } },
-        // Terminals that exist on both desktops.
-        { u"kitty"_s, { u"net.kovidgoyal.kitty"_s, terminal } },
-        { u"alacritty"_s, { u"org.alacritty"_s, terminal } },
-        { u"org.wezfurlong.wezterm"_s, { u"com.github.wez.wezterm"_s, terminal } },
-        { u"wezterm"_s, { u"com.github.wez.wezterm"_s, terminal } },
-        { u"wezterm-gui"_s, { u"com.github.wez.wezterm"_s, terminal } },
-        { u"hyper"_s, { u"co.zeit.hyper"_s, terminal } },
-        { u"dev.warp.warp"_s, { u"dev.warp.Warp-Stable"_s, terminal } },
-        { u"warp-terminal"_s, { u"dev.warp.Warp-Stable"_s, terminal } },
+        // Terminals that exist on other desktops too, by their desktop ids here.
+        { u"kitty"_s, { u"kitty"_s, terminal } },
+        { u"alacritty"_s, { u"Alacritty"_s, terminal } },
+        { u"org.alacritty.alacritty"_s, { u"Alacritty"_s, terminal } },
+        { u"org.wezfurlong.wezterm"_s, { u"org.wezfurlong.wezterm"_s, terminal } },
+        { u"wezterm"_s, { u"org.wezfurlong.wezterm"_s, terminal } },
+        { u"wezterm-gui"_s, { u"org.wezfurlong.wezterm"_s, terminal } },
+        { u"hyper"_s, { u"hyper"_s, terminal } },
+        { u"dev.warp.warp"_s, { u"dev.warp.Warp"_s, terminal } },
+        { u"warp-terminal"_s, { u"dev.warp.Warp"_s, terminal } },
         // Password managers go by their own desktop ids; these join the window classes and the
         // other packagings of the same applications to them.
         { u"seahorse"_s, { u"org.gnome.seahorse.Application"_s, {} } },

@@ -1,7 +1,8 @@
-// Settings pages open in the wired window follow the values they show while they stay open: About's
-// login switch follows the login item changed outside Quillora once the window is in front again
-// and after onboarding's progress changes, and the sound page's pill switch and silence notice
-// follow the pill shown or hidden from another view of the same store.
+// Settings pages in the wired window. They follow the values they show while they stay open:
+// About's login switch follows the login item changed outside Quillora once the window is in front
+// again and after onboarding's progress changes, and the sound page's pill switch and silence
+// notice follow the pill shown or hidden from another view of the same store. The lists of
+// applications name each application once, by its name, the default terminals included.
 
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
@@ -9,6 +10,13 @@
 #include "app/Kit/Cards.h"
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/AboutSettingsPage.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
+#include "app/Settings/Pages/HistorySettingsPage.h"
+#include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
+#include "Commands/CommandPreferences.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
+#include "app/Settings/SettingsPageFrame.h"
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/SettingsIndexView.h"
 #include "app/Settings/SettingsRoomView.h"
@@ -131,4 +139,71 @@ TEST_F(PagesFollow, TheSoundPageFollowsThePillShownOrHiddenElsewhere)
     elsewhere->pillSwitch()->click();
     EXPECT_TRUE(sound->pillSwitch()->isChecked());
     EXPECT_FALSE(sound->silenceNotice()->isVisible());
+}
+
+TEST_F(PagesFollow, TheApplicationListsNameEachApplicationOnce)
+{
+    std::unique_ptr<WiredWindow> app = open();
+    auto *page = openPage<VoiceCommandsSettingsPage>(SettingsPage::voiceCommands);
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->enabledSwitch(), Qt::LeftButton, {},
+                      page->enabledSwitch()->rect().center());
+    ASSERT_TRUE(app->models->commands.settings().isEnabled);
+    processPendingEvents();
+    auto *blocked = qobject_cast<ExcludedAppList *>(page->blockedList());
+    auto *chat = qobject_cast<ExcludedAppList *>(page->chatList());
+    ASSERT_NE(blocked, nullptr);
+    ASSERT_NE(chat, nullptr);
+
+    const auto names = [](ExcludedAppList *list) {
+        QStringList shown;
+        for (const QString &identifier : list->shownIdentifiers())
+            shown.append(list->shownName(identifier));
+        return shown;
+    };
+    struct ListCase {
+        const char *name;
+        ExcludedAppList *list;
+        QStringList expected;
+    };
+    const ListCase lists[] = {
+        { "never in these apps", blocked,
+          { u"GNOME Terminal"_s, u"Konsole"_s, u"xterm"_s, u"Alacritty"_s, u"kitty"_s, u"Tilix"_s,
+            u"Terminator"_s, u"WezTerm"_s, u"foot"_s, u"Xfce Terminal"_s, u"KWalletManager"_s,
+            u"Proton Pass"_s, u"KeePassXC"_s } },
+        { "apps where Return sends", chat,
+          { u"Slack"_s, u"Discord"_s, u"Signal"_s, u"Telegram"_s, u"Element"_s } },
+    };
+    for (const ListCase &c : lists) {
+        SCOPED_TRACE(c.name);
+        const QStringList shown = names(c.list);
+        for (const QString &name : c.expected)
+            EXPECT_EQ(shown.count(name), 1) << name.toStdString();
+        for (const QString &name : shown) {
+            EXPECT_EQ(shown.count(name), 1) << "one row per application: " << name.toStdString();
+            EXPECT_FALSE(name.contains(u"com.apple"_s)) << name.toStdString();
+        }
+    }
+
+    // Remove on the one KWalletManager row takes the application away under both its ids.
+    TextButton *remove = blocked->removeButton(u"org.kde.kwalletmanager5"_s);
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    const QSet<QString> stored = app->models->commands.settings().scope.blocked;
+    EXPECT_FALSE(stored.contains(u"org.kde.kwalletmanager5"_s));
+    EXPECT_FALSE(stored.contains(u"org.kde.kwalletmanager"_s));
+    EXPECT_FALSE(names(blocked).contains(u"KWalletManager"_s));
+
+    // The dictations kept as notes leave out each password manager once too.
+    QWidget *back = room->frame()->header()->backLink();
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    processPendingEvents();
+    auto *history = openPage<HistorySettingsPage>(SettingsPage::history);
+    ASSERT_NE(history, nullptr);
+    auto *exclusions = qobject_cast<ExcludedAppList *>(history->exclusions());
+    ASSERT_NE(exclusions, nullptr);
+    const QStringList excluded = names(exclusions);
+    for (const QString &name : { u"KWalletManager"_s, u"Proton Pass"_s, u"KeePassXC"_s })
+        EXPECT_EQ(excluded.count(name), 1) << name.toStdString();
 }
