@@ -42,6 +42,10 @@ void KeyPath::install(const BindingSet &stored, bool persist)
     const ShortcutOverrides overrides = ShortcutStore::applyingOverrides(stored, m_environment);
     m_bindings = overrides.bindings;
     m_pinned = overrides.pinned;
+    for (const QString &announcement : overrides.announcements) {
+        if (!m_announcements.contains(announcement))
+            m_announcements.append(announcement);
+    }
     deliver(m_arbiter.apply(m_bindings, m_clock->uptime()));
     m_machine.cancelSession();
     m_handsFreeIsLive = false;

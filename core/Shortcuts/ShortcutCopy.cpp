@@ -163,6 +163,16 @@ QString pinned(const QString &variable)
     return u"Pinned by "_s + variable + u" for this run."_s;
 }
 
+QString gaveWayToPin(ShortcutAction action, const ShortcutBinding &was, const QString &variable,
+                     const ShortcutBinding &replacement)
+{
+    const QString head = shortcutActionTitle(action) + u" shared "_s + was.glyph()
+        + u" with the key "_s + variable + u" pins, so for this run it "_s;
+    if (replacement.isEmpty())
+        return head + u"has no key."_s;
+    return head + u"is on "_s + replacement.glyph() + u'.';
+}
+
 QString fellBackToDefault(ShortcutAction action, const ShortcutBinding &defaultBinding)
 {
     return shortcutActionTitle(action) + u"'s saved key could not be read, so it's back to "_s

@@ -67,6 +67,10 @@ QString timedOut(const ShortcutBinding &keeping);
 QString cleared(ShortcutAction action);
 QString lastUsed(std::int64_t secondsAgo);
 QString pinned(const QString &variable);
+// An action of the user's that shared a key with a binding pinned by `variable`, and where it is
+// for the run instead.
+QString gaveWayToPin(ShortcutAction action, const ShortcutBinding &was, const QString &variable,
+                     const ShortcutBinding &replacement);
 QString fellBackToDefault(ShortcutAction action, const ShortcutBinding &defaultBinding);
 QString collidedWith(ShortcutAction action, ShortcutAction owner,
                      const ShortcutBinding &replacement);

@@ -180,6 +180,48 @@ ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &en
             result.pinned[action] = name;
         }
     }
+    // A pinned key is the pin's alone for the run: an action of the user's that shares a key
+    // with it would fire along with it. That action gives way for the run, to its own default
+    // when that is free, else to no key, and the keys page says so; the saved bindings stay.
+    std::map<KeyRef, ShortcutAction> claimed;
+    for (const auto &[action, name] : result.pinned) {
+        for (const KeyRef &key : result.bindings[action].keys())
+            claimed.emplace(key, action);
+    }
+    if (claimed.empty())
+        return result;
+    for (ShortcutAction action : allShortcutActions) {
+        if (result.pinned.count(action))
+            continue;
+        const ShortcutBinding binding = result.bindings[action];
+        std::optional<ShortcutAction> owner;
+        for (const KeyRef &key : binding.keys()) {
+            if (const auto it = claimed.find(key); it != claimed.end()) {
+                owner = it->second;
+                break;
+            }
+        }
+        if (!owner)
+            continue;
+        const ShortcutBinding fallback = defaultBinding(action);
+        const auto free = [&](const ShortcutBinding &candidate) {
+            for (const KeyRef &key : candidate.keys()) {
+                if (claimed.count(key))
+                    return false;
+                for (ShortcutAction other : allShortcutActions) {
+                    if (other != action && result.bindings[other].keys().count(key))
+                        return false;
+                }
+            }
+            return !candidate.isEmpty();
+        };
+        const ShortcutBinding replacement = free(fallback)
+            ? ShortcutBinding(fallback.keys(), binding.gesture())
+            : ShortcutBinding::empty(binding.gesture());
+        result.bindings.set(action, replacement);
+        result.announcements.append(ShortcutCopy::gaveWayToPin(
+            action, binding, result.pinned.at(*owner), replacement));
+    }
     return result;
 }
 

@@ -23,6 +23,8 @@ struct ShortcutLoadResult {
 struct ShortcutOverrides {
     BindingSet bindings;
     std::map<ShortcutAction, QString> pinned;
+    // What the pins moved for the run, said on the keys page.
+    QStringList announcements;
 };
 
 namespace ShortcutStore {

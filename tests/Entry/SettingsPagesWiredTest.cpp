@@ -2,7 +2,8 @@
 // About's login switch follows the login item changed outside Quillora once the window is in front
 // again and after onboarding's progress changes, and the sound page's pill switch and silence
 // notice follow the pill shown or hidden from another view of the same store. The lists of
-// applications name each application once, by its name, the default terminals included.
+// applications name each application once, by its name, the default terminals included. A key
+// pinned from the environment takes its key from voice edit, and the keys page says so.
 
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
@@ -12,6 +13,9 @@
 #include "app/Settings/Pages/AboutSettingsPage.h"
 #include "app/Settings/Pages/ExcludedAppList.h"
 #include "app/Settings/Pages/HistorySettingsPage.h"
+#include "app/Settings/Pages/KeysSettingsPage.h"
+#include "Hotkeys/ShortcutsModel.h"
+#include "Shortcuts/KeyRef.h"
 #include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
 #include "Commands/CommandPreferences.h"
 #include "app/Kit/Buttons.h"
@@ -48,9 +52,10 @@ protected:
         platform.loginItem = loginItem;
     }
 
-    std::unique_ptr<WiredWindow> open()
+    std::unique_ptr<WiredWindow> open(const Environment &environment = {})
     {
-        auto app = std::make_unique<WiredWindow>(platform, [](AppContext::Options &options) {
+        auto app = std::make_unique<WiredWindow>(platform, [&](AppContext::Options &options) {
+            options.environment = environment;
             OnboardingProgress progress;
             progress.hasCompletedOnboarding = true;
             OnboardingProgressFile(options.dataFolder).save(progress);
@@ -206,4 +211,25 @@ TEST_F(PagesFollow, TheApplicationListsNameEachApplicationOnce)
     const QStringList excluded = names(exclusions);
     for (const QString &name : { u"KWalletManager"_s, u"Proton Pass"_s, u"KeePassXC"_s })
         EXPECT_EQ(excluded.count(name), 1) << name.toStdString();
+}
+
+// A fresh profile reads voice edit from the first-run keys, right Ctrl: pinning push to talk on
+// the same key moves voice edit off it for the run, and the keys page tells where it went.
+TEST_F(PagesFollow, AKeyPinnedFromTheEnvironmentTakesItsKeyFromVoiceEdit)
+{
+    std::unique_ptr<WiredWindow> app = open(
+        Environment(QHash<QString, QString> { { u"QUILLORA_PTT_KEY"_s, u"right-control"_s } }));
+    const KeyRef rightControl = KeyRef::modifier(Modifier::control, KeySide::right);
+    const BindingSet bindings = app->models->shortcuts.bindings();
+    EXPECT_EQ(bindings[ShortcutAction::pushToTalk].keys(), KeySet { rightControl });
+    EXPECT_FALSE(bindings[ShortcutAction::voiceEdit].keys().count(rightControl))
+        << "voice edit would start along with push to talk";
+
+    auto *keys = openPage<KeysSettingsPage>(SettingsPage::keys);
+    ASSERT_NE(keys, nullptr);
+    QStringList said;
+    for (const KeyNotice &notice : keys->notices())
+        said.append(notice.text);
+    EXPECT_TRUE(said.filter(u"QUILLORA_PTT_KEY"_s).size() == 1) << said.join(u" | "_s).toStdString();
+    EXPECT_EQ(said.filter(u"Voice edit"_s).size(), 1) << said.join(u" | "_s).toStdString();
 }
