@@ -46,7 +46,7 @@ RecorderEffects RecorderMachine::judge(const ShortcutBinding &binding)
     const BindingVerdict verdict = BindingLegality::judge(binding, m_context);
     setState(Kind::judged, binding, verdict);
     m_confirmStart.reset();
-    const QString text = ShortcutCopy::line(verdict, binding, gesture());
+    const QString text = ShortcutCopy::line(verdict, binding, gesture(), &m_context);
     if (verdict.isLegal())
         return { RecorderEffect::announce(text) };
     return { RecorderEffect::resumeBindings(), RecorderEffect::announce(text) };
@@ -264,7 +264,7 @@ std::optional<QString> RecorderMachine::messageLine() const
     case Kind::building:
         return ShortcutCopy::listeningHints;
     case Kind::judged:
-        return ShortcutCopy::line(*m_state.verdict, m_state.binding, gesture());
+        return ShortcutCopy::line(*m_state.verdict, m_state.binding, gesture(), &m_context);
     case Kind::confirming:
         return ShortcutCopy::confirmPrompt(gesture());
     case Kind::armed:
@@ -282,7 +282,7 @@ std::optional<QString> RecorderMachine::messageLine() const
 ShortcutRepair RecorderMachine::repair() const
 {
     if (m_state.kind == Kind::judged && m_state.verdict)
-        return ShortcutCopy::repair(*m_state.verdict);
+        return ShortcutCopy::repair(*m_state.verdict, &m_context);
     if (m_state.kind == Kind::blocked)
         return ShortcutRepair::make(ShortcutRepair::Kind::pickAnotherKey);
     return ShortcutRepair::make(ShortcutRepair::Kind::none);

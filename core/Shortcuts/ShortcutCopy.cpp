@@ -55,7 +55,37 @@ QString confirmPrompt(ShortcutGesture gesture)
                                             : u"Press it once to confirm"_s;
 }
 
-QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, ShortcutGesture gesture)
+std::optional<ShortcutBinding> wayOut(const LegalityContext *context, ShortcutGesture gesture)
+{
+    const ShortcutBinding f13({ KeyRef::key(Keycode::f13) }, gesture);
+    if (!context || context->seenKeycodes.empty())
+        return f13;
+    std::vector<ShortcutBinding> candidates;
+    for (KeyCode code : Keycode::functionHigh)
+        candidates.emplace_back(KeySet { KeyRef::key(code) }, gesture);
+    for (Modifier modifier : { Modifier::option, Modifier::control, Modifier::command })
+        candidates.emplace_back(KeySet { KeyRef::modifier(modifier, KeySide::right) }, gesture);
+    for (const ShortcutBinding &candidate : candidates) {
+        if (!BindingLegality::unseenKeys(candidate, context->seenKeycodes).empty())
+            continue;
+        if (BindingLegality::judge(candidate, *context).isLegal())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString tryInstead(const std::optional<ShortcutBinding> &way)
+{
+    return way ? u"Try "_s + way->glyph() + u", or add a modifier."_s
+               : u"Add a modifier, or pick another key."_s;
+}
+
+} // namespace
+
+QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, ShortcutGesture gesture,
+             const LegalityContext *context)
 {
     using Kind = BindingVerdict::Kind;
     const QString confirmation = confirmPrompt(gesture) + u'.';
@@ -72,10 +102,13 @@ QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, Shor
         return glyph + u" would also reach the app you're typing in. "_s
             + u"Turn on Keyboard access and Quillora can absorb it."_s;
     case Kind::illegalTyping:
-        return u"A letter can't be held down — it would type. Try F13, or add a modifier."_s;
+        return u"A letter can't be held down — it would type. "_s
+            + tryInstead(wayOut(context, gesture));
     case Kind::illegalFunctionLow:
-        return u"The desktop takes "_s + glyph + u" for itself before Quillora can see it. "_s
-            + u"Try F13, or add a modifier."_s;
+        // Which of F1 to F12 a desktop keeps differs from one to the next; applications use
+        // them all (help, rename, reload, full screen), and a held one reaches them as well.
+        return u"Apps use "_s + glyph + u" for their own commands, so it would reach them too. "_s
+            + tryInstead(wayOut(context, gesture));
     case Kind::illegalForbidden:
         return u"The desktop keeps "_s + glyph + u" for itself."_s;
     case Kind::illegalEmpty:
@@ -114,7 +147,7 @@ QString sentence(const BindingWarning &warning)
     return {};
 }
 
-ShortcutRepair repair(const BindingVerdict &verdict)
+ShortcutRepair repair(const BindingVerdict &verdict, const LegalityContext *context)
 {
     using Kind = BindingVerdict::Kind;
     switch (verdict.kind()) {
@@ -127,8 +160,9 @@ ShortcutRepair repair(const BindingVerdict &verdict)
         return ShortcutRepair::make(ShortcutRepair::Kind::openAccessibility);
     case Kind::illegalTyping:
     case Kind::illegalFunctionLow:
-        return ShortcutRepair::useBinding(
-            ShortcutBinding({ KeyRef::key(Keycode::f13) }, ShortcutGesture::hold), u"F13"_s);
+        if (const auto way = wayOut(context, ShortcutGesture::hold))
+            return ShortcutRepair::useBinding(*way, way->glyph());
+        return ShortcutRepair::make(ShortcutRepair::Kind::none);
     case Kind::illegalUnseen:
         return ShortcutRepair::make(ShortcutRepair::Kind::setAnyway);
     case Kind::illegalSubset:

@@ -59,10 +59,16 @@ extern const QString notUsedYet;
 const ShortcutBinding &suggestedChord();
 
 QString confirmPrompt(ShortcutGesture gesture);
+// The key offered in place of a lone letter or F1 to F12: F13 to F20, then a right-hand
+// modifier, the first this keyboard has been seen to send that the action may take. With nothing
+// seen yet, F13, as nothing says it is missing; none when no key it has would do. Without a
+// context (nothing known of the keyboard), F13.
+std::optional<ShortcutBinding> wayOut(const LegalityContext *context, ShortcutGesture gesture);
+// `context` is what the verdict was judged in: the way out it offers is a key of this keyboard.
 QString line(const BindingVerdict &verdict, const ShortcutBinding &binding,
-             ShortcutGesture gesture);
+             ShortcutGesture gesture, const LegalityContext *context = nullptr);
 QString sentence(const BindingWarning &warning);
-ShortcutRepair repair(const BindingVerdict &verdict);
+ShortcutRepair repair(const BindingVerdict &verdict, const LegalityContext *context = nullptr);
 QString timedOut(const ShortcutBinding &keeping);
 QString cleared(ShortcutAction action);
 QString lastUsed(std::int64_t secondsAgo);

@@ -660,3 +660,48 @@ TEST_F(KeysPage, ANewKeyFadesInForItsTimeAndOnlyWhereItChanged)
     key(f14, false);
     Look::setAnimationsEnabled(animated);
 }
+
+// F8 held alone is refused for what is true on any desktop, and the way out offered is a key this
+// keyboard has sent: F13 where it has one, else a right-hand modifier it has, else none. Taking
+// the offer never ends in "We've never seen …".
+TEST_F(KeysPage, ARefusedKeyOffersOnlyAKeyThisKeyboardHas)
+{
+    constexpr KeyCode f8 = 100, rightControl = 62;
+    const QString rightCtrl = KeyRef::modifier(Modifier::control, KeySide::right).glyph();
+    struct Case {
+        const char *name;
+        std::vector<KeyCode> typedBefore;
+        QString offered; // empty: nothing offered
+    };
+    const Case cases[] = {
+        { "a keyboard with F13", { rightControl, f13 }, u"F13"_s },
+        { "a laptop without F13", { rightControl, letterA }, rightCtrl },
+        { "nothing it has would do", { letterA }, QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (KeyCode code : c.typedBefore)
+            tap(code);
+        ShortcutRecorderView row(model, ShortcutAction::pushToTalk, true);
+        row.show();
+        row.toggle();
+        tap(f8);
+        ASSERT_EQ(row.state().kind, RecorderState::Kind::judged);
+        const QString said = message(row);
+        EXPECT_FALSE(said.contains(u"desktop"_s)) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"F8"_s)) << said.toStdString();
+        TextButton *repair = row.repairButton();
+        if (c.offered.isEmpty()) {
+            EXPECT_TRUE(repair->isHidden()) << repair->text().toStdString();
+            EXPECT_FALSE(said.contains(u"Try "_s)) << said.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(said.contains(u"Try "_s + c.offered)) << said.toStdString();
+        ASSERT_FALSE(repair->isHidden());
+        EXPECT_EQ(repair->text(), c.offered);
+        QTest::mouseClick(repair, Qt::LeftButton, {}, repair->rect().center());
+        EXPECT_FALSE(message(row).contains(u"never seen"_s)) << message(row).toStdString();
+        EXPECT_EQ(row.wellKeys(), QStringList { c.offered });
+    }
+}

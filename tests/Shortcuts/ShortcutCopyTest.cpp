@@ -34,7 +34,8 @@ TEST(ShortcutCopy, VerdictLines)
         { V::make(V::Kind::needsSuppression), rightOptionHold, ShortcutGesture::hold,
           u"AltGr would also reach the app you're typing in. Turn on Keyboard access and Quillora can absorb it."_s },
         { V::make(V::Kind::illegalFunctionLow), f1, ShortcutGesture::hold,
-          u"The desktop takes F1 for itself before Quillora can see it. Try F13, or add a modifier."_s },
+          u"Apps use F1 for their own commands, so it would reach them too. Try F13, or add a "
+          u"modifier."_s },
         { V::make(V::Kind::illegalForbidden),
           ShortcutBinding({ KeyRef::key(57) }, ShortcutGesture::hold), ShortcutGesture::hold,
           u"The desktop keeps Caps Lock for itself."_s },
