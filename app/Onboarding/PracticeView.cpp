@@ -1,7 +1,9 @@
 #include "app/Onboarding/PracticeView.h"
 
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Appearance.h"
 #include "app/Kit/Cards.h"
+#include "app/Kit/Fade.h"
 #include "app/Kit/Rules.h"
 #include "app/Onboarding/FaultNotice.h"
 #include "Onboarding/PracticeBridge.h"
@@ -9,10 +11,82 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
 
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
+
+namespace {
+
+// A fade of the receipt, shortened under reduced motion.
+int fadeMs()
+{
+    constexpr int receiptFadeMs = 200;
+    return Look::options().reduceMotion ? receiptFadeMs * 3 / 5 : receiptFadeMs;
+}
+
+} // namespace
+
+PracticeReceipt::PracticeReceipt(QWidget *parent)
+    : QWidget(parent)
+    , m_fade(new Fade(this, 0))
+{
+    const auto &s = style::surface();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    // The figures stand out; what they count stays quiet.
+    for (int i = 0; i < 7; ++i) {
+        const bool figure = i == 0 || i == 3;
+        auto *part = new TokenLabel(QString(), style::TypeStyle::Mono,
+                                    figure ? s.textPrimary : s.textQuiet, this);
+        if (figure) {
+            QFont digits = part->font();
+            digits.setFeature(QFont::Tag("tnum"), 1);
+            part->setTokenFont(digits);
+        }
+        row->addWidget(part, 0, Qt::AlignVCenter);
+        m_parts.append(part);
+    }
+    row->addStretch(1);
+    auto *opacity = new QGraphicsOpacityEffect(this);
+    opacity->setOpacity(0);
+    setGraphicsEffect(opacity);
+    connect(m_fade, &Fade::valueChanged, this, [this, opacity](double value) {
+        opacity->setOpacity(value);
+        if (value <= 0 && m_fade->target() <= 0)
+            hide();
+    });
+    hide();
+}
+
+void PracticeReceipt::showParts(const QStringList &parts)
+{
+    const QString text = parts.size() == 7 ? parts.mid(0, 2).join(u' ') + u' ' + parts.at(2)
+            + u' ' + parts.mid(3, 2).join(u' ') + u' ' + parts.at(5) + u' ' + parts.at(6)
+                                           : QString();
+    if (!text.isEmpty()) {
+        for (qsizetype i = 0; i < m_parts.size(); ++i)
+            m_parts[i]->setText(parts.at(i));
+    }
+    setAccessibleName(text);
+    const bool appearing = !text.isEmpty() && m_text.isEmpty();
+    m_text = text;
+    if (text.isEmpty()) {
+        if (isVisibleTo(parentWidget()))
+            m_fade->setTarget(0, fadeMs());
+        return;
+    }
+    setVisible(true);
+    if (appearing || m_fade->target() < 1)
+        m_fade->setTarget(1, fadeMs());
+}
+
+QString PracticeReceipt::text() const
+{
+    return m_text;
+}
 
 PracticeView::PracticeView(const OnboardingEnvironment &environment, QWidget *parent)
     : OnboardingScreen(environment, OnboardingStep::tryIt, parent)
@@ -37,7 +111,7 @@ PracticeView::PracticeView(const OnboardingEnvironment &environment, QWidget *pa
     inside->addStretch(1);
     column->addWidget(m_well);
 
-    m_receipt = new TokenLabel(QString(), style::TypeStyle::Mono, s.textQuiet, this);
+    m_receipt = new PracticeReceipt(this);
     column->addWidget(m_receipt);
     m_hintSlot = new QWidget(this);
     auto *slot = new QVBoxLayout(m_hintSlot);
@@ -64,11 +138,6 @@ PracticeView::PracticeView(const OnboardingEnvironment &environment, QWidget *pa
 QLabel *PracticeView::transcript() const
 {
     return m_text;
-}
-
-QLabel *PracticeView::receipt() const
-{
-    return m_receipt;
 }
 
 QLabel *PracticeView::detachedNote() const
@@ -105,15 +174,28 @@ int PracticeView::wordCount(const QString &text)
     return int(text.split(u' ', Qt::SkipEmptyParts).size());
 }
 
-QString PracticeView::receiptText() const
+QStringList PracticeView::receiptParts() const
 {
     const PracticeBridge &bridge = m_env.bridge;
     if (!bridge.lastResult() || bridge.lastResult()->isEmpty())
         return {};
     const std::optional<int> latency = bridge.lastLatencyMilliseconds();
-    return QString::number(wordCount(*bridge.lastResult())) + u" words · "_s
-        + (latency ? QString::number(*latency) : u"—"_s) + u" ms · "_s
-        + (bridge.wasPolished() ? u"polished"_s : u"raw"_s);
+    return { QString::number(wordCount(*bridge.lastResult())),
+             u"words"_s,
+             u"·"_s,
+             latency ? QString::number(*latency) : u"—"_s,
+             u"ms"_s,
+             u"·"_s,
+             bridge.wasPolished() ? u"polished"_s : u"raw"_s };
+}
+
+QString PracticeView::receiptText() const
+{
+    const QStringList parts = receiptParts();
+    if (parts.isEmpty())
+        return {};
+    return parts.mid(0, 2).join(u' ') + u' ' + parts.at(2) + u' ' + parts.mid(3, 2).join(u' ')
+        + u' ' + parts.at(5) + u' ' + parts.at(6);
 }
 
 std::optional<QString> PracticeView::hint() const
@@ -141,9 +223,7 @@ void PracticeView::refresh()
         m_text->setText(text);
         m_text->setToken(bridge.lastResult() ? s.textPrimary : s.textQuiet);
     }
-    const QString receipt = receiptText();
-    m_receipt->setText(receipt);
-    m_receipt->setVisible(!receipt.isEmpty());
+    m_receipt->showParts(receiptParts());
 
     const std::optional<QString> shownHint = hint();
     if (shownHint.value_or(QString()) != m_hintShown || (shownHint && !m_hintNotice)) {

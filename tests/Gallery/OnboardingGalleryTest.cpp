@@ -6,6 +6,7 @@
 #include "Hotkeys/ShortcutsModel.h"
 #include "app/KeyRecorder/ShortcutRecorderView.h"
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Rules.h"
 #include "app/Kit/WindowShell.h"
 #include "app/Onboarding/FaultNotice.h"
 #include "app/Onboarding/GuideCardView.h"
@@ -451,6 +452,26 @@ TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
                 EXPECT_TRUE(view.well()->isFocused());
             } else if (name == "result") {
                 EXPECT_EQ(view.receipt()->text(), u"4 words · 412 ms · polished"_s);
+                // Seven monospaced texts 8 apart: the figures in the primary colour, their
+                // words quiet.
+                const QList<TokenLabel *> parts = view.receipt()->parts();
+                ASSERT_EQ(parts.size(), 7);
+                const QStringList texts { u"4"_s, u"words"_s, u"·"_s, u"412"_s,
+                                          u"ms"_s, u"·"_s, u"polished"_s };
+                for (qsizetype i = 0; i < parts.size(); ++i) {
+                    EXPECT_EQ(parts[i]->text(), texts[i]);
+                    EXPECT_TRUE(parts[i]->isVisibleTo(&view));
+                    EXPECT_EQ(parts[i]->font().family(),
+                              style::font(style::TypeStyle::Mono).family());
+                    const bool figure = i == 0 || i == 3;
+                    EXPECT_TRUE(near(parts[i]->palette().color(QPalette::WindowText),
+                                     Look::color(figure ? s.textPrimary : s.textQuiet)))
+                        << texts[i].toStdString();
+                    if (i > 0) {
+                        EXPECT_EQ(parts[i]->x() - parts[i - 1]->geometry().right() - 1, 8);
+                    }
+                }
+                EXPECT_EQ(view.receipt()->accessibleName(), view.receipt()->text());
                 EXPECT_TRUE(near(view.transcript()->palette().color(QPalette::WindowText),
                                  Look::color(s.textPrimary)));
                 EXPECT_FALSE(view.detachedNote()->isVisibleTo(&view));
