@@ -7,6 +7,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
+
 namespace Quillora {
 
 namespace F = style::SettingsFacts;
@@ -67,6 +69,11 @@ QString SettingsFactRowView::shownValue() const
     return m_value->text();
 }
 
+void SettingsFactRowView::setLabelWidth(int width)
+{
+    m_label->setFixedWidth(width);
+}
+
 void SettingsFactRowView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -97,6 +104,23 @@ SettingsFactCard::SettingsFactCard(const QList<SettingsFactRow> &rows, QWidget *
         stack->addWidget(view);
         m_rows << view;
     }
+    fitLabels();
+}
+
+void SettingsFactCard::fitLabels()
+{
+    // A label a little longer than the column ("What Quillora knows about you") would leave
+    // its last word alone on a second line: the column widens for it, up to 240 of the card's
+    // 600, so the values keep most of the row. Only a longer one wraps.
+    constexpr int widest = 240;
+    int width = F::labelWidth;
+    for (const SettingsFactRowView *row : std::as_const(m_rows)) {
+        const QLabel *label = row->labelLabel();
+        width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + 1);
+    }
+    width = std::min(width, widest);
+    for (SettingsFactRowView *row : std::as_const(m_rows))
+        row->setLabelWidth(width);
 }
 
 void SettingsFactCard::setRow(qsizetype index, const SettingsFactRow &row)
@@ -111,6 +135,7 @@ void SettingsFactCard::setRow(qsizetype index, const SettingsFactRow &row)
     old->deleteLater();
     old->hide();
     m_rows[index] = fresh;
+    fitLabels();
     fresh->show();
 }
 

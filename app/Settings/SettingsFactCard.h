@@ -48,6 +48,8 @@ public:
     TextButton *actionButton() const { return m_action; }
     // The value as shown at the current width.
     QString shownValue() const;
+    // The label column's width; a label longer than it wraps inside it.
+    void setLabelWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -72,6 +74,9 @@ public:
     void setRow(qsizetype index, const SettingsFactRow &row);
 
 private:
+    // Every row's label column as wide as the card's widest label needs, within bounds.
+    void fitLabels();
+
     QList<SettingsFactRowView *> m_rows;
 };
 

@@ -575,6 +575,14 @@ TEST_F(GalleryTest, SettingsAccountPage)
             if (signedIn) {
                 ASSERT_NE(page->card(), nullptr);
                 EXPECT_EQ(page->card()->rows().size(), 4);
+                // Every label on one line, every value whole.
+                for (SettingsFactRowView *row : page->card()->rows()) {
+                    const QLabel *label = row->labelLabel();
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                              label->width())
+                        << label->text().toStdString();
+                    EXPECT_EQ(row->shownValue(), row->valueLabel()->accessibleName());
+                }
                 EXPECT_LE(page->languagePicker()->width(), 280);
             } else {
                 ASSERT_NE(page->signInButton(), nullptr);
