@@ -23,6 +23,9 @@
 #include "app/Settings/Pages/PrivacySettingsPage.h"
 #include "app/Settings/Pages/SoundSettingsView.h"
 #include "app/Settings/Pages/VoiceCommandsSettingsPage.h"
+#include "app/Settings/Pages/ExcludedAppList.h"
+#include "Base/KnownApplications.h"
+#include "Commands/CommandSettings.h"
 #include "app/Settings/SettingsSegment.h"
 #include "Usage/UsageModel.h"
 #include "support/RunTask.h"
@@ -348,6 +351,41 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
         shoot(page, u"settings-voice-commands-lists-"_s + variant("on", paper, locale));
         EXPECT_NE(page->blockedList(), nullptr);
         EXPECT_NE(page->chatList(), nullptr);
+        // Each list names its applications, each once: the default terminals of this desktop
+        // and the chat applications by the names a user reads.
+        struct ListCase {
+            const char *name;
+            ExcludedAppList *list;
+            QSet<QString> identifiers;
+            QStringList some;
+        };
+        const ListCase lists[] = {
+            { "never in these apps", qobject_cast<ExcludedAppList *>(page->blockedList()),
+              CommandPolicy::defaultBlockedBundleIDs(),
+              { u"GNOME Terminal"_s, u"Konsole"_s, u"xterm"_s, u"Alacritty"_s, u"kitty"_s,
+                u"Tilix"_s, u"Terminator"_s, u"WezTerm"_s, u"foot"_s, u"Xfce Terminal"_s,
+                u"KWalletManager"_s, u"Proton Pass"_s } },
+            { "apps where Return sends", qobject_cast<ExcludedAppList *>(page->chatList()),
+              CommandPolicy::defaultChatBundleIDs(),
+              { u"Slack"_s, u"Discord"_s, u"Signal"_s, u"Telegram"_s, u"Element"_s } },
+        };
+        for (const ListCase &c : lists) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(c.list, nullptr);
+            QStringList names;
+            for (const QString &identifier : c.list->shownIdentifiers())
+                names.append(c.list->shownName(identifier));
+            for (const QString &name : c.some)
+                EXPECT_EQ(names.count(name), 1) << name.toStdString();
+            for (const QString &name : std::as_const(names))
+                EXPECT_EQ(names.count(name), 1) << "one row per application: " << name.toStdString();
+            for (const QString &identifier : c.identifiers) {
+                EXPECT_FALSE(c.list->shownName(identifier).isEmpty()) << identifier.toStdString();
+                EXPECT_EQ(c.list->shownName(identifier),
+                          KnownApplications::nameOf(identifier).value_or(u"Slack"_s))
+                    << identifier.toStdString();
+            }
+        }
         delete page;
     });
 }
