@@ -112,7 +112,11 @@ TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
 
         switch (c.start) {
         case Start::firstWord: {
-            auto *first = room->hero()->findChild<TextButton *>();
+            TextButton *first = nullptr;
+            for (TextButton *button : room->hero()->findChildren<TextButton *>()) {
+                if (button->accessibleName() == u"Add your first word"_s)
+                    first = button;
+            }
             ASSERT_NE(first, nullptr);
             QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
             break;

@@ -183,6 +183,46 @@ TEST(ShortcutStore, PinsComeFromTheEnvironment)
     EXPECT_EQ(ShortcutStore::variable(ShortcutAction::cancel), std::nullopt);
 }
 
+// A pin takes its keys from the user's other actions for the run: the action that shared one
+// goes to its default when that is free, else to no key, and one sentence says where it went.
+TEST(ShortcutStore, APinnedKeyTakesItsKeyFromAnotherAction)
+{
+    const KeyRef rightControl = mod(Modifier::control, KeySide::right);
+    BindingSet firstRun = BindingSet::defaults();
+    firstRun.set(ShortcutAction::voiceEdit, ShortcutBinding({ rightControl }, ShortcutGesture::hold));
+    BindingSet onDefault = BindingSet::defaults();
+    onDefault.set(ShortcutAction::pushToTalk, ShortcutBinding({ rightControl }, ShortcutGesture::hold));
+    struct Row {
+        const char *name;
+        BindingSet stored;
+        QString pin;
+        ShortcutBinding voiceEdit;
+        QString said;
+    };
+    const Row rows[] = {
+        { "voice edit on the pinned key goes to its default", firstRun, u"right-control"_s,
+          BindingSet::defaults()[ShortcutAction::voiceEdit],
+          u"Voice edit shared "_s + rightControl.glyph()
+              + u" with the key QUILLORA_PTT_KEY pins, so for this run it is on "_s
+              + BindingSet::defaults()[ShortcutAction::voiceEdit].glyph() + u"."_s },
+        { "its default taken by the pin too: no key", BindingSet::defaults(), u"left-control"_s,
+          ShortcutBinding::empty(ShortcutGesture::hold),
+          u"Voice edit shared "_s + BindingSet::defaults()[ShortcutAction::voiceEdit].glyph()
+              + u" with the key QUILLORA_PTT_KEY pins, so for this run it has no key."_s },
+        { "no shared key: nothing moves", onDefault, u"f13"_s,
+          BindingSet::defaults()[ShortcutAction::voiceEdit], QString() },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto result = ShortcutStore::applyingOverrides(
+            row.stored, Environment(QHash<QString, QString> { { u"QUILLORA_PTT_KEY"_s, row.pin } }));
+        EXPECT_EQ(result.bindings[ShortcutAction::voiceEdit], row.voiceEdit);
+        EXPECT_EQ(result.announcements,
+                  row.said.isEmpty() ? QStringList() : QStringList { row.said });
+        EXPECT_EQ(result.pinned.count(ShortcutAction::voiceEdit), 0u);
+    }
+}
+
 TEST(ShortcutStore, EncodedFileIsPrettyAndDecodesBack)
 {
     const QByteArray bytes = ShortcutStore::encode(BindingSet::defaults());
