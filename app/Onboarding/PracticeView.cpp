@@ -63,8 +63,8 @@ PracticeReceipt::PracticeReceipt(QWidget *parent)
 
 void PracticeReceipt::showParts(const QStringList &parts)
 {
-    const QString text = parts.size() == 7 ? parts.mid(0, 2).join(u' ') + u' ' + parts.at(2)
-            + u' ' + parts.mid(3, 2).join(u' ') + u' ' + parts.at(5) + u' ' + parts.at(6)
+    const QString text = parts.size() == 7 ? parts.mid(0, 2).join(u' ') + u' ' + parts.at(2) + u' '
+            + parts.mid(3, 2).join(u' ') + u' ' + parts.at(5) + u' ' + parts.at(6)
                                            : QString();
     if (!text.isEmpty()) {
         for (qsizetype i = 0; i < m_parts.size(); ++i)
@@ -180,12 +180,8 @@ QStringList PracticeView::receiptParts() const
     if (!bridge.lastResult() || bridge.lastResult()->isEmpty())
         return {};
     const std::optional<int> latency = bridge.lastLatencyMilliseconds();
-    return { QString::number(wordCount(*bridge.lastResult())),
-             u"words"_s,
-             u"·"_s,
-             latency ? QString::number(*latency) : u"—"_s,
-             u"ms"_s,
-             u"·"_s,
+    return { QString::number(wordCount(*bridge.lastResult())), u"words"_s, u"·"_s,
+             latency ? QString::number(*latency) : u"—"_s,     u"ms"_s,    u"·"_s,
              bridge.wasPolished() ? u"polished"_s : u"raw"_s };
 }
 

@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 const QSet<QString> &CommandPolicy::defaultBlockedBundleIDs()
 {
-    static const QSet<QString> set
-        = KnownApplications::identifiers(KnownApplications::terminals())
+    static const QSet<QString> set = KnownApplications::identifiers(KnownApplications::terminals())
         + PasswordManagers::identifiers();
     return set;
 }
@@ -95,8 +94,9 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
     // These two fall back on their own: a damaged scope or vocabulary costs only that key.
     try {
         if (const auto scope = Json::optionalObject(object, u"scope"_s))
-            settings.scope.blocked = PasswordManagers::readable(KnownApplications::readableTerminals(
-                stringSet(Json::requireArray(*scope, u"blocked"_s))));
+            settings.scope.blocked
+                = PasswordManagers::readable(KnownApplications::readableTerminals(
+                    stringSet(Json::requireArray(*scope, u"blocked"_s))));
     } catch (const Json::DecodeError &) {
         settings.scope = CommandScope { CommandPolicy::defaultBlockedBundleIDs() };
     }

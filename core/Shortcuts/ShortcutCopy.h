@@ -65,8 +65,8 @@ QString confirmPrompt(ShortcutGesture gesture);
 // context (nothing known of the keyboard), F13.
 std::optional<ShortcutBinding> wayOut(const LegalityContext *context, ShortcutGesture gesture);
 // `context` is what the verdict was judged in: the way out it offers is a key of this keyboard.
-QString line(const BindingVerdict &verdict, const ShortcutBinding &binding,
-             ShortcutGesture gesture, const LegalityContext *context = nullptr);
+QString line(const BindingVerdict &verdict, const ShortcutBinding &binding, ShortcutGesture gesture,
+             const LegalityContext *context = nullptr);
 QString sentence(const BindingWarning &warning);
 ShortcutRepair repair(const BindingVerdict &verdict, const LegalityContext *context = nullptr);
 QString timedOut(const ShortcutBinding &keeping);

@@ -219,8 +219,8 @@ ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &en
             ? ShortcutBinding(fallback.keys(), binding.gesture())
             : ShortcutBinding::empty(binding.gesture());
         result.bindings.set(action, replacement);
-        result.announcements.append(ShortcutCopy::gaveWayToPin(
-            action, binding, result.pinned.at(*owner), replacement));
+        result.announcements.append(
+            ShortcutCopy::gaveWayToPin(action, binding, result.pinned.at(*owner), replacement));
     }
     return result;
 }

@@ -160,8 +160,8 @@ TEST_F(CommandSettingsStoreTest, AStoredBlockedListReadsAsTheTerminalsItMeant)
     const QSet<QString> blocked = store().load().scope.blocked;
     for (const QString &meant :
          { u"org.gnome.Terminal"_s, u"org.gnome.Console"_s, u"org.kde.konsole"_s,
-           u"xfce4-terminal"_s, u"xterm"_s, u"kitty"_s, u"org.wezfurlong.wezterm"_s,
-           u"Alacritty"_s, u"hyper"_s, u"dev.warp.Warp"_s, u"org.example.Shell"_s }) {
+           u"xfce4-terminal"_s, u"xterm"_s, u"kitty"_s, u"org.wezfurlong.wezterm"_s, u"Alacritty"_s,
+           u"hyper"_s, u"dev.warp.Warp"_s, u"org.example.Shell"_s }) {
         EXPECT_TRUE(blocked.contains(meant)) << meant.toStdString();
     }
     EXPECT_FALSE(blocked.contains(u"com.apple.Terminal"_s));

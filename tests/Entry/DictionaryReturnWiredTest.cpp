@@ -80,10 +80,17 @@ TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
 {
     const ReturnCase cases[] = {
         { "a first word", Start::firstWord, {}, u"Tarnwick"_s, { u"Tarnwick"_s }, u"Tarnwick"_s },
-        { "the current row edited", Start::editCurrentRow, { u"Alder"_s, u"Birch"_s },
-          u"Birchwood"_s, { u"Alder"_s, u"Birchwood"_s }, u"Birchwood"_s },
-        { "a word added while another row is current", Start::addWhileAnotherIsCurrent,
-          { u"Alder"_s, u"Birch"_s }, u"Cedar"_s, { u"Alder"_s, u"Birch"_s, u"Cedar"_s },
+        { "the current row edited",
+          Start::editCurrentRow,
+          { u"Alder"_s, u"Birch"_s },
+          u"Birchwood"_s,
+          { u"Alder"_s, u"Birchwood"_s },
+          u"Birchwood"_s },
+        { "a word added while another row is current",
+          Start::addWhileAnotherIsCurrent,
+          { u"Alder"_s, u"Birch"_s },
+          u"Cedar"_s,
+          { u"Alder"_s, u"Birch"_s, u"Cedar"_s },
           u"Cedar"_s },
     };
     for (const ReturnCase &c : cases) {

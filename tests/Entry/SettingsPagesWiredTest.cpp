@@ -47,10 +47,7 @@ namespace {
 
 class PagesFollow : public testing::Test {
 protected:
-    PagesFollow()
-    {
-        platform.loginItem = loginItem;
-    }
+    PagesFollow() { platform.loginItem = loginItem; }
 
     std::unique_ptr<WiredWindow> open(const Environment &environment = {})
     {
@@ -172,11 +169,13 @@ TEST_F(PagesFollow, TheApplicationListsNameEachApplicationOnce)
         QStringList expected;
     };
     const ListCase lists[] = {
-        { "never in these apps", blocked,
+        { "never in these apps",
+          blocked,
           { u"GNOME Terminal"_s, u"Konsole"_s, u"xterm"_s, u"Alacritty"_s, u"kitty"_s, u"Tilix"_s,
             u"Terminator"_s, u"WezTerm"_s, u"foot"_s, u"Xfce Terminal"_s, u"KWalletManager"_s,
             u"Proton Pass"_s, u"KeePassXC"_s } },
-        { "apps where Return sends", chat,
+        { "apps where Return sends",
+          chat,
           { u"Slack"_s, u"Discord"_s, u"Signal"_s, u"Telegram"_s, u"Element"_s } },
     };
     for (const ListCase &c : lists) {
@@ -230,6 +229,7 @@ TEST_F(PagesFollow, AKeyPinnedFromTheEnvironmentTakesItsKeyFromVoiceEdit)
     QStringList said;
     for (const KeyNotice &notice : keys->notices())
         said.append(notice.text);
-    EXPECT_TRUE(said.filter(u"QUILLORA_PTT_KEY"_s).size() == 1) << said.join(u" | "_s).toStdString();
+    EXPECT_TRUE(said.filter(u"QUILLORA_PTT_KEY"_s).size() == 1)
+        << said.join(u" | "_s).toStdString();
     EXPECT_EQ(said.filter(u"Voice edit"_s).size(), 1) << said.join(u" | "_s).toStdString();
 }

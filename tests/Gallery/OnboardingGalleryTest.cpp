@@ -456,8 +456,8 @@ TEST_F(OnboardingGallery, PracticeRunMirrorsTheBridge)
                 // words quiet.
                 const QList<TokenLabel *> parts = view.receipt()->parts();
                 ASSERT_EQ(parts.size(), 7);
-                const QStringList texts { u"4"_s, u"words"_s, u"·"_s, u"412"_s,
-                                          u"ms"_s, u"·"_s, u"polished"_s };
+                const QStringList texts { u"4"_s,  u"words"_s, u"·"_s,       u"412"_s,
+                                          u"ms"_s, u"·"_s,     u"polished"_s };
                 for (qsizetype i = 0; i < parts.size(); ++i) {
                     EXPECT_EQ(parts[i]->text(), texts[i]);
                     EXPECT_TRUE(parts[i]->isVisibleTo(&view));

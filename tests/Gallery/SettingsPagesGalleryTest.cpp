@@ -360,12 +360,14 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
             QStringList some;
         };
         const ListCase lists[] = {
-            { "never in these apps", qobject_cast<ExcludedAppList *>(page->blockedList()),
+            { "never in these apps",
+              qobject_cast<ExcludedAppList *>(page->blockedList()),
               CommandPolicy::defaultBlockedBundleIDs(),
               { u"GNOME Terminal"_s, u"Konsole"_s, u"xterm"_s, u"Alacritty"_s, u"kitty"_s,
                 u"Tilix"_s, u"Terminator"_s, u"WezTerm"_s, u"foot"_s, u"Xfce Terminal"_s,
                 u"KWalletManager"_s, u"Proton Pass"_s } },
-            { "apps where Return sends", qobject_cast<ExcludedAppList *>(page->chatList()),
+            { "apps where Return sends",
+              qobject_cast<ExcludedAppList *>(page->chatList()),
               CommandPolicy::defaultChatBundleIDs(),
               { u"Slack"_s, u"Discord"_s, u"Signal"_s, u"Telegram"_s, u"Element"_s } },
         };
@@ -378,7 +380,8 @@ TEST_F(PagesGallery, SettingsVoiceCommandsPageWithItsApplicationLists)
             for (const QString &name : c.some)
                 EXPECT_EQ(names.count(name), 1) << name.toStdString();
             for (const QString &name : std::as_const(names))
-                EXPECT_EQ(names.count(name), 1) << "one row per application: " << name.toStdString();
+                EXPECT_EQ(names.count(name), 1)
+                    << "one row per application: " << name.toStdString();
             for (const QString &identifier : c.identifiers) {
                 EXPECT_FALSE(c.list->shownName(identifier).isEmpty()) << identifier.toStdString();
                 EXPECT_EQ(c.list->shownName(identifier),

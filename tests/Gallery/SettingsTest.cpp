@@ -578,8 +578,7 @@ TEST_F(GalleryTest, SettingsAccountPage)
                 // Every label on one line, every value whole.
                 for (SettingsFactRowView *row : page->card()->rows()) {
                     const QLabel *label = row->labelLabel();
-                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
-                              label->width())
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                         << label->text().toStdString();
                     EXPECT_EQ(row->shownValue(), row->valueLabel()->accessibleName());
                 }

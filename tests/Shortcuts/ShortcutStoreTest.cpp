@@ -189,9 +189,11 @@ TEST(ShortcutStore, APinnedKeyTakesItsKeyFromAnotherAction)
 {
     const KeyRef rightControl = mod(Modifier::control, KeySide::right);
     BindingSet firstRun = BindingSet::defaults();
-    firstRun.set(ShortcutAction::voiceEdit, ShortcutBinding({ rightControl }, ShortcutGesture::hold));
+    firstRun.set(ShortcutAction::voiceEdit,
+                 ShortcutBinding({ rightControl }, ShortcutGesture::hold));
     BindingSet onDefault = BindingSet::defaults();
-    onDefault.set(ShortcutAction::pushToTalk, ShortcutBinding({ rightControl }, ShortcutGesture::hold));
+    onDefault.set(ShortcutAction::pushToTalk,
+                  ShortcutBinding({ rightControl }, ShortcutGesture::hold));
     struct Row {
         const char *name;
         BindingSet stored;
@@ -215,7 +217,8 @@ TEST(ShortcutStore, APinnedKeyTakesItsKeyFromAnotherAction)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const auto result = ShortcutStore::applyingOverrides(
-            row.stored, Environment(QHash<QString, QString> { { u"QUILLORA_PTT_KEY"_s, row.pin } }));
+            row.stored,
+            Environment(QHash<QString, QString> { { u"QUILLORA_PTT_KEY"_s, row.pin } }));
         EXPECT_EQ(result.bindings[ShortcutAction::voiceEdit], row.voiceEdit);
         EXPECT_EQ(result.announcements,
                   row.said.isEmpty() ? QStringList() : QStringList { row.said });

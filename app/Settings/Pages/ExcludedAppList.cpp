@@ -129,8 +129,7 @@ void ExcludedAppList::refresh()
     // distribution's desktop id) read as the same name and go together.
     QList<QStringList> groups;
     QHash<QString, qsizetype> groupOfName;
-    for (const QString &identifier :
-         ordered(m_binding.get ? m_binding.get() : QSet<QString>())) {
+    for (const QString &identifier : ordered(m_binding.get ? m_binding.get() : QSet<QString>())) {
         const QString name = displayName(identifier, m_applications);
         if (const auto found = groupOfName.constFind(name); found != groupOfName.cend()) {
             groups[*found].append(identifier);
