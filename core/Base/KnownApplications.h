@@ -9,12 +9,13 @@
 
 namespace Quillora::KnownApplications {
 
-// An application the per-application rules name by default: the name a user reads and every
+// An application the per-application rules name by default: the name a user reads, every
 // identifier its windows are known by here (its desktop id, and where packagings differ, each
-// of theirs).
+// of theirs), and the identifiers earlier versions wrote for it, those of another desktop.
 struct Entry {
     QString name;
     QStringList identifiers;
+    QStringList earlier;
 };
 
 // The terminals of Linux desktops: voice commands never run in them, since a stray Return there
@@ -27,9 +28,8 @@ QSet<QString> identifiers(const QList<Entry> &entries);
 // The name of a known terminal, chat application or password manager; none for any other.
 std::optional<QString> nameOf(const QString &identifier);
 
-// Earlier versions named terminals by the identifiers of another desktop (or, for terminals of
-// both, by their makers' identifiers there). A stored list holding one of those reads as the
-// terminals it meant here; every other identifier stays as it is.
-QSet<QString> readableTerminals(const QSet<QString> &stored);
+// A stored list as it is meant now: an identifier an earlier version wrote for one of `entries`
+// reads as the identifiers of every entry it stands for; every other one stays as stored.
+QSet<QString> readable(const QList<Entry> &entries, const QSet<QString> &stored);
 
 } // namespace Quillora::KnownApplications

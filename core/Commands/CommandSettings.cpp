@@ -3,9 +3,7 @@
 #include "Base/Json.h"
 #include "Base/KnownApplications.h"
 #include "Base/PasswordManagers.h"
-#include "Base/RenamedIdentifiers.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 
 #include <algorithm>
@@ -33,19 +31,7 @@ QSet<QString> CommandPolicy::readableChatBundleIDs(const QSet<QString> &stored)
     // Earlier versions named chat applications by the identifiers of another desktop; a list
     // holding one of those reads as the applications it meant. Every other identifier, whether
     // a default or one the user added, stays as it was stored.
-    static const QHash<QString, QStringList> earlier {
-        { u"com.tinyspeck.slackmacgap"_s, { u"com.slack.Slack"_s, u"slack"_s } },
-        { u"com.hnc.Discord"_s, { u"com.discordapp.Discord"_s, u"discord"_s } },
-        { u"org.whispersystems.signal-desktop"_s, { u"org.signal.Signal"_s, u"signal-desktop"_s } },
-        { u"ru.keepcoder.Telegram"_s, { u"org.telegram.desktop"_s, u"telegramdesktop"_s } },
-        { u"com.tdesktop.Telegram"_s, { u"org.telegram.desktop"_s, u"telegramdesktop"_s } },
-        { u"com.microsoft.teams2"_s,
-          { u"com.github.IsmaelMartinez.teams_for_linux"_s, u"teams-for-linux"_s } },
-        { u"net.whatsapp.WhatsApp"_s,
-          { u"com.github.eneshecan.WhatsAppForLinux"_s, u"whatsapp-for-linux"_s,
-            u"com.github.xeco23.WasIstLos"_s, u"wasistlos"_s, u"com.rtosta.zapzap"_s } },
-    };
-    return renamedIdentifiers(stored, earlier);
+    return KnownApplications::readable(KnownApplications::chatApplications(), stored);
 }
 
 namespace {
@@ -94,9 +80,9 @@ CommandSettings CommandSettings::fromJson(const QJsonObject &object)
     // These two fall back on their own: a damaged scope or vocabulary costs only that key.
     try {
         if (const auto scope = Json::optionalObject(object, u"scope"_s))
-            settings.scope.blocked
-                = PasswordManagers::readable(KnownApplications::readableTerminals(
-                    stringSet(Json::requireArray(*scope, u"blocked"_s))));
+            settings.scope.blocked = PasswordManagers::readable(
+                KnownApplications::readable(KnownApplications::terminals(),
+                                            stringSet(Json::requireArray(*scope, u"blocked"_s))));
     } catch (const Json::DecodeError &) {
         settings.scope = CommandScope { CommandPolicy::defaultBlockedBundleIDs() };
     }

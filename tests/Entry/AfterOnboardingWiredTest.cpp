@@ -29,29 +29,6 @@ using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QAction *trayEntry(TrayMenu &tray, const QString &title)
-{
-    for (QAction *action : tray.menu().actions())
-        if (action->text() == title)
-            return action;
-    return nullptr;
-}
-
-SettingsRoomView *shownSettingsRoom(WiredWindow &app)
-{
-    SettingsRoomView *room = nullptr;
-    processEventsUntil([&] {
-        MainWindow *window = app.shell->window();
-        room = window && window->isVisible() ? window->findChild<SettingsRoomView *>() : nullptr;
-        return room && room->isVisible();
-    });
-    return room;
-}
-
-} // namespace
-
 TEST(AfterOnboarding, TheTraySaysSettingsAndTheSettingsRoomOpensOnItsIndex)
 {
     FakePlatform fakes;
@@ -67,8 +44,7 @@ TEST(AfterOnboarding, TheTraySaysSettingsAndTheSettingsRoomOpensOnItsIndex)
     ReadinessStore &store = app.context->readiness();
     store.setStep(OnboardingStep::allSet);
     app.shell->present();
-    app.shell->presentRoom(Room::settings);
-    SettingsRoomView *room = shownSettingsRoom(app);
+    SettingsRoomView *room = app.showRoom<SettingsRoomView>(Room::settings);
     ASSERT_NE(room, nullptr);
 
     // About, from its row in the index; its "Reset onboarding", confirmed in the real alert.
@@ -109,7 +85,7 @@ TEST(AfterOnboarding, TheTraySaysSettingsAndTheSettingsRoomOpensOnItsIndex)
 
     // "Settings…" from the tray: the settings room, on its index.
     settings->trigger();
-    room = shownSettingsRoom(app);
+    room = app.shownView<SettingsRoomView>();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(app.shell->window()->face(), MainWindow::Face::shell);
     EXPECT_EQ(room->route().page(), std::nullopt) << "the room shows the page it had left";

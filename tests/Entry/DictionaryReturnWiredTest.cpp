@@ -108,12 +108,7 @@ TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
         app.shell->present();
         QApplication::setActiveWindow(app.shell->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
-        app.shell->presentRoom(Room::dictionary);
-        DictionaryRoom *room = nullptr;
-        processEventsUntil([&] {
-            room = app.shell->window()->findChild<DictionaryRoom *>();
-            return room && room->isVisible();
-        });
+        DictionaryRoom *room = app.showRoom<DictionaryRoom>(Room::dictionary);
         ASSERT_NE(room, nullptr);
         WordsList *list = room->list();
 

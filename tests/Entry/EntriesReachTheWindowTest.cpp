@@ -29,14 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QAction *trayEntry(TrayMenu &tray, const QString &title)
-{
-    for (QAction *action : tray.menu().actions())
-        if (action->text() == title)
-            return action;
-    return nullptr;
-}
-
 class EntriesReachTheWindow : public testing::Test {
 protected:
     EntriesReachTheWindow()

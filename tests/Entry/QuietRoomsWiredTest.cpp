@@ -53,17 +53,6 @@ void runFor(int ms)
     loop.exec();
 }
 
-template<typename Room> Room *openRoom(WiredWindow &app, Quillora::Room room)
-{
-    app.shell->presentRoom(room);
-    Room *view = nullptr;
-    processEventsUntil([&] {
-        view = app.shell->window() ? app.shell->window()->findChild<Room *>() : nullptr;
-        return view && view->isVisible();
-    });
-    return view;
-}
-
 } // namespace
 
 // Each words room, empty (its hero card) and listing rows: after the room has come in and the
@@ -96,8 +85,8 @@ TEST(QuietRooms, TheWordsRoomsPaintNothingOnceTheyHaveSettled)
             SCOPED_TRACE(Rooms::rawValue(room).toStdString()
                          + (listed ? " listing rows" : " empty"));
             QWidget *view = room == Room::dictionary
-                ? static_cast<QWidget *>(openRoom<DictionaryRoom>(app, room))
-                : static_cast<QWidget *>(openRoom<SnippetsRoom>(app, room));
+                ? static_cast<QWidget *>(app.showRoom<DictionaryRoom>(room))
+                : static_cast<QWidget *>(app.showRoom<SnippetsRoom>(room));
             ASSERT_NE(view, nullptr);
             ASSERT_TRUE(app.shell->window()->isActiveWindow())
                 << "the room is seen as a user sees it";

@@ -61,11 +61,7 @@ protected:
         app->shell->present();
         QApplication::setActiveWindow(app->shell->window());
         EXPECT_TRUE(QTest::qWaitForWindowActive(app->shell->window()));
-        app->shell->presentRoom(Room::settings);
-        processEventsUntil([&] {
-            room = app->shell->window()->findChild<SettingsRoomView *>();
-            return room && room->isVisible();
-        });
+        room = app->showRoom<SettingsRoomView>(Room::settings);
         return app;
     }
 

@@ -188,42 +188,36 @@ TEST(ShortcutStore, PinsComeFromTheEnvironment)
 TEST(ShortcutStore, APinnedKeyTakesItsKeyFromAnotherAction)
 {
     const KeyRef rightControl = mod(Modifier::control, KeySide::right);
+    const ShortcutBinding editDefault = BindingSet::defaults()[ShortcutAction::voiceEdit];
+    const auto pinning = [](BindingSet stored, const QString &pin) {
+        return ShortcutStore::applyingOverrides(
+            stored, Environment(QHash<QString, QString> { { u"QUILLORA_PTT_KEY"_s, pin } }));
+    };
+
+    // The first run's voice edit on the pinned key goes to its default.
     BindingSet firstRun = BindingSet::defaults();
     firstRun.set(ShortcutAction::voiceEdit,
                  ShortcutBinding({ rightControl }, ShortcutGesture::hold));
-    BindingSet onDefault = BindingSet::defaults();
-    onDefault.set(ShortcutAction::pushToTalk,
-                  ShortcutBinding({ rightControl }, ShortcutGesture::hold));
-    struct Row {
-        const char *name;
-        BindingSet stored;
-        QString pin;
-        ShortcutBinding voiceEdit;
-        QString said;
-    };
-    const Row rows[] = {
-        { "voice edit on the pinned key goes to its default", firstRun, u"right-control"_s,
-          BindingSet::defaults()[ShortcutAction::voiceEdit],
-          u"Voice edit shared "_s + rightControl.glyph()
-              + u" with the key QUILLORA_PTT_KEY pins, so for this run it is on "_s
-              + BindingSet::defaults()[ShortcutAction::voiceEdit].glyph() + u"."_s },
-        { "its default taken by the pin too: no key", BindingSet::defaults(), u"left-control"_s,
-          ShortcutBinding::empty(ShortcutGesture::hold),
-          u"Voice edit shared "_s + BindingSet::defaults()[ShortcutAction::voiceEdit].glyph()
-              + u" with the key QUILLORA_PTT_KEY pins, so for this run it has no key."_s },
-        { "no shared key: nothing moves", onDefault, u"f13"_s,
-          BindingSet::defaults()[ShortcutAction::voiceEdit], QString() },
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto result = ShortcutStore::applyingOverrides(
-            row.stored,
-            Environment(QHash<QString, QString> { { u"QUILLORA_PTT_KEY"_s, row.pin } }));
-        EXPECT_EQ(result.bindings[ShortcutAction::voiceEdit], row.voiceEdit);
-        EXPECT_EQ(result.announcements,
-                  row.said.isEmpty() ? QStringList() : QStringList { row.said });
-        EXPECT_EQ(result.pinned.count(ShortcutAction::voiceEdit), 0u);
-    }
+    auto moved = pinning(firstRun, u"right-control"_s);
+    EXPECT_EQ(moved.bindings[ShortcutAction::voiceEdit], editDefault);
+    EXPECT_EQ(moved.announcements,
+              QStringList { u"Voice edit shared "_s + rightControl.glyph()
+                            + u" with the key QUILLORA_PTT_KEY pins, so for this run it is on "_s
+                            + editDefault.glyph() + u"."_s });
+    EXPECT_EQ(moved.pinned.count(ShortcutAction::voiceEdit), 0u);
+
+    // Its default holds the pinned key as well: for the run it has none.
+    auto unset = pinning(BindingSet::defaults(), u"left-control"_s);
+    EXPECT_TRUE(unset.bindings[ShortcutAction::voiceEdit].isEmpty());
+    EXPECT_EQ(unset.announcements,
+              QStringList { u"Voice edit shared "_s + editDefault.glyph()
+                            + u" with the key QUILLORA_PTT_KEY pins, so for this run it has no "
+                              u"key."_s });
+
+    // A pin that shares no key moves nothing and says nothing.
+    auto apart = pinning(BindingSet::defaults(), u"f13"_s);
+    EXPECT_EQ(apart.bindings[ShortcutAction::voiceEdit], editDefault);
+    EXPECT_TRUE(apart.announcements.isEmpty());
 }
 
 TEST(ShortcutStore, EncodedFileIsPrettyAndDecodesBack)

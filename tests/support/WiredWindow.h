@@ -12,6 +12,7 @@
 #include "app/Shell/AppModels.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/MainWindow.h"
+#include "app/Shell/TrayMenu.h"
 #include "app/Wiring/WindowRoot.h"
 
 #include "support/RunTask.h"
@@ -60,13 +61,26 @@ public:
     {
         context->readiness().setStep(step);
         shell->present();
-        Screen *screen = nullptr;
+        return shownView<Screen>();
+    }
+
+    // Shows `room` among the rooms and answers its view, once it is on screen.
+    template<typename View> View *showRoom(Room room)
+    {
+        shell->presentRoom(room);
+        return shownView<View>();
+    }
+
+    // The window's view of this type, once it is on screen; none when it never comes.
+    template<typename View> View *shownView()
+    {
+        View *view = nullptr;
         processEventsUntil([&] {
             MainWindow *window = shell->window();
-            screen = window ? window->findChild<Screen *>() : nullptr;
-            return screen && screen->isVisible();
+            view = window ? window->findChild<View *>() : nullptr;
+            return view && view->isVisible();
         });
-        return screen;
+        return view;
     }
 
     QTemporaryDir folder;
@@ -77,5 +91,14 @@ public:
     AppShell *shell = nullptr;
     OnboardingWiring *onboarding = nullptr;
 };
+
+// The tray menu's entry with this title; none when the menu has no such entry.
+inline QAction *trayEntry(TrayMenu &tray, const QString &title)
+{
+    for (QAction *action : tray.menu().actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
 
 } // namespace Quillora::Tests
