@@ -36,16 +36,12 @@ PracticeReceipt::PracticeReceipt(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    // The figures stand out; what they count stays quiet.
+    // The figures stand out; what they count stays quiet. The monospaced face keeps the digits
+    // of one width.
     for (int i = 0; i < 7; ++i) {
         const bool figure = i == 0 || i == 3;
         auto *part = new TokenLabel(QString(), style::TypeStyle::Mono,
                                     figure ? s.textPrimary : s.textQuiet, this);
-        if (figure) {
-            QFont digits = part->font();
-            digits.setFeature(QFont::Tag("tnum"), 1);
-            part->setTokenFont(digits);
-        }
         row->addWidget(part, 0, Qt::AlignVCenter);
         m_parts.append(part);
     }

@@ -169,7 +169,7 @@ std::optional<ShortcutBinding> parse(const QString &text, ShortcutGesture gestur
 
 ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &environment)
 {
-    ShortcutOverrides result { set, {} };
+    ShortcutOverrides result { set, {}, {} };
     for (ShortcutAction action : { ShortcutAction::pushToTalk, ShortcutAction::voiceEdit }) {
         const QString name = *variable(action);
         const auto value = environment.value(name);
@@ -185,7 +185,8 @@ ShortcutOverrides applyingOverrides(const BindingSet &set, const Environment &en
     // when that is free, else to no key, and the keys page says so; the saved bindings stay.
     std::map<KeyRef, ShortcutAction> claimed;
     for (const auto &[action, name] : result.pinned) {
-        for (const KeyRef &key : result.bindings[action].keys())
+        const ShortcutBinding pinned = result.bindings[action];
+        for (const KeyRef &key : pinned.keys())
             claimed.emplace(key, action);
     }
     if (claimed.empty())
