@@ -164,15 +164,12 @@ TEST_F(PagesFollow, TheApplicationListsNameEachApplicationOnce)
         ExcludedAppList *list;
         QStringList expected;
     };
+    // An application installed here may go by its own entry's name; these others by theirs.
     const ListCase lists[] = {
         { "never in these apps",
           blocked,
-          { u"GNOME Terminal"_s, u"Konsole"_s, u"xterm"_s, u"Alacritty"_s, u"kitty"_s, u"Tilix"_s,
-            u"Terminator"_s, u"WezTerm"_s, u"foot"_s, u"Xfce Terminal"_s, u"KWalletManager"_s,
-            u"Proton Pass"_s, u"KeePassXC"_s } },
-        { "apps where Return sends",
-          chat,
-          { u"Slack"_s, u"Discord"_s, u"Signal"_s, u"Telegram"_s, u"Element"_s } },
+          { u"KWalletManager"_s, u"Proton Pass"_s, u"Ptyxis"_s, u"WezTerm"_s, u"Warp"_s } },
+        { "apps where Return sends", chat, { u"Zulip"_s, u"Ferdium"_s, u"WasIstLos"_s } },
     };
     for (const ListCase &c : lists) {
         SCOPED_TRACE(c.name);
@@ -182,6 +179,8 @@ TEST_F(PagesFollow, TheApplicationListsNameEachApplicationOnce)
         for (const QString &name : shown) {
             EXPECT_EQ(shown.count(name), 1) << "one row per application: " << name.toStdString();
             EXPECT_FALSE(name.contains(u"com.apple"_s)) << name.toStdString();
+            EXPECT_FALSE(name.contains(u'.') && !name.contains(u' ') && name != u"Rocket.Chat"_s)
+                << "a raw identifier: " << name.toStdString();
         }
     }
 
