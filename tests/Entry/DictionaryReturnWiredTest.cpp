@@ -35,17 +35,19 @@ struct ReturnCase {
     Start start;
     QStringList seeded;
     QString typed;
-    // The stored words afterwards, in stored order.
+    // The stored words afterwards, in alphabetical order.
     QStringList stored;
     // The word the list's keyboard rests on.
     QString current;
 };
 
+// The stored words, in alphabetical order.
 QStringList phrases(const WordsModel &words)
 {
     QStringList list;
     for (const VocabularyEntry &entry : words.list().vocabulary)
         list.append(entry.phrase);
+    list.sort();
     return list;
 }
 

@@ -8,6 +8,7 @@
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
 #include "Notes/NotesPreferences.h"
+#include "Storage/PreferenceFile.h"
 #include "app/Kit/Cards.h"
 #include "app/Registry/SettingsPages.h"
 #include "app/Settings/Pages/AboutSettingsPage.h"
@@ -112,9 +113,9 @@ TEST_F(PagesFollow, AboutsLoginSwitchReadsTheLoginItemWheneverThePageRedraws)
 TEST_F(PagesFollow, TheSoundPageFollowsThePillShownOrHiddenElsewhere)
 {
     std::unique_ptr<WiredWindow> app = open();
-    NotesSettings quiet = app->models->notes.settings();
+    NotesSettings quiet = app->models->notesPreferences.settings();
     quiet.playsDictationCues = false;
-    app->models->notes.setSettings(quiet);
+    app->models->notesPreferences.setSettings(quiet);
     auto *sound = openPage<SoundSettingsView>(SettingsPage::sound);
     ASSERT_NE(sound, nullptr);
     ASSERT_TRUE(sound->pillSwitch()->isChecked());
@@ -144,8 +145,8 @@ TEST_F(PagesFollow, TheApplicationListsNameEachApplicationOnce)
     std::unique_ptr<WiredWindow> app = open();
     auto *page = openPage<VoiceCommandsSettingsPage>(SettingsPage::voiceCommands);
     ASSERT_NE(page, nullptr);
-    QTest::mouseClick(page->enabledSwitch(), Qt::LeftButton, {},
-                      page->enabledSwitch()->rect().center());
+    page->enabledSwitch()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->enabledSwitch(), Qt::Key_Space);
     ASSERT_TRUE(app->models->commands.settings().isEnabled);
     processPendingEvents();
     auto *blocked = qobject_cast<ExcludedAppList *>(page->blockedList());

@@ -24,6 +24,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
+
 namespace Quillora {
 
 namespace {
@@ -182,11 +184,25 @@ void AboutSettingsPage::refreshLogin()
     m_login->setChecked(live);
 }
 
-void AboutSettingsPage::changeEvent(QEvent *event)
+void AboutSettingsPage::showEvent(QShowEvent *event)
 {
-    SettingsPageView::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    SettingsPageView::showEvent(event);
+    // The window coming back to the front is when a change made in the desktop's own settings
+    // shows; the page hears of it from its window.
+    if (QWidget *top = window(); top && top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
+    refreshLogin();
+}
+
+bool AboutSettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate)
         refreshLogin();
+    return SettingsPageView::eventFilter(watched, event);
 }
 
 void AboutSettingsPage::loginToggled(bool on)
@@ -233,9 +249,12 @@ bool AboutSettingsPage::askToReset(QWidget *parent)
     box.setDefaultButton(reset);
     box.setEscapeButton(cancel);
     // The box sizes itself to its buttons, which left the sentence wrapped on five lines: it
-    // reads on two in a box as wide as a sentence's eye span.
-    if (auto *sentence = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        sentence->setMinimumWidth(sentence->fontMetrics().averageCharWidth() * 52);
+    // reads on two.
+    if (auto *sentence = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        const QFontMetrics metrics = sentence->fontMetrics();
+        sentence->setMinimumWidth(std::min(
+            metrics.horizontalAdvance(sentence->text()) / 2 + 4 * metrics.averageCharWidth(), 520));
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return box.clickedButton() == reset;

@@ -62,7 +62,8 @@ public:
     static bool askToReset(QWidget *parent);
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshBuild();
@@ -76,6 +77,7 @@ private:
     QCheckBox *m_login = nullptr;
     TextButton *m_copy = nullptr;
     TextButton *m_reset = nullptr;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace Quillora
