@@ -233,11 +233,11 @@ TEST(CommandPolicy, FirstApplicableRuleDecides)
     };
     const std::vector<Case> cases = {
         { "offWithoutApp", &off, std::nullopt, CommandDecision::skippedDisabled() },
-        { "offInTerminal", &off, u"com.apple.Terminal"_s, CommandDecision::skippedDisabled() },
+        { "offInTerminal", &off, u"org.gnome.Terminal"_s, CommandDecision::skippedDisabled() },
         { "unknownApp", &on, std::nullopt, CommandDecision::skippedUnknownApp() },
         { "ownWindow", &on, u"dev.brackwater.quillora"_s, CommandDecision::skippedOwnWindow() },
-        { "terminal", &on, u"com.apple.Terminal"_s,
-          CommandDecision::skippedAppNotAllowed(u"com.apple.Terminal"_s) },
+        { "terminal", &on, u"org.gnome.Terminal"_s,
+          CommandDecision::skippedAppNotAllowed(u"org.gnome.Terminal"_s) },
         { "chatRuns", &on, u"com.slack.Slack"_s, CommandDecision::run() },
         { "editorRuns", &on, u"com.example.editor"_s, CommandDecision::run() },
     };

@@ -1,7 +1,6 @@
 // Onboarding run again from About and finished, in the wired application: the tray's entry says
 // "Set up Quillora…" while onboarding runs and "Settings…" once it has ended, and that entry
 // opens the settings room on its index, not on the About page the user had left for onboarding.
-// The "Reset onboarding?" question on the way reads its sentence on two lines.
 
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
@@ -19,7 +18,6 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -59,11 +57,6 @@ TEST(AfterOnboarding, TheTraySaysSettingsAndTheSettingsRoomOpensOnItsIndex)
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        // The question's sentence reads on two lines, not in a narrow column.
-        auto *sentence = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
-        ASSERT_NE(sentence, nullptr);
-        EXPECT_LE(sentence->height(), 2 * sentence->fontMetrics().lineSpacing() + 4)
-            << sentence->width() << " wide";
         box->defaultButton()->click();
         confirmed = true;
     });

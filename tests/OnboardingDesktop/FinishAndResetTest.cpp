@@ -17,6 +17,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -107,6 +108,12 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
+        // On the desktop's screen the question's sentence reads on two lines, not in a narrow
+        // column of five.
+        auto *sentence = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+        ASSERT_NE(sentence, nullptr);
+        EXPECT_LE(sentence->height(), 2 * sentence->fontMetrics().lineSpacing() + 4)
+            << sentence->width() << " wide";
         box->defaultButton()->click();
         confirmed = true;
     });
