@@ -274,8 +274,11 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
     EXPECT_EQ(rowsNow(history), 10);
 
     // An application added to the exclusions and one removed: saved at once, nothing deleted.
+    // A row stands for every identifier of its application; the file holds the identifiers.
     const QStringList before = page->exclusions()->shownIdentifiers();
     ASSERT_FALSE(before.isEmpty());
+    const qsizetype storedBefore
+        = notesFile().value(u"excludedBundleIDs"_s).toVariant().toStringList().size();
     page->exclusions()->setChooser([](const auto &, const QString &prompt, QWidget *) {
         EXPECT_EQ(prompt, u"Exclude"_s);
         return QStringList { u"org.example.Vault"_s };
@@ -283,11 +286,11 @@ TEST_F(HistorySettings, SettingsSaveAtOnceAndLeaveTheDatabaseAlone)
     page->exclusions()->addApp();
     QStringList saved = notesFile().value(u"excludedBundleIDs"_s).toVariant().toStringList();
     EXPECT_TRUE(saved.contains(u"org.example.Vault"_s));
-    EXPECT_EQ(saved.size(), before.size() + 1);
+    EXPECT_EQ(saved.size(), storedBefore + 1);
     page->exclusions()->removeButton(before.first())->click();
     saved = notesFile().value(u"excludedBundleIDs"_s).toVariant().toStringList();
     EXPECT_FALSE(saved.contains(before.first()));
-    EXPECT_EQ(saved.size(), before.size());
+    EXPECT_EQ(saved.size(), storedBefore);
     Tests::processPendingEvents();
     EXPECT_EQ(rowsNow(history), 10);
 
