@@ -252,8 +252,15 @@ bool AboutSettingsPage::askToReset(QWidget *parent)
     // reads on two.
     if (auto *sentence = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         const QFontMetrics metrics = sentence->fontMetrics();
-        sentence->setMinimumWidth(std::min(
-            metrics.horizontalAdvance(sentence->text()) / 2 + 4 * metrics.averageCharWidth(), 520));
+        const QString text = sentence->text();
+        int width = metrics.horizontalAdvance(text) / 2;
+        const auto lines = [&](int w) {
+            return metrics.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, text).height()
+                / metrics.lineSpacing();
+        };
+        while (width < 520 && lines(width) > 2)
+            width += 8;
+        sentence->setMinimumWidth(width);
     }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
