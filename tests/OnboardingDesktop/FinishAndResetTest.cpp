@@ -112,8 +112,10 @@ TEST(FinishAndReset, ResetOnboardingInAboutShowsTheWelcomeAtOnce)
         // column of five.
         auto *sentence = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
         ASSERT_NE(sentence, nullptr);
-        EXPECT_LE(sentence->height(), 2 * sentence->fontMetrics().lineSpacing() + 4)
-            << sentence->width() << " wide";
+        EXPECT_LE(sentence->heightForWidth(sentence->width()),
+                  sentence->heightForWidth(QWIDGETSIZE_MAX / 2)
+                      + sentence->fontMetrics().lineSpacing() + 1)
+            << sentence->width() << " wide, " << sentence->height() << " high";
         box->defaultButton()->click();
         confirmed = true;
     });

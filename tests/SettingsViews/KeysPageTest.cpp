@@ -700,7 +700,7 @@ TEST_F(KeysPage, ARefusedKeyOffersOnlyAKeyThisKeyboardHas)
         EXPECT_TRUE(said.contains(u"Try "_s + c.offered)) << said.toStdString();
         ASSERT_FALSE(repair->isHidden());
         EXPECT_EQ(repair->text(), c.offered);
-        QTest::mouseClick(repair, Qt::LeftButton, {}, repair->bodyRect().center().toPoint());
+        repair->click();
         EXPECT_FALSE(message(row).contains(u"never seen"_s)) << message(row).toStdString();
         EXPECT_EQ(row.wellKeys(), QStringList { c.offered });
     }

@@ -251,14 +251,11 @@ bool AboutSettingsPage::askToReset(QWidget *parent)
     // The box sizes itself to its buttons, which left the sentence wrapped on five lines: it
     // reads on two.
     if (auto *sentence = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        const QFontMetrics metrics = sentence->fontMetrics();
-        const QString text = sentence->text();
-        int width = metrics.horizontalAdvance(text) / 2;
-        const auto lines = [&](int w) {
-            return metrics.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, text).height()
-                / metrics.lineSpacing();
-        };
-        while (width < 520 && lines(width) > 2)
+        sentence->setWordWrap(true);
+        const int twoLines = sentence->heightForWidth(QWIDGETSIZE_MAX / 2)
+            + sentence->fontMetrics().lineSpacing() + 1;
+        int width = sentence->fontMetrics().horizontalAdvance(sentence->text()) / 2;
+        while (width < 520 && sentence->heightForWidth(width) > twoLines)
             width += 8;
         sentence->setMinimumWidth(width);
     }
