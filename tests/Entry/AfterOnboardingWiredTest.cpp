@@ -13,6 +13,7 @@
 #include "app/Shell/MainWindow.h"
 #include "app/Shell/TrayMenu.h"
 #include "fake/FakePlatform.h"
+#include "support/TrayEntries.h"
 #include "support/WiredWindow.h"
 
 #include <QtCore/QTimer>

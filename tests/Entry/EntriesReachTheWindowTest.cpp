@@ -17,6 +17,7 @@
 #include "app/Wiring/EntryPoints.h"
 #include "fake/FakePlatform.h"
 #include "support/RunTask.h"
+#include "support/TrayEntries.h"
 #include "support/WiredWindow.h"
 
 #include <QtGui/QAction>

@@ -12,7 +12,6 @@
 #include "app/Shell/AppModels.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/MainWindow.h"
-#include "app/Shell/TrayMenu.h"
 #include "app/Wiring/WindowRoot.h"
 
 #include "support/RunTask.h"
@@ -91,14 +90,5 @@ public:
     AppShell *shell = nullptr;
     OnboardingWiring *onboarding = nullptr;
 };
-
-// The tray menu's entry with this title; none when the menu has no such entry.
-inline QAction *trayEntry(TrayMenu &tray, const QString &title)
-{
-    for (QAction *action : tray.menu().actions())
-        if (action->text() == title)
-            return action;
-    return nullptr;
-}
 
 } // namespace Quillora::Tests
