@@ -42,6 +42,12 @@ PracticeReceipt::PracticeReceipt(QWidget *parent)
         const bool figure = i == 0 || i == 3;
         auto *part = new TokenLabel(QString(), style::TypeStyle::Mono,
                                     figure ? s.textPrimary : s.textQuiet, this);
+        // A mid-dot is a speck at the text's weight: in bold its core takes the full colour.
+        if (i == 2 || i == 5) {
+            QFont heavier = part->font();
+            heavier.setBold(true);
+            part->setTokenFont(heavier);
+        }
         row->addWidget(part, 0, Qt::AlignVCenter);
         m_parts.append(part);
     }
