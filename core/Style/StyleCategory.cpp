@@ -77,14 +77,14 @@ bool isAppCategory(StyleCategory value)
 const QSet<QString> &bundleIDs(StyleCategory value)
 {
     static const std::array<QSet<QString>, 6> sets {
-        makeSet({ u"com.apple.Terminal", u"com.googlecode.iterm2", u"dev.warp.Warp-Stable",
+        makeSet({ u"com.apple.Terminal", u"com.googlecode.iterm2", u"dev.warp.Warp",
                   u"com.microsoft.VSCode", u"com.todesktop.230313mzl4w4u92", u"com.sublimetext.4",
                   u"com.apple.dt.Xcode", u"com.jetbrains.WebStorm", u"com.jetbrains.intellij",
                   u"com.jetbrains.pycharm", u"com.jetbrains.goland", u"com.jetbrains.PhpStorm",
                   u"com.google.android.studio", u"com.github.GitHubClient",
                   u"org.jkiss.dbeaver.core.product",
-                  // The terminals of Linux desktops that are also the other desktop's.
-                  u"Alacritty", u"dev.warp.Warp" }),
+                  // A terminal of both desktops, by its desktop id here.
+                  u"Alacritty" }),
         makeSet({ u"net.whatsapp.WhatsApp", u"ru.keepcoder.Telegram", u"com.tdesktop.Telegram",
                   u"com.apple.MobileSMS", u"com.hnc.Discord", u"com.apple.FaceTime",
                   u"org.whispersystems.signal-desktop",
