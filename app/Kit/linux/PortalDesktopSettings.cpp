@@ -36,9 +36,14 @@ std::unique_ptr<DesktopSettings> makeDesktopSettings(QObject *parent)
 }
 
 PortalDesktopSettings::PortalDesktopSettings(QObject *parent)
-    : DesktopSettings(parent)
+    : PortalDesktopSettings(QDBusConnection::sessionBus(), parent)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+}
+
+PortalDesktopSettings::PortalDesktopSettings(QDBusConnection bus, QObject *parent)
+    : DesktopSettings(parent)
+    , m_bus(bus)
+{
     if (!bus.isConnected() || !bus.interface())
         return;
     if (!bus.interface()->isServiceRegistered(service).value())
@@ -66,8 +71,7 @@ std::optional<QVariant> PortalDesktopSettings::read(const QString &ns, const QSt
     QDBusMessage call
         = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     call << ns << key;
-    const QDBusMessage reply
-        = QDBusConnection::sessionBus().call(call, QDBus::Block, readTimeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, readTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return unwrap(reply.arguments().constFirst());

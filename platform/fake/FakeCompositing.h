@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Compositing.h"
+
+namespace Quillora {
+
+// A compositor the test starts and stops; it composites until told otherwise.
+class FakeCompositing final : public Compositing {
+    Q_OBJECT
+
+public:
+    using Compositing::Compositing;
+
+    bool isActive() const override { return m_active; }
+    void setActive(bool active)
+    {
+        if (m_active == active)
+            return;
+        m_active = active;
+        Q_EMIT changed(active);
+    }
+
+private:
+    bool m_active = true;
+};
+
+} // namespace Quillora

@@ -1,0 +1,202 @@
+// The pill and its notice on a plain desktop: openbox on Xvfb, where no compositor runs unless
+// the test pretends to be one by owning the compositor's selection. Without one a translucent
+// window's transparent parts show black: the pill's window is its rounded outline (no square
+// block under the hover controls), and a notice appears and goes at once instead of fading
+// through black. With a compositor the notice fades.
+
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/NoticeSlab.h"
+#include "app/Pill/PillHostingView.h"
+#include "app/Pill/PillPanel.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
+#include "Compositing.h"
+#include "Pill/Notices.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QRegion>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+namespace G = PillGeometry;
+
+namespace {
+
+// The window's shape as the X server keeps it, in the window's coordinates.
+QRegion serverShape(QWidget *window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    int count = 0;
+    int ordering = 0;
+    XRectangle *rectangles
+        = XShapeGetRectangles(display, Window(window->winId()), ShapeBounding, &count, &ordering);
+    QRegion region;
+    for (int i = 0; i < count; ++i)
+        region
+            += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    if (rectangles)
+        XFree(rectangles);
+    XCloseDisplay(display);
+    return region;
+}
+
+// Plays a compositor: owns _NET_WM_CM_S0 for as long as it lives.
+class PretendCompositor {
+public:
+    PretendCompositor()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        m_window
+            = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, XInternAtom(m_display, "_NET_WM_CM_S0", False), m_window,
+                           CurrentTime);
+        XSync(m_display, False);
+    }
+    ~PretendCompositor()
+    {
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    PretendCompositor(const PretendCompositor &) = delete;
+    PretendCompositor &operator=(const PretendCompositor &) = delete;
+
+private:
+    Display *m_display;
+    Window m_window = 0;
+};
+
+class StillPointer final : public PillPointer {
+public:
+    std::optional<QPointF> position() override { return QPointF(0, 0); }
+    bool isOverOurWindows(QPointF) override { return false; }
+};
+
+class PillOnADesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+            GTEST_FAIL() << "openbox is needed";
+        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
+        ASSERT_TRUE(m_openbox.waitForStarted());
+        // Openbox manages windows once a new one comes back framed.
+        QWidget probe;
+        probe.resize(100, 100);
+        QDeadlineTimer deadline(10000);
+        bool framed = false;
+        while (!framed && !deadline.hasExpired()) {
+            probe.show();
+            framed = processEventsUntil([&] { return probe.frameGeometry() != probe.geometry(); },
+                                        std::chrono::milliseconds(500));
+            probe.hide();
+        }
+        ASSERT_TRUE(framed) << "openbox never framed a window";
+        HUDPanelController::Parts parts
+            = HUDPanelController::Parts::system(clock, folder.path(), budgets, pointer);
+        compositing = parts.compositing;
+        hud = std::make_unique<HUDPanelController>(std::move(parts));
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        m_openbox.terminate();
+        m_openbox.waitForFinished();
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QTemporaryDir folder;
+    NoticeBudgetStore budgets { folder.path() };
+    StillPointer pointer;
+    std::shared_ptr<Compositing> compositing;
+    std::unique_ptr<HUDPanelController> hud;
+
+private:
+    QProcess m_openbox;
+};
+
+} // namespace
+
+TEST_F(PillOnADesktop, WithoutACompositorThePillIsItsOutlineAndNoticesDoNotFade)
+{
+    ASSERT_NE(compositing, nullptr);
+    EXPECT_FALSE(compositing->isActive()) << "openbox composites nothing";
+    hud->start();
+    PillPanel *panel = hud->panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+
+    // The pointer comes over the pill: the notebook end, the chip and the gear come in.
+    const QRectF body = G::pillRect(PillState::idle(), PillEdge::bottom);
+    const QPoint over = panel->mapToGlobal(body.center().toPoint());
+    ASSERT_EQ(
+        QProcess::execute(u"xdotool"_s,
+                          { u"mousemove"_s, QString::number(over.x()), QString::number(over.y()) }),
+        0);
+    PillView *view = panel->view();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return hud->model()->isClusterRevealed && view->frame().cluster == 1 && !view->isEasing();
+    })) << "the hover controls never came in";
+
+    // The server's shape of the window: the body's rounded outline, stretched under the
+    // controls, and nothing square around them.
+    const QRectF gear = G::settingsGearRect(PillState::idle(), PillEdge::bottom);
+    QRegion shape;
+    ASSERT_TRUE(processEventsUntil([&] {
+        shape = serverShape(panel);
+        return shape.contains(gear.center().toPoint());
+    })) << "the gear is not in the window";
+    const QRectF lifted = G::lifted(gear, PillEdge::bottom, G::liftScale);
+    EXPECT_FALSE(shape.contains(QPoint(int(lifted.right()) - 1, int(lifted.top()) + 1)))
+        << "a square block stands under the gear";
+    EXPECT_FALSE(shape.contains(QPoint(int(lifted.right()) - 1, int(lifted.bottom()) - 1)));
+    EXPECT_TRUE(shape.contains(
+        G::languageChipRect(PillState::idle(), PillEdge::bottom).center().toPoint()));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+
+    // A notice appears at once, and goes at once: never a dark slab fading.
+    hud->showNotice(u"Copied to the clipboard."_s);
+    NoticeSlab *slab = hud->noticeSlab();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(slab));
+    EXPECT_EQ(slab->opacity(), 1);
+    const QRegion slabShape = serverShape(slab);
+    EXPECT_FALSE(slabShape.contains(QPoint(0, 0))) << "its corners are cut round";
+    EXPECT_TRUE(slabShape.contains(QPoint(slab->width() / 2, slab->height() / 2)));
+    clock->advance(NoticeSlab::holdSeconds);
+    EXPECT_FALSE(slab->isVisible());
+
+    // A compositor starts: the notice fades in and out again.
+    {
+        PretendCompositor compositor;
+        ASSERT_TRUE(processEventsUntil([&] { return compositing->isActive(); }))
+            << "the compositor's arrival went unnoticed";
+        hud->showNotice(u"Copied to the clipboard."_s);
+        EXPECT_LT(slab->opacity(), 1) << "it fades in";
+        clock->advance(NoticeSlab::fadeIn);
+        EXPECT_EQ(slab->opacity(), 1);
+        clock->advance(NoticeSlab::holdSeconds - NoticeSlab::fadeIn);
+        EXPECT_TRUE(slab->isVisible()) << "fading out";
+        clock->advance(NoticeSlab::fadeOut / 2);
+        EXPECT_GT(slab->opacity(), 0);
+        EXPECT_LT(slab->opacity(), 1);
+        clock->advance(1);
+        EXPECT_FALSE(slab->isVisible());
+    }
+    // And stops.
+    ASSERT_TRUE(processEventsUntil([&] { return !compositing->isActive(); }))
+        << "the compositor's leaving went unnoticed";
+    hud->showNotice(u"Copied to the clipboard."_s);
+    EXPECT_EQ(slab->opacity(), 1);
+}
