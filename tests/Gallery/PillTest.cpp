@@ -410,7 +410,7 @@ TEST_F(PillGallery, TheNoticeSlabAlwaysWearsTheDarkLook)
     EXPECT_GE(h, 32);
 }
 
-#include "support/ManualAnimationClock.h"
+#include "support/SteadyAnimationClock.h"
 
 // Each of the pill's motions caught halfway, light and dark: the render in the middle differs
 // from both ends, and the body drawn then is as long as the frame says.
@@ -443,7 +443,7 @@ TEST_F(PillGallery, EachMotionHalfway)
         setPaper(paper);
         for (const auto &motion : motions) {
             SCOPED_TRACE(motion.name);
-            Tests::ManualAnimationClock clock;
+            Tests::SteadyAnimationClock clock;
             PillViewModel model;
             PillView view(&model);
             view.setClock([] { return now; });

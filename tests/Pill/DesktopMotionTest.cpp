@@ -5,7 +5,7 @@
 #include "DesktopSession.h"
 
 #include "support/FakeSettingsPortal.h"
-#include "support/ManualAnimationClock.h"
+#include "support/SteadyAnimationClock.h"
 #include "support/RunTask.h"
 
 #include "app/Kit/Appearance.h"
@@ -36,16 +36,29 @@ public:
         thread.start();
         bus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, u"portal"_s));
-        bus->registerObject(u"/org/freedesktop/portal/desktop"_s, &portal,
-                            QDBusConnection::ExportScriptableSlots
-                                | QDBusConnection::ExportScriptableSignals);
+        // Registered from its own thread, where the bus's relay of its signals must live too.
+        QMetaObject::invokeMethod(
+            &portal,
+            [this] {
+                bus->registerObject(u"/org/freedesktop/portal/desktop"_s, &portal,
+                                    QDBusConnection::ExportScriptableSlots
+                                        | QDBusConnection::ExportScriptableSignals);
+            },
+            Qt::BlockingQueuedConnection);
         bus->registerService(u"org.freedesktop.portal.Desktop"_s);
     }
     ~PortalOnABus()
     {
         bus->unregisterService(u"org.freedesktop.portal.Desktop"_s);
+        QMetaObject::invokeMethod(
+            &portal, [this] { bus->unregisterObject(u"/org/freedesktop/portal/desktop"_s); },
+            Qt::BlockingQueuedConnection);
         bus.reset();
         QDBusConnection::disconnectFromBus(u"portal"_s);
+        // The portal goes on this thread, once its own has nothing more to do with it.
+        QThread *here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &portal, [this, here] { portal.moveToThread(here); }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }
@@ -81,7 +94,7 @@ TEST(DesktopMotion, ThePillFollowsTheDesktopsAnimationSwitchAsItChanges)
         Appearance appearance(settings);
         EXPECT_FALSE(Look::options().reduceMotion);
 
-        ManualAnimationClock clock;
+        SteadyAnimationClock clock;
         PillViewModel model;
         PillView view(&model);
         view.resize(view.sizeHint());
@@ -89,6 +102,8 @@ TEST(DesktopMotion, ThePillFollowsTheDesktopsAnimationSwitchAsItChanges)
         model.state = PillState::locked();
         Q_EMIT model.changed();
         EXPECT_TRUE(view.isBreathing());
+        clock.advance(1000);
+        EXPECT_EQ(view.frame().length, 157);
 
         // GNOME turns animations off: the breath stops and a change takes 0.6 of its time.
         portal.change(gnome, u"enable-animations"_s, false);
@@ -119,9 +134,13 @@ TEST(DesktopMotion, ThePillFollowsTheDesktopsAnimationSwitchAsItChanges)
         EXPECT_TRUE(view.isBreathing());
     }
 
-    // A desktop that starts with animations off is read so from the start.
+    // A desktop that starts with animations off is read so from the start, whichever of its
+    // switches says so.
     portal.set(gnome, u"enable-animations"_s, false);
-    PortalDesktopSettings settings(app);
-    EXPECT_TRUE(settings.displayOptions().reduceMotion);
+    EXPECT_TRUE(PortalDesktopSettings(app).displayOptions().reduceMotion);
+    portal.set(gnome, u"enable-animations"_s, true);
+    EXPECT_FALSE(PortalDesktopSettings(app).displayOptions().reduceMotion);
+    portal.set(kde, u"AnimationDurationFactor"_s, 0.0);
+    EXPECT_TRUE(PortalDesktopSettings(app).displayOptions().reduceMotion);
     QDBusConnection::disconnectFromBus(u"app"_s);
 }

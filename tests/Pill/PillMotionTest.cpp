@@ -2,7 +2,7 @@
 // at its start, its middle and its end, the hands-free ring through a whole breath, and reduced
 // motion shortening each change and holding the ring still.
 
-#include "support/ManualAnimationClock.h"
+#include "support/SteadyAnimationClock.h"
 
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillView.h"
@@ -65,7 +65,7 @@ const Change changes[] = {
 
 class PillMotions : public ::testing::Test {
 protected:
-    Tests::ManualAnimationClock clock;
+    Tests::SteadyAnimationClock clock;
     PillViewModel model;
     DisplayOptions options;
     PillView view { &model };
@@ -78,21 +78,21 @@ protected:
 
 } // namespace
 
-TEST_F(PillMotions, EachChangeEasesOnTheAnimationClockWithItsDurationAndCurve)
+TEST(PillMotion, EachChangeEasesOnTheAnimationClockWithItsDurationAndCurve)
 {
     for (const bool reduce : { false, true }) {
         for (const Change &c : changes) {
             SCOPED_TRACE(std::string(c.name) + (reduce ? ", reduced motion" : ""));
+            // The view takes the model's first look as it is.
             PillViewModel m;
+            c.before(m);
             PillView v(&m);
             DisplayOptions o;
             o.reduceMotion = reduce;
             v.setDisplayOptions([o] { return o; });
-            c.before(m);
-            Q_EMIT m.changed();
-            clock.advance(1000);
-            ASSERT_EQ(v.frame().*c.value, c.from) << "settled before the change";
+            ASSERT_EQ(v.frame().*c.value, c.from);
             ASSERT_FALSE(v.isEasing());
+            Tests::SteadyAnimationClock clock;
 
             c.change(m);
             Q_EMIT m.changed();

@@ -103,9 +103,11 @@ void PortalDesktopSettings::apply(const QString &ns, const QString &key, const Q
     else if (ns == gnomeA11y && key == QStringLiteral("high-contrast"))
         m_options.increaseContrast = value.toBool();
     else if (ns == gnomeInterface && key == QStringLiteral("enable-animations"))
-        m_options.reduceMotion = !value.toBool();
+        m_animationsOff.gnome = !value.toBool();
     else if (ns == kdeGlobals && key == QStringLiteral("AnimationDurationFactor"))
-        m_options.reduceMotion = value.toDouble() == 0.0;
+        m_animationsOff.kde = value.toDouble() == 0.0;
+    // Either desktop's switch turned off asks for reduced motion.
+    m_options.reduceMotion = m_animationsOff.gnome || m_animationsOff.kde;
 }
 
 void PortalDesktopSettings::onSettingChanged(const QString &ns, const QString &key,

@@ -41,6 +41,11 @@ private:
     bool m_available = false;
     DesktopColorScheme m_scheme = DesktopColorScheme::NoPreference;
     DisplayOptions m_options;
+    // The desktops' own animation switches, each turned off or not.
+    struct {
+        bool gnome = false;
+        bool kde = false;
+    } m_animationsOff;
 };
 
 } // namespace Quillora
