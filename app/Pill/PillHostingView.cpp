@@ -81,22 +81,12 @@ void PillHostingView::refreshControls()
 
 void PillHostingView::tap(PillZone zone)
 {
-    switch (zone) {
-    case PillZone::microphone:
-        Q_EMIT tapped();
-        break;
-    case PillZone::notebook:
-        Q_EMIT notebookTapped();
-        break;
-    case PillZone::language:
-        Q_EMIT languageTapped();
-        break;
-    case PillZone::settings:
-        Q_EMIT settingsTapped();
-        break;
-    case PillZone::none:
-        break;
-    }
+    // What a tap on each zone says, in the zones' order.
+    using Tap = void (PillHostingView::*)();
+    constexpr Tap taps[] = { &PillHostingView::tapped, &PillHostingView::notebookTapped,
+                             &PillHostingView::languageTapped, &PillHostingView::settingsTapped };
+    if (zone != PillZone::none)
+        Q_EMIT(this->*taps[size_t(zone)])();
 }
 
 PillZone PillHostingView::zoneAt(QPointF point) const

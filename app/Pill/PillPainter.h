@@ -54,19 +54,19 @@ private:
 // towards the model's on Qt's animation timer; settled() is the model's look at rest.
 struct PillFrame {
     // The body's own length (57 short, 157 long).
-    double length = 57;
+    double length { 57 };
     // How far the notebook end, and the chip with the gear, are in: 0 out, 1 in. The body's drawn
     // length grows with them and they fade with it.
-    double notebookEnd = 0;
-    double cluster = 0;
+    double notebookEnd { 0 };
+    double cluster { 0 };
     // The body's opacity: 1, or 0.62 dimmed.
-    double bodyOpacity = 1;
+    double bodyOpacity { 1 };
     // The language chip's hover, 0 to 1.
-    double chipHover = 0;
+    double chipHover { 0 };
     // The key glyph's opacity.
-    double glyphAlpha = 0.62;
+    double glyphAlpha { 0.62 };
     // The hands-free ring's opacity (drawn only while locked).
-    double ringOpacity = 0.95;
+    double ringOpacity { 0.95 };
 
     static PillFrame settled(const PillViewModel &model, const DisplayOptions &access);
     // The body's drawn length: its own length and the companions as far as they are in.

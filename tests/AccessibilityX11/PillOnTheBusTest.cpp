@@ -18,6 +18,8 @@
 
 #include <atspi/atspi.h>
 
+#include <deque>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -35,60 +37,62 @@ struct PillElement {
     bool operator==(const PillElement &) const = default;
 };
 
-QString pillText(gchar *text, GError *error)
+// A text the bus gave, freed; empty after an error.
+QString taken(gchar *text, GError *error)
 {
+    const QString result = !error && text ? QString::fromUtf8(text) : QString();
     if (error)
         g_error_free(error);
-    const QString result = QString::fromUtf8(text ? text : "");
     g_free(text);
     return result;
 }
 
-// Every push button below `node` that shows, in order; `press`, when named, is pressed on the way.
-void collectPillButtons(AtspiAccessible *node, QList<PillElement> &out, const QString &press,
-                        bool &pressed, int depth = 0)
+// One element's reading, when it is a push button that shows.
+std::optional<PillElement> shownButton(AtspiAccessible *node)
 {
     GError *error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(node, &error);
-    if (error) {
-        g_error_free(error);
-        return;
+    if (atspi_accessible_get_role(node, &error) != ATSPI_ROLE_PUSH_BUTTON || error) {
+        if (error)
+            g_error_free(error);
+        return std::nullopt;
     }
     AtspiStateSet *states = atspi_accessible_get_state_set(node);
-    const bool shows = states && atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
+    const bool visible = states && atspi_state_set_contains(states, ATSPI_STATE_VISIBLE);
     if (states)
         g_object_unref(states);
-    if (role == ATSPI_ROLE_PUSH_BUTTON && shows) {
-        error = nullptr;
-        const QString name = pillText(atspi_accessible_get_name(node, &error), error);
-        error = nullptr;
-        const QString description = pillText(atspi_accessible_get_description(node, &error), error);
-        out.append({ role, name, description });
-        if (!press.isEmpty() && name == press) {
-            error = nullptr;
-            pressed = atspi_action_do_action(ATSPI_ACTION(node), 0, &error) && !error;
-            if (error)
-                g_error_free(error);
+    if (!visible)
+        return std::nullopt;
+    GError *nameError = nullptr;
+    GError *descriptionError = nullptr;
+    gchar *name = atspi_accessible_get_name(node, &nameError);
+    gchar *description = atspi_accessible_get_description(node, &descriptionError);
+    return PillElement { ATSPI_ROLE_PUSH_BUTTON, taken(name, nameError),
+                         taken(description, descriptionError) };
+}
+
+// Every push button that shows below `root`, breadth first, each element's children in order;
+// the one named `press`, when given, is pressed as it is met.
+QList<PillElement> shownButtons(AtspiAccessible *root, const QString &press)
+{
+    QList<PillElement> out;
+    std::deque<std::pair<AtspiAccessible *, int>> queue { { ATSPI_ACCESSIBLE(g_object_ref(root)),
+                                                            0 } };
+    while (!queue.empty()) {
+        auto [node, depth] = queue.front();
+        queue.pop_front();
+        if (const std::optional<PillElement> button = shownButton(node)) {
+            out.append(*button);
+            if (!press.isEmpty() && button->name == press)
+                atspi_action_do_action(ATSPI_ACTION(node), 0, nullptr);
         }
-    }
-    error = nullptr;
-    const gint count = atspi_accessible_get_child_count(node, &error);
-    if (error) {
-        g_error_free(error);
-        return;
-    }
-    for (gint i = 0; i < count && depth < 20; ++i) {
-        AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, &error);
-        if (error) {
-            g_error_free(error);
-            error = nullptr;
-            continue;
+        const gint count = depth < 20 ? atspi_accessible_get_child_count(node, nullptr) : 0;
+        for (gint i = 0; i < count; ++i) {
+            if (AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr))
+                queue.emplace_back(child, depth + 1);
         }
-        if (!child)
-            continue;
-        collectPillButtons(child, out, press, pressed, depth + 1);
-        g_object_unref(child);
+        g_object_unref(node);
     }
+    return out;
 }
 
 // The pill's buttons that show in this process, read over the bus from a helper thread while this
@@ -110,9 +114,7 @@ QList<PillElement> pillOnTheBus(const QString &press = {})
                 if (atspi_accessible_get_process_id(app, &error) == guint(getpid()) && !error) {
                     atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
                     atspi_accessible_clear_cache(app);
-                    bool pressed = false;
-                    QList<PillElement> all;
-                    collectPillButtons(app, all, press, pressed);
+                    const QList<PillElement> all = shownButtons(app, press);
                     const QStringList pillNames { u"Quillora microphone"_s, u"Quillora notebook"_s,
                                                   u"Dictation language"_s, u"Quillora settings"_s };
                     for (const PillElement &element : std::as_const(all)) {
@@ -134,15 +136,12 @@ QList<PillElement> pillOnTheBus(const QString &press = {})
     return found;
 }
 
-} // namespace
-
-TEST(AccessibilityX11, ThePillAndItsControlsAreButtonsOnTheBus)
+// Runs in the child on the accessibility bus.
+void walkThePill()
 {
-    if (!onTheAccessibilityBus())
-        return runOnTheAccessibilityBus("ThePillAndItsControlsAreButtonsOnTheBus");
     ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
-    SeededWindow window(InterfaceLocale::English, false,
-                        [](AppContext::Options &options) { options.showsPill = true; });
+    const auto withPill = [](AppContext::Options &options) { options.showsPill = true; };
+    SeededWindow window(InterfaceLocale::English, false, withPill);
     HUDPanelController *pill = window.app.context->pill();
     ASSERT_NE(pill, nullptr);
     PillPanel *panel = pill->panel();
@@ -175,4 +174,14 @@ TEST(AccessibilityX11, ThePillAndItsControlsAreButtonsOnTheBus)
     EXPECT_TRUE(processEventsUntil([&] {
         return roomOnScreen(window.app.shell->window(), Room::settings) != nullptr;
     })) << "the settings did not open";
+}
+
+} // namespace
+
+TEST(AccessibilityX11, ThePillAndItsControlsAreButtonsOnTheBus)
+{
+    if (onTheAccessibilityBus())
+        walkThePill();
+    else
+        runOnTheAccessibilityBus("ThePillAndItsControlsAreButtonsOnTheBus");
 }

@@ -13,8 +13,8 @@
 #include "Compositing.h"
 #include "Pill/Notices.h"
 #include "support/RunTask.h"
+#include "support/WindowManagerProbes.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -93,18 +93,9 @@ protected:
             GTEST_FAIL() << "openbox is needed";
         m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
         ASSERT_TRUE(m_openbox.waitForStarted());
-        // Openbox manages windows once a new one comes back framed.
-        QWidget probe;
-        probe.resize(100, 100);
-        QDeadlineTimer deadline(10000);
-        bool framed = false;
-        while (!framed && !deadline.hasExpired()) {
-            probe.show();
-            framed = processEventsUntil([&] { return probe.frameGeometry() != probe.geometry(); },
-                                        std::chrono::milliseconds(500));
-            probe.hide();
-        }
-        ASSERT_TRUE(framed) << "openbox never framed a window";
+        // Openbox has taken the screen once it stands for the desktop's hints again.
+        ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
+            << "openbox never took the screen";
         HUDPanelController::Parts parts
             = HUDPanelController::Parts::system(clock, folder.path(), budgets, pointer);
         compositing = parts.compositing;
