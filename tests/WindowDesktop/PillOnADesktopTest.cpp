@@ -3,14 +3,19 @@
 // window's transparent parts show black: the pill's window is its rounded outline (no square
 // block under the hover controls), and a notice appears and goes at once instead of fading
 // through black. With a compositor the notice fades.
+// And the desktop's animation switch in XSETTINGS, with the test as the settings daemon.
 
+#include "app/Kit/Appearance.h"
+#include "app/Kit/fake/FakeDesktopSettings.h"
 #include "app/Pill/HUDPanelController.h"
 #include "app/Pill/NoticeSlab.h"
 #include "app/Pill/PillHostingView.h"
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
+#include "AnimationSwitch.h"
 #include "Compositing.h"
+#include "linux/XSettings/XSettingsAnimationSwitch.h"
 #include "Pill/Notices.h"
 #include "support/RunTask.h"
 #include "support/WindowManagerProbes.h"
@@ -190,4 +195,106 @@ TEST_F(PillOnADesktop, WithoutACompositorThePillIsItsOutlineAndNoticesDoNotFade)
         << "the compositor's leaving went unnoticed";
     hud->showNotice(u"Copied to the clipboard."_s);
     EXPECT_EQ(slab->opacity(), 1);
+}
+
+namespace {
+
+// Plays a GTK desktop's settings daemon: owns _XSETTINGS_S0 and publishes its settings.
+class PretendSettingsDaemon {
+public:
+    PretendSettingsDaemon()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        m_window
+            = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    }
+    ~PretendSettingsDaemon()
+    {
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    PretendSettingsDaemon(const PretendSettingsDaemon &) = delete;
+    PretendSettingsDaemon &operator=(const PretendSettingsDaemon &) = delete;
+
+    // Publishes a theme name and "Gtk/EnableAnimations", as the daemons do, and takes the
+    // selection the first time.
+    void publish(bool animations)
+    {
+        QByteArray bytes;
+        const auto card32
+            = [&bytes](quint32 v) { bytes.append(reinterpret_cast<const char *>(&v), 4); };
+        const auto name = [&bytes](const QByteArray &n) {
+            const quint16 length = quint16(n.size());
+            bytes.append(reinterpret_cast<const char *>(&length), 2);
+            bytes.append(n);
+            bytes.append(QByteArray((4 - n.size() % 4) % 4, '\0'));
+        };
+        bytes.append('\0').append(QByteArray(3, '\0')); // little-endian
+        card32(++m_serial);
+        card32(2);
+        bytes.append('\1').append('\0'); // a string
+        name("Net/ThemeName");
+        card32(0);
+        card32(7);
+        bytes.append("Adwaita").append('\0');
+        bytes.append('\0').append('\0'); // an integer
+        name("Gtk/EnableAnimations");
+        card32(0);
+        card32(animations ? 1 : 0);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_XSETTINGS_SETTINGS", False),
+                        XInternAtom(m_display, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(bytes.constData()),
+                        int(bytes.size()));
+        XSetSelectionOwner(m_display, XInternAtom(m_display, "_XSETTINGS_S0", False), m_window,
+                           CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+    Window m_window = 0;
+    quint32 m_serial = 0;
+};
+
+} // namespace
+
+// A GTK desktop without a settings portal keeps its animation switch in XSETTINGS: followed as
+// its settings daemon comes, changes it and goes, and turned off it asks the pill for reduced
+// motion, whatever the portal says.
+TEST(XSettingsMotion, TheDesktopsAnimationSwitchReachesThePill)
+{
+    XSettingsAnimationSwitch animations;
+    EXPECT_EQ(animations.enabled(), std::nullopt) << "no daemon, no word";
+    FakeDesktopSettings portal;
+    SwitchedDesktopSettings desktop(portal, [&] { return animations.enabled(); });
+    QObject::connect(&animations, &AnimationSwitch::changed, &desktop,
+                     &SwitchedDesktopSettings::refresh);
+    Appearance appearance(desktop);
+    PillViewModel model;
+    PillView view(&model);
+    view.resize(view.sizeHint());
+    view.show();
+    model.state = PillState::locked();
+    Q_EMIT model.changed();
+    EXPECT_TRUE(view.isBreathing());
+
+    std::optional<PretendSettingsDaemon> daemon(std::in_place);
+    daemon->publish(false);
+    ASSERT_TRUE(processEventsUntil([&] { return animations.enabled() == false; }))
+        << "the daemon's switch never arrived";
+    EXPECT_TRUE(Look::options().reduceMotion);
+    EXPECT_FALSE(view.isBreathing());
+
+    daemon->publish(true);
+    ASSERT_TRUE(processEventsUntil([&] { return animations.enabled() == true; }))
+        << "the switch turned on went unnoticed";
+    EXPECT_FALSE(Look::options().reduceMotion);
+    EXPECT_TRUE(view.isBreathing());
+
+    daemon->publish(false);
+    ASSERT_TRUE(processEventsUntil([&] { return animations.enabled() == false; }));
+    daemon.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return !animations.enabled().has_value(); }))
+        << "the daemon's leaving went unnoticed";
+    EXPECT_FALSE(Look::options().reduceMotion);
 }
