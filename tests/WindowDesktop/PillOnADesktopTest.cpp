@@ -59,29 +59,33 @@ QRegion serverShape(QWidget *window)
     return region;
 }
 
-// Plays a compositor: owns _NET_WM_CM_S0 for as long as it lives.
-class PretendCompositor {
+// Owns a selection for as long as it lives, on a connection of its own, as a compositor owns
+// _NET_WM_CM_S0 and a settings daemon _XSETTINGS_S0.
+class SelectionHolder {
 public:
-    PretendCompositor()
+    explicit SelectionHolder(const char *selection)
         : m_display(XOpenDisplay(nullptr))
+        , m_window(
+              XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0))
     {
-        m_window
-            = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(m_display, XInternAtom(m_display, "_NET_WM_CM_S0", False), m_window,
+        XSetSelectionOwner(m_display, XInternAtom(m_display, selection, False), m_window,
                            CurrentTime);
         XSync(m_display, False);
     }
-    ~PretendCompositor()
+    ~SelectionHolder()
     {
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
     }
-    PretendCompositor(const PretendCompositor &) = delete;
-    PretendCompositor &operator=(const PretendCompositor &) = delete;
+    SelectionHolder(const SelectionHolder &) = delete;
+    SelectionHolder &operator=(const SelectionHolder &) = delete;
+
+    Display *display() const { return m_display; }
+    Window window() const { return m_window; }
 
 private:
     Display *m_display;
-    Window m_window = 0;
+    Window m_window;
 };
 
 class StillPointer final : public PillPointer {
@@ -175,7 +179,7 @@ TEST_F(PillOnADesktop, WithoutACompositorThePillIsItsOutlineAndNoticesDoNotFade)
 
     // A compositor starts: the notice fades in and out again.
     {
-        PretendCompositor compositor;
+        const SelectionHolder compositor("_NET_WM_CM_S0");
         ASSERT_TRUE(processEventsUntil([&] { return compositing->isActive(); }))
             << "the compositor's arrival went unnoticed";
         hud->showNotice(u"Copied to the clipboard."_s);
@@ -202,22 +206,7 @@ namespace {
 // Plays a GTK desktop's settings daemon: owns _XSETTINGS_S0 and publishes its settings.
 class PretendSettingsDaemon {
 public:
-    PretendSettingsDaemon()
-        : m_display(XOpenDisplay(nullptr))
-    {
-        m_window
-            = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-    }
-    ~PretendSettingsDaemon()
-    {
-        XDestroyWindow(m_display, m_window);
-        XCloseDisplay(m_display);
-    }
-    PretendSettingsDaemon(const PretendSettingsDaemon &) = delete;
-    PretendSettingsDaemon &operator=(const PretendSettingsDaemon &) = delete;
-
-    // Publishes a theme name and "Gtk/EnableAnimations", as the daemons do, and takes the
-    // selection the first time.
+    // Publishes a theme name and "Gtk/EnableAnimations", as the daemons do.
     void publish(bool animations)
     {
         QByteArray bytes;
@@ -241,18 +230,16 @@ public:
         name("Gtk/EnableAnimations");
         card32(0);
         card32(animations ? 1 : 0);
-        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_XSETTINGS_SETTINGS", False),
-                        XInternAtom(m_display, "_XSETTINGS_SETTINGS", False), 8, PropModeReplace,
+        Display *display = m_owner.display();
+        const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+        XChangeProperty(display, m_owner.window(), settings, settings, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(bytes.constData()),
                         int(bytes.size()));
-        XSetSelectionOwner(m_display, XInternAtom(m_display, "_XSETTINGS_S0", False), m_window,
-                           CurrentTime);
-        XSync(m_display, False);
+        XSync(display, False);
     }
 
 private:
-    Display *m_display;
-    Window m_window = 0;
+    SelectionHolder m_owner { "_XSETTINGS_S0" };
     quint32 m_serial = 0;
 };
 
@@ -270,13 +257,13 @@ TEST(XSettingsMotion, TheDesktopsAnimationSwitchReachesThePill)
     QObject::connect(&animations, &AnimationSwitch::changed, &desktop,
                      &SwitchedDesktopSettings::refresh);
     Appearance appearance(desktop);
+    // A hands-free pill on screen, breathing.
     PillViewModel model;
-    PillView view(&model);
-    view.resize(view.sizeHint());
-    view.show();
     model.state = PillState::locked();
-    Q_EMIT model.changed();
-    EXPECT_TRUE(view.isBreathing());
+    PillView view(&model);
+    view.setFixedSize(view.sizeHint());
+    view.show();
+    ASSERT_TRUE(view.isBreathing());
 
     std::optional<PretendSettingsDaemon> daemon(std::in_place);
     daemon->publish(false);

@@ -1,5 +1,7 @@
 #include "X11Compositing.h"
 
+#include "SelectionOwner.h"
+
 #include <QtCore/QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -15,16 +17,9 @@ X11Compositing::X11Compositing(QByteArray displayName, QObject *parent)
         return; // no X display: Wayland, where every desktop composites
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(m_display));
     m_selection = XInternAtom(m_display, name.constData(), False);
-    int error = 0;
-    if (XFixesQueryExtension(m_display, &m_fixesEvent, &error)) {
-        XFixesSelectSelectionInput(m_display, DefaultRootWindow(m_display), m_selection,
-                                   XFixesSetSelectionOwnerNotifyMask
-                                       | XFixesSelectionWindowDestroyNotifyMask
-                                       | XFixesSelectionClientCloseNotifyMask);
-        m_notifier
-            = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
+    m_notifier = followSelectionOwner(m_display, m_selection, &m_fixesEvent);
+    if (m_notifier)
         connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
-    }
     m_active = ownerRuns();
 }
 

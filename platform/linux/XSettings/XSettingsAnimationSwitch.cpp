@@ -1,5 +1,7 @@
 #include "XSettingsAnimationSwitch.h"
 
+#include "linux/Compositing/SelectionOwner.h"
+
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QtEndian>
 
@@ -27,22 +29,17 @@ public:
         m_at += n;
         return true;
     }
-    std::optional<quint32> card32()
+    // A number of the settings' byte order.
+    template<typename Number> std::optional<Number> number()
     {
-        if (m_at + 4 > m_bytes.size())
+        if (m_at + qsizetype(sizeof(Number)) > m_bytes.size())
             return std::nullopt;
         const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + m_at);
-        m_at += 4;
-        return m_big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+        m_at += qsizetype(sizeof(Number));
+        return m_big ? qFromBigEndian<Number>(p) : qFromLittleEndian<Number>(p);
     }
-    std::optional<quint16> card16()
-    {
-        if (m_at + 2 > m_bytes.size())
-            return std::nullopt;
-        const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData() + m_at);
-        m_at += 2;
-        return m_big ? qFromBigEndian<quint16>(p) : qFromLittleEndian<quint16>(p);
-    }
+    std::optional<quint32> card32() { return number<quint32>(); }
+    std::optional<quint16> card16() { return number<quint16>(); }
     std::optional<quint8> card8()
     {
         if (m_at >= m_bytes.size())
@@ -122,16 +119,9 @@ XSettingsAnimationSwitch::XSettingsAnimationSwitch(QByteArray displayName, QObje
     const QByteArray name = "_XSETTINGS_S" + QByteArray::number(DefaultScreen(m_display));
     m_selection = XInternAtom(m_display, name.constData(), False);
     m_property = XInternAtom(m_display, "_XSETTINGS_SETTINGS", False);
-    int error = 0;
-    if (XFixesQueryExtension(m_display, &m_fixesEvent, &error)) {
-        XFixesSelectSelectionInput(m_display, DefaultRootWindow(m_display), m_selection,
-                                   XFixesSetSelectionOwnerNotifyMask
-                                       | XFixesSelectionWindowDestroyNotifyMask
-                                       | XFixesSelectionClientCloseNotifyMask);
-        m_notifier
-            = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
+    m_notifier = followSelectionOwner(m_display, m_selection, &m_fixesEvent);
+    if (m_notifier)
         connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
-    }
     refresh();
 }
 
