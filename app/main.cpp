@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "AnimationSwitch.h"
 #include "app/Wiring/AppDelegate.h"
 #include "InstanceGate.h"
 #include "app/Kit/Accessibility.h"
@@ -59,8 +60,14 @@ int main(int argc, char *argv[])
         return 0;
 
     Quillora::AppContext context(Quillora::AppContext::systemOptions());
-    std::unique_ptr<Quillora::DesktopSettings> desktop = Quillora::makeDesktopSettings();
-    Quillora::Appearance appearance(*desktop, &context.themes());
+    // The portal's settings, and the desktop's animation switch where it keeps one outside it.
+    std::unique_ptr<Quillora::DesktopSettings> portal = Quillora::makeDesktopSettings();
+    const std::shared_ptr<Quillora::AnimationSwitch> animations = Quillora::createAnimationSwitch();
+    Quillora::SwitchedDesktopSettings desktop(*portal,
+                                              [animations] { return animations->enabled(); });
+    QObject::connect(animations.get(), &Quillora::AnimationSwitch::changed, &desktop,
+                     &Quillora::SwitchedDesktopSettings::refresh);
+    Quillora::Appearance appearance(desktop, &context.themes());
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
 
     // The main window's side: the window itself is made the first time it is shown.

@@ -11,9 +11,11 @@
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PreviewTokens.h"
+#include "Compositing.h"
 #include "PointerMotion.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtWidgets/QAbstractButton>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -68,6 +70,7 @@ HUDPanelController::Parts HUDPanelController::Parts::system(std::shared_ptr<Cloc
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
     d.motion = createPointerMotion();
+    d.compositing = createCompositing();
     return d;
 }
 
@@ -96,6 +99,8 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
     m_slab = std::make_unique<NoticeSlab>(m_parts.clock, m_parts.desktop.screens, [this] {
         return m_parts.desktop.options && m_parts.desktop.options().reduceMotion;
     });
+    m_slab->setCompositing(
+        [this] { return !m_parts.compositing || m_parts.compositing->isActive(); });
 
     nameThePill();
     Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });
@@ -182,6 +187,7 @@ double HUDPanelController::referenceNow() const
 
 void HUDPanelController::changed()
 {
+    nameThePill();
     Q_EMIT m_model->changed();
 }
 
@@ -253,15 +259,23 @@ void HUDPanelController::refreshState()
 
 void HUDPanelController::nameThePill()
 {
-    // The pill never takes the focus: its name and state are what a screen reader reads of it,
-    // in the interface language.
-    PillView *view = m_panel->view();
-    if (const QString name = Strings::get(Strings::Key::hudMicrophone);
-        view->accessibleName() != name)
-        view->setAccessibleName(name);
-    if (const QString value = m_model->state.accessibilityValue();
-        view->accessibleDescription() != value)
-        view->setAccessibleDescription(value);
+    // The pill never takes the focus: a screen reader meets its parts as buttons, in the
+    // interface language, the body with the state it shows.
+    PillHostingView *hosting = m_panel->hosting();
+    const auto name = [](QWidget *widget, const QString &text, const QString &description) {
+        if (widget->accessibleName() != text)
+            widget->setAccessibleName(text);
+        if (widget->accessibleDescription() != description)
+            widget->setAccessibleDescription(description);
+    };
+    using Key = Strings::Key;
+    name(hosting->control(PillZone::microphone), Strings::get(Key::hudMicrophone),
+         m_model->state.accessibilityValue());
+    name(hosting->control(PillZone::notebook), Strings::get(Key::hudNotebook),
+         Strings::get(Key::hudNotebookHint));
+    name(hosting->control(PillZone::language), Strings::get(Key::hudLanguage),
+         m_model->languageChip + QStringLiteral(", ") + Strings::get(Key::hudLanguageHint));
+    name(hosting->control(PillZone::settings), Strings::get(Key::hudSettings), QString());
 }
 
 QString HUDPanelController::announcement(const PillState &state)

@@ -21,6 +21,7 @@
 
 namespace Quillora {
 
+class Compositing;
 class PillPanel;
 class PointerMotion;
 class PillViewModel;
@@ -87,9 +88,13 @@ public:
         // Reports the pointer's movements as they happen; without it, or when it cannot start,
         // the pointer is sampled four times a second while the pill is on screen.
         std::shared_ptr<PointerMotion> motion {};
+        // Whether the desktop composites, followed as a compositor starts or stops; without it
+        // the desktop is taken as composited. Without a compositor the notices appear and go at
+        // once instead of fading through black.
+        std::shared_ptr<Compositing> compositing {};
 
-        // The real desktop: Qt's screens, the desktop's pointer movements, and `pointer` (a
-        // ScreenPointer in the application).
+        // The real desktop: Qt's screens, the desktop's pointer movements and compositor, and
+        // `pointer` (a ScreenPointer in the application).
         static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
                             NoticeBudgetStore &noticeBudgets, PillPointer &pointer);
     };

@@ -9,6 +9,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QScreen>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
@@ -104,8 +105,15 @@ NoticeSlab::~NoticeSlab()
     m_hideJob.cancel();
 }
 
+void NoticeSlab::setCompositing(std::function<bool()> composited)
+{
+    m_composited = std::move(composited);
+}
+
 double NoticeSlab::duration(double seconds) const
 {
+    if (m_composited && !m_composited())
+        return 0;
     return PillMotion::duration(seconds, m_reduceMotion && m_reduceMotion());
 }
 
@@ -236,6 +244,10 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
         visible = screen->visibleFrame;
     m_dockFrame = NoticePlacement::frame(pillFrame, edge, h, visible);
     setGeometry(fromDockRect(m_dockFrame, primaryHeight).toRect());
+    // The window is the slab's rounded outline: without a compositor its corners would be black.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), cornerRadius, cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
     if (m_action) {
         m_actionButton->setText(m_action->label);
         m_actionButton->setAccessibleName(m_action->label);
@@ -253,7 +265,12 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     // The newest notice decides when the slab goes: the previous one's hide is dropped.
     m_hideJob.cancel();
     m_hideJob = m_clock->schedule(takesPointer ? actionHoldSeconds : holdSeconds, this, [this] {
-        setVisibleFlag(false, duration(fadeOut));
+        const double fade = duration(fadeOut);
+        setVisibleFlag(false, fade);
+        if (fade <= 0) {
+            QWidget::hide();
+            return;
+        }
         m_hideJob = m_clock->schedule(orderOutAfterFade, this, [this] { QWidget::hide(); });
     });
 }

@@ -23,6 +23,8 @@ struct NoticeAction {
 
 // The short notice that floats beside the pill: a dark slab of up to three lines that fades in
 // and fades out by itself after 2.5 s. One per process; a new notice replaces the current one.
+// Its window is shaped to its rounded outline; on a desktop without a compositor, where a
+// translucent window shows black, it appears and goes at once instead of fading.
 // It never takes the focus; it takes the pointer only while it offers an action, and then stays
 // long enough to be reached.
 class NoticeSlab final : public QWidget {
@@ -44,6 +46,9 @@ public:
     void show(const QString &text, const QRectF &pillFrame, PillEdge edge,
               std::optional<NoticeAction> action = std::nullopt);
     void hideNow();
+    // Whether the desktop composites, asked at every fade; without it the slab is taken as
+    // composited.
+    void setCompositing(std::function<bool()> composited);
 
     const QString &text() const { return m_text; }
     // The label of the action on show; empty without one.
@@ -72,11 +77,13 @@ protected:
 
 private:
     void setVisibleFlag(bool visible, double seconds);
+    // A fade's duration as shown: shortened under reduced motion, none without a compositor.
     double duration(double seconds) const;
 
     std::shared_ptr<Clock> m_clock;
     std::function<QList<DockScreen>()> m_screens;
     std::function<bool()> m_reduceMotion;
+    std::function<bool()> m_composited;
     QString m_text;
     std::optional<NoticeAction> m_action;
     QAbstractButton *m_actionButton = nullptr;

@@ -4,12 +4,29 @@
 #include "app/Pill/PillViewModel.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 
 #include <cmath>
 
 namespace Quillora {
+
+namespace {
+
+// A part of the pill as a screen reader meets it: a button the pill draws itself, over its part.
+class PillPartButton final : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+};
+
+constexpr PillZone controlZones[]
+    = { PillZone::microphone, PillZone::notebook, PillZone::language, PillZone::settings };
+
+} // namespace
 
 PillHostingView::PillHostingView(PillViewModel *model, QWidget *parent)
     : QWidget(parent)
@@ -24,6 +41,52 @@ PillHostingView::PillHostingView(PillViewModel *model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    for (const PillZone zone : controlZones) {
+        auto *button = new PillPartButton(this);
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The pill never takes the focus: the dictation's target keeps it.
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QAbstractButton::clicked, this, [this, zone] { tap(zone); });
+        m_controls[size_t(zone)] = button;
+    }
+    if (m_model)
+        connect(m_model, &PillViewModel::changed, this, &PillHostingView::refreshControls);
+    refreshControls();
+}
+
+QAbstractButton *PillHostingView::control(PillZone zone) const
+{
+    return zone == PillZone::none ? nullptr : m_controls[size_t(zone)];
+}
+
+void PillHostingView::refreshControls()
+{
+    if (!m_model)
+        return;
+    namespace G = PillGeometry;
+    const PillViewModel &m = *m_model;
+    const auto place = [&](PillZone zone, bool shown, const QRectF &rect) {
+        QAbstractButton *button = m_controls[size_t(zone)];
+        const QRectF r = m.isLifted ? G::lifted(rect, m.edge, G::liftScale) : rect;
+        button->setGeometry(r.toAlignedRect());
+        button->setVisible(shown);
+        if (shown)
+            button->raise();
+    };
+    place(PillZone::microphone, true, G::pillRect(m.state, m.edge));
+    place(PillZone::notebook, m.showsNotebookEnd(), G::notebookEndRect(m.state, m.edge));
+    place(PillZone::language, m.showsLanguageChip(), G::languageChipRect(m.state, m.edge));
+    place(PillZone::settings, m.showsSettingsGear(), G::settingsGearRect(m.state, m.edge));
+}
+
+void PillHostingView::tap(PillZone zone)
+{
+    // What a tap on each zone says, in the zones' order.
+    using Tap = void (PillHostingView::*)();
+    constexpr Tap taps[] = { &PillHostingView::tapped, &PillHostingView::notebookTapped,
+                             &PillHostingView::languageTapped, &PillHostingView::settingsTapped };
+    if (zone != PillZone::none)
+        Q_EMIT(this->*taps[size_t(zone)])();
 }
 
 PillZone PillHostingView::zoneAt(QPointF point) const
@@ -135,22 +198,7 @@ void PillHostingView::mouseReleaseEvent(QMouseEvent *event)
         } else {
             Q_EMIT pressCancelled();
             // The zone where the button comes up decides, not where it went down.
-            switch (zoneAt(event->position())) {
-            case PillZone::microphone:
-                Q_EMIT tapped();
-                break;
-            case PillZone::notebook:
-                Q_EMIT notebookTapped();
-                break;
-            case PillZone::language:
-                Q_EMIT languageTapped();
-                break;
-            case PillZone::settings:
-                Q_EMIT settingsTapped();
-                break;
-            case PillZone::none:
-                break;
-            }
+            tap(zoneAt(event->position()));
         }
     }
     m_grabOffset.reset();

@@ -5,8 +5,11 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
+
+class QAbstractButton;
 
 namespace Quillora {
 
@@ -31,6 +34,10 @@ public:
     PillZone zoneAt(QPointF point) const;
     bool didDrag() const { return m_didDrag; }
     bool isPressing() const { return m_pressOrigin.has_value(); }
+    // What a screen reader meets of the pill: one button over each part that shows (the body,
+    // the notebook end, the language chip, the gear), named by the pill's owner. Pressing one does
+    // what a click on its part does; the pointer goes through them to this view.
+    QAbstractButton *control(PillZone zone) const;
 
 Q_SIGNALS:
     void tapped();
@@ -57,6 +64,8 @@ protected:
 private:
     void setHovered(PillZone zone);
     void setPressed(bool pressed);
+    void tap(PillZone zone);
+    void refreshControls();
 
     QPointer<PillViewModel> m_model;
     PillView *m_view;
@@ -64,6 +73,7 @@ private:
     std::optional<QPointF> m_grabOffset;
     bool m_didDrag = false;
     QPointer<QWidget> m_activeBeforePress;
+    std::array<QAbstractButton *, 4> m_controls {};
 };
 
 } // namespace Quillora

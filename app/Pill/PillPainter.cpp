@@ -78,9 +78,10 @@ bool wallIsBelow(PillEdge edge)
 }
 
 // The body lying along x at the origin: length `t`, depth 28.
-void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double t,
-               double now)
+void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &access,
+               const PillFrame &frame, double now)
 {
+    const double t = frame.drawnLength();
     const QRectF body(0, 0, t, G::depth);
     const double r = G::cornerRadius;
     const double s = wallIsBelow(model.edge) ? -1 : 1;
@@ -145,21 +146,7 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     hairline(p, key, G::keyDiameter / 2, QPointF(0, key.top()), QPointF(0, key.bottom()), keyTop);
 
     // The glyph stays upright: it turns back against the body's quarter turn.
-    double glyphAlpha = A::glyphDim;
-    switch (state.kind()) {
-    case PillState::Kind::listening:
-    case PillState::Kind::locked:
-        glyphAlpha = A::glyphLive;
-        break;
-    case PillState::Kind::idle:
-    case PillState::Kind::working:
-        glyphAlpha = access.increaseContrast
-            ? 1.0
-            : std::min(1.0, A::glyphRest + (hovered ? A::glyphHoverStep : 0));
-        break;
-    default:
-        break;
-    }
+    const double glyphAlpha = frame.glyphAlpha;
     const double stroke
         = access.increaseContrast ? G::glyphStrokeIncreasedContrast : G::glyphStroke;
     p.save();
@@ -182,12 +169,15 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     p.restore();
     if (state.kind() == PillState::Kind::locked) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(color(white, A::ringHigh), 1));
+        p.setPen(QPen(color(white, frame.ringOpacity), 1));
         p.drawEllipse(G::keyCenter, G::lockRingRadius, G::lockRingRadius);
     }
 
     // The meter, in the channel after the key.
-    const QRectF channel = G::ribbonRect(state);
+    // The channel stretches and shrinks with the body.
+    QRectF channel = G::ribbonRect(state);
+    channel.setWidth(
+        std::max(0.0, channel.width() + frame.length - G::length(state, G::liveLength)));
     p.save();
     p.translate(channel.topLeft());
     p.setClipRect(QRectF(0, 0, channel.width(), channel.height()));
@@ -202,23 +192,34 @@ void paintBody(QPainter &p, const PillViewModel &model, const DisplayOptions &ac
     }
 }
 
-void paintLanguageChip(QPainter &p, const QRectF &rect, const QString &label, bool hovered,
+double mix(double from, double to, double f)
+{
+    return from + (to - from) * f;
+}
+
+QColor mix(const QColor &from, const QColor &to, double f)
+{
+    return QColor::fromRgbF(
+        float(mix(from.redF(), to.redF(), f)), float(mix(from.greenF(), to.greenF(), f)),
+        float(mix(from.blueF(), to.blueF(), f)), float(mix(from.alphaF(), to.alphaF(), f)));
+}
+
+// `hover` runs from 0 (at rest) to 1 (hovered) while the chip eases between the two.
+void paintLanguageChip(QPainter &p, const QRectF &rect, const QString &label, double hover,
                        const DisplayOptions &access)
 {
     const QRectF chip(rect.center().x() - 13, rect.center().y() - 7, 26, 14);
     p.setPen(Qt::NoPen);
-    p.setBrush(color(hovered ? Ink::ink600 : Ink::ink700));
+    p.setBrush(mix(color(Ink::ink700), color(Ink::ink600), hover));
     p.drawRoundedRect(chip, 4, 4);
-    hairline(p, chip, 4, chip.topLeft(), chip.bottomLeft(),
-             hovered                       ? A::keyEdgeHover
-                 : access.increaseContrast ? A::edgeTopIncreasedContrast
-                                           : A::edgeTop);
+    const double restEdge = access.increaseContrast ? A::edgeTopIncreasedContrast : A::edgeTop;
+    hairline(p, chip, 4, chip.topLeft(), chip.bottomLeft(), mix(restEdge, A::keyEdgeHover, hover));
     QFont font = p.font();
     font.setPointSizeF(label.size() < 3 ? 9 : 7.5);
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     p.setFont(font);
-    p.setPen(color(white, hovered || access.increaseContrast ? 1.0 : 0.62));
+    p.setPen(color(white, access.increaseContrast ? 1.0 : mix(0.62, 1.0, hover)));
     p.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
 }
 
@@ -276,6 +277,25 @@ double drawnLength(const PillViewModel &model)
     return t;
 }
 
+QPainterPath outline(const PillViewModel &model, const PillFrame &frame)
+{
+    const PillEdge edge = model.edge;
+    const QRectF r = G::pillRect(model.state, edge, G::liveLength);
+    const double t = frame.drawnLength();
+    const QRectF body = isHorizontal(edge) ? QRectF(r.left(), r.top(), t, r.height())
+                                           : QRectF(r.left(), r.top(), r.width(), t);
+    QPainterPath path;
+    path.addRoundedRect(body, G::cornerRadius, G::cornerRadius);
+    if (!model.isLifted)
+        return path;
+    const QPointF a = G::liftAnchor(edge);
+    QTransform lift;
+    lift.translate(a.x(), a.y());
+    lift.scale(G::liftScale, G::liftScale);
+    lift.translate(-a.x(), -a.y());
+    return lift.map(path);
+}
+
 void paintMeter(QPainter &p, const RibbonModel &ribbon, const PillState &state,
                 const DisplayOptions &access, double phaseStart, bool isDragging, double w,
                 double h, double now)
@@ -299,12 +319,12 @@ void paintMeter(QPainter &p, const RibbonModel &ribbon, const PillState &state,
 }
 
 void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now,
-           const NotebookMark *mark)
+           const NotebookMark *mark, const PillFrame *eased)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const PillEdge edge = model.edge;
     const QRectF body = G::pillRect(model.state, edge, G::liveLength);
-    const double t = drawnLength(model);
+    const PillFrame frame = eased ? *eased : PillFrame::settled(model, access);
 
     p.save();
     if (model.isLifted) {
@@ -323,10 +343,10 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
             q.translate(body.right(), body.top());
             q.rotate(90);
         }
-        paintBody(q, model, access, t, now);
+        paintBody(q, model, access, frame, now);
         q.restore();
     };
-    if (!model.isDimmed) {
+    if (frame.bodyOpacity >= 1) {
         drawBody(p);
     } else {
         // The dimmed body fades as one picture. Drawn layer by layer at 0.62 each, the veil and
@@ -345,21 +365,30 @@ void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access
             drawBody(q);
         }
         p.save();
-        p.setOpacity(G::dimmedOpacity);
+        p.setOpacity(frame.bodyOpacity);
         p.drawImage(QRectF(QPointF(0, 0), panel), layer);
         p.restore();
     }
 
-    if (model.showsNotebookEnd())
+    // The companions ride on the body's trailing end as it stretches, and fade in and out with
+    // their presence.
+    const double shift = frame.length - G::length(model.state, G::liveLength);
+    const QPointF along = isHorizontal(edge) ? QPointF(shift, 0) : QPointF(0, shift);
+    if (frame.notebookEnd > 0) {
+        p.setOpacity(frame.notebookEnd);
         paintNotebookEnd(
-            p, G::notebookEndRect(model.state, edge),
+            p, G::notebookEndRect(model.state, edge).translated(along),
             mark ? mark->alphas(now)
                  : NotebookMark::targets(model.isNotebookHovered, model.isNotebookFlashing));
-    if (model.showsLanguageChip())
-        paintLanguageChip(p, G::languageChipRect(model.state, edge), model.languageChip,
-                          model.isLanguageHovered, access);
-    if (model.showsSettingsGear())
-        paintGear(p, G::settingsGearRect(model.state, edge), model.isSettingsHovered);
+    }
+    if (frame.cluster > 0) {
+        p.setOpacity(frame.cluster);
+        paintLanguageChip(p, G::languageChipRect(model.state, edge).translated(along),
+                          model.languageChip, frame.chipHover, access);
+        paintGear(p, G::settingsGearRect(model.state, edge).translated(along),
+                  model.isSettingsHovered);
+    }
+    p.setOpacity(1);
     p.restore();
 }
 
@@ -383,6 +412,43 @@ void paintNotebookEnd(QPainter &p, const QRectF &rect, const NotebookMark::Alpha
 } // namespace Quillora::PillPainter
 
 namespace Quillora {
+
+PillFrame PillFrame::settled(const PillViewModel &model, const DisplayOptions &access)
+{
+    PillFrame f;
+    f.length = PillGeometry::length(model.state, PillGeometry::liveLength);
+    f.notebookEnd = model.showsNotebookEnd() ? 1 : 0;
+    f.cluster = model.showsLanguageChip() ? 1 : 0;
+    f.bodyOpacity = model.isDimmed ? PillGeometry::dimmedOpacity : 1;
+    f.chipHover = model.isLanguageHovered ? 1 : 0;
+    const PillState &state = model.state;
+    const bool hovered = model.isHovered && state.respondsToPointer();
+    f.glyphAlpha = PillPalette::Alpha::glyphDim;
+    switch (state.kind()) {
+    case PillState::Kind::listening:
+    case PillState::Kind::locked:
+        f.glyphAlpha = PillPalette::Alpha::glyphLive;
+        break;
+    case PillState::Kind::idle:
+    case PillState::Kind::working:
+        f.glyphAlpha = access.increaseContrast
+            ? 1.0
+            : std::min(1.0,
+                       PillPalette::Alpha::glyphRest
+                           + (hovered ? PillPalette::Alpha::glyphHoverStep : 0));
+        break;
+    default:
+        break;
+    }
+    f.ringOpacity = PillPalette::Alpha::ringHigh;
+    return f;
+}
+
+double PillFrame::drawnLength() const
+{
+    return length + notebookEnd * PillGeometry::notebookEndWidth
+        + cluster * (PillGeometry::languageChipWidth + PillGeometry::settingsGearWidth);
+}
 
 NotebookMark::Alphas NotebookMark::targets(bool hovered, bool flashing)
 {

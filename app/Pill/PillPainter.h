@@ -50,6 +50,30 @@ private:
                                               PillMotion::Ramp::still(restAlpha) };
 };
 
+// What moves between two looks of the pill, as drawn at one instant: the view eases each value
+// towards the model's on Qt's animation timer; settled() is the model's look at rest.
+struct PillFrame {
+    // The body's own length (57 short, 157 long).
+    double length { 57 };
+    // How far the notebook end, and the chip with the gear, are in: 0 out, 1 in. The body's drawn
+    // length grows with them and they fade with it.
+    double notebookEnd { 0 };
+    double cluster { 0 };
+    // The body's opacity: 1, or 0.62 dimmed.
+    double bodyOpacity { 1 };
+    // The language chip's hover, 0 to 1.
+    double chipHover { 0 };
+    // The key glyph's opacity.
+    double glyphAlpha { 0.62 };
+    // The hands-free ring's opacity (drawn only while locked).
+    double ringOpacity { 0.95 };
+
+    static PillFrame settled(const PillViewModel &model, const DisplayOptions &access);
+    // The body's drawn length: its own length and the companions as far as they are in.
+    double drawnLength() const;
+    friend bool operator==(const PillFrame &, const PillFrame &) = default;
+};
+
 // Draws the pill in the panel's own coordinates (origin top-left, y downward). Pure drawing:
 // everything comes from the model, the display options and the time `now` (seconds since
 // 2001-01-01 UTC), so the gallery renders exactly what the panel shows.
@@ -63,9 +87,14 @@ QPainterPath micSlash(const QRectF &r);
 // The body's drawn length: its own length plus the companions that are shown.
 double drawnLength(const PillViewModel &model);
 
-// `mark` eases the notebook mark; without one it is drawn settled in the model's state.
+// `mark` eases the notebook mark and `frame` the rest; without them the pill is drawn settled
+// in the model's state.
 void paint(QPainter &p, const PillViewModel &model, const DisplayOptions &access, double now,
-           const NotebookMark *mark = nullptr);
+           const NotebookMark *mark = nullptr, const PillFrame *frame = nullptr);
+
+// The body's outline as drawn in `frame`, in the panel's coordinates (the lift included): the
+// companions stand on the body, so this is all the pill covers.
+QPainterPath outline(const PillViewModel &model, const PillFrame &frame);
 
 // The notebook mark's rules in `rect` (the notebook end), centred as one stack, each a rounded
 // rectangle in white at its alpha.

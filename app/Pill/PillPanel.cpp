@@ -1,6 +1,8 @@
 #include "app/Pill/PillPanel.h"
 
+#include "app/Kit/Appearance.h"
 #include "app/Pill/PillHostingView.h"
+#include "app/Pill/PillPainter.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 
@@ -50,8 +52,8 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Quillora"));
     // With a compositor the veil blends with what lies below. Without one the transparent parts
-    // would show black, but the window is shaped to the pill's outline (the mask below), so the
-    // body stands opaque on its own.
+    // would show black, but the window is shaped to the body's rounded outline as drawn (the
+    // mask below, following every step of its easing), so the body stands on its own.
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -61,6 +63,7 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
         setFixedSize(PillGeometry::panelSize(m_model->edge).toSize());
         refreshInputMask();
     });
+    connect(view(), &PillView::outlineChanged, this, &PillPanel::refreshInputMask);
     refreshInputMask();
 }
 
@@ -96,37 +99,40 @@ QPointF PillPanel::dockOrigin(QPointF topLeft) const
     return toDockRect(QRectF(topLeft, QSizeF(size())), primaryScreenHeight()).topLeft();
 }
 
+namespace {
+
+QRegion regionOf(const QPainterPath &path)
+{
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+} // namespace
+
 QRegion PillPanel::inputRegion() const
 {
-    namespace G = PillGeometry;
     const PillViewModel &m = *m_model;
     // While pressed or dragged the whole panel keeps the pointer.
     if (m.isPressed || m.isDragging)
         return QRegion(rect());
-    QRectF body = G::pillRect(m.state, m.edge);
-    double radius = G::cornerRadius;
-    const auto grown
-        = [&](QRectF r) { return m.isLifted ? G::lifted(r, m.edge, G::liftScale) : r; };
-    if (m.isLifted) {
-        body = grown(body);
-        radius *= G::liftScale;
-    }
-    QPainterPath path;
-    path.addRoundedRect(body, radius, radius);
-    if (m.showsNotebookEnd())
-        path.addRect(grown(G::notebookEndRect(m.state, m.edge)));
-    if (m.showsLanguageChip())
-        path.addRect(grown(G::languageChipRect(m.state, m.edge)));
-    if (m.showsSettingsGear())
-        path.addRect(grown(G::settingsGearRect(m.state, m.edge)));
-    return QRegion(path.toFillPolygon().toPolygon());
+    // The companions stand on the body, which stretches under them: the pill's shapes are the
+    // body's rounded outline at the length it settles at.
+    return regionOf(PillPainter::outline(m, PillFrame::settled(m, Look::options())));
+}
+
+QRegion PillPanel::windowShape() const
+{
+    // While the body eases, what is drawn now counts too, so no part of it is cut off.
+    return inputRegion() + regionOf(PillPainter::outline(*m_model, view()->frame()));
 }
 
 void PillPanel::refreshInputMask()
 {
     // The mask shapes pointer input and the painted area alike on X11: clicks outside the pill's
-    // shapes reach the window below, and the halo is clipped.
-    setMask(inputRegion());
+    // shapes reach the window below, and without a compositor nothing but the pill is drawn (the
+    // transparent corners around it would show black). The halo is clipped.
+    const QRegion shape = windowShape();
+    if (shape != mask())
+        setMask(shape);
 }
 
 } // namespace Quillora

@@ -43,6 +43,8 @@ public:
 
     // The region that takes pointer input, in the panel's coordinates.
     QRegion inputRegion() const;
+    // The window's shape: the input region and, while the body eases, the outline drawn now.
+    QRegion windowShape() const;
     void refreshInputMask();
 
 private:

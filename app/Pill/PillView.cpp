@@ -1,13 +1,30 @@
 #include "app/Pill/PillView.h"
 
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Style/Tokens.h"
 #include "app/Pill/PillPainter.h"
 #include "app/Pill/PillViewModel.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 namespace Quillora {
+
+namespace {
+
+// The curve of each swing of the hands-free ring: ease in and out.
+QEasingCurve swingCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
 
 double pillNow()
 {
@@ -19,13 +36,28 @@ PillView::PillView(PillViewModel *model, QWidget *parent)
     , m_model(model)
     , m_now(pillNow)
     , m_options([] { return Look::options(); })
+    , m_swing(swingCurve())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(model, &PillViewModel::changed, this, &PillView::modelChanged);
+    // Reduced motion is the desktop's to switch at any time: a running breath stops at once.
+    Look::onChange(this, [this] { modelChanged(); });
     modelChanged();
+}
+
+PillView::~PillView()
+{
+    // The animations are children; stopping them first keeps their last steps off a half-gone
+    // view.
+    for (QVariantAnimation *animation : m_eases) {
+        if (animation)
+            animation->stop();
+    }
+    if (m_breath)
+        m_breath->stop();
 }
 
 void PillView::setClock(std::function<double()> now)
@@ -45,6 +77,131 @@ QSize PillView::sizeHint() const
     return size.toSize();
 }
 
+bool PillView::isEasing() const
+{
+    return std::any_of(m_eases.begin(), m_eases.end(), [](const QVariantAnimation *animation) {
+        return animation && animation->state() == QAbstractAnimation::Running;
+    });
+}
+
+bool PillView::isBreathing() const
+{
+    return m_breath && m_breath->state() == QAbstractAnimation::Running;
+}
+
+double &PillView::field(Value which)
+{
+    switch (which) {
+    case length:
+        return m_frame.length;
+    case notebookEnd:
+        return m_frame.notebookEnd;
+    case cluster:
+        return m_frame.cluster;
+    case bodyOpacity:
+        return m_frame.bodyOpacity;
+    case chipHover:
+        return m_frame.chipHover;
+    case glyphAlpha:
+    case valueCount:
+        break;
+    }
+    return m_frame.glyphAlpha;
+}
+
+void PillView::easeTo(Value which, double target, double seconds, const QEasingCurve &curve,
+                      bool reduceMotion)
+{
+    double &value = field(which);
+    QVariantAnimation *&animation = m_eases[which];
+    const bool running = animation && animation->state() == QAbstractAnimation::Running;
+    if (running ? animation->endValue().toDouble() == target : value == target)
+        return;
+    if (animation)
+        animation->stop();
+    const int ms = style::Motion::scaledMs(seconds, reduceMotion);
+    const bool shapes = which == length || which == notebookEnd || which == cluster;
+    // The first look is taken as it is; so is every change while the kit's animations are off.
+    if (!m_followed || ms <= 0 || !Look::animationsEnabled()) {
+        value = target;
+        if (shapes)
+            Q_EMIT outlineChanged();
+        return;
+    }
+    if (!animation) {
+        animation = new QVariantAnimation(this);
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [this, which, shapes](const QVariant &v) {
+                    field(which) = v.toDouble();
+                    update();
+                    if (shapes)
+                        Q_EMIT outlineChanged();
+                });
+    }
+    animation->setEasingCurve(curve);
+    animation->setStartValue(value);
+    animation->setEndValue(target);
+    animation->setDuration(ms);
+    animation->start();
+}
+
+void PillView::follow(const DisplayOptions &options)
+{
+    const PillViewModel &m = *m_model;
+    const PillFrame target = PillFrame::settled(m, options);
+    const bool reduce = options.reduceMotion;
+    const QEasingCurve settle = style::Motion::settle();
+    const QEasingCurve quick = style::Motion::quick();
+    easeTo(length, target.length, 0.2, settle, reduce);
+    easeTo(notebookEnd, target.notebookEnd, 0.16, settle, reduce);
+    easeTo(cluster, target.cluster, 0.16, settle, reduce);
+    // Dimming is slow, so it is not noticed; brightening is quick, so the pill answers at once.
+    easeTo(bodyOpacity, target.bodyOpacity, target.bodyOpacity < 1 ? 0.6 : 0.14, quick, reduce);
+    easeTo(chipHover, target.chipHover, 0.12, quick, reduce);
+    // The glyph changes with the state on the state's curve, and with a hover as a hover does.
+    const bool stateChanged = m_followed && m.state.kind() != m_lastKind;
+    easeTo(glyphAlpha, target.glyphAlpha, stateChanged ? 0.2 : 0.12, quick, reduce);
+    m_lastKind = m.state.kind();
+    if (m_wasLifted != m.isLifted) {
+        m_wasLifted = m.isLifted;
+        Q_EMIT outlineChanged();
+    }
+    m_followed = true;
+    refreshBreath(options);
+}
+
+void PillView::refreshBreath(const DisplayOptions &options)
+{
+    const bool breathe = m_model->state.kind() == PillState::Kind::locked && !options.reduceMotion
+        && isVisible() && Look::animationsEnabled();
+    if (!breathe) {
+        if (m_breath)
+            m_breath->stop();
+        m_frame.ringOpacity = PillPalette::Alpha::ringHigh;
+        return;
+    }
+    if (isBreathing())
+        return;
+    if (!m_breath) {
+        m_breath = new QVariantAnimation(this);
+        // One loop is a breath out and back in; the swing's own curve eases each half.
+        m_breath->setStartValue(0.0);
+        m_breath->setEndValue(1.0);
+        m_breath->setDuration(2 * ringSwingMs);
+        m_breath->setLoopCount(-1);
+        connect(m_breath, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            const double progress = v.toDouble();
+            const double half = progress <= 0.5 ? progress * 2 : (1 - progress) * 2;
+            namespace A = PillPalette::Alpha;
+            m_frame.ringOpacity
+                = A::ringHigh - (A::ringHigh - A::ringLow) * m_swing.valueForProgress(half);
+            update();
+        });
+    }
+    m_frame.ringOpacity = PillPalette::Alpha::ringHigh;
+    m_breath->start();
+}
+
 void PillView::modelChanged()
 {
     if (!m_model)
@@ -53,6 +210,7 @@ void PillView::modelChanged()
     const double now = m_now();
     m_mark.follow(m_model->isNotebookHovered, m_model->isNotebookFlashing, options.reduceMotion,
                   now);
+    follow(options);
     // Frozen states, dragging and reduced motion draw one still frame; the notebook mark eases
     // on its own frames until it settles.
     const bool moving = (m_model->state.isAnimated() && !m_model->isDragging
@@ -65,13 +223,28 @@ void PillView::modelChanged()
     update();
 }
 
+void PillView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_model)
+        refreshBreath(m_options());
+}
+
+void PillView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Off screen nothing breathes: no timer runs for a pill nobody sees.
+    if (m_breath)
+        m_breath->stop();
+}
+
 void PillView::paintEvent(QPaintEvent *)
 {
     if (!m_model)
         return;
     QPainter p(this);
     const double now = m_now();
-    PillPainter::paint(p, *m_model, m_options(), now, &m_mark);
+    PillPainter::paint(p, *m_model, m_options(), now, &m_mark, &m_frame);
     // Frames that ran only for the notebook mark stop once it has settled.
     const bool stateMoves = m_model->state.isAnimated() && !m_model->isDragging
         && !m_options().reduceMotion && m_model->state.kind() != PillState::Kind::idle;

@@ -1,5 +1,6 @@
 // What the pill costs while someone speaks: one level reading taken in and the panel painted,
-// beside painting alone in the same run (the difference is the ribbon's own work), and the live
+// beside painting alone in the same run (the difference is the ribbon's own work), a frame
+// halfway through its motions beside a still one, and the live
 // preview's tokens for dictations of growing length, fitted to a complexity so a quadratic step
 // shows up.
 
@@ -60,6 +61,35 @@ void paintOnly(benchmark::State &state)
     }
 }
 BENCHMARK(paintOnly)->Unit(benchmark::kMicrosecond);
+
+// One frame of the pill halfway through its motions, beside paintOnly (a still frame) as its
+// reference: the body stretching as the hover controls come in, dimming (the body drawn as one
+// layer at its opacity), the chip lighting and the hands-free ring breathing. A frame must stay
+// well under a display frame's 16 ms.
+void animationFrame(benchmark::State &state)
+{
+    Frame frame;
+    frame.model.state = PillState::locked();
+    frame.model.isClusterRevealed = true;
+    frame.model.isNoteTarget = true;
+    PillFrame eased = PillFrame::settled(frame.model, {});
+    eased.length = 107;
+    eased.notebookEnd = 0.5;
+    eased.cluster = 0.5;
+    eased.bodyOpacity = 0.8;
+    eased.chipHover = 0.5;
+    eased.ringOpacity = 0.7;
+    for (auto _ : state) {
+        frame.now += 1.0 / 60;
+        eased.length = eased.length < 150 ? eased.length + 0.5 : 60;
+        frame.image.fill(Qt::transparent);
+        QPainter p(&frame.image);
+        PillPainter::paint(p, frame.model, {}, frame.now, nullptr, &eased);
+        p.end();
+        benchmark::DoNotOptimize(frame.image.constBits());
+    }
+}
+BENCHMARK(animationFrame)->Unit(benchmark::kMicrosecond);
 
 void levelUpdateToRepaint(benchmark::State &state)
 {

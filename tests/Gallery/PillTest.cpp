@@ -409,3 +409,77 @@ TEST_F(PillGallery, TheNoticeSlabAlwaysWearsTheDarkLook)
     }
     EXPECT_GE(h, 32);
 }
+
+#include "support/SteadyAnimationClock.h"
+
+// Each of the pill's motions caught halfway, light and dark: the render in the middle differs
+// from both ends, and the body drawn then is as long as the frame says.
+TEST_F(PillGallery, EachMotionHalfway)
+{
+    Look::setAnimationsEnabled(true);
+    const struct {
+        const char *name;
+        std::function<void(PillViewModel &)> before;
+        std::function<void(PillViewModel &)> change;
+        int ms;
+    } motions[] = {
+        { "grow", [](PillViewModel &) {},
+          [](PillViewModel &m) { m.state = PillState::listening(); }, 200 },
+        { "shrink", [](PillViewModel &m) { m.state = PillState::working(); },
+          [](PillViewModel &m) { m.state = PillState::idle(); }, 200 },
+        { "notebook-end", [](PillViewModel &m) { m.state = PillState::listening(); },
+          [](PillViewModel &m) { m.isNoteTarget = true; }, 160 },
+        { "cluster", [](PillViewModel &) {}, [](PillViewModel &m) { m.isClusterRevealed = true; },
+          160 },
+        { "dim", [](PillViewModel &) {}, [](PillViewModel &m) { m.isDimmed = true; }, 600 },
+        { "brighten", [](PillViewModel &m) { m.isDimmed = true; },
+          [](PillViewModel &m) { m.isDimmed = false; }, 140 },
+        { "chip-hover", [](PillViewModel &m) { m.isClusterRevealed = true; },
+          [](PillViewModel &m) { m.isLanguageHovered = true; }, 120 },
+        { "ring", [](PillViewModel &m) { m.state = PillState::listening(); },
+          [](PillViewModel &m) { m.state = PillState::locked(); }, PillView::ringSwingMs },
+    };
+    for (bool paper : { true, false }) {
+        setPaper(paper);
+        for (const auto &motion : motions) {
+            SCOPED_TRACE(motion.name);
+            Tests::SteadyAnimationClock clock;
+            PillViewModel model;
+            PillView view(&model);
+            view.setClock([] { return now; });
+            view.setDisplayOptions([] { return DisplayOptions {}; });
+            view.resize(view.sizeHint());
+            view.show();
+            motion.before(model);
+            Q_EMIT model.changed();
+            clock.advance(1000);
+            const auto shot = [&] {
+                QImage image(view.size(), QImage::Format_ARGB32);
+                image.fill(ground());
+                view.render(&image);
+                return image;
+            };
+            const QImage start = shot();
+            motion.change(model);
+            Q_EMIT model.changed();
+            clock.advance(0);
+            clock.advance(motion.ms / 2);
+            const QImage middle = shot();
+            const PillFrame halfway = view.frame();
+            save(middle,
+                 QStringLiteral("pill-motion-%1-%2")
+                     .arg(QLatin1String(motion.name), QLatin1String(lookName(paper))));
+            clock.advance(motion.ms - motion.ms / 2);
+            const QImage end = shot();
+            EXPECT_NE(middle, start);
+            EXPECT_NE(middle, end);
+            // Past the drawn body's end and its halo lies the ground.
+            const double x
+                = G::pillRect(model.state, model.edge).left() + halfway.drawnLength() + 30;
+            if (x < view.width()) {
+                EXPECT_TRUE(near(at(middle, x, 36), ground(), 2));
+            }
+        }
+    }
+    Look::setAnimationsEnabled(false);
+}

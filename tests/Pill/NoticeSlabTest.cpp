@@ -137,3 +137,31 @@ TEST_F(SlabTest, ANoticesActionIsAButtonAClickAndAScreenReaderCanPress)
     EXPECT_FALSE(button->isVisible());
     EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowTransparentForInput));
 }
+
+// Without a compositor a fading translucent window is a black slab: the slab appears and goes at
+// once there, and fades again as soon as a compositor runs. Its window is its rounded outline.
+TEST_F(SlabTest, WithoutACompositorTheSlabNeitherFadesNorShowsCorners)
+{
+    bool composited = false;
+    slab.setCompositing([&] { return composited; });
+    const QRectF pill(604, 70, 232, 56);
+    slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
+    EXPECT_EQ(slab.opacity(), 1) << "at once";
+    const QRegion shape = slab.mask();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "no square corner";
+    EXPECT_FALSE(shape.contains(QPoint(slab.width() - 1, slab.height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(slab.width() / 2, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(8, slab.height() / 2)));
+    clock->advance(NoticeSlab::holdSeconds);
+    EXPECT_FALSE(slab.isShowing());
+    EXPECT_FALSE(slab.isVisible()) << "gone at once, without a fade through black";
+    EXPECT_EQ(slab.opacity(), 0);
+
+    composited = true;
+    slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
+    EXPECT_LT(slab.opacity(), 1) << "a compositor runs again: it fades in";
+    clock->advance(NoticeSlab::holdSeconds);
+    EXPECT_TRUE(slab.isVisible()) << "and fades out";
+    EXPECT_GT(slab.opacity(), 0);
+}

@@ -36,9 +36,14 @@ std::unique_ptr<DesktopSettings> makeDesktopSettings(QObject *parent)
 }
 
 PortalDesktopSettings::PortalDesktopSettings(QObject *parent)
-    : DesktopSettings(parent)
+    : PortalDesktopSettings(QDBusConnection::sessionBus(), parent)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+}
+
+PortalDesktopSettings::PortalDesktopSettings(QDBusConnection bus, QObject *parent)
+    : DesktopSettings(parent)
+    , m_bus(bus)
+{
     if (!bus.isConnected() || !bus.interface())
         return;
     if (!bus.interface()->isServiceRegistered(service).value())
@@ -66,8 +71,7 @@ std::optional<QVariant> PortalDesktopSettings::read(const QString &ns, const QSt
     QDBusMessage call
         = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     call << ns << key;
-    const QDBusMessage reply
-        = QDBusConnection::sessionBus().call(call, QDBus::Block, readTimeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, readTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return unwrap(reply.arguments().constFirst());
@@ -99,9 +103,11 @@ void PortalDesktopSettings::apply(const QString &ns, const QString &key, const Q
     else if (ns == gnomeA11y && key == QStringLiteral("high-contrast"))
         m_options.increaseContrast = value.toBool();
     else if (ns == gnomeInterface && key == QStringLiteral("enable-animations"))
-        m_options.reduceMotion = !value.toBool();
+        m_animationsOff.gnome = !value.toBool();
     else if (ns == kdeGlobals && key == QStringLiteral("AnimationDurationFactor"))
-        m_options.reduceMotion = value.toDouble() == 0.0;
+        m_animationsOff.kde = value.toDouble() == 0.0;
+    // Either desktop's switch turned off asks for reduced motion.
+    m_options.reduceMotion = m_animationsOff.gnome || m_animationsOff.kde;
 }
 
 void PortalDesktopSettings::onSettingChanged(const QString &ns, const QString &key,

@@ -3,6 +3,7 @@
 #include "app/Kit/DesktopSettings.h"
 
 #include <QtCore/QVariant>
+#include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusVariant>
 
 #include <optional>
@@ -15,7 +16,10 @@ namespace Quillora {
 class PortalDesktopSettings final : public DesktopSettings {
     Q_OBJECT
 public:
+    // The portal on the session bus.
     explicit PortalDesktopSettings(QObject *parent = nullptr);
+    // The portal on `bus`.
+    explicit PortalDesktopSettings(QDBusConnection bus, QObject *parent = nullptr);
 
     // Whether a portal answered on the session bus.
     bool isAvailable() const { return m_available; }
@@ -33,9 +37,15 @@ private:
     std::optional<QVariant> read(const QString &ns, const QString &key) const;
     void apply(const QString &ns, const QString &key, const QVariant &value);
 
+    QDBusConnection m_bus;
     bool m_available = false;
     DesktopColorScheme m_scheme = DesktopColorScheme::NoPreference;
     DisplayOptions m_options;
+    // The desktops' own animation switches, each turned off or not.
+    struct {
+        bool gnome = false;
+        bool kde = false;
+    } m_animationsOff;
 };
 
 } // namespace Quillora

@@ -1,0 +1,3 @@
+#include "FakeSettingsPortal.h"
+
+#include "moc_FakeSettingsPortal.cpp"
