@@ -3,12 +3,15 @@
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QListView;
 
 namespace Quillora {
 
+class Fade;
+class FadingPicture;
 class Hairline;
 class NoteSearchEmptyView;
 class QuickOpenModel;
@@ -32,6 +35,8 @@ public:
     static constexpr int fieldHeight = 48;
     static constexpr int listMaxHeight = 448;
     static constexpr double backdropAlpha = 0.28;
+    // Showing and hiding fade on the settle curve over 0.12 s (0.072 s under reduce motion).
+    static constexpr double fadeSeconds = 0.12;
 
     QuickOpenPalette(QuickOpenModel &model, QWidget *host);
 
@@ -45,6 +50,10 @@ public:
     NoteSearchEmptyView *emptySearch() const { return m_empty; }
     QLabel *emptyMessage() const;
     TextButton *clearButton() const;
+    // The palette's opacity as it fades in: 0 when it appears, 1 once it stands.
+    double opacity() const;
+    // The picture of the palette that fades out over the host once it is hidden.
+    FadingPicture *leaving() const { return m_leaving; }
     // The panel's place for a host of this size: 560 wide, centred, 96 below the top.
     static QRect panelGeometry(const QSize &host, int panelHeight);
 Q_SIGNALS:
@@ -62,6 +71,7 @@ private:
     void followSelection();
     void layOut();
     void colourField();
+    void followAppearing(double opacity);
     bool handleFieldKey(QKeyEvent *event);
 
     QuickOpenModel &m_model;
@@ -73,6 +83,9 @@ private:
     Internal::QuickOpenRows *m_rows;
     Hairline *m_emptyRule;
     NoteSearchEmptyView *m_empty;
+    Fade *m_appearing;
+    QGraphicsOpacityEffect *m_appearingEffect;
+    FadingPicture *m_leaving;
 };
 
 } // namespace Quillora
