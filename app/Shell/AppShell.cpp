@@ -456,16 +456,18 @@ void AppShell::exitGuideMode()
     const bool visible = window->isVisible();
     const QRect from = window->geometry();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    if (m_parts.hints)
+        m_parts.hints->setOnAllDesktops(window->winId(), false);
+    if (visible)
+        window->show();
+    // The window grows back from the card to its frame; its least size follows once it is there.
     window->setGeometry(from);
     if (m_frameBeforeGuide)
         moveWindow(*m_frameBeforeGuide, false);
     else
         window->setMinimumSize(minimumWindowSize());
     m_frameBeforeGuide.reset();
-    if (m_parts.hints)
-        m_parts.hints->setOnAllDesktops(window->winId(), false);
     if (visible) {
-        window->show();
         window->raise();
         window->activateWindow();
     }

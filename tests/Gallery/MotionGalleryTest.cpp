@@ -6,7 +6,15 @@
 #include "GalleryFixture.h"
 #include "ViewChecks.h"
 
+#include "History/HistoryRoomModel.h"
+#include "History/HistoryService.h"
+#include "History/HistoryStore.h"
+#include "History/SyncHistoryStore.h"
 #include "Interface/PreferenceStore.h"
+#include "Recordings/KeptRecordings.h"
+#include "app/History/HistoryRoom.h"
+#include "app/Style/StyleRoom.h"
+#include "support/RecordingDesktopActions.h"
 #include "Notes/NoteTestFolder.h"
 #include "Notes/NotesPreferences.h"
 #include "app/Kit/Fade.h"
@@ -26,7 +34,9 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QFocusEvent>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QTest>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QLineEdit>
 
 using namespace Quillora;
@@ -236,5 +246,82 @@ TEST_F(GalleryTest, ATextFieldsEdgeAtTheMiddleOfTakingFocus)
         sendFocusTo(field, QEvent::FocusIn);
         EXPECT_EQ(FocusFade::of(field), 1);
         Look::setAnimationsEnabled(true);
+    }
+}
+
+// A history row half-way open, and the style room half-way from one tab to the next.
+TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
+{
+    AnimationsOn animations;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RecordingDesktopActions desktopActions;
+    struct : KeptRecordingsRetry {
+        void retryAll() override { }
+    } retry;
+    const QDateTime now(QDate::currentDate(), QTime(15, 0));
+    for (const bool paper : { true, false }) {
+        setPaper(paper);
+        SCOPED_TRACE(lookName(paper));
+        const QString look = QLatin1String(lookName(paper));
+        {
+            HistoryService service(std::nullopt);
+            SyncHistoryStore store(*runTask(service.store()));
+            QString text;
+            for (int i = 0; i < 12; ++i)
+                text += u"The plumber comes on Tuesday about the boiler and the pipes. "_s;
+            for (int i = 0; i < 6; ++i)
+                store.insert(Dictation { QUuid::createUuid(), i == 1 ? text : u"Call the plumber"_s,
+                                         u"call the plumber"_s, now.addSecs(-i * 2400), u"Mail"_s,
+                                         std::nullopt, false });
+            NotesPreferences preferences(NotesSettingsStore(folder.filePath(u"prefs-"_s + look)),
+                                         folder.path());
+            auto clock = std::make_shared<ManualClock>(1000.0, now);
+            HistoryRoomModel model(&service, clock, LocalCalendar::current());
+            KeptRecordings kept(folder.filePath(u"kept-"_s + look), clock);
+            auto *room = new HistoryRoom(model, &preferences, nullptr,
+                                         HistoryRoom::Actions { kept, retry, desktopActions });
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(roomSize());
+            room->activate();
+            ASSERT_TRUE(processEventsUntil([&] { return model.isIdle(); }));
+            QCoreApplication::processEvents();
+            ManualAnimationClock frames;
+            model.setExpanded(model.sections().first().rows.at(1).id);
+            frames.advance(0);
+            frames.advance(110);
+            QCoreApplication::processEvents();
+            save(stage.grab().toImage(), u"motion-history-row-opening-middle-"_s + look);
+            frames.advance(1000);
+        }
+        {
+            QTemporaryDir dir;
+            HistoryService history(std::nullopt);
+            const InstalledAppTable nothingInstalled;
+            StyleModel model(StyleModel::Dependencies {
+                StyleSettingsStore(dir.path()), &history, nothingInstalled,
+                [] { return QList<SpokenLanguage>(); }, u"en"_s, u"dev.brackwater.quillora"_s });
+            QNetworkAccessManager network;
+            StylePreviewEngine previews(StylePreviewEngine::Configuration {
+                Environment(), &network, QUrl(u"http://127.0.0.1:1"_s),
+                std::make_shared<ManualClock>(), dir.filePath(u"cache"_s) });
+            auto *room = new StyleRoom(model, previews);
+            Stage stage(room, 0);
+            stage.show();
+            stage.resize(roomSize());
+            room->activate();
+            ASSERT_TRUE(processEventsUntil(
+                [&] { return model.isIdle() && !model.isSurveying() && !previews.isProbing(); }));
+            QCoreApplication::processEvents();
+            ManualAnimationClock frames;
+            room->chooseTab(StyleCategory::code);
+            frames.advance(0);
+            ASSERT_TRUE(room->tabChange()->isVisible());
+            frames.advance(60);
+            save(stage.grab().toImage(), u"motion-style-tab-middle-"_s + look);
+            frames.advance(1000);
+            EXPECT_FALSE(room->tabChange()->isVisible());
+        }
     }
 }

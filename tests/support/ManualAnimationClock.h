@@ -27,10 +27,20 @@ public:
         QAnimationDriver::advance();
         QCoreApplication::sendPostedEvents();
     }
-    qint64 elapsed() const override { return m_now; }
+    // The time since the timer last started: Qt's timer adds it to where it stood when it
+    // started, so time moved while no animation ran never reaches the next one.
+    qint64 elapsed() const override { return m_now - m_startedAt; }
+
+protected:
+    void start() override
+    {
+        m_startedAt = m_now;
+        QAnimationDriver::start();
+    }
 
 private:
     qint64 m_now = 0;
+    qint64 m_startedAt = 0;
 };
 
 } // namespace Quillora::Tests
