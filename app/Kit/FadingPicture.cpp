@@ -12,9 +12,7 @@ FadingPicture::FadingPicture(QWidget *stage)
     : QWidget(stage)
     , m_animation(new QVariantAnimation(this))
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    // From the whole picture to none; each step repaints the picture's area alone.
     m_animation->setStartValue(1.0);
     m_animation->setEndValue(0.0);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -22,6 +20,10 @@ FadingPicture::FadingPicture(QWidget *stage)
         update();
     });
     connect(m_animation, &QVariantAnimation::finished, this, &FadingPicture::finish);
+    // A picture takes no click, no key and paints no ground of its own.
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
     hide();
 }
 

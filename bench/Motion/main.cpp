@@ -39,6 +39,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -51,15 +52,15 @@ const QSize windowSize(1113, 700);
 
 void driveUntil(const std::function<bool()> &done)
 {
-    while (!done())
+    for (; !done();)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
-double threadMilliseconds()
+// The main thread's own CPU time in milliseconds: a busy machine preempting it does not count.
+double cpuMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    timespec t {};
+    return clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : 0;
 }
 
 class ReadyNotes final : public NotebookNeeds {
@@ -107,12 +108,13 @@ struct Scene {
         preferences.setRoot(root);
         room = new NotebookRoom(*model,
                                 { preferences, key, actions, desktop, route, needs, {}, {} });
+        actions.setCurrentRoom(Room::notes);
+        // The room fills the window, as the window's content area holds it.
         auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(room);
+        layout->setContentsMargins(QMargins());
         window.resize(windowSize);
         window.show();
-        actions.setCurrentRoom(Room::notes);
         room->activate();
         driveUntil([&] { return model->isIdle(); });
         model->setSelection(model->groups().first().rows.first().id);
@@ -145,43 +147,31 @@ void frames(benchmark::State &state, const std::function<void()> &start,
             s.window.repaint();
             state.ResumeTiming();
         }
-        const double begin = threadMilliseconds();
+        const double begin = cpuMs();
         s.clock.advance(frameMs);
         s.window.repaint();
-        slowest = std::max(slowest, threadMilliseconds() - begin);
+        slowest = std::max(slowest, cpuMs() - begin);
         ++count;
     }
     state.counters["max_ms"] = slowest;
 }
 
-void quickOpenFadesIn(benchmark::State &state)
+// Quick open fading in (the palette through its opacity) or out (its picture over the room).
+void quickOpenFades(benchmark::State &state, bool in)
 {
     Scene &s = scene();
     QuickOpenModel &quick = s.model->quickOpen();
+    QuickOpenPalette *palette = s.room->quickOpen();
+    const auto toggle = [&](bool show) { show ? quick.show() : quick.hide(); };
     frames(
         state,
         [&] {
-            quick.hide();
+            toggle(!in);
             s.clock.advance(1000);
-            quick.show();
+            toggle(in);
         },
-        [&] { return s.room->quickOpen()->opacity() < 1; });
+        [&] { return in ? palette->opacity() < 1 : palette->leaving()->isVisible(); });
     quick.hide();
-    s.clock.advance(1000);
-}
-
-void quickOpenFadesOut(benchmark::State &state)
-{
-    Scene &s = scene();
-    QuickOpenModel &quick = s.model->quickOpen();
-    frames(
-        state,
-        [&] {
-            quick.show();
-            s.clock.advance(1000);
-            quick.hide();
-        },
-        [&] { return s.room->quickOpen()->leaving()->isVisible(); });
     s.clock.advance(1000);
 }
 
@@ -228,37 +218,44 @@ void stillRoom(benchmark::State &state)
     Scene &s = scene();
     double slowest = 0;
     for (auto _ : state) {
-        const double begin = threadMilliseconds();
+        const double begin = cpuMs();
         s.clock.advance(frameMs);
         s.window.repaint();
-        slowest = std::max(slowest, threadMilliseconds() - begin);
+        slowest = std::max(slowest, cpuMs() - begin);
     }
     state.counters["max_ms"] = slowest;
+}
+
+const std::vector<Bench::Case> motions = {
+    { "QuickOpenFadesIn", [](benchmark::State &state) { quickOpenFades(state, true); } },
+    { "QuickOpenFadesOut", [](benchmark::State &state) { quickOpenFades(state, false); } },
+    { "ListCrossFades", listCrossFades },
+    { "FocusAndTyping", focusAndTyping },
+    { "StillRoom", stillRoom },
+};
+
+void printFrames(const Bench::RatioReporter &reporter)
+{
+    std::printf("\nA frame of the notes room on %d notes while it moves, against the same room "
+                "painted still (goal: under %d ms a frame):\n",
+                noteCount, frameMs);
+    for (std::size_t i = 0; i + 1 < motions.size(); ++i) {
+        const auto ratio = reporter.against(motions[i].name, "StillRoom");
+        if (!ratio)
+            continue;
+        const bool fits = ratio->run < frameMs * 1000.0;
+        std::printf("  %-18s %9.1f us / StillRoom %9.1f us  %6.2fx  %s\n", motions[i].name,
+                    ratio->run, ratio->reference, ratio->factor(),
+                    fits ? "under a frame" : "OVER A FRAME");
+    }
 }
 
 } // namespace
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    return Bench::ratioProgram(
-        Bench::Program::Application::widgets,
-        {
-            { "QuickOpenFadesIn", quickOpenFadesIn },
-            { "QuickOpenFadesOut", quickOpenFadesOut },
-            { "ListCrossFades", listCrossFades },
-            { "FocusAndTyping", focusAndTyping },
-            { "StillRoom", stillRoom },
-        },
-        [](benchmark::internal::Benchmark *benchmark) { benchmark->Unit(benchmark::kMicrosecond); },
-        [](const Bench::RatioReporter &reporter) {
-            std::printf("\nA frame of the notes room on %d notes while it moves, against the same "
-                        "room painted still (goal: under %d ms a frame):\n",
-                        noteCount, frameMs);
-            for (const char *motion :
-                 { "QuickOpenFadesIn", "QuickOpenFadesOut", "ListCrossFades", "FocusAndTyping" })
-                if (const auto ratio = reporter.against(motion, "StillRoom"))
-                    std::printf("  %-18s %9.1f us / StillRoom %9.1f us  %6.2fx  %s\n", motion,
-                                ratio->run, ratio->reference, ratio->factor(),
-                                ratio->run < frameMs * 1000.0 ? "under a frame" : "OVER A FRAME");
-        });
+    const auto microseconds
+        = [](benchmark::internal::Benchmark *b) { b->Unit(benchmark::kMicrosecond); };
+    return Bench::ratioProgram(Bench::Program::Application::widgets, motions, microseconds,
+                               printFrames);
 }

@@ -83,14 +83,14 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
             folder.put(u"n%1.md"_s.arg(i),
                        u"# Meeting %1\nNotes from the weekly call.\n"_s.arg(i).toUtf8(),
                        now - 86400 * (i + 1));
+        DictationKeyLabel key;
+        key.setText(u"F9"_s);
+        MemoryPreferenceStore defaults;
         NotesPreferences preferences(NotesSettingsStore(settings.filePath(u"s"_s)),
                                      settings.path());
         ASSERT_TRUE(preferences.setRoot(folder.root));
-        MemoryPreferenceStore defaults;
-        NotebookModel model(roomNotebook(folder.root, folder.disk, defaults));
-        DictationKeyLabel key;
-        key.setText(u"Right Ctrl"_s);
         TestNotebookJoins joins(preferences, key, true);
+        NotebookModel model(roomNotebook(folder.root, folder.disk, defaults));
         auto *room = new NotebookRoom(model, joins.joins());
         Stage stage(room, 0);
         stage.show();
@@ -253,13 +253,14 @@ TEST_F(GalleryTest, ATextFieldsEdgeAtTheMiddleOfTakingFocus)
 TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
 {
     AnimationsOn animations;
+    const QDateTime now(QDate::currentDate(), QTime(15, 0));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    RecordingDesktopActions desktopActions;
+    // The room's desktop and its offer to try the kept recordings again, which lead nowhere here.
     struct : KeptRecordingsRetry {
         void retryAll() override { }
     } retry;
-    const QDateTime now(QDate::currentDate(), QTime(15, 0));
+    RecordingDesktopActions desktopActions;
     for (const bool paper : { true, false }) {
         setPaper(paper);
         SCOPED_TRACE(lookName(paper));
