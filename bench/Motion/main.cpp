@@ -18,6 +18,7 @@
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "app/Kit/Fade.h"
+#include "app/Kit/FadingPicture.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Notebook/QuickOpenPalette.h"
@@ -203,7 +204,7 @@ void focusAndTyping(benchmark::State &state)
             in = !in;
             QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut);
             QApplication::sendEvent(field, &event);
-            s.model->beginTyping();
+            s.model->edit(s.model->draft() + u"!"_s);
         },
         [&] {
             const double focus = FocusFade::of(field);

@@ -117,7 +117,7 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
 
         // The search field's edge and the status line half-way to focus and to dim.
         sendFocusTo(room->searchField()->field(), QEvent::FocusIn);
-        model.beginTyping();
+        model.edit(model.draft() + u"!"_s);
         frames.advance(0);
         frames.advance(60);
         EXPECT_GT(FocusFade::of(room->searchField()->field()), 0);
