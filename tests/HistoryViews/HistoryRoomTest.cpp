@@ -403,20 +403,20 @@ TEST_F(HistoryRoomTest, ARowOpensAndClosesOnTheClockForItsTime)
             EXPECT_EQ(height(), opening ? collapsed : expanded);
             frames.advance(c.ms / 2);
             const int middle = height();
+            auto *motion = list->itemDelegate()->findChild<QVariantAnimation *>();
+            ASSERT_NE(motion, nullptr);
             frames.advance(c.ms - c.ms / 2 - 1);
-            const int late = height();
+            // A millisecond early the row is still on its way (its height already rounds to the
+            // end's on the settling curve).
+            EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
             frames.advance(1);
             if (opening)
                 expanded = height();
             EXPECT_GT(expanded, collapsed + 40);
             EXPECT_GT(middle, collapsed);
             EXPECT_LT(middle, expanded);
-            EXPECT_NE(late, opening ? expanded : collapsed) << "a millisecond early";
             EXPECT_EQ(height(), opening ? expanded : collapsed);
-            EXPECT_EQ(qobject_cast<QVariantAnimation *>(
-                          list->itemDelegate()->findChild<QVariantAnimation *>())
-                          ->state(),
-                      QAbstractAnimation::Stopped);
+            EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
             // The list lays the row out at the height the delegate gives it.
             QCoreApplication::processEvents();
             EXPECT_EQ(list->visualRect(index()).height(), height());

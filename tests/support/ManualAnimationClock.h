@@ -20,8 +20,10 @@ public:
     // then lets the widgets paint what changed.
     void advance(qint64 ms)
     {
-        // An animation started since the last step registers with the timer through a posted
-        // call; deliver it first, so the step moves it too.
+        // An animation started since the last step registers with the timer through posted
+        // calls, one posting the next (the animations' timer, then Qt's one timer, which starts
+        // this clock); deliver both first, so the step moves it too.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
         m_now += ms;
         QAnimationDriver::advance();
