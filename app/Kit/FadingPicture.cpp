@@ -34,7 +34,13 @@ void FadingPicture::fadeOut(QWidget *source, int ms, Fade::Curve curve)
     if (!source || !parentWidget() || ms <= 0 || !Look::animationsEnabled() || !source->isVisible()
         || source->size().isEmpty())
         return;
-    m_picture = source->grab();
+    // The widget and its children as they paint themselves, over nothing: without the window's
+    // ground a grab would lay under them, so the picture covers only what they draw.
+    const qreal ratio = source->devicePixelRatioF();
+    m_picture = QPixmap(source->size() * ratio);
+    m_picture.setDevicePixelRatio(ratio);
+    m_picture.fill(Qt::transparent);
+    source->render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
     setGeometry(QRect(source->mapTo(parentWidget(), QPoint(0, 0)), source->size()));
     m_opacity = 1;
     show();

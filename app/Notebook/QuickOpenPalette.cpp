@@ -5,7 +5,6 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Delegates/RowDelegate.h"
-#include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
 #include "app/Kit/Models/KeyedListModel.h"
 #include "app/Kit/Paint.h"
@@ -19,7 +18,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -146,17 +144,14 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
     , m_rows(new Internal::QuickOpenRows(this))
     , m_emptyRule(new Hairline)
     , m_empty(new NoteSearchEmptyView)
-    , m_appearing(new Fade(this, 1.0, Fade::Curve::settle))
-    , m_appearingEffect(new QGraphicsOpacityEffect(this))
-    , m_leaving(new FadingPicture(host))
+    , m_picture(new FadingPicture(host))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    // The palette fades in as itself (its field takes typing at once); it fades out as a
-    // picture, so it is gone for the keyboard and the pointer the moment it closes.
-    m_appearingEffect->setEnabled(false);
-    setGraphicsEffect(m_appearingEffect);
-    connect(m_appearing, &Fade::valueChanged, this, &QuickOpenPalette::followAppearing);
+    // Both fades are pictures over live widgets, never an effect that paints the palette again
+    // each frame: it appears under a fading picture of the room without it (its field takes
+    // typing at once), and it leaves as a fading picture of itself (gone for the keyboard and the
+    // pointer the moment it closes).
     hide();
 
     auto *column = new QVBoxLayout(m_panel);
@@ -264,14 +259,7 @@ QRect QuickOpenPalette::panelGeometry(const QSize &host, int panelHeight)
 
 double QuickOpenPalette::opacity() const
 {
-    return m_appearing->value();
-}
-
-void QuickOpenPalette::followAppearing(double opacity)
-{
-    m_appearingEffect->setOpacity(opacity);
-    // At rest the palette paints straight to the window, with no picture in between.
-    m_appearingEffect->setEnabled(opacity < 1);
+    return isVisible() ? 1 - m_picture->opacity() : 0;
 }
 
 void QuickOpenPalette::followShown()
@@ -280,20 +268,18 @@ void QuickOpenPalette::followShown()
         return;
     const int ms = style::Motion::scaledMs(fadeSeconds, Look::options().reduceMotion);
     if (!m_model.isShown()) {
-        m_appearing->setTarget(1.0, 0);
-        m_leaving->fadeOut(this, ms, Fade::Curve::settle);
+        m_picture->fadeOut(this, ms, Fade::Curve::settle);
         hide();
         m_field->clear();
         return;
     }
-    m_leaving->finish();
     m_field->setText(m_model.query());
     followRows();
     layOut();
-    m_appearing->setTarget(0.0, 0);
+    m_picture->fadeOut(m_host, ms, Fade::Curve::settle);
     show();
     raise();
-    m_appearing->setTarget(1.0, ms);
+    m_picture->raise();
     m_field->setFocus(Qt::PopupFocusReason);
 }
 

@@ -3,14 +3,12 @@
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QListView;
 
 namespace Quillora {
 
-class Fade;
 class FadingPicture;
 class Hairline;
 class NoteSearchEmptyView;
@@ -50,10 +48,11 @@ public:
     NoteSearchEmptyView *emptySearch() const { return m_empty; }
     QLabel *emptyMessage() const;
     TextButton *clearButton() const;
-    // The palette's opacity as it fades in: 0 when it appears, 1 once it stands.
+    // How much of the palette shows: 0 when it appears or is gone, 1 once it stands.
     double opacity() const;
-    // The picture of the palette that fades out over the host once it is hidden.
-    FadingPicture *leaving() const { return m_leaving; }
+    // A picture fading out over the host: the room as it stood without the palette while the
+    // palette fades in beneath it, or the palette itself once it is hidden.
+    FadingPicture *picture() const { return m_picture; }
     // The panel's place for a host of this size: 560 wide, centred, 96 below the top.
     static QRect panelGeometry(const QSize &host, int panelHeight);
 Q_SIGNALS:
@@ -71,7 +70,6 @@ private:
     void followSelection();
     void layOut();
     void colourField();
-    void followAppearing(double opacity);
     bool handleFieldKey(QKeyEvent *event);
 
     QuickOpenModel &m_model;
@@ -83,9 +81,7 @@ private:
     Internal::QuickOpenRows *m_rows;
     Hairline *m_emptyRule;
     NoteSearchEmptyView *m_empty;
-    Fade *m_appearing;
-    QGraphicsOpacityEffect *m_appearingEffect;
-    FadingPicture *m_leaving;
+    FadingPicture *m_picture;
 };
 
 } // namespace Quillora

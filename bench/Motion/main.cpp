@@ -2,8 +2,8 @@
 // Qt's animation clock (moved by hand, 16 ms a step) and the window painted as the screen would
 // show it:
 //
-// - quick open fading in over the room (the palette drawn through its opacity);
-// - quick open fading out (its picture over the room);
+// - quick open fading in (the room's picture fading out over the palette) and out (the
+//   palette's picture fading out over the room);
 // - the note list cross-fading from one search to another;
 // - the search field's edge easing to focus and the status line dimming as the user types;
 //
@@ -127,8 +127,10 @@ struct Scene {
 
 Scene &scene()
 {
-    static Scene instance;
-    return instance;
+    // Made once and kept to the end of the program: its widgets and its clock must not outlive
+    // the application object, which goes first.
+    static Scene *instance = new Scene;
+    return *instance;
 }
 
 // Frames of one motion: `start` sets it going (outside the measurement) whenever the last one
@@ -157,7 +159,7 @@ void frames(benchmark::State &state, const std::function<void()> &start,
     state.counters["max_ms"] = slowest;
 }
 
-// Quick open fading in (the palette through its opacity) or out (its picture over the room).
+// Quick open fading in (under a picture of the room) or out (its picture over the room).
 void quickOpenFades(benchmark::State &state, bool in)
 {
     Scene &s = scene();
@@ -171,7 +173,7 @@ void quickOpenFades(benchmark::State &state, bool in)
             s.clock.advance(1000);
             toggle(in);
         },
-        [&] { return in ? palette->opacity() < 1 : palette->leaving()->isVisible(); });
+        [&] { return in ? palette->opacity() < 1 : palette->picture()->isVisible(); });
     quick.hide();
     s.clock.advance(1000);
 }

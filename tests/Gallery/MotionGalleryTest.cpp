@@ -138,10 +138,10 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
         model.quickOpen().hide();
         frames.advance(0);
         frames.advance(60);
-        EXPECT_TRUE(room->quickOpen()->leaving()->isVisible());
+        EXPECT_TRUE(room->quickOpen()->picture()->isVisible());
         save(stage.grab().toImage(), u"motion-quick-open-out-middle-"_s + look);
         frames.advance(1000);
-        EXPECT_FALSE(room->quickOpen()->leaving()->isVisible());
+        EXPECT_FALSE(room->quickOpen()->picture()->isVisible());
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
         { "quick open fades in", [&] { quickOpen.hide(); }, [&] { quickOpen.show(); },
           [&] { return room->quickOpen()->opacity(); }, 120, 72, 0, 1 },
         { "quick open fades out", [&] { quickOpen.show(); }, [&] { quickOpen.hide(); },
-          [&] { return room->quickOpen()->leaving()->opacity(); }, 120, 72, 1, 0 },
+          [&] { return room->quickOpen()->picture()->opacity(); }, 120, 72, 1, 0 },
         { "the status line dims while the user types",
           [&] { advance(NotebookModel::typingSeconds + 0.5); },
           [&] { model->edit(model->draft() + u"!"_s); },
@@ -131,8 +131,8 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
     }
 }
 
-// Closing quick open takes it away from the keyboard and the pointer at once: what fades is a
-// picture of it. Nothing keeps moving once the fades end.
+// Quick open fades in and out as pictures over live widgets: closing takes it away from the
+// keyboard and the pointer at once, and nothing keeps moving once a fade ends.
 TEST_F(NotebookRoomTest, QuickOpenIsGoneAtOnceAndItsFadesStop)
 {
     putNotes(2);
@@ -142,18 +142,21 @@ TEST_F(NotebookRoomTest, QuickOpenIsGoneAtOnceAndItsFadesStop)
     model->quickOpen().show();
     frames.advance(0);
     EXPECT_TRUE(palette->isVisible());
-    EXPECT_TRUE(palette->graphicsEffect()->isEnabled()) << "fading in";
+    // The room as it stood fades out over the palette, which already takes the keyboard.
+    EXPECT_TRUE(palette->picture()->isVisible());
+    EXPECT_EQ(palette->picture()->geometry(), palette->geometry());
+    EXPECT_TRUE(palette->field()->hasFocus() || !palette->window()->isActiveWindow());
     frames.advance(120);
-    EXPECT_FALSE(palette->graphicsEffect()->isEnabled()) << "standing, painted straight";
+    EXPECT_FALSE(palette->picture()->isVisible()) << "standing, painted straight";
     model->quickOpen().hide();
     frames.advance(0);
     EXPECT_FALSE(palette->isVisible());
-    EXPECT_TRUE(palette->leaving()->isVisible());
-    EXPECT_TRUE(palette->leaving()->isRunning());
-    EXPECT_EQ(palette->leaving()->geometry(), palette->geometry());
+    EXPECT_TRUE(palette->picture()->isVisible());
+    EXPECT_TRUE(palette->picture()->isRunning());
+    EXPECT_EQ(palette->picture()->geometry(), palette->geometry());
     frames.advance(120);
-    EXPECT_FALSE(palette->leaving()->isVisible());
-    EXPECT_EQ(palette->leaving()->animation()->state(), QAbstractAnimation::Stopped);
+    EXPECT_FALSE(palette->picture()->isVisible());
+    EXPECT_EQ(palette->picture()->animation()->state(), QAbstractAnimation::Stopped);
 }
 
 } // namespace Quillora::Tests
