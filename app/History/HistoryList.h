@@ -9,11 +9,13 @@
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Models/KeyedListModel.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 
 class QMenu;
+class QVariantAnimation;
 
 namespace Quillora {
 
@@ -118,18 +120,30 @@ private:
 
 class HistoryRoom::Delegate final : public QStyledItemDelegate {
 public:
+    // A row opens and closes on the settle curve over 0.22 s (0.132 s under reduce motion).
+    static constexpr double expandSeconds = 0.22;
+
     Delegate(List *list, ListModel *items);
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The height the list gives the item at `row` now, in its motion or at rest.
+    int heightAt(int row) const;
+    // The rows of `from` ease from those heights to the ones they now have over `ms`.
+    void easeHeights(const QHash<QUuid, int> &from, int ms);
+    QVariantAnimation *expansion() const { return m_expansion; }
 
 private:
     void paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                   const HistoryItem &item) const;
+    void heightsMoved();
 
     List *m_list;
     ListModel *m_items;
     LocalCalendar m_calendar = LocalCalendar::current();
+    QVariantAnimation *m_expansion;
+    QHash<QUuid, int> m_from;
+    double m_progress = 1;
 };
 
 } // namespace Quillora

@@ -236,8 +236,21 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     connect(&model, &HistoryRoomModel::sectionsChanged, this, &HistoryRoom::rebuild);
     connect(&model, &HistoryRoomModel::sectionsAppended, this, &HistoryRoom::appendPage);
     connect(&model, &HistoryRoomModel::hasMoreChanged, this, &HistoryRoom::syncTail);
-    connect(&model, &HistoryRoomModel::expandedChanged, this,
-            [this] { markRow(m_model.expanded()); });
+    connect(&model, &HistoryRoomModel::expandedChanged, this, [this] {
+        // The rows that open or close ease to their new heights.
+        auto *delegate = static_cast<Delegate *>(m_list->itemDelegate());
+        QHash<QUuid, int> from;
+        for (const QUuid &id : { m_markedExpanded, m_model.expanded() }) {
+            const int at = id.isNull()
+                ? -1
+                : m_items->indexOf(QStringLiteral("r:") + id.toString(QUuid::WithoutBraces));
+            if (at >= 0)
+                from.insert(id, delegate->heightAt(at));
+        }
+        markRow(m_model.expanded());
+        delegate->easeHeights(
+            from, style::Motion::scaledMs(Delegate::expandSeconds, Look::options().reduceMotion));
+    });
     connect(&model, &HistoryRoomModel::showingRawChanged, this,
             [this] { markRow(m_model.showingRaw()); });
     connect(&model, &HistoryRoomModel::queryChanged, this, [this] {

@@ -8,7 +8,10 @@
 #include "app/Kit/Style/Tokens.h"
 #include "WordsRoom/WordsRoute.h"
 
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
+
+#include <cmath>
 
 namespace Quillora {
 
@@ -19,7 +22,52 @@ HistoryRoom::Delegate::Delegate(List *list, ListModel *items)
     : QStyledItemDelegate(list)
     , m_list(list)
     , m_items(items)
+    , m_expansion(new QVariantAnimation(this))
 {
+    m_expansion->setStartValue(0.0);
+    m_expansion->setEndValue(1.0);
+    m_expansion->setEasingCurve(style::Motion::settle());
+    connect(m_expansion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        heightsMoved();
+    });
+    connect(m_expansion, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1;
+        heightsMoved();
+        m_from.clear();
+    });
+}
+
+int HistoryRoom::Delegate::heightAt(int row) const
+{
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, m_list->viewport()->width(), 0);
+    return sizeHint(option, m_items->index(row)).height();
+}
+
+void HistoryRoom::Delegate::easeHeights(const QHash<QUuid, int> &from, int ms)
+{
+    m_expansion->stop();
+    m_from = from;
+    m_progress = 0;
+    if (ms <= 0 || !Look::animationsEnabled()) {
+        m_progress = 1;
+        heightsMoved();
+        m_from.clear();
+        return;
+    }
+    m_expansion->setDuration(ms);
+    m_expansion->start();
+}
+
+void HistoryRoom::Delegate::heightsMoved()
+{
+    for (auto it = m_from.cbegin(); it != m_from.cend(); ++it) {
+        const int at
+            = m_items->indexOf(QStringLiteral("r:") + it.key().toString(QUuid::WithoutBraces));
+        if (at >= 0)
+            Q_EMIT sizeHintChanged(m_items->index(at));
+    }
 }
 
 QSize HistoryRoom::Delegate::sizeHint(const QStyleOptionViewItem &option,
@@ -43,15 +91,20 @@ QSize HistoryRoom::Delegate::sizeHint(const QStyleOptionViewItem &option,
         break;
     }
     const int collapsed = int(HistoryRowMetrics::height);
-    if (!item.isExpanded)
-        return QSize(width, collapsed);
-    // Only the one expanded row is measured.
-    const QRect column = textColumn(QRect(0, 0, width, collapsed));
-    const int text = layText(nullptr, {}, column.width(), shownText(item), textFont(), 0);
-    return QSize(width,
-                 std::max(collapsed,
+    int height = collapsed;
+    if (item.isExpanded) {
+        // Only the one expanded row is measured.
+        const QRect column = textColumn(QRect(0, 0, width, collapsed));
+        const int text = layText(nullptr, {}, column.width(), shownText(item), textFont(), 0);
+        height = std::max(collapsed,
                           int(style::rowTopPadding) + text
-                              + int(style::rowMetrics(RowDensity::TwoLine).bottomPadding)));
+                              + int(style::rowMetrics(RowDensity::TwoLine).bottomPadding));
+    }
+    // A row that opens or closes passes through the heights between.
+    const auto from = m_from.constFind(item.dictation.id);
+    if (from != m_from.cend() && m_progress < 1)
+        height = int(std::lround(*from + (height - *from) * m_progress));
+    return QSize(width, height);
 }
 
 void HistoryRoom::Delegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -93,6 +146,9 @@ void HistoryRoom::Delegate::paintRow(QPainter *painter, const QStyleOptionViewIt
 {
     const auto &s = style::surface();
     const QRect rect = option.rect;
+    // A row on the move shows all its text, cut at its edge as it opens or closes.
+    const bool moving = m_progress < 1 && m_from.contains(item.dictation.id);
+    painter->setClipRect(rect, Qt::IntersectClip);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
         || (m_list->clusterRow().isValid() && m_list->clusterRow().row() == index.row());
     const RowMark mark = item.isExpanded ? RowMark::Here : RowMark::None;
@@ -128,7 +184,7 @@ void HistoryRoom::Delegate::paintRow(QPainter *painter, const QStyleOptionViewIt
     painter->setFont(textFont());
     painter->setPen(Look::color(s.textBody));
     layText(painter, column.topLeft(), column.width(), shownText(item), textFont(),
-            item.isExpanded ? 0 : HistoryRowMetrics::lines);
+            item.isExpanded || moving ? 0 : HistoryRowMetrics::lines);
     // The rule under the row, from the page's gutter on.
     painter->setPen(QPen(Look::color(s.hairline), 1));
     painter->drawLine(QPoint(rect.left() + gutter, rect.bottom()),

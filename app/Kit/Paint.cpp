@@ -213,6 +213,11 @@ void recessedWellBehind(QPainter &p, const QRectF &rect, double radius)
 
 void recessedWellOver(QPainter &p, const QRectF &rect, double radius, bool focused)
 {
+    recessedWellOver(p, rect, radius, focused ? 1.0 : 0.0);
+}
+
+void recessedWellOver(QPainter &p, const QRectF &rect, double radius, double focus)
+{
     const auto &s = style::surface();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -228,10 +233,18 @@ void recessedWellOver(QPainter &p, const QRectF &rect, double radius, bool focus
     p.setBrush(g);
     p.drawPath(rounded(band, std::min(radius, 1.5)));
     p.restore();
-    if (focused)
-        strokeInside(p, rect, radius, 1.5, Look::color(s.focusRing));
-    else
+    if (focus < 1) {
+        p.save();
+        p.setOpacity(p.opacity() * (1 - focus));
         strokeInside(p, rect, radius, 1, recessedEdge(rect));
+        p.restore();
+    }
+    if (focus > 0) {
+        p.save();
+        p.setOpacity(p.opacity() * focus);
+        strokeInside(p, rect, radius, 1.5, Look::color(s.focusRing));
+        p.restore();
+    }
 }
 
 void raisedCard(QPainter &p, const QRectF &rect, double radius)

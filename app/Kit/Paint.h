@@ -40,6 +40,8 @@ QLinearGradient raisedEdge(const QRectF &rect);
 void cardGround(QPainter &p, const QRectF &rect, double radius);
 void recessedWellBehind(QPainter &p, const QRectF &rect, double radius);
 void recessedWellOver(QPainter &p, const QRectF &rect, double radius, bool focused);
+// The same with its edge part of the way (0 to 1) to the focused one, as focus fades in or out.
+void recessedWellOver(QPainter &p, const QRectF &rect, double radius, double focus);
 void raisedCard(QPainter &p, const QRectF &rect, double radius);
 
 // One device pixel in points, for the widget's screen.

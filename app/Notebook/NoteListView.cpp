@@ -3,6 +3,7 @@
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/FadingPicture.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Style/Tokens.h"
 #include "Notebook/PageStatus.h"
@@ -331,6 +332,9 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidg
     m_pinned->installEventFilter(this);
     m_pinned->hide();
 
+    m_change = new FadingPicture(this);
+    m_shownQuery = model.query();
+    m_shownIndexing = model.indexing().has_value();
     connect(&model, &NotebookModel::groupsChanged, this, &NoteListView::refresh);
     connect(&model, &NotebookModel::indexingChanged, this, &NoteListView::refresh);
     connect(&model, &NotebookModel::pinsChanged, this, [this] {
@@ -363,6 +367,16 @@ void NoteListView::refresh()
     // Rows going and coming (a renamed note's row is a new row) move the view's current row on
     // their own: that is not the user choosing another note. The model's selection is followed
     // once the rows are in.
+    // Another search or the start or end of indexing changes the list as a whole: the rows
+    // cross-fade. Other changes (a note saved, pinned, renamed) simply show.
+    const bool searched = m_model.query() != m_shownQuery;
+    const bool indexingTurned = m_model.indexing().has_value() != m_shownIndexing;
+    if (searched || indexingTurned)
+        m_change->fadeOut(viewport(),
+                          style::Motion::scaledMs(changeSeconds, Look::options().reduceMotion),
+                          Fade::Curve::settle);
+    m_shownQuery = m_model.query();
+    m_shownIndexing = m_model.indexing().has_value();
     m_syncing = true;
     m_items->refresh();
     m_syncing = false;

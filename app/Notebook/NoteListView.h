@@ -19,6 +19,7 @@ class QMenu;
 
 namespace Quillora {
 
+class FadingPicture;
 class RowAction;
 class RowMenu;
 
@@ -105,6 +106,10 @@ public:
     void showActionsOn(const QModelIndex &index);
     // Builds the menu the row's context menu shows (tests read it without opening it).
     void fillMenuFor(QMenu &menu, const QModelIndex &index);
+    // The list as it was before the search text changed or indexing began or ended, fading
+    // out over the new rows on the settle curve over 0.12 s (0.072 s under reduce motion).
+    FadingPicture *change() const { return m_change; }
+    static constexpr double changeSeconds = 0.12;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -139,6 +144,10 @@ private:
     QWidget *m_pinned;
     QString m_pinnedTitle;
     bool m_syncing = false;
+    FadingPicture *m_change;
+    // What the rows showed last: the search they answered and whether indexing was under way.
+    QString m_shownQuery;
+    bool m_shownIndexing = false;
 };
 
 } // namespace Quillora

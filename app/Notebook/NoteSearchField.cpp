@@ -2,6 +2,8 @@
 
 #include "Interface/Strings.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
 #include "app/Kit/IconButtons.h"
 #include "app/Kit/Icons.h"
 #include "app/Kit/Style/Tokens.h"
@@ -52,6 +54,9 @@ NoteSearchField::NoteSearchField(NotebookModel &model, QWidget *parent)
     m_field->setFrame(false);
     m_field->setFont(style::systemFont(12, QFont::Normal));
     m_field->installEventFilter(this);
+    // The field's edge eases to the focus colour and back.
+    connect(FocusFade::attach(m_field)->fade(), &Fade::valueChanged, this,
+            qOverload<>(&QWidget::update));
     row->addWidget(m_field, 1);
     m_clear = new IconButton(QStringLiteral("xmark"), Strings::get(Strings::Key::clearSearch));
     m_clear->setFixedSize(16, 16);
@@ -123,7 +128,8 @@ void NoteSearchField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setBrush(Look::color(s.ink950));
-    p.setPen(QPen(Look::color(m_field->hasFocus() ? s.focusRing : s.hairline), 1));
+    p.setPen(
+        QPen(mix(Look::color(s.hairline), Look::color(s.focusRing), FocusFade::of(m_field)), 1));
     p.drawRoundedRect(shape, 8, 8);
 }
 

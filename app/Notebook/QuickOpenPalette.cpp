@@ -5,6 +5,7 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/FadingPicture.h"
 #include "app/Kit/Models/KeyedListModel.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Rules.h"
@@ -143,9 +144,14 @@ QuickOpenPalette::QuickOpenPalette(QuickOpenModel &model, QWidget *host)
     , m_rows(new Internal::QuickOpenRows(this))
     , m_emptyRule(new Hairline)
     , m_empty(new NoteSearchEmptyView)
+    , m_picture(new FadingPicture(host))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    // Both fades are pictures over live widgets, never an effect that paints the palette again
+    // each frame: it appears under a fading picture of the room without it (its field takes
+    // typing at once), and it leaves as a fading picture of itself (gone for the keyboard and the
+    // pointer the moment it closes).
     hide();
 
     auto *column = new QVBoxLayout(m_panel);
@@ -251,11 +257,18 @@ QRect QuickOpenPalette::panelGeometry(const QSize &host, int panelHeight)
     return QRect((host.width() - width) / 2, panelTop, width, panelHeight);
 }
 
+double QuickOpenPalette::opacity() const
+{
+    return isVisible() ? 1 - m_picture->opacity() : 0;
+}
+
 void QuickOpenPalette::followShown()
 {
     if (m_model.isShown() == isVisible())
         return;
+    const int ms = style::Motion::scaledMs(fadeSeconds, Look::options().reduceMotion);
     if (!m_model.isShown()) {
+        m_picture->fadeOut(this, ms, Fade::Curve::settle);
         hide();
         m_field->clear();
         return;
@@ -263,8 +276,10 @@ void QuickOpenPalette::followShown()
     m_field->setText(m_model.query());
     followRows();
     layOut();
+    m_picture->fadeOut(m_host, ms, Fade::Curve::settle);
     show();
     raise();
+    m_picture->raise();
     m_field->setFocus(Qt::PopupFocusReason);
 }
 

@@ -9,6 +9,7 @@ class QListView;
 
 namespace Quillora {
 
+class FadingPicture;
 class Hairline;
 class NoteSearchEmptyView;
 class QuickOpenModel;
@@ -32,6 +33,8 @@ public:
     static constexpr int fieldHeight = 48;
     static constexpr int listMaxHeight = 448;
     static constexpr double backdropAlpha = 0.28;
+    // Showing and hiding fade on the settle curve over 0.12 s (0.072 s under reduce motion).
+    static constexpr double fadeSeconds = 0.12;
 
     QuickOpenPalette(QuickOpenModel &model, QWidget *host);
 
@@ -45,6 +48,11 @@ public:
     NoteSearchEmptyView *emptySearch() const { return m_empty; }
     QLabel *emptyMessage() const;
     TextButton *clearButton() const;
+    // How much of the palette shows: 0 when it appears or is gone, 1 once it stands.
+    double opacity() const;
+    // A picture fading out over the host: the room as it stood without the palette while the
+    // palette fades in beneath it, or the palette itself once it is hidden.
+    FadingPicture *picture() const { return m_picture; }
     // The panel's place for a host of this size: 560 wide, centred, 96 below the top.
     static QRect panelGeometry(const QSize &host, int panelHeight);
 Q_SIGNALS:
@@ -73,6 +81,7 @@ private:
     Internal::QuickOpenRows *m_rows;
     Hairline *m_emptyRule;
     NoteSearchEmptyView *m_empty;
+    FadingPicture *m_picture;
 };
 
 } // namespace Quillora

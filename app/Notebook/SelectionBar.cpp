@@ -73,10 +73,11 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::HoverEnter)
-            m_hover->hover(true);
-        else if (event->type() == QEvent::HoverLeave)
-            m_hover->hover(false);
+        // A cell's hover fill comes and goes over the same 0.12 s.
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+            m_hover->setTarget(
+                event->type() == QEvent::HoverEnter ? 1.0 : 0.0,
+                style::Motion::scaledMs(style::Motion::hoverIn, Look::options().reduceMotion));
         return QAbstractButton::event(event);
     }
 

@@ -2,6 +2,8 @@
 
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
 #include "app/Kit/KeyCaps.h"
 #include "app/Kit/Style/Tokens.h"
 
@@ -27,6 +29,7 @@ QLabel *lineLabel()
 StatusLineView::StatusLineView(NotebookModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_dim(new Fade(this, model.isTyping() ? 1.0 : 0.0, Fade::Curve::settle))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *stack = new QHBoxLayout(this);
@@ -45,9 +48,13 @@ StatusLineView::StatusLineView(NotebookModel &model, QWidget *parent)
     hint->addWidget(m_talk);
     stack->addWidget(m_hint);
 
-    for (auto signal : { &NotebookModel::caretChanged, &NotebookModel::saveFailureReasonChanged,
-                         &NotebookModel::isTypingChanged })
+    for (auto signal : { &NotebookModel::caretChanged, &NotebookModel::saveFailureReasonChanged })
         connect(&model, signal, this, &StatusLineView::sync);
+    connect(&model, &NotebookModel::isTypingChanged, this, [this] {
+        m_dim->setTarget(m_model.isTyping() ? 1.0 : 0.0,
+                         style::Motion::scaledMs(dimSeconds, Look::options().reduceMotion));
+    });
+    connect(m_dim, &Fade::valueChanged, this, &StatusLineView::applyInk);
     Look::onChange(this, [this] { sync(); });
     setHoldGlyph(QString());
 }
@@ -95,7 +102,15 @@ QString StatusLineView::shownText() const
 QColor StatusLineView::ink() const
 {
     const auto &s = style::surface();
-    return Look::color(m_model.isTyping() ? s.textDisabled : s.textQuiet);
+    return mix(Look::color(s.textQuiet), Look::color(s.textDisabled), m_dim->value());
+}
+
+void StatusLineView::applyInk()
+{
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, ink());
+    for (QLabel *label : { m_text, m_hold, m_talk })
+        label->setPalette(palette);
 }
 
 void StatusLineView::sync()
@@ -103,10 +118,7 @@ void StatusLineView::sync()
     const StatusLine::Text text = content();
     const auto hint = StatusLine::dictationHint(m_glyph);
     const bool showsText = !std::holds_alternative<StatusLine::Nothing>(text);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, ink());
-    for (QLabel *label : { m_text, m_hold, m_talk })
-        label->setPalette(palette);
+    applyInk();
     m_text->setText(StatusLine::display(text));
     m_text->setVisible(showsText);
     m_hint->setVisible(!showsText && hint.has_value());

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace Quillora {
 
+class Fade;
 class KeyChip;
 class TokenLabel;
 
@@ -33,11 +34,17 @@ public:
     // What the line shows as text ("2 words selected", "hold F5 to talk", or empty).
     QString shownText() const;
     bool showsHint() const;
+    // The ink as it is drawn now: on its way to the disabled colour while the user types.
     QColor ink() const;
+    // How far the line is dimmed, 0 to 1; it eases on the settle curve over 0.18 s (0.108 s
+    // under reduce motion) whenever typing starts or stops.
+    Fade *dimming() const { return m_dim; }
+    static constexpr double dimSeconds = 0.18;
     KeyChip *keyChip() const { return m_chip; }
 
 private:
     void sync();
+    void applyInk();
 
     NotebookModel &m_model;
     QString m_glyph;
@@ -48,6 +55,7 @@ private:
     QLabel *m_hold;
     QLabel *m_talk;
     KeyChip *m_chip = nullptr;
+    Fade *m_dim;
     // The save failure last said, so a redraw does not say it again.
     StatusLine::Text m_spoken = StatusLine::Nothing {};
 };

@@ -2,6 +2,8 @@
 
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
+#include "app/Kit/FadingPicture.h"
 #include "app/Kit/Icons.h"
 #include "app/Kit/KeyCaps.h"
 #include "app/Kit/Rules.h"
@@ -9,6 +11,7 @@
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 
@@ -128,6 +131,7 @@ RequirementRowView::RequirementRowView(Requirement requirement, const Requiremen
     column->setSpacing(0);
 
     auto *mainLine = new QWidget(this);
+    m_mainLine = mainLine;
     mainLine->setFixedHeight(int(kMainLineHeight));
     auto *line = new QHBoxLayout(mainLine);
     line->setContentsMargins(int(kPadding), 0, int(kPadding), 0);
@@ -183,6 +187,13 @@ RequirementRowView::RequirementRowView(Requirement requirement, const Requiremen
     noteBox->addWidget(m_note, 1);
     noteBox->addStretch(0);
     column->addLayout(noteBox);
+
+    m_noteEffect = new QGraphicsOpacityEffect(m_note);
+    m_noteEffect->setEnabled(false);
+    m_note->setGraphicsEffect(m_noteEffect);
+    m_noteFade = new Fade(m_note, 0.0);
+    connect(m_noteFade, &Fade::valueChanged, this, &RequirementRowView::followNoteFade);
+    m_statusChange = new FadingPicture(this);
 
     m_spineAnimation = new QVariantAnimation(this);
     m_spineAnimation->setEasingCurve(style::Motion::quick());
@@ -253,6 +264,8 @@ void RequirementRowView::setStatus(const RequirementStatus &status)
     if (status == m_status)
         return;
     m_status = status;
+    // The glyph, the words and the trailing pill or button cross-fade to the new status.
+    m_statusChange->fadeOut(m_mainLine, statusMs(Look::options().reduceMotion));
     refresh();
     animateSpine();
 }
@@ -270,7 +283,25 @@ void RequirementRowView::setNoteOpen(bool open)
     if (open == m_noteOpen)
         return;
     m_noteOpen = open;
+    followNoteFade(m_noteFade->value());
+    m_noteFade->setTarget(open ? 1.0 : 0.0, statusMs(Look::options().reduceMotion));
     refresh();
+}
+
+double RequirementRowView::noteOpacity() const
+{
+    return m_note->isVisibleTo(this) ? m_noteFade->value() : 0.0;
+}
+
+void RequirementRowView::followNoteFade(double opacity)
+{
+    m_noteEffect->setOpacity(opacity);
+    m_noteEffect->setEnabled(opacity < 1);
+    // A closed note stays while it fades out, and leaves the row's height once it is gone.
+    if (opacity <= 0 && !m_noteOpen && m_note->isVisibleTo(this)) {
+        m_note->hide();
+        updateGeometry();
+    }
 }
 
 void RequirementRowView::animateSpine()
@@ -302,7 +333,7 @@ void RequirementRowView::refresh()
     m_disclosure->setVisible(hasNote);
     m_disclosure->setOpen(m_noteOpen);
     m_note->setText(m_presentation.note.value_or(QString()));
-    m_note->setVisible(hasNote && m_noteOpen);
+    m_note->setVisible(hasNote && (m_noteOpen || m_noteFade->value() > 0));
 
     const bool showsPill = !m_presentation.action
         || *m_presentation.action == RequirementAction::advance || m_status.isGranted();

@@ -6,11 +6,14 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QVariantAnimation;
 
 namespace Quillora {
 
+class Fade;
+class FadingPicture;
 class StatusGlyph;
 class TextButton;
 class TokenLabel;
@@ -67,6 +70,10 @@ public:
     static const style::Pair &spineToken(const RequirementStatus &status, bool isFocused);
     static int spineMs(bool reduceMotion);
     static int statusMs(bool reduceMotion);
+    // The line as it was before the last change of status, fading out over the new one.
+    FadingPicture *statusChange() const { return m_statusChange; }
+    // How far the note shows, 0 to 1: it fades in as it opens and out as it closes.
+    double noteOpacity() const;
 
 Q_SIGNALS:
     void actionRequested(Quillora::RequirementAction action);
@@ -77,6 +84,7 @@ protected:
 private:
     void refresh();
     void animateSpine();
+    void followNoteFade(double opacity);
 
     Requirement m_requirement;
     RequirementStatus m_status;
@@ -96,6 +104,10 @@ private:
     QColor m_spineNow;
     const style::Pair *m_spineTarget = nullptr;
     QVariantAnimation *m_spineAnimation;
+    QWidget *m_mainLine;
+    FadingPicture *m_statusChange;
+    Fade *m_noteFade;
+    QGraphicsOpacityEffect *m_noteEffect;
 };
 
 } // namespace Quillora

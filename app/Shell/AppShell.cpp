@@ -11,7 +11,11 @@
 #include "Shell/WindowFrame.h"
 #include "WindowHints.h"
 #include "WordsRoom/WordsRoute.h"
+#include "app/Kit/Appearance.h"
+#include "app/Kit/Style/Tokens.h"
 
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
@@ -58,7 +62,17 @@ AppShell::AppShell(Parts parts, WindowFaces &faces, QObject *parent)
     , m_parts(std::move(parts))
     , m_faces(faces)
     , m_models(m_parts.preferences)
+    , m_guideMotion(new QVariantAnimation(this))
 {
+    connect(m_guideMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &frame) {
+        if (m_window)
+            m_window->setGeometry(frame.toRect());
+    });
+    // Back in the window, its least size is the room's again once it has grown to its frame.
+    connect(m_guideMotion, &QVariantAnimation::finished, this, [this] {
+        if (m_window && !m_isGuideMode)
+            m_window->setMinimumSize(minimumWindowSize());
+    });
     QUILLORA_ASSERT(m_parts.makeRoom, return );
     ReadinessStore *readiness = &m_parts.readiness;
     connect(readiness, &ReadinessStore::stepChanged, this, &AppShell::refreshFace);
@@ -424,9 +438,11 @@ void AppShell::enterGuideMode()
     window->setMinimumSize(360, 230);
     // Changing the flags of a shown window hides it; it is shown again at once.
     window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    window->setGeometry(WindowFrame::guideCard(available, margins));
+    const QRect from = window->geometry();
     if (visible)
         window->show();
+    window->setGeometry(from);
+    moveWindow(WindowFrame::guideCard(available, margins), true);
     if (m_parts.hints)
         m_parts.hints->setOnAllDesktops(window->winId(), true);
 }
@@ -438,18 +454,46 @@ void AppShell::exitGuideMode()
     MainWindow *window = m_window.get();
     m_isGuideMode = false;
     const bool visible = window->isVisible();
+    const QRect from = window->geometry();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    window->setMinimumSize(minimumWindowSize());
-    if (m_frameBeforeGuide)
-        window->setGeometry(*m_frameBeforeGuide);
-    m_frameBeforeGuide.reset();
     if (m_parts.hints)
         m_parts.hints->setOnAllDesktops(window->winId(), false);
-    if (visible) {
+    if (visible)
         window->show();
+    // The window grows back from the card to its frame; its least size follows once it is there.
+    window->setGeometry(from);
+    if (m_frameBeforeGuide)
+        moveWindow(*m_frameBeforeGuide, false);
+    else
+        window->setMinimumSize(minimumWindowSize());
+    m_frameBeforeGuide.reset();
+    if (visible) {
         window->raise();
         window->activateWindow();
     }
+}
+
+void AppShell::moveWindow(const QRect &to, bool entering)
+{
+    m_guideMotion->stop();
+    const int ms = style::Motion::scaledMs(guideSeconds, Look::options().reduceMotion);
+    if (!Look::animationsEnabled() || !m_window->isVisible() || m_window->geometry() == to) {
+        m_window->setGeometry(to);
+        if (!entering)
+            m_window->setMinimumSize(minimumWindowSize());
+        return;
+    }
+    // Into guide mode the card settles quickly near its corner; back out it moves evenly.
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    if (entering)
+        curve.addCubicBezierSegment(QPointF(0.32, 0.72), QPointF(0, 1), QPointF(1, 1));
+    else
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_guideMotion->setEasingCurve(curve);
+    m_guideMotion->setStartValue(m_window->geometry());
+    m_guideMotion->setEndValue(to);
+    m_guideMotion->setDuration(ms);
+    m_guideMotion->start();
 }
 
 void AppShell::zoom()

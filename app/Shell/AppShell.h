@@ -10,6 +10,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 
+class QVariantAnimation;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,6 +108,10 @@ public:
 
     bool isShowingShell() const;
     bool isGuideMode() const { return m_isGuideMode; }
+    // The window's move into and out of guide mode: 0.22 s (0.132 s under reduce motion), in on
+    // a quick-settling curve, out on the plain ease-in-out.
+    QVariantAnimation *guideMotion() const { return m_guideMotion; }
+    static constexpr double guideSeconds = 0.22;
     MainWindow *window() const { return m_window.get(); }
     ShellView *shellView() const;
     WindowModels &models() { return m_models; }
@@ -122,6 +128,7 @@ private:
     void refreshFace();
     void enterGuideMode();
     void exitGuideMode();
+    void moveWindow(const QRect &to, bool entering);
     void applyTheme();
     void zoom();
     void saveFrame();
@@ -140,6 +147,7 @@ private:
     QPointer<ShellView> m_shellView;
     bool m_isGuideMode = false;
     std::optional<QRect> m_frameBeforeGuide;
+    QVariantAnimation *m_guideMotion;
     std::optional<QRect> m_frameBeforeZoom;
     bool m_hasPulsed = false;
     bool m_routing = false;

@@ -1,5 +1,9 @@
 #include "app/Shell/MainWindow.h"
 
+#include "app/Kit/Appearance.h"
+#include "app/Kit/FadingPicture.h"
+#include "app/Kit/Style/Tokens.h"
+
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QStackedWidget>
 
@@ -8,6 +12,7 @@ namespace Quillora {
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_faces(new QStackedWidget(this))
+    , m_faceChange(new FadingPicture(this))
 {
     setObjectName(QStringLiteral("QuilloraMain"));
     setWindowTitle(QStringLiteral("Quillora"));
@@ -37,8 +42,15 @@ QWidget *MainWindow::faceView(Face face) const
 
 void MainWindow::showFace(Face face)
 {
+    // The guide card and the face it stands for cross-fade; other changes of face show at once.
+    const bool guideTurns = face != m_face && (face == Face::guide || m_face == Face::guide);
+    QWidget *view = m_views[int(face)];
+    if (guideTurns && view && m_faces->currentWidget() != view)
+        m_faceChange->fadeOut(
+            m_faces, style::Motion::scaledMs(guideFadeSeconds, Look::options().reduceMotion),
+            Fade::Curve::inOut);
     m_face = face;
-    if (QWidget *view = m_views[int(face)])
+    if (view)
         m_faces->setCurrentWidget(view);
 }
 

@@ -8,6 +8,8 @@ class QStackedWidget;
 
 namespace Quillora {
 
+class FadingPicture;
+
 // The one main window: the window manager's own decorations, the menu bar under the title bar,
 // and one of three faces: onboarding, the rooms, or the compact guide card. It only asks its
 // controller before it closes and tells it what happened; it decides nothing itself.
@@ -26,6 +28,10 @@ public:
     QWidget *faceView(Face face) const;
     void showFace(Face face);
     Face face() const { return m_face; }
+    // The face that was shown, fading out over the new one when the guide card comes or goes:
+    // ease-in-out over 0.2 s (0.12 s under reduce motion).
+    FadingPicture *faceChange() const { return m_faceChange; }
+    static constexpr double guideFadeSeconds = 0.2;
 
 Q_SIGNALS:
     void closed();
@@ -40,6 +46,7 @@ private:
     QStackedWidget *m_faces;
     QWidget *m_views[3] = {};
     Face m_face = Face::onboarding;
+    FadingPicture *m_faceChange;
 };
 
 } // namespace Quillora

@@ -5,6 +5,7 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
+#include "app/Kit/FadingPicture.h"
 #include "app/Kit/Icons.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Rules.h"
@@ -431,6 +432,7 @@ StyleRoom::StyleRoom(StyleModel &model, StylePreviewEngine &previews, QWidget *p
     auto *outer = new QHBoxLayout(body);
     outer->setContentsMargins(48, 24, 48, 48);
     auto *columnWidget = new QWidget;
+    m_column = columnWidget;
     columnWidget->setMaximumWidth(column);
     auto *rows = new QVBoxLayout(columnWidget);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -502,6 +504,7 @@ StyleRoom::StyleRoom(StyleModel &model, StylePreviewEngine &previews, QWidget *p
     rows->addLayout(registers);
     rows->addStretch(1);
     scroll->setWidget(body);
+    m_tabChange = new FadingPicture(body);
     // The page shows through: the scroll area fills its content by default.
     body->setAutoFillBackground(false);
     scroll->setAccessibleName(Rooms::title(Room::style));
@@ -549,6 +552,10 @@ void StyleRoom::didActivate(bool first)
 void StyleRoom::chooseTab(StyleCategory category)
 {
     m_hasChosenTab = true;
+    // The strip, the roster and the cards cross-fade from the old tab to the new one.
+    if (category != m_tab)
+        m_tabChange->fadeOut(m_column,
+                             style::Motion::scaledMs(tabSeconds, Look::options().reduceMotion));
     setTab(category);
 }
 

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace Quillora {
 
+class FadingPicture;
 class Ground;
 class TextButton;
 
@@ -95,6 +96,10 @@ public:
     QList<RegisterCard *> cards() const { return m_cards; }
     QList<AppChip *> chips() const;
     QWidget *notices() const { return m_notices; }
+    // The column as it was before the user's last change of tab, fading out over the new one
+    // on the quick curve over 0.12 s (0.072 s under reduce motion).
+    FadingPicture *tabChange() const { return m_tabChange; }
+    static constexpr double tabSeconds = 0.12;
     QLabel *rosterLine() const { return m_rosterLine; }
 
 protected:
@@ -120,6 +125,8 @@ private:
     QWidget *m_notices;
     QVBoxLayout *m_noticeLayout;
     QList<RegisterCard *> m_cards;
+    QWidget *m_column;
+    FadingPicture *m_tabChange;
 };
 
 } // namespace Quillora

@@ -9,12 +9,15 @@
 #include "Recordings/KeptRecordings.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "app/Kit/Appearance.h"
+#include "support/ManualAnimationClock.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
@@ -233,6 +236,7 @@ TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
     store->insert(a);
     store->insert(b);
     activate();
+    ManualAnimationClock frames;
     QListView *list = room->list();
     const int rowA = rowOf(a.id);
     ASSERT_GE(rowA, 0);
@@ -244,6 +248,9 @@ TEST_F(HistoryRoomTest, RowsExpandCopyDeleteWithUndoAndGoToANoteOrTheDictionary)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(rowB, 0)).center());
     EXPECT_EQ(model->expanded(), b.id);
+    // Once the rows have moved.
+    frames.advance(220);
+    QCoreApplication::processEvents();
     EXPECT_EQ(list->visualRect(list->model()->index(rowOf(a.id), 0)).height(), collapsed);
 
     // The cluster's Copy puts the polished text on the clipboard and says so.
@@ -354,4 +361,74 @@ TEST_F(HistoryRoomTest, ScrollAndTheCurrentRowSurviveARefresh)
     activate();
     EXPECT_EQ(list->verticalScrollBar()->value(), 1200);
     EXPECT_EQ(list->currentIndex().data().toString(), label);
+}
+
+// A row opens and closes by growing and shrinking on the animation clock, moved by hand: the
+// settle curve over 0.22 s, 0.132 s under reduce motion; with the kit's animations off it jumps.
+TEST_F(HistoryRoomTest, ARowOpensAndClosesOnTheClockForItsTime)
+{
+    open();
+    const QDateTime now = QDateTime::currentDateTime();
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += u"Every word of a long dictation takes its place on the row. "_s;
+    const Dictation a = make(text, now.addSecs(-60));
+    store->insert(a);
+    activate();
+    QListView *list = room->list();
+    const auto index = [&] { return list->model()->index(rowOf(a.id), 0); };
+    const auto height = [&] {
+        QStyleOptionViewItem option;
+        return list->itemDelegate()->sizeHint(option, index()).height();
+    };
+    const auto click = [&] {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(index()).topLeft() + QPoint(200, 10));
+    };
+    const int collapsed = height();
+
+    struct Case {
+        bool reduce;
+        int ms;
+    };
+    for (const Case c : { Case { false, 220 }, Case { true, 132 } }) {
+        SCOPED_TRACE(c.reduce ? "reduced" : "full");
+        Look::apply(true, DisplayOptions { .reduceMotion = c.reduce });
+        ManualAnimationClock frames;
+        int expanded = 0;
+        for (const bool opening : { true, false }) {
+            click();
+            ASSERT_EQ(model->expanded(), opening ? a.id : QUuid());
+            frames.advance(0);
+            EXPECT_EQ(height(), opening ? collapsed : expanded);
+            frames.advance(c.ms / 2);
+            const int middle = height();
+            auto *motion = list->itemDelegate()->findChild<QVariantAnimation *>();
+            ASSERT_NE(motion, nullptr);
+            frames.advance(c.ms - c.ms / 2 - 1);
+            // A millisecond early the row is still on its way (its height already rounds to the
+            // end's on the settling curve).
+            EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
+            frames.advance(1);
+            if (opening)
+                expanded = height();
+            EXPECT_GT(expanded, collapsed + 40);
+            EXPECT_GT(middle, collapsed);
+            EXPECT_LT(middle, expanded);
+            EXPECT_EQ(height(), opening ? expanded : collapsed);
+            EXPECT_EQ(motion->state(), QAbstractAnimation::Stopped);
+            // The list lays the row out at the height the delegate gives it.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(list->visualRect(index()).height(), height());
+        }
+    }
+    Look::apply(true, DisplayOptions {});
+
+    Look::setAnimationsEnabled(false);
+    const auto restore = qScopeGuard([] { Look::setAnimationsEnabled(true); });
+    ManualAnimationClock frames;
+    click();
+    EXPECT_GT(height(), collapsed + 40);
+    click();
+    EXPECT_EQ(height(), collapsed);
 }

@@ -3,15 +3,19 @@
 #include "History/HistoryService.h"
 #include "History/HistoryStore.h"
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Appearance.h"
 #include "app/Kit/Cards.h"
+#include "app/Kit/FadingPicture.h"
 #include "app/Style/StyleRoom.h"
 #include "StyleRoom/StyleRoomCopy.h"
 #include "support/FakeHttpServer.h"
+#include "support/ManualAnimationClock.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtTest/QTest>
@@ -174,4 +178,51 @@ TEST_F(StyleRoomTest, AnUnwritableStyleFileIsReportedAndTheMoveStaysForTheRun)
     ASSERT_EQ(room->chips().size(), 1);
     EXPECT_EQ(room->chips().first()->app().bundleID, terminal);
     Files::Internal::setBeforeRenameHook({});
+}
+
+// A change of tab cross-fades the column on the animation clock, moved by hand: the old tab's
+// picture fades out over the new one on the quick curve over 0.12 s, 0.072 s under reduce
+// motion; with the kit's animations off the new tab shows at once.
+TEST_F(StyleRoomTest, ChoosingATabCrossFadesTheColumnForItsTime)
+{
+    open(QUrl(u"http://127.0.0.1:1"_s));
+    room->activate();
+    settle();
+    FadingPicture *fade = room->tabChange();
+    struct Case {
+        bool reduce;
+        int ms;
+        StyleCategory tab;
+    };
+    for (const Case c : { Case { false, 120, StyleCategory::code },
+                          Case { true, 72, StyleCategory::everythingElse } }) {
+        SCOPED_TRACE(c.reduce ? "reduced" : "full");
+        Look::apply(true, DisplayOptions { .reduceMotion = c.reduce });
+        ManualAnimationClock frames;
+        room->chooseTab(c.tab);
+        frames.advance(0);
+        ASSERT_TRUE(fade->isVisible());
+        EXPECT_EQ(fade->opacity(), 1);
+        EXPECT_EQ(room->tab(), c.tab) << "the new tab stands beneath at once";
+        frames.advance(c.ms / 2);
+        EXPECT_GT(fade->opacity(), 0);
+        EXPECT_LT(fade->opacity(), 0.5) << "the quick curve is past its middle";
+        frames.advance(c.ms - c.ms / 2 - 1);
+        EXPECT_GT(fade->opacity(), 0);
+        frames.advance(1);
+        EXPECT_EQ(fade->opacity(), 0);
+        EXPECT_FALSE(fade->isVisible());
+        // Choosing the tab that shows moves nothing.
+        room->chooseTab(c.tab);
+        frames.advance(0);
+        EXPECT_FALSE(fade->isVisible());
+    }
+    Look::apply(true, DisplayOptions {});
+    Look::setAnimationsEnabled(false);
+    const auto restore = qScopeGuard([] { Look::setAnimationsEnabled(true); });
+    ManualAnimationClock frames;
+    room->chooseTab(StyleCategory::code);
+    frames.advance(0);
+    EXPECT_FALSE(fade->isVisible());
+    EXPECT_EQ(room->tab(), StyleCategory::code);
 }

@@ -217,16 +217,20 @@ TEST_F(WindowFixture, GuideModeMakesAFloatingCardOnEveryDesktopAndPutsTheWindowB
 {
     AppShell &app = make();
     app.present();
+    Tests::ManualAnimationClock frames;
     const QRect before = app.window()->geometry();
     readiness->enterGuideMode(Requirement::accessibility);
     EXPECT_TRUE(app.isGuideMode());
     EXPECT_EQ(app.window()->face(), MainWindow::Face::guide);
+    // Once the window has moved.
+    frames.advance(220);
     EXPECT_EQ(app.window()->size(), QSize(360, 230));
     EXPECT_TRUE(app.window()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(hints.onAllDesktops.value(app.window()->winId()));
     readiness->exitGuideMode(true);
     EXPECT_FALSE(app.isGuideMode());
     EXPECT_EQ(app.window()->face(), MainWindow::Face::shell);
+    frames.advance(220);
     EXPECT_EQ(app.window()->geometry(), before);
     EXPECT_FALSE(app.window()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(hints.onAllDesktops.value(app.window()->winId()));
@@ -237,6 +241,57 @@ TEST_F(WindowFixture, GuideModeMakesAFloatingCardOnEveryDesktopAndPutsTheWindowB
     app.window()->close();
     EXPECT_FALSE(readiness->guideRequirement());
     EXPECT_FALSE(app.isGuideMode());
+}
+
+// Into guide mode and out again the window moves on the animation clock, moved by hand: it
+// starts where it stood, is between its frames halfway, has not arrived a millisecond early and
+// arrives on time, 0.22 s or 0.132 s under reduce motion; with the animations off it jumps.
+TEST_F(WindowFixture, GuideModeMovesTheWindowForItsTime)
+{
+    AppShell &app = make();
+    app.present();
+    MainWindow *window = app.window();
+    const QRect before = window->geometry();
+    const QSize card(360, 230);
+    const auto between
+        = [](int value, int a, int b) { return value > std::min(a, b) && value < std::max(a, b); };
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduced" : "full");
+        Look::apply(true, DisplayOptions { .reduceMotion = reduce });
+        const int ms = reduce ? 132 : 220;
+        Tests::ManualAnimationClock frames;
+        for (const bool entering : { true, false }) {
+            SCOPED_TRACE(entering ? "in" : "out");
+            const QSize from = entering ? before.size() : card;
+            const QSize to = entering ? card : before.size();
+            if (entering)
+                readiness->enterGuideMode(Requirement::accessibility);
+            else
+                readiness->exitGuideMode(false);
+            frames.advance(0);
+            EXPECT_EQ(window->size(), from);
+            frames.advance(ms / 2);
+            EXPECT_TRUE(between(window->width(), from.width(), to.width())) << window->width();
+            EXPECT_TRUE(between(window->height(), from.height(), to.height()));
+            // The room's least size comes back only once the window has grown to its frame.
+            EXPECT_EQ(window->minimumSize(), card);
+            frames.advance(ms - ms / 2 - 1);
+            EXPECT_NE(window->size(), to) << "a millisecond early";
+            frames.advance(1);
+            EXPECT_EQ(window->size(), to);
+            EXPECT_EQ(app.guideMotion()->state(), QAbstractAnimation::Stopped);
+        }
+        EXPECT_EQ(window->geometry(), before);
+        EXPECT_EQ(window->minimumSize(), QSize(1120, 640));
+    }
+    Look::apply(true, DisplayOptions {});
+    Look::setAnimationsEnabled(false);
+    const auto restore = qScopeGuard([] { Look::setAnimationsEnabled(true); });
+    Tests::ManualAnimationClock frames;
+    readiness->enterGuideMode(Requirement::accessibility);
+    EXPECT_EQ(window->size(), card);
+    readiness->exitGuideMode(false);
+    EXPECT_EQ(window->geometry(), before);
 }
 
 TEST(WindowFrame, SavedFramesStandOnlyWhenSoundAndOnAScreen)

@@ -20,17 +20,29 @@ public:
     // then lets the widgets paint what changed.
     void advance(qint64 ms)
     {
-        // An animation started since the last step registers with the timer through a posted
-        // call; deliver it first, so the step moves it too.
+        // An animation started since the last step registers with the timer through posted
+        // calls, one posting the next (the animations' timer, then Qt's one timer, which starts
+        // this clock); deliver both first, so the step moves it too.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
         m_now += ms;
         QAnimationDriver::advance();
         QCoreApplication::sendPostedEvents();
     }
-    qint64 elapsed() const override { return m_now; }
+    // The time since the timer last started: Qt's timer adds it to where it stood when it
+    // started, so time moved while no animation ran never reaches the next one.
+    qint64 elapsed() const override { return m_now - m_startedAt; }
+
+protected:
+    void start() override
+    {
+        m_startedAt = m_now;
+        QAnimationDriver::start();
+    }
 
 private:
     qint64 m_now = 0;
+    qint64 m_startedAt = 0;
 };
 
 } // namespace Quillora::Tests

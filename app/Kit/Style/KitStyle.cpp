@@ -2,6 +2,7 @@
 
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Fade.h"
 #include "app/Kit/Paint.h"
 #include "app/Kit/Style/Tokens.h"
 
@@ -10,6 +11,7 @@
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStyleFactory>
@@ -55,13 +57,13 @@ void ring(QPainter &p, const QRectF &body, double radius)
 }
 
 // The ground of a field: the kit's recessed well, its edge marked while it has focus.
-void field(QPainter &p, const QRectF &rect, bool hasFocus, bool isEnabled)
+void field(QPainter &p, const QRectF &rect, double focus, bool isEnabled)
 {
     p.save();
     if (!isEnabled)
         p.setOpacity(0.5);
     Paint::recessedWellBehind(p, rect, fieldRadius);
-    Paint::recessedWellOver(p, rect, fieldRadius, hasFocus);
+    Paint::recessedWellOver(p, rect, fieldRadius, focus);
     p.restore();
 }
 
@@ -195,6 +197,8 @@ void KitStyle::polish(QWidget *widget)
         || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QSlider *>(widget)
         || qobject_cast<QScrollBar *>(widget))
         widget->setAttribute(Qt::WA_Hover);
+    if (qobject_cast<QLineEdit *>(widget))
+        FocusFade::attach(widget);
 }
 
 void KitStyle::unpolish(QWidget *widget)
@@ -286,8 +290,11 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
     case PE_PanelLineEdit: {
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
         // The editor inside a spin box or an editable combo box has no frame of its own.
+        // A line edit's edge eases with its focus; a field without a fade shows its state.
         if (frame && frame->lineWidth > 0)
-            field(*painter, QRectF(option->rect), option->state.testFlag(State_HasFocus),
+            field(*painter, QRectF(option->rect),
+                  FocusFade::find(widget) ? FocusFade::of(widget)
+                                          : double(option->state.testFlag(State_HasFocus)),
                   enabled(option));
         return;
     }
