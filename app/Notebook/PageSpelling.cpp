@@ -2,6 +2,7 @@
 
 #include "app/Notebook/NoteBodyTextView.h"
 
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -39,7 +40,17 @@ PageSpelling::PageSpelling(NoteBodyTextView &view, Speller &speller)
     m_later.setInterval(0);
     connect(&m_later, &QTimer::timeout, this, &PageSpelling::checkNow);
     connect(&m_view, &QTextEdit::textChanged, this, &PageSpelling::schedule);
-    connect(&m_view, &NoteBodyTextView::pageShown, this, &PageSpelling::schedule);
+    // Paragraphs laid out after the first frame (the page lays a long note out in slices) come
+    // into view without a scroll.
+    const auto followLayout = [this] {
+        disconnect(m_layoutGrew);
+        m_layoutGrew = connect(m_view.document()->documentLayout(),
+                               &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                               &PageSpelling::schedule);
+        schedule();
+    };
+    connect(&m_view, &NoteBodyTextView::pageShown, this, followLayout);
+    followLayout();
     connect(&m_view, &NoteBodyTextView::scrolled, this, &PageSpelling::schedule);
     connect(m_view.verticalScrollBar(), &QScrollBar::rangeChanged, this, &PageSpelling::schedule);
     connect(&m_speller, &Speller::changed, this, [this] {

@@ -36,6 +36,7 @@ private:
     NoteBodyTextView &m_view;
     Speller &m_speller;
     QTimer m_later;
+    QMetaObject::Connection m_layoutGrew;
     QHash<QString, BlockSpelling> m_cache;
 };
 

@@ -6,7 +6,7 @@
 #include "Spelling/Speller.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSignalSpy>
+#include <QtTest/QSignalSpy>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
