@@ -114,6 +114,8 @@ private:
         }
         if (!m_item) {
             found.why = u"no item of a menu took the focus on the bus"_s;
+            // Whatever is on the screen goes, so the test ends.
+            xdotool({ u"key"_s, u"Escape"_s });
         } else {
             read();
             g_object_unref(m_item);
