@@ -12,8 +12,10 @@
 #include "support/RatioProgram.h"
 #include "support/VariedNote.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
@@ -24,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -33,13 +34,13 @@ using namespace Quillora;
 
 namespace {
 
-const QString &text(qsizetype size)
+// The note of each size, made once for every run over it.
+const QString &note(qsizetype size)
 {
-    static std::map<qsizetype, QString> notes;
-    auto it = notes.find(size);
-    if (it == notes.end())
-        it = notes.emplace(size, Bench::variedNote(size)).first;
-    return it->second;
+    static QHash<qsizetype, QString> made;
+    if (!made.contains(size))
+        made.insert(size, Bench::variedNote(size));
+    return made[size];
 }
 
 // A few paragraphs as the clipboard brings them, with a misspelled word or two.
@@ -73,19 +74,18 @@ struct Page {
         view.show();
         if (!QTest::qWaitForWindowExposed(&view))
             std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
-        editor.open(text(size));
+        editor.open(note(size));
         // The rest of the note laid out in idle slices, as while the user reads it.
-        QAbstractTextDocumentLayout *layout = view.document()->documentLayout();
-        for (int round = 0; round < 1'000'000; ++round) {
-            const QVariant done = layout->property("laidOut");
-            if (!done.isValid() || done.toBool())
-                break;
+        const auto laidOut = [this] {
+            const QVariant done = view.document()->documentLayout()->property("laidOut");
+            return !done.isValid() || done.toBool();
+        };
+        while (!laidOut())
             QCoreApplication::processEvents();
-        }
-        QTextCursor cursor(view.document());
-        cursor.setPosition(view.document()->characterCount() / 2);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        view.setTextCursor(cursor);
+        // The caret at the end of the middle paragraph, in view.
+        QTextCursor middle(view.document()->findBlockByNumber(view.document()->blockCount() / 2));
+        middle.movePosition(QTextCursor::EndOfBlock);
+        view.setTextCursor(middle);
         view.ensureCursorVisible();
         QApplication::processEvents();
     }
@@ -140,25 +140,26 @@ void uncheckedPaste(benchmark::State &state)
 
 Quillora::Bench::Program Quillora::Bench::program()
 {
-    return Bench::ratioProgram(
-        Bench::Program::Application::widgets,
-        {
-            { "CheckedKeystroke", checkedKeystroke },
-            { "UncheckedKeystroke", uncheckedKeystroke },
-            { "CheckedPaste", checkedPaste },
-            { "UncheckedPaste", uncheckedPaste },
-        },
-        [](benchmark::internal::Benchmark *benchmark) {
-            benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-        },
-        [](const Bench::RatioReporter &reporter) {
-            std::printf("\nThe page with spell checking against the same page without it:\n");
-            for (const char *work : { "Keystroke", "Paste" }) {
-                for (const char *size : { "100000", "1000000" })
-                    if (const auto ratio = reporter.against("Checked"s + work + "/" + size,
-                                                            "Unchecked"s + work + "/" + size))
-                        std::printf("  %-10s %8s  checked %8.3f ms  unchecked %8.3f ms  %6.2fx\n",
-                                    work, size, ratio->run, ratio->reference, ratio->factor());
+    // Each piece of work with checking and without, at 100 KB and 1 MB.
+    std::vector<Bench::Case> cases { { "CheckedKeystroke", checkedKeystroke },
+                                     { "UncheckedKeystroke", uncheckedKeystroke },
+                                     { "CheckedPaste", checkedPaste },
+                                     { "UncheckedPaste", uncheckedPaste } };
+    const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
+        benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    };
+    const auto summary = [](const Bench::RatioReporter &reporter) {
+        std::printf("\nThe page with spell checking against the same page without it:\n");
+        for (const char *work : { "Keystroke", "Paste" }) {
+            for (const char *size : { "100000", "1000000" }) {
+                const auto ratio = reporter.against("Checked"s + work + "/" + size,
+                                                    "Unchecked"s + work + "/" + size);
+                if (ratio)
+                    std::printf("  %-10s %8s  checked %8.3f ms  unchecked %8.3f ms  %6.2fx\n", work,
+                                size, ratio->run, ratio->reference, ratio->factor());
             }
-        });
+        }
+    };
+    return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,
+                               summary);
 }

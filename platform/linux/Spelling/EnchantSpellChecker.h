@@ -14,10 +14,9 @@ namespace Quillora {
 // the one of its language alone, else any of the same language ("de" finds "de_DE").
 class EnchantSpellChecker final : public SpellChecker {
 public:
+    Q_DISABLE_COPY_MOVE(EnchantSpellChecker)
     EnchantSpellChecker();
     ~EnchantSpellChecker() override;
-    EnchantSpellChecker(const EnchantSpellChecker &) = delete;
-    EnchantSpellChecker &operator=(const EnchantSpellChecker &) = delete;
 
     Availability availability() const override;
     QString missingDictionary(const QString &language) const override;
