@@ -334,9 +334,9 @@ TEST_F(GalleryTest, NotePageWithAMisspelledWordLightAndDark)
             const auto redBelow = [&](int left, int right) {
                 int red = 0;
                 for (int x = left; x < right; ++x) {
-                    for (int y = start.bottom() - 4; y <= start.bottom() + 4; ++y) {
+                    for (int y = start.center().y(); y <= start.bottom() + 4; ++y) {
                         const QColor c = image.pixelColor(x, y);
-                        red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+                        red += c.red() - std::max(c.green(), c.blue()) > 40;
                     }
                 }
                 return red;
