@@ -102,8 +102,12 @@ struct Page {
 void keystroke(benchmark::State &state, bool checked)
 {
     Page page(checked, state.range(0));
+    // Words of five letters and a space, as typing goes: the word at the caret is checked anew at
+    // every key.
+    const Qt::Key keys[] = { Qt::Key_W, Qt::Key_O, Qt::Key_R, Qt::Key_L, Qt::Key_D, Qt::Key_Space };
+    std::size_t typed = 0;
     for (auto _ : state) {
-        QTest::keyClick(&page.view, Qt::Key_A);
+        QTest::keyClick(&page.view, keys[typed++ % std::size(keys)]);
         page.settle();
     }
 }
