@@ -31,6 +31,8 @@
 #include "app/Pill/HUDPanelController.h"
 #include "Pill/Notices.h"
 #include "app/Wiring/PillLanguagesAdapter.h"
+#include "app/Wiring/Spelling.h"
+#include "Spelling/Speller.h"
 #include "Polish/OllamaPolisher.h"
 #include "Polish/ProviderSelection.h"
 #include "app/Wiring/DesktopRequirementActions.h"
@@ -185,6 +187,9 @@ AppContext::AppContext(Options options)
     // a page about it shown before the first note finds it ready rather than "not there any more".
     if (m_owners->notes().root() == NotesFolder::defaultRoot(QDir::homePath()))
         NotesFolderAccess::ensureDefaultFolderExists(QDir::homePath());
+    m_speller = std::make_unique<Speller>(*m_platform.spelling,
+                                          Wiring::personalSpellingList(m_dataFolder));
+    Wiring::followLanguages(*m_speller, m_owners->languages());
     // An edit in the dictionary or snippets room costs the main thread no encoding or disk.
     m_owners->words().setWritesInBackground(true);
     Wiring::DictationBackEnds backEnds = Wiring::chooseDictationBackEnds(
@@ -333,6 +338,7 @@ AppModels AppContext::models() const
         .themes = m_owners->themes(),
         .words = m_owners->words(),
         .wordsRoute = m_owners->wordsRoute(),
+        .speller = *m_speller,
         .history = m_owners->history(),
         .usage = m_owners->usage(),
         .keptRecordings = m_owners->kept(),

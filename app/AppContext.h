@@ -73,6 +73,7 @@ class ReadinessProbe;
 class ReadinessStore;
 class ShortcutFileStore;
 class ShortcutsModel;
+class Speller;
 class TrayMenu;
 class UpdateMemoryFile;
 class UsageModel;
@@ -192,6 +193,7 @@ public:
     VocabularySyncService &vocabularySync() const { return *m_vocabularySync; }
     // The way into the dictionary and snippets rooms from anywhere in the application.
     WordsRoute &wordsRoute() const { return m_owners->wordsRoute(); }
+    Speller &speller() const { return *m_speller; }
     // The writing styles and their previews, shown by the style room.
     StyleModel &styleModel() const { return m_owners->style(); }
     StylePreviewEngine &stylePreviews() const { return m_owners->stylePreviews(); }
@@ -284,6 +286,8 @@ private:
     std::unique_ptr<CatalogAppFinder> m_appFinder;
     // The process-wide owners the rooms, pages and every dictation read.
     std::unique_ptr<AppOwners> m_owners;
+    // The note page's spell checker, over this machine's dictionaries.
+    std::unique_ptr<Speller> m_speller;
     OnboardingProviders m_onboardingProviders;
     // Who polishes each dictation's words, or that nobody does.
     std::shared_ptr<const Polishers> m_polishers;

@@ -7,6 +7,7 @@
 #include "linux/Pasteboard/QtPasteboard.h"
 #include "linux/SoundPlayer/PulseSoundPlayer.h"
 #include "linux/SpeechRecognizer/SphinxRecognizer.h"
+#include "linux/Spelling/EnchantSpellChecker.h"
 #include "linux/Workspace/DesktopApplicationCatalog.h"
 #include "linux/Workspace/X11Workspace.h"
 #include "linux/Permissions/LinuxPermissions.h"
@@ -17,6 +18,7 @@
 #include "unavailable/UnavailableLoginItem.h"
 #include "unavailable/UnavailablePasteboard.h"
 #include "unavailable/UnavailablePermissions.h"
+#include "unavailable/UnavailableSpellChecker.h"
 #include "unavailable/UnavailableSystemHotkeysSource.h"
 #include "unavailable/UnavailableWorkspace.h"
 
@@ -80,6 +82,8 @@ Platform createPlatform()
     platform.applications = catalog;
     platform.workspace = backendOrStandIn<UnavailableWorkspace, Workspace>(
         std::move(workspace), u"The active window cannot be read in this desktop session."_s);
+    platform.spelling = backendOrStandIn<UnavailableSpellChecker, SpellChecker>(
+        std::make_shared<EnchantSpellChecker>(), u"There is no spell checker on this computer."_s);
     return platform;
 }
 

@@ -11,6 +11,7 @@
 #include "Permissions.h"
 #include "Results.h"
 #include "SoundPlayer.h"
+#include "SpellChecker.h"
 #include "SpeechRecognizer.h"
 #include "SystemHotkeysSource.h"
 #include "Workspace.h"
@@ -37,6 +38,8 @@ struct Platform {
     std::shared_ptr<Workspace> workspace;
     // The installed applications, by the identifiers `workspace` reports.
     std::shared_ptr<ApplicationCatalog> applications;
+    // The spelling dictionaries of the languages the user writes.
+    std::shared_ptr<SpellChecker> spelling;
 };
 
 // The capabilities of this machine: for each one the Linux backend when it is built and

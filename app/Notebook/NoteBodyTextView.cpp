@@ -259,6 +259,7 @@ void NoteBodyTextView::showDocument(const NoteDocument &document)
     // The find bar's marks and a dimmed tail are offsets of the text, marked again on this one.
     dim(m_dimmed);
     setTextCursor(QTextCursor(page));
+    Q_EMIT pageShown();
 }
 
 void NoteBodyTextView::retire(QTextDocument *page)
@@ -400,10 +401,18 @@ void NoteBodyTextView::setFindMarks(QList<std::pair<int, int>> ranges, int curre
     dim(m_dimmed);
 }
 
+void NoteBodyTextView::setSpellingMarks(QList<std::pair<int, int>> ranges)
+{
+    if (ranges == m_spellingMarks)
+        return;
+    m_spellingMarks = std::move(ranges);
+    dim(m_dimmed);
+}
+
 void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
 {
-    // Extra selections mark the find bar's matches and dim the raw tail; the document and its
-    // formats stay as they are.
+    // Extra selections mark the find bar's matches, underline misspelled words and dim the raw
+    // tail; the document and its formats stay as they are.
     m_dimmed = utf16;
     QList<ExtraSelection> selections;
     const int length = document()->characterCount() - 1;
@@ -419,6 +428,19 @@ void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
         match.cursor.setPosition(to, QTextCursor::KeepAnchor);
         match.format.setBackground(found);
         selections.append(match);
+    }
+    QTextCharFormat misspelled;
+    misspelled.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    misspelled.setUnderlineColor(QColor(0xE5, 0x39, 0x35));
+    for (const auto &[from, to] : std::as_const(m_spellingMarks)) {
+        if (from < 0 || to > length || from >= to)
+            continue;
+        ExtraSelection word;
+        word.cursor = QTextCursor(document());
+        word.cursor.setPosition(from);
+        word.cursor.setPosition(to, QTextCursor::KeepAnchor);
+        word.format = misspelled;
+        selections.append(word);
     }
     if (utf16 && utf16->second > utf16->first) {
         ExtraSelection tail;
@@ -669,6 +691,13 @@ void NoteBodyTextView::mouseReleaseEvent(QMouseEvent *event)
 void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
+    if (m_menuAddition) {
+        // The word under the pointer, or at the caret for the menu key.
+        const int position = event->reason() == QContextMenuEvent::Mouse
+            ? cursorForPosition(event->pos()).position()
+            : textCursor().position();
+        m_menuAddition(menu, position);
+    }
     NoteTextViewDelegate *editor = m_delegate;
     const bool selected = textCursor().hasSelection();
     const bool editable = editor && !m_captureStreaming;
@@ -694,6 +723,22 @@ void NoteBodyTextView::contextMenuEvent(QContextMenuEvent *event)
         ->setEnabled(editable);
     menu.addSeparator();
     menu.addAction(tr("Select All"), this, [this] { selectAll(); });
+    // A popup menu is in no window's tree on the accessibility bus: a screen reader meets it only
+    // through the item that takes the focus. Opened without a current item, as a pointer opens
+    // it, nothing on the bus says it is there; so it opens with its first item current, as the
+    // menu key opens it.
+    const QList<QAction *> actions = menu.actions();
+    const auto first = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+        return action->isEnabled() && !action->isSeparator() && action->isVisible();
+    });
+    if (first != actions.end()) {
+        connect(&menu, &QMenu::aboutToShow, &menu, [&menu, action = *first] {
+            QTimer::singleShot(0, &menu, [&menu, action] {
+                if (!menu.activeAction())
+                    menu.setActiveAction(action);
+            });
+        });
+    }
     menu.exec(event->globalPos());
 }
 

@@ -18,6 +18,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QTextEdit>
 
+class QMenu;
+
 #include <functional>
 #include <optional>
 
@@ -138,6 +140,14 @@ public:
     // stronger (-1 for none).
     void setFindMarks(QList<std::pair<int, int>> ranges, int current);
     const QList<std::pair<int, int>> &findMarks() const { return m_findMarks; }
+    // The misspelled words (UTF-16 ranges of the page), underlined as the desktop underlines
+    // spelling; the text and its formats stay as they are.
+    void setSpellingMarks(QList<std::pair<int, int>> ranges);
+    const QList<std::pair<int, int>> &spellingMarks() const { return m_spellingMarks; }
+    // What goes at the top of the page's context menu for the text at `position` (a UTF-16
+    // offset): the spelling's suggestions and choices.
+    using MenuAddition = std::function<void(QMenu &menu, int position)>;
+    void setMenuAddition(MenuAddition addition) { m_menuAddition = std::move(addition); }
 
     // The editor that drives this view; without one the page takes no edits.
     NoteTextViewDelegate *delegate() const { return m_delegate; }
@@ -191,6 +201,8 @@ Q_SIGNALS:
     void keystroke(bool escape);
     void scrolled();
     void resignedKey();
+    // A new page (another note, or the same drawn anew) is on the view.
+    void pageShown();
 
 protected:
     bool event(QEvent *event) override;
@@ -248,6 +260,8 @@ private:
     std::optional<Drag> m_drag;
     std::optional<std::pair<int, int>> m_dimmed;
     QList<std::pair<int, int>> m_findMarks;
+    QList<std::pair<int, int>> m_spellingMarks;
+    MenuAddition m_menuAddition;
     int m_currentFindMark = -1;
     // Documents shown before the current one, released after its first paint.
     QList<QTextDocument *> m_retired;

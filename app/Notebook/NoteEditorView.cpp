@@ -247,7 +247,7 @@ NoteTextView *NoteEditorView::page()
 {
     if (m_page)
         return m_page;
-    m_page = new NoteTextView(this);
+    m_page = new NoteTextView(m_joins.speller, this);
     NoteBodyTextView *view = m_page->textView();
     // Made on the first open, the page is still read after the index column, not straight after
     // the rail.

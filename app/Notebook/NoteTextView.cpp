@@ -3,6 +3,7 @@
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/PageEditor.h"
 #include "app/Notebook/PageFindBar.h"
+#include "app/Notebook/PageSpelling.h"
 #include "app/Notebook/SelectionBar.h"
 
 #include <QtCore/QUrl>
@@ -10,7 +11,7 @@
 
 namespace Quillora {
 
-NoteTextView::NoteTextView(QWidget *parent)
+NoteTextView::NoteTextView(Speller &speller, QWidget *parent)
     : QWidget(parent)
 {
     m_view = new NoteBodyTextView(this);
@@ -20,6 +21,7 @@ NoteTextView::NoteTextView(QWidget *parent)
     connect(m_view, &NoteBodyTextView::linkActivated, this,
             [](const QUrl &url) { QDesktopServices::openUrl(url); });
     m_find = new PageFindBar(this);
+    m_spelling = new PageSpelling(*m_view, speller);
 }
 
 NoteTextView::~NoteTextView()

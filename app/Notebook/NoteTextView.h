@@ -14,20 +14,24 @@ namespace Quillora {
 class NoteBodyTextView;
 class PageEditor;
 class PageFindBar;
+class PageSpelling;
 class SelectionBar;
 class SelectionSend;
+class Speller;
 
 class NoteTextView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NoteTextView(QWidget *parent = nullptr);
+    // `speller` checks the page's spelling.
+    explicit NoteTextView(Speller &speller, QWidget *parent = nullptr);
     ~NoteTextView() override;
 
     NoteBodyTextView *textView() const { return m_view; }
     PageEditor &editor() const { return *m_editor; }
     SelectionBar *selectionBar() const { return m_selectionBar; }
     PageFindBar *findBar() const { return m_find; }
+    PageSpelling &spelling() const { return *m_spelling; }
     // Where the formatting bar's send button sends the selection; without one it has none.
     void setSend(SelectionSend *send);
 
@@ -46,6 +50,7 @@ private:
     std::unique_ptr<PageEditor> m_editor;
     SelectionBar *m_selectionBar = nullptr;
     PageFindBar *m_find = nullptr;
+    PageSpelling *m_spelling = nullptr;
 };
 
 } // namespace Quillora

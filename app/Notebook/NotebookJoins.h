@@ -13,6 +13,7 @@ namespace Quillora {
 class DesktopActions;
 class DictationKeyLabel;
 class NotesPreferences;
+class Speller;
 class WindowActions;
 class WordsRoute;
 
@@ -39,6 +40,8 @@ struct NotebookJoins {
     // Where Add to Dictionary and Make a Snippet… take the page's selected text.
     WordsRoute &wordsRoute;
     NotebookNeeds &needs;
+    // Checks the spelling of the page.
+    Speller &speller;
     // The rename and export dialogs; a member left empty is the desktop's own dialog (a test
     // answers them instead).
     NoteCommands::Seams seams;

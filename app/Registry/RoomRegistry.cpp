@@ -78,6 +78,7 @@ RoomView *makeNotebookRoom(const AppModels &app, WindowModels &window, QWidget *
                           app.desktop,
                           app.wordsRoute,
                           *answers,
+                          app.speller,
                           {},
                           {} };
     if (!app.dataFolder.isEmpty())

@@ -23,6 +23,7 @@ class LanguagesModel;
 class NotesPreferences;
 class ReadinessStore;
 class ShortcutsModel;
+class Speller;
 class StyleModel;
 class StylePreviewEngine;
 class ThemeStore;
@@ -46,6 +47,8 @@ struct AppModels {
     ThemeStore &themes;
     WordsModel &words;
     WordsRoute &wordsRoute;
+    // Checks the spelling of the note page.
+    Speller &speller;
     HistoryService &history;
     // The per-day counts of dictation the home room and the privacy page show.
     UsageModel &usage;

@@ -11,6 +11,7 @@
 #include "fake/FakePasteboard.h"
 #include "fake/FakeSoundPlayer.h"
 #include "fake/FakeSpeechRecognizer.h"
+#include "fake/FakeSpellChecker.h"
 #include "fake/FakePermissions.h"
 #include "fake/FakeSystemHotkeysSource.h"
 #include "fake/FakeWorkspace.h"
@@ -38,12 +39,13 @@ struct FakePlatform {
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeApplicationCatalog> applications
         = std::make_shared<FakeApplicationCatalog>();
+    std::shared_ptr<FakeSpellChecker> spelling = std::make_shared<FakeSpellChecker>();
 
     Platform platform() const
     {
         return { keyEvents,  keystrokes, focusedElement, audioInput,    loginItem,
                  sounds,     speech,     legacySecrets,  systemHotkeys, permissions,
-                 pasteboard, workspace,  applications };
+                 pasteboard, workspace,  applications,   spelling };
     }
 };
 

@@ -3,8 +3,10 @@
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteLinkSheet.h"
 #include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageSpelling.h"
 #include "app/Notebook/PageText.h"
 #include "app/Notebook/SelectionBar.h"
+#include "Spelling/Speller.h"
 #include "ViewChecks.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -263,5 +265,86 @@ TEST_F(GalleryTest, ListMarkersStandOnTheirLines)
         ASSERT_GE(top, 0) << "no marker drawn";
         EXPECT_GE(top, line.top());
         EXPECT_LE(bottom, line.bottom());
+    }
+}
+
+namespace {
+
+// An English and a German dictionary of the words of the pages below, and nothing else.
+class PageDictionaries final : public SpellingDictionaries {
+public:
+    QString missingDictionary(const QString &) const override { return {}; }
+    bool isCorrect(const QString &language, QStringView word) override
+    {
+        static const QStringList en { u"Field"_s,    u"notes"_s,   u"The"_s,
+                                      u"recorder"_s, u"shipped"_s, u"on"_s,
+                                      u"Tuesday"_s,  u"and"_s,     u"the"_s };
+        static const QStringList de { u"Feldnotizen"_s, u"Der"_s,      u"Rekorder"_s,    u"wurde"_s,
+                                      u"am"_s,          u"Dienstag"_s, u"ausgeliefert"_s };
+        return (language == u"de"_s ? de : en).contains(word.toString());
+    }
+    QStringList suggestions(const QString &, const QString &) override { return {}; }
+};
+
+} // namespace
+
+// The page with a misspelled word: the word wears the desktop's red spelling underline, the code,
+// the link and the words of the other language are left alone, and the text keeps its own ink.
+TEST_F(GalleryTest, NotePageWithAMisspelledWordLightAndDark)
+{
+    PageDictionaries dictionaries;
+    Speller speller(dictionaries, QString());
+    speller.setLanguages({ u"en-US"_s, u"de"_s });
+    const std::pair<InterfaceLocale, QString> pages[] = {
+        { InterfaceLocale::English,
+          u"# Field notes\n\nThe recorder shipped on Tuesdy and `the codee`.\n"_s },
+        { InterfaceLocale::German,
+          u"# Feldnotizen\n\nDer Rekorder wurde am Dienstga ausgeliefert.\n"_s },
+    };
+    for (const auto mode : DocumentPalette::allModes) {
+        const bool paper = mode == DocumentPalette::Mode::paper;
+        setPaper(paper);
+        for (const auto &[locale, note] : pages) {
+            Strings::use(locale);
+            NoteBodyTextView view;
+            view.setAttribute(Qt::WA_DontShowOnScreen);
+            PageEditor editor(&view);
+            PageSpelling spelling(view, speller);
+            view.resize(900, 500);
+            view.setLook({ DocumentScale::step(2), mode });
+            editor.open(note);
+            view.show();
+            QApplication::processEvents();
+            spelling.checkNow();
+            const bool english = locale == InterfaceLocale::English;
+            const QString wrong = english ? u"Tuesdy"_s : u"Dienstga"_s;
+            ASSERT_EQ(view.spellingMarks().size(), 1);
+            const auto [from, to] = view.spellingMarks().first();
+            EXPECT_EQ(view.document()->toRawText().mid(from, to - from), wrong);
+            const QImage image = view.grab().toImage();
+            save(image,
+                 u"note-page-misspelled-%1-%2"_s.arg(QString::fromUtf8(lookName(paper)),
+                                                     english ? u"en"_s : u"de"_s));
+            // Red below the word, none below its neighbours.
+            QTextCursor word(view.document());
+            word.setPosition(from);
+            const QRect start = view.cursorRect(word);
+            word.setPosition(to);
+            const QRect end = view.cursorRect(word);
+            const auto redBelow = [&](int left, int right) {
+                int red = 0;
+                for (int x = left; x < right; ++x) {
+                    for (int y = start.center().y(); y <= start.bottom() + 4; ++y) {
+                        const QColor c = image.pixelColor(x, y);
+                        red += c.red() - std::max(c.green(), c.blue()) > 40;
+                    }
+                }
+                return red;
+            };
+            EXPECT_GT(redBelow(start.left(), end.left()), 4);
+            EXPECT_EQ(redBelow(start.left() - 60, start.left() - 10), 0);
+            // The note is as read: the marks are no part of the text's formats.
+            EXPECT_EQ(editor.markdown(), note);
+        }
     }
 }

@@ -24,6 +24,7 @@
 #include "app/Notebook/StatusLine.h"
 #include "Notes/NoteFile.h"
 #include "Notes/NotesPreferences.h"
+#include "support/TestSpeller.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/TextResponder.h"
 #include "app/Shell/WindowActions.h"
@@ -109,15 +110,21 @@ public:
     QTemporaryDir wordsDir;
     WordsModel words { wordsDir.path(), clock };
     WordsRoute defaultRoute { words };
+    TestSpeller spelling;
 
     // What the room is made with: the fixture's owners and stand-ins; a test's own words route
     // when it set one.
     NotebookJoins joins()
     {
-        return NotebookJoins {
-            *preferences, key, actions,     desktop, wordsRoute ? *wordsRoute : defaultRoute,
-            needs,        {},  rescueFolder
-        };
+        return NotebookJoins { *preferences,
+                               key,
+                               actions,
+                               desktop,
+                               wordsRoute ? *wordsRoute : defaultRoute,
+                               needs,
+                               spelling.speller,
+                               {},
+                               rescueFolder };
     }
 
     void SetUp() override

@@ -35,6 +35,7 @@
 
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
+#include "support/TestSpeller.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -176,6 +177,7 @@ public:
             .themes = *owners.themes,
             .words = *owners.words,
             .wordsRoute = *owners.wordsRoute,
+            .speller = spelling.speller,
             .history = *owners.history,
             .usage = *owners.usage,
             .keptRecordings = *owners.kept,
@@ -232,6 +234,8 @@ public:
         int count = 0;
         void retryAll() override { ++count; }
     } retries;
+    // A speller without dictionaries: the pages made here check nothing.
+    TestSpeller spelling;
 
     // The owners as the maker made them; each name below is one of them.
     std::unique_ptr<AppOwners> made;

@@ -13,6 +13,7 @@
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 #include "support/RecordingDesktopActions.h"
+#include "support/TestSpeller.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -49,7 +50,9 @@ public:
     // The joins with the room's commands in `windowActions`, or in a window of their own.
     NotebookJoins joins(WindowActions &windowActions)
     {
-        return NotebookJoins { m_preferences, m_key, windowActions, desktop, route, *this, {}, {} };
+        return NotebookJoins { m_preferences,    m_key, windowActions,
+                               desktop,          route, *this,
+                               spelling.speller, {},    {} };
     }
     NotebookJoins joins() { return joins(actions); }
 
@@ -65,6 +68,7 @@ public:
     QTemporaryDir wordsFolder;
     WordsModel words { wordsFolder.path(), Clock::system() };
     WordsRoute route { words };
+    TestSpeller spelling;
 };
 
 } // namespace Quillora::Tests
