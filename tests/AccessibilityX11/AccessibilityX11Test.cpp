@@ -561,6 +561,16 @@ QModelIndex rowHolding(QListView *list, const QString &words)
     return {};
 }
 
+// Shows `room` and finds its list of type `List` and the row of it that holds `words` (an
+// invalid index when there is none).
+template<typename List>
+std::pair<List *, QModelIndex> shownRow(SeededWindow &window, Room room, const QString &words)
+{
+    RoomView *view = window.show(room);
+    List *list = view ? view->findChild<List *>() : nullptr;
+    return { list, list ? rowHolding(list, words) : QModelIndex() };
+}
+
 // Triggers the entry of a menu that says `text`, and closes the menu.
 std::function<void(QWidget *)> choose(const QString &text)
 {
@@ -625,12 +635,9 @@ TEST(AccessibilityX11, EveryPlaceFollowsAChangeOfLanguageAtOnce)
 
     // The notebook: a note's menu, the rename sheet, the notice after a deletion.
     {
-        RoomView *notes = window.show(Room::notes);
-        ASSERT_NE(notes, nullptr);
-        auto *list = notes->findChild<NoteListView *>();
-        ASSERT_NE(list, nullptr);
-        const QModelIndex groceries = rowHolding(list, u"Groceries"_s);
+        const auto [list, groceries] = shownRow<NoteListView>(window, Room::notes, u"Groceries"_s);
         ASSERT_TRUE(groceries.isValid());
+        RoomView *notes = roomOnScreen(main, Room::notes);
         list->setFocus();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(groceries).center());
@@ -698,12 +705,10 @@ TEST(AccessibilityX11, EveryPlaceFollowsAChangeOfLanguageAtOnce)
 
     // A word made into a snippet: its row and its fields are read by their words.
     {
-        RoomView *dictionary = window.show(Room::dictionary);
-        ASSERT_NE(dictionary, nullptr);
-        auto *list = dictionary->findChild<WordsList *>();
-        ASSERT_NE(list, nullptr);
-        const QModelIndex word = rowHolding(list, u"tess@example.com"_s);
+        const auto [list, word]
+            = shownRow<WordsList>(window, Room::dictionary, u"tess@example.com"_s);
         ASSERT_TRUE(word.isValid());
+        RoomView *dictionary = roomOnScreen(main, Room::dictionary);
         const QRect row = list->column(list->visualRect(word));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(row.left() + 24, row.center().y()));
