@@ -9,6 +9,7 @@
 #include "app/Kit/Delegates/RowDelegate.h"
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/KeyedText.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Models/KeyedListModel.h"
 #include "app/Kit/Rows.h"
@@ -75,17 +76,18 @@ QWidget *inRow(QLabel *label)
     return holder;
 }
 
-TextButton *quiet(const QString &text)
+// The buttons say the interface text of `key`, and follow a change of language at once.
+TextButton *quiet(QStringView key)
 {
-    auto *button = new TextButton(text, TextButton::quiet(style::TypeStyle::Secondary));
-    button->setAccessibleName(text);
+    auto *button = new TextButton(QString(), TextButton::quiet(style::TypeStyle::Secondary));
+    Look::keyedText(button, key);
     return button;
 }
 
-TextButton *secondary(const QString &text)
+TextButton *secondary(QStringView key)
 {
-    auto *button = new TextButton(text, TextButton::secondary());
-    button->setAccessibleName(text);
+    auto *button = new TextButton(QString(), TextButton::secondary());
+    Look::keyedText(button, key);
     return button;
 }
 
@@ -116,15 +118,14 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     m_search = new QLineEdit;
     m_search->setFrame(false);
     m_search->setFont(style::font(style::TypeStyle::Body));
-    m_search->setPlaceholderText(Strings::get(Strings::Key::historySearchPlaceholder));
-    m_search->setAccessibleName(Strings::get(Strings::Key::historySearchPlaceholder));
+    Look::keyedText(m_search, Strings::Key::historySearchPlaceholder);
     m_search->setText(model.query());
     QPalette palette = m_search->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Look::color(s.textPrimary));
     m_search->setPalette(palette);
     search->addWidget(m_search, 1);
-    m_clear = quiet(Strings::get(Strings::Key::clear));
+    m_clear = quiet(Strings::Key::clear);
     search->addWidget(m_clear);
     column->addWidget(searchRow);
     column->addWidget(new Hairline(Qt::Horizontal));
@@ -140,7 +141,7 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     kept->setContentsMargins(gutter, 0, gutter, 0);
     kept->setSpacing(12);
     m_keptText = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textBody);
-    m_keptRetry = secondary(Strings::get(Strings::Key::tryAgain));
+    m_keptRetry = secondary(Strings::Key::tryAgain);
     m_keptRetry->setObjectName(QStringLiteral("retryKept"));
     kept->addWidget(m_keptText, 1);
     kept->addWidget(m_keptRetry);
@@ -152,13 +153,14 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     m_blocks = new QStackedWidget;
     QVBoxLayout *unreadable = nullptr;
     m_unreadable = blockColumn(m_blocks, &unreadable);
-    unreadable->addWidget(new TokenLabel(Strings::get(Strings::Key::historyUnreadable),
-                                         style::TypeStyle::Title, s.textPrimary));
+    auto *unreadableTitle = new TokenLabel(QString(), style::TypeStyle::Title, s.textPrimary);
+    Look::keyedText(unreadableTitle, Strings::Key::historyUnreadable);
+    unreadable->addWidget(unreadableTitle);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *reveal = secondary(Strings::get(Strings::Key::showInFinder));
+    auto *reveal = secondary(Strings::Key::showInFinder);
     reveal->setObjectName(QStringLiteral("reveal"));
-    auto *again = quiet(Strings::get(Strings::Key::historyStartANewOne));
+    auto *again = quiet(Strings::Key::historyStartANewOne);
     buttons->addWidget(reveal);
     buttons->addWidget(again);
     buttons->addStretch(1);
@@ -187,19 +189,17 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
     bar->setContentsMargins(gutter, 0, gutter, 0);
     bar->setSpacing(12);
     m_noticeText = new TokenLabel(QString(), style::TypeStyle::Secondary, s.textBody);
-    m_undo = quiet(Strings::get(Strings::Key::undo));
-    auto *dismiss = quiet(Strings::get(Strings::Key::dismiss));
+    m_undo = quiet(Strings::Key::undo);
+    auto *dismiss = quiet(Strings::Key::dismiss);
     bar->addWidget(m_noticeText);
     bar->addWidget(m_undo);
     bar->addStretch(1);
     bar->addWidget(dismiss);
     column->addWidget(m_noticeBar);
-    Look::onLanguageChange(m_noticeBar, [this, dismiss] {
-        for (const auto &[button, key] : { std::pair { m_undo, Strings::Key::undo },
-                                           std::pair { dismiss, Strings::Key::dismiss } }) {
-            button->setText(Strings::get(key));
-            button->setAccessibleName(button->text());
-        }
+    // The texts made from the model's values follow the language too.
+    Look::onLanguageChange(this, [this] {
+        syncBlocks();
+        syncKept();
     });
     const auto paintBar = [this] {
         QPalette p = m_noticeBar->palette();
@@ -211,10 +211,14 @@ HistoryRoom::HistoryRoom(HistoryRoomModel &model, NotesPreferences *preferences,
 
     model.setCopyText([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     model.setConfirm([this](const QString &message, const QString &detail) {
-        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Cancel, this);
+        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, this);
         box.setInformativeText(detail);
         QPushButton *erase = box.addButton(Strings::get(Strings::Key::deleteEverythingConfirm),
                                            QMessageBox::DestructiveRole);
+        QPushButton *cancel
+            = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton *>(erase);
     });
@@ -355,7 +359,7 @@ void HistoryRoom::rebuild()
         line->setObjectName(QStringLiteral("retention"));
         line->setWordWrap(true);
         layout->addWidget(line);
-        auto *erase = secondary(Strings::get(Strings::Key::deleteEverything));
+        auto *erase = secondary(Strings::Key::deleteEverything);
         connect(erase, &QAbstractButton::clicked, this, [this] { m_model.clearAll(); });
         layout->addWidget(erase, 0, Qt::AlignLeft);
         m_list->setIndexWidget(m_items->index(footerRow), footer);
@@ -447,7 +451,7 @@ void HistoryRoom::buildEmptyBlock()
     column->addWidget(m_switchRoom);
     m_noMatch = measured(QString(), style::TypeStyle::Body, s.textBody);
     column->addWidget(inRow(m_noMatch));
-    m_clearSearch = secondary(Strings::get(Strings::Key::clearSearch));
+    m_clearSearch = secondary(Strings::Key::clearSearch);
     connect(m_clearSearch, &QAbstractButton::clicked, this,
             [this] { m_model.setQuery(QString()); });
     column->addWidget(m_clearSearch, 0, Qt::AlignLeft);
@@ -462,7 +466,7 @@ void HistoryRoom::buildEmptyBlock()
     row->setSpacing(12);
     m_bandSwitch = makeSwitch();
     row->addWidget(m_bandSwitch);
-    auto *erase = quiet(Strings::get(Strings::Key::deleteEverything));
+    auto *erase = quiet(Strings::Key::deleteEverything);
     connect(erase, &QAbstractButton::clicked, this, [this] { m_model.clearAll(); });
     row->addWidget(erase);
     row->addStretch(1);

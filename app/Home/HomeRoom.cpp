@@ -2,6 +2,7 @@
 
 #include "Home/HomeModel.h"
 #include "Interface/Strings.h"
+#include "app/Kit/KeyedText.h"
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
@@ -243,6 +244,7 @@ HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, Sett
     newNoteBox->setContentsMargins(0, 32, 0, 0);
     m_newNote
         = new TextButton(Strings::get(Strings::Key::newNote), TextButton::secondary(), newNoteRow);
+    Look::keyedText(m_newNote, Strings::Key::newNote);
     newNoteBox->addWidget(m_newNote, 0, Qt::AlignLeft);
     card->addWidget(newNoteRow);
     connect(m_newNote, &QAbstractButton::clicked, this, [this] {
@@ -382,7 +384,9 @@ void HomeRoom::refreshUsage()
 
 void HomeRoom::didActivate(bool first)
 {
-    Q_UNUSED(first)
+    // The usage card's captions are the interface's words, in the language of the moment.
+    if (first)
+        Look::onLanguageChange(this, [this] { refreshUsage(); });
     // Every visit draws the map up to today.
     refreshUsage();
     alignPolling();

@@ -1,3 +1,4 @@
+#include "app/Kit/KeyedText.h"
 #include "app/Kit/Cards.h"
 
 #include "app/Kit/Accessibility.h"
@@ -251,6 +252,7 @@ NoticeCard::NoticeCard(const QString &title, const QString &message, const QStri
     if (onDismiss) {
         m_dismiss = new IconButton(QStringLiteral("xmark"), Strings::get(Strings::Key::dismiss),
                                    false, this);
+        Look::keyedText(m_dismiss, Strings::Key::dismiss);
         connect(m_dismiss, &QAbstractButton::clicked, this, [onDismiss] { onDismiss(); });
         auto *effect = new QGraphicsOpacityEffect(m_dismiss);
         effect->setOpacity(0.45);

@@ -254,6 +254,8 @@ NoteTextView *NoteEditorView::page()
     if (m_tabAfter)
         QWidget::setTabOrder(m_tabAfter, view);
     view->setPlaceholder(Strings::get(Strings::Key::notesStartWriting));
+    Look::onLanguageChange(
+        view, [view] { view->setPlaceholder(Strings::get(Strings::Key::notesStartWriting)); });
     m_page->setSend(&m_send);
     connect(&m_page->editor(), &PageEditor::pushed, this, [this](const QString &markdown) {
         if (m_view)

@@ -1,5 +1,6 @@
 #include "app/Notebook/NoteListModel.h"
 
+#include "Base/MarkdownWords.h"
 #include "Interface/Strings.h"
 #include "app/Kit/Accessibility.h"
 #include <QtCore/QDir>
@@ -126,7 +127,9 @@ QVariant NoteListModel::rowData(const NoteListItem &item, int role) const
         case NoteListItem::Kind::band:
             return NoteListText::indexingLabel(item.progress);
         case NoteListItem::Kind::note:
-            return QString(item.row.title + QStringLiteral(", ") + item.row.preview);
+            return role == Qt::DisplayRole
+                ? QString(item.row.title + QStringLiteral(", ") + item.row.preview)
+                : NoteListText::spoken(item.row);
         }
         return {};
     case Accessibility::headingRole:
@@ -182,8 +185,16 @@ QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange
 
 QString indexing(const IndexingProgress &progress, const QLocale &locale)
 {
-    return QStringLiteral("INDEXING %1 / %2")
-        .arg(locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)));
+    return Strings::format(
+        u"notes.indexing_band",
+        { locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)) });
+}
+
+QString spoken(const NoteRow &row)
+{
+    // The preview is a line of the note's Markdown; a screen reader says its words, not its marks.
+    return Text::withoutMarkdown(row.title) + QStringLiteral(", ")
+        + Text::withoutMarkdown(row.preview);
 }
 
 QString indexingLabel(const IndexingProgress &progress, const QLocale &locale)

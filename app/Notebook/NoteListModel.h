@@ -70,6 +70,8 @@ struct PreviewRun {
 // always whole.
 QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange> &highlights);
 
+// What a screen reader says for a note's row: its title and preview line in words.
+QString spoken(const NoteRow &row);
 // "INDEXING 300 / 1,200", the numbers grouped as the locale writes them.
 QString indexing(const IndexingProgress &progress, const QLocale &locale = QLocale());
 // "Indexing 300 of 1,200 notes".

@@ -294,6 +294,11 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidg
     setModel(m_items);
     // Each row one element named in words; the section titles read as headings.
     Accessibility::readRowsFromModel(this);
+    // The indexing band is painted in the interface language.
+    Look::onLanguageChange(this, [this] {
+        for (QWidget *painted : findChildren<QWidget *>())
+            painted->update();
+    });
 
     m_cluster = new QWidget(viewport());
     auto *row = new QHBoxLayout(m_cluster);

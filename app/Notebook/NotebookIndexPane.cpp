@@ -34,6 +34,8 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(28);
         setAccessibleName(Strings::get(Strings::Key::notesShowFolder));
+        Look::onLanguageChange(
+            this, [this] { setAccessibleName(Strings::get(Strings::Key::notesShowFolder)); });
     }
     QSize sizeHint() const override
     {
@@ -112,6 +114,13 @@ NotebookIndexPane::NotebookIndexPane(NotebookModel &model, const NotebookJoins &
     m_moreButton
         = new IconButton(QStringLiteral("ellipsis"), Strings::get(Strings::Key::notesMoreActions));
     m_moreButton->setToolTip(m_moreButton->accessibleName());
+    Look::onLanguageChange(footer, [this] {
+        m_newNote->setAccessibleName(Strings::get(Strings::Key::newNote));
+        m_newNote->setToolTip(m_newNote->accessibleName() + u' '
+                              + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText));
+        m_moreButton->setAccessibleName(Strings::get(Strings::Key::notesMoreActions));
+        m_moreButton->setToolTip(m_moreButton->accessibleName());
+    });
     m_moreMenu = new QMenu(m_moreButton);
     for (IconButton *button : { m_newNote, m_moreButton }) {
         button->setFixedSize(28, 28);

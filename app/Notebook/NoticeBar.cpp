@@ -118,6 +118,11 @@ NoticeBarView::NoticeBarView(NotebookModel &model, QWidget *parent)
     m_opacity->setEnabled(false);
     setGraphicsEffect(m_opacity);
     connect(&model, &NotebookModel::noticeChanged, this, &NoticeBarView::sync);
+    // A standing notice's buttons speak the language of the moment.
+    Look::onLanguageChange(this, [this] {
+        if (m_model.notice())
+            sync();
+    });
     // A notice standing when the bar is made is there at once.
     m_presence = m_target = model.notice() ? 1 : 0;
     sync();

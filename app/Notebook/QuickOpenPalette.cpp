@@ -54,7 +54,7 @@ protected:
         case Qt::DisplayRole:
             return row.note.title;
         case Qt::AccessibleTextRole:
-            return QString(row.note.title + u", "_s + row.note.preview);
+            return NoteListText::spoken(row.note);
         case noteRole:
             return QVariant::fromValue(row.note.id);
         default:

@@ -1,5 +1,6 @@
 #include "app/Shell/NoteCommands.h"
 
+#include "Interface/Strings.h"
 #include "Notes/NoteExport.h"
 
 #include <QtCore/QDir>
@@ -48,9 +49,10 @@ std::optional<QString> renameSheet(QWidget *parent, const QString &current)
     field->setMinimumWidth(288);
     field->selectAll();
     layout->addWidget(field);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &sheet);
+    auto *buttons = new QDialogButtonBox(&sheet);
     QPushButton *rename
         = buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Strings::get(Strings::Key::cancel), QDialogButtonBox::RejectRole);
     rename->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);

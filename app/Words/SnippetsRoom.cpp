@@ -336,6 +336,16 @@ void SnippetsRoom::paintPreview(QPainter &painter, const QRect &rect, const QStr
     painter.restore();
 }
 
+QString SnippetsRoom::spokenRow(const QString &trigger, const QString &expansion)
+{
+    // A snippet just made from a word has no trigger yet, and a new one nothing to type: the row
+    // says so rather than reading a lone colon.
+    const QString said = trigger.trimmed().isEmpty() ? QStringLiteral("No trigger yet") : trigger;
+    if (expansion.trimmed().isEmpty())
+        return said + QStringLiteral(", nothing to type yet");
+    return said + QStringLiteral(": ") + expansion;
+}
+
 class SnippetsRoom::ListModel final : public KeyedListModel<SnippetItem> {
 public:
     using KeyedListModel::KeyedListModel;
@@ -346,7 +356,7 @@ protected:
         if (role == WordsListRoles::key)
             return item.key();
         if (role == Qt::DisplayRole && item.kind == SnippetKind::snippet)
-            return QString(item.trigger + QStringLiteral(": ") + item.expansion);
+            return SnippetsRoom::spokenRow(item.trigger, item.expansion);
         return {};
     }
 };

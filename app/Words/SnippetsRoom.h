@@ -38,6 +38,9 @@ public:
     // disabled colour, cut at the end where the width runs out.
     static void paintPreview(QPainter &painter, const QRect &rect, const QString &expansion,
                              const QColor &ink);
+    // What a screen reader says for a snippet's row: "trigger: expansion", with words where
+    // either is still empty.
+    static QString spokenRow(const QString &trigger, const QString &expansion);
 
 protected:
     void didActivate(bool first) override;

@@ -1,5 +1,7 @@
 #include "History/HistoryListItems.h"
 
+#include "Base/MarkdownWords.h"
+
 namespace Quillora {
 
 QString HistoryItem::key() const
@@ -86,7 +88,7 @@ QList<HistoryItem> items(const QList<HistorySection> &sections, const QUuid &exp
 QString accessibleLabel(const Dictation &dictation, const LocalCalendar &calendar)
 {
     return ProvenanceLine::time(dictation.capturedAt, calendar) + QStringLiteral(", ")
-        + dictation.appName + QStringLiteral(", ") + dictation.text;
+        + dictation.appName + QStringLiteral(", ") + Text::withoutMarkdown(dictation.text);
 }
 
 } // namespace HistoryListItems

@@ -7,15 +7,28 @@
 
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
+#include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NoticeBar.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Settings/SettingsRoomView.h"
+#include "Interface/Strings.h"
 #include "Shell/SettingsPage.h"
+#include "app/Words/WordsList.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +51,7 @@ struct Element {
     AtspiRole role = ATSPI_ROLE_INVALID;
     QString roleName;
     QString name;
+    QString description;
     bool focusable = false;
     bool actionable = false;
 };
@@ -87,6 +101,8 @@ void walk(AtspiAccessible *node, const QString &trail, int depth, QList<Element>
     clear(error);
     element.roleName = takeText(atspi_role_get_name(element.role));
     element.name = takeText(atspi_accessible_get_name(node, &error));
+    clear(error);
+    element.description = takeText(atspi_accessible_get_description(node, &error));
     clear(error);
     element.focusable = atspi_state_set_contains(states.object, ATSPI_STATE_FOCUSABLE);
     // Asked of the object as it stands: one question, where asking first whether it has actions
@@ -239,6 +255,10 @@ QStringList faultsOf(const QList<Element> &elements, const QStringList &headings
             faults.append(QString(u"no role or no name: "_s + describe(e)));
         if (holdsMarkdown(e.name))
             faults.append(QString(u"Markdown in the name: "_s + describe(e)));
+        // A name put together from parts, one of them empty (": tess@example.com").
+        static const QRegularExpression emptyPart(uR"(^\s*[:,]|[:,]\s*$)"_s);
+        if (emptyPart.match(e.name).hasMatch())
+            faults.append(QString(u"a name with an empty part: "_s + describe(e)));
         if (e.role == ATSPI_ROLE_HEADING && e.name.trimmed().isEmpty())
             faults.append(QString(u"a heading without words: "_s + describe(e)));
     }
@@ -252,11 +272,112 @@ QStringList faultsOf(const QList<Element> &elements, const QStringList &headings
     return faults;
 }
 
+// A text of the string tables as a reader may meet it in English: its placeholders stand for
+// any words, letter case aside (a caption set in capitals).
+struct KeyedText {
+    QString key;
+    QRegularExpression english;
+    QString translated;
+};
+
+// Every keyed text that a view shows and whose translation in `locale` differs from English.
+// The keys no view reads are left out: their English words are also the English literals of
+// other places (the rail's "Notes", "History").
+QList<KeyedText> keyedTexts(InterfaceLocale locale)
+{
+    static const QStringList notShown = {
+        u"app.tagline"_s,
+        u"state.transcribing"_s,
+        u"refused.excluded_app"_s,
+        u"refused.already_running"_s,
+        u"room.home"_s,
+        u"room.notes"_s,
+        u"room.history"_s,
+        u"action.sign_in"_s,
+        u"action.sign_out"_s,
+        u"action.create_account"_s,
+        u"account.not_signed_in"_s,
+        u"account.unreachable"_s,
+        u"home.hero_overline"_s,
+        u"home.hero_headline"_s,
+        u"home.hero_headline_italic"_s,
+        u"home.hero_body"_s,
+        u"usage.empty"_s,
+        u"usage.footnote"_s,
+        u"usage.saved"_s,
+    };
+    static const QRegularExpression placeholder(uR"(%(?:\d\$)?[@d])"_s);
+    QList<KeyedText> texts;
+    const QHash<QString, QString> &english = Strings::catalogue(InterfaceLocale::English);
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString translated = Strings::get(it.key(), locale);
+        if (notShown.contains(it.key()) || translated == it.value())
+            continue;
+        QStringList pieces;
+        for (const QString &piece : it.value().split(placeholder))
+            pieces.append(QRegularExpression::escape(piece));
+        texts.append({ it.key(),
+                       QRegularExpression(u"^"_s + pieces.join(u"(.+)"_s) + u"$"_s,
+                                          QRegularExpression::CaseInsensitiveOption),
+                       translated });
+    }
+    return texts;
+}
+
+// The English words of places that say them in every language, which a keyed text happens to
+// share: the rail's rooms, the lists named by what they hold, the status line's "hold … to talk",
+// the headings and labels of the rooms and pages that speak English only.
+bool isEnglishOfItsOwn(const Element &e, const QString &said)
+{
+    static const std::pair<AtspiRole, QStringList> literals[] = {
+        { ATSPI_ROLE_PUSH_BUTTON, { u"Notes"_s, u"History"_s, u"Settings"_s } },
+        { ATSPI_ROLE_LIST, { u"Notes"_s, u"History"_s } },
+        { ATSPI_ROLE_LIST_ITEM, { u"Words"_s } },
+        { ATSPI_ROLE_CHECK_BOX, { u"Notes"_s } },
+        { ATSPI_ROLE_HEADING,
+          { u"Words"_s, u"Hands-free"_s, u"Reset"_s, u"Formatting"_s, u"Voice commands"_s,
+            u"Clear"_s } },
+        { ATSPI_ROLE_LABEL, { u"hold"_s, u"HISTORY"_s, u"History"_s, u"Nothing"_s, u"Account"_s } },
+    };
+    return std::any_of(std::begin(literals), std::end(literals), [&](const auto &literal) {
+        return literal.first == e.role && literal.second.contains(said);
+    });
+}
+
+// The keyed texts read in English where the window speaks `locale`.
+QStringList untranslated(const QList<Element> &elements, const QList<KeyedText> &texts)
+{
+    QStringList faults;
+    for (const Element &e : elements) {
+        // The menus' entries are English words of their own ("Undo", "Bold", "New Note").
+        if (e.role == ATSPI_ROLE_MENU_BAR || e.role == ATSPI_ROLE_MENU
+            || e.role == ATSPI_ROLE_MENU_ITEM || e.role == ATSPI_ROLE_CHECK_MENU_ITEM
+            || e.role == ATSPI_ROLE_RADIO_MENU_ITEM)
+            continue;
+        for (const QString &said : { e.name, e.description }) {
+            if (said.trimmed().isEmpty() || isEnglishOfItsOwn(e, said))
+                continue;
+            for (const KeyedText &text : texts) {
+                if (text.english.match(said.trimmed()).hasMatch())
+                    faults.append(u"\"%1\" (%2) is read in English where it says \"%3\": %4"_s.arg(
+                        said, text.key, text.translated, describe(e)));
+            }
+        }
+    }
+    return faults;
+}
+
 // Checks one reading of the window, with the headings `view` marks and the words `rows` read as
-// rows of its lists.
-void readAndCheck(QWidget *view, const QStringList &rows = {})
+// rows of its lists; with `keyed`, no keyed text is read in English where it is translated.
+void readAndCheck(QWidget *view, const QStringList &rows = {}, const QList<KeyedText> &keyed = {})
 {
     processPendingEvents();
+    // For a person looking on: the screen at each reading, kept in the folder named.
+    if (const QString shots = qEnvironmentVariable("QUILLORA_WALK_SHOTS"); !shots.isEmpty()) {
+        static int shot = 0;
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            u"%1/%2.png"_s.arg(shots).arg(++shot, 3, 10, QLatin1Char('0')));
+    }
     const QStringList headings = markedHeadings(view);
     QString why;
     const std::optional<QList<Element>> elements = readTreeAside(&why);
@@ -271,6 +392,7 @@ void readAndCheck(QWidget *view, const QStringList &rows = {})
         if (!read)
             faults.append(u"no row reads \"%1\""_s.arg(words));
     }
+    faults += untranslated(*elements, keyed);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
@@ -282,12 +404,36 @@ QStringList seededRows(Room room)
         return { u"Ana Ferreira"_s, u"kubernetes"_s };
     case Room::snippets:
         return { u"my address"_s, u"sign off"_s };
+    case Room::notes:
+        return { u"Groceries"_s, u"We saw a pelican near the harbour wall."_s };
+    case Room::history:
+        return { u"invoice"_s, u"Bring the blue folder to the meeting."_s };
     default:
         return {};
     }
 }
 
 enum class Shade { light, dark };
+
+// Shows every room of `window`, and in the settings room every page, and hands each to `read`.
+void forEveryRoomAndPage(SeededWindow &window,
+                         const std::function<void(QWidget *view, Room room)> &read)
+{
+    for (const Room room : allRooms) {
+        SCOPED_TRACE(Rooms::rawValue(room).toStdString());
+        RoomView *view = window.show(room);
+        ASSERT_NE(view, nullptr);
+        read(view, room);
+        auto *settings = qobject_cast<SettingsRoomView *>(view);
+        if (!settings)
+            continue;
+        for (const SettingsPage page : allSettingsPages) {
+            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+            ASSERT_TRUE(openSettingsPage(*settings, page));
+            read(settings, room);
+        }
+    }
+}
 
 // The wired window in `locale` and `shade`, every room and every settings page read.
 void readEveryRoom(InterfaceLocale locale, Shade shade)
@@ -296,20 +442,8 @@ void readEveryRoom(InterfaceLocale locale, Shade shade)
     SeededWindow window(locale);
     // The views rebuild their looks when the look changes: what they are called must survive it.
     Look::apply(shade == Shade::light, Look::options());
-    for (const Room room : allRooms) {
-        SCOPED_TRACE(Rooms::rawValue(room).toStdString());
-        RoomView *view = window.show(room);
-        ASSERT_NE(view, nullptr);
-        readAndCheck(view);
-        auto *settings = qobject_cast<SettingsRoomView *>(view);
-        if (!settings)
-            continue;
-        for (const SettingsPage page : allSettingsPages) {
-            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
-            ASSERT_TRUE(openSettingsPage(*settings, page));
-            readAndCheck(settings);
-        }
-    }
+    const QList<KeyedText> keyed = keyedTexts(locale);
+    forEveryRoomAndPage(window, [&](QWidget *view, Room) { readAndCheck(view, {}, keyed); });
 }
 
 } // namespace
@@ -351,5 +485,247 @@ TEST(AccessibilityX11, WordsRoomsReadTheirRowsByTheirWords)
         RoomView *view = window.show(room);
         ASSERT_NE(view, nullptr);
         readAndCheck(view, seededRows(room));
+    }
+}
+
+namespace {
+
+// The visible button of `in` that says one of `texts`.
+QAbstractButton *buttonSaying(QWidget *in, const QStringList &texts)
+{
+    for (QAbstractButton *button : in->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && texts.contains(button->text()))
+            return button;
+    }
+    return nullptr;
+}
+
+// A keyed text in German or, where the view does not follow the language, in English: the control
+// is found either way, and the reading says which.
+QStringList eitherLanguage(QStringView key)
+{
+    return { Strings::get(key, InterfaceLocale::German),
+             Strings::get(key, InterfaceLocale::English) };
+}
+
+// Reads the menu or the modal window that `open` brings up, as a screen reader meets it, then
+// answers it with `answer` (or closes it).
+void readWhatOpens(const char *what, const std::function<void()> &open,
+                   const QList<KeyedText> &keyed, const std::function<void(QWidget *)> &answer = {})
+{
+    SCOPED_TRACE(what);
+    bool read = false;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *up = QApplication::activePopupWidget();
+        if (!up)
+            up = QApplication::activeModalWidget();
+        if (!up || !up->isVisible() || read)
+            return;
+        timer.stop();
+        read = true;
+        readAndCheck(up, {}, keyed);
+        if (answer)
+            answer(up);
+        else if (auto *dialog = qobject_cast<QDialog *>(up))
+            dialog->reject();
+        else
+            up->close();
+    });
+    timer.start();
+    open();
+    EXPECT_TRUE(processEventsUntil([&] { return read; })) << what << " did not open";
+    timer.stop();
+    processPendingEvents();
+}
+
+// Sends a right click's menu request to a row of `list`.
+void askForRowMenu(QListView *list, const QModelIndex &index)
+{
+    const QPoint at = list->visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+}
+
+// The first row of `list` whose words hold `words`.
+QModelIndex rowHolding(QListView *list, const QString &words)
+{
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString().contains(words)
+            || index.data(Qt::AccessibleTextRole).toString().contains(words))
+            return index;
+    }
+    return {};
+}
+
+// Shows `room` and finds its list of type `List` and the row of it that holds `words` (an
+// invalid index when there is none).
+template<typename List>
+std::pair<List *, QModelIndex> shownRow(SeededWindow &window, Room room, const QString &words)
+{
+    RoomView *view = window.show(room);
+    List *list = view ? view->findChild<List *>() : nullptr;
+    return { list, list ? rowHolding(list, words) : QModelIndex() };
+}
+
+// Triggers the entry of a menu that says `text`, and closes the menu.
+std::function<void(QWidget *)> choose(const QString &text)
+{
+    return [text](QWidget *up) {
+        auto *menu = qobject_cast<QMenu *>(up);
+        ASSERT_NE(menu, nullptr);
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                chosen = action;
+        }
+        menu->close();
+        ASSERT_NE(chosen, nullptr) << "no entry " << text.toStdString();
+        chosen->trigger();
+    };
+}
+
+} // namespace
+
+// The window made in English, its language then changed to German while it runs: every room,
+// settings page, sheet, dialog, menu and notice a user meets is read over the bus in German at
+// once. No keyed text is read in English where German has its own words, no name carries
+// Markdown or an empty part, nothing a user reaches goes unnamed; the rows of notes, dictations,
+// words and snippets are read by their words.
+TEST(AccessibilityX11, EveryPlaceFollowsAChangeOfLanguageAtOnce)
+{
+    if (!onTheAccessibilityBus())
+        return runOnTheAccessibilityBus("EveryPlaceFollowsAChangeOfLanguageAtOnce", 280000);
+    ASSERT_TRUE(bridgeIsOn()) << "the accessibility bridge is not on";
+    SeededWindow window(InterfaceLocale::English, true);
+    // For a person trying a big dictionary: as many more words as asked for.
+    for (int i = 0; i < qEnvironmentVariableIntValue("QUILLORA_WALK_WORDS"); ++i)
+        window.app.context->wordsModel().addWord(u"Ortsname %1"_s.arg(i));
+    // Every room and page is made while the window speaks English.
+    forEveryRoomAndPage(window, [](QWidget *, Room) {});
+    window.app.context->interfaceLanguage().setLocale(InterfaceLocale::German);
+    const QList<KeyedText> keyed = keyedTexts(InterfaceLocale::German);
+    MainWindow *main = window.app.shell->window();
+    ASSERT_NE(main, nullptr);
+    forEveryRoomAndPage(window, [&](QWidget *view, Room room) {
+        // The lists have their rows before they are read.
+        const QStringList rows = seededRows(room);
+        processEventsUntil([&] {
+            const QList<QListView *> lists = view->findChildren<QListView *>();
+            return std::all_of(rows.begin(), rows.end(), [&](const QString &words) {
+                return std::any_of(lists.begin(), lists.end(), [&](QListView *list) {
+                    return rowHolding(list, words).isValid();
+                });
+            });
+        });
+        readAndCheck(view, rows, keyed);
+    });
+
+    // The menus of the menu bar.
+    for (QAction *action : main->menuBar()->actions()) {
+        if (!action->menu() || !action->isVisible())
+            continue;
+        readWhatOpens(
+            action->text().toUtf8().constData(), [&] { main->menuBar()->setActiveAction(action); },
+            keyed);
+    }
+
+    // The notebook: a note's menu, the rename sheet, the notice after a deletion.
+    {
+        const auto [list, groceries] = shownRow<NoteListView>(window, Room::notes, u"Groceries"_s);
+        ASSERT_TRUE(groceries.isValid());
+        RoomView *notes = roomOnScreen(main, Room::notes);
+        list->setFocus();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(groceries).center());
+        readWhatOpens(
+            "the note's menu", [&] { askForRowMenu(list, groceries); }, keyed);
+        readWhatOpens(
+            "the rename sheet", [&] { QTest::keyClick(list, Qt::Key_Return); }, keyed);
+        readWhatOpens(
+            "the note's menu, deleting", [&] { askForRowMenu(list, groceries); }, keyed,
+            choose(u"Delete"_s));
+        auto *noticeBar = notes->findChild<NoticeBarView *>();
+        ASSERT_NE(noticeBar, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return noticeBar->isVisible(); }))
+            << "no notice after the deletion";
+        SCOPED_TRACE("the notebook's notice");
+        readAndCheck(notes, {}, keyed);
+    }
+
+    // The history: its question before clearing, a dictation's menu, the notice after deleting.
+    {
+        RoomView *history = window.show(Room::history);
+        ASSERT_NE(history, nullptr);
+        QAbstractButton *erase
+            = buttonSaying(history, eitherLanguage(Strings::Key::deleteEverything));
+        ASSERT_NE(erase, nullptr);
+        readWhatOpens(
+            "the question before clearing the history", [&] { erase->click(); }, keyed);
+        QListView *list = nullptr;
+        for (QListView *candidate : history->findChildren<QListView *>()) {
+            if (rowHolding(candidate, u"invoice"_s).isValid())
+                list = candidate;
+        }
+        ASSERT_NE(list, nullptr);
+        const QModelIndex invoice = rowHolding(list, u"invoice"_s);
+        readWhatOpens(
+            "a dictation's menu", [&] { askForRowMenu(list, invoice); }, keyed,
+            choose(u"Delete"_s));
+        auto *bar = history->findChild<QWidget *>(u"noticeBar"_s);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return bar->isVisible(); }))
+            << "no notice after the deletion";
+        SCOPED_TRACE("the history's notice");
+        readAndCheck(history, {}, keyed);
+    }
+
+    // The questions of the settings pages.
+    {
+        auto *settings = qobject_cast<SettingsRoomView *>(window.show(Room::settings));
+        ASSERT_NE(settings, nullptr);
+        const std::tuple<SettingsPage, QStringList, const char *> questions[] = {
+            { SettingsPage::history, eitherLanguage(Strings::Key::deleteEverything),
+              "the question before clearing the history in the settings" },
+            { SettingsPage::about,
+              { u"Reset onboarding"_s },
+              "the question before resetting onboarding" },
+        };
+        for (const auto &[page, texts, what] : questions) {
+            ASSERT_TRUE(openSettingsPage(*settings, page));
+            QAbstractButton *button = buttonSaying(settings, texts);
+            ASSERT_NE(button, nullptr) << what;
+            readWhatOpens(
+                what, [button] { button->click(); }, keyed);
+        }
+    }
+
+    // A word made into a snippet: its row and its fields are read by their words.
+    {
+        const auto [list, word]
+            = shownRow<WordsList>(window, Room::dictionary, u"tess@example.com"_s);
+        ASSERT_TRUE(word.isValid());
+        RoomView *dictionary = roomOnScreen(main, Room::dictionary);
+        const QRect row = list->column(list->visualRect(word));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + 24, row.center().y()));
+        QAbstractButton *make = nullptr;
+        processEventsUntil([&] {
+            make = buttonSaying(dictionary, { u"Make it a snippet"_s });
+            return make != nullptr;
+        });
+        ASSERT_NE(make, nullptr);
+        make->click();
+        RoomView *snippets = nullptr;
+        processEventsUntil([&] {
+            snippets = roomOnScreen(main, Room::snippets);
+            return snippets != nullptr;
+        });
+        ASSERT_NE(snippets, nullptr);
+        SCOPED_TRACE("a snippet made from a word");
+        readAndCheck(snippets, { u"tess@example.com"_s }, keyed);
     }
 }

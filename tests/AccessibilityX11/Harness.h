@@ -43,6 +43,9 @@ inline void seedNotes(const QString &home)
           QStringLiteral("Groceries\n\nMilk, eggs and bread for the weekend.\n") },
         { QStringLiteral("Call the plumber.md"),
           QStringLiteral("Call the plumber\n\nThe boiler makes a noise again.\n") },
+        // A row's preview is a line of Markdown; a reader says its words.
+        { QStringLiteral("Trip ideas.md"),
+          QStringLiteral("Trip ideas\n\nWe saw a **pelican** near the _harbour_ wall.\n") },
     };
     for (const auto &[name, text] : notes) {
         QFile file(folder + u'/' + name);
@@ -57,7 +60,8 @@ inline void seedHistory(HistoryService &service)
     const QDateTime now = QDateTime::currentDateTime();
     const QString texts[] = { QStringLiteral("Send the invoice to Ana before Friday."),
                               QStringLiteral("Book a table for four at eight."),
-                              QStringLiteral("Remind me to water the plants.") };
+                              QStringLiteral("Remind me to water the plants."),
+                              QStringLiteral("Bring the **blue** folder to the _meeting_.") };
     int i = 0;
     for (const QString &text : texts) {
         store.insert(Dictation { QUuid::createUuid(), text, text, now.addSecs(-600 * ++i),
@@ -70,6 +74,7 @@ inline void seedWords(WordsModel &words)
 {
     words.addWord(QStringLiteral("Quillora"));
     words.addWord(QStringLiteral("Ana Ferreira"));
+    words.addWord(QStringLiteral("tess@example.com"));
     words.addCorrection(QStringLiteral("kubernetes"), QStringLiteral("Kubernetes"));
     words.addSnippet(QStringLiteral("my address"), QStringLiteral("12 Harbour Lane, Porto"));
     words.addSnippet(QStringLiteral("sign off"), QStringLiteral("All the best,\nAna"));

@@ -1,3 +1,4 @@
+#include "Base/MarkdownWords.h"
 #include "Base/Text.h"
 
 #include <unicode/ubrk.h>
@@ -480,4 +481,29 @@ TEST(TextNumbers, DecimalTextPrintsShortestRoundTripDigits)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(decimalText(c.value), QString::fromLatin1(c.text));
     }
+}
+
+// A line of Markdown as a screen reader says it: the words, never the marks; plain text (an
+// underscore inside a word, a star between spaces) untouched.
+TEST(TextMarkdownWords, SaysTheWordsWithoutTheMarks)
+{
+    const std::pair<const char16_t *, const char16_t *> cases[] = {
+        { u"We saw a **pelican** near the _harbour_ wall.",
+          u"We saw a pelican near the harbour wall." },
+        { u"*soft* and __loud__ and ~~gone~~", u"soft and loud and gone" },
+        { u"Run `make check` first", u"Run make check first" },
+        { u"See [the map](https://example.com/map) and ![a gull](gull.png)",
+          u"See the map and a gull" },
+        { u"# Trip ideas", u"Trip ideas" },
+        { u"- [x] Book the ferry", u"Book the ferry" },
+        { u"> Said at the pier", u"Said at the pier" },
+        { u"We saw a **peli…", u"We saw a peli…" },
+        { u"snake_case_name stays, 2 * 3 = 6", u"snake_case_name stays, 2 * 3 = 6" },
+        { u"An escaped \\*star\\*", u"An escaped *star*" },
+        { u"Milk, eggs and bread", u"Milk, eggs and bread" },
+        { u"", u"" },
+    };
+    for (const auto &[markdown, words] : cases)
+        EXPECT_EQ(Text::withoutMarkdown(QString::fromUtf16(markdown)), QString::fromUtf16(words))
+            << QString::fromUtf16(markdown).toStdString();
 }

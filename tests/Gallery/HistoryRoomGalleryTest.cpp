@@ -107,10 +107,14 @@ TEST_F(GalleryTest, HistoryRoomInItsStates)
             if (rows) {
                 const QStringList apps { u"Mail"_s, u"Text Editor"_s, u"Chat"_s };
                 for (int i = 0; i < 260; ++i) {
+                    // One dictation came back from the polish with Markdown in it: the row
+                    // shows it, a reader hears its words.
                     store->insert(Dictation {
                         QUuid::createUuid(),
-                        i % 5 == 0 ? longText
-                                   : u"Reminder %1: call the plumber about the boiler"_s.arg(i),
+                        i == 1 ? u"Bring the **blue** folder to the _meeting_."_s
+                            : i % 5 == 0
+                            ? longText
+                            : u"Reminder %1: call the plumber about the boiler"_s.arg(i),
                         u"reminder %1 call the plumber about the boiler"_s.arg(i),
                         now.addSecs(-i * 2400), apps.at(i % 3), std::nullopt, i == 3 });
                 }

@@ -86,6 +86,10 @@ TEST_F(GalleryTest, NotebookRoomInItsStates)
                            std::max(today, now - 600));
                 folder.put(u"tea.md"_s, "# Tea order\nGreen tea, forty tins, by Friday.\n",
                            std::max(today, now - 3600));
+                // A preview line with Markdown: the row shows it, a reader hears its words.
+                folder.put(u"trip.md"_s,
+                           "# Trip ideas\nWe saw a **pelican** near the _harbour_ wall.\n",
+                           std::max(today, now - 5400));
                 for (int i = 0; i < 30; ++i)
                     folder.put(
                         u"n%1.md"_s.arg(i),

@@ -1,7 +1,9 @@
 #include "ViewChecks.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
@@ -66,6 +68,34 @@ QStringList unnamedFocusableControls(QWidget *root)
         const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
         if (name.trimmed().isEmpty())
             faults.append(describe(widget) + QStringLiteral(": focusable without a name"));
+    }
+    return faults;
+}
+
+QStringList markdownInNames(QWidget *root)
+{
+    // Emphasis, strong or code as Markdown writes it around words.
+    static const QRegularExpression marks(QStringLiteral(
+        R"((^|[\s(])(\*{1,2}|_{1,2})[^\s*_][^*_]*(\*{1,2}|_{1,2})([\s.,;:!?)]|$)|`)"));
+    QStringList faults;
+    for (QWidget *widget : shown(root)) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        if (marks.match(name).hasMatch())
+            faults.append(describe(widget) + QStringLiteral(": Markdown in its name \"") + name
+                          + u'"');
+        // A painted list's rows are read by their accessible text, else their display text.
+        const auto *list = qobject_cast<QAbstractItemView *>(widget);
+        const QAbstractItemModel *model = list ? list->model() : nullptr;
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            QString said = index.data(Qt::AccessibleTextRole).toString();
+            if (said.isEmpty())
+                said = index.data(Qt::DisplayRole).toString();
+            if (marks.match(said).hasMatch())
+                faults.append(describe(widget) + QStringLiteral(": Markdown in a row's name \"")
+                              + said + u'"');
+        }
     }
     return faults;
 }
@@ -166,8 +196,8 @@ QStringList widgetsOutsideTheirParent(QWidget *root)
 
 QStringList viewFaults(QWidget *root, const QImage &render)
 {
-    return unnamedFocusableControls(root) + elidedLabels(root) + lowContrastLabels(root, render)
-        + widgetsOutsideTheirParent(root);
+    return unnamedFocusableControls(root) + markdownInNames(root) + elidedLabels(root)
+        + lowContrastLabels(root, render) + widgetsOutsideTheirParent(root);
 }
 
 } // namespace Quillora::Gallery

@@ -21,7 +21,10 @@ QStringList lowContrastLabels(QWidget *root, const QImage &render);
 // scroll areas are exempt.
 QStringList widgetsOutsideTheirParent(QWidget *root);
 
-// All four.
+// No name a screen reader says, of a widget or of a painted list's row, carries Markdown's marks.
+QStringList markdownInNames(QWidget *root);
+
+// All five.
 QStringList viewFaults(QWidget *root, const QImage &render);
 
 // The contrast ratio of two opaque colours.

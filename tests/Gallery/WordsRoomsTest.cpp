@@ -250,7 +250,9 @@ TEST_F(WordsRoomsGallery, SnippetsRoomInItsStates)
                 if (!key.startsWith(u"s:"_s) || list->indexWidget(model->index(r, 0)))
                     continue;
                 const QString text = model->index(r, 0).data().toString();
-                const int expected = text.startsWith(u"!!!"_s) || text == u"my sig: "_s ? 68 : 44;
+                const int expected
+                    = text.startsWith(u"!!!"_s) || text == u"my sig, nothing to type yet"_s ? 68
+                                                                                            : 44;
                 EXPECT_EQ(list->visualRect(model->index(r, 0)).height(), expected)
                     << text.toStdString();
             }

@@ -11,6 +11,7 @@
 #include "WordsRoom/WordsRoute.h"
 #include "app/Kit/Appearance.h"
 #include "support/ManualAnimationClock.h"
+#include "support/ModalAnswers.h"
 #include "support/RecordingDesktopActions.h"
 #include "support/RunTask.h"
 
@@ -340,6 +341,53 @@ TEST_F(HistoryRoomTest, EachDeletionIsSpokenInTheInterfaceLanguage)
     QCoreApplication::processEvents();
     EXPECT_NE(named<TextButton>(Strings::get(Strings::Key::undo, InterfaceLocale::French)),
               nullptr);
+}
+
+// The room made in English follows a change to German at once: the search field, its clear
+// button, the footer's and the band's "Delete everything…", the no-match line and the question
+// before clearing, whose Cancel is the interface's too.
+TEST_F(HistoryRoomTest, EveryKeyedTextFollowsAChangeOfLanguageAtOnce)
+{
+    const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+    open();
+    store->insert(make(u"Book a table"_s, QDateTime::currentDateTime().addSecs(-60)));
+    activate();
+    Strings::use(InterfaceLocale::German);
+    QCoreApplication::processEvents();
+    const auto german = [](QStringView key) { return Strings::get(key, InterfaceLocale::German); };
+    auto *search = room->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->placeholderText(), u"Verlauf durchsuchen"_s);
+    EXPECT_EQ(search->accessibleName(), u"Verlauf durchsuchen"_s);
+    // The footer sits under the rows.
+    EXPECT_NE(named<TextButton>(german(Strings::Key::deleteEverything)), nullptr);
+    EXPECT_EQ(
+        named<TextButton>(Strings::get(Strings::Key::deleteEverything, InterfaceLocale::English)),
+        nullptr);
+
+    // A search that finds nothing: its line and its buttons.
+    search->setText(u"zebra"_s);
+    Q_EMIT search->textEdited(search->text());
+    settle();
+    EXPECT_NE(named<TextButton>(german(Strings::Key::clear)), nullptr);
+    EXPECT_NE(named<TextButton>(german(Strings::Key::clearSearch)), nullptr);
+    bool noMatch = false;
+    for (QLabel *label : room->findChildren<QLabel *>())
+        noMatch = noMatch
+            || (label->isVisibleTo(room) && label->text() == u"Nichts passt zu „zebra“."_s);
+    EXPECT_TRUE(noMatch);
+    Strings::use(InterfaceLocale::French);
+    QCoreApplication::processEvents();
+    EXPECT_NE(named<TextButton>(Strings::get(Strings::Key::clearSearch, InterfaceLocale::French)),
+              nullptr);
+
+    // The question before clearing speaks the language of the moment.
+    Strings::use(InterfaceLocale::German);
+    const auto buttons = rejectNextModal();
+    model->clearAll();
+    ASSERT_TRUE(processEventsUntil([&] { return !buttons->isEmpty(); }));
+    EXPECT_TRUE(buttons->contains(u"Abbrechen"_s)) << buttons->join(u", "_s).toStdString();
+    EXPECT_FALSE(buttons->contains(u"Cancel"_s)) << buttons->join(u", "_s).toStdString();
 }
 
 // Coming back to the room reads the history again; the rows that stay keep the view's scroll

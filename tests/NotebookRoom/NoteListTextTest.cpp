@@ -1,5 +1,8 @@
 #include "app/Notebook/NoteListModel.h"
+#include "Interface/Strings.h"
 #include "Notebook/PageStatus.h"
+
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,34 @@ TEST(NoteListText, TheIndexingBandGroupsDigitsAsTheLocaleDoes)
     EXPECT_EQ(NoteListText::indexing({ 0, 0 }, english), u"INDEXING 0 / 0"_s);
     EXPECT_EQ(NoteListText::indexingLabel({ 300, 1200 }, english),
               u"Indexing 300 of 1,200 notes"_s);
+}
+
+// The band's words are the interface's, the numbers the locale's.
+TEST(NoteListText, TheIndexingBandSpeaksTheInterfaceLanguage)
+{
+    const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+    Strings::use(InterfaceLocale::German);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(NoteListText::indexing({ 485, 1500 }, german), u"INDIZIERUNG 485 / 1.500"_s);
+    EXPECT_EQ(NoteListText::indexingLabel({ 485, 1500 }, german),
+              u"485 von 1.500 Notizen werden indiziert"_s);
+}
+
+// A row is read by its title and its preview in words: the preview's Markdown is not spoken, what
+// the row paints is left as it is.
+TEST(NoteListText, ARowIsReadInWordsWithoutItsMarkdown)
+{
+    NoteRow trip { QUuid::createUuid(),
+                   u"Trip ideas.md"_s,
+                   u"Trip ideas"_s,
+                   u"09:00"_s,
+                   u"We saw a **pelican** near the _harbour_ wall."_s,
+                   {} };
+    const QList<NoteGroup> groups { { u"Today"_s, u"Today"_s, { trip } } };
+    EXPECT_EQ(NoteListText::spoken(trip), u"Trip ideas, We saw a pelican near the harbour wall."_s);
+    const auto items = NoteListModel::rows(groups, std::nullopt);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(1).row.preview, trip.preview);
 }
 
 TEST(NoteListText, TheBandTakesTheFirstHeadersPlaceOnlyWhileIndexing)

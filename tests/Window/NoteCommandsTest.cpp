@@ -1,8 +1,11 @@
+#include "Interface/Strings.h"
 #include "Notes/NoteExport.h"
 #include "app/Shell/NoteCommands.h"
 #include "support/Files.h"
+#include "support/ModalAnswers.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,4 +110,20 @@ TEST(NoteCommands, ARenameTheStoreRefusesIsShownAndACancelChangesNothing)
     seams.askName = [](QWidget *, const QString &) { return std::optional<QString>(); };
     EXPECT_FALSE(NoteCommands::renameNote(nullptr, u"Groceries"_s, rename, seams));
     EXPECT_EQ(asked, (QStringList { u"   "_s, u"Shopping"_s }));
+}
+
+// The rename sheet as a user meets it in German: its Cancel is the interface's word, as on every
+// other sheet; the sheet's own English texts stay.
+TEST(NoteCommands, TheRenameSheetCancelsInTheInterfaceLanguage)
+{
+    const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
+    Strings::use(InterfaceLocale::German);
+    const auto buttons = Tests::rejectNextModal();
+    QWidget window;
+    window.show();
+    const NoteCommands::Rename rename = [](const QString &, auto) {};
+    EXPECT_FALSE(NoteCommands::renameNote(&window, u"Groceries"_s, rename, {}));
+    EXPECT_TRUE(buttons->contains(u"Abbrechen"_s)) << buttons->join(u", "_s).toStdString();
+    EXPECT_TRUE(buttons->contains(u"Rename"_s)) << buttons->join(u", "_s).toStdString();
+    EXPECT_FALSE(buttons->contains(u"Cancel"_s)) << buttons->join(u", "_s).toStdString();
 }

@@ -165,6 +165,12 @@ TEST_F(WordsViewsTest, AnAddressInTheFieldOffersASnippetThatLandsInTheSnippetsRo
     EXPECT_EQ(focusedField()->accessibleName(), u"Trigger"_s);
     EXPECT_EQ(focusedField()->text(), QString());
     EXPECT_EQ(snippets->model().state().expansionDraft, u"ana@example.org"_s);
+    // Its row is read in words, not as a colon and the address.
+    QStringList rows;
+    for (int r = 0; r < snippets->list()->model()->rowCount(); ++r)
+        rows.append(snippets->list()->model()->index(r, 0).data().toString());
+    EXPECT_TRUE(rows.contains(u"No trigger yet: ana@example.org"_s))
+        << rows.join(u" | "_s).toStdString();
 }
 
 TEST_F(WordsViewsTest, AFailedSaveShowsItsReasonUntilASaveWorksAndNothingDisappears)

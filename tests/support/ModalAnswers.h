@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QWindow>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
@@ -52,6 +53,28 @@ inline std::shared_ptr<bool> whenModal(std::function<void(QWidget *)> act)
     });
     timer->start();
     return begun;
+}
+
+// Reads the texts of the buttons of the next modal dialog once it shows, then rejects it. The
+// list returned fills at that moment; on a display that gives no window the focus (offscreen) the
+// dialog is taken once it is visible.
+inline std::shared_ptr<QStringList> rejectNextModal()
+{
+    auto buttons = std::make_shared<QStringList>();
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, buttons] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            buttons->append(button->text());
+        dialog->reject();
+    });
+    timer->start();
+    return buttons;
 }
 
 // Repeats `step` until `reached()`, giving each try time to arrive. The pause between tries is

@@ -2,6 +2,7 @@
 
 #include "Interface/Strings.h"
 #include "app/Kit/Appearance.h"
+#include "app/Kit/KeyedText.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Shell/DesktopActions.h"
@@ -156,7 +157,7 @@ NotesSettingsPage::NotesSettingsPage(NotesPreferences &preferences, DesktopActio
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_change->setAccessibleName(m_change->text());
-    m_reveal->setAccessibleName(m_reveal->text());
+    Look::keyedText(m_reveal, Strings::Key::showInFinder);
     buttons->addWidget(m_change, 0, Qt::AlignVCenter);
     buttons->addWidget(m_reveal, 0, Qt::AlignVCenter);
     buttons->addStretch(1);

@@ -4,6 +4,7 @@
 
 #include "History/HistoryService.h"
 #include "Interface/Strings.h"
+#include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Cards.h"
 #include "app/Kit/Rules.h"
@@ -146,6 +147,10 @@ QWidget *keptRow(const KeptThing &thing, const std::function<void()> &reveal,
                                 TextButton::quiet(style::TypeStyle::Secondary));
     show->setObjectName(u"show"_s);
     show->setAccessibleName(show->text() + u": "_s + thing.title);
+    Look::onLanguageChange(show, [show, title = thing.title] {
+        show->setText(Strings::get(Strings::Key::showInFinder));
+        show->setAccessibleName(show->text() + u": "_s + title);
+    });
     QObject::connect(show, &QAbstractButton::clicked, row, reveal);
     verbs->addWidget(show, 0, Qt::AlignTrailing);
     if (thing.erasure == KeptThing::Erasure::routesTo) {

@@ -147,6 +147,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Markér tekst for at ændre, hvordan den ser ud." },
     { u"notes.more_actions", u"Flere handlinger for denne note" },
     { u"notes.indexing", u"Indekserer %1$@ af %2$@ noter" },
+    { u"notes.indexing_band", u"INDEKSERER %1$@ / %2$@" },
     { u"notes.show_folder", u"Vis notemappen i filhåndteringen" },
     { u"notes.notice_save_failed", u"Kunne ikke gemme i %@." },
     { u"notes.notice_still_in_one", u"%1$@ note er stadig i %2$@." },

@@ -150,6 +150,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Selecteer tekst om te veranderen hoe die eruitziet." },
     { u"notes.more_actions", u"Meer acties voor deze notitie" },
     { u"notes.indexing", u"%1$@ van %2$@ notities worden geïndexeerd" },
+    { u"notes.indexing_band", u"INDEXEREN %1$@ / %2$@" },
     { u"notes.show_folder", u"De notitiemap in het bestandsbeheer tonen" },
     { u"notes.notice_save_failed", u"Kon niet opslaan in %@." },
     { u"notes.notice_still_in_one", u"%1$@ notitie staat nog in %2$@." },

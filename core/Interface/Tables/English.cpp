@@ -145,6 +145,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Select any text to change how it looks." },
     { u"notes.more_actions", u"More actions for this note" },
     { u"notes.indexing", u"Indexing %1$@ of %2$@ notes" },
+    { u"notes.indexing_band", u"INDEXING %1$@ / %2$@" },
     { u"notes.show_folder", u"Show the notes folder in the file manager" },
     { u"notes.notice_save_failed", u"Couldn't save to %@." },
     { u"notes.notice_still_in_one", u"%1$@ note is still in %2$@." },

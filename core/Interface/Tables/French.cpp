@@ -158,6 +158,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Sélectionnez du texte pour changer son apparence." },
     { u"notes.more_actions", u"Plus d’actions pour cette note" },
     { u"notes.indexing", u"Indexation de %1$@ notes sur %2$@" },
+    { u"notes.indexing_band", u"INDEXATION %1$@ / %2$@" },
     { u"notes.show_folder", u"Afficher le dossier des notes dans le gestionnaire de fichiers" },
     { u"notes.notice_save_failed", u"Impossible d’enregistrer dans %@." },
     { u"notes.notice_still_in_one", u"%1$@ note est encore dans %2$@." },

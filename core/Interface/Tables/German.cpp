@@ -158,6 +158,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Markiere Text, um sein Aussehen zu ändern." },
     { u"notes.more_actions", u"Weitere Aktionen für diese Notiz" },
     { u"notes.indexing", u"%1$@ von %2$@ Notizen werden indiziert" },
+    { u"notes.indexing_band", u"INDIZIERUNG %1$@ / %2$@" },
     { u"notes.show_folder", u"Den Notizordner in der Dateiverwaltung zeigen" },
     { u"notes.notice_save_failed", u"Konnte nicht in %@ sichern." },
     { u"notes.notice_still_in_one", u"%1$@ Notiz liegt noch in %2$@." },

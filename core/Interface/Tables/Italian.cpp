@@ -155,6 +155,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Seleziona del testo per cambiarne l’aspetto." },
     { u"notes.more_actions", u"Altre azioni per questa nota" },
     { u"notes.indexing", u"Indicizzazione di %1$@ note su %2$@" },
+    { u"notes.indexing_band", u"INDICIZZAZIONE %1$@ / %2$@" },
     { u"notes.show_folder", u"Mostra la cartella delle note nel gestore di file" },
     { u"notes.notice_save_failed", u"Impossibile salvare in %@." },
     { u"notes.notice_still_in_one", u"%1$@ nota è ancora in %2$@." },

@@ -148,6 +148,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Merk tekst for å endre hvordan den ser ut." },
     { u"notes.more_actions", u"Flere handlinger for dette notatet" },
     { u"notes.indexing", u"Indekserer %1$@ av %2$@ notater" },
+    { u"notes.indexing_band", u"INDEKSERER %1$@ / %2$@" },
     { u"notes.show_folder", u"Vis notatmappen i filbehandleren" },
     { u"notes.notice_save_failed", u"Kunne ikke lagre i %@." },
     { u"notes.notice_still_in_one", u"%1$@ notat ligger fortsatt i %2$@." },

@@ -146,6 +146,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Zaznacz tekst, aby zmienić jego wygląd." },
     { u"notes.more_actions", u"Więcej działań dla tej notatki" },
     { u"notes.indexing", u"Indeksowanie %1$@ z %2$@ notatek" },
+    { u"notes.indexing_band", u"INDEKSOWANIE %1$@ / %2$@" },
     { u"notes.show_folder", u"Pokaż folder notatek w menedżerze plików" },
     { u"notes.notice_save_failed", u"Nie udało się zapisać w %@." },
     { u"notes.notice_still_in_one", u"Notatki w liczbie %1$@ nadal są w %2$@." },

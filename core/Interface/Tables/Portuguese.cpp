@@ -152,6 +152,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Seleciona um texto para mudar o seu aspeto." },
     { u"notes.more_actions", u"Mais ações para esta nota" },
     { u"notes.indexing", u"A indexar %1$@ de %2$@ notas" },
+    { u"notes.indexing_band", u"A INDEXAR %1$@ / %2$@" },
     { u"notes.show_folder", u"Mostrar a pasta das notas no gestor de ficheiros" },
     { u"notes.notice_save_failed", u"Não foi possível guardar em %@." },
     { u"notes.notice_still_in_one", u"%1$@ nota continua em %2$@." },

@@ -151,6 +151,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Выделите текст, чтобы изменить его вид." },
     { u"notes.more_actions", u"Другие действия с этой заметкой" },
     { u"notes.indexing", u"Индексирование: %1$@ из %2$@ заметок" },
+    { u"notes.indexing_band", u"ИНДЕКСАЦИЯ %1$@ / %2$@" },
     { u"notes.show_folder", u"Показать папку заметок в файловом менеджере" },
     { u"notes.notice_save_failed", u"Не удалось сохранить в %@." },
     { u"notes.notice_still_in_one", u"Заметок всё ещё в %2$@: %1$@." },

@@ -154,6 +154,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Selecciona un texto para cambiar su aspecto." },
     { u"notes.more_actions", u"Más acciones para esta nota" },
     { u"notes.indexing", u"Indexando %1$@ de %2$@ notas" },
+    { u"notes.indexing_band", u"INDEXANDO %1$@ / %2$@" },
     { u"notes.show_folder", u"Mostrar la carpeta de notas en el gestor de archivos" },
     { u"notes.notice_save_failed", u"No se pudo guardar en %@." },
     { u"notes.notice_still_in_one", u"%1$@ nota sigue en %2$@." },

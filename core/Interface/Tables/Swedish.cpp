@@ -146,6 +146,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Markera text för att ändra hur den ser ut." },
     { u"notes.more_actions", u"Fler åtgärder för den här anteckningen" },
     { u"notes.indexing", u"Indexerar %1$@ av %2$@ anteckningar" },
+    { u"notes.indexing_band", u"INDEXERAR %1$@ / %2$@" },
     { u"notes.show_folder", u"Visa anteckningsmappen i filhanteraren" },
     { u"notes.notice_save_failed", u"Kunde inte spara i %@." },
     { u"notes.notice_still_in_one", u"%1$@ anteckning finns kvar i %2$@." },

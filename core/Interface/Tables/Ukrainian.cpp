@@ -147,6 +147,7 @@ constexpr StringRow rows[] = {
     { u"notes.select_to_format", u"Виділіть текст, щоб змінити його вигляд." },
     { u"notes.more_actions", u"Інші дії з цією нотаткою" },
     { u"notes.indexing", u"Індексування: %1$@ з %2$@ нотаток" },
+    { u"notes.indexing_band", u"ІНДЕКСАЦІЯ %1$@ / %2$@" },
     { u"notes.show_folder", u"Показати теку нотаток у файловому менеджері" },
     { u"notes.notice_save_failed", u"Не вдалося зберегти в %@." },
     { u"notes.notice_still_in_one", u"Нотаток досі в %2$@: %1$@." },
