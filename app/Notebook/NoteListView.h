@@ -11,11 +11,10 @@
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
-
-class QMenu;
 
 namespace Quillora {
 
@@ -33,8 +32,22 @@ public:
     virtual void reveal(const QString &path) = 0;
 };
 
+// A menu of note verbs: an entry that destroys something (Delete) reads in the fault colour.
+class NoteMenu final : public QMenu {
+    Q_OBJECT
+public:
+    explicit NoteMenu(QWidget *parent = nullptr);
+
+    // Whether `action` is marked as destroying what it acts on.
+    static bool isDestructive(const QAction *action);
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
+};
+
 // Fills `menu` with the note menu for `id` (none: every entry disabled) and performs the chosen
-// verb on that note.
+// verb on that note. Each entry shows the key its File menu entry has (the window's key does the
+// work); Delete is marked destructive.
 void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
                   NoteRoomActions &actions);
 void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid &id,

@@ -112,7 +112,7 @@ NotebookIndexPane::NotebookIndexPane(NotebookModel &model, const NotebookJoins &
     m_moreButton
         = new IconButton(QStringLiteral("ellipsis"), Strings::get(Strings::Key::notesMoreActions));
     m_moreButton->setToolTip(m_moreButton->accessibleName());
-    m_moreMenu = new QMenu(m_moreButton);
+    m_moreMenu = new NoteMenu(m_moreButton);
     for (IconButton *button : { m_newNote, m_moreButton }) {
         button->setFixedSize(28, 28);
         bar->addWidget(button);
