@@ -585,6 +585,7 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
     QString asked;
     QString detail;
     QString title;
+    bool titleFits = false;
     QTimer answer;
     answer.setInterval(100);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -598,6 +599,11 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
             asked = box->text();
             detail = box->informativeText();
             title = box->windowTitle();
+            // The title bar shows the whole title: its bold words, the window's icon and its
+            // three buttons fit in the box's width.
+            QFont bold = box->font();
+            bold.setBold(true);
+            titleFits = QFontMetrics(bold).horizontalAdvance(title) + 112 <= box->width();
             const QPoint at = button->mapToGlobal(button->rect().center());
             xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
                       u"1"_s });
@@ -613,6 +619,7 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
     EXPECT_TRUE(detail.contains(u"“Quillora Notes”"_s)) << detail.toStdString();
     EXPECT_FALSE(detail.contains(u".tmp-"_s)) << detail.toStdString();
     EXPECT_FALSE(detail.contains(u"Documents/Quillora Notes"_s)) << detail.toStdString();
+    EXPECT_TRUE(titleFits) << title.toStdString();
     EXPECT_FALSE(app->shell->window() && app->shell->window()->isVisible());
     const QString rescue = app->folder.path() + u"/Unsaved notes"_s;
     const QStringList copies = QDir(rescue).entryList(QDir::Files);
