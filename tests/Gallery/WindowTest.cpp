@@ -259,28 +259,11 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
             EXPECT_EQ(view.chrome().rail()->width(), 256);
             EXPECT_TRUE(ruleOnCurrentRow());
         }
-    });
-}
-
-// The settings room runs its index and its pages to the page's edges: the header and rule
-// start at the page's top left and span it, the cards and a page's content stand 48 in, as the
-// room's own padding puts them, not 48 more inside the column every other column room gets.
-TEST_F(GalleryTest, TheSettingsIndexAndPagesReachThePagesEdges)
-{
-    Tests::SeededModels seeded;
-    const AppModels app = seeded.models();
-    MemoryPreferenceStore windowPreferences;
-    WindowModels windowModels(windowPreferences);
-    MemoryPreferenceStore preferences;
-    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
-        preferences.setValue(ShellModel::key.toString(), u"settings"_s);
-        ShellModel shell(preferences);
-        ShellView view(shell, [&](Room room, QWidget *parent) -> RoomView * {
-            return RoomRegistry::makeRoom(room, app, windowModels, parent);
-        });
-        view.resize(WindowGeometry::defaultSize.toSize());
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.show();
+        // The settings room runs its index and its pages to the page's edges: the header and
+        // rule start at the page's top left and span it, the cards and a page's content stand
+        // 48 in, as the room's own padding puts them, not 48 more inside the column every other
+        // column room gets.
+        ASSERT_EQ(view.host().currentRoom(), Room::settings);
         Tests::processPendingEvents();
         auto *room = qobject_cast<SettingsRoomView *>(view.host().currentView());
         ASSERT_NE(room, nullptr);

@@ -67,6 +67,21 @@ void clickAt(const QPoint &global)
     ASSERT_TRUE(xdotool({ u"click"_s, u"1"_s }));
 }
 
+// The words of the note file at `path`, after the front matter the notebook keeps its identity
+// in.
+QString noteWords(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return u"unreadable"_s;
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype end = text.startsWith(u"---\n"_s) ? text.indexOf(u"\n---\n"_s) : -1;
+    QString words = end < 0 ? text : text.mid(end + 5);
+    if (words.startsWith(u'\n'))
+        words.remove(0, 1);
+    return words;
+}
+
 void shoot(const QString &name)
 {
     // What the display shows once the window has painted its last change.
@@ -386,15 +401,7 @@ protected:
         for (const NoteRecord &note : room->model().notes()) {
             if (note.title != title)
                 continue;
-            QFile f(QDir(room->model().root()).filePath(note.relativePath));
-            if (!f.open(QIODevice::ReadOnly))
-                return u"unreadable"_s;
-            const QString text = QString::fromUtf8(f.readAll());
-            const qsizetype end = text.startsWith(u"---\n"_s) ? text.indexOf(u"\n---\n"_s) : -1;
-            QString words = end < 0 ? text : text.mid(end + 5);
-            if (words.startsWith(u'\n'))
-                words.remove(0, 1);
-            return words;
+            return noteWords(QDir(room->model().root()).filePath(note.relativePath));
         }
         return u"no note titled "_s + title;
     }
@@ -448,16 +455,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
         const QStringList names = QDir(notes).entryList({ u"*.md"_s }, QDir::Files);
         if (names.size() != 1)
             return u"%1 notes"_s.arg(names.size());
-        QFile f(notes + u'/' + names.first());
-        if (!f.open(QIODevice::ReadOnly))
-            return u"unreadable"_s;
-        // The note's words, after the front matter the notebook keeps its identity in.
-        const QString text = QString::fromUtf8(f.readAll());
-        const qsizetype end = text.startsWith(u"---\n"_s) ? text.indexOf(u"\n---\n"_s) : -1;
-        QString words = end < 0 ? text : text.mid(end + 5);
-        if (words.startsWith(u'\n'))
-            words.remove(0, 1);
-        return words;
+        return noteWords(notes + u'/' + names.first());
     };
     const auto fileBecomes = [&](const QString &expected) {
         const bool became
