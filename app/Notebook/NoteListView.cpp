@@ -1,4 +1,5 @@
 #include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NoteMenu.h"
 
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"

@@ -11,10 +11,11 @@
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <functional>
+
+class QMenu;
 
 namespace Quillora {
 
@@ -30,19 +31,6 @@ public:
     virtual void exportNote(const QUuid &id) = 0;
     // Shows a file or folder in the desktop's file manager.
     virtual void reveal(const QString &path) = 0;
-};
-
-// A menu of note verbs: an entry that destroys something (Delete) reads in the fault colour.
-class NoteMenu final : public QMenu {
-    Q_OBJECT
-public:
-    explicit NoteMenu(QWidget *parent = nullptr);
-
-    // Whether `action` is marked as destroying what it acts on.
-    static bool isDestructive(const QAction *action);
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 
 // Fills `menu` with the note menu for `id` (none: every entry disabled) and performs the chosen

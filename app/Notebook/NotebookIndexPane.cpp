@@ -8,6 +8,7 @@
 #include "app/Kit/IconButtons.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
+#include "app/Notebook/NoteMenu.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookStates.h"
 #include "app/Shell/DesktopActions.h"
