@@ -17,6 +17,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include <array>
+#include <tuple>
+
 using namespace Quillora;
 using namespace Quillora::Gallery;
 using namespace Qt::StringLiterals;
@@ -249,18 +252,16 @@ TEST_F(GalleryTest, SelectionBarInItsStates)
 // it says later, "No matches" as much as "2 of 3".
 TEST_F(GalleryTest, PageFindBarShowsItsWholeCount)
 {
-    const struct {
-        const char *name;
-        const char16_t *needle;
-        const char16_t *count;
-    } states[] = {
-        { "no-matches", u"walrus", u"No matches" },
-        { "first-of-three", u"the", u"1 of 3" },
-        { "empty", u"", u"" },
-    };
+    // What the user looks for, and the count the bar then shows; each render is named after
+    // its case.
+    const std::array<std::tuple<const char *, QString, QString>, 3> states { {
+        { "no-matches", u"walrus"_s, u"No matches"_s },
+        { "first-of-three", u"the"_s, u"1 of 3"_s },
+        { "empty", QString(), QString() },
+    } };
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
-        for (const auto &state : states) {
-            SCOPED_TRACE(state.name);
+        for (const auto &[name, needle, count] : states) {
+            SCOPED_TRACE(name);
             QWidget stage;
             stage.setAttribute(Qt::WA_DontShowOnScreen);
             stage.resize(720, 240);
@@ -278,14 +279,14 @@ TEST_F(GalleryTest, PageFindBarShowsItsWholeCount)
             PageFindBar *find = page->findBar();
             find->open();
             QApplication::processEvents();
-            find->field()->setText(QString::fromUtf16(state.needle));
+            find->field()->setText(needle);
             QApplication::processEvents();
-            EXPECT_EQ(find->count()->text(), QString::fromUtf16(state.count));
+            EXPECT_EQ(find->count()->text(), count);
             EXPECT_GE(find->count()->contentsRect().width(),
                       find->count()->fontMetrics().horizontalAdvance(find->count()->text()));
             const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
             keepShot(stage, image,
-                     shotName(u"page-find-bar-"_s + QString::fromUtf8(state.name), locale, paper));
+                     shotName(u"page-find-bar-"_s + QString::fromUtf8(name), locale, paper));
         }
     });
     Strings::use(InterfaceLocale::English);
