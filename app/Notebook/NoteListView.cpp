@@ -1,4 +1,5 @@
 #include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NoteMenu.h"
 
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
@@ -6,6 +7,7 @@
 #include "app/Kit/FadingPicture.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Style/Tokens.h"
+#include "app/Shell/MainMenu.h"
 #include "Notebook/PageStatus.h"
 
 #include <QtGui/QContextMenuEvent>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleOptionMenuItem>
 
 namespace Quillora {
 
@@ -74,6 +77,33 @@ void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid
     }
 }
 
+namespace {
+constexpr const char *destructiveProperty = "destructive";
+} // namespace
+
+NoteMenu::NoteMenu(QWidget *parent)
+    : QMenu(parent)
+{
+}
+
+bool NoteMenu::isDestructive(const QAction *action)
+{
+    return action && action->property(destructiveProperty).toBool();
+}
+
+void NoteMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (!isDestructive(action) || !action->isEnabled())
+        return;
+    const QColor fault = Look::color(style::surface().fault);
+    for (const QPalette::ColorRole role : { QPalette::Text, QPalette::WindowText,
+                                            QPalette::ButtonText, QPalette::HighlightedText }) {
+        option->palette.setColor(QPalette::Active, role, fault);
+        option->palette.setColor(QPalette::Inactive, role, fault);
+    }
+}
+
 void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
                   NoteRoomActions &actions)
 {
@@ -88,6 +118,13 @@ void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
         QAction *action = menu.addAction(entry->title);
         action->setObjectName(entry->id());
         action->setEnabled(entry->isEnabled);
+        if (entry->key) {
+            // Shown only: the menu's entry never claims the key from the window's own entry.
+            action->setShortcut(MainMenu::shortcut(*entry->key));
+            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcutVisibleInContextMenu(true);
+        }
+        action->setProperty(destructiveProperty, entry->isDestructive);
         if (!id)
             continue;
         QObject::connect(action, &QAction::triggered, &menu,
@@ -308,7 +345,7 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidg
     m_unpin = new RowAction(QStringLiteral("pin.slash"), QStringLiteral("Unpin"));
     m_unpin->hide();
     m_rename = new RowAction(QStringLiteral("pencil"), QStringLiteral("Rename"));
-    m_moreMenu = new QMenu(this);
+    m_moreMenu = new NoteMenu(this);
     m_more = new RowMenu(QStringLiteral("More"), m_moreMenu);
     for (QWidget *button : { static_cast<QWidget *>(m_pin), static_cast<QWidget *>(m_unpin),
                              static_cast<QWidget *>(m_rename), static_cast<QWidget *>(m_more) }) {
@@ -566,7 +603,7 @@ void NoteListView::contextMenuEvent(QContextMenuEvent *event)
         return;
     // Shown without a nested event loop: the list's model may change while it is open (a
     // refresh keeps the entries' note, which they hold by id).
-    auto *menu = new QMenu(this);
+    auto *menu = new NoteMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fillMenuFor(*menu, index);
     menu->popup(event->globalPos());

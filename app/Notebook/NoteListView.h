@@ -35,7 +35,8 @@ public:
 };
 
 // Fills `menu` with the note menu for `id` (none: every entry disabled) and performs the chosen
-// verb on that note.
+// verb on that note. Each entry shows the key its File menu entry has (the window's key does the
+// work); Delete is marked destructive.
 void fillNoteMenu(QMenu &menu, NotebookModel &model, std::optional<QUuid> id,
                   NoteRoomActions &actions);
 void performNoteVerb(const NoteMenuItem &item, NotebookModel &model, const QUuid &id,

@@ -8,6 +8,7 @@
 #include "app/Kit/IconButtons.h"
 #include "app/Kit/Rules.h"
 #include "app/Kit/Style/Tokens.h"
+#include "app/Notebook/NoteMenu.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookStates.h"
 #include "app/Shell/DesktopActions.h"
@@ -121,7 +122,7 @@ NotebookIndexPane::NotebookIndexPane(NotebookModel &model, const NotebookJoins &
         m_moreButton->setAccessibleName(Strings::get(Strings::Key::notesMoreActions));
         m_moreButton->setToolTip(m_moreButton->accessibleName());
     });
-    m_moreMenu = new QMenu(m_moreButton);
+    m_moreMenu = new NoteMenu(m_moreButton);
     for (IconButton *button : { m_newNote, m_moreButton }) {
         button->setFixedSize(28, 28);
         bar->addWidget(button);

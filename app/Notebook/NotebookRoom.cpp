@@ -2,6 +2,7 @@
 
 #include "Base/Files.h"
 #include "Notebook/NotebookModel.h"
+#include "Notebook/PageStatus.h"
 #include "Notes/NoteDeletion.h"
 #include "Notes/NoteFileName.h"
 #include "app/Kit/Rules.h"
@@ -214,6 +215,27 @@ bool NotebookRoom::allowsClose() const
         || !(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice));
 }
 
+namespace {
+
+// What the system said went wrong, at the end of a save's reason ("Could not write “…”: No space
+// left on device."), as a sentence of its own; none when the reason names no cause.
+std::optional<QString> saveFailureCause(const QString &reason)
+{
+    const QString plain = StatusLine::shortReason(reason);
+    const qsizetype colon = plain.lastIndexOf(QStringLiteral(": "));
+    if (colon < 0)
+        return std::nullopt;
+    QString cause = plain.mid(colon + 2).trimmed();
+    if (cause.isEmpty())
+        return std::nullopt;
+    cause[0] = cause.at(0).toUpper();
+    if (!cause.endsWith(u'.'))
+        cause += u'.';
+    return cause;
+}
+
+} // namespace
+
 std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
 {
     if (allowsClose())
@@ -222,9 +244,14 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     const QString title = note && !note->title.isEmpty() ? note->title : NoteDeletion::untitled();
     CloseTrouble trouble;
     trouble.message = QStringLiteral("Couldn’t save “%1”").arg(title);
-    QString detail = m_model.saveFailureReason().value_or(QString());
-    if (!detail.isEmpty())
-        detail += QStringLiteral("\n\n");
+    // Said with the note's title and the notes folder's name: the store's own reason names the
+    // hidden file a save writes first, a path the user never made and cannot find.
+    const auto &failed = std::get<NoticeBarKind::SaveFailed>(*m_model.notice());
+    QString detail = QStringLiteral("Quillora could not write “%1” to the notes folder “%2”.")
+                         .arg(title, failed.folder);
+    if (const auto cause = saveFailureCause(m_model.saveFailureReason().value_or(QString())))
+        detail += u' ' + *cause;
+    detail += QStringLiteral("\n\n");
     // The words are somewhere safe before the user is asked to leave them.
     if (const auto folder = rescueUnsavedWork())
         detail += QStringLiteral("What you wrote is copied to %1.")

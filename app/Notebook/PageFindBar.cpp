@@ -9,6 +9,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include <algorithm>
+
 namespace Quillora {
 
 PageFindBar::PageFindBar(QWidget *parent)
@@ -29,8 +31,8 @@ PageFindBar::PageFindBar(QWidget *parent)
     m_field->installEventFilter(this);
     m_count = new QLabel(this);
     m_count->setAccessibleName(QStringLiteral("Matches"));
-    m_count->setMinimumWidth(
-        m_count->fontMetrics().horizontalAdvance(QStringLiteral("888 of 888")));
+    m_count->installEventFilter(this);
+    sizeCount();
     m_previous = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Previous match"));
     m_next = new IconButton(QStringLiteral("chevron.right"), QStringLiteral("Next match"));
     m_close = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close find"));
@@ -66,6 +68,18 @@ QString PageFindBar::countText(int current, int count, bool searching)
     if (count == 0)
         return QStringLiteral("No matches");
     return QStringLiteral("%1 of %2").arg(current + 1).arg(count);
+}
+
+void PageFindBar::sizeCount()
+{
+    // Wide enough for the longest text it can show, so the bar keeps its width as the count
+    // changes and no text is cut where the bar was placed for a shorter one.
+    const QFontMetrics metrics = m_count->fontMetrics();
+    int widest = 0;
+    for (const QString &text : { countText(887, 888, true), countText(-1, 0, true) })
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    m_count->setMinimumWidth(widest + m_count->contentsMargins().left()
+                             + m_count->contentsMargins().right());
 }
 
 void PageFindBar::setPage(NoteBodyTextView *page)
@@ -183,6 +197,8 @@ void PageFindBar::mark()
 
 bool PageFindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_count && event->type() == QEvent::FontChange)
+        sizeCount();
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -58,6 +58,7 @@ private:
     void refresh();
     void show(int index);
     void mark();
+    void sizeCount();
 
     QPointer<NoteBodyTextView> m_page;
     QLineEdit *m_field = nullptr;

@@ -17,6 +17,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -268,11 +269,18 @@ void QuickOpenPalette::followShown()
         return;
     const int ms = style::Motion::scaledMs(fadeSeconds, Look::options().reduceMotion);
     if (!m_model.isShown()) {
+        const bool hadKeys = isAncestorOf(QApplication::focusWidget());
         m_picture->fadeOut(this, ms, Fade::Curve::settle);
         hide();
         m_field->clear();
+        // Hidden with the keys, the palette would leave them to the window's first control.
+        if (hadKeys && m_focusBefore && m_focusBefore->isVisible())
+            m_focusBefore->setFocus(Qt::PopupFocusReason);
+        m_focusBefore = nullptr;
         return;
     }
+    if (QWidget *focus = QApplication::focusWidget(); focus && !isAncestorOf(focus))
+        m_focusBefore = focus;
     m_field->setText(m_model.query());
     followRows();
     layOut();

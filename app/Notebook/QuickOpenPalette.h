@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
@@ -82,6 +83,9 @@ private:
     Hairline *m_emptyRule;
     NoteSearchEmptyView *m_empty;
     FadingPicture *m_picture;
+    // What had the keys before the palette took them; it has them back when the palette closes
+    // without opening a note (an opened note's page takes them instead).
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace Quillora

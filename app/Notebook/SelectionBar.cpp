@@ -9,6 +9,7 @@
 #include "app/Kit/Fade.h"
 #include "app/Kit/Style/Tokens.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextBlock>
@@ -213,8 +214,15 @@ SelectionBar::SelectionBar(NoteBodyTextView &view, PageEditor &editor)
         connect(cell, &QAbstractButton::clicked, this, [this, cell] {
             if (!m_editor)
                 return;
-            m_editor->performMenuCommand(*cell->command());
-            // The bar shows the selection's new state at once.
+            {
+                // The command re-renders the selected text, which the view reports as a change
+                // of selection: the selection is the same, so the bar stays over it.
+                const QScopedValueRollback<bool> acting(m_acting, true);
+                m_editor->performMenuCommand(*cell->command());
+            }
+            if (!m_view->textCursor().hasSelection())
+                m_model.selectionChanged(true, SelectionBarModel::Gesture::keyboard);
+            // The bar shows the selection's new state at once, ready for the next command.
             sync();
         });
         layout->addWidget(cell);
@@ -300,6 +308,8 @@ void SelectionBar::changeEvent(QEvent *event)
 
 void SelectionBar::selectionChanged(bool isEmpty, bool byPointer)
 {
+    if (m_acting)
+        return;
     m_model.selectionChanged(isEmpty,
                              byPointer ? SelectionBarModel::Gesture::pointer
                                        : SelectionBarModel::Gesture::keyboard);

@@ -88,6 +88,8 @@ private:
     QList<QAbstractButton *> m_cells;
     QWidget *m_sendDivider = nullptr;
     QAbstractButton *m_sendButton = nullptr;
+    // A cell's command is being performed.
+    bool m_acting = false;
 };
 
 } // namespace Quillora

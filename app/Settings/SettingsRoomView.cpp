@@ -2,6 +2,7 @@
 
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Rules.h"
+#include "app/Kit/WindowShell.h"
 #include "app/Settings/SettingsPageFrame.h"
 #include "app/Settings/SettingsPageView.h"
 #include "app/Kit/Style/Tokens.h"
@@ -16,6 +17,15 @@
 #include <QtWidgets/QScrollArea>
 
 namespace Quillora {
+
+namespace {
+const style::RailMetrics column;
+// The column's padding below the content, scrolled with it.
+int columnFoot()
+{
+    return int(column.columnPaddingY);
+}
+} // namespace
 
 SettingsRoomView::SettingsRoomView(Sources sources, QWidget *parent)
     : RoomView(Room::settings, parent)
@@ -69,6 +79,13 @@ QWidget *SettingsRoomView::initialFocus() const
             return cards.first()->rows().first();
     }
     return nullptr;
+}
+
+QMargins SettingsRoomView::columnChrome() const
+{
+    const int x = int(column.columnPaddingX);
+    const int y = int(column.columnPaddingY);
+    return QMargins(x, y, x, y);
 }
 
 void SettingsRoomView::didActivate(bool)
@@ -126,6 +143,7 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
         old->setParent(this);
         old->deleteLater();
     }
+    content->setContentsMargins(0, 0, 0, columnFoot());
     m_scroll->setWidget(content);
     // The room's ground shows through: setWidget() turns the content's background filling on.
     content->setAutoFillBackground(false);
@@ -160,11 +178,11 @@ void SettingsRoomView::showPlace(std::optional<SettingsPage> page, bool animated
             [target, fade, drop](const QVariant &value) {
                 const double t = value.toDouble();
                 fade->setOpacity(t);
-                target->setContentsMargins(0, int(std::lround(drop * (1 - t))), 0, 0);
+                target->setContentsMargins(0, int(std::lround(drop * (1 - t))), 0, columnFoot());
             });
     connect(m_transition, &QVariantAnimation::finished, content, [target] {
         target->setGraphicsEffect(nullptr);
-        target->setContentsMargins(0, 0, 0, 0);
+        target->setContentsMargins(0, 0, 0, columnFoot());
     });
     m_transition->start();
 }

@@ -60,6 +60,9 @@ public:
     QVariantAnimation *transition() const { return m_transition; }
 
     QWidget *initialFocus() const override;
+    // The index and the pages run their header and rule to the page's edges: the room takes the
+    // whole page and keeps the column's padding below its content, inside its own scrolling.
+    QMargins columnChrome() const override;
 
 protected:
     void didActivate(bool first) override;

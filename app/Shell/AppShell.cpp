@@ -356,8 +356,10 @@ bool AppShell::shouldClose()
 
 AppShell::CloseAnswer AppShell::askToClose(const RoomView::CloseTrouble &trouble, bool quitting)
 {
-    QMessageBox box(QMessageBox::Warning, trouble.message, trouble.message, QMessageBox::NoButton,
-                    m_window.get());
+    // The window's title is the application's: the question itself names the note, and a
+    // title that long is cut in the narrow box's title bar.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillora"), trouble.message,
+                    QMessageBox::NoButton, m_window.get());
     box.setInformativeText(trouble.detail);
     QPushButton *retry = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
     QPushButton *anyway

@@ -45,6 +45,10 @@ public:
     };
     // Asked when allowsClose() said no; none refuses the close with no question to ask.
     virtual std::optional<CloseTrouble> closeTrouble() { return std::nullopt; }
+    // How far a column room reaches beyond the padded column the window gives it, on each side
+    // (never more than the column's padding): a room whose own header and rule run to the
+    // page's edges and which scrolls itself.
+    virtual QMargins columnChrome() const { return {}; }
     // The window is closing (it is only hidden): a room saves what it holds (the open page's
     // draft) now.
     virtual void windowWillClose() { }

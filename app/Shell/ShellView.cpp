@@ -29,7 +29,7 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         m_view.field().setGeometry(rect());
-        m_view.host().setGeometry(rect().marginsRemoved(m_view.roomMargins()));
+        m_view.host().setGeometry(m_view.roomArea());
         m_view.transition().setGeometry(rect());
     }
 
@@ -80,6 +80,14 @@ QMargins ShellView::roomMargins() const
     return QMargins(x, y, x, y);
 }
 
+QRect ShellView::roomArea() const
+{
+    QMargins margins = roomMargins();
+    if (const RoomView *view = m_host->currentView())
+        margins -= view->columnChrome();
+    return m_stage->rect().marginsRemoved(margins);
+}
+
 QList<RailItem> ShellView::railItems(bool footer) const
 {
     const SidebarModel model(m_shell.room());
@@ -117,7 +125,7 @@ void ShellView::showRoom(Room room, bool animated)
         from = roomLayer();
     m_host->showRoom(room);
     m_field->setGrade(Rooms::fieldGrade(room));
-    m_host->setGeometry(m_stage->rect().marginsRemoved(roomMargins()));
+    m_host->setGeometry(roomArea());
     m_chrome->setItems(railItems(false), railItems(true));
     if (!moves)
         return;

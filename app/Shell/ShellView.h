@@ -28,6 +28,9 @@ public:
     RoomTransition &transition() const { return *m_transition; }
     // The margins the current room's content mode gives it inside the page.
     QMargins roomMargins() const;
+    // Where the current room stands inside the page: its margins less how far the room reaches
+    // beyond them (RoomView::columnChrome()).
+    QRect roomArea() const;
 
 private:
     void showRoom(Room room, bool animated);

@@ -439,6 +439,8 @@ QCoro::Task<> NotebookModel::openFound(QUuid id, QString path)
         if (!loaded || !pending || !note(id))
             co_return;
     }
+    // The user chose the note to work in it: its page takes the keys.
+    setPageFocusNote(id);
     setSelection(id);
 }
 

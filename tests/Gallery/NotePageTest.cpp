@@ -2,7 +2,9 @@
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NoteLinkSheet.h"
+#include "app/Notebook/NoteTextView.h"
 #include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageFindBar.h"
 #include "app/Notebook/PageSpelling.h"
 #include "app/Notebook/PageText.h"
 #include "app/Notebook/SelectionBar.h"
@@ -13,7 +15,12 @@
 #include <QtGui/QTextBlock>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+
+#include <array>
+#include <tuple>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -216,6 +223,72 @@ TEST_F(GalleryTest, SelectionBarInItsStates)
                  u"selection-bar-%1-%2-%3"_s.arg(
                      QString::fromUtf8(state.name), QString::fromUtf8(lookName(paper)),
                      locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+            if (!state.formattable || state.send)
+                continue;
+            // A command keeps the bar over the same selection, showing its new state, so a
+            // second command needs no second selection.
+            const QList<int> before = state.on;
+            for (const int cell : { 3, 4 }) {
+                if (before.contains(cell))
+                    continue;
+                bar->button(cell)->click();
+                QApplication::processEvents();
+                EXPECT_TRUE(bar->isVisible()) << "after cell " << cell;
+                EXPECT_TRUE(bar->button(cell)->isChecked()) << cell;
+                EXPECT_TRUE(view.textCursor().hasSelection());
+                EXPECT_EQ(view.textCursor().selectedText(), selected);
+            }
+            EXPECT_TRUE(bar->button(3)->isChecked());
+            EXPECT_TRUE(bar->button(4)->isChecked());
+            expectNoFaults(elidedLabels(bar));
+            save(view.grab().toImage(),
+                 u"selection-bar-%1-bold-italic-%2-%3"_s.arg(
+                     QString::fromUtf8(state.name), QString::fromUtf8(lookName(paper)),
+                     locale == InterfaceLocale::English ? u"en"_s : u"de"_s));
+        }
+    });
+    Strings::use(InterfaceLocale::English);
+}
+
+// The find bar over the page's corner, placed once when it opens: its count shows whole whatever
+// it says later, "No matches" as much as "2 of 3".
+TEST_F(GalleryTest, PageFindBarShowsItsWholeCount)
+{
+    // What the user looks for, and the count the bar then shows; each render is named after
+    // its case.
+    const std::array<std::tuple<const char *, QString, QString>, 3> states { {
+        { "no-matches", u"walrus"_s, u"No matches"_s },
+        { "first-of-three", u"the"_s, u"1 of 3"_s },
+        { "empty", QString(), QString() },
+    } };
+    forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
+        for (const auto &[name, needle, count] : states) {
+            SCOPED_TRACE(name);
+            QWidget stage;
+            stage.setAttribute(Qt::WA_DontShowOnScreen);
+            stage.resize(720, 240);
+            auto *page = new NoteTextView(&stage);
+            page->setGeometry(stage.rect());
+            page->searchThisPage();
+            // As the page column names it: by its note's title.
+            page->textView()->setAccessibleName(u"Kit list"_s);
+            page->textView()->setLook(
+                { DocumentScale::step(DocumentScale::defaultIndex),
+                  paper ? DocumentPalette::Mode::paper : DocumentPalette::Mode::glass });
+            page->editor().open(u"The recorder, the cable and the stand.\n"_s);
+            stage.show();
+            // The bar is placed as the user opens it, with an empty field; the count comes later.
+            PageFindBar *find = page->findBar();
+            find->open();
+            QApplication::processEvents();
+            find->field()->setText(needle);
+            QApplication::processEvents();
+            EXPECT_EQ(find->count()->text(), count);
+            EXPECT_GE(find->count()->contentsRect().width(),
+                      find->count()->fontMetrics().horizontalAdvance(find->count()->text()));
+            const QImage image = stage.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            keepShot(stage, image,
+                     shotName(u"page-find-bar-"_s + QString::fromUtf8(name), locale, paper));
         }
     });
     Strings::use(InterfaceLocale::English);

@@ -3,6 +3,7 @@
 
 #include "app/Home/HomeRoom.h"
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Cards.h"
 #include "app/Kit/Heatmap.h"
 #include "app/Kit/FieldView.h"
 #include "app/Kit/Icons.h"
@@ -10,6 +11,7 @@
 #include "app/Kit/WindowShell.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Registry/RoomRegistry.h"
+#include "app/Settings/SettingsRoomView.h"
 #include "app/Shell/AppShell.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/ShellView.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
@@ -256,6 +259,51 @@ TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)
             EXPECT_EQ(view.chrome().rail()->width(), 256);
             EXPECT_TRUE(ruleOnCurrentRow());
         }
+        // The settings room runs its index and its pages to the page's edges: the header and
+        // rule start at the page's top left and span it, the cards and a page's content stand
+        // 48 in, as the room's own padding puts them, not 48 more inside the column every other
+        // column room gets.
+        ASSERT_EQ(view.host().currentRoom(), Room::settings);
+        Tests::processPendingEvents();
+        auto *room = qobject_cast<SettingsRoomView *>(view.host().currentView());
+        ASSERT_NE(room, nullptr);
+        QWidget *page = view.host().parentWidget();
+        const auto placeOf = [&](const QWidget *widget) {
+            return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
+        };
+        EXPECT_EQ(view.roomMargins().left(), 48) << "a column room's padding";
+        EXPECT_EQ(view.host().geometry(), page->rect());
+
+        SettingsIndexView *index = room->index();
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(placeOf(index).topLeft(), QPoint(0, 0));
+        // All of the page's width the room's scrolling leaves it.
+        const auto *scroll = room->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(placeOf(scroll).topLeft(), QPoint(0, 0));
+        EXPECT_EQ(scroll->width(), page->width());
+        EXPECT_EQ(placeOf(index).width(), scroll->viewport()->width());
+        const QList<SettingsGroupCard *> cards = index->cards();
+        ASSERT_FALSE(cards.isEmpty());
+        EXPECT_EQ(
+            placeOf(cards.first()->card()).left() + cards.first()->card()->shadowRoom().left(), 48);
+        // Below the version, the column's 40 of padding, scrolled with the index.
+        EXPECT_EQ(index->contentsMargins().bottom(), 40);
+        keepShot(view, view.grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                 shotName(u"settings-index-in-the-window"_s, locale, paper));
+
+        room->route().open(SettingsPage::sound);
+        Tests::processPendingEvents();
+        if (QVariantAnimation *fade = room->transition())
+            fade->setCurrentTime(fade->totalDuration());
+        SettingsPageFrame *frame = room->frame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(placeOf(frame).topLeft(), QPoint(0, 0));
+        EXPECT_EQ(placeOf(frame).width(), scroll->viewport()->width());
+        EXPECT_EQ(placeOf(frame->header()).topLeft(), QPoint(0, 0));
+        EXPECT_EQ(placeOf(frame->content()).left(), 48);
+        keepShot(view, view.grab().toImage().convertToFormat(QImage::Format_ARGB32),
+                 shotName(u"settings-page-in-the-window"_s, locale, paper));
     });
 }
 

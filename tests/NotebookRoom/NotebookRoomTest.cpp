@@ -3,6 +3,13 @@
 
 #include "NotebookRoomFixture.h"
 
+#include "app/Kit/Style/Tokens.h"
+#include "app/Shell/MainMenu.h"
+
+#include <QtGui/QContextMenuEvent>
+
+#include <map>
+
 using namespace Quillora;
 using namespace Quillora::Tests;
 using namespace Qt::StringLiterals;
@@ -164,6 +171,79 @@ TEST_F(NotebookRoomTest, TheRowMenuOffersEveryEntryAndPerformsItsVerb)
         enabled += !a->isSeparator() && a->isEnabled();
     EXPECT_EQ(footer.actions().size(), 8);
     EXPECT_EQ(enabled, 0);
+}
+
+// The menus of a note (a row's context menu, its "More" and the footer's) show the keys of the
+// File menu's entries for the same commands, and Delete reads as destructive, in the fault colour.
+TEST_F(NotebookRoomTest, TheNoteMenusShowTheFileMenusKeysAndADestructiveDelete)
+{
+    putNotes(2);
+    makeRoom();
+    std::map<QString, QKeySequence> fileKeys;
+    for (const MenuItemSpec &spec : MainMenuSpec::allItems()) {
+        if (spec.command)
+            fileKeys[spec.title] = MainMenu::shortcut(spec);
+    }
+    const std::pair<const char16_t *, const char16_t *> sameCommand[] = {
+        { u"duplicate", u"Duplicate" },
+        { u"reveal", u"Show in File Manager" },
+        { u"export", u"Export…" },
+        { u"delete", u"Delete Note" },
+    };
+    const auto check = [&](QMenu *menu, const char *which) {
+        SCOPED_TRACE(which);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return menu->isVisible(); }));
+        std::map<QString, QAction *> byName;
+        for (QAction *action : menu->actions())
+            byName[action->objectName()] = action;
+        for (const auto &[name, fileTitle] : sameCommand) {
+            QAction *action = byName[QString::fromUtf16(name)];
+            ASSERT_NE(action, nullptr) << QString::fromUtf16(name).toStdString();
+            EXPECT_FALSE(action->shortcut().isEmpty());
+            EXPECT_EQ(action->shortcut(), fileKeys[QString::fromUtf16(fileTitle)])
+                << QString::fromUtf16(name).toStdString();
+        }
+        for (const char16_t *name : { u"rename", u"pin(false)" })
+            EXPECT_TRUE(byName[QString::fromUtf16(name)]->shortcut().isEmpty());
+        // Delete's words are drawn in the fault colour; Duplicate's are not.
+        const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor fault = Look::color(style::surface().fault);
+        const auto faultPixels = [&](const QString &name) {
+            const QRect row = menu->actionGeometry(byName[name]);
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += std::abs(c.red() - fault.red()) + std::abs(c.green() - fault.green())
+                            + std::abs(c.blue() - fault.blue())
+                        < 40;
+                }
+            }
+            return count;
+        };
+        EXPECT_GT(faultPixels(u"delete"_s), 20);
+        EXPECT_EQ(faultPixels(u"duplicate"_s), 0);
+        menu->close();
+        processPendingEvents();
+    };
+
+    // The row's context menu, as a right click opens it.
+    const QRect row = list().visualRect(rowIndex(u"n0001.md"_s));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(),
+                            list().viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(list().viewport(), &click);
+    QMenu *context = nullptr;
+    processEventsUntil([&] {
+        context = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return context != nullptr;
+    });
+    check(context, "the row's context menu");
+
+    // The footer's "More", clicked.
+    select(u"n0001.md"_s);
+    room->moreButton()->click();
+    check(room->moreMenu(), "the footer's menu");
 }
 
 TEST_F(NotebookRoomTest, TheHoverActionsPinAndRename)

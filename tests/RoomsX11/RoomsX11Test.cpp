@@ -13,6 +13,10 @@
 #include "app/Notebook/NoteLinkSheet.h"
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Notebook/PageFindBar.h"
+#include "app/Notebook/QuickOpenPalette.h"
+#include "app/Notebook/SelectionBar.h"
+#include "Notebook/NotebookModel.h"
+#include "Notebook/QuickOpenModel.h"
 #include "app/Notebook/StatusLine.h"
 #include "Notes/NotesPreferences.h"
 #include "Recordings/KeptRecordings.h"
@@ -61,6 +65,21 @@ void clickAt(const QPoint &global)
     ASSERT_TRUE(
         xdotool({ u"mousemove"_s, QString::number(global.x()), QString::number(global.y()) }));
     ASSERT_TRUE(xdotool({ u"click"_s, u"1"_s }));
+}
+
+// The words of the note file at `path`, after the front matter the notebook keeps its identity
+// in.
+QString noteWords(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return u"unreadable"_s;
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype end = text.startsWith(u"---\n"_s) ? text.indexOf(u"\n---\n"_s) : -1;
+    QString words = end < 0 ? text : text.mid(end + 5);
+    if (words.startsWith(u'\n'))
+        words.remove(0, 1);
+    return words;
 }
 
 void shoot(const QString &name)
@@ -376,6 +395,42 @@ protected:
                               << (focus ? qPrintable(focus->accessibleName()) : "");
     }
     static void key(const QString &keys) { ASSERT_TRUE(xdotool({ u"key"_s, keys })); }
+    // The words of the note titled `title` as its file holds them now, after its front matter.
+    QString fileOf(const QString &title) const
+    {
+        for (const NoteRecord &note : room->model().notes()) {
+            if (note.title != title)
+                continue;
+            return noteWords(QDir(room->model().root()).filePath(note.relativePath));
+        }
+        return u"no note titled "_s + title;
+    }
+    void fileBecomes(const QString &title, const QString &expected) const
+    {
+        const bool became = processEventsUntil([&] { return fileOf(title) == expected; },
+                                               std::chrono::seconds(8));
+        EXPECT_TRUE(became) << "expected:\n"
+                            << expected.toStdString() << "\nfound:\n"
+                            << fileOf(title).toStdString();
+    }
+    // A new note with `lines` typed into its page, one per paragraph.
+    void writeNote(const QStringList &lines)
+    {
+        const qsizetype before = room->model().notes().size();
+        key(u"ctrl+n"_s);
+        waitFor(
+            [&] {
+                return room->model().notes().size() == before + 1 && room->pageView()
+                    && room->pageView()->hasFocus();
+            },
+            "a new note's page in focus");
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                key(u"Return"_s);
+            type(lines.at(i));
+        }
+        fileBecomes(lines.first(), lines.join(u"\n\n"_s));
+    }
     static void type(const QString &text)
     {
         ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, text }));
@@ -400,16 +455,7 @@ TEST_F(NotesInTheWindow, ThePagesKeysMakeListsLinksFindAndUndoAndTheFileFollows)
         const QStringList names = QDir(notes).entryList({ u"*.md"_s }, QDir::Files);
         if (names.size() != 1)
             return u"%1 notes"_s.arg(names.size());
-        QFile f(notes + u'/' + names.first());
-        if (!f.open(QIODevice::ReadOnly))
-            return u"unreadable"_s;
-        // The note's words, after the front matter the notebook keeps its identity in.
-        const QString text = QString::fromUtf8(f.readAll());
-        const qsizetype end = text.startsWith(u"---\n"_s) ? text.indexOf(u"\n---\n"_s) : -1;
-        QString words = end < 0 ? text : text.mid(end + 5);
-        if (words.startsWith(u'\n'))
-            words.remove(0, 1);
-        return words;
+        return noteWords(notes + u'/' + names.first());
     };
     const auto fileBecomes = [&](const QString &expected) {
         const bool became
@@ -535,6 +581,9 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
 
     // Ctrl+Q asks; the test answers "Quit Anyway" as the user would, with the pointer.
     QString asked;
+    QString detail;
+    QString title;
+    bool titleFits = false;
     QTimer answer;
     answer.setInterval(100);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -546,6 +595,13 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
                 continue;
             answer.stop();
             asked = box->text();
+            detail = box->informativeText();
+            title = box->windowTitle();
+            // The title bar shows the whole title: its bold words, the window's icon and its
+            // three buttons fit in the box's width.
+            QFont bold = box->font();
+            bold.setBold(true);
+            titleFits = QFontMetrics(bold).horizontalAdvance(title) + 112 <= box->width();
             const QPoint at = button->mapToGlobal(button->rect().center());
             xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
                       u"1"_s });
@@ -556,6 +612,12 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
     QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
     EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
     EXPECT_TRUE(asked.contains(u"Words to keep"_s)) << asked.toStdString();
+    // The question says which note and which folder, never the hidden file a save writes first.
+    EXPECT_TRUE(detail.contains(u"“Words to keep”"_s)) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(u"“Quillora Notes”"_s)) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(u".tmp-"_s)) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(u"Documents/Quillora Notes"_s)) << detail.toStdString();
+    EXPECT_TRUE(titleFits) << title.toStdString();
     EXPECT_FALSE(app->shell->window() && app->shell->window()->isVisible());
     const QString rescue = app->folder.path() + u"/Unsaved notes"_s;
     const QStringList copies = QDir(rescue).entryList(QDir::Files);
@@ -563,4 +625,109 @@ TEST_F(NotesInTheWindow, AFailedSaveAsksBeforeQuittingAndQuitAnywayKeepsTheWords
     QFile copy(rescue + u'/' + copies.first());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(copy.readAll()).trimmed(), u"Words to keep safe"_s);
+}
+
+// Quick open hands the keys to the page of the note it opened: what the user types next goes
+// into that note, and Space does not press some button of the window. Closed with Escape, it
+// gives them back to the page they came from.
+TEST_F(NotesInTheWindow, QuickOpenGivesTheOpenedPageTheKeys)
+{
+    writeNote({ u"Alpha notes"_s });
+    writeNote({ u"Weekend shopping"_s });
+    const auto alpha = [&] {
+        for (const NoteRecord &note : room->model().notes())
+            if (note.title == u"Alpha notes"_s)
+                return std::optional(note.id);
+        return std::optional<QUuid>();
+    };
+    ASSERT_TRUE(alpha());
+    ASSERT_NE(room->model().selection(), alpha());
+
+    QuickOpenPalette *palette = room->quickOpen();
+    key(u"ctrl+o"_s);
+    waitFor([&] { return palette->isVisible() && palette->field()->hasFocus(); },
+            "the palette with the keys in its field");
+    type(u"Alpha"_s);
+    waitFor(
+        [&] {
+            const QuickOpenModel &found = room->model().quickOpen();
+            return !found.rows().isEmpty() && found.rows().first().id == *alpha()
+                && found.selection() == alpha();
+        },
+        "the note found and highlighted");
+    key(u"Return"_s);
+    waitFor(
+        [&] {
+            return !palette->isVisible() && room->model().selection() == alpha()
+                && room->pageView()->hasFocus();
+        },
+        "the opened note's page with the keys");
+    key(u"End"_s);
+    type(u" and more"_s);
+    fileBecomes(u"Alpha notes and more"_s, u"Alpha notes and more"_s);
+    EXPECT_TRUE(room->isVisible()) << "the notes room is still the window's room";
+
+    // Escape: nothing opens, and the page that had the keys has them again.
+    key(u"ctrl+o"_s);
+    waitFor([&] { return palette->isVisible() && palette->field()->hasFocus(); },
+            "the palette again");
+    key(u"Escape"_s);
+    waitFor([&] { return !palette->isVisible() && room->pageView()->hasFocus(); },
+            "the page with the keys after Escape");
+    type(u"!"_s);
+    fileBecomes(u"Alpha notes and more!"_s, u"Alpha notes and more!"_s);
+}
+
+// A word picked out with the pointer, made bold with the bar's cell: the bar stays over the same
+// selection, shows Bold on, and Italic is one click more.
+TEST_F(NotesInTheWindow, TheSelectionBarStaysForTheNextCommand)
+{
+    writeNote({ u"Weekend shopping"_s, u"Buy fresh bread"_s });
+    NoteBodyTextView *page = room->pageView();
+    const QTextCursor word = page->document()->find(u"fresh"_s);
+    ASSERT_FALSE(word.isNull());
+    // Dragged across the word with the pointer, from its first letter to its last.
+    const auto pointAt = [&](int position) {
+        QTextCursor cursor(page->document());
+        cursor.setPosition(position);
+        return page->viewport()->mapToGlobal(page->cursorRect(cursor).center());
+    };
+    const QPoint from = pointAt(word.selectionStart());
+    const QPoint to = pointAt(word.selectionEnd());
+    const auto move = [](const QPoint &point) {
+        return xdotool({ u"mousemove"_s, QString::number(point.x()), QString::number(point.y()) });
+    };
+    ASSERT_TRUE(move(from));
+    ASSERT_TRUE(xdotool({ u"mousedown"_s, u"1"_s }));
+    ASSERT_TRUE(move((from + to) / 2));
+    ASSERT_TRUE(move(to));
+    ASSERT_TRUE(xdotool({ u"mouseup"_s, u"1"_s }));
+    auto *bar = page->findChild<SelectionBar *>();
+    ASSERT_NE(bar, nullptr);
+    waitFor([&] { return bar->isVisible() && page->textCursor().selectedText() == u"fresh"_s; },
+            "the bar over the picked word");
+
+    const auto press = [&](int cell) {
+        QAbstractButton *button = bar->button(cell);
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        ASSERT_TRUE(
+            xdotool({ u"mousemove"_s, QString::number(centre.x()), QString::number(centre.y()) }));
+        ASSERT_TRUE(xdotool({ u"click"_s, u"1"_s }));
+    };
+    press(3);
+    fileBecomes(u"Weekend shopping"_s, u"Weekend shopping\n\nBuy **fresh** bread"_s);
+    waitFor([&] { return bar->button(3)->isChecked(); }, "Bold on in the bar");
+    EXPECT_TRUE(bar->isVisible()) << "the bar went after one command";
+    EXPECT_EQ(page->textCursor().selectedText(), u"fresh"_s);
+    shoot(u"page-selection-bar-after-bold"_s);
+
+    press(4);
+    fileBecomes(u"Weekend shopping"_s, u"Weekend shopping\n\nBuy **_fresh_** bread"_s);
+    waitFor([&] { return bar->button(4)->isChecked(); }, "Italic on in the bar");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->button(3)->isChecked());
+
+    // A key still hides it, as it always did.
+    key(u"Right"_s);
+    waitFor([&] { return !bar->isVisible(); }, "the bar gone after a key");
 }
