@@ -24,6 +24,7 @@
 #include "app/Notebook/QuickOpenPalette.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/WindowActions.h"
+#include "support/TestSpeller.h"
 #include "support/ManualAnimationClock.h"
 #include "support/QuietDesktop.h"
 #include "support/RatioProgram.h"
@@ -84,6 +85,7 @@ struct Scene {
     WordsRoute route { words };
     ReadyNotes needs;
     WindowActions actions;
+    Tests::TestSpeller spelling;
     QWidget window;
     NotebookRoom *room = nullptr;
     Tests::ManualAnimationClock clock;
@@ -108,7 +110,7 @@ struct Scene {
         driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
         preferences.setRoot(root);
         room = new NotebookRoom(*model,
-                                { preferences, key, actions, desktop, route, needs, {}, {} });
+                                { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
         actions.setCurrentRoom(Room::notes);
         // The room fills the window, as the window's content area holds it.
         auto *layout = new QVBoxLayout(&window);

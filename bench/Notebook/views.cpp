@@ -31,6 +31,7 @@
 #include "Notes/NotesPreferences.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
+#include "support/TestSpeller.h"
 #include "support/QuietDesktop.h"
 #include "support/AwaitTask.h"
 #include "support/RatioProgram.h"
@@ -242,6 +243,7 @@ struct Window {
     WordsRoute route { words };
     ReadyNotebook needs;
     WindowActions actions;
+    Tests::TestSpeller spelling;
     QWidget window;
     NotebookRoom *room;
 
@@ -249,7 +251,7 @@ struct Window {
     {
         preferences.setRoot(folder().root);
         room = new NotebookRoom(*folder().model,
-                                { preferences, key, actions, desktop, route, needs, {}, {} });
+                                { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(room);

@@ -10,6 +10,7 @@
 #include "app/Notebook/SelectionBar.h"
 #include "Spelling/Speller.h"
 #include "ViewChecks.h"
+#include "support/TestSpeller.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextBlock>
@@ -261,13 +262,14 @@ TEST_F(GalleryTest, PageFindBarShowsItsWholeCount)
         { "first-of-three", u"the"_s, u"1 of 3"_s },
         { "empty", QString(), QString() },
     } };
+    Tests::TestSpeller spelling;
     forEachLanguageAndLook([&](InterfaceLocale locale, bool paper) {
         for (const auto &[name, needle, count] : states) {
             SCOPED_TRACE(name);
             QWidget stage;
             stage.setAttribute(Qt::WA_DontShowOnScreen);
             stage.resize(720, 240);
-            auto *page = new NoteTextView(&stage);
+            auto *page = new NoteTextView(spelling.speller, &stage);
             page->setGeometry(stage.rect());
             page->searchThisPage();
             // As the page column names it: by its note's title.

@@ -4,7 +4,7 @@
 
 #include "DesktopSession.h"
 
-#include "support/FakeSettingsPortal.h"
+#include "FakeSettingsPortal.h"
 #include "support/SteadyAnimationClock.h"
 #include "support/RunTask.h"
 
