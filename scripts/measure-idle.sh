@@ -283,11 +283,16 @@ switches_of() { # voluntary and involuntary context switches of a /proc status f
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 declare -A thread_ticks thread_switches thread_name
 snapshot() { # $1: a prefix for the variables written
-  local task id
+  local task id t s
   for task in /proc/"$pid"/task/*; do
     id=${task##*/}
-    thread_ticks[$1$id]=$(ticks_of "$task/stat" 2>/dev/null || echo 0)
-    thread_switches[$1$id]=$(switches_of "$task/status" 2>/dev/null || echo 0)
+    # A pooled thread may end between the listing and the reading: it is left out of this
+    # reading rather than read as 0, which would count its earlier time as negative.
+    t=$(ticks_of "$task/stat" 2>/dev/null) || continue
+    s=$(switches_of "$task/status" 2>/dev/null) || continue
+    [ -n "$t" ] && [ -n "$s" ] && [ -d "$task" ] || continue
+    thread_ticks[$1$id]=$t
+    thread_switches[$1$id]=$s
     thread_name[$id]=$(cat "$task/comm" 2>/dev/null || echo "?")
   done
 }
@@ -318,7 +323,12 @@ moved() {
   local sum=0 key id
   for key in "${!readings[@]}"; do
     case "$key" in
-      b*) id=${key#b}; sum=$((sum + readings[$key] - ${readings[a$id]:-0})) ;;
+      b*)
+        id=${key#b}
+        # A thread id the kernel gave again to a new thread reads less than the old one did.
+        [ "${readings[$key]}" -ge "${readings[a$id]:-0}" ] || continue
+        sum=$((sum + readings[$key] - ${readings[a$id]:-0}))
+        ;;
     esac
   done
   echo "$sum"
