@@ -24,87 +24,22 @@ done
 
 die() { echo "measure-room-change: $*" >&2; exit 2; }
 [ -x "$binary" ] || die "no application at $binary (build the release preset first)"
-at_spi=/usr/libexec/at-spi-bus-launcher
 for tool in Xvfb dbus-daemon dbus-send xwininfo xdotool python3; do
   command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
 done
 
-work=$(mktemp -d /tmp/quillora-rooms.XXXXXX)
-children=()
-cleanup() {
-  # Ends only what this script started, newest first, then removes its folder.
-  local i
-  for ((i = ${#children[@]} - 1; i >= 0; i--)); do
-    kill "${children[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#children[@]} - 1; i >= 0; i--)); do
-    wait "${children[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
-
-wait_for() {
-  local limit=$1; shift
-  local deadline=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
-
-# A private home: the application reads and writes nothing of the developer's.
-mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/home/.cache" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$HOME/.config"
-export XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER SESSION_MANAGER
-
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$work/display" \
-  2>"$work/xvfb.log" &
-children+=($!)
-wait_for 10 grep -q . "$work/display" || die "Xvfb did not start (see $work/xvfb.log)"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
-children+=($!)
-wait_for 10 grep -q . "$work/bus" || die "the session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-if [ -x "$at_spi" ]; then
-  "$at_spi" --launch-immediately >/dev/null 2>&1 &
-  children+=($!)
-fi
+. "$root/scripts/lib/private-desktop.sh"
+start_private_desktop rooms
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 export QUILLORA_API_URL="http://127.0.0.1:$port"
 export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
 
-data="$XDG_DATA_HOME/Quillora"
-mkdir -p "$data"
-expires=$(python3 -c 'import time; print(time.time() - 978307200 + 3600)')
-(umask 077 && printf '{"accessToken":"rooms","accessTokenExpiresAt":%s,"refreshToken":"rooms"}' \
-  "$expires" >"$data/session.json")
-printf '{"hasCompletedOnboarding":true}' >"$data/onboarding.json"
+sign_in "$XDG_DATA_HOME/Quillora" rooms
 
 "$binary" >"$work/quillora.log" 2>&1 &
 pid=$!
 children+=($pid)
-main_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null); do
-    if [ "$(xwininfo -id "$w" | awk '/Width:/ { print $2 }')" -ge 600 ]; then
-      echo "$w"
-      return
-    fi
-  done
-}
-has_main_window() { [ -n "$(main_window)" ]; }
 wait_for 20 has_main_window || { cat "$work/quillora.log" >&2; die "the main window never showed"; }
 window=$(main_window)
 xdotool windowfocus --sync "$window" || true

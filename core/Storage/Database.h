@@ -127,16 +127,7 @@ public:
     template<typename F>
     auto write(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
     {
-        using R = std::invoke_result_t<F &, SQLite::Database &>;
-        // The job is a named local: GCC 12 may destroy a temporary inside co_await twice, and
-        // copies an awaiter given as an lvalue. What is awaited is a pointer to it.
-        Job<R, F, Lane::writer> queued(*this, std::move(job));
-        if constexpr (std::is_void_v<R>) {
-            co_await queued.awaiter();
-        } else {
-            R result = co_await queued.awaiter();
-            co_return result;
-        }
+        return queue<Lane::writer>(std::move(job));
     }
 
     // The same worker and connection as write(); named apart so a reader states its intent.
@@ -154,24 +145,9 @@ public:
     template<typename F>
     auto readAside(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
     {
-        using R = std::invoke_result_t<F &, SQLite::Database &>;
-        if (!m_readersReady.load(std::memory_order_acquire)) {
-            QCoro::Task<R> queued = write(std::move(job));
-            if constexpr (std::is_void_v<R>) {
-                co_await std::move(queued);
-                co_return;
-            } else {
-                R result = co_await std::move(queued);
-                co_return result;
-            }
-        }
-        Job<R, F, Lane::reader> queued(*this, std::move(job));
-        if constexpr (std::is_void_v<R>) {
-            co_await queued.awaiter();
-        } else {
-            R result = co_await queued.awaiter();
-            co_return result;
-        }
+        if (!m_readersReady.load(std::memory_order_acquire))
+            return write(std::move(job));
+        return queue<Lane::reader>(std::move(job));
     }
 
     // Runs `job` at once on this thread's reader connection and completes without leaving the
@@ -201,6 +177,24 @@ public:
     }
 
 private:
+    // The thread a job runs on: the writer's, or the reading thread's beside it.
+    enum class Lane { writer, reader };
+
+    template<Lane lane, typename F>
+    auto queue(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+    {
+        using R = std::invoke_result_t<F &, SQLite::Database &>;
+        // The job is a named local: GCC 12 may destroy a temporary inside co_await twice, and
+        // copies an awaiter given as an lvalue. What is awaited is a pointer to it.
+        Job<R, F, lane> queued(*this, std::move(job));
+        if constexpr (std::is_void_v<R>) {
+            co_await queued.awaiter();
+        } else {
+            R result = co_await queued.awaiter();
+            co_return result;
+        }
+    }
+
     // This thread's reader connection, held for one job: points the kept statements at the
     // reader's own, and on leaving ends any read the job left open, so the next job reads a
     // fresh snapshot.
@@ -227,9 +221,6 @@ private:
             throw translate(error);
         }
     }
-
-    // The thread a job runs on: the writer's, or the reading thread's beside it.
-    enum class Lane { writer, reader };
 
     // Awaits one job: queues it when the caller suspends, keeps its outcome, and resumes the
     // caller with one queued call to an object of the caller's thread. (A QFuture and its

@@ -20,40 +20,28 @@ xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
 
 
 class XImage(ctypes.Structure):
-    _fields_ = [
-        ("width", ctypes.c_int),
-        ("height", ctypes.c_int),
-        ("xoffset", ctypes.c_int),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_void_p),
-        ("byte_order", ctypes.c_int),
-        ("bitmap_unit", ctypes.c_int),
-        ("bitmap_bit_order", ctypes.c_int),
-        ("bitmap_pad", ctypes.c_int),
-        ("depth", ctypes.c_int),
-        ("bytes_per_line", ctypes.c_int),
-        ("bits_per_pixel", ctypes.c_int),
-    ]
+    # The leading fields of Xlib's XImage, as far as the pixels' address and row length.
+    _fields_ = [(name, ctypes.c_int) for name in ("width", "height", "xoffset", "format")] + [
+        ("data", ctypes.c_void_p)] + [(name, ctypes.c_int) for name in (
+            "byte_order", "bitmap_unit", "bitmap_bit_order", "bitmap_pad", "depth",
+            "bytes_per_line", "bits_per_pixel")]
 
 
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.POINTER(XImage)
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XGetSubImage.restype = ctypes.POINTER(XImage)
-x11.XGetSubImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                             ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
-                             ctypes.POINTER(XImage), ctypes.c_int, ctypes.c_int]
-x11.XStringToKeysym.restype = ctypes.c_ulong
-x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+def declare(function, result, *arguments):
+    function.restype = result
+    function.argtypes = list(arguments)
+
+
+P, I, U, UL = ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong
+IMAGE = ctypes.POINTER(XImage)
+declare(x11.XOpenDisplay, P, ctypes.c_char_p)
+declare(x11.XDefaultRootWindow, UL, P)
+declare(x11.XGetImage, IMAGE, P, UL, I, I, U, U, UL, I)
+declare(x11.XGetSubImage, IMAGE, P, UL, I, I, U, U, UL, I, IMAGE, I, I)
+declare(x11.XStringToKeysym, UL, ctypes.c_char_p)
+declare(x11.XKeysymToKeycode, ctypes.c_ubyte, P, UL)
+declare(x11.XFlush, I, P)
+declare(xtst.XTestFakeKeyEvent, I, P, U, I, UL)
 
 ZPIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
