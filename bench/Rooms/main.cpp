@@ -432,7 +432,8 @@ void dictionaryAdd(benchmark::State &state)
             state.SkipWithError("no field took the focus");
             break;
         }
-        for (const QChar c : u"added "_s + wordFor(n++))
+        const QString typed = QStringLiteral("added ") + wordFor(n++);
+        for (const QChar c : typed)
             step([&] { QTest::keyClick(field, c.toLatin1()); });
         step([&] { QTest::keyClick(field, Qt::Key_Return); });
     }
