@@ -55,7 +55,7 @@ names=(Home Notes History Dictionary Snippets Style)
 declare -A seen
 for ((round = 0; round < rounds; round++)); do
   for key in 2 3 4 5 6 1; do
-    t=$(python3 "$root/scripts/lib/key-to-pixels.py" "ctrl+$key" "$rx" "$ry" "$rw" "$rh" 1 "$settle" | head -n1)
+    t=$(python3 "$root/scripts/lib/key-to-pixels.py" "ctrl+$key" "$rx" "$ry" "$rw" "$rh" 1 "$settle" | sed -n 1p)
     seen[$key]="${seen[$key]:-} $t"
   done
 done
