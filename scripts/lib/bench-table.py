@@ -187,6 +187,8 @@ def main(paths):
                 if counter in run:
                     stretch = f"{counter} {run[counter]:.1f}"
                     break
+            if "first_rows_ms" in run:
+                stretch += f", first_rows_ms {run['first_rows_ms']:.1f}"
             rows.append((program.removeprefix("bench_"), name, shown(ms), ref_text, ratio, stretch))
     widths = [max(len(r[i]) for r in rows + [("program", "benchmark", "time", "reference", "ratio", "")])
               for i in range(6)]
