@@ -5,22 +5,16 @@
 # the time runs from the key entering the X server to the first changed pixels of the room's side
 # of the window, read back from the server (scripts/lib/key-to-pixels.py).
 #
-# Usage: scripts/measure-room-change.sh [path/to/quillora] [--rounds N] [--settle SECONDS]
+# Usage: [ROUNDS=3] [SETTLE=0.8] scripts/measure-room-change.sh [path/to/quillora]
+# (ROUNDS: how many times each room is entered; SETTLE: the seconds left between two keys)
 # Build first: cmake --preset release && cmake --build --preset release -j2 --target quillora
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary="$root/build/release/app/quillora"
-rounds=3
-settle=0.8
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --rounds) rounds=$2; shift 2 ;;
-    --settle) settle=$2; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) binary=$1; shift ;;
-  esac
-done
+case "${1:-}" in -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+binary="${1:-$root/build/release/app/quillora}"
+rounds="${ROUNDS:-3}"
+settle="${SETTLE:-0.8}"
 
 die() { echo "measure-room-change: $*" >&2; exit 2; }
 [ -x "$binary" ] || die "no application at $binary (build the release preset first)"
