@@ -58,61 +58,10 @@ for tool in Xvfb dbus-daemon dbus-send trayer xwininfo xdotool python3; do
 done
 [ -x "$at_spi" ] || die "at-spi-bus-launcher is not installed (scripts/install-deps.sh)"
 
-work=$(mktemp -d /tmp/quillora-idle.XXXXXX)
-children=()
-cleanup() {
-  # Ends only what this script started, newest first, then removes its folder.
-  local i
-  for ((i = ${#children[@]} - 1; i >= 0; i--)); do
-    kill "${children[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#children[@]} - 1; i >= 0; i--)); do
-    wait "${children[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local limit=$1; shift
-  local deadline=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
-
+. "$root/scripts/lib/private-desktop.sh"
+start_private_desktop idle
 now_ns() { date +%s%N; }
 
-# A private home: the application reads and writes nothing of the developer's.
-mkdir -p "$work/home" "$work/runtime" "$work/home/.config" "$work/home/.local/share" \
-  "$work/home/.cache"
-chmod 700 "$work/runtime"
-export HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$HOME/.config"
-export XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER SESSION_MANAGER
-
-# The display: Xvfb picks a free number and writes it to the descriptor it is given.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$work/display" \
-  2>"$work/xvfb.log" &
-children+=($!)
-wait_for 10 grep -q . "$work/display" || die "Xvfb did not start (see $work/xvfb.log)"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# The session bus and the accessibility bus on it.
-dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
-children+=($!)
-wait_for 10 grep -q . "$work/bus" || die "the session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-"$at_spi" --launch-immediately >/dev/null 2>&1 &
-children+=($!)
 a11y_up() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q "boolean true"
@@ -164,16 +113,7 @@ export QUILLORA_API_URL="http://127.0.0.1:$port"
 export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
 export QUILLORA_DIAG=1
 
-# Signed in: a stored session and a finished onboarding, so a plain launch shows the main window
-# with the rooms (the service is never reached: the session is taken as stored).
-if [ $signed_in = 1 ]; then
-  data="$XDG_DATA_HOME/Quillora"
-  mkdir -p "$data"
-  expires=$(python3 -c 'import time; print(time.time() - 978307200 + 3600)')
-  (umask 077 && printf '{"accessToken":"idle","accessTokenExpiresAt":%s,"refreshToken":"idle"}' \
-    "$expires" >"$data/session.json")
-  printf '{"hasCompletedOnboarding":true}' >"$data/onboarding.json"
-fi
+[ $signed_in = 0 ] || sign_in "$XDG_DATA_HOME/Quillora" idle
 
 # Start to tray: exec, then poll the tray host's window tree for the application's icon.
 in_tray() { xwininfo -tree -id "$tray" 2>/dev/null | grep -qi '"quillora"'; }
@@ -201,18 +141,6 @@ done
 sleep "$settle"
 kill -0 "$pid" 2>/dev/null || { cat "$work/quillora.log" >&2; die "the application ended"; }
 
-# The main window, when one shows (onboarding, or the rooms). The pill carries the same title:
-# the main window is the one at least 600 pixels wide.
-main_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null); do
-    if [ "$(xwininfo -id "$w" | awk '/Width:/ { print $2 }')" -ge 600 ]; then
-      echo "$w"
-      return
-    fi
-  done
-}
-has_main_window() { [ -n "$(main_window)" ]; }
 [ $signed_in = 0 ] || wait_for 15 has_main_window || true
 window=$(main_window)
 main_window_state="${window:+open}"
@@ -283,11 +211,16 @@ switches_of() { # voluntary and involuntary context switches of a /proc status f
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 declare -A thread_ticks thread_switches thread_name
 snapshot() { # $1: a prefix for the variables written
-  local task id
+  local task id t s
   for task in /proc/"$pid"/task/*; do
     id=${task##*/}
-    thread_ticks[$1$id]=$(ticks_of "$task/stat" 2>/dev/null || echo 0)
-    thread_switches[$1$id]=$(switches_of "$task/status" 2>/dev/null || echo 0)
+    # A pooled thread may end between the listing and the reading: it is left out of this
+    # reading rather than read as 0, which would count its earlier time as negative.
+    t=$(ticks_of "$task/stat" 2>/dev/null) || continue
+    s=$(switches_of "$task/status" 2>/dev/null) || continue
+    [ -n "$t" ] && [ -n "$s" ] && [ -d "$task" ] || continue
+    thread_ticks[$1$id]=$t
+    thread_switches[$1$id]=$s
     thread_name[$id]=$(cat "$task/comm" 2>/dev/null || echo "?")
   done
 }
@@ -318,7 +251,12 @@ moved() {
   local sum=0 key id
   for key in "${!readings[@]}"; do
     case "$key" in
-      b*) id=${key#b}; sum=$((sum + readings[$key] - ${readings[a$id]:-0})) ;;
+      b*)
+        id=${key#b}
+        # A thread id the kernel gave again to a new thread reads less than the old one did.
+        [ "${readings[$key]}" -ge "${readings[a$id]:-0}" ] || continue
+        sum=$((sum + readings[$key] - ${readings[a$id]:-0}))
+        ;;
     esac
   done
   echo "$sum"

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <functional>
@@ -169,18 +170,27 @@ void searchKeystroke(benchmark::State &state)
     longestStretch = 0;
     stretchesOverAFrame = 0;
     int round = 0;
+    double firstRows = 0;
     for (auto _ : state) {
         // Alternating texts, so each keystroke is a change that searches.
         const QString text = ++round % 2 ? QStringLiteral("budget") : QStringLiteral("garden");
         bool answered = false;
-        auto connection
-            = QObject::connect(&model, &NotebookModel::groupsChanged, [&] { answered = true; });
+        const auto start = std::chrono::steady_clock::now();
+        auto connection = QObject::connect(&model, &NotebookModel::groupsChanged, [&] {
+            if (!answered)
+                firstRows += std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+            answered = true;
+        });
         onMain([&] { model.setQuery(text); });
         driveUntil([&] { return answered && model.isIdle(); });
         QObject::disconnect(connection);
     }
     onMain([&] { model.setQuery(QString()); });
     reportStretch(state);
+    // From the keystroke to the first rows listed, before every match is scored.
+    state.counters["first_rows_ms"] = firstRows / double(std::max<int>(round, 1));
 }
 
 void indexSearch(benchmark::State &state)

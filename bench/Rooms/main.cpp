@@ -50,12 +50,16 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtCore/QStringListModel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QListView>
 
 #include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <chrono>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -373,9 +377,12 @@ void paintSquares(benchmark::State &state)
 }
 BENCHMARK(paintSquares)->Unit(benchmark::kMicrosecond);
 
-// A word added to a dictionary of 10,000 as the user adds one (the new row opened, typed and
-// committed) until the room has painted it, beside inserting a row into a plain list view over
-// 10,000 strings and painting that. Goal: well under a frame's worth beyond the reference.
+// A word added to a dictionary of 10,000 as the user adds one, in a shown window with the
+// focus: "Add a word" opens the new row and its field takes the focus, the word is typed key by
+// key into it, Return commits it and the list takes the focus back, and the room paints. Each
+// keystroke is the user's too: the field's every change reaches the room. Beside inserting a row
+// into a plain list view over 10,000 strings and painting that. Goal: well under a frame's worth
+// beyond the reference.
 constexpr int bigDictionary = 10'000;
 
 void dictionaryAdd(benchmark::State &state)
@@ -399,19 +406,38 @@ void dictionaryAdd(benchmark::State &state)
     page.resize(content);
     auto *room = new DictionaryRoom(words, route, nullptr, &page);
     room->resize(content);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    if (!QTest::qWaitForWindowActive(&page))
+        state.SkipWithError("the window never became active");
     room->activate();
-    QImage frame(content, QImage::Format_ARGB32_Premultiplied);
-    room->render(&frame);
+    QApplication::processEvents();
     int n = 0;
+    // The longest the window is held at once: one key with what it set off, up to its frame.
+    double longest = 0;
+    const auto step = [&](auto &&work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        QApplication::processEvents();
+        page.repaint();
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    };
     for (auto _ : state) {
-        room->model().beginNewWord();
-        const QUuid id = *room->model().state().editingWord;
-        room->model().setWordDraft(u"added "_s + wordFor(n++));
-        room->model().commitWord(id);
-        QCoreApplication::processEvents();
-        room->render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
+        step([&] { room->model().beginNewWord(); });
+        QWidget *field = QApplication::focusWidget();
+        if (!field) {
+            state.SkipWithError("no field took the focus");
+            break;
+        }
+        const QString typed = QStringLiteral("added ") + wordFor(n++);
+        for (const QChar c : typed)
+            step([&] { QTest::keyClick(field, c.toLatin1()); });
+        step([&] { QTest::keyClick(field, Qt::Key_Return); });
     }
+    state.counters["main_max_ms"] = longest;
 }
 BENCHMARK(dictionaryAdd)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,15 @@
 #include "Cancel.h"
 
+#include <atomic>
 #include <map>
 
 namespace Quillora {
 namespace Internal {
 
 struct CancelState {
-    bool cancelled = false;
+    // Read by a worker that checks between steps whether its caller still wants the answer; the
+    // callbacks stay with the thread that cancels.
+    std::atomic<bool> cancelled = false;
     std::size_t nextID = 1;
     std::map<std::size_t, std::function<void()>> callbacks;
 };
@@ -57,9 +60,8 @@ CancelToken CancelSource::token() const
 void CancelSource::cancel()
 {
     auto state = m_state;
-    if (state->cancelled)
+    if (state->cancelled.exchange(true))
         return;
-    state->cancelled = true;
     auto callbacks = std::move(state->callbacks);
     state->callbacks.clear();
     for (auto &[id, callback] : callbacks)

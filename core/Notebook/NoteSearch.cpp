@@ -68,19 +68,38 @@ QCoro::Task<> NoteSearch::ready()
     co_await std::move(opening);
 }
 
-QCoro::Task<QList<SearchHit>> NoteSearch::search(QString text)
+QCoro::Task<QList<SearchHit>> NoteSearch::search(QString text, CancelToken cancel)
 {
     Pending pending(this);
     QList<SearchHit> hits;
     try {
         QCoro::Task<> readying = ready();
         co_await std::move(readying);
-        if (!pending)
+        if (!pending || cancel.isCancelled())
             co_return hits;
-        QCoro::Task<QList<SearchHit>> task = m_index->search(text, limit);
+        QCoro::Task<QList<SearchHit>> task = m_index->search(text, limit, cancel);
         hits = co_await std::move(task);
     } catch (...) {
         hits = {};
+    }
+    co_return hits;
+}
+
+QCoro::Task<std::optional<QList<SearchHit>>> NoteSearch::searchRecent(QString text,
+                                                                      CancelToken cancel)
+{
+    Pending pending(this);
+    std::optional<QList<SearchHit>> hits;
+    try {
+        QCoro::Task<> readying = ready();
+        co_await std::move(readying);
+        if (!pending || cancel.isCancelled())
+            co_return hits;
+        QCoro::Task<std::optional<QList<SearchHit>>> task
+            = m_index->searchRecent(text, limit, m_recentSpan, cancel);
+        hits = co_await std::move(task);
+    } catch (...) {
+        hits.reset();
     }
     co_return hits;
 }

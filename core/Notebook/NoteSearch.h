@@ -35,8 +35,19 @@ public:
     // Opens the index once; every caller waits for the same opening.
     QCoro::Task<> ready();
     // The notes matching `text`, best first; none when the index cannot answer (search then
-    // finds nothing, and everything else keeps working).
-    QCoro::Task<QList<SearchHit>> search(QString text);
+    // finds nothing, and everything else keeps working) or `cancel` is cancelled first. The
+    // index answers on its own thread: the caller's keeps painting meanwhile.
+    QCoro::Task<QList<SearchHit>> search(QString text, CancelToken cancel = {});
+    // The best matches among the notes written last (recentSpan() of them), to show while
+    // search() still scores every match; none when the index is no larger than that, or cannot
+    // answer.
+    QCoro::Task<std::optional<QList<SearchHit>>> searchRecent(QString text,
+                                                              CancelToken cancel = {});
+    // How many of the notes written last searchRecent() looks at: enough for a screenful of good
+    // first rows, few enough to score within a frame.
+    static constexpr int defaultRecentSpan = 2000;
+    int recentSpan() const { return m_recentSpan; }
+    void setRecentSpan(int span) { m_recentSpan = span; }
 
     // Changes to the index once it is open. A failure is dropped: the note files are the
     // reference, and a re-index repairs the index.
@@ -52,6 +63,7 @@ private:
     SharedTask<void> m_opening;
     bool m_isOpen = false;
     int m_pending = 0;
+    int m_recentSpan = defaultRecentSpan;
 };
 
 } // namespace Quillora

@@ -35,6 +35,7 @@ NotebookModel::NotebookModel(NotebookEnvironment environment, QObject *parent)
     , m_folderSync(std::make_unique<NotesFolderSync>(*m_store, m_env.watchFolder))
     , m_quickOpen(std::make_unique<QuickOpenModel>(*m_search, m_notes, m_clock))
 {
+    m_search->setRecentSpan(m_env.recentSearchSpan);
     if (m_env.home)
         NotesFolderAccess::ensureDefaultFolderExists(*m_env.home);
     connect(m_folderSync.get(), &NotesFolderSync::notesChangedElsewhere, this,
@@ -343,7 +344,7 @@ void NotebookModel::regroup()
         refilter();
         return;
     }
-    ++m_searchGeneration;
+    newSearch();
     setGroups(NoteGrouping::groups(m_notes, m_pins, m_clock->now(), m_calendar));
 }
 
@@ -363,21 +364,50 @@ void NotebookModel::refreshRow(const NoteRecord &saved)
     setGroups(std::move(groups));
 }
 
+CancelToken NotebookModel::newSearch()
+{
+    ++m_searchGeneration;
+    // The search still running for the text before is of no use now: the index stops it.
+    m_searchCancel.cancel();
+    m_searchCancel = CancelSource();
+    return m_searchCancel.token();
+}
+
 QCoro::Task<> NotebookModel::refilter()
 {
     Pending pending(this);
-    const QString text = m_query.trimmed();
     if (!isSearching()) {
         regroup();
         co_return;
     }
-    const quint64 generation = ++m_searchGeneration;
+    const CancelToken cancel = newSearch();
+    const quint64 generation = m_searchGeneration;
     // As typed: a space after the last word says it is whole, not the start of a longer one.
-    QCoro::Task<QList<SearchHit>> searching = m_search->search(m_query);
-    const QList<SearchHit> hits = co_await std::move(searching);
+    const QString query = m_query;
+    // In a large notebook the notes written last are searched first, so rows show within a
+    // frame or two while every match is still being scored.
+    QCoro::Task<std::optional<QList<SearchHit>>> first = m_search->searchRecent(query, cancel);
+    const std::optional<QList<SearchHit>> firstHits = co_await std::move(first);
     // A later keystroke, load or regrouping has taken over meanwhile.
     if (!pending || generation != m_searchGeneration)
         co_return;
+    if (firstHits) {
+        QCoro::Task<bool> showing = showHits(*firstHits, generation);
+        const bool current = co_await std::move(showing);
+        if (!current || !pending)
+            co_return;
+    }
+    QCoro::Task<QList<SearchHit>> searching = m_search->search(query, cancel);
+    const QList<SearchHit> hits = co_await std::move(searching);
+    if (!pending || generation != m_searchGeneration)
+        co_return;
+    QCoro::Task<bool> showing = showHits(hits, generation);
+    co_await std::move(showing);
+}
+
+QCoro::Task<bool> NotebookModel::showHits(QList<SearchHit> hits, quint64 generation)
+{
+    Pending pending(this);
     // The search covers every note, not only the loaded ones: a hit in an older note loads it,
     // so that its row opens like any other.
     QSet<QString> loaded;
@@ -393,9 +423,10 @@ QCoro::Task<> NotebookModel::refilter()
         // Awaited on a line of its own: GCC 12 mistranslates a co_await inside a condition.
         const bool loaded = co_await std::move(loading);
         if (!loaded || !pending || generation != m_searchGeneration)
-            co_return;
+            co_return false;
     }
-    setGroups({ NoteGrouping::results(hits, m_notes, text) });
+    setGroups({ NoteGrouping::results(hits, m_notes, m_query.trimmed()) });
+    co_return true;
 }
 
 QCoro::Task<bool> NotebookModel::loadFound(QStringList paths)

@@ -80,6 +80,9 @@ struct NotebookEnvironment final {
     // Receives a dictation that could not be written into a note, so it is never dropped (the
     // app hands it to the history). Called on the main thread.
     std::function<void(const QString &text)> rescueDictation;
+    // How many of the notes written last a search looks at first, so a large notebook shows its
+    // first rows before every match is scored.
+    int recentSearchSpan = NoteSearch::defaultRecentSpan;
 };
 
 class NotebookModel final : public QObject {
@@ -234,6 +237,10 @@ private:
     // Adds the notes at these paths to the loaded ones (older notes a search or quick open found);
     // false when the model went away meanwhile.
     QCoro::Task<bool> loadFound(QStringList paths);
+    // Lists the hits of the search `generation`; false when a later one took over meanwhile.
+    QCoro::Task<bool> showHits(QList<SearchHit> hits, quint64 generation);
+    // Starts a search generation, stopping the one before; its token stops this one.
+    CancelToken newSearch();
     // Quick open chose a note, loaded or not yet.
     QCoro::Task<> openFound(QUuid id, QString path);
     QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
@@ -325,6 +332,7 @@ private:
     ClockTimer m_caretJob;
     ClockTimer m_trashNoticeJob;
     quint64 m_searchGeneration = 0;
+    CancelSource m_searchCancel;
     int m_pending = 0;
     // Made last: it reads the loaded notes.
     std::unique_ptr<QuickOpenModel> m_quickOpen;

@@ -2,11 +2,13 @@
 
 // The quick-open palette's state: shown or not, the text typed, the rows it lists and the one
 // highlighted. The rows follow the text: a blank text lists the newest notes at once, any other
-// text waits for the note search; an answer that arrives after the text changed again, or after
+// text waits for the note search (in a large notebook, the first rows from the notes written last
+// come before the whole list); an answer that arrives after the text changed again, or after
 // the palette closed, is dropped. Opening the highlight asks the notebook to select it.
 
 #include "QuickOpen.h"
 
+#include "Base/Cancel.h"
 #include "Base/Clock.h"
 #include "Notes/NoteGrouping.h"
 
@@ -52,7 +54,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> requery();
-    void setRows(const QList<SearchHit> &hits);
+    // `keepSelection`: the rows replace first rows the user may have moved in.
+    void setRows(const QList<SearchHit> &hits, bool keepSelection = false);
 
     NoteSearch &m_search;
     const QList<NoteRecord> &m_notes;
@@ -63,6 +66,7 @@ private:
     QList<NoteRow> m_rows;
     std::optional<QUuid> m_selection;
     quint64 m_generation = 0;
+    CancelSource m_cancel;
     int m_pending = 0;
 };
 

@@ -182,6 +182,8 @@ Database::Database(QString path, int busyTimeoutMs)
 
 Database::~Database()
 {
+    // The reading thread's queued reads run first, while its reader is still open.
+    m_reading.reset();
     m_readersReady.store(false, std::memory_order_release);
     m_readers->closeAll();
     m_worker.reset();
@@ -274,9 +276,15 @@ Database::ReaderUse::~ReaderUse()
     }
 }
 
-void Database::post(std::function<void()> job)
+void Database::post(bool reading, std::function<void()> job)
 {
-    m_worker->post(std::move(job));
+    if (!reading) {
+        m_worker->post(std::move(job));
+        return;
+    }
+    if (!m_reading)
+        m_reading = std::make_unique<Worker>();
+    m_reading->post(std::move(job));
 }
 
 DatabaseError Database::translate(const SQLite::Exception &error) const

@@ -127,16 +127,7 @@ public:
     template<typename F>
     auto write(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
     {
-        using R = std::invoke_result_t<F &, SQLite::Database &>;
-        // The job is a named local: GCC 12 may destroy a temporary inside co_await twice, and
-        // copies an awaiter given as an lvalue. What is awaited is a pointer to it.
-        Job<R, F> queued(*this, std::move(job));
-        if constexpr (std::is_void_v<R>) {
-            co_await queued.awaiter();
-        } else {
-            R result = co_await queued.awaiter();
-            co_return result;
-        }
+        return queue<Lane::writer>(std::move(job));
     }
 
     // The same worker and connection as write(); named apart so a reader states its intent.
@@ -144,6 +135,19 @@ public:
     auto read(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
     {
         return write(std::move(job));
+    }
+
+    // Runs `job` on the reading thread's own reader connection and resumes the caller on its
+    // thread: for reads too long for the caller to wait on (a full-text search over every note
+    // blocks a frame), which must not queue behind writes either. Reads there run one at a time
+    // in the order asked, beside the writer, and see every write whose task has completed. Falls
+    // back to read() for an in-memory or not yet migrated database. The job must not write.
+    template<typename F>
+    auto readAside(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+    {
+        if (!m_readersReady.load(std::memory_order_acquire))
+            return write(std::move(job));
+        return queue<Lane::reader>(std::move(job));
     }
 
     // Runs `job` at once on this thread's reader connection and completes without leaving the
@@ -173,6 +177,24 @@ public:
     }
 
 private:
+    // The thread a job runs on: the writer's, or the reading thread's beside it.
+    enum class Lane { writer, reader };
+
+    template<Lane lane, typename F>
+    auto queue(F job) -> QCoro::Task<std::invoke_result_t<F &, SQLite::Database &>>
+    {
+        using R = std::invoke_result_t<F &, SQLite::Database &>;
+        // The job is a named local: GCC 12 may destroy a temporary inside co_await twice, and
+        // copies an awaiter given as an lvalue. What is awaited is a pointer to it.
+        Job<R, F, lane> queued(*this, std::move(job));
+        if constexpr (std::is_void_v<R>) {
+            co_await queued.awaiter();
+        } else {
+            R result = co_await queued.awaiter();
+            co_return result;
+        }
+    }
+
     // This thread's reader connection, held for one job: points the kept statements at the
     // reader's own, and on leaving ends any read the job left open, so the next job reads a
     // fresh snapshot.
@@ -203,7 +225,7 @@ private:
     // Awaits one job: queues it when the caller suspends, keeps its outcome, and resumes the
     // caller with one queued call to an object of the caller's thread. (A QFuture and its
     // watcher cost up to three cross-thread events, each of which may wake the caller.)
-    template<typename R, typename F> class Job final {
+    template<typename R, typename F, Lane lane> class Job final {
     public:
         Job(Database &database, F job)
             : m_database(database)
@@ -226,7 +248,7 @@ private:
         {
             // Made on the caller's thread, so the queued call runs there; it goes once used.
             auto *context = new QObject;
-            m_database.post([this, caller, context] {
+            m_database.post(lane == Lane::reader, [this, caller, context] {
                 run();
                 QMetaObject::invokeMethod(
                     context,
@@ -249,20 +271,30 @@ private:
         // Worker thread; the caller stays suspended, and this awaiter alive, until it returns.
         void run()
         {
-            // Statements kept by this job stay with the connection for the next one.
-            Sql::Internal::currentCache() = &m_database.m_statements;
             try {
-                SQLite::Database &connection = m_database.connection();
-                if constexpr (std::is_void_v<R>)
-                    m_job(connection);
-                else
-                    m_value.emplace(m_job(connection));
+                if constexpr (lane == Lane::reader) {
+                    const ReaderUse use(m_database);
+                    produce(use.connection());
+                } else {
+                    // Statements kept by this job stay with the connection for the next one.
+                    Sql::Internal::currentCache() = &m_database.m_statements;
+                    produce(m_database.connection());
+                }
             } catch (const SQLite::Exception &error) {
                 m_error = std::make_exception_ptr(m_database.translate(error));
             } catch (...) {
                 m_error = std::current_exception();
             }
-            Sql::Internal::currentCache() = nullptr;
+            if constexpr (lane == Lane::writer)
+                Sql::Internal::currentCache() = nullptr;
+        }
+
+        void produce(SQLite::Database &connection)
+        {
+            if constexpr (std::is_void_v<R>)
+                m_job(connection);
+            else
+                m_value.emplace(m_job(connection));
         }
 
         Database &m_database;
@@ -273,8 +305,8 @@ private:
 
     // The one thread that holds the connection; defined in the source.
     class Worker;
-    // Queues a job for the worker thread.
-    void post(std::function<void()> job);
+    // Queues a job for the worker thread, or for the reading thread (made on first use).
+    void post(bool reading, std::function<void()> job);
 
     // Worker thread only.
     SQLite::Database &connection();
@@ -291,6 +323,8 @@ private:
     std::shared_ptr<Sql::Internal::ReaderSet> m_readers;
     // Last, so it is gone (its jobs run) before the members the jobs use.
     std::unique_ptr<Worker> m_worker;
+    // The reading thread of readAside; posted to from one thread at a time, like the writer.
+    std::unique_ptr<Worker> m_reading;
 };
 
 // Parameterised statements. The statement is a string literal; the values are bound in order to

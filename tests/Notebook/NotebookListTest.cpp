@@ -213,6 +213,28 @@ TEST_F(NotebookListTest, SearchSteppingAndPageSize)
     EXPECT_EQ(defaults.value(NotebookModel::documentStepKey), QJsonValue(3));
 }
 
+// In a large notebook the list shows the best matches among the notes written last before every
+// match is scored, then the whole list; a search overtaken by a later keystroke shows nothing.
+TEST_F(NotebookListTest, SearchListsTheNotesWrittenLastFirstAndDropsAnOvertakenSearch)
+{
+    recentSearchSpan = 2;
+    putNotes(6);
+    makeModel();
+    model->load();
+    settle();
+    QList<qsizetype> counts;
+    QObject::connect(model.get(), &NotebookModel::groupsChanged, model.get(), [&] {
+        qsizetype rows = 0;
+        for (const NoteGroup &group : model->groups())
+            rows += group.rows.size();
+        counts.append(rows);
+    });
+    model->setQuery(QStringLiteral("word1"));
+    model->setQuery(QStringLiteral("note"));
+    settle();
+    EXPECT_EQ(counts, (QList<qsizetype> { 2, 6 }));
+}
+
 // Search and quick open look at every note, not only the 200 newest that are loaded: a word in
 // an older note is found, its row opens it, and the word being typed matches as a prefix.
 TEST_F(NotebookListTest, SearchAndQuickOpenFindNotesOlderThanTheLoadedOnes)

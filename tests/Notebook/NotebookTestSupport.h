@@ -92,6 +92,7 @@ protected:
     MemoryPreferenceStore defaults;
     QStringList rescued;
     std::unique_ptr<NotebookModel> model;
+    int recentSearchSpan = NoteSearch::defaultRecentSpan;
 
     void makeModel()
     {
@@ -102,6 +103,7 @@ protected:
         env.defaults = &defaults;
         env.watchFolder = false;
         env.rescueDictation = [this](const QString &text) { rescued.append(text); };
+        env.recentSearchSpan = recentSearchSpan;
         model = std::make_unique<NotebookModel>(env);
     }
 

@@ -54,10 +54,20 @@ public:
     {
         runTask(m_index.rebuild(records, std::move(progress)));
     }
-    QList<SearchHit> search(const QString &text, int limit)
+    QList<SearchHit> search(const QString &text, int limit, CancelToken cancel = {})
     {
-        return runTask(m_index.search(text, limit));
+        return runTask(m_index.search(text, limit, std::move(cancel)));
     }
+    std::optional<QStringList> searchRecent(const QString &text, int span)
+    {
+        const std::optional<QList<SearchHit>> hits = runTask(m_index.searchRecent(text, 200, span));
+        if (!hits)
+            return std::nullopt;
+        QStringList paths = hitPaths(*hits);
+        paths.sort();
+        return paths;
+    }
+    NoteIndex &index() { return m_index; }
     QStringList staleness(const QList<NoteFileStat> &files, const QString &root)
     {
         return runTask(m_index.staleness(files, root));
@@ -297,4 +307,48 @@ TEST(NoteIndex, SearchOnAFileSeesEveryCompletedWrite)
     index.remove(QStringLiteral("a.md"));
     EXPECT_EQ(hitPaths(index.search(QStringLiteral("balloon"), 10)),
               QStringList { QStringLiteral("b.md") });
+}
+
+// A common word scored over every note of a large notebook takes longer than a frame: on a file
+// the search runs on the index's own reading thread and answers through the caller's event loop.
+// A search its caller gave up on (a later keystroke) answers nothing and scores nothing.
+TEST(NoteIndex, SearchOnAFileAnswersLaterAndNotAtAllOnceCancelled)
+{
+    NoteTestFolder folder;
+    SyncIndex index(folder.dir.filePath(QStringLiteral("notes.sqlite")));
+    index.upsert(note(QStringLiteral("a.md"), QStringLiteral("a zeppelin overhead")));
+    QCoro::Task<QList<SearchHit>> searching = index.index().search(QStringLiteral("zeppelin"), 10);
+    EXPECT_FALSE(searching.isReady()) << "the search ran on the calling thread";
+    EXPECT_EQ(hitPaths(runTask(std::move(searching))), QStringList { QStringLiteral("a.md") });
+
+    CancelSource stale;
+    stale.cancel();
+    EXPECT_TRUE(index.search(QStringLiteral("zeppelin"), 10, stale.token()).isEmpty());
+    CancelSource current;
+    EXPECT_EQ(index.search(QStringLiteral("zeppelin"), 10, current.token()).size(), 1);
+}
+
+// The first rows of a large notebook come from the notes written last (every save writes its
+// note's row anew), scored among themselves; an index no larger than the span has none to give.
+TEST(NoteIndex, SearchRecentLooksOnlyAtTheNotesWrittenLast)
+{
+    for (const bool onFile : { false, true }) {
+        SCOPED_TRACE(onFile ? "file" : "memory");
+        NoteTestFolder folder;
+        SyncIndex index(onFile ? std::optional(folder.dir.filePath(QStringLiteral("notes.sqlite")))
+                               : std::nullopt);
+        for (const char *name : { "a", "b", "c", "d", "e" }) {
+            const QString path = QString::fromLatin1(name) + QStringLiteral(".md");
+            index.upsert(note(path, QStringLiteral("apple pie ") + path));
+        }
+        EXPECT_EQ(index.searchRecent(QStringLiteral("apple"), 2),
+                  (QStringList { QStringLiteral("d.md"), QStringLiteral("e.md") }));
+        index.upsert(note(QStringLiteral("a.md"), QStringLiteral("apple again")));
+        EXPECT_EQ(index.searchRecent(QStringLiteral("apple"), 2),
+                  (QStringList { QStringLiteral("a.md"), QStringLiteral("e.md") }));
+        EXPECT_EQ(index.searchRecent(QStringLiteral("pie"), 2),
+                  QStringList { QStringLiteral("e.md") });
+        EXPECT_EQ(index.searchRecent(QStringLiteral("apple"), 5), std::nullopt);
+        EXPECT_EQ(index.searchRecent(QStringLiteral("  "), 2), std::nullopt);
+    }
 }

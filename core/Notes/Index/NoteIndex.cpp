@@ -7,6 +7,7 @@
 #include "Base/Uuid.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
@@ -167,38 +168,126 @@ QCoro::Task<> NoteIndex::rebuild(QList<NoteRecord> records,
     }
 }
 
-QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit)
+namespace {
+
+// Ends the statements of one search early once its caller no longer wants the answer (a later
+// keystroke asked again): SQLite checks between steps of its virtual machine, so a query scoring
+// thousands of matches stops within a fraction of a millisecond.
+class StopWhenCancelled final {
+public:
+    StopWhenCancelled(SQLite::Database &db, const CancelToken &cancel)
+        : m_handle(db.getHandle())
+        , m_cancel(cancel)
+    {
+        sqlite3_progress_handler(m_handle, 1000, &StopWhenCancelled::stop, this);
+    }
+    ~StopWhenCancelled() { sqlite3_progress_handler(m_handle, 0, nullptr, nullptr); }
+    StopWhenCancelled(const StopWhenCancelled &) = delete;
+    StopWhenCancelled &operator=(const StopWhenCancelled &) = delete;
+
+private:
+    static int stop(void *self)
+    {
+        return static_cast<StopWhenCancelled *>(self)->m_cancel.isCancelled() ? 1 : 0;
+    }
+    sqlite3 *m_handle;
+    CancelToken m_cancel;
+};
+
+void appendHits(SQLite::Statement &statement, QList<SearchHit> &hits)
+{
+    while (statement.executeStep()) {
+        const auto id = parseUuid(Sql::text(statement.getColumn("id")));
+        if (!id)
+            continue;
+        hits.append(SearchHit {
+            *id, Sql::text(statement.getColumn("path")), statement.getColumn("rank").getDouble(),
+            Sql::text(statement.getColumn("title")), Sql::text(statement.getColumn("body")) });
+    }
+}
+
+// Runs one search's statements; a search cancelled before or while it runs answers nothing.
+template<typename F>
+QList<SearchHit> unlessCancelled(SQLite::Database &db, const CancelToken &cancel, F &&query)
+{
+    QList<SearchHit> hits;
+    if (cancel.isCancelled())
+        return hits;
+    const StopWhenCancelled stop(db, cancel);
+    try {
+        query(hits);
+    } catch (const SQLite::Exception &) {
+        if (!cancel.isCancelled())
+            throw;
+        hits.clear();
+    }
+    return hits;
+}
+
+} // namespace
+
+QCoro::Task<QList<SearchHit>> NoteIndex::search(QString text, int limit, CancelToken cancel)
 {
     const std::optional<QString> pattern = FTSQuery::pattern(text);
     if (!pattern)
         co_return QList<SearchHit>();
-    // On this thread's own read-only connection: a search keystroke waits for its answer, and
-    // the hop to the worker and back cost more than the query itself. It sees every write that
-    // has completed.
+    // On the database's reading thread: scoring every match of a common word over thousands of
+    // notes takes longer than a frame, which the interface thread must not wait out. It sees
+    // every write that has completed.
     QCoro::Task<QList<SearchHit>> found
-        = m_database->readCommitted([pattern = *pattern, limit](SQLite::Database &db) {
-              QList<SearchHit> hits;
-              SQLite::Statement statement
-                  = Sql::prepare(db,
-                                 "SELECT note.id, note.path, note.title, note.body, note_fts.rank\n"
-                                 "FROM note_fts\n"
-                                 "JOIN note ON note.rowid = note_fts.rowid\n"
-                                 "WHERE note_fts MATCH ?\n"
-                                 "ORDER BY note_fts.rank\n"
-                                 "LIMIT ?",
-                                 pattern, limit);
-              while (statement.executeStep()) {
-                  const auto id = parseUuid(Sql::text(statement.getColumn("id")));
-                  if (!id)
-                      continue;
-                  hits.append(SearchHit { *id, Sql::text(statement.getColumn("path")),
-                                          statement.getColumn("rank").getDouble(),
-                                          Sql::text(statement.getColumn("title")),
-                                          Sql::text(statement.getColumn("body")) });
-              }
-              return hits;
+        = m_database->readAside([pattern = *pattern, limit, cancel](SQLite::Database &db) {
+              return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
+                  SQLite::Statement statement = Sql::prepare(
+                      db,
+                      "SELECT note.id, note.path, note.title, note.body, note_fts.rank\n"
+                      "FROM note_fts\n"
+                      "JOIN note ON note.rowid = note_fts.rowid\n"
+                      "WHERE note_fts MATCH ?\n"
+                      "ORDER BY note_fts.rank\n"
+                      "LIMIT ?",
+                      pattern, limit);
+                  appendHits(statement, hits);
+              });
           });
     QList<SearchHit> hits = co_await std::move(found);
+    co_return hits;
+}
+
+QCoro::Task<std::optional<QList<SearchHit>>> NoteIndex::searchRecent(QString text, int limit,
+                                                                     int span, CancelToken cancel)
+{
+    const std::optional<QString> pattern = FTSQuery::pattern(text);
+    if (!pattern)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QList<SearchHit>>> found
+        = m_database->readAside([pattern = *pattern, limit, span,
+                                 cancel](SQLite::Database &db) -> std::optional<QList<SearchHit>> {
+              // Every save gives its note a new row, so the highest rows are the notes written
+              // last. Where the index holds no more than the span, the whole search is as quick.
+              SQLite::Statement first = Sql::prepare(
+                  db, "SELECT rowid FROM note ORDER BY rowid DESC LIMIT 1 OFFSET ?", span);
+              if (!first.executeStep())
+                  return std::nullopt;
+              const qint64 lowest = first.getColumn(0).getInt64();
+              first.reset();
+              return unlessCancelled(db, cancel, [&](QList<SearchHit> &hits) {
+                  // In FTS5's row order (not its rank order, which scores every match before the
+                  // bound applies) FTS5 walks only the rows above the bound; the same BM25 score as
+                  // the rank then orders the span's matches.
+                  SQLite::Statement statement
+                      = Sql::prepare(db,
+                                     "SELECT note.id, note.path, note.title, note.body,\n"
+                                     "       bm25(note_fts) AS rank\n"
+                                     "FROM note_fts\n"
+                                     "JOIN note ON note.rowid = note_fts.rowid\n"
+                                     "WHERE note_fts MATCH ? AND note_fts.rowid > ?\n"
+                                     "ORDER BY 5\n"
+                                     "LIMIT ?",
+                                     pattern, lowest, limit);
+                  appendHits(statement, hits);
+              });
+          });
+    std::optional<QList<SearchHit>> hits = co_await std::move(found);
     co_return hits;
 }
 

@@ -13,6 +13,7 @@
 #include "Notes/NoteFileSystem.h"
 #include "Notes/NoteStore.h"
 
+#include "Base/Cancel.h"
 #include "Storage/Database.h"
 
 #include <QtCore/QHash>
@@ -70,9 +71,15 @@ public:
     QCoro::Task<> rebuild(QList<NoteRecord> records,
                           std::function<void(qsizetype done, qsizetype total)> progress = {});
     // Hits for the user's search text, best first, at most `limit`. Blank text queries nothing.
-    // Runs on the calling thread's reader connection once the index is open on a file, so it
-    // sees every completed write but may miss one still queued.
-    QCoro::Task<QList<SearchHit>> search(QString text, int limit);
+    // Runs on the database's reading thread once the index is open on a file, so the caller's
+    // thread never waits on it; it sees every completed write but may miss one still queued.
+    // Once `cancel` is cancelled (a later keystroke asked again) it stops and answers nothing.
+    QCoro::Task<QList<SearchHit>> search(QString text, int limit, CancelToken cancel = {});
+    // The same search over the `span` notes written last only, so a common word's first rows in
+    // a large notebook come before every match is scored; none when the index holds no more
+    // notes than `span` (search() is then as quick).
+    QCoro::Task<std::optional<QList<SearchHit>>> searchRecent(QString text, int limit, int span,
+                                                              CancelToken cancel = {});
     // Relative paths of the files whose row is missing or whose size or whole-second
     // modification time differ, in the order of `files`; files outside the root are ignored.
     QCoro::Task<QStringList> staleness(QList<NoteFileStat> files, QString root);

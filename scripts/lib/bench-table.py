@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Prints one table of the benchmark programs' JSON output (scripts/bench.sh): every benchmark's
+time beside its reference's in the same program and run, the ratio of the two, and the longest
+main-thread stretch where the benchmark reports one (`main_max_ms`, `longest_drawing_ms`, ...).
+
+A benchmark's reference is named in REFERENCES below by program and function name; a run with
+arguments ("PageOpen/1000000") is set beside the reference's run with the same arguments, or
+beside the reference's only run. A benchmark with no reference is listed with its time alone;
+a reference is listed under the benchmarks it serves."""
+
+import json
+import sys
+from pathlib import Path
+
+# program -> {function: reference function}
+REFERENCES = {
+    "bench_Editor": {
+        "readAndWriteBack": "cmarkParse",
+        "writeAfterOneEdit": "cmarkParse",
+        "writtenNoteAfterOneEdit": "cmarkParse",
+    },
+    "bench_History": {
+        "BM_SearchStore": "BM_SearchRaw",
+        "BM_RecentStore": "BM_RecentRaw",
+        "BM_HistoryPageAppend": "BM_HistoryPageRegroupReference",
+    },
+    "bench_Keys": {"tokenRoundTrip": "tokenRoundTripReference"},
+    "bench_Notebook": {
+        "StartUp": "StorePage",
+        "SearchKeystroke": "IndexSearch",
+        "OutsideChange": "StorePage",
+        "QuickOpenQuery": "IndexSearch",
+    },
+    "bench_NotebookPage": {
+        "PageOpen": "StockOpen",
+        "PageParse": "StockParse",
+        "PageOpenAtEnd": "StockOpenAtEnd",
+        "PageKeystroke": "StockKeystroke",
+        "PageReturn": "StockReturn",
+        "PagePreview": "StockPreview",
+        "PageCapturePreview": "StockCapturePreview",
+        "PagePush": "StockPush",
+        "PageStep": "StockStep",
+    },
+    "bench_NotebookViews": {
+        "NoteListScroll": "StockListScroll",
+        "RoomFirstRows": "StockFirstRows",
+        "SearchKeystroke": "RawFts5Search",
+        "IndexSearch": "RawFts5Search",
+        "QuickOpenAppears": "StockOverlayAppears",
+    },
+    "bench_Notes": {"Search": "RawFTS5"},
+    "bench_Onboarding": {
+        "stepChange": "stepRepaint",
+        "transitionFrame": "restingFrame",
+        "firstPaint": "firstPaintPlainLabels",
+        "cheapProbe": "cheapProbeInMemory",
+        "hotPolling": "idleEventLoop",
+        "hiddenWindow": "idleEventLoop",
+    },
+    "bench_Platform": {"BM_AccessibilityInsert": "BM_PlainClientInsert"},
+    "bench_Polish": {
+        "guardCheck": "guardCheckReference",
+        "structureTidy": "structureTidyReference",
+    },
+    "bench_Recorder": {
+        "keyRoutedToTheRecordingRow": "keyThroughThePlainKeyPath",
+        "tickWhileConfirming": "tickReference",
+    },
+    "bench_Rooms": {
+        "openRoom": "openPlainRoom",
+        "heatmapHover": "paintSquares",
+        "dictionaryAdd": "plainListAdd",
+    },
+    "bench_Settings": {
+        "enterRoom": "referenceTwelveRows",
+        "recomputeValues": "referenceReadSettings",
+        "openPage": "referenceMakePageAlone",
+        "updateCheck": "referenceTwoGets",
+    },
+    "bench_SettingsPageCosts": {
+        "pageDeleteEverything": "referenceRawOnThisThread",
+        "languagesPage": "referencePlainColumn",
+        "historyPage": "referencePlainColumn",
+    },
+    "bench_SettingsPages": {
+        "makeConnectors": "referenceLabelColumn",
+        "makePrivacy": "referenceLabelColumn",
+        "makeSound": "referenceLabelColumn",
+        "makeVoiceCommands": "referenceLabelColumn",
+        "makePermissions": "referenceLabelColumn",
+        "privacyShownAt100k": "referenceCountAt100k",
+        "privacyCountAt100k": "referenceCountAt100k",
+        "microphoneList": "referenceComboBox",
+    },
+    "bench_Shell": {
+        "hoverRepaintCached": "hoverRepaintWholeGrid",
+        "roomReentry": "roomFirstEntry",
+        "transitionFrameBlend": "transitionFrameOpacityEffect",
+        "roomChangeToFirstFrame/1": "roomChangeToFirstFrame/0",
+    },
+    "bench_Words": {
+        "dictionaryEdit/model": "dictionaryEdit/rereadingReference",
+        "dictionaryEdit/modelInBackground": "dictionaryEdit/rereadingReference",
+        "dictionaryItems/newestFirst": "dictionaryRowsReference",
+        "dictionaryItems/alphabetical": "dictionaryRowsReference",
+        "correctionPassPrepared": "correctionPass",
+    },
+    "bench_Kit": {"paintColumn/1": "paintColumn/0"},
+}
+
+# Counters that say how long the main thread was busy at a stretch.
+STRETCH_COUNTERS = ("main_max_ms", "longest_drawing_ms", "main_longest_ms", "longest_ms")
+
+UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def milliseconds(run):
+    return run["real_time"] * UNIT_MS[run.get("time_unit", "ns")]
+
+
+def shown(ms):
+    if ms >= 100:
+        return f"{ms:.0f} ms"
+    if ms >= 1:
+        return f"{ms:.2f} ms"
+    if ms >= 0.001:
+        return f"{ms * 1000:.2f} us"
+    return f"{ms * 1e6:.1f} ns"
+
+
+def load(path):
+    data = json.loads(Path(path).read_text())
+    runs = {}
+    for run in data.get("benchmarks", []):
+        if run.get("run_type", "iteration") == "aggregate" and run.get("aggregate_name") != "median":
+            continue
+        if run.get("error_occurred"):
+            continue
+        name = run["run_name"] if run.get("run_type") == "aggregate" else run["name"]
+        # Repeated runs: the median aggregate wins over the single repetitions.
+        if name in runs and run.get("run_type") != "aggregate":
+            continue
+        runs[name] = run
+    return runs
+
+
+def reference_of(program, name, runs):
+    table = REFERENCES.get(program, {})
+    candidates = []
+    for key, reference in table.items():
+        if name == key:
+            candidates.append(reference)
+        elif name.startswith(key + "/"):
+            suffix = name[len(key):]
+            candidates.append(reference + suffix)
+            candidates.append(reference)
+    for candidate in candidates:
+        if candidate in runs:
+            return candidate
+        matches = [n for n in runs if n.startswith(candidate + "/")]
+        if len(matches) == 1:
+            return matches[0]
+    return None
+
+
+def main(paths):
+    if not paths:
+        print("no results")
+        return 1
+    rows = []
+    for path in paths:
+        program = Path(path).stem
+        runs = load(path)
+        for name, run in runs.items():
+            reference = reference_of(program, name, runs)
+            ms = milliseconds(run)
+            ratio = ""
+            ref_text = ""
+            if reference:
+                ref_ms = milliseconds(runs[reference])
+                ref_text = f"{reference} {shown(ref_ms)}"
+                if ref_ms > 0:
+                    ratio = f"{ms / ref_ms:.2f}x"
+            stretch = ""
+            for counter in STRETCH_COUNTERS:
+                if counter in run:
+                    stretch = f"{counter} {run[counter]:.1f}"
+                    break
+            if "first_rows_ms" in run:
+                stretch += f", first_rows_ms {run['first_rows_ms']:.1f}"
+            rows.append((program.removeprefix("bench_"), name, shown(ms), ref_text, ratio, stretch))
+    widths = [max(len(r[i]) for r in rows + [("program", "benchmark", "time", "reference", "ratio", "")])
+              for i in range(6)]
+    header = ("program", "benchmark", "time", "reference", "ratio", "main thread")
+    line = lambda r: "  ".join(
+        (c.rjust(widths[i]) if i in (2, 4) else c.ljust(widths[i])) for i, c in enumerate(r)).rstrip()
+    print()
+    print(line(header))
+    print(line(tuple("-" * w for w in widths)))
+    for row in rows:
+        print(line(row))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Times a key on an X display to the first changed pixels of a screen region, as the user sees
+it: the key goes in through XTEST (as xdotool sends it), and the region is read back from the X
+server every half millisecond until any pixel differs from before the key.
+
+  key-to-pixels.py KEY X Y WIDTH HEIGHT [REPEATS] [SETTLE_SECONDS]
+
+KEY is a key in xdotool's spelling ("ctrl+3"); the region is in root-window coordinates. Prints
+one time per repeat in milliseconds, then the median. A repeat that shows no change within two
+seconds prints "none". Uses only libX11 and libXtst (no Python packages)."""
+
+import ctypes
+import hashlib
+import statistics
+import sys
+import time
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+
+
+class XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, as far as the pixels' address and row length.
+    _fields_ = [(name, ctypes.c_int) for name in ("width", "height", "xoffset", "format")] + [
+        ("data", ctypes.c_void_p)] + [(name, ctypes.c_int) for name in (
+            "byte_order", "bitmap_unit", "bitmap_bit_order", "bitmap_pad", "depth",
+            "bytes_per_line", "bits_per_pixel")]
+
+
+def declare(function, result, *arguments):
+    function.restype = result
+    function.argtypes = list(arguments)
+
+
+P, I, U, UL = ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong
+IMAGE = ctypes.POINTER(XImage)
+declare(x11.XOpenDisplay, P, ctypes.c_char_p)
+declare(x11.XDefaultRootWindow, UL, P)
+declare(x11.XGetImage, IMAGE, P, UL, I, I, U, U, UL, I)
+declare(x11.XGetSubImage, IMAGE, P, UL, I, I, U, U, UL, I, IMAGE, I, I)
+declare(x11.XStringToKeysym, UL, ctypes.c_char_p)
+declare(x11.XKeysymToKeycode, ctypes.c_ubyte, P, UL)
+declare(x11.XFlush, I, P)
+declare(xtst.XTestFakeKeyEvent, I, P, U, I, UL)
+
+ZPIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+NAMES = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
+
+
+def keycodes(display, key):
+    codes = []
+    for part in key.split("+"):
+        symbol = x11.XStringToKeysym(NAMES.get(part.lower(), part).encode())
+        codes.append(x11.XKeysymToKeycode(display, symbol))
+    return codes
+
+
+def main(args):
+    if len(args) < 5:
+        print(__doc__)
+        return 2
+    key = args[0]
+    x, y, width, height = (int(a) for a in args[1:5])
+    repeats = int(args[5]) if len(args) > 5 else 1
+    settle = float(args[6]) if len(args) > 6 else 1.0
+    display = x11.XOpenDisplay(None)
+    if not display:
+        print("no X display")
+        return 2
+    root = x11.XDefaultRootWindow(display)
+    image = x11.XGetImage(display, root, x, y, width, height, ALL_PLANES, ZPIXMAP)
+    size = image.contents.bytes_per_line * image.contents.height
+
+    def snapshot():
+        x11.XGetSubImage(display, root, x, y, width, height, ALL_PLANES, ZPIXMAP, image, 0, 0)
+        return hashlib.blake2b(ctypes.string_at(image.contents.data, size), digest_size=16).digest()
+
+    times = []
+    codes = keycodes(display, key)
+    for _ in range(repeats):
+        before = snapshot()
+        start = time.monotonic()
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        x11.XFlush(display)
+        seen = None
+        while time.monotonic() - start < 2.0:
+            if snapshot() != before:
+                seen = (time.monotonic() - start) * 1000
+                break
+            time.sleep(0.0005)
+        print("none" if seen is None else f"{seen:.1f}")
+        if seen is not None:
+            times.append(seen)
+        time.sleep(settle)
+    if times:
+        print(f"median {statistics.median(times):.1f} ms over {len(times)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

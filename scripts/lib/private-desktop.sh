@@ -1,0 +1,87 @@
+# A private desktop for the measuring scripts: sourced after the caller defines die(). Gives
+# wait_for, and start_private_desktop <name>, which makes $work (removed at exit, with every
+# process the script started: add their ids to children), a private home, an X display (Xvfb),
+# a session bus and the accessibility bus's launcher on it; sign_in <data folder> <token>, a
+# stored session and a finished onboarding; and main_window, the application's ($pid) main
+# window once one shows.
+
+children=()
+cleanup() {
+  # Ends only what this script started, newest first, then removes its folder.
+  local i
+  for ((i = ${#children[@]} - 1; i >= 0; i--)); do
+    kill "${children[i]}" 2>/dev/null || true
+  done
+  for ((i = ${#children[@]} - 1; i >= 0; i--)); do
+    wait "${children[i]}" 2>/dev/null || true
+  done
+  [ -z "${work:-}" ] || rm -rf "$work"
+}
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+  local limit=$1; shift
+  local deadline=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+start_private_desktop() { # $1: a word for the folder's name
+  work=$(mktemp -d "/tmp/quillora-$1.XXXXXX")
+  trap cleanup EXIT
+  trap 'exit 2' INT TERM
+
+  # A private home: the application reads and writes nothing of the developer's.
+  mkdir -p "$work/home" "$work/runtime" "$work/home/.config" "$work/home/.local/share" \
+    "$work/home/.cache"
+  chmod 700 "$work/runtime"
+  export HOME="$work/home"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  export XDG_CONFIG_HOME="$HOME/.config"
+  export XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache"
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SERVER SESSION_MANAGER
+
+  # The display: Xvfb picks a free number and writes it to the descriptor it is given.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  children+=($!)
+  wait_for 10 grep -q . "$work/display" || die "Xvfb did not start (see $work/xvfb.log)"
+  export DISPLAY=":$(head -n1 "$work/display")"
+
+  # The session bus and the accessibility bus on it.
+  dbus-daemon --session --nofork --nopidfile --print-address=1 >"$work/bus" 2>/dev/null &
+  children+=($!)
+  wait_for 10 grep -q . "$work/bus" || die "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  children+=($!)
+}
+
+# Signed in: a stored session and a finished onboarding, so a plain launch shows the main window
+# with the rooms (the service is never reached: the session is taken as stored).
+sign_in() { # $1: the data folder, $2: the tokens' text
+  mkdir -p "$1"
+  local expires
+  expires=$(python3 -c 'import time; print(time.time() - 978307200 + 3600)')
+  (umask 077 && printf '{"accessToken":"%s","accessTokenExpiresAt":%s,"refreshToken":"%s"}' \
+    "$2" "$expires" "$2" >"$1/session.json")
+  printf '{"hasCompletedOnboarding":true}' >"$1/onboarding.json"
+}
+
+# The main window, when one shows (onboarding, or the rooms). The pill carries the same title:
+# the main window is the one at least 600 pixels wide.
+main_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null); do
+    if [ "$(xwininfo -id "$w" | awk '/Width:/ { print $2 }')" -ge 600 ]; then
+      echo "$w"
+      return
+    fi
+  done
+}
+has_main_window() { [ -n "$(main_window)" ]; }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Times a change of room in the running application as the user sees it, on a private desktop it
+# starts for the purpose (Xvfb, a session bus with the accessibility bus, as on a desktop): a
+# signed-in user who finished onboarding has the main window open, presses Ctrl+1 … Ctrl+6, and
+# the time runs from the key entering the X server to the first changed pixels of the room's side
+# of the window, read back from the server (scripts/lib/key-to-pixels.py).
+#
+# Usage: [ROUNDS=3] [SETTLE=0.8] scripts/measure-room-change.sh [path/to/quillora]
+# (ROUNDS: how many times each room is entered; SETTLE: the seconds left between two keys)
+# Build first: cmake --preset release && cmake --build --preset release -j2 --target quillora
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+binary="${1:-$root/build/release/app/quillora}"
+rounds="${ROUNDS:-3}"
+settle="${SETTLE:-0.8}"
+
+die() { echo "measure-room-change: $*" >&2; exit 2; }
+[ -x "$binary" ] || die "no application at $binary (build the release preset first)"
+for tool in Xvfb dbus-daemon dbus-send xwininfo xdotool python3; do
+  command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
+done
+
+. "$root/scripts/lib/private-desktop.sh"
+start_private_desktop rooms
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+export QUILLORA_API_URL="http://127.0.0.1:$port"
+export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
+
+sign_in "$XDG_DATA_HOME/Quillora" rooms
+
+"$binary" >"$work/quillora.log" 2>&1 &
+pid=$!
+children+=($pid)
+wait_for 20 has_main_window || { cat "$work/quillora.log" >&2; die "the main window never showed"; }
+window=$(main_window)
+xdotool windowfocus --sync "$window" || true
+sleep 2
+read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 }
+  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+  END { print x, y, w, h }')
+# The room's side: right of the sidebar, below the title.
+rx=$((x + w / 3)); ry=$((y + 60)); rw=$((w - w / 3 - 10)); rh=$((h - 80))
+echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "window ${w}x${h}; watching ${rw}x${rh} at +$rx+$ry"
+names=(Home Notes History Dictionary Snippets Style)
+declare -A seen
+for ((round = 0; round < rounds; round++)); do
+  for key in 2 3 4 5 6 1; do
+    t=$(python3 "$root/scripts/lib/key-to-pixels.py" "ctrl+$key" "$rx" "$ry" "$rw" "$rh" 1 "$settle" | sed -n 1p)
+    seen[$key]="${seen[$key]:-} $t"
+  done
+done
+for key in 1 2 3 4 5 6; do
+  printf '  %-11s key to first pixels (ms):%s\n' "${names[key - 1]}" "${seen[$key]}"
+done
