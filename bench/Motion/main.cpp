@@ -109,8 +109,8 @@ struct Scene {
         model->load();
         driveUntil([&] { return model->hasLoaded() && model->isIdle() && !model->indexing(); });
         preferences.setRoot(root);
-        room = new NotebookRoom(*model,
-                                { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
+        room = new NotebookRoom(
+            *model, { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
         actions.setCurrentRoom(Room::notes);
         // The room fills the window, as the window's content area holds it.
         auto *layout = new QVBoxLayout(&window);

@@ -250,8 +250,9 @@ struct Window {
     Window()
     {
         preferences.setRoot(folder().root);
-        room = new NotebookRoom(*folder().model,
-                                { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
+        room = new NotebookRoom(
+            *folder().model,
+            { preferences, key, actions, desktop, route, needs, spelling.speller, {}, {} });
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(room);
