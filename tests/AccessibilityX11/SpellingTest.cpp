@@ -224,7 +224,7 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
         ASSERT_NE(room, nullptr);
         NotebookModel &notes = room->model();
         ASSERT_TRUE(
-            processEventsUntil([&] { return notes.isIdle() && notes.notes().size() == 2; }));
+            processEventsUntil([&] { return notes.isIdle() && notes.notes().size() == 3; }));
         for (const NoteRecord &record : notes.notes()) {
             if (record.relativePath == u"Groceries.md"_s)
                 notes.setSelection(record.id);
