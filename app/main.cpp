@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "AnimationSwitch.h"
 #include "app/Wiring/AppDelegate.h"
+#include "app/Wiring/DesktopMotion.h"
 #include "InstanceGate.h"
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
@@ -63,10 +64,7 @@ int main(int argc, char *argv[])
     // The portal's settings, and the desktop's animation switch where it keeps one outside it.
     std::unique_ptr<Quillora::DesktopSettings> portal = Quillora::makeDesktopSettings();
     const std::shared_ptr<Quillora::AnimationSwitch> animations = Quillora::createAnimationSwitch();
-    Quillora::SwitchedDesktopSettings desktop(*portal,
-                                              [animations] { return animations->enabled(); });
-    QObject::connect(animations.get(), &Quillora::AnimationSwitch::changed, &desktop,
-                     &Quillora::SwitchedDesktopSettings::refresh);
+    Quillora::SwitchedDesktopSettings desktop(*portal, *animations);
     Quillora::Appearance appearance(desktop, &context.themes());
     Quillora::SchemeHandler::install(Quillora::SchemeHandler::systemOptions());
 

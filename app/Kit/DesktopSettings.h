@@ -2,9 +2,7 @@
 
 #include <QtCore/QObject>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace Quillora {
 
@@ -33,22 +31,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-};
-
-// A desktop's settings with the desktop's own animation switch beside them (XSETTINGS, where a
-// desktop keeps it outside the portal): either turned off asks for reduced motion. `animations`
-// answers the switch (none while the desktop does not say); refresh() once it changed.
-class SwitchedDesktopSettings final : public DesktopSettings {
-public:
-    SwitchedDesktopSettings(DesktopSettings &base, std::function<std::optional<bool>()> animations,
-                            QObject *parent = nullptr);
-    DesktopColorScheme colorScheme() const override { return m_base.colorScheme(); }
-    DisplayOptions displayOptions() const override;
-    void refresh() { Q_EMIT changed(); }
-
-private:
-    DesktopSettings &m_base;
-    std::function<std::optional<bool>()> m_animations;
 };
 
 // The freedesktop settings portal when the session bus has one, else a backend that reports no

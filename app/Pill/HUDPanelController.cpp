@@ -96,11 +96,10 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
         if (m_panel->isVisible())
             m_panel->raise();
     });
-    m_slab = std::make_unique<NoticeSlab>(m_parts.clock, m_parts.desktop.screens, [this] {
-        return m_parts.desktop.options && m_parts.desktop.options().reduceMotion;
-    });
-    m_slab->setCompositing(
-        [this] { return !m_parts.compositing || m_parts.compositing->isActive(); });
+    m_slab = std::make_unique<NoticeSlab>(
+        m_parts.clock, m_parts.desktop.screens,
+        [this] { return !m_parts.compositing || m_parts.compositing->isActive(); },
+        [this] { return m_parts.desktop.options && m_parts.desktop.options().reduceMotion; });
 
     nameThePill();
     Look::onLanguageChange(m_panel->view(), [this] { nameThePill(); });

@@ -70,13 +70,14 @@ protected:
 } // namespace
 
 NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
-                       std::function<bool()> reduceMotion)
+                       std::function<bool()> composited, std::function<bool()> reduceMotion)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
                   | Qt::NoDropShadowWindowHint)
     , m_clock(std::move(clock))
     , m_screens(std::move(screens))
+    , m_composited(std::move(composited))
     , m_reduceMotion(std::move(reduceMotion))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -105,14 +106,9 @@ NoticeSlab::~NoticeSlab()
     m_hideJob.cancel();
 }
 
-void NoticeSlab::setCompositing(std::function<bool()> composited)
-{
-    m_composited = std::move(composited);
-}
-
 double NoticeSlab::duration(double seconds) const
 {
-    if (m_composited && !m_composited())
+    if (!m_composited())
         return 0;
     return PillMotion::duration(seconds, m_reduceMotion && m_reduceMotion());
 }

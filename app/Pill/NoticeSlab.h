@@ -36,8 +36,10 @@ public:
     static constexpr double fadeOut = 0.2;
     static constexpr double orderOutAfterFade = 0.22;
 
+    // `composited` answers, at every fade, whether the desktop composites: without a compositor
+    // the slab appears and goes at once, since a fading translucent window is drawn black.
     NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
-               std::function<bool()> reduceMotion = {});
+               std::function<bool()> composited, std::function<bool()> reduceMotion = {});
     ~NoticeSlab() override;
 
     using QWidget::show;
@@ -46,9 +48,6 @@ public:
     void show(const QString &text, const QRectF &pillFrame, PillEdge edge,
               std::optional<NoticeAction> action = std::nullopt);
     void hideNow();
-    // Whether the desktop composites, asked at every fade; without it the slab is taken as
-    // composited.
-    void setCompositing(std::function<bool()> composited);
 
     const QString &text() const { return m_text; }
     // The label of the action on show; empty without one.
@@ -82,8 +81,8 @@ private:
 
     std::shared_ptr<Clock> m_clock;
     std::function<QList<DockScreen>()> m_screens;
-    std::function<bool()> m_reduceMotion;
     std::function<bool()> m_composited;
+    std::function<bool()> m_reduceMotion;
     QString m_text;
     std::optional<NoticeAction> m_action;
     QAbstractButton *m_actionButton = nullptr;

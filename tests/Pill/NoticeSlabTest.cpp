@@ -14,7 +14,9 @@ namespace {
 
 class SlabTest : public DockTest {
 protected:
-    NoticeSlab slab { clock, [this] { return screens; }, [this] { return options.reduceMotion; } };
+    bool composited = true;
+    NoticeSlab slab { clock, [this] { return screens; }, [this] { return composited; },
+                      [this] { return options.reduceMotion; } };
 };
 
 } // namespace
@@ -142,8 +144,7 @@ TEST_F(SlabTest, ANoticesActionIsAButtonAClickAndAScreenReaderCanPress)
 // once there, and fades again as soon as a compositor runs. Its window is its rounded outline.
 TEST_F(SlabTest, WithoutACompositorTheSlabNeitherFadesNorShowsCorners)
 {
-    bool composited = false;
-    slab.setCompositing([&] { return composited; });
+    composited = false;
     const QRectF pill(604, 70, 232, 56);
     slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
     EXPECT_EQ(slab.opacity(), 1) << "at once";

@@ -13,6 +13,7 @@
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
+#include "app/Wiring/DesktopMotion.h"
 #include "AnimationSwitch.h"
 #include "Compositing.h"
 #include "linux/XSettings/XSettingsAnimationSwitch.h"
@@ -253,9 +254,7 @@ TEST(XSettingsMotion, TheDesktopsAnimationSwitchReachesThePill)
     XSettingsAnimationSwitch animations;
     EXPECT_EQ(animations.enabled(), std::nullopt) << "no daemon, no word";
     FakeDesktopSettings portal;
-    SwitchedDesktopSettings desktop(portal, [&] { return animations.enabled(); });
-    QObject::connect(&animations, &AnimationSwitch::changed, &desktop,
-                     &SwitchedDesktopSettings::refresh);
+    SwitchedDesktopSettings desktop(portal, animations);
     Appearance appearance(desktop);
     // A hands-free pill on screen, breathing.
     PillViewModel model;
