@@ -91,13 +91,13 @@ function(quillora_use_pch target kind)
 endfunction()
 
 # quillora_core_module(<Folder> [DEPS <Folder>...] [LIBS <targets>...])
-# Builds every .cpp below core/<Folder> into the static library core-<Folder>.
+# Builds every .cpp below core/<Folder> into the library core-<Folder>.
 function(quillora_core_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   # The anchor source lets a folder of headers only still be a library.
-  add_library(core-${name} STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  add_library(core-${name} ${QUILLORA_MODULE_KIND} ${sources} ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
   target_include_directories(core-${name} PUBLIC ${PROJECT_SOURCE_DIR}/core)
   target_link_libraries(core-${name} PUBLIC quillora_options ${QUILLORA_CORE_QT} ${ARG_LIBS})
   foreach(dep IN LISTS ARG_DEPS)
@@ -108,7 +108,7 @@ function(quillora_core_module name)
 endfunction()
 
 # quillora_app_module(<Folder> [NO_WIDGETS] [DEPS <Folder>|core-<Folder>...] [LIBS <targets>...])
-# Builds every .cpp below app/<Folder> into the static library app-<Folder>. DEPS names the other
+# Builds every .cpp below app/<Folder> into the library app-<Folder>. DEPS names the other
 # app folders and the core modules (core-<Folder>) the code includes; scripts/check-deps.py holds
 # the list to what the includes use and to the layering of the application (Kit, Shell, rooms,
 # Registry). NO_WIDGETS leaves Qt Widgets out, so a widget in an engine does not compile.
@@ -118,7 +118,7 @@ function(quillora_app_module name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/pch\\.h$")
-  add_library(app-${name} STATIC ${sources})
+  add_library(app-${name} ${QUILLORA_MODULE_KIND} ${sources})
   # App headers are included by their whole path, "app/Kit/…", so an app header and a core header
   # of one folder name can never be taken for each other.
   target_include_directories(app-${name} PUBLIC ${PROJECT_SOURCE_DIR})
