@@ -394,7 +394,7 @@ void NoteBodyTextView::setPendingCapture(CharacterRange range, std::pair<int, in
 
 void NoteBodyTextView::setFindMarks(QList<std::pair<int, int>> ranges, int current)
 {
-    if (ranges == m_findMarks && current == m_currentFindMark)
+    if (ranges == m_findMarks && current == m_currentFindMark && marksHeld())
         return;
     m_findMarks = std::move(ranges);
     m_currentFindMark = current;
@@ -403,10 +403,25 @@ void NoteBodyTextView::setFindMarks(QList<std::pair<int, int>> ranges, int curre
 
 void NoteBodyTextView::setSpellingMarks(QList<std::pair<int, int>> ranges)
 {
-    if (ranges == m_spellingMarks)
+    if (ranges == m_spellingMarks && marksHeld())
         return;
     m_spellingMarks = std::move(ranges);
     dim(m_dimmed);
+}
+
+bool NoteBodyTextView::marksHeld() const
+{
+    // An edit that rewrites a block (the first line of a new note restyled as it is typed)
+    // collapses the selections' cursors inside it, though the words' offsets are the same.
+    const QList<ExtraSelection> shown = extraSelections();
+    if (shown.size() != m_marked.size())
+        return false;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QTextCursor &cursor = shown.at(i).cursor;
+        if (std::pair { cursor.selectionStart(), cursor.selectionEnd() } != m_marked.at(i))
+            return false;
+    }
+    return true;
 }
 
 void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
@@ -450,6 +465,9 @@ void NoteBodyTextView::dim(std::optional<std::pair<int, int>> utf16)
         tail.format.setForeground(PageText::ink(m_look.mode, DocumentPalette::aside));
         selections.append(tail);
     }
+    m_marked.clear();
+    for (const ExtraSelection &selection : std::as_const(selections))
+        m_marked.append({ selection.cursor.selectionStart(), selection.cursor.selectionEnd() });
     setExtraSelections(selections);
 }
 

@@ -236,6 +236,7 @@ private:
     void applyPalette();
     bool handleFormatKey(QKeyEvent *event);
     void dim(std::optional<std::pair<int, int>> utf16);
+    bool marksHeld() const;
     bool insertMime(const QMimeData *source);
 
     // The selection a drag started on this page carries, while that drag runs.
@@ -261,6 +262,8 @@ private:
     std::optional<std::pair<int, int>> m_dimmed;
     QList<std::pair<int, int>> m_findMarks;
     QList<std::pair<int, int>> m_spellingMarks;
+    // The ranges the extra selections were made over, in their order.
+    QList<std::pair<int, int>> m_marked;
     MenuAddition m_menuAddition;
     int m_currentFindMark = -1;
     // Documents shown before the current one, released after its first paint.

@@ -1,5 +1,6 @@
 // Spelling on the note page as a user and a screen reader meet it, in the wired application: a
-// misspelled word typed through the X server is underlined, the note's file holds what was typed
+// misspelled word typed through the X server is underlined on the screen, in a note just made with
+// its key as in one opened from the list, the note's file holds what was typed
 // and nothing else, the page's context menu opened with the pointer is on the accessibility bus
 // with the word's suggestion, "Add to the spelling dictionary" pressed over the bus takes the
 // underline away, and the word is still known after a restart over the same data folder.
@@ -16,6 +17,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
@@ -186,6 +189,23 @@ QStringList underlined(NoteBodyTextView &page)
     return words;
 }
 
+// How many pixels of the page, as the X server shows it, are the spelling underline's red.
+int redOnScreen(NoteBodyTextView &page)
+{
+    const QRect area(page.viewport()->mapToGlobal(QPoint(0, 0)), page.viewport()->size());
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage();
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            count += c.red() - std::max(c.green(), c.blue()) > 60;
+        }
+    }
+    return count;
+}
+
 void storeSession(const QString &folder)
 {
     FileTokenStore(folder).save(
@@ -225,6 +245,30 @@ TEST(AccessibilityX11, AMisspelledWordIsUnderlinedAndItsMenuIsReadAndUsedOnTheBu
         NotebookModel &notes = room->model();
         ASSERT_TRUE(
             processEventsUntil([&] { return notes.isIdle() && notes.notes().size() == 3; }));
+
+        // A new note made with its key: the word typed wrong is underlined on the screen, also
+        // after the full stop that follows it.
+        ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+n"_s }));
+        ASSERT_TRUE(processEventsUntil([&] {
+            return room->pageView() && room->pageView()->hasFocus()
+                && room->pageView()->document()->isEmpty();
+        }));
+        NoteBodyTextView &fresh = *room->pageView();
+        ASSERT_TRUE(
+            xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"Call the plumber again, wrold"_s }));
+        ASSERT_TRUE(processEventsUntil([&] {
+            return underlined(fresh) == QStringList { u"wrold"_s };
+        })) << underlined(fresh).join(u',').toStdString();
+        ASSERT_TRUE(xdotool({ u"type"_s, u"."_s }));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return fresh.document()->toRawText().endsWith(u'.'); }));
+        processPendingEvents();
+        EXPECT_EQ(underlined(fresh), QStringList { u"wrold"_s });
+        EXPECT_TRUE(processEventsUntil([&] { return redOnScreen(fresh) > 20; }))
+            << redOnScreen(fresh);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return notes.isIdle() && notes.notes().size() == 4; }));
+
         for (const NoteRecord &record : notes.notes()) {
             if (record.relativePath == u"Groceries.md"_s)
                 notes.setSelection(record.id);

@@ -111,6 +111,8 @@ public:
     WordsModel words { wordsDir.path(), clock };
     WordsRoute defaultRoute { words };
     TestSpeller spelling;
+    // A test's own speller when it looks at spelling.
+    Speller *speller = nullptr;
 
     // What the room is made with: the fixture's owners and stand-ins; a test's own words route
     // when it set one.
@@ -122,7 +124,7 @@ public:
                                desktop,
                                wordsRoute ? *wordsRoute : defaultRoute,
                                needs,
-                               spelling.speller,
+                               speller ? *speller : spelling.speller,
                                {},
                                rescueFolder };
     }
