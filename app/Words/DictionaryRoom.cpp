@@ -37,35 +37,6 @@ using WordsWidgets::textInset;
 constexpr int sideWidth = 168;
 constexpr int arrowWidth = 32;
 
-// Return in an open row's field commits it, and the key ends there. A line edit passes Return on
-// to its parents once it has reported it, and among them is the list, which takes Return as
-// "open the current row": the row just closed would open again, or another one would.
-class ReturnCommits final : public QObject {
-public:
-    ReturnCommits(QLineEdit *edit, std::function<void()> commit)
-        : QObject(edit)
-        , m_commit(std::move(commit))
-    {
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        event->accept();
-        m_commit();
-        return true;
-    }
-
-private:
-    std::function<void()> m_commit;
-};
-
 QString offerText(DictationShape::Kind kind)
 {
     const QString noun = kind == DictationShape::Kind::email ? QStringLiteral("Email addresses")
@@ -114,7 +85,7 @@ public:
 
         connect(m_field->edit(), &QLineEdit::textEdited, this,
                 [this](const QString &text) { m_model.setWordDraft(text); });
-        new ReturnCommits(m_field->edit(), [this] { m_model.commitWord(m_id); });
+        WordsWidgets::commitOnReturn(m_field->edit(), [this] { m_model.commitWord(m_id); });
         connect(button, &QAbstractButton::clicked, this, [this] { m_model.makeSnippet(); });
     }
 
@@ -186,7 +157,7 @@ public:
         connect(written->edit(), &QLineEdit::textEdited, this,
                 [this](const QString &text) { m_model.setWrittenDraft(text); });
         for (WellField *field : { heard, written })
-            new ReturnCommits(field->edit(), [this] { m_model.commitPair(m_id); });
+            WordsWidgets::commitOnReturn(field->edit(), [this] { m_model.commitPair(m_id); });
     }
 
 protected:

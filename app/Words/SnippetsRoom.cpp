@@ -189,7 +189,7 @@ public:
         const QUuid id = stored.id;
         connect(m_trigger->edit(), &QLineEdit::textEdited, this,
                 [this](const QString &text) { m_model.setTriggerDraft(text); });
-        connect(m_trigger->edit(), &QLineEdit::returnPressed, this, [this] { m_model.commit(); });
+        WordsWidgets::commitOnReturn(m_trigger->edit(), [this] { m_model.commit(); });
         connect(m_expansion, &QPlainTextEdit::textChanged, this, [this] {
             m_model.setExpansionDraft(m_expansion->toPlainText());
             fitExpansion();

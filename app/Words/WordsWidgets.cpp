@@ -7,6 +7,7 @@
 #include "app/Words/WordsPage.h"
 
 #include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QBoxLayout>
 
 namespace Quillora {
@@ -88,6 +89,44 @@ QWidget *sectionHead(const QString &title, const QString &line, bool alphabetica
 }
 
 } // namespace WordsWidgets
+
+namespace {
+
+// Return in an open row's field commits it, and the key ends there. A line edit passes Return on
+// to its parents once it has reported it, and among them is the list, which takes Return as
+// "open the current row": the row just closed would open again, or another one would.
+class ReturnCommits final : public QObject {
+public:
+    ReturnCommits(QLineEdit *edit, std::function<void()> commit)
+        : QObject(edit)
+        , m_commit(std::move(commit))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        event->accept();
+        m_commit();
+        return true;
+    }
+
+private:
+    std::function<void()> m_commit;
+};
+
+} // namespace
+
+void WordsWidgets::commitOnReturn(QLineEdit *edit, std::function<void()> commit)
+{
+    new ReturnCommits(edit, std::move(commit));
+}
 
 } // namespace Quillora
 

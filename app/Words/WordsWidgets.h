@@ -32,6 +32,9 @@ inline constexpr int rowHeight = 44;
 inline constexpr int textInset = 12;
 inline constexpr int slotWidth = 80;
 
+// Return in an open row's `edit` calls `commit` and ends there, so the list around the row does
+// not take it as "open the current row".
+void commitOnReturn(QLineEdit *edit, std::function<void()> commit);
 // `content` padded to the page's column: 48 points at the sides, at most 520 wide, with the
 // given space above and below.
 QWidget *padded(QWidget *content, int top = 0, int bottom = 0);

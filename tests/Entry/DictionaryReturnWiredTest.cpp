@@ -1,7 +1,7 @@
 // Return in the dictionary's open row, in the wired window: the word is saved, the row closes,
 // the keyboard stays in the list on that word, and the same Return opens no row at all, whether
 // the word is a first one, the row the list already stood on, or a new word added while the list
-// stood on another.
+// stood on another; and the same for a snippet's trigger field.
 
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/ReadinessStore.h"
@@ -11,6 +11,7 @@
 #include "app/Shell/AppShell.h"
 #include "app/Shell/MainWindow.h"
 #include "app/Words/DictionaryRoom.h"
+#include "app/Words/SnippetsRoom.h"
 #include "app/Words/WordsList.h"
 #include "app/Words/WordsPage.h"
 #include "fake/FakePlatform.h"
@@ -19,6 +20,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,75 @@ TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
         EXPECT_FALSE(room->model().state().editingWord) << "no row is open";
         EXPECT_EQ(QApplication::focusWidget(), list) << "the keyboard stays in the list";
         EXPECT_EQ(list->currentIndex(), rowOfWord(list, c.current));
+        for (QLineEdit *edit : list->findChildren<QLineEdit *>())
+            EXPECT_FALSE(edit->isVisible()) << "an open field in the list";
+    }
+}
+
+// The same Return in a snippet's trigger field: the snippet is saved, its row closes and none
+// opens in its place, whether the list stood on that snippet or on another.
+TEST(SnippetReturn, ReturnInTheTriggerSavesClosesTheRowAndOpensNoOther)
+{
+    for (const bool fromTheList : { true, false }) {
+        SCOPED_TRACE(fromTheList ? "the row opened from the list" : "a new snippet");
+        FakePlatform fakes;
+        WiredWindow app(fakes.platform(), [](AppContext::Options &options) {
+            OnboardingProgress progress;
+            progress.hasCompletedOnboarding = true;
+            OnboardingProgressFile(options.dataFolder).save(progress);
+        });
+        WordsModel &words = app.models->words;
+        const QUuid sig = words.addSnippet(u"sig"_s, u"Best, Ana"_s);
+        words.addSnippet(u"addr"_s, u"1 Main Street"_s);
+        app.context->readiness().setStep(OnboardingStep::allSet);
+        app.shell->present();
+        QApplication::setActiveWindow(app.shell->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
+        SnippetsRoom *room = app.showRoom<SnippetsRoom>(Room::snippets);
+        ASSERT_NE(room, nullptr);
+        WordsList *list = room->list();
+        processPendingEvents();
+        if (fromTheList) {
+            QModelIndex row;
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const QModelIndex index = list->model()->index(r, 0);
+                if (index.data(WordsListRoles::key).toString()
+                    == u"s:"_s + sig.toString(QUuid::WithoutBraces))
+                    row = index;
+            }
+            ASSERT_TRUE(row.isValid());
+            list->scrollTo(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(row).topLeft() + QPoint(80, 12));
+        } else {
+            QTest::mouseClick(room->page()->actionButton(), Qt::LeftButton, {},
+                              room->page()->actionButton()->rect().center());
+        }
+        processPendingEvents();
+        ASSERT_TRUE(room->model().state().expanded) << "a row is open";
+        QLineEdit *field = focusedField();
+        ASSERT_NE(field, nullptr) << "the trigger field has the keyboard";
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, u"regards"_s);
+        if (!fromTheList) {
+            // A new snippet needs its expansion before it can be saved: typed into its field,
+            // then the keyboard goes back to the trigger.
+            QPlainTextEdit *expansion = nullptr;
+            for (QPlainTextEdit *edit : list->findChildren<QPlainTextEdit *>())
+                expansion = edit->isVisible() ? edit : expansion;
+            ASSERT_NE(expansion, nullptr);
+            expansion->setFocus();
+            QTest::keyClicks(expansion, u"Kind regards"_s);
+            field->setFocus();
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        processPendingEvents();
+
+        QStringList triggers;
+        for (const Snippet &snippet : words.snippets())
+            triggers.append(snippet.trigger);
+        EXPECT_TRUE(triggers.contains(u"regards"_s)) << triggers.join(u',').toStdString();
+        EXPECT_FALSE(room->model().state().expanded) << "no row is open";
         for (QLineEdit *edit : list->findChildren<QLineEdit *>())
             EXPECT_FALSE(edit->isVisible()) << "an open field in the list";
     }
