@@ -8,6 +8,7 @@
 #include "Harness.h"
 
 #include "support/DesktopDriving.h"
+#include "support/UnderlinePixels.h"
 
 #include "app/Notebook/NoteBodyTextView.h"
 #include "app/Notebook/NotebookRoom.h"
@@ -196,14 +197,7 @@ int redOnScreen(NoteBodyTextView &page)
     const QImage shown = QGuiApplication::primaryScreen()
                              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                              .toImage();
-    int count = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const QColor c = shown.pixelColor(x, y);
-            count += c.red() - std::max(c.green(), c.blue()) > 60;
-        }
-    }
-    return count;
+    return underlineRedPixels(shown);
 }
 
 void storeSession(const QString &folder)

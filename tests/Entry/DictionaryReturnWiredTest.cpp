@@ -78,6 +78,23 @@ void clickRow(WordsList *list, const QString &word)
                       list->visualRect(row).topLeft() + QPoint(80, 12));
 }
 
+// A user who has finished onboarding.
+void pastOnboarding(AppContext::Options &options)
+{
+    OnboardingProgress progress;
+    progress.hasCompletedOnboarding = true;
+    OnboardingProgressFile(options.dataFolder).save(progress);
+}
+
+// The main window on screen and active, with every step of readiness done.
+void present(WiredWindow &app)
+{
+    app.context->readiness().setStep(OnboardingStep::allSet);
+    app.shell->present();
+    QApplication::setActiveWindow(app.shell->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
+}
+
 } // namespace
 
 TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
@@ -100,18 +117,11 @@ TEST(DictionaryReturn, ReturnSavesClosesTheRowAndOpensNoOther)
     for (const ReturnCase &c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform fakes;
-        WiredWindow app(fakes.platform(), [](AppContext::Options &options) {
-            OnboardingProgress progress;
-            progress.hasCompletedOnboarding = true;
-            OnboardingProgressFile(options.dataFolder).save(progress);
-        });
+        WiredWindow app(fakes.platform(), pastOnboarding);
         WordsModel &words = app.models->words;
         for (const QString &word : c.seeded)
             words.addWord(word);
-        app.context->readiness().setStep(OnboardingStep::allSet);
-        app.shell->present();
-        QApplication::setActiveWindow(app.shell->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
+        ASSERT_NO_FATAL_FAILURE(present(app));
         DictionaryRoom *room = app.showRoom<DictionaryRoom>(Room::dictionary);
         ASSERT_NE(room, nullptr);
         WordsList *list = room->list();
@@ -169,18 +179,11 @@ TEST(SnippetReturn, ReturnInTheTriggerSavesClosesTheRowAndOpensNoOther)
     for (const bool fromTheList : { true, false }) {
         SCOPED_TRACE(fromTheList ? "the row opened from the list" : "a new snippet");
         FakePlatform fakes;
-        WiredWindow app(fakes.platform(), [](AppContext::Options &options) {
-            OnboardingProgress progress;
-            progress.hasCompletedOnboarding = true;
-            OnboardingProgressFile(options.dataFolder).save(progress);
-        });
+        WiredWindow app(fakes.platform(), pastOnboarding);
         WordsModel &words = app.models->words;
         const QUuid sig = words.addSnippet(u"sig"_s, u"Best, Ana"_s);
         words.addSnippet(u"addr"_s, u"1 Main Street"_s);
-        app.context->readiness().setStep(OnboardingStep::allSet);
-        app.shell->present();
-        QApplication::setActiveWindow(app.shell->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.shell->window()));
+        ASSERT_NO_FATAL_FAILURE(present(app));
         SnippetsRoom *room = app.showRoom<SnippetsRoom>(Room::snippets);
         ASSERT_NE(room, nullptr);
         WordsList *list = room->list();

@@ -3,7 +3,7 @@
 
 #include "NotebookRoomFixture.h"
 
-#include <QtGui/QImage>
+#include "support/UnderlinePixels.h"
 
 using namespace Quillora;
 using namespace Quillora::Tests;
@@ -22,20 +22,6 @@ public:
     }
     QStringList suggestions(const QString &, const QString &) override { return {}; }
 };
-
-// How many of the page's pixels are the spelling underline's red.
-int redPixels(NoteBodyTextView &page)
-{
-    const QImage image = page.viewport()->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += c.red() - std::max(c.green(), c.blue()) > 60;
-        }
-    }
-    return count;
-}
 
 class NotebookSpellingTest : public NotebookRoomTest {
 protected:
@@ -94,6 +80,6 @@ TEST_F(NotebookSpellingTest, AMisspelledWordIsDrawnUnderlinedInANewNoteAndAnOpen
         settle();
         processPendingEvents();
         EXPECT_EQ(underlined(*page), QStringList { u"Tuesdy"_s });
-        EXPECT_GT(redPixels(*page), 20);
+        EXPECT_GT(underlineRedPixels(page->viewport()->grab().toImage()), 20);
     }
 }
