@@ -17,6 +17,8 @@ scripts/check-format.sh
 scripts/check-deps.py
 quiet configure-dev cmake --preset dev
 scripts/check-build-weight.py build/dev
+# The Debug build and the compiler cache take about 3 GB: said here, a full disk is read at once.
+echo "   free disk where the build goes: $(df -h --output=avail . | tail -n 1 | tr -d ' ')"
 stage_done
 
 stage "Build (dev preset, $jobs jobs; the core programs under AddressSanitizer and UBSan)"
