@@ -7,6 +7,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quillora::PageText {
@@ -112,7 +113,10 @@ void setParagraph(QTextCursor &cursor, qsizetype index, const NoteDocument &docu
         setBlockId(cursor.block(), document.blocks.at(index).id());
 }
 
-QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look)
+namespace {
+
+// A run's format but for its link: what runs of one look share, linked or not.
+QTextCharFormat unlinkedAttributes(const InlineRun &run, const Block &block, const Look &look)
 {
     const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, look.step);
     QFont font(family(spec.monospaced));
@@ -123,13 +127,26 @@ QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look 
     QTextCharFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
     format.setForeground(ink(look.mode, DocumentRenderer::luminance(run, block)));
-    if (run.link) {
-        format.setAnchor(true);
-        format.setAnchorHref(*run.link);
-        format.setFontUnderline(true);
-        format.setUnderlineColor(ink(look.mode, DocumentRenderer::linkUnderline));
-    }
+    return format;
+}
+
+void addLink(QTextCharFormat &format, const QString &link, const Look &look)
+{
+    format.setAnchor(true);
+    format.setAnchorHref(link);
+    format.setFontUnderline(true);
+    format.setUnderlineColor(ink(look.mode, DocumentRenderer::linkUnderline));
+}
+
+} // namespace
+
+QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look)
+{
+    // In the order the page's own render sets them, so the two compare equal.
+    QTextCharFormat format = unlinkedAttributes(run, block, look);
     format.setProperty(inlineProperty, run.style.rawValue);
+    if (run.link)
+        addLink(format, *run.link, look);
     return format;
 }
 
@@ -156,6 +173,13 @@ std::optional<BlockID> blockOf(const QTextBlock &block)
 
 QString displayed(const QString &text)
 {
+    // Nearly every run has none of them and keeps sharing its string.
+    const auto splits = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\r' || u == u'\n' || u == u'\u2029' || u == u'\uFDD0' || u == u'\uFDD1';
+    };
+    if (std::none_of(text.cbegin(), text.cend(), splits))
+        return text;
     QString out = text;
     for (QChar &c : out) {
         for (const auto &[from, to] : standIns) {
@@ -194,19 +218,18 @@ public:
     }
     QTextCharFormat operator()(const InlineRun &run, const Block &block)
     {
-        if (run.link)
-            return attributes(run, block, m_look);
         const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, m_look.step);
         const Key key {
             spec.monospaced, spec.size,          spec.semibold,
             spec.italic,     run.style.rawValue, DocumentRenderer::luminance(run, block)
         };
-        for (const auto &[known, format] : m_formats) {
-            if (known == key)
-                return format;
-        }
-        m_formats.append({ key, attributes(run, block, m_look) });
-        return m_formats.last().second;
+        const QTextCharFormat &shared = known(key, run, block);
+        if (!run.link)
+            return shared;
+        // A link's format is its look's with the destination added: no fonts are asked for.
+        QTextCharFormat format = shared;
+        addLink(format, *run.link, m_look);
+        return format;
     }
 
 private:
@@ -219,6 +242,19 @@ private:
         double luminance;
         friend bool operator==(const Key &, const Key &) = default;
     };
+
+    const QTextCharFormat &known(const Key &key, const InlineRun &run, const Block &block)
+    {
+        for (const auto &[seen, format] : m_formats) {
+            if (seen == key)
+                return format;
+        }
+        QTextCharFormat made = unlinkedAttributes(run, block, m_look);
+        made.setProperty(inlineProperty, run.style.rawValue);
+        m_formats.append({ key, made });
+        return m_formats.last().second;
+    }
+
     Look m_look;
     QList<std::pair<Key, QTextCharFormat>> m_formats;
 };
