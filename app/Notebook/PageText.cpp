@@ -265,6 +265,55 @@ void renderRuns(QTextCursor &cursor, const Block &block, FormatMemo &formats)
         cursor.insertText(displayed(run.text), formats(run, block));
 }
 
+// Text waiting to be inserted in one call: neighbouring runs of one format, across the
+// paragraph breaks between paragraphs that look alike. Each call into the document costs a
+// format lookup and a copy of the format whatever its length, and a long note has tens of
+// thousands of runs.
+class PendingText final {
+public:
+    explicit PendingText(QTextCursor &cursor)
+        : m_cursor(cursor)
+    {
+    }
+
+    void add(const QString &text, const QTextCharFormat &format)
+    {
+        if (text.isEmpty())
+            return;
+        if (!m_text.isEmpty() && format != m_format)
+            flush();
+        if (m_text.isEmpty())
+            m_format = format;
+        m_text += text;
+    }
+
+    // A break before the paragraph `id`, whose break and plain text have `format`.
+    void addBreak(const QTextCharFormat &format, BlockID id)
+    {
+        add(QString(QChar::ParagraphSeparator), format);
+        m_ids.append(id);
+    }
+
+    void flush()
+    {
+        if (m_text.isEmpty())
+            return;
+        m_cursor.insertText(m_text, m_format);
+        m_text.clear();
+        // The paragraphs the breaks began, the last one the cursor's.
+        QTextBlock block = m_cursor.block();
+        for (qsizetype k = m_ids.size() - 1; k >= 0; --k, block = block.previous())
+            setBlockId(block, m_ids.at(k));
+        m_ids.clear();
+    }
+
+private:
+    QTextCursor &m_cursor;
+    QString m_text;
+    QTextCharFormat m_format;
+    QList<BlockID> m_ids;
+};
+
 } // namespace
 
 void renderContent(QTextCursor &cursor, const Block &block, const Look &look)
@@ -293,8 +342,10 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
         paragraphs.append({ p, format(p) });
         return paragraphs.last().second;
     };
+    PendingText pending(cursor);
     const qsizetype count = document.blocks.size();
     std::optional<ParagraphSpec> next;
+    Paragraph previous;
     for (qsizetype i = 0; i < count; ++i) {
         const Block &block = document.blocks.at(i);
         Paragraph p;
@@ -307,16 +358,27 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
         }
         // The paragraph break before a block belongs to that block.
         const QTextCharFormat plain = formats(InlineRun(), block);
-        if (i > 0) {
-            cursor.insertBlock(paragraphFormat(p), plain);
+        if (i > 0 && p == previous) {
+            // Text inserted with a paragraph separator in it gives the new paragraph the format
+            // of the one before: a paragraph that looks like the one before needs no call of its
+            // own, and its text joins the text around it that has the same format.
+            pending.addBreak(plain, block.id());
         } else {
-            cursor.setBlockFormat(paragraphFormat(p));
-            cursor.setBlockCharFormat(plain);
-            cursor.setCharFormat(plain);
+            pending.flush();
+            if (i > 0) {
+                cursor.insertBlock(paragraphFormat(p), plain);
+            } else {
+                cursor.setBlockFormat(paragraphFormat(p));
+                cursor.setBlockCharFormat(plain);
+                cursor.setCharFormat(plain);
+            }
+            setBlockId(cursor.block(), block.id());
         }
-        setBlockId(cursor.block(), block.id());
-        renderRuns(cursor, block, formats);
+        for (const InlineRun &run : block.content())
+            pending.add(displayed(run.text), formats(run, block));
+        previous = p;
     }
+    pending.flush();
     cursor.endEditBlock();
 }
 
