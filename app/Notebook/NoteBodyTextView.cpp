@@ -25,6 +25,23 @@
 
 namespace Quillora {
 
+namespace {
+
+// Holds a note's blocks until the page document they were shown in goes.
+class KeptBlocks final : public QObject {
+public:
+    KeptBlocks(NoteDocument document, QObject *page)
+        : QObject(page)
+        , m_document(std::move(document))
+    {
+    }
+
+private:
+    NoteDocument m_document;
+};
+
+} // namespace
+
 NoteTextViewDelegate::~NoteTextViewDelegate() = default;
 
 namespace {
@@ -228,13 +245,15 @@ NoteBodyTextView::~NoteBodyTextView()
 
 void NoteBodyTextView::showDocument(const NoteDocument &document)
 {
-    adoptDocument(document);
-    Applying applying(*this);
     // The page is rendered into a document of its own, made like the one shown, which then
     // takes its place whole: clearing a long note's thousands of blocks would hold up the first
     // frame, so the old document goes after the new one has been painted. Its root frame has
     // the column's margins before the text, so a long note is laid out at the column's width.
+    // The blocks of the note it showed go with it, for the same reason.
     QTextDocument *old = this->document();
+    new KeptBlocks(m_document, old);
+    adoptDocument(document);
+    Applying applying(*this);
     auto *page = new QTextDocument(this);
     page->setUndoRedoEnabled(false);
     page->setDefaultFont(old->defaultFont());

@@ -220,9 +220,9 @@ const PageLayout::Shape &PageLayout::shapeOf(const QTextBlock &block)
     return *m_shapes.insert(key, made);
 }
 
-PageLayout::Extent PageLayout::estimate(const QTextBlock &block, const Shape *previous)
+PageLayout::Extent PageLayout::estimate(const QTextBlock &block, const Shape &shape,
+                                        const Shape *previous) const
 {
-    const Shape &shape = shapeOf(block);
     Extent extent;
     // As spaceBefore() has it, from the formats already read.
     if (previous)
@@ -245,11 +245,13 @@ void PageLayout::prepare()
     const QTextDocument *doc = document();
     m_extents.clear();
     m_extents.reserve(std::size_t(doc->blockCount()));
-    // A copy: the table may grow under a reference.
+    // Copies: the table may grow under a reference. A block's formats are looked up once: the
+    // character format of a block is a search through the whole document's fragments.
     std::optional<Shape> previous;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        m_extents.push_back(estimate(block, previous ? &*previous : nullptr));
-        previous = shapeOf(block);
+        const Shape shape = shapeOf(block);
+        m_extents.push_back(estimate(block, shape, previous ? &*previous : nullptr));
+        previous = shape;
     }
     m_unlaid = qsizetype(m_extents.size());
     m_sliceFrom = 0;

@@ -125,8 +125,8 @@ private:
     // Lays out block `index` (its text and lines) and returns its extent.
     Extent layoutBlock(const QTextBlock &block) const;
     const Shape &shapeOf(const QTextBlock &block);
-    // `previous` is the shape of the block before, none for the first.
-    Extent estimate(const QTextBlock &block, const Shape *previous);
+    // `shape` is the block's own; `previous` is the shape of the block before, none for the first.
+    Extent estimate(const QTextBlock &block, const Shape &shape, const Shape *previous) const;
     qreal spaceBefore(const QTextBlock &block) const;
     // Lays out `block` when it waits, without moving the blocks after it; true when its height
     // changed.

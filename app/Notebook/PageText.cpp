@@ -7,6 +7,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quillora::PageText {
@@ -112,7 +113,10 @@ void setParagraph(QTextCursor &cursor, qsizetype index, const NoteDocument &docu
         setBlockId(cursor.block(), document.blocks.at(index).id());
 }
 
-QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look)
+namespace {
+
+// A run's format but for its link: what runs of one look share, linked or not.
+QTextCharFormat unlinkedAttributes(const InlineRun &run, const Block &block, const Look &look)
 {
     const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, look.step);
     QFont font(family(spec.monospaced));
@@ -123,13 +127,26 @@ QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look 
     QTextCharFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesAll);
     format.setForeground(ink(look.mode, DocumentRenderer::luminance(run, block)));
-    if (run.link) {
-        format.setAnchor(true);
-        format.setAnchorHref(*run.link);
-        format.setFontUnderline(true);
-        format.setUnderlineColor(ink(look.mode, DocumentRenderer::linkUnderline));
-    }
+    return format;
+}
+
+void addLink(QTextCharFormat &format, const QString &link, const Look &look)
+{
+    format.setAnchor(true);
+    format.setAnchorHref(link);
+    format.setFontUnderline(true);
+    format.setUnderlineColor(ink(look.mode, DocumentRenderer::linkUnderline));
+}
+
+} // namespace
+
+QTextCharFormat attributes(const InlineRun &run, const Block &block, const Look &look)
+{
+    // In the order the page's own render sets them, so the two compare equal.
+    QTextCharFormat format = unlinkedAttributes(run, block, look);
     format.setProperty(inlineProperty, run.style.rawValue);
+    if (run.link)
+        addLink(format, *run.link, look);
     return format;
 }
 
@@ -156,6 +173,13 @@ std::optional<BlockID> blockOf(const QTextBlock &block)
 
 QString displayed(const QString &text)
 {
+    // Nearly every run has none of them and keeps sharing its string.
+    const auto splits = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\r' || u == u'\n' || u == u'\u2029' || u == u'\uFDD0' || u == u'\uFDD1';
+    };
+    if (std::none_of(text.cbegin(), text.cend(), splits))
+        return text;
     QString out = text;
     for (QChar &c : out) {
         for (const auto &[from, to] : standIns) {
@@ -194,19 +218,18 @@ public:
     }
     QTextCharFormat operator()(const InlineRun &run, const Block &block)
     {
-        if (run.link)
-            return attributes(run, block, m_look);
         const DocumentRenderer::FontSpec spec = DocumentRenderer::font(run, block, m_look.step);
         const Key key {
             spec.monospaced, spec.size,          spec.semibold,
             spec.italic,     run.style.rawValue, DocumentRenderer::luminance(run, block)
         };
-        for (const auto &[known, format] : m_formats) {
-            if (known == key)
-                return format;
-        }
-        m_formats.append({ key, attributes(run, block, m_look) });
-        return m_formats.last().second;
+        const QTextCharFormat &shared = known(key, run, block);
+        if (!run.link)
+            return shared;
+        // A link's format is its look's with the destination added: no fonts are asked for.
+        QTextCharFormat format = shared;
+        addLink(format, *run.link, m_look);
+        return format;
     }
 
 private:
@@ -219,6 +242,19 @@ private:
         double luminance;
         friend bool operator==(const Key &, const Key &) = default;
     };
+
+    const QTextCharFormat &known(const Key &key, const InlineRun &run, const Block &block)
+    {
+        for (const auto &[seen, format] : m_formats) {
+            if (seen == key)
+                return format;
+        }
+        QTextCharFormat made = unlinkedAttributes(run, block, m_look);
+        made.setProperty(inlineProperty, run.style.rawValue);
+        m_formats.append({ key, made });
+        return m_formats.last().second;
+    }
+
     Look m_look;
     QList<std::pair<Key, QTextCharFormat>> m_formats;
 };
@@ -228,6 +264,55 @@ void renderRuns(QTextCursor &cursor, const Block &block, FormatMemo &formats)
     for (const InlineRun &run : block.content())
         cursor.insertText(displayed(run.text), formats(run, block));
 }
+
+// Text waiting to be inserted in one call: neighbouring runs of one format, across the
+// paragraph breaks between paragraphs that look alike. Each call into the document costs a
+// format lookup and a copy of the format whatever its length, and a long note has tens of
+// thousands of runs.
+class PendingText final {
+public:
+    explicit PendingText(QTextCursor &cursor)
+        : m_cursor(cursor)
+    {
+    }
+
+    void add(const QString &text, const QTextCharFormat &format)
+    {
+        if (text.isEmpty())
+            return;
+        if (!m_text.isEmpty() && format != m_format)
+            flush();
+        if (m_text.isEmpty())
+            m_format = format;
+        m_text += text;
+    }
+
+    // A break before the paragraph `id`, whose break and plain text have `format`.
+    void addBreak(const QTextCharFormat &format, BlockID id)
+    {
+        add(QString(QChar::ParagraphSeparator), format);
+        m_ids.append(id);
+    }
+
+    void flush()
+    {
+        if (m_text.isEmpty())
+            return;
+        m_cursor.insertText(m_text, m_format);
+        m_text.clear();
+        // The paragraphs the breaks began, the last one the cursor's.
+        QTextBlock block = m_cursor.block();
+        for (qsizetype k = m_ids.size() - 1; k >= 0; --k, block = block.previous())
+            setBlockId(block, m_ids.at(k));
+        m_ids.clear();
+    }
+
+private:
+    QTextCursor &m_cursor;
+    QString m_text;
+    QTextCharFormat m_format;
+    QList<BlockID> m_ids;
+};
 
 } // namespace
 
@@ -257,8 +342,10 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
         paragraphs.append({ p, format(p) });
         return paragraphs.last().second;
     };
+    PendingText pending(cursor);
     const qsizetype count = document.blocks.size();
     std::optional<ParagraphSpec> next;
+    Paragraph previous;
     for (qsizetype i = 0; i < count; ++i) {
         const Block &block = document.blocks.at(i);
         Paragraph p;
@@ -271,16 +358,27 @@ void render(QTextDocument *page, const NoteDocument &document, const Look &look)
         }
         // The paragraph break before a block belongs to that block.
         const QTextCharFormat plain = formats(InlineRun(), block);
-        if (i > 0) {
-            cursor.insertBlock(paragraphFormat(p), plain);
+        if (i > 0 && p == previous) {
+            // Text inserted with a paragraph separator in it gives the new paragraph the format
+            // of the one before: a paragraph that looks like the one before needs no call of its
+            // own, and its text joins the text around it that has the same format.
+            pending.addBreak(plain, block.id());
         } else {
-            cursor.setBlockFormat(paragraphFormat(p));
-            cursor.setBlockCharFormat(plain);
-            cursor.setCharFormat(plain);
+            pending.flush();
+            if (i > 0) {
+                cursor.insertBlock(paragraphFormat(p), plain);
+            } else {
+                cursor.setBlockFormat(paragraphFormat(p));
+                cursor.setBlockCharFormat(plain);
+                cursor.setCharFormat(plain);
+            }
+            setBlockId(cursor.block(), block.id());
         }
-        setBlockId(cursor.block(), block.id());
-        renderRuns(cursor, block, formats);
+        for (const InlineRun &run : block.content())
+            pending.add(displayed(run.text), formats(run, block));
+        previous = p;
     }
+    pending.flush();
     cursor.endEditBlock();
 }
 

@@ -5,6 +5,10 @@
 // style room, each beside a plain room taking the same path; and a hover repaint of the activity
 // map as the pointer crosses to the next square, beside painting the same 182 squares with
 // nothing else. Goals: a room opens in under 100 ms, a hover repaint under 2 ms.
+//
+// The return to the history room at 100,000 dictations in a shown window, from its activation
+// until it has settled (as the window runs it once the fade between rooms is over), reports the
+// longest single pass of the event loop, beside a plain room returned to the same way.
 
 #include "Base/Clock.h"
 #include "app/History/HistoryRoom.h"
@@ -44,6 +48,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtGui/QImage>
@@ -60,6 +65,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -302,6 +308,87 @@ void openPlainRoom(benchmark::State &state)
     });
 }
 BENCHMARK(openPlainRoom)->Unit(benchmark::kMillisecond);
+
+// The thread's own processor time in milliseconds: a busy machine preempting the thread does not
+// count as the window being held.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A return to a room made before, in a shown window, as the window runs it once its fade is
+// over: the room is activated (where it asks for its rows again) and the event loop runs, one
+// pass at a time, until the room has settled and a few more passes find nothing left to do.
+// Reports `main_max_ms`, the longest single pass: the longest the window is held at once.
+void afterFade(benchmark::State &state,
+               const std::function<RoomView *(Setting &, WindowModels &, QWidget *)> &make)
+{
+    Setting &setting = ::setting();
+    WindowModels window(setting.preferences);
+    QWidget page;
+    page.resize(content);
+    RoomView *room = make(setting, window, &page);
+    room->resize(content);
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page))
+        state.SkipWithError("the window was never exposed");
+    auto *history = qobject_cast<HistoryRoom *>(room);
+    const auto settled = [history] {
+        return !history || (history->model().isIdle() && !history->model().sections().isEmpty());
+    };
+    double longest = 0;
+    const auto pass = [&longest] {
+        const double start = threadMilliseconds();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, threadMilliseconds() - start);
+    };
+    const auto settle = [&] {
+        while (!settled())
+            pass();
+        // Timers the room set off (a delayed layout, a page asked for by the list) come due.
+        for (int quiet = 0; quiet < 20; ++quiet) {
+            QThread::msleep(1);
+            pass();
+            if (!settled())
+                quiet = 0;
+        }
+    };
+    // The first visit: made, shown and loaded before anything is measured.
+    room->activate();
+    settle();
+    longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        room->deactivate();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const double start = threadMilliseconds();
+        room->activate();
+        longest = std::max(longest, threadMilliseconds() - start);
+        settle();
+    }
+    state.counters["main_max_ms"] = longest;
+}
+
+// The history room at 100,000 dictations.
+void historyAfterFade(benchmark::State &state)
+{
+    afterFade(state, [](Setting &setting, WindowModels &window, QWidget *parent) {
+        return RoomRegistry::makeRoom(Room::history, *setting.app, window, parent);
+    });
+}
+BENCHMARK(historyAfterFade)->Unit(benchmark::kMillisecond);
+
+// The reference: a plain room taking the same path.
+void plainRoomAfterFade(benchmark::State &state)
+{
+    afterFade(state, [](Setting &, WindowModels &, QWidget *parent) {
+        return new Bench::PlainRoom(Room::home, parent);
+    });
+}
+BENCHMARK(plainRoomAfterFade)->Unit(benchmark::kMillisecond);
 
 QList<UsageDay> halfAYear(qint64 &busiest, std::optional<QDateTime> &first)
 {

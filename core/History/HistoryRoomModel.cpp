@@ -127,10 +127,10 @@ QCoro::Task<> HistoryRoomModel::reload(HistoryStore *store, QDateTime now, Local
         co_return;
     }
     setUnreadable(false);
-    // All three reads go to the worker at once; each is applied in turn, as far as they succeed.
+    // The count and the oldest capture read the whole table: they are read on the worker, while
+    // the first page, read at once, is shown. Each is applied in turn, as far as they succeed.
+    QCoro::Task<HistoryExtent> measuring = store->extent();
     QCoro::Task<HistoryPage> reading = readPage(store, std::nullopt);
-    QCoro::Task<qint64> counting = store->count();
-    QCoro::Task<std::optional<QDateTime>> dating = store->earliest();
     HistoryPage page;
     try {
         page = co_await std::move(reading);
@@ -144,20 +144,11 @@ QCoro::Task<> HistoryRoomModel::reload(HistoryStore *store, QDateTime now, Local
     m_loaded = page.rows;
     setSections(HistorySections::sections(m_loaded, now, calendar));
     try {
-        const qint64 total = co_await std::move(counting);
+        const HistoryExtent extent = co_await std::move(measuring);
         if (!alive)
             co_return;
-        setTotal(total);
-    } catch (const Error &) {
-        if (alive)
-            setUnreadable(true);
-        co_return;
-    }
-    try {
-        const std::optional<QDateTime> first = co_await std::move(dating);
-        if (!alive)
-            co_return;
-        setEarliest(first);
+        setTotal(extent.count);
+        setEarliest(extent.earliest);
     } catch (const Error &) {
         if (alive)
             setUnreadable(true);
@@ -379,10 +370,10 @@ QCoro::Task<> HistoryRoomModel::clearAllTask()
     std::optional<QDateTime> since;
     bool failed = false;
     try {
-        QCoro::Task<qint64> counting = store->count();
-        QCoro::Task<std::optional<QDateTime>> dating = store->earliest();
-        count = co_await std::move(counting);
-        since = co_await std::move(dating);
+        QCoro::Task<HistoryExtent> measuring = store->extent();
+        const HistoryExtent extent = co_await std::move(measuring);
+        count = extent.count;
+        since = extent.earliest;
     } catch (const Error &) {
         failed = true;
     }

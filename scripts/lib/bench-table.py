@@ -69,6 +69,7 @@ REFERENCES = {
     },
     "bench_Rooms": {
         "openRoom": "openPlainRoom",
+        "historyAfterFade": "plainRoomAfterFade",
         "heatmapHover": "paintSquares",
         "dictionaryAdd": "plainListAdd",
     },
