@@ -389,8 +389,10 @@ QCoro::Task<> PrivacySettingsPage::countRows(PrivacySettingsPage *page, Lifetime
         if (!alive)
             co_return;
         if (store) {
-            const qint64 counted = co_await store->count();
-            rows = counted;
+            // Counted on the store's worker: a long history is not counted on the window's thread.
+            QCoro::Task<HistoryExtent> measuring = store->extent();
+            const HistoryExtent extent = co_await std::move(measuring);
+            rows = extent.count;
         }
     } catch (const std::exception &) {
         rows.reset();
