@@ -5,6 +5,7 @@
 
 #include "NotebookRoomFixture.h"
 
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
 #include "support/ManualAnimationClock.h"
@@ -39,6 +40,24 @@ void sendHover(QWidget *widget, QEvent::Type type)
     QApplication::sendEvent(widget, &event);
 }
 
+// The pointer over the middle of `row` of the note list, as the window system moves it there.
+void movePointerTo(NoteListView &list, const QModelIndex &row)
+{
+    const QPointF at = list.visualRect(row).center();
+    QMouseEvent move(QEvent::MouseMove, at, list.viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+}
+
+// The pointer off the list: the rows' area and the list around it are left together.
+void movePointerOut(NoteListView &list)
+{
+    for (QWidget *left : { list.viewport(), static_cast<QWidget *>(&list) }) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(left, &leave);
+    }
+}
+
 void sendFocus(QWidget *widget, QEvent::Type type)
 {
     QFocusEvent event(type, Qt::MouseFocusReason);
@@ -62,6 +81,16 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
     Fade *cellHover = cell->findChild<Fade *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(cellHover, nullptr);
     int queries = 0;
+    // The first note the list shows (the searches before change which).
+    const auto noteRow = [&] {
+        const auto &rows = list().items()->allRows();
+        for (int r = 0; r < int(rows.size()); ++r) {
+            if (rows[r].kind == NoteListItem::Kind::note)
+                return list().items()->index(r);
+        }
+        return QModelIndex();
+    };
+    const auto noteRowLit = [&] { return RowHover::find(&list())->amount(noteRow()); };
 
     const std::vector<Motion> motions = {
         { "quick open fades in", [&] { quickOpen.hide(); }, [&] { quickOpen.show(); },
@@ -92,6 +121,10 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
         { "and goes dark as quickly", [&] { sendHover(cell, QEvent::HoverEnter); },
           [&] { sendHover(cell, QEvent::HoverLeave); }, [&] { return cellHover->value(); }, 120, 72,
           1, 0 },
+        { "a note row lights under the pointer", [&] { movePointerOut(list()); },
+          [&] { movePointerTo(list(), noteRow()); }, noteRowLit, 120, 72, 0, 1 },
+        { "and goes dark more slowly", [&] { movePointerTo(list(), noteRow()); },
+          [&] { movePointerOut(list()); }, noteRowLit, 180, 108, 1, 0 },
     };
 
     for (const bool reduce : { false, true }) {
