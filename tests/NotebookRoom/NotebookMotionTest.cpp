@@ -164,6 +164,46 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
     }
 }
 
+// The note row under the pointer is painted part way lit half-way through its fade, in both
+// looks: its ground stands between the resting and the hovered fill.
+TEST_F(NotebookRoomTest, ANoteRowIsPaintedPartWayThroughItsHoverFade)
+{
+    putNotes(3);
+    makeRoom();
+    const QPersistentModelIndex row = rowIndex(u"n0001.md"_s);
+    ASSERT_TRUE(row.isValid());
+    for (const bool paper : { true, false }) {
+        SCOPED_TRACE(paper ? "light" : "dark");
+        Look::apply(paper, DisplayOptions {});
+        ManualAnimationClock frames;
+        // A spot of the row's ground with nothing drawn on it, left of the gutter mark.
+        const QPoint spot = list().visualRect(row).topLeft() + QPoint(6, 3);
+        const auto ground = [&] {
+            return list().viewport()->grab().toImage().pixelColor(
+                spot * list().viewport()->devicePixelRatio());
+        };
+        movePointerOut(list());
+        frames.advance(1000);
+        const QColor resting = ground();
+        movePointerTo(list(), row);
+        frames.advance(0);
+        EXPECT_EQ(ground(), resting);
+        frames.advance(60);
+        const QColor middle = ground();
+        frames.advance(1000);
+        const QColor lit = ground();
+        ASSERT_NE(resting, lit);
+        EXPECT_NE(middle, resting);
+        EXPECT_NE(middle, lit);
+        const auto between
+            = [](int a, int m, int b) { return std::min(a, b) <= m && m <= std::max(a, b); };
+        EXPECT_TRUE(between(resting.red(), middle.red(), lit.red()));
+        EXPECT_TRUE(between(resting.green(), middle.green(), lit.green()));
+        EXPECT_TRUE(between(resting.blue(), middle.blue(), lit.blue()));
+    }
+    Look::apply(true, DisplayOptions {});
+}
+
 // Quick open fades in and out as pictures over live widgets: closing takes it away from the
 // keyboard and the pointer at once, and nothing keeps moving once a fade ends.
 TEST_F(NotebookRoomTest, QuickOpenIsGoneAtOnceAndItsFadesStop)
