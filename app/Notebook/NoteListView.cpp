@@ -414,10 +414,23 @@ void NoteListView::refresh()
     // their own: that is not the user choosing another note. The model's selection is followed
     // once the rows are in.
     // Another search or the start or end of indexing changes the list as a whole: the rows
-    // cross-fade. Other changes (a note saved, pinned, renamed) simply show.
+    // cross-fade. So does a section header or the indexing band coming or going (a first pin, a
+    // note of a new day), which fades in or out with the rows that move for it. Other changes (a
+    // note saved, renamed) simply show.
     const bool searched = m_model.query() != m_shownQuery;
     const bool indexingTurned = m_model.indexing().has_value() != m_shownIndexing;
-    if (searched || indexingTurned)
+    const auto headers = [](const QList<NoteListItem> &items) {
+        QStringList keys;
+        for (const NoteListItem &item : items) {
+            if (item.kind != NoteListItem::Kind::note)
+                keys.append(item.key());
+        }
+        return keys;
+    };
+    const bool sectionsTurned = !m_items->allRows().isEmpty()
+        && headers(m_items->allRows())
+            != headers(NoteListModel::rows(m_model.groups(), m_model.indexing()));
+    if (searched || indexingTurned || sectionsTurned)
         m_change->fadeOut(viewport(),
                           style::Motion::scaledMs(changeSeconds, Look::options().reduceMotion),
                           Fade::Curve::settle);

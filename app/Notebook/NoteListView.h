@@ -109,8 +109,9 @@ public:
     void showActionsOn(const QModelIndex &index);
     // Builds the menu the row's context menu shows (tests read it without opening it).
     void fillMenuFor(QMenu &menu, const QModelIndex &index);
-    // The list as it was before the search text changed or indexing began or ended, fading
-    // out over the new rows on the settle curve over 0.12 s (0.072 s under reduce motion).
+    // The list as it was before the search text changed, indexing began or ended, or a section
+    // header came or went, fading out over the new rows on the settle curve over 0.12 s
+    // (0.072 s under reduce motion).
     FadingPicture *change() const { return m_change; }
     static constexpr double changeSeconds = 0.12;
     // The rows' hover fades: the row under the pointer and the row the actions sit on.

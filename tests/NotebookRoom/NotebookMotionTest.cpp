@@ -90,6 +90,19 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
         }
         return QModelIndex();
     };
+    // The first pin makes the "Pinned" section, with its header, at the top; the last pin's
+    // removal takes it away. The whole list shows, not the matches of a search.
+    const auto setPinned = [&](bool pinned) {
+        if (!model->query().isEmpty()) {
+            model->setQuery(QString());
+            settle();
+        }
+        const QUuid id = byPath(u"n0001.md"_s)->id;
+        if (model->pins().contains(id) != pinned)
+            model->togglePin(id);
+        settle();
+        processPendingEvents();
+    };
     const auto noteRowLit = [&] { return RowHover::find(&list())->amount(noteRow()); };
 
     const std::vector<Motion> motions = {
@@ -121,6 +134,11 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
         { "and goes dark as quickly", [&] { sendHover(cell, QEvent::HoverEnter); },
           [&] { sendHover(cell, QEvent::HoverLeave); }, [&] { return cellHover->value(); }, 120, 72,
           1, 0 },
+        { "a section header fades in with the rows that make room for it",
+          [&] { setPinned(false); }, [&] { setPinned(true); },
+          [&] { return list().change()->opacity(); }, 120, 72, 1, 0 },
+        { "and out as they close up", [&] { setPinned(true); }, [&] { setPinned(false); },
+          [&] { return list().change()->opacity(); }, 120, 72, 1, 0 },
         { "a note row lights under the pointer", [&] { movePointerOut(list()); },
           [&] { movePointerTo(list(), noteRow()); }, noteRowLit, 120, 72, 0, 1 },
         { "and goes dark more slowly", [&] { movePointerTo(list(), noteRow()); },
