@@ -17,6 +17,7 @@
 #include "support/RecordingDesktopActions.h"
 #include "Notes/NoteTestFolder.h"
 #include "Notes/NotesPreferences.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
 #include "app/Notebook/NoteListView.h"
@@ -52,6 +53,23 @@ using S = RequirementStatus;
 SettingsWords motionWords()
 {
     return LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
+}
+
+// The pointer over the middle of `row` of a list of painted rows, then off the list again.
+void pointAt(QListView &list, const QModelIndex &row)
+{
+    const QPointF at = list.visualRect(row).center();
+    QMouseEvent move(QEvent::MouseMove, at, list.viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+}
+
+void pointAway(QListView &list)
+{
+    for (QWidget *left : { list.viewport(), static_cast<QWidget *>(&list) }) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(left, &leave);
+    }
 }
 
 void sendFocusTo(QWidget *widget, QEvent::Type type)
@@ -105,6 +123,28 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
         settle();
         const QString look = QLatin1String(lookName(paper));
         ManualAnimationClock frames;
+
+        // A note row half-way lit under the pointer.
+        NoteListView &list = *room->list();
+        const QModelIndex hovered
+            = list.items()->index(list.items()->rowOf(model.groups().first().rows.at(1).id));
+        pointAt(list, hovered);
+        frames.advance(0);
+        frames.advance(60);
+        EXPECT_GT(RowHover::find(&list)->amount(hovered), 0);
+        EXPECT_LT(RowHover::find(&list)->amount(hovered), 1);
+        save(stage.grab().toImage(), u"motion-notes-row-hover-middle-"_s + look);
+        pointAway(list);
+        frames.advance(1000);
+
+        // The list half-way from its sections to the same with the "Pinned" section on top.
+        model.togglePin(model.groups().first().rows.first().id);
+        settle();
+        frames.advance(0);
+        ASSERT_TRUE(list.change()->isVisible());
+        frames.advance(60);
+        save(stage.grab().toImage(), u"motion-notes-pinned-section-middle-"_s + look);
+        frames.advance(1000);
 
         // The list half-way from every note to the matches of a search.
         model.setQuery(u"tea"_s);
@@ -186,19 +226,24 @@ TEST_F(GalleryTest, ARequirementRowAtTheMiddleOfItsChanges)
             card->refresh();
             frames.advance(1000);
             ASSERT_TRUE(row->disclosure()->isVisibleTo(row));
+            // The chevron turns with it, from the trailing side down and back.
             for (const bool opening : { true, false }) {
                 QTest::mouseClick(row->disclosure(), Qt::LeftButton);
                 frames.advance(0);
                 EXPECT_EQ(row->noteOpacity(), opening ? 0 : 1);
+                EXPECT_EQ(row->disclosure()->chevronAngle(), opening ? -90 : 0);
                 frames.advance(ms / 2);
                 EXPECT_GT(row->noteOpacity(), 0);
                 EXPECT_LT(row->noteOpacity(), 1);
+                EXPECT_GT(row->disclosure()->chevronAngle(), -90);
+                EXPECT_LT(row->disclosure()->chevronAngle(), 0);
                 if (opening && !reduce)
                     save(render(&stage, 700), u"motion-requirement-note-middle-"_s + look);
                 frames.advance(ms - ms / 2 - 1);
                 EXPECT_TRUE(row->note()->isVisibleTo(row)) << "still fading";
                 frames.advance(1);
                 EXPECT_EQ(row->noteOpacity(), opening ? 1 : 0);
+                EXPECT_EQ(row->disclosure()->chevronAngle(), opening ? 0 : -90);
                 EXPECT_EQ(row->note()->isVisibleTo(row), opening);
             }
         }
@@ -294,6 +339,24 @@ TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
             frames.advance(110);
             QCoreApplication::processEvents();
             save(stage.grab().toImage(), u"motion-history-row-opening-middle-"_s + look);
+            frames.advance(1000);
+            // A row half-way lit under the pointer, and the open row half-way to its hover fill.
+            QListView &list = *room->list();
+            // The first dictation's row: a day's header is lower than a row.
+            QModelIndex first;
+            for (int row = 0; row < list.model()->rowCount() && !first.isValid(); ++row) {
+                const QModelIndex index = list.model()->index(row, 0);
+                if (list.visualRect(index).height() >= 44)
+                    first = index;
+            }
+            ASSERT_TRUE(first.isValid());
+            pointAt(list, first);
+            frames.advance(0);
+            frames.advance(60);
+            EXPECT_GT(RowHover::find(&list)->amount(first), 0);
+            EXPECT_LT(RowHover::find(&list)->amount(first), 1);
+            save(stage.grab().toImage(), u"motion-history-row-hover-middle-"_s + look);
+            pointAway(list);
             frames.advance(1000);
         }
         {
