@@ -68,7 +68,7 @@ void RowHover::setPointer(const QModelIndex &index)
 bool RowHover::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::HoverEnter:
+    // Only a pointer that moves lights a row: a list shown under a resting pointer waits for it.
     case QEvent::HoverMove:
         setPointer(m_view.indexAt(static_cast<QHoverEvent *>(event)->position().toPoint()));
         break;
