@@ -29,6 +29,7 @@
 #include "app/Onboarding/RequirementRowView.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "linux/Permissions/LinuxPermissions.h"
+#include "support/ListPointer.h"
 #include "support/ManualAnimationClock.h"
 #include "support/RunTask.h"
 #include "support/TestNotebookJoins.h"
@@ -55,21 +56,18 @@ SettingsWords motionWords()
     return LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
 }
 
-// The pointer over the middle of `row` of a list of painted rows, then off the list again.
-void pointAt(QListView &list, const QModelIndex &row)
+// Saves `stage` with `row` of `list` half-way lit under the pointer, then takes the pointer off.
+void saveHalfLit(ManualAnimationClock &frames, QWidget &stage, QAbstractItemView &list,
+                 const QModelIndex &row, const QString &name)
 {
-    const QPointF at = list.visualRect(row).center();
-    QMouseEvent move(QEvent::MouseMove, at, list.viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list.viewport(), &move);
-}
-
-void pointAway(QListView &list)
-{
-    for (QWidget *left : { list.viewport(), static_cast<QWidget *>(&list) }) {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(left, &leave);
-    }
+    movePointerOver(list, row);
+    frames.advance(0);
+    frames.advance(60);
+    EXPECT_GT(RowHover::find(&list)->amount(row), 0);
+    EXPECT_LT(RowHover::find(&list)->amount(row), 1);
+    stage.grab().toImage().save(outputFolder() + u'/' + name + u".png"_s);
+    movePointerOff(list);
+    frames.advance(1000);
 }
 
 void sendFocusTo(QWidget *widget, QEvent::Type type)
@@ -128,14 +126,7 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
         NoteListView &list = *room->list();
         const QModelIndex hovered
             = list.items()->index(list.items()->rowOf(model.groups().first().rows.at(1).id));
-        pointAt(list, hovered);
-        frames.advance(0);
-        frames.advance(60);
-        EXPECT_GT(RowHover::find(&list)->amount(hovered), 0);
-        EXPECT_LT(RowHover::find(&list)->amount(hovered), 1);
-        save(stage.grab().toImage(), u"motion-notes-row-hover-middle-"_s + look);
-        pointAway(list);
-        frames.advance(1000);
+        saveHalfLit(frames, stage, list, hovered, u"motion-notes-row-hover-middle-"_s + look);
 
         // The list half-way from its sections to the same with the "Pinned" section on top.
         model.togglePin(model.groups().first().rows.first().id);
@@ -350,14 +341,7 @@ TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
                     first = index;
             }
             ASSERT_TRUE(first.isValid());
-            pointAt(list, first);
-            frames.advance(0);
-            frames.advance(60);
-            EXPECT_GT(RowHover::find(&list)->amount(first), 0);
-            EXPECT_LT(RowHover::find(&list)->amount(first), 1);
-            save(stage.grab().toImage(), u"motion-history-row-hover-middle-"_s + look);
-            pointAway(list);
-            frames.advance(1000);
+            saveHalfLit(frames, stage, list, first, u"motion-history-row-hover-middle-"_s + look);
         }
         {
             QTemporaryDir dir;

@@ -8,6 +8,7 @@
 #include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
+#include "support/ListPointer.h"
 #include "support/ManualAnimationClock.h"
 
 #include <QtGui/QEnterEvent>
@@ -38,24 +39,6 @@ void sendHover(QWidget *widget, QEvent::Type type)
 {
     QHoverEvent event(type, QPointF(4, 4), QPointF(4, 4), QPointF(-1, -1));
     QApplication::sendEvent(widget, &event);
-}
-
-// The pointer over the middle of `row` of the note list, as the window system moves it there.
-void movePointerTo(NoteListView &list, const QModelIndex &row)
-{
-    const QPointF at = list.visualRect(row).center();
-    QMouseEvent move(QEvent::MouseMove, at, list.viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(list.viewport(), &move);
-}
-
-// The pointer off the list: the rows' area and the list around it are left together.
-void movePointerOut(NoteListView &list)
-{
-    for (QWidget *left : { list.viewport(), static_cast<QWidget *>(&list) }) {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(left, &leave);
-    }
 }
 
 void sendFocus(QWidget *widget, QEvent::Type type)
@@ -139,10 +122,10 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
           [&] { return list().change()->opacity(); }, 120, 72, 1, 0 },
         { "and out as they close up", [&] { setPinned(true); }, [&] { setPinned(false); },
           [&] { return list().change()->opacity(); }, 120, 72, 1, 0 },
-        { "a note row lights under the pointer", [&] { movePointerOut(list()); },
-          [&] { movePointerTo(list(), noteRow()); }, noteRowLit, 120, 72, 0, 1 },
-        { "and goes dark more slowly", [&] { movePointerTo(list(), noteRow()); },
-          [&] { movePointerOut(list()); }, noteRowLit, 180, 108, 1, 0 },
+        { "a note row lights under the pointer", [&] { movePointerOff(list()); },
+          [&] { movePointerOver(list(), noteRow()); }, noteRowLit, 120, 72, 0, 1 },
+        { "and goes dark more slowly", [&] { movePointerOver(list(), noteRow()); },
+          [&] { movePointerOff(list()); }, noteRowLit, 180, 108, 1, 0 },
     };
 
     for (const bool reduce : { false, true }) {
@@ -200,10 +183,10 @@ TEST_F(NotebookRoomTest, ANoteRowIsPaintedPartWayThroughItsHoverFade)
             return list().viewport()->grab().toImage().pixelColor(
                 spot * list().viewport()->devicePixelRatio());
         };
-        movePointerOut(list());
+        movePointerOff(list());
         frames.advance(1000);
         const QColor resting = ground();
-        movePointerTo(list(), row);
+        movePointerOver(list(), row);
         frames.advance(0);
         EXPECT_EQ(ground(), resting);
         frames.advance(60);
