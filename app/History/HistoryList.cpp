@@ -4,6 +4,7 @@
 #include "Interface/Strings.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Style/Tokens.h"
 #include "WordsRoom/WordsRoute.h"
@@ -170,6 +171,7 @@ void HistoryRoom::List::showClusterOn(const QModelIndex &index)
     if (!row && m_cluster->isAncestorOf(QApplication::focusWidget()))
         return;
     m_clusterRow = row ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    RowHover::attach(*this)->hold(m_clusterRow);
     placeOverlays();
 }
 

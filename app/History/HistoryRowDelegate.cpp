@@ -4,6 +4,7 @@
 #include "Interface/Strings.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Style/Tokens.h"
 #include "WordsRoom/WordsRoute.h"
@@ -153,14 +154,12 @@ void HistoryRoom::Delegate::paintRow(QPainter *painter, const QStyleOptionViewIt
         || (m_list->clusterRow().isValid() && m_list->clusterRow().row() == index.row());
     const RowMark mark = item.isExpanded ? RowMark::Here : RowMark::None;
     const QRect ground = rect.adjusted(gutter, 0, -gutter, 0);
-    if (hovered || item.isExpanded) {
-        painter->fillRect(ground,
-                          Look::color(item.isExpanded && hovered ? s.fillHover : s.fillQuiet));
-    }
-    if (item.isExpanded || hovered) {
+    const double lit = RowHover::of(option, index, hovered);
+    painter->fillRect(ground, RowDelegate::fillAt(mark, lit));
+    if (const double opacity = RowDelegate::markOpacityAt(mark, lit); opacity > 0) {
         const auto metrics = style::rowMetrics(RowDensity::TwoLine);
         QColor c = Look::color(s.markInk);
-        c.setAlphaF(c.alphaF() * (mark == RowMark::Here ? 0.85f : 0.35f));
+        c.setAlphaF(c.alphaF() * float(opacity));
         painter->fillRect(QRectF(ground.left(), rect.top() + style::rowTopPadding,
                                  Look::isPaper() ? 1.5 : 2.0, metrics.markHeight),
                           c);

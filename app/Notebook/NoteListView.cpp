@@ -4,6 +4,7 @@
 #include "app/Kit/Accessibility.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/FadingPicture.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Style/Tokens.h"
@@ -223,10 +224,10 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         || (showsActions && actionsRow.isValid() && actionsRow.row() == index.row());
     NoteLook look;
     look.mark = markFor(selected);
-    look.hovered = hovered;
+    look.lit = RowHover::of(option, index, hovered);
     look.strongTitle = selected && (!isWindowKey || isWindowKey());
     look.showsActions = showsActions;
-    look.showsTime = !hovered && !option.state.testFlag(QStyle::State_HasFocus);
+    look.showsTime = !option.state.testFlag(QStyle::State_HasFocus);
     look.direction = option.direction;
     paintNote(*painter, option.rect, row, look);
     painter->restore();
@@ -245,9 +246,9 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
             ? QRectF(2 * rect.left() + rect.width() - r.right(), r.top(), r.width(), r.height())
             : r;
     };
-    p.fillRect(rect, RowDelegate::fill(look.mark, look.hovered));
+    p.fillRect(rect, RowDelegate::fillAt(look.mark, look.lit));
     const auto metrics = style::rowMetrics(RowDensity::TwoLine);
-    const double opacity = RowDelegate::markOpacity(look.mark, look.hovered);
+    const double opacity = RowDelegate::markOpacityAt(look.mark, look.lit);
     if (opacity > 0) {
         const double w = Look::isPaper() ? 1.5 : 2.0;
         const double top = rect.top() + style::rowTopPadding
@@ -263,7 +264,7 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     const double top = rect.top() + style::rowTopPadding;
     const int line = int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine;
     const QFont numeral = style::font(style::TypeStyle::Numeral);
-    const bool time = row.time && look.showsTime;
+    const bool time = row.time && look.showsTime && look.lit < 1;
     // Room for the actions (80) or, without them, for the resting time; 8 between the title and
     // that room.
     double spacer = look.showsActions ? style::rowSlotWidth : 8;
@@ -278,9 +279,11 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     if (time) {
         p.setFont(numeral);
         p.setPen(Look::color(s.textQuiet));
+        p.setOpacity(1 - look.lit);
         p.drawText(
             place(QRectF(right - style::rowSlotWidth, top, style::rowSlotWidth, titleHeight)),
             int(Qt::AlignTrailing | Qt::AlignVCenter), *row.time);
+        p.setOpacity(1);
     }
 
     // The preview: its runs in the quiet colour, the matches in the primary one, cut at the end.
@@ -329,6 +332,7 @@ NoteListView::NoteListView(NotebookModel &model, NoteRoomActions &actions, QWidg
     m_delegate = new NoteRowDelegate(model, this);
     setItemDelegate(m_delegate);
     setModel(m_items);
+    m_hover = RowHover::attach(*this);
     // Each row one element named in words; the section titles read as headings.
     Accessibility::readRowsFromModel(this);
     // The indexing band is painted in the interface language.
@@ -410,10 +414,23 @@ void NoteListView::refresh()
     // their own: that is not the user choosing another note. The model's selection is followed
     // once the rows are in.
     // Another search or the start or end of indexing changes the list as a whole: the rows
-    // cross-fade. Other changes (a note saved, pinned, renamed) simply show.
+    // cross-fade. So does a section header or the indexing band coming or going (a first pin, a
+    // note of a new day), which fades in or out with the rows that move for it. Other changes (a
+    // note saved, renamed) simply show.
     const bool searched = m_model.query() != m_shownQuery;
     const bool indexingTurned = m_model.indexing().has_value() != m_shownIndexing;
-    if (searched || indexingTurned)
+    const auto headers = [](const QList<NoteListItem> &items) {
+        QStringList keys;
+        for (const NoteListItem &item : items) {
+            if (item.kind != NoteListItem::Kind::note)
+                keys.append(item.key());
+        }
+        return keys;
+    };
+    const bool sectionsTurned = !m_items->allRows().isEmpty()
+        && headers(m_items->allRows())
+            != headers(NoteListModel::rows(m_model.groups(), m_model.indexing()));
+    if (searched || indexingTurned || sectionsTurned)
         m_change->fadeOut(viewport(),
                           style::Motion::scaledMs(changeSeconds, Look::options().reduceMotion),
                           Fade::Curve::settle);
@@ -453,6 +470,7 @@ void NoteListView::showActionsOn(const QModelIndex &index)
         return;
     const QPersistentModelIndex before = m_delegate->actionsRow;
     m_delegate->actionsRow = note ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    m_hover->hold(m_delegate->actionsRow);
     if (before.isValid())
         viewport()->update(visualRect(before));
     placeOverlays();

@@ -21,6 +21,7 @@ namespace Quillora {
 
 class FadingPicture;
 class RowAction;
+class RowHover;
 class RowMenu;
 
 // What the room does for a note beyond the model: the window's rename and export and the file
@@ -64,10 +65,11 @@ public:
 
     // How one note row looks now: its gutter mark and hover, whether it is the selection in a
     // key window (the title in the primary colour), whether it keeps room for the hover actions
-    // and whether its time rests in the trailing slot.
+    // and whether its time rests in the trailing slot (fading out as the row lights up).
     struct NoteLook {
         RowMark mark = RowMark::None;
-        bool hovered = false;
+        // How far the row shows hovered, 0 (resting) to 1, part way while its hover fades.
+        double lit = 0;
         bool strongTitle = false;
         bool showsActions = true;
         bool showsTime = true;
@@ -107,10 +109,13 @@ public:
     void showActionsOn(const QModelIndex &index);
     // Builds the menu the row's context menu shows (tests read it without opening it).
     void fillMenuFor(QMenu &menu, const QModelIndex &index);
-    // The list as it was before the search text changed or indexing began or ended, fading
-    // out over the new rows on the settle curve over 0.12 s (0.072 s under reduce motion).
+    // The list as it was before the search text changed, indexing began or ended, or a section
+    // header came or went, fading out over the new rows on the settle curve over 0.12 s
+    // (0.072 s under reduce motion).
     FadingPicture *change() const { return m_change; }
     static constexpr double changeSeconds = 0.12;
+    // The rows' hover fades: the row under the pointer and the row the actions sit on.
+    RowHover *hover() const { return m_hover; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -146,6 +151,7 @@ private:
     QString m_pinnedTitle;
     bool m_syncing = false;
     FadingPicture *m_change;
+    RowHover *m_hover;
     // What the rows showed last: the search they answered and whether indexing was under way.
     QString m_shownQuery;
     bool m_shownIndexing = false;

@@ -5,6 +5,7 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/FadingPicture.h"
 #include "app/Kit/Models/KeyedListModel.h"
 #include "app/Kit/Paint.h"
@@ -96,10 +97,9 @@ public:
         const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
         NoteRowDelegate::NoteLook look;
         look.mark = selected ? RowMark::Here : RowMark::None;
-        look.hovered = hovered;
+        look.lit = RowHover::of(option, index, hovered);
         look.strongTitle = selected;
         look.showsActions = false;
-        look.showsTime = !hovered;
         look.direction = option.direction;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);

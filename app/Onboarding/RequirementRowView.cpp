@@ -69,6 +69,19 @@ void RowDisclosure::setOpen(bool open)
     update();
 }
 
+void RowDisclosure::setTurn(double turn)
+{
+    if (turn == m_turn)
+        return;
+    m_turn = turn;
+    update();
+}
+
+double RowDisclosure::chevronAngle() const
+{
+    return (1 - m_turn) * (layoutDirection() == Qt::RightToLeft ? 90 : -90);
+}
+
 QSize RowDisclosure::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -94,7 +107,7 @@ void RowDisclosure::paintEvent(QPaintEvent *)
     // The chevron points to the trailing side while closed, down while open.
     const QRectF chevron(textWidth + 4, (height() - 8) / 2.0, 8, 8);
     p.translate(chevron.center());
-    p.rotate(m_open ? 0 : (layoutDirection() == Qt::RightToLeft ? 90 : -90));
+    p.rotate(chevronAngle());
     p.translate(-chevron.center());
     Icons::draw(p, chevron, u"chevron.down"_s, 8, ink);
 }
@@ -296,6 +309,8 @@ double RequirementRowView::noteOpacity() const
 void RequirementRowView::followNoteFade(double opacity)
 {
     m_noteEffect->setOpacity(opacity);
+    // The chevron turns as the note opens and closes.
+    m_disclosure->setTurn(opacity);
     m_noteEffect->setEnabled(opacity < 1);
     // A closed note stays while it fades out, and leaves the row's height once it is gone.
     if (opacity <= 0 && !m_noteOpen && m_note->isVisibleTo(this)) {

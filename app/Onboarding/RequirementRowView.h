@@ -19,13 +19,17 @@ class TextButton;
 class TokenLabel;
 
 // The disclosure under a row's title: the place of the switch, then a chevron that turns to
-// point down while the note is open.
+// point down while the note is open, turning with the note's fade.
 class RowDisclosure final : public QAbstractButton {
     Q_OBJECT
 public:
     explicit RowDisclosure(const QString &text, QWidget *parent = nullptr);
     void setOpen(bool open);
     bool isOpen() const { return m_open; }
+    // How far the chevron has turned from closed (0) to open (1).
+    void setTurn(double turn);
+    // The chevron's turn in degrees: -90 (to the trailing side) closed, 0 (down) open.
+    double chevronAngle() const;
     QSize sizeHint() const override;
 
 protected:
@@ -35,6 +39,7 @@ protected:
 
 private:
     bool m_open = false;
+    double m_turn = 0;
     bool m_hovering = false;
 };
 

@@ -4,6 +4,7 @@
 #include "app/Pill/PillPanel.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 
 namespace Quillora {
 
@@ -41,14 +42,20 @@ QRect qtGeometry(const QRectF &dockFrame, double primaryHeight)
     return fromDockRect(dockFrame, primaryHeight).toRect();
 }
 
+// The dark band of a seam, `depth` across, centred on its rule `rect`.
+QRectF seamBand(const QRectF &rect, double depth, bool horizontal)
+{
+    const QPointF c = rect.center();
+    const QSizeF bandSize = horizontal ? QSizeF(rect.width(), depth) : QSizeF(depth, rect.height());
+    return QRectF(c.x() - bandSize.width() / 2, c.y() - bandSize.height() / 2, bandSize.width(),
+                  bandSize.height());
+}
+
 // A dark band blurred by `blur` under a white rule, both centred on `rect`.
 void seam(QPainter &p, const QRectF &rect, double ruleAlpha, double underlayAlpha, double depth,
           double blur, bool horizontal)
 {
-    const QPointF c = rect.center();
-    const QSizeF bandSize = horizontal ? QSizeF(rect.width(), depth) : QSizeF(depth, rect.height());
-    const QRectF band(c.x() - bandSize.width() / 2, c.y() - bandSize.height() / 2, bandSize.width(),
-                      bandSize.height());
+    const QRectF band = seamBand(rect, depth, horizontal);
     // The blur as nested layers spreading outward, each a share of the band's opacity, so the
     // middle stays near the full opacity and the edges fade over `blur` points.
     const int layers = std::max(1, int(std::ceil(blur)));
@@ -67,12 +74,21 @@ bool isHorizontalSegment(PillEdge edge)
     return edge == PillEdge::bottom || edge == PillEdge::top;
 }
 
+// Whether an opaque drawing shows what `ramp` fades: from the moment it heads in, through a hold
+// before it heads out, and no longer once it fades (it cannot fade part way).
+bool showsOpaque(const PillMotion::Ramp &ramp, double now)
+{
+    return ramp.target() > 0 || (ramp.at(now) > 0 && now < ramp.start + ramp.delay);
+}
+
 } // namespace
 
-DropFieldPanel::DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock)
+DropFieldPanel::DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock,
+                               std::function<bool()> composited)
     : QWidget(nullptr, overlayFlags())
     , m_model(new DropFieldDisplayModel(screen.id, screen.frame, this))
     , m_clock(clock)
+    , m_composited(std::move(composited))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -87,6 +103,7 @@ DropFieldPanel::DropFieldPanel(const DockScreen &screen, double primaryHeight, C
     connect(&m_frames, &QTimer::timeout, this, [this] {
         if (!m_model->isAnimating(m_clock.uptime()))
             m_frames.stop();
+        reshape();
         QWidget::update();
     });
     connect(m_model, &DropFieldDisplayModel::changed, this, &DropFieldPanel::modelChanged);
@@ -103,13 +120,77 @@ void DropFieldPanel::modelChanged()
 {
     if (m_model->isAnimating(m_clock.uptime()) && !m_frames.isActive())
         m_frames.start();
+    reshape();
     QWidget::update();
+}
+
+void DropFieldPanel::reshape()
+{
+    if (m_composited()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    // An empty mask would mean no shape at all: a panel with nothing to show keeps one pixel.
+    QRegion shape = opaqueShape(*m_model, m_clock.uptime());
+    if (shape.isEmpty())
+        shape = QRegion(0, 0, 1, 1);
+    if (shape != mask())
+        setMask(shape);
 }
 
 void DropFieldPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paint(p, *m_model, m_clock.uptime());
+    if (m_composited())
+        paint(p, *m_model, m_clock.uptime());
+    else
+        paintOpaque(p, *m_model, m_clock.uptime());
+}
+
+QRegion DropFieldPanel::opaqueShape(const DropFieldDisplayModel &model, double now)
+{
+    QRegion shape;
+    if (!model.field || !model.display)
+        return shape;
+    const DropField::Display &display = *model.display;
+    if (showsOpaque(model.fieldOpacity, now)) {
+        for (const DropField::Rail &rail : display.rails) {
+            shape += seamBand(model.local(rail.rect), M::railUnderlayDepth,
+                              isHorizontalSegment(rail.edge))
+                         .toAlignedRect();
+        }
+    }
+    if (showsOpaque(model.armedOpacity, now)) {
+        // The segment the pointer left is gone at once; the one it reached stands.
+        if (display.armed)
+            shape += seamBand(model.local(display.armed->rect), M::armedUnderlayDepth,
+                              isHorizontalSegment(display.armed->edge))
+                         .toAlignedRect();
+    }
+    return shape;
+}
+
+void DropFieldPanel::paintOpaque(QPainter &p, const DropFieldDisplayModel &model, double now)
+{
+    if (!model.field || !model.display)
+        return;
+    const DropField &field = *model.field;
+    const DropField::Display &display = *model.display;
+    const auto drawSeam = [&](const QRectF &rule, double ruleAlpha, double depth, bool horizontal) {
+        p.fillRect(seamBand(rule, depth, horizontal).toAlignedRect(), Qt::black);
+        p.fillRect(rule, QColor::fromRgbF(float(ruleAlpha), float(ruleAlpha), float(ruleAlpha)));
+    };
+    if (showsOpaque(model.fieldOpacity, now)) {
+        for (const DropField::Rail &rail : display.rails) {
+            drawSeam(model.local(rail.rect),
+                     rail.isArmedHost ? field.railArmedHostAlpha : field.railRestAlpha,
+                     M::railUnderlayDepth, isHorizontalSegment(rail.edge));
+        }
+    }
+    if (showsOpaque(model.armedOpacity, now) && display.armed)
+        drawSeam(model.local(display.armed->rect), field.armedRuleAlpha, M::armedUnderlayDepth,
+                 isHorizontalSegment(display.armed->edge));
 }
 
 void DropFieldPanel::paint(QPainter &p, const DropFieldDisplayModel &model, double now)
@@ -147,10 +228,12 @@ void DropFieldPanel::paint(QPainter &p, const DropFieldDisplayModel &model, doub
 }
 
 DropZoneOverlayController::DropZoneOverlayController(std::shared_ptr<Clock> clock,
+                                                     std::function<bool()> composited,
                                                      std::function<bool()> reduceMotion,
                                                      QObject *parent)
     : QObject(parent)
     , m_clock(std::move(clock))
+    , m_composited(std::move(composited))
     , m_reduceMotion(std::move(reduceMotion))
 {
 }
@@ -196,7 +279,8 @@ void DropZoneOverlayController::prepare(const QList<DockScreen> &screens)
         if (DropFieldPanel *panel = m_panels.value(screen.id))
             panel->setScreen(screen, primaryHeight);
         else
-            m_panels.insert(screen.id, new DropFieldPanel(screen, primaryHeight, *m_clock));
+            m_panels.insert(screen.id,
+                            new DropFieldPanel(screen, primaryHeight, *m_clock, m_composited));
     }
     if (m_isRaised)
         raisePanels();

@@ -43,26 +43,35 @@ Q_SIGNALS:
 };
 
 // One display's overlay window: a transparent, click-through tool window over the display's
-// whole frame, kept just below the pill.
+// whole frame, kept just below the pill. Without a compositor nothing of it can be translucent:
+// the window is then shaped to its rails and armed segment, drawn opaque with no scrim, and they
+// show and go at once.
 class DropFieldPanel final : public QWidget {
     Q_OBJECT
 public:
-    DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock);
+    DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock,
+                   std::function<bool()> composited);
 
     DropFieldDisplayModel *model() const { return m_model; }
     void setScreen(const DockScreen &screen, double primaryHeight);
 
     // Draws the model at clock time `now` in the panel's coordinates.
     static void paint(QPainter &p, const DropFieldDisplayModel &model, double now);
+    // The same without translucency: the seams' bands opaque, their rules grey by their alpha.
+    static void paintOpaque(QPainter &p, const DropFieldDisplayModel &model, double now);
+    // Where `paintOpaque` draws: the bands of the rails and armed segments that show at `now`.
+    static QRegion opaqueShape(const DropFieldDisplayModel &model, double now);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void modelChanged();
+    void reshape();
 
     DropFieldDisplayModel *m_model;
     Clock &m_clock;
+    std::function<bool()> m_composited;
     QTimer m_frames;
 };
 
@@ -72,8 +81,9 @@ private:
 class DropZoneOverlayController final : public QObject {
     Q_OBJECT
 public:
-    DropZoneOverlayController(std::shared_ptr<Clock> clock, std::function<bool()> reduceMotion = {},
-                              QObject *parent = nullptr);
+    // `composited` says whether a compositor draws the desktop now.
+    DropZoneOverlayController(std::shared_ptr<Clock> clock, std::function<bool()> composited,
+                              std::function<bool()> reduceMotion = {}, QObject *parent = nullptr);
     ~DropZoneOverlayController() override;
 
     void prepare(const QList<DockScreen> &screens);
@@ -100,6 +110,7 @@ private:
     double duration(double seconds) const;
 
     std::shared_ptr<Clock> m_clock;
+    std::function<bool()> m_composited;
     std::function<bool()> m_reduceMotion;
     QMap<QString, DropFieldPanel *> m_panels;
     ClockTimer m_pending;

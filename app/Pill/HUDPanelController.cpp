@@ -84,7 +84,8 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
     m_lastPointerNear = m_parts.clock->uptime();
     m_panel->view()->setClock([this] { return referenceNow(); });
     m_drag = std::make_unique<PillDragController>(
-        m_panel.get(), DockPlacementStore(m_parts.dataFolder), m_parts.desktop, m_parts.clock);
+        m_panel.get(), DockPlacementStore(m_parts.dataFolder), m_parts.desktop, m_parts.clock,
+        [this] { return !m_parts.compositing || m_parts.compositing->isActive(); });
     connect(m_drag.get(), &PillDragController::edgeChanged, this, [this](PillEdge edge) {
         if (m_model->edge == edge)
             return;

@@ -45,8 +45,11 @@ public:
     static constexpr double snapDuration = 0.2;
     static constexpr double snapFrameInterval = 1.0 / 60;
 
+    // `composited` says whether a compositor draws the desktop now, which the drop field's
+    // panels need to know to be translucent.
     PillDragController(DockWindow *window, DockPlacementStore store, DockDesktop desktop,
-                       std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+                       std::shared_ptr<Clock> clock, std::function<bool()> composited,
+                       QObject *parent = nullptr);
     ~PillDragController() override;
 
     // The pill's current state, for the armed segment's length.

@@ -121,8 +121,12 @@ QRegion PillPanel::inputRegion() const
 
 QRegion PillPanel::windowShape() const
 {
-    // While the body eases, what is drawn now counts too, so no part of it is cut off.
-    return inputRegion() + regionOf(PillPainter::outline(*m_model, view()->frame()));
+    // The pill's shapes at the length it settles at and, while the body eases, as drawn now, so no
+    // part of it is cut off. A press or a drag keeps the pointer through its grab, so the window
+    // never widens to its whole rectangle: without a compositor that shows as a black block.
+    const PillViewModel &m = *m_model;
+    return regionOf(PillPainter::outline(m, PillFrame::settled(m, Look::options())))
+        + regionOf(PillPainter::outline(m, view()->frame()));
 }
 
 void PillPanel::refreshInputMask()

@@ -261,9 +261,7 @@ public:
         }
         case K::word:
         case K::pair: {
-            const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
-                || QModelIndex(list()->clusterRow()) == index;
-            paintRowGround(painter, column, hovered, item.isOpen);
+            paintRowGround(painter, column, litOf(option, index), item.isOpen);
             if (item.isOpen)
                 break;
             const QRect text = column.adjusted(textInset, 0, -slotWidth, 0);

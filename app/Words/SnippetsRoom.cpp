@@ -380,10 +380,8 @@ public:
         // The open snippet's editor takes the row's place; it has no row ground of its own.
         if (item.isOpen)
             return;
-        const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
-            || QModelIndex(list()->clusterRow()) == index;
-        paintRowGround(painter, QRect(column.topLeft(), QSize(column.width(), rowHeight)), hovered,
-                       false);
+        paintRowGround(painter, QRect(column.topLeft(), QSize(column.width(), rowHeight)),
+                       litOf(option, index), false);
         painter->save();
         const QRect line = QRect(column.left(), column.top(), column.width(), rowHeight)
                                .adjusted(textInset, 0, -slotWidth, 0);

@@ -1,6 +1,7 @@
 #include "app/Words/WordsList.h"
 
 #include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Appearance.h"
 #include "app/Kit/IconButtons.h"
 #include "app/Kit/Rows.h"
@@ -167,6 +168,7 @@ void WordsList::showClusterOn(const QModelIndex &index)
         return;
     }
     m_clusterRow = index;
+    RowHover::attach(*this)->hold(index);
     placeCluster();
 }
 
@@ -178,6 +180,7 @@ void WordsList::hideCluster()
     if (m_cluster->isAncestorOf(QApplication::focusWidget()))
         return;
     m_clusterRow = QPersistentModelIndex();
+    RowHover::attach(*this)->hold({});
     m_cluster->hide();
 }
 
@@ -285,12 +288,19 @@ QSize WordsListDelegate::sizeHint(const QStyleOptionViewItem &option,
     return QSize(width, paintedHeight(index));
 }
 
-void WordsListDelegate::paintRowGround(QPainter *painter, const QRect &column, bool hovered,
+double WordsListDelegate::litOf(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
+        || QModelIndex(m_list->clusterRow()) == index;
+    return RowHover::of(option, index, hovered);
+}
+
+void WordsListDelegate::paintRowGround(QPainter *painter, const QRect &column, double lit,
                                        bool open)
 {
     const RowMark mark = open ? RowMark::Here : RowMark::None;
-    painter->fillRect(column, RowDelegate::fill(mark, hovered));
-    const double opacity = RowDelegate::markOpacity(mark, hovered);
+    painter->fillRect(column, RowDelegate::fillAt(mark, lit));
+    const double opacity = RowDelegate::markOpacityAt(mark, lit);
     if (opacity <= 0)
         return;
     const auto metrics = style::rowMetrics(RowDensity::Dense);

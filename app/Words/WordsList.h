@@ -104,8 +104,11 @@ protected:
     // The height of an item the delegate paints; O(1).
     virtual int paintedHeight(const QModelIndex &index) const = 0;
     WordsList *list() const { return m_list; }
+    // How lit the row is, 0 to 1, as its hover fades: the row under the pointer and the row the
+    // action cluster sits on light up.
+    double litOf(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // The row's kit ground (hover fill, the mark of an open row) inside the page column.
-    static void paintRowGround(QPainter *painter, const QRect &column, bool hovered, bool open);
+    static void paintRowGround(QPainter *painter, const QRect &column, double lit, bool open);
 
 private:
     WordsList *m_list;

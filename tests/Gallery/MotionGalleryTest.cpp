@@ -17,6 +17,7 @@
 #include "support/RecordingDesktopActions.h"
 #include "Notes/NoteTestFolder.h"
 #include "Notes/NotesPreferences.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
 #include "app/Notebook/NoteListView.h"
@@ -28,6 +29,7 @@
 #include "app/Onboarding/RequirementRowView.h"
 #include "app/Shell/DictationKeyLabel.h"
 #include "linux/Permissions/LinuxPermissions.h"
+#include "support/ListPointer.h"
 #include "support/ManualAnimationClock.h"
 #include "support/RunTask.h"
 #include "support/TestNotebookJoins.h"
@@ -52,6 +54,20 @@ using S = RequirementStatus;
 SettingsWords motionWords()
 {
     return LinuxPermissions(nullptr, nullptr, nullptr, nullptr).words();
+}
+
+// Saves `stage` with `row` of `list` half-way lit under the pointer, then takes the pointer off.
+void saveHalfLit(ManualAnimationClock &frames, QWidget &stage, QAbstractItemView &list,
+                 const QModelIndex &row, const QString &name)
+{
+    movePointerOver(list, row);
+    frames.advance(0);
+    frames.advance(60);
+    EXPECT_GT(RowHover::find(&list)->amount(row), 0);
+    EXPECT_LT(RowHover::find(&list)->amount(row), 1);
+    stage.grab().toImage().save(outputFolder() + u'/' + name + u".png"_s);
+    movePointerOff(list);
+    frames.advance(1000);
 }
 
 void sendFocusTo(QWidget *widget, QEvent::Type type)
@@ -105,6 +121,21 @@ TEST_F(GalleryTest, TheNotebookRoomAtTheMiddleOfEachMotion)
         settle();
         const QString look = QLatin1String(lookName(paper));
         ManualAnimationClock frames;
+
+        // A note row half-way lit under the pointer.
+        NoteListView &list = *room->list();
+        const QModelIndex hovered
+            = list.items()->index(list.items()->rowOf(model.groups().first().rows.at(1).id));
+        saveHalfLit(frames, stage, list, hovered, u"motion-notes-row-hover-middle-"_s + look);
+
+        // The list half-way from its sections to the same with the "Pinned" section on top.
+        model.togglePin(model.groups().first().rows.first().id);
+        settle();
+        frames.advance(0);
+        ASSERT_TRUE(list.change()->isVisible());
+        frames.advance(60);
+        save(stage.grab().toImage(), u"motion-notes-pinned-section-middle-"_s + look);
+        frames.advance(1000);
 
         // The list half-way from every note to the matches of a search.
         model.setQuery(u"tea"_s);
@@ -186,19 +217,24 @@ TEST_F(GalleryTest, ARequirementRowAtTheMiddleOfItsChanges)
             card->refresh();
             frames.advance(1000);
             ASSERT_TRUE(row->disclosure()->isVisibleTo(row));
+            // The chevron turns with it, from the trailing side down and back.
             for (const bool opening : { true, false }) {
                 QTest::mouseClick(row->disclosure(), Qt::LeftButton);
                 frames.advance(0);
                 EXPECT_EQ(row->noteOpacity(), opening ? 0 : 1);
+                EXPECT_EQ(row->disclosure()->chevronAngle(), opening ? -90 : 0);
                 frames.advance(ms / 2);
                 EXPECT_GT(row->noteOpacity(), 0);
                 EXPECT_LT(row->noteOpacity(), 1);
+                EXPECT_GT(row->disclosure()->chevronAngle(), -90);
+                EXPECT_LT(row->disclosure()->chevronAngle(), 0);
                 if (opening && !reduce)
                     save(render(&stage, 700), u"motion-requirement-note-middle-"_s + look);
                 frames.advance(ms - ms / 2 - 1);
                 EXPECT_TRUE(row->note()->isVisibleTo(row)) << "still fading";
                 frames.advance(1);
                 EXPECT_EQ(row->noteOpacity(), opening ? 1 : 0);
+                EXPECT_EQ(row->disclosure()->chevronAngle(), opening ? 0 : -90);
                 EXPECT_EQ(row->note()->isVisibleTo(row), opening);
             }
         }
@@ -295,6 +331,17 @@ TEST_F(GalleryTest, TheHistoryAndStyleRoomsAtTheMiddleOfTheirMotion)
             QCoreApplication::processEvents();
             save(stage.grab().toImage(), u"motion-history-row-opening-middle-"_s + look);
             frames.advance(1000);
+            // A row half-way lit under the pointer, and the open row half-way to its hover fill.
+            QListView &list = *room->list();
+            // The first dictation's row: a day's header is lower than a row.
+            QModelIndex first;
+            for (int row = 0; row < list.model()->rowCount() && !first.isValid(); ++row) {
+                const QModelIndex index = list.model()->index(row, 0);
+                if (list.visualRect(index).height() >= 44)
+                    first = index;
+            }
+            ASSERT_TRUE(first.isValid());
+            saveHalfLit(frames, stage, list, first, u"motion-history-row-hover-middle-"_s + look);
         }
         {
             QTemporaryDir dir;

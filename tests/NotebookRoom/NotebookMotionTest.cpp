@@ -5,8 +5,10 @@
 
 #include "NotebookRoomFixture.h"
 
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/FadingPicture.h"
+#include "support/ListPointer.h"
 #include "support/ManualAnimationClock.h"
 
 #include <QtGui/QEnterEvent>
@@ -62,6 +64,29 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
     Fade *cellHover = cell->findChild<Fade *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(cellHover, nullptr);
     int queries = 0;
+    // The first note the list shows (the searches before change which).
+    const auto noteRow = [&] {
+        const auto &rows = list().items()->allRows();
+        for (int r = 0; r < int(rows.size()); ++r) {
+            if (rows[r].kind == NoteListItem::Kind::note)
+                return list().items()->index(r);
+        }
+        return QModelIndex();
+    };
+    // The first pin makes the "Pinned" section, with its header, at the top; the last pin's
+    // removal takes it away. The whole list shows, not the matches of a search.
+    const auto setPinned = [&](bool pinned) {
+        if (!model->query().isEmpty()) {
+            model->setQuery(QString());
+            settle();
+        }
+        const QUuid id = byPath(u"n0001.md"_s)->id;
+        if (model->pins().contains(id) != pinned)
+            model->togglePin(id);
+        settle();
+        processPendingEvents();
+    };
+    const auto noteRowLit = [&] { return RowHover::find(&list())->amount(noteRow()); };
 
     const std::vector<Motion> motions = {
         { "quick open fades in", [&] { quickOpen.hide(); }, [&] { quickOpen.show(); },
@@ -92,6 +117,15 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
         { "and goes dark as quickly", [&] { sendHover(cell, QEvent::HoverEnter); },
           [&] { sendHover(cell, QEvent::HoverLeave); }, [&] { return cellHover->value(); }, 120, 72,
           1, 0 },
+        { "a section header fades in with the rows that make room for it",
+          [&] { setPinned(false); }, [&] { setPinned(true); },
+          [&] { return list().change()->opacity(); }, 120, 72, 1, 0 },
+        { "and out as they close up", [&] { setPinned(true); }, [&] { setPinned(false); },
+          [&] { return list().change()->opacity(); }, 120, 72, 1, 0 },
+        { "a note row lights under the pointer", [&] { movePointerOff(list()); },
+          [&] { movePointerOver(list(), noteRow()); }, noteRowLit, 120, 72, 0, 1 },
+        { "and goes dark more slowly", [&] { movePointerOver(list(), noteRow()); },
+          [&] { movePointerOff(list()); }, noteRowLit, 180, 108, 1, 0 },
     };
 
     for (const bool reduce : { false, true }) {
@@ -129,6 +163,46 @@ TEST_F(NotebookRoomTest, EveryMotionOfTheRoomRunsOnTheAnimationClockForItsTime)
         // A picture that would fade out is never shown.
         EXPECT_DOUBLE_EQ(m.value(), m.to);
     }
+}
+
+// The note row under the pointer is painted part way lit half-way through its fade, in both
+// looks: its ground stands between the resting and the hovered fill.
+TEST_F(NotebookRoomTest, ANoteRowIsPaintedPartWayThroughItsHoverFade)
+{
+    putNotes(3);
+    makeRoom();
+    const QPersistentModelIndex row = rowIndex(u"n0001.md"_s);
+    ASSERT_TRUE(row.isValid());
+    for (const bool paper : { true, false }) {
+        SCOPED_TRACE(paper ? "light" : "dark");
+        Look::apply(paper, DisplayOptions {});
+        ManualAnimationClock frames;
+        // A spot of the row's ground with nothing drawn on it, left of the gutter mark.
+        const QPoint spot = list().visualRect(row).topLeft() + QPoint(6, 3);
+        const auto ground = [&] {
+            return list().viewport()->grab().toImage().pixelColor(
+                spot * list().viewport()->devicePixelRatio());
+        };
+        movePointerOff(list());
+        frames.advance(1000);
+        const QColor resting = ground();
+        movePointerOver(list(), row);
+        frames.advance(0);
+        EXPECT_EQ(ground(), resting);
+        frames.advance(60);
+        const QColor middle = ground();
+        frames.advance(1000);
+        const QColor lit = ground();
+        ASSERT_NE(resting, lit);
+        EXPECT_NE(middle, resting);
+        EXPECT_NE(middle, lit);
+        const auto between
+            = [](int a, int m, int b) { return std::min(a, b) <= m && m <= std::max(a, b); };
+        EXPECT_TRUE(between(resting.red(), middle.red(), lit.red()));
+        EXPECT_TRUE(between(resting.green(), middle.green(), lit.green()));
+        EXPECT_TRUE(between(resting.blue(), middle.blue(), lit.blue()));
+    }
+    Look::apply(true, DisplayOptions {});
 }
 
 // Quick open fades in and out as pictures over live widgets: closing takes it away from the

@@ -30,7 +30,9 @@ protected:
     }
 
     bool reduceMotion = false;
-    DropZoneOverlayController overlay { clock, [this] { return reduceMotion; } };
+    bool composited = true;
+    DropZoneOverlayController overlay { clock, [this] { return composited; },
+                                        [this] { return reduceMotion; } };
 };
 
 } // namespace
@@ -160,4 +162,50 @@ TEST_F(OverlayTest, DisplaysComeAndGoWithPrepare)
     EXPECT_TRUE(model("A").display->armed);
     overlay.prepare({});
     EXPECT_TRUE(overlay.panels().isEmpty());
+}
+
+// Without a compositor the transparent parts of a window show black: each panel is shaped to
+// its rails and armed segment, draws them opaque (no scrim over the display), shows them at once
+// and takes the field away at once on a drop, the armed segment after its hold.
+TEST_F(OverlayTest, WithoutACompositorThePanelsAreShapedToTheirSeamsAndOpaque)
+{
+    composited = false;
+    overlay.begin(fieldAt({ 720, 100 }));
+    clock->advance(0.061);
+    ASSERT_TRUE(overlay.isRaised());
+    for (DropFieldPanel *panel : overlay.panels()) {
+        SCOPED_TRACE(panel->model()->screenID.toStdString());
+        const QRegion shape = panel->mask();
+        EXPECT_EQ(shape, DropFieldPanel::opaqueShape(*panel->model(), now()))
+            << "the whole field from the first frame";
+        ASSERT_GT(shape.rectCount(), 1);
+        EXPECT_FALSE(shape.contains(panel->rect().center())) << "no scrim";
+        QImage drawn(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        // A shaped widget renders from the corner of its shape.
+        panel->render(&drawn, shape.boundingRect().intersected(panel->rect()).topLeft(), QRegion(),
+                      QWidget::DrawChildren);
+        int seen = 0;
+        for (const QRect &rect : shape.intersected(panel->rect())) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x, ++seen)
+                    ASSERT_EQ(qAlpha(drawn.pixel(x, y)), 255) << x << "," << y;
+            }
+        }
+        EXPECT_GT(seen, 0);
+    }
+    const QRegion armedShape = overlay.panel(QStringLiteral("A"))->mask();
+    overlay.finish(fieldAt({ 720, 100 }));
+    const QRegion held = overlay.panel(QStringLiteral("A"))->mask();
+    EXPECT_LT(held.rectCount(), armedShape.rectCount()) << "the rails go at once";
+    EXPECT_FALSE(held.isEmpty()) << "the armed segment holds where the pill landed";
+
+    // With a compositor the same panels are whole and translucent.
+    overlay.cancel();
+    clock->advance(1);
+    composited = true;
+    overlay.begin(fieldAt({ 720, 100 }));
+    clock->advance(0.061);
+    for (DropFieldPanel *panel : overlay.panels())
+        EXPECT_TRUE(panel->mask().isEmpty());
 }

@@ -130,6 +130,8 @@ TEST_F(PillMotions, TheCompanionsRideTheStretchingBodyAndTheWindowKeepsItsShape)
     clock.advance(80);
     const double middle = 57 + 82 * (1 - PillMotion::settle(0.5));
     EXPECT_NEAR(shown.frame().drawnLength(), middle, 1);
+    EXPECT_FALSE(panel.windowShape().contains(QPoint(1, 1)))
+        << "dragged, the window keeps to the pill: a whole rectangle shows black undrawn";
     model.isDragging = false;
     model.isClusterRevealed = false;
     Q_EMIT model.changed();

@@ -2,6 +2,7 @@
 
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Buttons.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/Style/Tokens.h"
 
 #include <QtGui/QPainter>
@@ -30,6 +31,7 @@ void RowDelegate::prepareList(QListView &view)
     view.setFrameShape(QFrame::NoFrame);
     view.setMouseTracking(true);
     view.viewport()->setAttribute(Qt::WA_Hover);
+    RowHover::attach(view);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The rows paint their own ground; the view shows the page behind them.
     view.setAutoFillBackground(false);
@@ -86,6 +88,21 @@ double RowDelegate::markOpacity(RowMark mark, bool hovered)
     return 0;
 }
 
+QColor RowDelegate::fillAt(RowMark mark, double lit)
+{
+    const QColor from = fill(mark, false);
+    const QColor to = fill(mark, true);
+    const auto mix = [lit](float a, float b) { return a + (b - a) * float(lit); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+double RowDelegate::markOpacityAt(RowMark mark, double lit)
+{
+    const double from = markOpacity(mark, false);
+    return from + (markOpacity(mark, true) - from) * lit;
+}
+
 RowMark RowDelegate::markOf(const QModelIndex &index, bool selected)
 {
     if (selected)
@@ -116,12 +133,16 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const RowMark mark = markOf(index, selected);
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRectF row(option.rect);
+    // The pointer's row fades; the keyboard's current row shows lit as long as it is current.
+    const double lit = option.state.testFlag(QStyle::State_HasFocus)
+        ? 1.0
+        : RowHover::of(option, index, hovered);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(row, fill(mark, hovered));
+    painter->fillRect(row, fillAt(mark, lit));
 
-    const double opacity = markOpacity(mark, hovered);
+    const double opacity = markOpacityAt(mark, lit);
     if (opacity > 0) {
         const double w = Look::isPaper() ? 1.5 : 2.0;
         const double top = row.top() + style::rowTopPadding
@@ -152,13 +173,16 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
 
     const QString resting = index.data(RowRoles::restingMeta).toString();
-    if (!resting.isEmpty() && !hovered) {
+    // The resting text fades as the row lights up.
+    if (!resting.isEmpty() && lit < 1) {
         const QRectF slot = rtl
             ? QRectF(box.left(), box.top(), style::rowSlotWidth, 28)
             : QRectF(box.right() - style::rowSlotWidth, box.top(), style::rowSlotWidth, 28);
         painter->setFont(style::font(style::TypeStyle::Numeral));
         painter->setPen(Look::color(s.textQuiet));
+        painter->setOpacity(1 - lit);
         painter->drawText(slot, Qt::AlignTrailing | Qt::AlignVCenter, resting);
+        painter->setOpacity(1);
     }
     // The text stops short of the trailing slot either way, so it does not jump on hover.
     box = rtl ? box.adjusted(style::rowSlotWidth, 0, 0, 0)

@@ -38,8 +38,8 @@ public:
     // Puts a delegate on `view` and sets the view up for it: no frame, hover tracked, uniform
     // row heights, pixel scrolling.
     static RowDelegate *install(QListView &view, RowDensity density);
-    // What every list of painted rows shares: no frame, hover tracked, pixel scrolling, and the
-    // page showing behind the rows.
+    // What every list of painted rows shares: no frame, hover tracked and faded (a RowHover),
+    // pixel scrolling, and the page showing behind the rows.
     static void prepareList(QListView &view);
     // Paints `ground` under the rows of `view` that reach into `exposed` (viewport coordinates),
     // full width: a room's decorative field may show around a list, never through its rows.
@@ -48,6 +48,9 @@ public:
     // The row's fill for its state; transparent at rest.
     static QColor fill(RowMark mark, bool hovered);
     static double markOpacity(RowMark mark, bool hovered);
+    // The same part way through a hover fade: `lit` runs from 0 (resting) to 1 (hovered).
+    static QColor fillAt(RowMark mark, double lit);
+    static double markOpacityAt(RowMark mark, double lit);
     // The mark a row shows: Here while selected, else the model's.
     static RowMark markOf(const QModelIndex &index, bool selected);
 
