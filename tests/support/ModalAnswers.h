@@ -33,11 +33,33 @@ inline std::shared_ptr<bool> whenModal(std::function<void(QWidget *)> act)
     auto begun = std::make_shared<bool>(false);
     auto *timer = new QTimer;
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, begun, act = std::move(act)] {
+    // How long a shown modal window has waited for the keyboard focus.
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, begun, waited, act = std::move(act)] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || !modal->isActiveWindow() || !modal->windowHandle()
-            || !modal->windowHandle()->isExposed())
+        if (!modal || !modal->isVisible())
             return;
+        if (!modal->isActiveWindow() || !modal->windowHandle()
+            || !modal->windowHandle()->isExposed()) {
+            // A loaded X server can lose the focus change that comes with a new window: ask for
+            // it again now and then, and give up on a window that never gets it rather than
+            // wait in its exec() until the test's time-out.
+            *waited += timer->interval();
+            if (*waited % 1000 == 0) {
+                modal->raise();
+                modal->activateWindow();
+            }
+            if (*waited >= 30000) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "the modal window never took the keyboard focus";
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         QPointer<QWidget> open(modal);
