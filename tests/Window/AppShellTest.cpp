@@ -482,6 +482,15 @@ TEST(FieldView, ARepaintOfPartOfTheFieldDrawsNoNewGrid)
     field.resize(950, 700);
     field.grab();
     EXPECT_EQ(field.renders(), 3);
+    // Each grade keeps its picture: going back to one drawn at this size draws none.
+    field.setGrade(FieldGrade::Full);
+    field.grab();
+    EXPECT_EQ(field.renders(), 4);
+    field.setGrade(FieldGrade::Edge);
+    field.grab();
+    field.setGrade(FieldGrade::Full);
+    field.grab();
+    EXPECT_EQ(field.renders(), 4);
 }
 
 TEST(TrayMenu, TheUpdateBadgeAndOnePulseAtATime)
