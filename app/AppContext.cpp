@@ -137,7 +137,7 @@ AppContext::AppContext(Options options)
     m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
     // The room, the window's frame and the appearance are stored as the user changes them; the
     // disk is never waited for on the interface thread.
-    m_preferences->setWritesInBackground(true);
+    m_preferences->writeInBackground();
     // The speech-to-text back end is chosen once, at start; a context given its own transcriber
     // uses that one.
     const ResolvedProviders providers = ProviderSelection::resolve(m_environment);

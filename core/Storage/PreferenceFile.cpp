@@ -26,17 +26,12 @@ FilePreferenceStore::~FilePreferenceStore()
     flushWrites();
 }
 
-void FilePreferenceStore::setWritesInBackground(bool background)
+void FilePreferenceStore::writeInBackground()
 {
-    if (background == bool(m_writer))
-        return;
-    if (!background) {
-        flushWrites();
-        m_writer.reset();
-        return;
+    if (!m_writer) {
+        m_writer = std::make_unique<QThreadPool>();
+        m_writer->setMaxThreadCount(1);
     }
-    m_writer = std::make_unique<QThreadPool>();
-    m_writer->setMaxThreadCount(1);
 }
 
 void FilePreferenceStore::flushWrites()

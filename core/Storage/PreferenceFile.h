@@ -31,8 +31,9 @@ public:
 
     LoadState loadState() const { return m_loadState; }
 
-    // A value reads back at once either way; in the background the file follows a moment later.
-    void setWritesInBackground(bool background);
+    // From now on the writes go to the store's own thread. A value reads back at once either way;
+    // in the background the file follows a moment later.
+    void writeInBackground();
     // Returns once every queued write is on disk.
     void flushWrites();
 

@@ -389,7 +389,7 @@ TEST(PreferenceFile, WritesInTheBackgroundNeverHoldTheCallerAndLandInOrder)
     const auto unhook = qScopeGuard([] { Files::Internal::setBeforeRenameHook({}); });
     {
         FilePreferenceStore store(folder.path());
-        store.setWritesInBackground(true);
+        store.writeInBackground();
         store.setValue(room, u"notes"_s);
         EXPECT_EQ(store.value(room), QJsonValue(u"notes"_s));
         ASSERT_TRUE(entered.tryAcquire(1, 10'000)) << "no write started";
