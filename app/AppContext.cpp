@@ -135,6 +135,9 @@ AppContext::AppContext(Options options)
 {
     m_interfaceLanguage = std::make_unique<InterfaceLanguage>(options.interfaceLocale);
     m_preferences = std::make_unique<FilePreferenceStore>(m_dataFolder);
+    // The room, the window's frame and the appearance are stored as the user changes them; the
+    // disk is never waited for on the interface thread.
+    m_preferences->writeInBackground();
     // The speech-to-text back end is chosen once, at start; a context given its own transcriber
     // uses that one.
     const ResolvedProviders providers = ProviderSelection::resolve(m_environment);

@@ -18,7 +18,7 @@ FieldView::FieldView(FieldGrade grade, QWidget *parent)
     setAccessibleName(QString());
     // A new look recolours the squares: the cached picture goes.
     Look::onChange(this, [this] {
-        m_cache = QPixmap();
+        m_pictures.clear();
         update();
     });
 }
@@ -28,7 +28,6 @@ void FieldView::setGrade(FieldGrade grade)
     if (grade == m_grade)
         return;
     m_grade = grade;
-    m_cache = QPixmap();
     update();
 }
 
@@ -82,13 +81,17 @@ const QPixmap &FieldView::currentPicture()
 {
     const qreal dpr = devicePixelRatioF();
     const bool paper = Look::isPaper();
-    if (m_cache.isNull() || m_cache.deviceIndependentSize().toSize() != size()
-        || m_cache.devicePixelRatio() != dpr || m_cachePaper != paper) {
-        m_cache = picture(m_grade, size(), dpr);
+    if (m_cachePaper != paper) {
+        m_pictures.clear();
         m_cachePaper = paper;
+    }
+    QPixmap &cached = m_pictures[m_grade];
+    if (cached.isNull() || cached.deviceIndependentSize().toSize() != size()
+        || cached.devicePixelRatio() != dpr) {
+        cached = picture(m_grade, size(), dpr);
         ++m_renders;
     }
-    return m_cache;
+    return cached;
 }
 
 void FieldView::paintEvent(QPaintEvent *event)
@@ -96,10 +99,10 @@ void FieldView::paintEvent(QPaintEvent *event)
     if (size().isEmpty())
         return;
     const qreal dpr = devicePixelRatioF();
-    currentPicture();
+    const QPixmap &cached = currentPicture();
     QPainter p(this);
     const QRect exposed = event->rect();
-    p.drawPixmap(exposed, m_cache,
+    p.drawPixmap(exposed, cached,
                  QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr).toRect());
 }
 

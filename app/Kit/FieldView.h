@@ -5,13 +5,17 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
+#include <map>
+
 namespace Quillora {
 
 // The decorative background field: rounded squares on a 28-point pitch, faded out from the top
 // by the room's grade. It takes no clicks and is hidden from assistive technology.
 //
 // The grid is drawn once per size, grade and look into a cached picture; a repaint (a hover
-// above it asks for a small one) copies only the exposed part of that picture.
+// above it asks for a small one) copies only the exposed part of that picture. The picture of
+// each grade is kept, so a change of room back to a grade already shown draws no grid on the
+// frame the user waits for.
 class FieldView final : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +38,8 @@ protected:
 
 private:
     FieldGrade m_grade;
-    QPixmap m_cache;
+    // By grade; all drawn in the same look.
+    std::map<FieldGrade, QPixmap> m_pictures;
     bool m_cachePaper = true;
     int m_renders = 0;
 };

@@ -41,15 +41,11 @@ RailRow::RailRow(const RailItem &item, bool reservesIcon, bool selectable, QWidg
     setText(item.title);
     setFocusPolicy(selectable ? Qt::StrongFocus : Qt::NoFocus);
     setCheckable(false);
-    if (selectable) {
-        setAccessibleName(item.title);
+    if (selectable)
         setCursor(Qt::PointingHandCursor);
-    } else {
+    else
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        const bool current = item.progress == RailItem::Progress::Current;
-        setAccessibleName(item.title + QStringLiteral(", ")
-                          + (current ? QStringLiteral("current step") : QStringLiteral("step")));
-    }
+    nameForAccessibility();
     if (item.progress == RailItem::Progress::Completed) {
         auto *glyph = new StatusGlyph(StatusGlyph::Shape::Granted, 10, this);
         auto *effect = new QGraphicsOpacityEffect(glyph);
@@ -57,6 +53,26 @@ RailRow::RailRow(const RailItem &item, bool reservesIcon, bool selectable, QWidg
         glyph->setGraphicsEffect(effect);
         glyph->setObjectName(QStringLiteral("completedGlyph"));
     }
+}
+
+void RailRow::nameForAccessibility()
+{
+    if (m_selectable) {
+        setAccessibleName(m_item.title);
+        return;
+    }
+    const bool current = m_item.progress == RailItem::Progress::Current;
+    setAccessibleName(m_item.title + QStringLiteral(", ")
+                      + (current ? QStringLiteral("current step") : QStringLiteral("step")));
+}
+
+void RailRow::setProgress(RailItem::Progress progress)
+{
+    if (m_item.progress == progress)
+        return;
+    m_item.progress = progress;
+    nameForAccessibility();
+    update();
 }
 
 QSize RailRow::sizeHint() const
@@ -304,8 +320,31 @@ void WindowShell::setItems(const QList<RailItem> &items, const QList<RailItem> &
 {
     m_options.items = items;
     m_options.footerItems = footerItems;
-    buildRows();
+    if (!restateRows())
+        buildRows();
     placeRule(Look::animationsEnabled());
+}
+
+bool WindowShell::restateRows()
+{
+    // A change of room changes which row is current and nothing else: the rows stay (a row made
+    // afresh costs its polish and layout on the frame the user waits for, and the row the user
+    // chose would lose the keyboard focus with its widget).
+    const QList<RailItem> wanted = m_options.items + m_options.footerItems;
+    if (wanted.size() != m_rows.size() || m_rowsBox->count() != m_options.items.size())
+        return false;
+    const auto completed = [](RailItem::Progress p) { return p == RailItem::Progress::Completed; };
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const RailItem &had = m_rows[i]->item();
+        const RailItem &now = wanted[i];
+        // The completed mark is a child the row makes with itself.
+        if (had.id != now.id || had.title != now.title || had.icon != now.icon
+            || completed(had.progress) != completed(now.progress))
+            return false;
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        m_rows[i]->setProgress(wanted[i].progress);
+    return true;
 }
 
 void WindowShell::buildRows()

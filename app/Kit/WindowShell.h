@@ -57,6 +57,8 @@ class RailRow final : public QAbstractButton {
 public:
     RailRow(const RailItem &item, bool reservesIcon, bool selectable, QWidget *parent = nullptr);
     const RailItem &item() const { return m_item; }
+    // Another state of the same row (current or not): the widget stays, with its focus.
+    void setProgress(RailItem::Progress progress);
     QColor rowColor() const;
     QSize sizeHint() const override;
     // Where the accent rule stands in this row.
@@ -67,6 +69,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void nameForAccessibility();
+
     RailItem m_item;
     bool m_reservesIcon;
     bool m_selectable;
@@ -111,6 +115,8 @@ protected:
 
 private:
     void buildRows();
+    // True when only the rows' states changed, and the rows took them in place.
+    bool restateRows();
     void placeRule(bool animated);
 
     Options m_options;

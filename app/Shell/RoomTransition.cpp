@@ -7,6 +7,7 @@
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quillora {
@@ -68,7 +69,7 @@ double RoomTransition::riseAt(double t, bool reduceMotion)
 }
 
 void RoomTransition::run(const QPixmap &ground, const Layer &from, const Layer &to,
-                         bool reduceMotion)
+                         bool reduceMotion, int underWayMs)
 {
     m_animation->stop();
     m_ground = ground;
@@ -83,6 +84,7 @@ void RoomTransition::run(const QPixmap &ground, const Layer &from, const Layer &
     raise();
     m_animation->setDuration(m_lastMs);
     m_animation->start();
+    m_animation->setCurrentTime(std::clamp(underWayMs, frameMs, m_lastMs));
 }
 
 void RoomTransition::paintEvent(QPaintEvent *event)

@@ -29,10 +29,17 @@ public:
 
     explicit RoomTransition(QWidget *parent);
 
+    // A frame's worth of time, in milliseconds.
+    static constexpr int frameMs = 16;
+
     // Runs over the parent's whole area from `from` to `to` over `ground` (the page and its
     // field, which stay still, as an opaque picture of the whole area); a running change ends
-    // first.
-    void run(const QPixmap &ground, const Layer &from, const Layer &to, bool reduceMotion);
+    // first. `underWayMs`: how long ago the change was asked for (the time its pictures took).
+    // The fade keeps its curve and its end from that moment, and its first frame stands at
+    // least a frame along it: a frame at the very start would only paint again the room the
+    // screen already shows, and keep the user waiting one frame more for the change.
+    void run(const QPixmap &ground, const Layer &from, const Layer &to, bool reduceMotion,
+             int underWayMs = 0);
     bool isRunning() const;
     // Ends a running change at once: the rooms beneath show as they are.
     void finish();
@@ -42,6 +49,8 @@ public:
     // The rise (in points) and the new picture's opacity at progress t in [0, 1].
     static double riseAt(double t, bool reduceMotion);
     QVariantAnimation *animation() const { return m_animation; }
+    // Where the frame to paint stands, from 0 (the old room) to 1 (the new one).
+    double progress() const { return m_progress; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

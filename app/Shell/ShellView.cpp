@@ -7,6 +7,7 @@
 #include "app/Shell/RoomView.h"
 #include "app/Shell/ShellModel.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -114,6 +115,8 @@ void ShellView::showRoom(Room room, bool animated)
 {
     if (m_host->currentRoom() == room)
         return;
+    QElapsedTimer asked;
+    asked.start();
     // A change while a fade runs shows its room at once: a fade started over a fade would only
     // keep the user waiting behind pictures of rooms already left.
     const bool fading = m_transition->isRunning();
@@ -139,7 +142,9 @@ void ShellView::showRoom(Room room, bool animated)
         QPainter p(&ground);
         p.drawPixmap(0, 0, m_field->currentPicture());
     }
-    m_transition->run(ground, from, roomLayer(), Look::options().reduceMotion);
+    // The pictures took their time: the fade counts from the change, not from them.
+    const RoomTransition::Layer to = roomLayer();
+    m_transition->run(ground, from, to, Look::options().reduceMotion, int(asked.elapsed()));
 }
 
 } // namespace Quillora

@@ -2,6 +2,8 @@
 
 #include "Base/Json.h"
 
+#include <QtCore/QThreadPool>
+
 namespace Quillora {
 
 namespace {
@@ -19,6 +21,25 @@ FilePreferenceStore::FilePreferenceStore(const QString &folder)
     m_loadState = loaded.state;
 }
 
+FilePreferenceStore::~FilePreferenceStore()
+{
+    flushWrites();
+}
+
+void FilePreferenceStore::writeInBackground()
+{
+    if (!m_writer) {
+        m_writer = std::make_unique<QThreadPool>();
+        m_writer->setMaxThreadCount(1);
+    }
+}
+
+void FilePreferenceStore::flushWrites()
+{
+    if (m_writer)
+        m_writer->waitForDone();
+}
+
 std::optional<QJsonValue> FilePreferenceStore::value(const QString &key) const
 {
     const auto found = m_values.constFind(key);
@@ -32,11 +53,20 @@ void FilePreferenceStore::setValue(const QString &key, const QJsonValue &value)
     if (m_values.value(key) == value && m_values.contains(key))
         return;
     m_values.insert(key, value);
-    try {
-        m_file.save(Json::serialize(m_values));
-    } catch (const Error &) {
-        // Logged by the file store; the value holds for this run.
+    const auto save = [this](const QByteArray &bytes) {
+        try {
+            m_file.save(bytes);
+        } catch (const Error &) {
+            // Logged by the file store; the value holds for this run.
+        }
+    };
+    if (!m_writer) {
+        save(Json::serialize(m_values));
+        return;
     }
+    // Only the writer's thread touches the file store from here on; each write carries the
+    // whole object as it stood, so the last one queued leaves the latest values.
+    m_writer->start([save, bytes = Json::serialize(m_values)] { save(bytes); });
 }
 
 } // namespace Quillora

@@ -1,22 +1,29 @@
 #!/usr/bin/env python3
 """Times a key on an X display to the first changed pixels of a screen region, as the user sees
 it: the key goes in through XTEST (as xdotool sends it), and the region is read back from the X
-server every half millisecond until any pixel differs from before the key.
+server every half millisecond until any pixel differs from before the key. The region is read
+through shared memory (MIT-SHM) where the server offers it: a read through the socket costs the
+server and this script tens of milliseconds for a large region on a busy machine, and the time
+measured would be mostly the measuring's own.
 
   key-to-pixels.py KEY X Y WIDTH HEIGHT [REPEATS] [SETTLE_SECONDS]
 
 KEY is a key in xdotool's spelling ("ctrl+3"); the region is in root-window coordinates. Prints
 one time per repeat in milliseconds, then the median. A repeat that shows no change within two
-seconds prints "none". Uses only libX11 and libXtst (no Python packages)."""
+seconds prints "none". Uses only libX11, libXext and libXtst (no Python packages)."""
 
 import ctypes
-import hashlib
 import statistics
 import sys
 import time
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+libc = ctypes.CDLL(None, use_errno=True)
+try:
+    xext = ctypes.cdll.LoadLibrary("libXext.so.6")
+except OSError:
+    xext = None
 
 
 class XImage(ctypes.Structure):
@@ -25,6 +32,11 @@ class XImage(ctypes.Structure):
         ("data", ctypes.c_void_p)] + [(name, ctypes.c_int) for name in (
             "byte_order", "bitmap_unit", "bitmap_bit_order", "bitmap_pad", "depth",
             "bytes_per_line", "bits_per_pixel")]
+
+
+class XShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int), ("shmaddr", ctypes.c_void_p),
+                ("readOnly", ctypes.c_int)]
 
 
 def declare(function, result, *arguments):
@@ -42,9 +54,23 @@ declare(x11.XStringToKeysym, UL, ctypes.c_char_p)
 declare(x11.XKeysymToKeycode, ctypes.c_ubyte, P, UL)
 declare(x11.XFlush, I, P)
 declare(xtst.XTestFakeKeyEvent, I, P, U, I, UL)
+declare(x11.XDefaultScreen, I, P)
+declare(x11.XDefaultVisual, P, P, I)
+declare(x11.XDefaultDepth, I, P, I)
+declare(x11.XSync, I, P, I)
+declare(libc.shmget, I, I, ctypes.c_size_t, I)
+declare(libc.shmat, P, I, P, I)
+declare(libc.shmctl, I, I, I, P)
+SHM = ctypes.POINTER(XShmSegmentInfo)
+if xext:
+    declare(xext.XShmQueryExtension, I, P)
+    declare(xext.XShmCreateImage, IMAGE, P, P, U, I, P, SHM, U, U)
+    declare(xext.XShmAttach, I, P, SHM)
+    declare(xext.XShmGetImage, I, P, UL, IMAGE, I, I, UL)
 
 ZPIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
+IPC_PRIVATE, IPC_CREAT, IPC_RMID = 0, 0o1000, 0
 NAMES = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L"}
 
 
@@ -54,6 +80,43 @@ def keycodes(display, key):
         symbol = x11.XStringToKeysym(NAMES.get(part.lower(), part).encode())
         codes.append(x11.XKeysymToKeycode(display, symbol))
     return codes
+
+
+def shared_reader(display, root, x, y, width, height):
+    """A reader of the region through shared memory, or None where the server has none."""
+    if not xext or not xext.XShmQueryExtension(display):
+        return None
+    screen = x11.XDefaultScreen(display)
+    info = XShmSegmentInfo()
+    image = xext.XShmCreateImage(display, x11.XDefaultVisual(display, screen),
+                                 x11.XDefaultDepth(display, screen), ZPIXMAP, None,
+                                 ctypes.byref(info), width, height)
+    if not image:
+        return None
+    size = image.contents.bytes_per_line * image.contents.height
+    info.shmid = libc.shmget(IPC_PRIVATE, size, IPC_CREAT | 0o600)
+    if info.shmid < 0:
+        return None
+    address = libc.shmat(info.shmid, None, 0)
+    if address in (None, ctypes.c_void_p(-1).value):
+        libc.shmctl(info.shmid, IPC_RMID, None)
+        return None
+    info.shmaddr = address
+    image.contents.data = address
+    info.readOnly = 0
+    attached = xext.XShmAttach(display, ctypes.byref(info))
+    x11.XSync(display, 0)
+    # Removed once both sides hold it: the segment goes with this process.
+    libc.shmctl(info.shmid, IPC_RMID, None)
+    if not attached:
+        return None
+
+    def read():
+        xext.XShmGetImage(display, root, image, x, y, ALL_PLANES)
+        return ctypes.string_at(address, size)
+
+    read.keep = info  # the segment's description lives as long as the reader
+    return read
 
 
 def main(args):
@@ -69,12 +132,14 @@ def main(args):
         print("no X display")
         return 2
     root = x11.XDefaultRootWindow(display)
-    image = x11.XGetImage(display, root, x, y, width, height, ALL_PLANES, ZPIXMAP)
-    size = image.contents.bytes_per_line * image.contents.height
+    snapshot = shared_reader(display, root, x, y, width, height)
+    if snapshot is None:
+        image = x11.XGetImage(display, root, x, y, width, height, ALL_PLANES, ZPIXMAP)
+        size = image.contents.bytes_per_line * image.contents.height
 
-    def snapshot():
-        x11.XGetSubImage(display, root, x, y, width, height, ALL_PLANES, ZPIXMAP, image, 0, 0)
-        return hashlib.blake2b(ctypes.string_at(image.contents.data, size), digest_size=16).digest()
+        def snapshot():
+            x11.XGetSubImage(display, root, x, y, width, height, ALL_PLANES, ZPIXMAP, image, 0, 0)
+            return ctypes.string_at(image.contents.data, size)
 
     times = []
     codes = keycodes(display, key)

@@ -6,6 +6,7 @@
 #include "app/Kit/Appearance.h"
 #include "app/Kit/Fade.h"
 #include "app/Kit/FieldView.h"
+#include "app/Kit/Style/Tokens.h"
 #include "app/Shell/MainMenu.h"
 #include "app/Registry/RoomRegistry.h"
 #include "app/Shell/AppModels.h"
@@ -13,22 +14,30 @@
 #include "support/SeededModels.h"
 #include "app/Shell/RoomTransition.h"
 #include "app/Shell/ShellView.h"
+#include "app/Kit/WindowShell.h"
 #include "app/Shell/TextResponder.h"
 #include "Shell/WindowFrame.h"
 #include "Storage/PreferenceFile.h"
+#include "Base/FilesTestHooks.h"
 #include "app/Shell/TrayMenu.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 
+#include <QtCore/QEasingCurve>
 #include <QtCore/QFile>
+#include <QtCore/QSemaphore>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+
+#include <atomic>
 
 using namespace Quillora;
 using namespace Quillora::WindowTests;
@@ -361,6 +370,38 @@ TEST(PreferenceFile, AnUnreadableFileGivesDefaultsAndIsKeptAside)
     EXPECT_EQ(again.value(u"dev.brackwater.quillora.room"_s), QJsonValue(u"notes"_s));
 }
 
+// In the background a change returns while its file is still being written, reads back at once,
+// and the writes land in order: the file ends with the last value, at the latest when the store
+// goes.
+TEST(PreferenceFile, WritesInTheBackgroundNeverHoldTheCallerAndLandInOrder)
+{
+    QTemporaryDir folder;
+    const QString room = u"dev.brackwater.quillora.room"_s;
+    QSemaphore entered;
+    QSemaphore released;
+    std::atomic<bool> everHeldTheCaller = false;
+    Files::Internal::setBeforeRenameHook([&](const QString &) {
+        entered.release();
+        // A store that wrote on the caller's thread would wait here for the caller itself.
+        if (!released.tryAcquire(1, 10'000))
+            everHeldTheCaller = true;
+    });
+    const auto unhook = qScopeGuard([] { Files::Internal::setBeforeRenameHook({}); });
+    {
+        FilePreferenceStore store(folder.path());
+        store.writeInBackground();
+        store.setValue(room, u"notes"_s);
+        EXPECT_EQ(store.value(room), QJsonValue(u"notes"_s));
+        ASSERT_TRUE(entered.tryAcquire(1, 10'000)) << "no write started";
+        store.setValue(room, u"style"_s);
+        store.setValue(room, u"settings"_s);
+        EXPECT_EQ(store.value(room), QJsonValue(u"settings"_s));
+        released.release(3);
+    }
+    EXPECT_FALSE(everHeldTheCaller) << "a change waited for its own write";
+    EXPECT_EQ(FilePreferenceStore(folder.path()).value(room), QJsonValue(u"settings"_s));
+}
+
 TEST(TextResponder, CtrlBackspaceInATextFieldDeletesAWordAndNeverTrashesTheNote)
 {
     WindowActions actions;
@@ -441,6 +482,15 @@ TEST(FieldView, ARepaintOfPartOfTheFieldDrawsNoNewGrid)
     field.resize(950, 700);
     field.grab();
     EXPECT_EQ(field.renders(), 3);
+    // Each grade keeps its picture: going back to one drawn at this size draws none.
+    field.setGrade(FieldGrade::Full);
+    field.grab();
+    EXPECT_EQ(field.renders(), 4);
+    field.setGrade(FieldGrade::Edge);
+    field.grab();
+    field.setGrade(FieldGrade::Full);
+    field.grab();
+    EXPECT_EQ(field.renders(), 4);
 }
 
 TEST(TrayMenu, TheUpdateBadgeAndOnePulseAtATime)
@@ -491,6 +541,34 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
     transition.run(picture, room, room, true);
     EXPECT_EQ(transition.lastDurationMs(), 132);
     EXPECT_FALSE(transition.lastRose());
+}
+
+// The fade counts from the change of room: its first frame already shows the change (never the
+// room the screen shows), stands as far along as the pictures took, and a change whose pictures
+// took the whole fade shows its room at once.
+TEST(RoomTransition, TheFirstFrameIsAlreadyOnItsWay)
+{
+    QWidget host;
+    host.resize(200, 100);
+    RoomTransition transition(&host);
+    QPixmap picture(200, 100);
+    const RoomTransition::Layer room { picture, QPoint() };
+    const QEasingCurve curve = style::Motion::settle();
+    struct Case {
+        int underWayMs;
+        int expectedMs;
+    };
+    for (const Case c : { Case { 0, RoomTransition::frameMs }, Case { 60, 60 } }) {
+        SCOPED_TRACE(c.underWayMs);
+        transition.run(picture, room, room, false, c.underWayMs);
+        ASSERT_TRUE(transition.isRunning());
+        EXPECT_EQ(transition.animation()->currentTime(), c.expectedMs);
+        EXPECT_GT(transition.progress(), 0);
+        EXPECT_NEAR(transition.progress(), curve.valueForProgress(c.expectedMs / 220.0), 1e-9);
+    }
+    transition.run(picture, room, room, false, 400);
+    EXPECT_FALSE(transition.isRunning());
+    EXPECT_FALSE(transition.isVisible());
 }
 
 namespace {
@@ -557,6 +635,39 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     EXPECT_EQ(view->host().currentRoom(), Room::history);
     app.models().shell().go(Room::home);
     EXPECT_TRUE(transition.isRunning()) << "the next change fades again";
+}
+
+// A change of room only moves which rail row is current: the rows stay the widgets they were,
+// so nothing of the rail is made, polished or laid out again on the frame the user waits for,
+// and a row keeps the keyboard focus the user gave it.
+TEST_F(WindowFixture, AChangeOfRoomRestatesTheRailRowsInPlace)
+{
+    AppShell &app = make();
+    app.present();
+    ShellView *view = app.shellView();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    const QList<RailRow *> rows = view->chrome().rows();
+    ASSERT_FALSE(rows.isEmpty());
+    const auto rowOf = [&](Room room) -> RailRow * {
+        for (RailRow *row : rows) {
+            if (row->item().id == Rooms::rawValue(room))
+                return row;
+        }
+        return nullptr;
+    };
+    RailRow *style = rowOf(Room::style);
+    ASSERT_NE(style, nullptr);
+    style->setFocus();
+    QTest::keyClick(style, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(app.models().shell().room(), Room::style);
+    EXPECT_EQ(view->chrome().rows(), rows) << "the rail's rows were made afresh";
+    for (RailRow *row : rows) {
+        EXPECT_EQ(row->item().progress == RailItem::Progress::Current, row == style)
+            << row->item().id.toStdString();
+    }
+    EXPECT_EQ(app.window()->focusWidget(), style);
 }
 
 // The window has no sign-in of its own: signed out, every opening shows the onboarding's sign-in
