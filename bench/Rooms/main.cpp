@@ -31,6 +31,7 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "app/Shell/RoomView.h"
 #include "support/PlainRoom.h"
+#include "support/RunTask.h"
 #include "app/Shell/WindowModels.h"
 #include "StyleRoom/StyleModel.h"
 #include "StyleRoom/StylePreviewEngine.h"
@@ -38,6 +39,8 @@
 #include "Usage/UsageLedger.h"
 #include "Usage/UsageModel.h"
 #include "app/Words/DictionaryRoom.h"
+#include "Words/VocabularyExchange.h"
+#include "Words/VocabularySync.h"
 #include "Words/WordsModel.h"
 #include "WordsRoom/WordsRoute.h"
 
@@ -472,6 +475,29 @@ BENCHMARK(paintSquares)->Unit(benchmark::kMicrosecond);
 // beyond the reference.
 constexpr int bigDictionary = 10'000;
 
+// The service as the vocabulary sync meets it: signed in, and answering with the account's
+// whole vocabulary, the word just sent among it.
+class WholeVocabularyExchange final : public VocabularyExchange {
+public:
+    explicit WholeVocabularyExchange(const WordsModel &words)
+        : m_words(words)
+    {
+    }
+    bool isSignedIn() const override { return true; }
+    QCoro::Task<VocabularyWire> sync(VocabularyWire, CancelToken) override
+    {
+        VocabularyWire whole;
+        for (const VocabularyEntry &entry : m_words.storedList().vocabulary)
+            whole.hints.append(VocabularyCodec::wire(entry));
+        ++answered;
+        co_return whole;
+    }
+    int answered = 0;
+
+private:
+    const WordsModel &m_words;
+};
+
 void dictionaryAdd(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -488,6 +514,14 @@ void dictionaryAdd(benchmark::State &state)
     words.adopt(list, {});
     // As the application makes the model: an edit's file is written on the model's worker.
     words.setWritesInBackground(true);
+    // The sync an edit sets off once its pause is over, as in the application: its clock is
+    // moved by hand, so the pause ends right after Return.
+    auto syncClock = std::make_shared<ManualClock>();
+    auto exchange = std::make_shared<WholeVocabularyExchange>(words);
+    VocabularySyncService sync(&words, exchange, folder.filePath(QStringLiteral("Quillora")),
+                               syncClock);
+    // The account already holds the dictionary: the first sync makes that the baseline.
+    Tests::runTask(sync.syncNow());
     WordsRoute route(words);
     QWidget page;
     page.resize(content);
@@ -523,6 +557,14 @@ void dictionaryAdd(benchmark::State &state)
         for (const QChar c : typed)
             step([&] { QTest::keyClick(field, c.toLatin1()); });
         step([&] { QTest::keyClick(field, Qt::Key_Return); });
+        // The edit's pause is over as soon as it begins (its file is written first, on the
+        // model's worker) and its sync runs: each turn of the event loop is one stretch the
+        // window is held, until the account's answer is merged.
+        const int answered = exchange->answered;
+        while (exchange->answered == answered || sync.isSyncing()) {
+            QThread::msleep(1);
+            step([&] { syncClock->advance(WordsModel::syncDelay); });
+        }
     }
     state.counters["main_max_ms"] = longest;
 }

@@ -1,10 +1,13 @@
 #include "Words/VocabularySync.h"
 
 #include "Base/Json.h"
+#include "Base/Worker.h"
 #include "Diagnostics/DiagnosticsLog.h"
 #include "Words/VocabularyExchange.h"
 #include "Words/VocabularyMirror.h"
 #include "Words/WordsModel.h"
+
+#include <QCoro/QCoroFuture>
 
 #include <utility>
 
@@ -31,20 +34,25 @@ Rows rowsOf(const VocabularyWire &wire, const QDateTime &now)
     return rows;
 }
 
-VocabularyWire changesOf(const WordsModel &model, const Rows &lastSynced)
+VocabularyWire changesOf(const Rows &current, const Rows &lastSynced)
 {
     VocabularyWire wire;
     for (const VocabularyEntry &entry :
-         VocabularyMirror::changes(model.storedList().vocabulary, lastSynced.list.vocabulary))
+         VocabularyMirror::changes(current.list.vocabulary, lastSynced.list.vocabulary))
         wire.hints.append(VocabularyCodec::wire(entry));
     for (const CorrectionPair &pair :
-         VocabularyMirror::changes(model.storedList().corrections, lastSynced.list.corrections))
+         VocabularyMirror::changes(current.list.corrections, lastSynced.list.corrections))
         wire.corrections.append(VocabularyCodec::wire(pair));
-    for (const Snippet &snippet :
-         VocabularyMirror::changes(model.storedSnippets(), lastSynced.snippets))
+    for (const Snippet &snippet : VocabularyMirror::changes(current.snippets, lastSynced.snippets))
         wire.snippets.append(VocabularyCodec::wire(snippet));
     return wire;
 }
+
+// The last synced rows and what changed since, as one sync sends them.
+struct Measured {
+    Rows lastSynced;
+    VocabularyWire changes;
+};
 
 } // namespace
 
@@ -94,10 +102,13 @@ VocabularySyncService::VocabularySyncService(WordsModel *model,
     : QObject(parent)
     , m_model(model)
     , m_exchange(std::move(exchange))
+    , m_stateDirectory(stateDirectory)
     , m_state(std::move(stateDirectory))
     , m_clock(clock ? std::move(clock) : Clock::system())
 {
     connect(m_model, &WordsModel::syncWanted, this, &VocabularySyncService::scheduleSync);
+    connect(m_model, &WordsModel::storedListChanged, this, [this] { ++m_edits; });
+    connect(m_model, &WordsModel::storedSnippetsChanged, this, [this] { ++m_edits; });
 }
 
 VocabularySyncService::~VocabularySyncService()
@@ -188,8 +199,24 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
     m_inFlight = inFlight;
     const std::size_t hook = cancel.onCancel([inFlight]() mutable { inFlight.cancel(); });
 
-    const Rows lastSynced = rowsOf(m_state.load(), m_clock->now());
-    const VocabularyWire changes = changesOf(*m_model, lastSynced);
+    // The baseline is read and compared with the lists off the window's thread: at ten thousand
+    // words that is a long stretch, while the lists' copies are shared until written.
+    const Rows current { m_model->storedList(), m_model->storedSnippets() };
+    const QDateTime now = m_clock->now();
+    const QString stateDirectory = m_stateDirectory;
+    QFuture<Measured> measuring = onWorker<Measured>([current, now, stateDirectory] {
+        Measured measured;
+        measured.lastSynced = rowsOf(VocabularySyncStateStore(stateDirectory).load(), now);
+        measured.changes = changesOf(current, measured.lastSynced);
+        return measured;
+    });
+    const Measured measured = co_await measuring;
+    if (!alive || generation != m_generation) {
+        cancel.removeCallback(hook);
+        co_return; // signed out meanwhile: the flags already belong to whoever comes next
+    }
+    const Rows &lastSynced = measured.lastSynced;
+    const VocabularyWire &changes = measured.changes;
     std::optional<VocabularyWire> reply;
     try {
         const std::shared_ptr<VocabularyExchange> exchange = m_exchange;
@@ -203,21 +230,38 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
         co_return; // signed out meanwhile: the flags already belong to whoever comes next
 
     if (reply) {
-        const Rows server = rowsOf(*reply, m_clock->now());
-        // Read again: edits made while the request was out take part in the merge.
-        const WordList &list = m_model->storedList();
-        WordList merged {
-            VocabularyMirror::merge(server.list.vocabulary, list.vocabulary,
-                                    lastSynced.list.vocabulary),
-            VocabularyMirror::merge(server.list.corrections, list.corrections,
-                                    lastSynced.list.corrections),
-        };
-        QList<Snippet> mergedSnippets = VocabularyMirror::merge(
-            server.snippets, m_model->storedSnippets(), lastSynced.snippets);
-        // The reply becomes the baseline only when the rows it describes reached the disk;
-        // otherwise the next sync measures against the old baseline and sends them again.
-        if (m_model->adopt(merged, mergedSnippets))
+        // The answer is read and merged off the window's thread too, with the lists as they are
+        // now: edits made while the request was out take part in the merge.
+        const Rows local { m_model->storedList(), m_model->storedSnippets() };
+        const quint64 edits = m_edits;
+        const QDateTime at = m_clock->now();
+        const VocabularyWire answer = *reply;
+        QFuture<Rows> merging = onWorker<Rows>([answer, local, lastSynced, at] {
+            const Rows server = rowsOf(answer, at);
+            return Rows {
+                WordList {
+                    VocabularyMirror::merge(server.list.vocabulary, local.list.vocabulary,
+                                            lastSynced.list.vocabulary),
+                    VocabularyMirror::merge(server.list.corrections, local.list.corrections,
+                                            lastSynced.list.corrections),
+                },
+                VocabularyMirror::merge(server.snippets, local.snippets, lastSynced.snippets),
+            };
+        });
+        m_merging = true;
+        const Rows merged = co_await merging;
+        if (!alive || generation != m_generation)
+            co_return;
+        m_merging = false;
+        if (edits != m_edits) {
+            // An edit landed while the merge ran and is not in it: nothing is adopted, and the
+            // next sync sends the same rows again with the edit.
+            m_again = true;
+        } else if (m_model->adopt(merged.list, merged.snippets)) {
+            // The reply becomes the baseline only when the rows it describes reached the disk;
+            // otherwise the next sync measures against the old baseline and sends them again.
             m_state.save(*reply);
+        }
     }
     finish();
 }

@@ -64,6 +64,8 @@ public:
     // A sync was asked for while one was under way; it runs shortly after.
     bool isRerunWanted() const { return m_again; }
     bool hasPendingSync() const { return m_debounceTimer.isActive(); }
+    // The account's answer is being merged with the lists, off the window's thread.
+    bool isMerging() const { return m_merging; }
     const VocabularySyncStateStore &state() const { return m_state; }
 
     // A sync after `seconds`, replacing one asked for earlier that has not finished: its wait
@@ -87,11 +89,17 @@ private:
 
     WordsModel *m_model;
     std::shared_ptr<VocabularyExchange> m_exchange;
+    // Where the baseline lives, for the worker that reads it while a sync measures its changes.
+    QString m_stateDirectory;
     VocabularySyncStateStore m_state;
     std::shared_ptr<Clock> m_clock;
     CancelSource m_debounce;
     ClockTimer m_debounceTimer;
     std::optional<CancelSource> m_inFlight;
+    // Counts the model's changes, so a merge made off the window's thread knows whether the
+    // lists it started from are still the model's.
+    quint64 m_edits = 0;
+    bool m_merging = false;
     bool m_isSyncing = false;
     bool m_again = false;
     bool m_clearPending = false;

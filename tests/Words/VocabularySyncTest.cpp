@@ -228,6 +228,28 @@ TEST_F(VocabularySyncTest, AnEditDuringASyncRunsOneMoreSyncRightAfterIt)
     EXPECT_EQ(server.count(syncPath), 2);
 }
 
+TEST_F(VocabularySyncTest, AnEditMadeWhileTheAnswerIsMergedIsKeptAndSentNext)
+{
+    server.enqueue("POST", syncPath, replyWith({}, true));
+    server.enqueue("POST", syncPath, replyWith({}));
+    model->addWord(u"first"_s);
+    clock->advance(WordsModel::syncDelay);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return server.heldCount() == 1; }));
+    server.release();
+    // The answer is merged off this thread; the user adds a word before it comes back.
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return service->isMerging(); }));
+    model->addWord(u"meanwhile"_s);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return !service->isMerging(); }));
+    EXPECT_EQ(phrases(model->storedList().vocabulary),
+              (QStringList { u"meanwhile"_s, u"first"_s }));
+    clock->advance(WordsModel::syncDelay);
+    ASSERT_TRUE(waitForRequests(2));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(phrases(sent(1).hints).contains(u"meanwhile"_s))
+        << phrases(sent(1).hints).join(u',').toStdString();
+    EXPECT_TRUE(phrases(model->storedList().vocabulary).contains(u"meanwhile"_s));
+}
+
 TEST_F(VocabularySyncTest, ALaterEditAbandonsTheDebouncedSyncStillWaitingForItsReply)
 {
     server.enqueue("POST", syncPath, replyWith({}, true));
