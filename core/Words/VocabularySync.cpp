@@ -248,11 +248,10 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
                 VocabularyMirror::merge(server.snippets, local.snippets, lastSynced.snippets),
             };
         });
-        m_merging = true;
+        Q_EMIT mergeStarted();
         const Rows merged = co_await merging;
         if (!alive || generation != m_generation)
             co_return;
-        m_merging = false;
         if (edits != m_edits) {
             // An edit landed while the merge ran and is not in it: nothing is adopted, and the
             // next sync sends the same rows again with the edit.

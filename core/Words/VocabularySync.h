@@ -64,8 +64,6 @@ public:
     // A sync was asked for while one was under way; it runs shortly after.
     bool isRerunWanted() const { return m_again; }
     bool hasPendingSync() const { return m_debounceTimer.isActive(); }
-    // The account's answer is being merged with the lists, off the window's thread.
-    bool isMerging() const { return m_merging; }
     const VocabularySyncStateStore &state() const { return m_state; }
 
     // A sync after `seconds`, replacing one asked for earlier that has not finished: its wait
@@ -81,6 +79,11 @@ public:
     bool resetForSignOut();
     // Whether a failed clear at sign-out is still holding syncs back.
     bool isHeldBySignOut() const { return m_clearPending; }
+
+Q_SIGNALS:
+    // The account's answer went to be merged with the lists off the window's thread; the merge
+    // is adopted only if the lists are still the ones it started from when it comes back.
+    void mergeStarted();
 
 private:
     QCoro::Task<> run(CancelToken cancel);
@@ -99,7 +102,6 @@ private:
     // Counts the model's changes, so a merge made off the window's thread knows whether the
     // lists it started from are still the model's.
     quint64 m_edits = 0;
-    bool m_merging = false;
     bool m_isSyncing = false;
     bool m_again = false;
     bool m_clearPending = false;

@@ -235,11 +235,14 @@ TEST_F(VocabularySyncTest, AnEditMadeWhileTheAnswerIsMergedIsKeptAndSentNext)
     model->addWord(u"first"_s);
     clock->advance(WordsModel::syncDelay);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return server.heldCount() == 1; }));
-    server.release();
     // The answer is merged off this thread; the user adds a word before it comes back.
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return service->isMerging(); }));
-    model->addWord(u"meanwhile"_s);
-    ASSERT_TRUE(Tests::processEventsUntil([&] { return !service->isMerging(); }));
+    bool merged = false;
+    QObject::connect(service.get(), &VocabularySyncService::mergeStarted, service.get(), [&] {
+        model->addWord(u"meanwhile"_s);
+        merged = true;
+    });
+    server.release();
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return merged && !service->isSyncing(); }));
     EXPECT_EQ(phrases(model->storedList().vocabulary),
               (QStringList { u"meanwhile"_s, u"first"_s }));
     clock->advance(WordsModel::syncDelay);
