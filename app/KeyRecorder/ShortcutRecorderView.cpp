@@ -312,6 +312,8 @@ bool ShortcutRecorderView::eventFilter(QObject *watched, QEvent *event)
 void ShortcutRecorderView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (std::exchange(m_wellStale, false))
+        refreshWell();
     refreshProof();
     armProofTimer();
 }
@@ -320,9 +322,13 @@ void ShortcutRecorderView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_proofTimer.stop();
-    // Leaving the page never leaves the live keys suspended behind a recording.
-    if (m_recording && (m_recording->isRouting() || m_recording->isTicking()))
+    // Leaving the page never leaves the live keys suspended behind a recording. The row is
+    // hidden, perhaps with its window being torn down: its keys are drawn again when it shows.
+    if (m_recording && (m_recording->isRouting() || m_recording->isTicking())) {
+        m_hiding = true;
+        const auto hidden = qScopeGuard([this] { m_hiding = false; });
         stop();
+    }
 }
 
 void ShortcutRecorderView::changeEvent(QEvent *event)
@@ -410,6 +416,10 @@ void ShortcutRecorderView::refresh()
 
 void ShortcutRecorderView::refreshWell()
 {
+    if (m_hiding) {
+        m_wellStale = true;
+        return;
+    }
     const bool pinned = m_model.pinnedBy(m_action).has_value();
     m_well->setEnabled(!pinned);
     if (pinned && !m_well->graphicsEffect()) {

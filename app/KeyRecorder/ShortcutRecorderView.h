@@ -119,6 +119,10 @@ private:
     // Inside settle(), called by the recording's own signal: a recording let go then must outlive
     // the signal.
     int m_settling = 0;
+    // While the row hides, its well makes no widgets (the window may be going); it is drawn
+    // again when the row shows.
+    bool m_hiding = false;
+    bool m_wellStale = false;
 
     RecorderWell *m_well;
     QWidget *m_keysBox;

@@ -291,6 +291,24 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
 // While a row records, keys are the recorder's: Return does not press the focused button, Ctrl+Q
 // does not quit, the live push-to-talk key starts nothing; Escape cancels. Afterwards all of them
 // work again.
+// The window goes while a row is recording (the application quits with the keys page open): the
+// row hands the keys back as it hides, without making widgets in a window being torn down.
+TEST_F(KeysOnTheDesktop, AWindowClosedWhileARowRecordsHandsTheKeysBack)
+{
+    startKeys(folder.path());
+    showRoom();
+    ShortcutRecorderView *ptt = row(0);
+    click(ptt->well());
+    ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
+    press(rightControl, true);
+    press(rightControl, false);
+    ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }));
+    settings.reset();
+    window = nullptr;
+    pump(50);
+    EXPECT_FALSE(model->recordingAction());
+}
+
 TEST_F(KeysOnTheDesktop, WhileARowRecordsNoKeyActsOnTheApplicationOrABinding)
 {
     startKeys(folder.path());
