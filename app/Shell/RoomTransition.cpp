@@ -84,7 +84,7 @@ void RoomTransition::run(const QPixmap &ground, const Layer &from, const Layer &
     raise();
     m_animation->setDuration(m_lastMs);
     m_animation->start();
-    m_animation->setCurrentTime(std::clamp(underWayMs, frameMs, m_lastMs));
+    m_animation->setCurrentTime(std::clamp(underWayMs, frameMs, std::max(frameMs, m_lastMs / 2)));
 }
 
 void RoomTransition::paintEvent(QPaintEvent *event)

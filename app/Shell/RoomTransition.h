@@ -37,7 +37,9 @@ public:
     // first. `underWayMs`: how long ago the change was asked for (the time its pictures took).
     // The fade keeps its curve and its end from that moment, and its first frame stands at
     // least a frame along it: a frame at the very start would only paint again the room the
-    // screen already shows, and keep the user waiting one frame more for the change.
+    // screen already shows, and keep the user waiting one frame more for the change. A change
+    // whose pictures were slow still shows the second half of its fade: a room that only pops
+    // in after a pause reads as a glitch, not as the move the user asked for.
     void run(const QPixmap &ground, const Layer &from, const Layer &to, bool reduceMotion,
              int underWayMs = 0);
     bool isRunning() const;

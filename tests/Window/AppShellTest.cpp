@@ -545,7 +545,7 @@ TEST(RoomTransition, RisesEightPointsOrOnlyFadesWithReduceMotion)
 
 // The fade counts from the change of room: its first frame already shows the change (never the
 // room the screen shows), stands as far along as the pictures took, and a change whose pictures
-// took the whole fade shows its room at once.
+// took the whole fade still shows its second half.
 TEST(RoomTransition, TheFirstFrameIsAlreadyOnItsWay)
 {
     QWidget host;
@@ -558,7 +558,8 @@ TEST(RoomTransition, TheFirstFrameIsAlreadyOnItsWay)
         int underWayMs;
         int expectedMs;
     };
-    for (const Case c : { Case { 0, RoomTransition::frameMs }, Case { 60, 60 } }) {
+    for (const Case c :
+         { Case { 0, RoomTransition::frameMs }, Case { 60, 60 }, Case { 400, 110 } }) {
         SCOPED_TRACE(c.underWayMs);
         transition.run(picture, room, room, false, c.underWayMs);
         ASSERT_TRUE(transition.isRunning());
@@ -566,7 +567,7 @@ TEST(RoomTransition, TheFirstFrameIsAlreadyOnItsWay)
         EXPECT_GT(transition.progress(), 0);
         EXPECT_NEAR(transition.progress(), curve.valueForProgress(c.expectedMs / 220.0), 1e-9);
     }
-    transition.run(picture, room, room, false, 400);
+    transition.finish();
     EXPECT_FALSE(transition.isRunning());
     EXPECT_FALSE(transition.isVisible());
 }
