@@ -199,6 +199,18 @@ protected:
         pump(60);
     }
 
+    // Clicks the row's well, presses and lets go of right Ctrl, and waits for the row's verdict.
+    void recordRightControl(ShortcutRecorderView *recorder)
+    {
+        click(recorder->well());
+        ASSERT_TRUE(pumpUntil([&] { return recorder->isCapturing(); }));
+        press(rightControl, true);
+        press(rightControl, false);
+        ASSERT_TRUE(pumpUntil([&] {
+            return recorder->state().kind == RecorderState::Kind::judged;
+        })) << recorder->wellText().toStdString();
+    }
+
     void shoot(const QString &name) { settings->shoot(name); }
 
     QJsonObject savedFile() const
@@ -288,9 +300,6 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     EXPECT_NE(ptt->proofLabel()->text(), u"Live. Not used yet"_s);
 }
 
-// While a row records, keys are the recorder's: Return does not press the focused button, Ctrl+Q
-// does not quit, the live push-to-talk key starts nothing; Escape cancels. Afterwards all of them
-// work again.
 // The window goes while a row is recording (the application quits with the keys page open): the
 // row hands the keys back as it hides, without making widgets in a window being torn down.
 TEST_F(KeysOnTheDesktop, AWindowClosedWhileARowRecordsHandsTheKeysBack)
@@ -298,17 +307,16 @@ TEST_F(KeysOnTheDesktop, AWindowClosedWhileARowRecordsHandsTheKeysBack)
     startKeys(folder.path());
     showRoom();
     ShortcutRecorderView *ptt = row(0);
-    click(ptt->well());
-    ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
-    press(rightControl, true);
-    press(rightControl, false);
-    ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }));
+    ASSERT_NO_FATAL_FAILURE(recordRightControl(ptt));
     settings.reset();
     window = nullptr;
     pump(50);
     EXPECT_FALSE(model->recordingAction());
 }
 
+// While a row records, keys are the recorder's: Return does not press the focused button, Ctrl+Q
+// does not quit, the live push-to-talk key starts nothing; Escape cancels. Afterwards all of them
+// work again.
 TEST_F(KeysOnTheDesktop, WhileARowRecordsNoKeyActsOnTheApplicationOrABinding)
 {
     startKeys(folder.path());
@@ -435,11 +443,7 @@ TEST_F(KeysOnTheDesktop, AnUnwritableBindingsFileStillArmsTheKeyForTheRun)
     startKeys(folder.path() + u"/blocker/Quillora"_s);
     showRoom();
     ShortcutRecorderView *ptt = row(0);
-    click(ptt->well());
-    ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
-    press(rightControl, true);
-    press(rightControl, false);
-    ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }));
+    ASSERT_NO_FATAL_FAILURE(recordRightControl(ptt));
     press(rightControl, true);
     ASSERT_TRUE(pumpUntil([&] { return !model->recordingAction(); }, 3000));
     press(rightControl, false);
@@ -501,11 +505,7 @@ TEST_F(KeysOnTheDesktop, TheRecordersMessagesAreSpokenFromTheLiveRegion)
     });
     const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
     ShortcutRecorderView *ptt = row(0);
-    click(ptt->well());
-    ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
-    press(rightControl, true);
-    press(rightControl, false);
-    ASSERT_TRUE(pumpUntil([&] { return ptt->state().kind == RecorderState::Kind::judged; }));
+    ASSERT_NO_FATAL_FAILURE(recordRightControl(ptt));
     const QString verdict = ptt->messageLabel()->text();
     press(escape, true);
     press(escape, false);
