@@ -145,6 +145,7 @@ void RowHover::selectionChanged(const QItemSelection &selected, const QItemSelec
 
 void RowHover::refreshFocus()
 {
+    follow();
     // The view paints its current row as focused while it has the keyboard focus.
     const bool hasFocus = m_view.hasFocus() || m_view.viewport()->hasFocus();
     const QModelIndex focus = hasFocus ? m_view.currentIndex() : QModelIndex();
@@ -176,10 +177,11 @@ bool RowHover::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         follow();
         break;
+    // Read once the focus has settled, from the event loop: a view losing the focus as it is
+    // torn down is no longer a list to read, and with it goes this object and the call.
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        follow();
-        refreshFocus();
+        QMetaObject::invokeMethod(this, &RowHover::refreshFocus, Qt::QueuedConnection);
         break;
     default:
         break;
