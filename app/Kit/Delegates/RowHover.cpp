@@ -46,21 +46,23 @@ double RowHover::of(const QStyleOptionViewItem &option, const QModelIndex &index
 double RowHover::selectedOf(const QStyleOptionViewItem &option, const QModelIndex &index,
                             bool selectedNow)
 {
-    if (const RowHover *hover = find(option.widget)) {
-        if (const Moving *row = hover->moving(index))
-            return row->selected.value;
-    }
-    return selectedNow ? 1.0 : 0.0;
+    return faded(option, index, selectedNow, &Moving::selected);
 }
 
 double RowHover::focusOf(const QStyleOptionViewItem &option, const QModelIndex &index,
                          bool focusedNow)
 {
+    return faded(option, index, focusedNow, &Moving::focused);
+}
+
+double RowHover::faded(const QStyleOptionViewItem &option, const QModelIndex &index, bool now,
+                       Fade Moving::*fade)
+{
     if (const RowHover *hover = find(option.widget)) {
         if (const Moving *row = hover->moving(index))
-            return row->focused.value;
+            return (row->*fade).value;
     }
-    return focusedNow ? 1.0 : 0.0;
+    return now ? 1.0 : 0.0;
 }
 
 const RowHover::Moving *RowHover::moving(const QModelIndex &index) const

@@ -68,6 +68,11 @@ private:
         Fade focused;
     };
 
+    // The row's `fade` as it stands, or `now` at once when the view has no motion or the row is
+    // at rest.
+    static double faded(const QStyleOptionViewItem &option, const QModelIndex &index, bool now,
+                        Fade Moving::*fade);
+
     explicit RowHover(QAbstractItemView &view);
     // Joins the view's current selection model, which the view replaces with its model.
     void follow();
