@@ -238,7 +238,7 @@ AppContext::AppContext(Options options)
     if (options.showsPill) {
         m_pillPointer = std::make_unique<ScreenPointer>();
         m_pill = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
-            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer));
+            m_clock, m_dataFolder, *m_noticeBudgets, *m_pillPointer, *m_platform.compositing));
         HUDPanelController *pill = m_pill.get();
         m_pillLanguages = std::make_unique<PillLanguagesAdapter>(m_owners->languages(), system);
         pill->setLanguageSource(m_pillLanguages.get());

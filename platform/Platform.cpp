@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "Compositing.h"
+
 #include "linux/AudioInput/PulseAudioInput.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
@@ -84,6 +86,7 @@ Platform createPlatform()
         std::move(workspace), u"The active window cannot be read in this desktop session."_s);
     platform.spelling = backendOrStandIn<UnavailableSpellChecker, SpellChecker>(
         std::make_shared<EnchantSpellChecker>(), u"There is no spell checker on this computer."_s);
+    platform.compositing = createCompositing();
     return platform;
 }
 

@@ -20,6 +20,8 @@
 
 namespace Quillora {
 
+class Compositing;
+
 // Every operating-system capability the application uses, one narrow interface each. Each member
 // is never null: where this machine offers no backend, it holds a stand-in whose availability()
 // says why and whose operations do nothing.
@@ -40,6 +42,8 @@ struct Platform {
     std::shared_ptr<ApplicationCatalog> applications;
     // The spelling dictionaries of the languages the user writes.
     std::shared_ptr<SpellChecker> spelling;
+    // Whether a compositing manager draws the desktop, followed as one starts or stops.
+    std::shared_ptr<Compositing> compositing;
 };
 
 // The capabilities of this machine: for each one the Linux backend when it is built and

@@ -2,6 +2,7 @@
 
 #include "Diagnostics/DiagnosticsLog.h"
 #include "app/Pill/PillPanel.h"
+#include "Compositing.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
@@ -84,11 +85,11 @@ bool showsOpaque(const PillMotion::Ramp &ramp, double now)
 } // namespace
 
 DropFieldPanel::DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock,
-                               std::function<bool()> composited)
+                               const Compositing &compositing)
     : QWidget(nullptr, overlayFlags())
     , m_model(new DropFieldDisplayModel(screen.id, screen.frame, this))
     , m_clock(clock)
-    , m_composited(std::move(composited))
+    , m_compositing(compositing)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -107,6 +108,12 @@ DropFieldPanel::DropFieldPanel(const DockScreen &screen, double primaryHeight, C
         QWidget::update();
     });
     connect(m_model, &DropFieldDisplayModel::changed, this, &DropFieldPanel::modelChanged);
+    // What shows now is drawn the other way at once: translucent with its scrim, or opaque and
+    // shaped.
+    connect(&m_compositing, &Compositing::changed, this, [this] {
+        reshape();
+        QWidget::update();
+    });
 }
 
 void DropFieldPanel::setScreen(const DockScreen &screen, double primaryHeight)
@@ -126,7 +133,7 @@ void DropFieldPanel::modelChanged()
 
 void DropFieldPanel::reshape()
 {
-    if (m_composited()) {
+    if (m_compositing.isActive()) {
         if (!mask().isEmpty())
             clearMask();
         return;
@@ -142,7 +149,7 @@ void DropFieldPanel::reshape()
 void DropFieldPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (m_composited())
+    if (m_compositing.isActive())
         paint(p, *m_model, m_clock.uptime());
     else
         paintOpaque(p, *m_model, m_clock.uptime());
@@ -228,12 +235,12 @@ void DropFieldPanel::paint(QPainter &p, const DropFieldDisplayModel &model, doub
 }
 
 DropZoneOverlayController::DropZoneOverlayController(std::shared_ptr<Clock> clock,
-                                                     std::function<bool()> composited,
+                                                     const Compositing &compositing,
                                                      std::function<bool()> reduceMotion,
                                                      QObject *parent)
     : QObject(parent)
     , m_clock(std::move(clock))
-    , m_composited(std::move(composited))
+    , m_compositing(compositing)
     , m_reduceMotion(std::move(reduceMotion))
 {
 }
@@ -252,7 +259,7 @@ QList<DropFieldPanel *> DropZoneOverlayController::panels() const
 
 double DropZoneOverlayController::duration(double seconds) const
 {
-    return PillMotion::duration(seconds, m_reduceMotion && m_reduceMotion());
+    return PillMotion::duration(seconds, m_reduceMotion());
 }
 
 void DropZoneOverlayController::prepare(const QList<DockScreen> &screens)
@@ -280,7 +287,7 @@ void DropZoneOverlayController::prepare(const QList<DockScreen> &screens)
             panel->setScreen(screen, primaryHeight);
         else
             m_panels.insert(screen.id,
-                            new DropFieldPanel(screen, primaryHeight, *m_clock, m_composited));
+                            new DropFieldPanel(screen, primaryHeight, *m_clock, m_compositing));
     }
     if (m_isRaised)
         raisePanels();

@@ -16,6 +16,8 @@
 
 namespace Quillora {
 
+class Compositing;
+
 // What one display's overlay shows: the field, this display's part of it, and the two opacities
 // (scrim and rails; armed segment) as ramps read against the overlay's clock.
 class DropFieldDisplayModel final : public QObject {
@@ -45,12 +47,13 @@ Q_SIGNALS:
 // One display's overlay window: a transparent, click-through tool window over the display's
 // whole frame, kept just below the pill. Without a compositor nothing of it can be translucent:
 // the window is then shaped to its rails and armed segment, drawn opaque with no scrim, and they
-// show and go at once.
+// show and go at once. A compositor that starts or stops reshapes and redraws it at once.
+// `compositing` outlives the panel.
 class DropFieldPanel final : public QWidget {
     Q_OBJECT
 public:
     DropFieldPanel(const DockScreen &screen, double primaryHeight, Clock &clock,
-                   std::function<bool()> composited);
+                   const Compositing &compositing);
 
     DropFieldDisplayModel *model() const { return m_model; }
     void setScreen(const DockScreen &screen, double primaryHeight);
@@ -71,7 +74,7 @@ private:
 
     DropFieldDisplayModel *m_model;
     Clock &m_clock;
-    std::function<bool()> m_composited;
+    const Compositing &m_compositing;
     QTimer m_frames;
 };
 
@@ -81,9 +84,10 @@ private:
 class DropZoneOverlayController final : public QObject {
     Q_OBJECT
 public:
-    // `composited` says whether a compositor draws the desktop now.
-    DropZoneOverlayController(std::shared_ptr<Clock> clock, std::function<bool()> composited,
-                              std::function<bool()> reduceMotion = {}, QObject *parent = nullptr);
+    // `compositing` says whether a compositor draws the desktop and outlives the controller;
+    // `reduceMotion` answers, at every fade, whether the desktop asks for less motion.
+    DropZoneOverlayController(std::shared_ptr<Clock> clock, const Compositing &compositing,
+                              std::function<bool()> reduceMotion, QObject *parent = nullptr);
     ~DropZoneOverlayController() override;
 
     void prepare(const QList<DockScreen> &screens);
@@ -110,7 +114,7 @@ private:
     double duration(double seconds) const;
 
     std::shared_ptr<Clock> m_clock;
-    std::function<bool()> m_composited;
+    const Compositing &m_compositing;
     std::function<bool()> m_reduceMotion;
     QMap<QString, DropFieldPanel *> m_panels;
     ClockTimer m_pending;

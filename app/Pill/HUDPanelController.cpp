@@ -11,7 +11,6 @@
 #include "app/Pill/PillView.h"
 #include "app/Pill/PillViewModel.h"
 #include "Pill/PreviewTokens.h"
-#include "Compositing.h"
 #include "PointerMotion.h"
 
 #include <QtCore/QMetaMethod>
@@ -63,14 +62,14 @@ bool ScreenPointer::isOverOurWindows(QPointF point)
 HUDPanelController::Parts HUDPanelController::Parts::system(std::shared_ptr<Clock> clock,
                                                             QString dataFolder,
                                                             NoticeBudgetStore &noticeBudgets,
-                                                            PillPointer &pointer)
+                                                            PillPointer &pointer,
+                                                            const Compositing &compositing)
 {
-    Parts d { noticeBudgets, pointer };
+    Parts d { noticeBudgets, pointer, compositing };
     d.clock = std::move(clock);
     d.desktop = DockDesktop::system();
     d.dataFolder = std::move(dataFolder);
     d.motion = createPointerMotion();
-    d.compositing = createCompositing();
     return d;
 }
 
@@ -85,7 +84,7 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
     m_panel->view()->setClock([this] { return referenceNow(); });
     m_drag = std::make_unique<PillDragController>(
         m_panel.get(), DockPlacementStore(m_parts.dataFolder), m_parts.desktop, m_parts.clock,
-        [this] { return !m_parts.compositing || m_parts.compositing->isActive(); });
+        m_parts.compositing);
     connect(m_drag.get(), &PillDragController::edgeChanged, this, [this](PillEdge edge) {
         if (m_model->edge == edge)
             return;
@@ -98,8 +97,7 @@ HUDPanelController::HUDPanelController(Parts parts, QObject *parent)
             m_panel->raise();
     });
     m_slab = std::make_unique<NoticeSlab>(
-        m_parts.clock, m_parts.desktop.screens,
-        [this] { return !m_parts.compositing || m_parts.compositing->isActive(); },
+        m_parts.clock, m_parts.desktop.screens, m_parts.compositing,
         [this] { return m_parts.desktop.options && m_parts.desktop.options().reduceMotion; });
 
     nameThePill();

@@ -81,6 +81,10 @@ public:
         NoticeBudgetStore &noticeBudgets;
         // Where the pointer is; it outlives the controller.
         PillPointer &pointer;
+        // Whether the desktop composites, followed as a compositor starts or stops; it outlives
+        // the controller. Without a compositor the notices and the drop field appear and go at
+        // once instead of fading through black.
+        const Compositing &compositing;
         std::shared_ptr<Clock> clock {};
         DockDesktop desktop {};
         // The folder of "dock.json".
@@ -88,15 +92,12 @@ public:
         // Reports the pointer's movements as they happen; without it, or when it cannot start,
         // the pointer is sampled four times a second while the pill is on screen.
         std::shared_ptr<PointerMotion> motion {};
-        // Whether the desktop composites, followed as a compositor starts or stops; without it
-        // the desktop is taken as composited. Without a compositor the notices appear and go at
-        // once instead of fading through black.
-        std::shared_ptr<Compositing> compositing {};
 
-        // The real desktop: Qt's screens, the desktop's pointer movements and compositor, and
-        // `pointer` (a ScreenPointer in the application).
+        // The real desktop: Qt's screens and the desktop's pointer movements, with `pointer` (a
+        // ScreenPointer in the application) and the platform's `compositing`.
         static Parts system(std::shared_ptr<Clock> clock, QString dataFolder,
-                            NoticeBudgetStore &noticeBudgets, PillPointer &pointer);
+                            NoticeBudgetStore &noticeBudgets, PillPointer &pointer,
+                            const Compositing &compositing);
     };
 
     explicit HUDPanelController(Parts parts, QObject *parent = nullptr);

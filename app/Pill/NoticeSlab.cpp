@@ -4,6 +4,7 @@
 #include "app/Kit/Style/Tokens.h"
 #include "Pill/Notices.h"
 #include "app/Pill/PillPanel.h"
+#include "Compositing.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
@@ -70,14 +71,14 @@ protected:
 } // namespace
 
 NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
-                       std::function<bool()> composited, std::function<bool()> reduceMotion)
+                       const Compositing &compositing, std::function<bool()> reduceMotion)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                   | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
                   | Qt::NoDropShadowWindowHint)
     , m_clock(std::move(clock))
     , m_screens(std::move(screens))
-    , m_composited(std::move(composited))
+    , m_compositing(compositing)
     , m_reduceMotion(std::move(reduceMotion))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -99,6 +100,7 @@ NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScr
             m_frames.stop();
         update();
     });
+    connect(&m_compositing, &Compositing::changed, this, &NoticeSlab::compositingChanged);
 }
 
 NoticeSlab::~NoticeSlab()
@@ -108,9 +110,24 @@ NoticeSlab::~NoticeSlab()
 
 double NoticeSlab::duration(double seconds) const
 {
-    if (!m_composited())
+    if (!m_compositing.isActive())
         return 0;
-    return PillMotion::duration(seconds, m_reduceMotion && m_reduceMotion());
+    return PillMotion::duration(seconds, m_reduceMotion());
+}
+
+void NoticeSlab::compositingChanged(bool active)
+{
+    // A fade part way through when the compositor goes would be drawn through black: it ends
+    // where it was heading, and a slab on its way out goes now.
+    if (active || !m_opacity.isRunning(m_clock->uptime()))
+        return;
+    if (m_isVisible) {
+        setVisibleFlag(true, 0);
+        return;
+    }
+    m_hideJob.cancel();
+    setVisibleFlag(false, 0);
+    QWidget::hide();
 }
 
 double NoticeSlab::heightFor(const QString &text, bool withAction)

@@ -15,6 +15,8 @@ class QAbstractButton;
 
 namespace Quillora {
 
+class Compositing;
+
 // What a notice offers to do: a button on the slab.
 struct NoticeAction {
     QString label;
@@ -36,10 +38,12 @@ public:
     static constexpr double fadeOut = 0.2;
     static constexpr double orderOutAfterFade = 0.22;
 
-    // `composited` answers, at every fade, whether the desktop composites: without a compositor
-    // the slab appears and goes at once, since a fading translucent window is drawn black.
+    // `compositing` says whether the desktop composites, and outlives the slab: without a
+    // compositor the slab appears and goes at once, since a fading translucent window is drawn
+    // black, and a fade under way when the compositor stops ends there and then. `reduceMotion`
+    // answers, at every fade, whether the desktop asks for less motion.
     NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScreen>()> screens,
-               std::function<bool()> composited, std::function<bool()> reduceMotion = {});
+               const Compositing &compositing, std::function<bool()> reduceMotion);
     ~NoticeSlab() override;
 
     using QWidget::show;
@@ -78,10 +82,11 @@ private:
     void setVisibleFlag(bool visible, double seconds);
     // A fade's duration as shown: shortened under reduced motion, none without a compositor.
     double duration(double seconds) const;
+    void compositingChanged(bool active);
 
     std::shared_ptr<Clock> m_clock;
     std::function<QList<DockScreen>()> m_screens;
-    std::function<bool()> m_composited;
+    const Compositing &m_compositing;
     std::function<bool()> m_reduceMotion;
     QString m_text;
     std::optional<NoticeAction> m_action;

@@ -35,14 +35,14 @@ DockDesktop DockDesktop::system()
 
 PillDragController::PillDragController(DockWindow *window, DockPlacementStore store,
                                        DockDesktop desktop, std::shared_ptr<Clock> clock,
-                                       std::function<bool()> composited, QObject *parent)
+                                       const Compositing &compositing, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_store(std::move(store))
     , m_desktop(std::move(desktop))
     , m_clock(std::move(clock))
     , m_layout(m_store.load())
-    , m_overlay(std::make_unique<DropZoneOverlayController>(m_clock, std::move(composited),
+    , m_overlay(std::make_unique<DropZoneOverlayController>(m_clock, compositing,
                                                             [this] { return reduceMotion(); }))
 {
 }

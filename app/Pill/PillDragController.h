@@ -14,6 +14,7 @@
 
 namespace Quillora {
 
+class Compositing;
 class DropZoneOverlayController;
 
 // The window the drag controller moves, in the docking's y-up coordinates.
@@ -45,10 +46,10 @@ public:
     static constexpr double snapDuration = 0.2;
     static constexpr double snapFrameInterval = 1.0 / 60;
 
-    // `composited` says whether a compositor draws the desktop now, which the drop field's
-    // panels need to know to be translucent.
+    // `compositing` says whether a compositor draws the desktop, which the drop field's panels
+    // need to know to be translucent; it outlives the controller.
     PillDragController(DockWindow *window, DockPlacementStore store, DockDesktop desktop,
-                       std::shared_ptr<Clock> clock, std::function<bool()> composited,
+                       std::shared_ptr<Clock> clock, const Compositing &compositing,
                        QObject *parent = nullptr);
     ~PillDragController() override;
 

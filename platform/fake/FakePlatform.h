@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "fake/FakeApplicationCatalog.h"
 #include "fake/FakeAudioInput.h"
+#include "fake/FakeCompositing.h"
 #include "fake/FakeFocusedElement.h"
 #include "fake/FakeKeyEventSource.h"
 #include "fake/FakeKeystrokePoster.h"
@@ -40,12 +41,13 @@ struct FakePlatform {
     std::shared_ptr<FakeApplicationCatalog> applications
         = std::make_shared<FakeApplicationCatalog>();
     std::shared_ptr<FakeSpellChecker> spelling = std::make_shared<FakeSpellChecker>();
+    std::shared_ptr<FakeCompositing> compositing = std::make_shared<FakeCompositing>();
 
     Platform platform() const
     {
         return { keyEvents,  keystrokes, focusedElement, audioInput,    loginItem,
                  sounds,     speech,     legacySecrets,  systemHotkeys, permissions,
-                 pasteboard, workspace,  applications,   spelling };
+                 pasteboard, workspace,  applications,   spelling,      compositing };
     }
 };
 

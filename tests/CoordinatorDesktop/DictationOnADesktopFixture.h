@@ -30,6 +30,7 @@
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillViewModel.h"
 #include "fake/FakePlatform.h"
+#include "linux/Compositing/X11Compositing.h"
 #include "linux/FocusedElement/AtspiFocusedElement.h"
 #include "linux/Keys/X11KeyTap.h"
 #include "linux/Workspace/X11Workspace.h"
@@ -246,6 +247,7 @@ protected:
         progress.hasCompletedOnboarding = true;
         ASSERT_TRUE(OnboardingProgressFile(folder.path()).save(progress));
         platform.keystrokes = std::make_shared<X11KeystrokePoster>(desktop->display());
+        platform.compositing = std::make_shared<X11Compositing>(desktop->display());
 
         AppContext::Options options;
         options.dataFolder = folder.path();

@@ -8,11 +8,17 @@
 #include "Onboarding/OnboardingProgress.h"
 #include "Onboarding/Readiness.h"
 #include "Onboarding/ReadinessStore.h"
+#include "app/Pill/DropZoneOverlay.h"
 #include "app/Pill/HUDPanelController.h"
+#include "app/Pill/NoticeSlab.h"
+#include "app/Pill/PillHostingView.h"
 #include "app/Pill/PillPanel.h"
 #include "app/Pill/PillViewModel.h"
+#include "Pill/PillGeometry.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
 using namespace Quillora;
@@ -113,4 +119,54 @@ TEST_F(PillWiring, ThePillStaysOffScreenWhenTheUserTurnedItOff)
     settle();
     EXPECT_TRUE(pill().isAllowedOnScreen());
     EXPECT_TRUE(pill().panel()->isVisible());
+}
+
+// The pill's notices and its drop field follow the platform's one compositor as it stops and
+// starts: without one they show and go at once, with one they fade.
+TEST_F(PillWiring, NoticesAndTheDropFieldFollowTheDesktopsCompositor)
+{
+    buildWithPill();
+    ASSERT_TRUE(pill().panel()->isVisible());
+    NoticeSlab &slab = *pill().noticeSlab();
+    const QString saved = u"Saved."_s;
+
+    fake.compositing->setActive(false);
+    context->presentNotice(saved);
+    EXPECT_TRUE(slab.isVisible());
+    EXPECT_EQ(slab.opacity(), 1) << "no fade through black";
+    advance(NoticeSlab::holdSeconds);
+    EXPECT_FALSE(slab.isVisible()) << "gone at once";
+
+    fake.compositing->setActive(true);
+    context->presentNotice(saved);
+    EXPECT_LT(slab.opacity(), 1) << "a compositor runs: the notice fades in";
+    advance(NoticeSlab::holdSeconds);
+    ASSERT_TRUE(slab.isVisible()) << "and fades out";
+    fake.compositing->setActive(false);
+    EXPECT_FALSE(slab.isVisible()) << "the compositor stops: the fade ends at once";
+
+    // The pointer takes the pill and drags it up the screen: the drop field comes up.
+    PillHostingView &hosting = *pill().panel()->hosting();
+    const QRectF body = PillGeometry::pillRect(pill().model()->state, pill().model()->edge);
+    const QPointF grab = hosting.mapFrom(pill().panel(), body.center().toPoint());
+    const auto mouse = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, hosting.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&hosting, &event);
+    };
+    mouse(QEvent::MouseButtonPress, grab);
+    mouse(QEvent::MouseMove, grab - QPointF(0, 40));
+    mouse(QEvent::MouseMove, grab - QPointF(0, 200));
+    advance(0.1);
+    DropZoneOverlayController &field = pill().drag()->overlay();
+    ASSERT_TRUE(field.isRaised());
+    ASSERT_FALSE(field.panels().isEmpty());
+    for (DropFieldPanel *panel : field.panels())
+        EXPECT_FALSE(panel->mask().isEmpty()) << "shaped to its seams, without a compositor";
+    fake.compositing->setActive(true);
+    for (DropFieldPanel *panel : field.panels())
+        EXPECT_TRUE(panel->mask().isEmpty()) << "whole and translucent with one";
+    mouse(QEvent::MouseButtonRelease, grab - QPointF(0, 200));
+    advance(1);
 }

@@ -1,17 +1,26 @@
 #include "GalleryFixture.h"
 
+#include "app/Kit/Delegates/RowDelegate.h"
+#include "app/Kit/Delegates/RowHover.h"
 #include "app/Kit/IconButtons.h"
 #include "app/Kit/Rows.h"
 #include "app/Kit/Rules.h"
+#include "support/ListPointer.h"
+#include "support/ManualAnimationClock.h"
+
+#include <QtCore/QStringListModel>
 
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 
 using namespace Quillora;
 using namespace Quillora::Gallery;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -277,4 +286,112 @@ TEST_F(GalleryTest, RevealingARowCrossFadesItsTrailingSlot)
         EXPECT_TRUE(near(back.pixelColor(buttons), resting.pixelColor(buttons)));
         EXPECT_FALSE(row->cluster()->isVisible());
     }
+}
+
+// A list of painted rows fades the keyboard focus from row to row and a row's turn to its
+// selected look on a press, as it fades the hover: on the one animation clock, 0.12 s in and
+// 0.18 s out, and no clock runs once they rest.
+TEST_F(GalleryTest, PaintedRowsFadeTheirFocusAndPress)
+{
+    Look::setAnimationsEnabled(true);
+    Tests::ManualAnimationClock frames;
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *list = new QListView(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(list);
+    RowDelegate::install(*list, RowDensity::Dense);
+    QStringListModel model({ u"Tea"_s, u"Coffee"_s, u"Cocoa"_s, u"Water"_s });
+    list->setModel(&model);
+    window.resize(360, 320);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::OtherFocusReason);
+    RowHover &motion = *RowHover::find(list);
+    const QModelIndex first = model.index(0);
+    const QModelIndex second = model.index(1);
+    const QModelIndex fourth = model.index(3);
+    const auto rests = [&] {
+        return !motion.animation() || motion.animation()->state() == QAbstractAnimation::Stopped;
+    };
+
+    // Tab brings the keyboard to the list's first row: it lights up over 0.12 s.
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    ASSERT_EQ(list->currentIndex(), first);
+    frames.advance(0);
+    EXPECT_EQ(motion.focusAmount(first), 0) << "at the start";
+    EXPECT_EQ(motion.amount(first), 0);
+    frames.advance(60);
+    EXPECT_GT(motion.focusAmount(first), 0) << "in the middle";
+    EXPECT_LT(motion.focusAmount(first), 1);
+    EXPECT_GT(motion.amount(first), 0);
+    EXPECT_LT(motion.amount(first), 1);
+    frames.advance(60);
+    EXPECT_EQ(motion.focusAmount(first), 1) << "at the end";
+    EXPECT_EQ(motion.amount(first), 1);
+    EXPECT_TRUE(rests());
+
+    // Down moves the focus and the selection on: the new row comes in over 0.12 s while the one
+    // left goes over 0.18 s.
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex(), second);
+    frames.advance(0);
+    EXPECT_EQ(motion.focusAmount(second), 0);
+    EXPECT_EQ(motion.focusAmount(first), 1);
+    EXPECT_EQ(motion.selectedAmount(second), 0);
+    frames.advance(60);
+    for (const double amount : { motion.focusAmount(second), motion.focusAmount(first),
+                                 motion.selectedAmount(second), motion.amount(first) }) {
+        EXPECT_GT(amount, 0);
+        EXPECT_LT(amount, 1);
+    }
+    frames.advance(60);
+    EXPECT_EQ(motion.focusAmount(second), 1);
+    EXPECT_EQ(motion.selectedAmount(second), 1);
+    EXPECT_GT(motion.focusAmount(first), 0) << "going out takes longer";
+    frames.advance(60);
+    EXPECT_EQ(motion.focusAmount(first), 0);
+    EXPECT_EQ(motion.amount(first), 0);
+    EXPECT_TRUE(rests());
+
+    // The pointer comes over the last row and presses it: its fill and mark turn to the
+    // selected look over 0.12 s, and the row it takes the selection from turns back over 0.18 s.
+    movePointerOver(*list, fourth);
+    frames.advance(200);
+    const QPoint inFourth = list->visualRect(fourth).topRight() + QPoint(-4, 4);
+    const auto fourthFill = [&] { return list->viewport()->grab().toImage().pixelColor(inFourth); };
+    const QColor hovered = fourthFill();
+    clickRow(*list, fourth);
+    ASSERT_TRUE(list->selectionModel()->isSelected(fourth));
+    frames.advance(0);
+    EXPECT_EQ(motion.selectedAmount(fourth), 0);
+    EXPECT_EQ(fourthFill(), hovered) << "at the start";
+    frames.advance(60);
+    EXPECT_GT(motion.selectedAmount(fourth), 0);
+    EXPECT_LT(motion.selectedAmount(fourth), 1);
+    EXPECT_GT(motion.selectedAmount(second), 0);
+    EXPECT_LT(motion.selectedAmount(second), 1);
+    const QColor middle = fourthFill();
+    frames.advance(60);
+    EXPECT_EQ(motion.selectedAmount(fourth), 1);
+    const QColor selected = fourthFill();
+    EXPECT_NE(middle, hovered) << "in the middle";
+    EXPECT_NE(middle, selected);
+    EXPECT_NE(selected, hovered) << "at the end";
+    frames.advance(60);
+    EXPECT_EQ(motion.selectedAmount(second), 0);
+    EXPECT_TRUE(rests()) << "nothing runs once the rows rest";
+
+    // Under reduce motion the focus comes in 0.072 s.
+    desktop.setDisplayOptions({ false, true, false });
+    QTest::keyClick(list, Qt::Key_Up);
+    frames.advance(0);
+    frames.advance(36);
+    EXPECT_GT(motion.focusAmount(model.index(2)), 0);
+    EXPECT_LT(motion.focusAmount(model.index(2)), 1);
+    frames.advance(36);
+    EXPECT_EQ(motion.focusAmount(model.index(2)), 1);
 }

@@ -30,9 +30,7 @@ protected:
     }
 
     bool reduceMotion = false;
-    bool composited = true;
-    DropZoneOverlayController overlay { clock, [this] { return composited; },
-                                        [this] { return reduceMotion; } };
+    DropZoneOverlayController overlay { clock, compositing, [this] { return reduceMotion; } };
 };
 
 } // namespace
@@ -169,7 +167,7 @@ TEST_F(OverlayTest, DisplaysComeAndGoWithPrepare)
 // and takes the field away at once on a drop, the armed segment after its hold.
 TEST_F(OverlayTest, WithoutACompositorThePanelsAreShapedToTheirSeamsAndOpaque)
 {
-    composited = false;
+    compositing.setActive(false);
     overlay.begin(fieldAt({ 720, 100 }));
     clock->advance(0.061);
     ASSERT_TRUE(overlay.isRaised());
@@ -203,9 +201,17 @@ TEST_F(OverlayTest, WithoutACompositorThePanelsAreShapedToTheirSeamsAndOpaque)
     // With a compositor the same panels are whole and translucent.
     overlay.cancel();
     clock->advance(1);
-    composited = true;
+    compositing.setActive(true);
     overlay.begin(fieldAt({ 720, 100 }));
     clock->advance(0.061);
     for (DropFieldPanel *panel : overlay.panels())
         EXPECT_TRUE(panel->mask().isEmpty());
+
+    // The compositor stops during the drag: the panels are shaped and opaque at once.
+    compositing.setActive(false);
+    for (DropFieldPanel *panel : overlay.panels()) {
+        SCOPED_TRACE(panel->model()->screenID.toStdString());
+        EXPECT_EQ(panel->mask(), DropFieldPanel::opaqueShape(*panel->model(), now()));
+        EXPECT_GT(panel->mask().rectCount(), 1);
+    }
 }

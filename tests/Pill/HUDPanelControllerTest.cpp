@@ -43,7 +43,7 @@ class HUDTest : public DockTest, public PillPointer {
 protected:
     void SetUp() override
     {
-        HUDPanelController::Parts d { budgets, *this };
+        HUDPanelController::Parts d { budgets, *this, compositing };
         d.clock = clock;
         d.desktop = desktop();
         d.dataFolder = folder.path();
@@ -355,7 +355,7 @@ TEST_F(HUDTest, APillOffScreenStopsAskingWhereThePointerIsAndResumesWhenShown)
 TEST_F(HUDTest, WithPointerEventsNothingWakesTheIdlePillAtRest)
 {
     auto motion = std::make_shared<FakePointerMotion>();
-    HUDPanelController::Parts d { budgets, *this };
+    HUDPanelController::Parts d { budgets, *this, compositing };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();
@@ -554,7 +554,7 @@ TEST_F(HUDTest, ThePillDocksOnItsRememberedEdgeAndFollowsADrop)
     EXPECT_FALSE(model().isDragging);
 
     // A second controller on the same data folder starts on the left edge.
-    HUDPanelController::Parts d { budgets, *this };
+    HUDPanelController::Parts d { budgets, *this, compositing };
     d.clock = clock;
     d.desktop = desktop();
     d.dataFolder = folder.path();

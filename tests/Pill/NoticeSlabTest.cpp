@@ -14,8 +14,7 @@ namespace {
 
 class SlabTest : public DockTest {
 protected:
-    bool composited = true;
-    NoticeSlab slab { clock, [this] { return screens; }, [this] { return composited; },
+    NoticeSlab slab { clock, [this] { return screens; }, compositing,
                       [this] { return options.reduceMotion; } };
 };
 
@@ -144,7 +143,7 @@ TEST_F(SlabTest, ANoticesActionIsAButtonAClickAndAScreenReaderCanPress)
 // once there, and fades again as soon as a compositor runs. Its window is its rounded outline.
 TEST_F(SlabTest, WithoutACompositorTheSlabNeitherFadesNorShowsCorners)
 {
-    composited = false;
+    compositing.setActive(false);
     const QRectF pill(604, 70, 232, 56);
     slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
     EXPECT_EQ(slab.opacity(), 1) << "at once";
@@ -159,10 +158,21 @@ TEST_F(SlabTest, WithoutACompositorTheSlabNeitherFadesNorShowsCorners)
     EXPECT_FALSE(slab.isVisible()) << "gone at once, without a fade through black";
     EXPECT_EQ(slab.opacity(), 0);
 
-    composited = true;
+    compositing.setActive(true);
     slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
     EXPECT_LT(slab.opacity(), 1) << "a compositor runs again: it fades in";
     clock->advance(NoticeSlab::holdSeconds);
     EXPECT_TRUE(slab.isVisible()) << "and fades out";
     EXPECT_GT(slab.opacity(), 0);
+
+    // The compositor stops part way through a fade: the fade ends there and then.
+    compositing.setActive(false);
+    EXPECT_FALSE(slab.isVisible()) << "a slab on its way out goes at once";
+    EXPECT_EQ(slab.opacity(), 0);
+    compositing.setActive(true);
+    slab.show(QStringLiteral("Saved."), pill, PillEdge::bottom);
+    ASSERT_LT(slab.opacity(), 1);
+    compositing.setActive(false);
+    EXPECT_EQ(slab.opacity(), 1) << "a slab on its way in stands whole at once";
+    EXPECT_TRUE(slab.isVisible());
 }

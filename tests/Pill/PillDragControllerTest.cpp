@@ -14,7 +14,7 @@ protected:
     std::unique_ptr<PillDragController> make()
     {
         auto drag = std::make_unique<PillDragController>(&window, DockPlacementStore(folder.path()),
-                                                         desktop(), clock, [] { return true; });
+                                                         desktop(), clock, compositing);
         QObject::connect(drag.get(), &PillDragController::edgeChanged,
                          [this](PillEdge edge) { edges.append(edge); });
         return drag;
@@ -54,7 +54,7 @@ TEST_F(DragTest, ADropSnapsToTheEdgeAndIsRemembered)
     // A new controller on the same file puts the pill back there.
     FakeDockWindow other;
     PillDragController again(&other, DockPlacementStore(folder.path()), desktop(), clock,
-                             [] { return true; });
+                             compositing);
     again.restorePlacement();
     EXPECT_EQ(other.frame, QRectF(184, 70, 232, 56));
 

@@ -4,6 +4,7 @@
 
 #include "Base/Clock.h"
 #include "app/Pill/PillDragController.h"
+#include "fake/FakeCompositing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
@@ -29,13 +30,15 @@ public:
     }
 };
 
-// A manual clock, a data folder and a desktop whose screens and options the test sets.
+// A manual clock, a data folder and a desktop whose screens, options and compositor the test
+// sets.
 class DockTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QTemporaryDir folder;
     QList<DockScreen> screens { laptop };
     DisplayOptions options;
+    FakeCompositing compositing;
     DockDesktop desktop() const
     {
         return { [this] { return screens; }, [this] { return options; }, [] { return false; } };

@@ -106,10 +106,9 @@ protected:
         // Openbox has taken the screen once it stands for the desktop's hints again.
         ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
             << "openbox never took the screen";
-        HUDPanelController::Parts parts
-            = HUDPanelController::Parts::system(clock, folder.path(), budgets, pointer);
-        compositing = parts.compositing;
-        hud = std::make_unique<HUDPanelController>(std::move(parts));
+        compositing = createCompositing();
+        hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
+            clock, folder.path(), budgets, pointer, *compositing));
     }
     void TearDown() override
     {

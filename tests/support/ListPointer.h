@@ -18,6 +18,19 @@ inline void movePointerOver(QAbstractItemView &list, const QModelIndex &row)
     QApplication::sendEvent(list.viewport(), &move);
 }
 
+// The left button pressed and let go over `row`, where the pointer stands.
+inline void clickRow(QAbstractItemView &list, const QModelIndex &row)
+{
+    const QPointF at = list.visualRect(row).center();
+    const QPointF global = list.viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &release);
+}
+
 inline void movePointerOff(QAbstractItemView &list)
 {
     for (QWidget *left : { list.viewport(), static_cast<QWidget *>(&list) }) {

@@ -88,13 +88,16 @@ double RowDelegate::markOpacity(RowMark mark, bool hovered)
     return 0;
 }
 
-QColor RowDelegate::fillAt(RowMark mark, double lit)
+QColor RowDelegate::mixed(const QColor &from, const QColor &to, double share)
 {
-    const QColor from = fill(mark, false);
-    const QColor to = fill(mark, true);
-    const auto mix = [lit](float a, float b) { return a + (b - a) * float(lit); };
+    const auto mix = [share](float a, float b) { return a + (b - a) * float(share); };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
                             mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+QColor RowDelegate::fillAt(RowMark mark, double lit)
+{
+    return mixed(fill(mark, false), fill(mark, true), lit);
 }
 
 double RowDelegate::markOpacityAt(RowMark mark, double lit)
@@ -127,22 +130,24 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 {
     const auto &s = style::surface();
     const auto metrics = style::rowMetrics(m_density);
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver)
-        || option.state.testFlag(QStyle::State_HasFocus);
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver) || focused;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const RowMark mark = markOf(index, selected);
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRectF row(option.rect);
-    // The pointer's row fades; the keyboard's current row shows lit as long as it is current.
-    const double lit = option.state.testFlag(QStyle::State_HasFocus)
-        ? 1.0
-        : RowHover::of(option, index, hovered);
+    // The pointer's row and the keyboard's current row light up and go dark as they fade, and a
+    // row a press or a key selects turns to its Here look the same way.
+    const double lit = RowHover::of(option, index, hovered);
+    const double chosen = RowHover::selectedOf(option, index, selected);
+    const RowMark unselected = markOf(index, false);
+    const RowMark here = markOf(index, true);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(row, fillAt(mark, lit));
+    painter->fillRect(row, mixed(fillAt(unselected, lit), fillAt(here, lit), chosen));
 
-    const double opacity = markOpacityAt(mark, lit);
+    const double restingOpacity = markOpacityAt(unselected, lit);
+    const double opacity = restingOpacity + (markOpacityAt(here, lit) - restingOpacity) * chosen;
     if (opacity > 0) {
         const double w = Look::isPaper() ? 1.5 : 2.0;
         const double top = row.top() + style::rowTopPadding
@@ -216,9 +221,9 @@ void RowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               .elidedText(subtitle, Qt::ElideRight, int(subtitleBox.width())));
     }
 
-    if (option.state.testFlag(QStyle::State_HasFocus)) {
+    if (const double ringOpacity = RowHover::focusOf(option, index, focused); ringOpacity > 0) {
         QColor ring = Look::color(s.focusRing);
-        ring.setAlphaF(ring.alphaF() * 0.5f);
+        ring.setAlphaF(ring.alphaF() * 0.5f * float(ringOpacity));
         painter->setPen(QPen(ring, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(row.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -50,6 +50,8 @@ public:
     static double markOpacity(RowMark mark, bool hovered);
     // The same part way through a hover fade: `lit` runs from 0 (resting) to 1 (hovered).
     static QColor fillAt(RowMark mark, double lit);
+    // The colour `share` of the way from `from` to `to`, alpha included.
+    static QColor mixed(const QColor &from, const QColor &to, double share);
     static double markOpacityAt(RowMark mark, double lit);
     // The mark a row shows: Here while selected, else the model's.
     static RowMark markOf(const QModelIndex &index, bool selected);
