@@ -1,16 +1,32 @@
 #include "Words/VocabularyExchange.h"
 
 #include "Base/Json.h"
+#include "Base/Worker.h"
 #include "Service/HttpExchange.h"
 #include "Service/QuilloraSession.h"
 
 #include <QtCore/QPointer>
+
+#include <QCoro/QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
 VocabularyExchange::~VocabularyExchange() = default;
+
+QFuture<QByteArray> VocabularyExchange::encodeRequest(VocabularyWire changes)
+{
+    return onWorker<QByteArray>([changes = std::move(changes)] {
+        return Json::serializeCompact(QJsonObject { { u"changes"_s, changes.toJson() } });
+    });
+}
+
+QFuture<VocabularyWire> VocabularyExchange::decodeAnswer(QByteArray body)
+{
+    return onWorker<VocabularyWire>(
+        [body = std::move(body)] { return VocabularyWire::fromJson(Json::parseObject(body)); });
+}
 
 QuilloraVocabularyExchange::QuilloraVocabularyExchange(QuilloraSession *session)
     : m_session(session)
@@ -31,8 +47,10 @@ QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire chan
     QNetworkRequest request = Http::makeRequest(
         Http::appendingPath(session->baseURL(), u"v1/me/vocabulary/sync"_s), timeLimit);
     request.setRawHeader("content-type", "application/json");
-    const QByteArray body
-        = Json::serializeCompact(QJsonObject { { u"changes"_s, changes.toJson() } });
+    QFuture<QByteArray> encoding = encodeRequest(std::move(changes));
+    const QByteArray body = co_await encoding;
+    if (!session || cancel.isCancelled())
+        throw CancelledError();
 
     QNetworkRequest authorized = co_await session->authorized(request);
     if (!session || cancel.isCancelled())
@@ -56,7 +74,8 @@ QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire chan
     }
     cancel.removeCallback(hook);
     QuilloraSession::throwIfFailed(data, Http::statusOf(reply.get()));
-    co_return VocabularyWire::fromJson(Json::parseObject(data));
+    QFuture<VocabularyWire> decoding = decodeAnswer(std::move(data));
+    co_return co_await decoding;
 }
 
 } // namespace Quillora
