@@ -13,20 +13,26 @@ using namespace Qt::StringLiterals;
 
 namespace Quillora {
 
-VocabularyExchange::~VocabularyExchange() = default;
+namespace {
 
-QFuture<QByteArray> VocabularyExchange::encodeRequest(VocabularyWire changes)
+// The request's body and the reading of the answer run off the window's thread: at ten thousand
+// words either is a long stretch. The answer's future carries the reading's failure.
+QFuture<QByteArray> encodeRequest(VocabularyWire changes)
 {
     return onWorker<QByteArray>([changes = std::move(changes)] {
         return Json::serializeCompact(QJsonObject { { u"changes"_s, changes.toJson() } });
     });
 }
 
-QFuture<VocabularyWire> VocabularyExchange::decodeAnswer(QByteArray body)
+QFuture<VocabularyWire> decodeAnswer(QByteArray body)
 {
     return onWorker<VocabularyWire>(
         [body = std::move(body)] { return VocabularyWire::fromJson(Json::parseObject(body)); });
 }
+
+} // namespace
+
+VocabularyExchange::~VocabularyExchange() = default;
 
 QuilloraVocabularyExchange::QuilloraVocabularyExchange(QuilloraSession *session)
     : m_session(session)

@@ -6,9 +6,6 @@
 #include "Base/Cancel.h"
 #include "Words/VocabularyWire.h"
 
-#include <QtCore/QByteArray>
-#include <QtCore/QFuture>
-
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -25,12 +22,6 @@ public:
     // Sends `changes`; returns the service's whole vocabulary, tombstones included. Throws on any
     // failure; a cancelled `cancel` abandons the request with a failure.
     virtual QCoro::Task<VocabularyWire> sync(VocabularyWire changes, CancelToken cancel) = 0;
-
-    // The request's body {"changes": message} and the reading of the service's answer (a bare
-    // message), both off the window's thread: at ten thousand words either is a long stretch.
-    // The answer's future carries the reading's failure.
-    static QFuture<QByteArray> encodeRequest(VocabularyWire changes);
-    static QFuture<VocabularyWire> decodeAnswer(QByteArray body);
 };
 
 // The exchange over the one authenticated session: POST "v1/me/vocabulary/sync" with
