@@ -6,6 +6,7 @@
 #include "Base/Files.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFuture>
 #include <QtCore/QPromise>
 
 #include <functional>

@@ -11,7 +11,6 @@
 #include "Words/Snippet.h"
 #include "Words/WordList.h"
 
-#include <QtCore/QFuture>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QThreadPool>
@@ -19,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+template<typename T> class QFuture;
 
 namespace Quillora {
 
@@ -85,9 +86,9 @@ public:
     // the wish to sync) when it is done, so the main thread pays for no encoding or disk. Each
     // file has at most one write in flight: the edits made meanwhile wait and are written
     // together once it is done, so a burst of edits costs one write (and one copy of the rows)
-    // per write, not per edit. Sync and sign-out writes still happen at once, after the writes
-    // in flight and waiting; a sync's rows are written on the worker too, in the same order.
-    // Edits still waiting when the model goes are written then. Off by default.
+    // per write, not per edit. A sync's rows go to the worker too, in the same order; the
+    // sign-out's writes still happen at once, after every write in flight and waiting. Edits
+    // still waiting when the model goes are written then. Off by default.
     void setWritesInBackground(bool background);
     // Waits for the writes in flight (a sync's rows among them), writes the edits waiting
     // behind them and applies every outcome.
