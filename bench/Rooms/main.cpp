@@ -11,6 +11,7 @@
 // longest single pass of the event loop, beside a plain room returned to the same way.
 
 #include "Base/Clock.h"
+#include "Base/Json.h"
 #include "app/History/HistoryRoom.h"
 #include "History/HistoryRoomModel.h"
 #include "History/HistoryService.h"
@@ -39,6 +40,9 @@
 #include "Usage/UsageLedger.h"
 #include "Usage/UsageModel.h"
 #include "app/Words/DictionaryRoom.h"
+#include "Service/InMemoryTokenStore.h"
+#include "Service/QuilloraSession.h"
+#include "support/FakeHttpServer.h"
 #include "Words/VocabularyExchange.h"
 #include "Words/VocabularySync.h"
 #include "Words/WordsModel.h"
@@ -50,6 +54,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFuture>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QUuid>
@@ -475,27 +481,40 @@ BENCHMARK(paintSquares)->Unit(benchmark::kMicrosecond);
 // beyond the reference.
 constexpr int bigDictionary = 10'000;
 
-// The service as the vocabulary sync meets it: signed in, and answering with the account's
-// whole vocabulary, the word just sent among it.
-class WholeVocabularyExchange final : public VocabularyExchange {
+// The service in a process of its own: the tests' server on a thread of its own, answering every
+// sync with the account's whole vocabulary as it stood when the benchmark began. The application's
+// own exchange talks to it through the signed-in session, so everything the window's thread does
+// for a sync (the request, the reply's bytes as they arrive, reading them) is measured.
+class ServiceOnItsOwnThread final : public QThread {
 public:
-    explicit WholeVocabularyExchange(const WordsModel &words)
-        : m_words(words)
+    explicit ServiceOnItsOwnThread(QByteArray answer)
+        : m_answer(std::move(answer))
     {
+        start();
+        m_ready.acquire();
     }
-    bool isSignedIn() const override { return true; }
-    QCoro::Task<VocabularyWire> sync(VocabularyWire, CancelToken) override
+    ~ServiceOnItsOwnThread() override
     {
-        VocabularyWire whole;
-        for (const VocabularyEntry &entry : m_words.storedList().vocabulary)
-            whole.hints.append(VocabularyCodec::wire(entry));
-        ++answered;
-        co_return whole;
+        quit();
+        wait();
     }
-    int answered = 0;
+    QUrl baseURL() const { return m_baseURL; }
+
+protected:
+    void run() override
+    {
+        Tests::FakeHttpServer server;
+        server.enqueue("POST", u"/v1/me/vocabulary/sync"_s,
+                       Tests::ScriptedReply::json(200, m_answer));
+        m_baseURL = server.baseURL();
+        m_ready.release();
+        exec();
+    }
 
 private:
-    const WordsModel &m_words;
+    QByteArray m_answer;
+    QUrl m_baseURL;
+    QSemaphore m_ready;
 };
 
 void dictionaryAdd(benchmark::State &state)
@@ -514,14 +533,25 @@ void dictionaryAdd(benchmark::State &state)
     words.adopt(list, {});
     // As the application makes the model: an edit's file is written on the model's worker.
     words.setWritesInBackground(true);
+    VocabularyWire whole;
+    for (const VocabularyEntry &entry : list.vocabulary)
+        whole.hints.append(VocabularyCodec::wire(entry));
+    const ServiceOnItsOwnThread service(Json::serializeCompact(whole.toJson()));
+    QNetworkAccessManager network;
+    auto tokens = std::make_shared<Tests::InMemoryTokenStore>(
+        QuilloraTokens { u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addDays(1) });
+    QuilloraSession session(service.baseURL(), tokens, u"Bench"_s, &network, Clock::system());
     // The sync an edit sets off once its pause is over, as in the application: its clock is
     // moved by hand, so the pause ends right after Return.
     auto syncClock = std::make_shared<ManualClock>();
-    auto exchange = std::make_shared<WholeVocabularyExchange>(words);
-    VocabularySyncService sync(&words, exchange, folder.filePath(QStringLiteral("Quillora")),
-                               syncClock);
+    VocabularySyncService sync(&words, std::make_shared<QuilloraVocabularyExchange>(&session),
+                               folder.filePath(QStringLiteral("Quillora")), syncClock);
+    int merges = 0;
+    QObject::connect(&sync, &VocabularySyncService::mergeStarted, &sync, [&merges] { ++merges; });
     // The account already holds the dictionary: the first sync makes that the baseline.
     Tests::runTask(sync.syncNow());
+    if (merges != 1)
+        state.SkipWithError("the first sync did not reach the service");
     WordsRoute route(words);
     QWidget page;
     page.resize(content);
@@ -559,9 +589,13 @@ void dictionaryAdd(benchmark::State &state)
         step([&] { QTest::keyClick(field, Qt::Key_Return); });
         // The edit's pause is over as soon as it begins (its file is written first, on the
         // model's worker) and its sync runs: each turn of the event loop is one stretch the
-        // window is held, until the account's answer is merged.
-        const int answered = exchange->answered;
-        while (exchange->answered == answered || sync.isSyncing()) {
+        // window is held, until the account's answer is merged and written.
+        const int merged = merges;
+        for (int turns = 0; merges == merged || sync.isSyncing(); ++turns) {
+            if (turns == 60'000) {
+                state.SkipWithError("the sync never came back");
+                break;
+            }
             QThread::msleep(1);
             step([&] { syncClock->advance(WordsModel::syncDelay); });
         }

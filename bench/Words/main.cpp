@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFuture>
 
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>

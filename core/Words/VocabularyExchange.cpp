@@ -1,14 +1,36 @@
 #include "Words/VocabularyExchange.h"
 
 #include "Base/Json.h"
+#include "Base/Worker.h"
 #include "Service/HttpExchange.h"
 #include "Service/QuilloraSession.h"
 
 #include <QtCore/QPointer>
 
+#include <QCoro/QCoroFuture>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
+
+namespace {
+
+// The request's body and the reading of the answer run off the window's thread: at ten thousand
+// words either is a long stretch. The answer's future carries the reading's failure.
+QFuture<QByteArray> encodeRequest(VocabularyWire changes)
+{
+    return onWorker<QByteArray>([changes = std::move(changes)] {
+        return Json::serializeCompact(QJsonObject { { u"changes"_s, changes.toJson() } });
+    });
+}
+
+QFuture<VocabularyWire> decodeAnswer(QByteArray body)
+{
+    return onWorker<VocabularyWire>(
+        [body = std::move(body)] { return VocabularyWire::fromJson(Json::parseObject(body)); });
+}
+
+} // namespace
 
 VocabularyExchange::~VocabularyExchange() = default;
 
@@ -31,8 +53,10 @@ QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire chan
     QNetworkRequest request = Http::makeRequest(
         Http::appendingPath(session->baseURL(), u"v1/me/vocabulary/sync"_s), timeLimit);
     request.setRawHeader("content-type", "application/json");
-    const QByteArray body
-        = Json::serializeCompact(QJsonObject { { u"changes"_s, changes.toJson() } });
+    QFuture<QByteArray> encoding = encodeRequest(std::move(changes));
+    const QByteArray body = co_await encoding;
+    if (!session || cancel.isCancelled())
+        throw CancelledError();
 
     QNetworkRequest authorized = co_await session->authorized(request);
     if (!session || cancel.isCancelled())
@@ -56,7 +80,8 @@ QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire chan
     }
     cancel.removeCallback(hook);
     QuilloraSession::throwIfFailed(data, Http::statusOf(reply.get()));
-    co_return VocabularyWire::fromJson(Json::parseObject(data));
+    QFuture<VocabularyWire> decoding = decodeAnswer(std::move(data));
+    co_return co_await decoding;
 }
 
 } // namespace Quillora

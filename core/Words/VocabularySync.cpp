@@ -256,10 +256,19 @@ QCoro::Task<> VocabularySyncService::run(CancelToken cancel)
             // An edit landed while the merge ran and is not in it: nothing is adopted, and the
             // next sync sends the same rows again with the edit.
             m_again = true;
-        } else if (m_model->adopt(merged.list, merged.snippets)) {
+        } else {
             // The reply becomes the baseline only when the rows it describes reached the disk;
             // otherwise the next sync measures against the old baseline and sends them again.
-            m_state.save(*reply);
+            // Both are written on the model's worker, in order with its other writes, so a
+            // sign-out (which waits for them) is never overtaken by either. The sync lasts
+            // until they are done: the next one measures against the baseline this one leaves.
+            const VocabularySyncStateStore state = m_state;
+            const VocabularyWire baseline = *reply;
+            QFuture<bool> writing = m_model->adopt(merged.list, merged.snippets,
+                                                   [state, baseline] { state.save(baseline); });
+            co_await writing;
+            if (!alive || generation != m_generation)
+                co_return;
         }
     }
     finish();

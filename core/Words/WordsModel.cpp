@@ -6,6 +6,8 @@
 #include "Base/Files.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
 
 #include <functional>
 
@@ -44,6 +46,21 @@ bool writeOrRemoveWhenEmpty(const std::function<void()> &write, bool isEmpty, co
             return false;
         QFile file(path);
         return !file.exists() || file.remove();
+    }
+}
+
+// Encodes the rows, lets go of them before the disk is touched and writes the bytes over the
+// store's file. Returns the failure's text, if any.
+template<typename Store, typename Rows>
+std::optional<QString> encodeAndWrite(const Store &store, Rows &rows)
+{
+    try {
+        const QByteArray encoded = Store::encode(rows);
+        rows = Rows();
+        store.writeHeld(encoded);
+        return std::nullopt;
+    } catch (const Error &failure) {
+        return failure.description();
     }
 }
 
@@ -281,7 +298,7 @@ void WordsModel::flushWrites()
     for (;;) {
         startWrite(File::words);
         startWrite(File::snippets);
-        if (!m_wordsLane.writing && !m_snippetsLane.writing)
+        if (!m_wordsLane.writing && !m_snippetsLane.writing && m_adoptedWrites == 0)
             return;
         m_writer->waitForDone();
         collectOutcomes();
@@ -291,7 +308,7 @@ void WordsModel::flushWrites()
 bool WordsModel::isWriting() const
 {
     return m_wordsLane.writing || m_wordsLane.waiting || m_snippetsLane.writing
-        || m_snippetsLane.waiting;
+        || m_snippetsLane.waiting || m_adoptedWrites > 0;
 }
 
 void WordsModel::queueWrite(File file)
@@ -324,36 +341,20 @@ void WordsModel::startWrite(File file)
     // meanwhile copies them only while they are being encoded.
     if (file == File::words) {
         m_writer->start([this, rows = m_storedList]() mutable {
-            std::optional<QString> error;
-            try {
-                const QByteArray encoded = WordStore::encode(rows);
-                rows = WordList::empty();
-                m_wordStore.writeHeld(encoded);
-            } catch (const Error &failure) {
-                error = failure.description();
-            }
-            report(File::words, std::move(error));
+            report({ File::words, encodeAndWrite(m_wordStore, rows) });
         });
     } else {
         m_writer->start([this, rows = m_storedSnippets]() mutable {
-            std::optional<QString> error;
-            try {
-                const QByteArray encoded = SnippetStore::encode(rows);
-                rows.clear();
-                m_snippetStore.writeHeld(encoded);
-            } catch (const Error &failure) {
-                error = failure.description();
-            }
-            report(File::snippets, std::move(error));
+            report({ File::snippets, encodeAndWrite(m_snippetStore, rows) });
         });
     }
 }
 
-void WordsModel::report(File file, std::optional<QString> error)
+void WordsModel::report(Outcome outcome)
 {
     {
         const QMutexLocker lock(&m_outcomesLock);
-        m_outcomes.append({ file, std::move(error) });
+        m_outcomes.append(std::move(outcome));
     }
     QMetaObject::invokeMethod(
         this, [this] { collectOutcomes(); }, Qt::QueuedConnection);
@@ -366,12 +367,21 @@ void WordsModel::collectOutcomes()
         const QMutexLocker lock(&m_outcomesLock);
         outcomes.swap(m_outcomes);
     }
-    for (Outcome &outcome : outcomes)
-        written(outcome.file, std::move(outcome.error));
+    for (const Outcome &outcome : std::as_const(outcomes))
+        written(outcome);
 }
 
-void WordsModel::written(File file, std::optional<QString> error)
+void WordsModel::written(const Outcome &outcome)
 {
+    const File file = outcome.file;
+    const std::optional<QString> &error = outcome.error;
+    if (outcome.adopted) {
+        // A sync's rows: only whether the file still holds a signed-out account's rows.
+        --m_adoptedWrites;
+        if (!error)
+            (file == File::words ? m_wordsFileStale : m_snippetsFileStale) = false;
+        return;
+    }
     lane(file).writing = false;
     if (file == File::words) {
         if (!error)
@@ -416,21 +426,49 @@ void WordsModel::snippetsEdited()
         Q_EMIT syncWanted(syncDelay);
 }
 
-bool WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets)
+QFuture<bool> WordsModel::adopt(const WordList &list, const QList<Snippet> &snippets,
+                                std::function<void()> onceWritten)
 {
-    // The merged rows are written last, after every edit already on its way.
-    flushWrites();
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> written = promise->future();
+    promise->start();
     assignIfChanged(m_storedList, list, this, &WordsModel::storedListChanged);
     assignIfChanged(m_storedSnippets, snippets, this, &WordsModel::storedSnippetsChanged);
-    std::optional<QString> ignored;
-    const bool wordsSaved = writeWords(ignored);
-    const bool snippetsSaved = writeSnippets(ignored);
-    return wordsSaved && snippetsSaved;
+    if (!m_writer) {
+        std::optional<QString> ignored;
+        const bool wordsSaved = writeWords(ignored);
+        const bool snippetsSaved = writeSnippets(ignored);
+        const bool saved = wordsSaved && snippetsSaved;
+        if (saved && onceWritten)
+            onceWritten();
+        promise->addResult(saved);
+        promise->finish();
+        return written;
+    }
+    // The worker runs one job at a time in the order they came: the edits already on their way
+    // are written before these rows, and whatever is asked for later (an edit's write, the
+    // sign-out, which waits for the worker) after them and after `onceWritten`. The rows are
+    // shared with the model's until encoded, as an edit's are.
+    m_adoptedWrites += 2;
+    m_writer->start([this, words = m_storedList, snippets = m_storedSnippets,
+                     onceWritten = std::move(onceWritten), promise]() mutable {
+        std::optional<QString> wordsError = encodeAndWrite(m_wordStore, words);
+        std::optional<QString> snippetsError = encodeAndWrite(m_snippetStore, snippets);
+        const bool saved = !wordsError && !snippetsError;
+        if (saved && onceWritten)
+            onceWritten();
+        report({ File::words, std::move(wordsError), true });
+        report({ File::snippets, std::move(snippetsError), true });
+        promise->addResult(saved);
+        promise->finish();
+    });
+    return written;
 }
 
 bool WordsModel::clearForSignOut()
 {
-    flushWrites();
+    // The lists are empty at once; the files are emptied after every write already on its way
+    // (a sync's rows among them) has landed, so none of them can put the account's rows back.
     if (m_storedList != WordList::empty()) {
         m_storedList = WordList::empty();
         Q_EMIT storedListChanged();
@@ -439,6 +477,7 @@ bool WordsModel::clearForSignOut()
         m_storedSnippets.clear();
         Q_EMIT storedSnippetsChanged();
     }
+    flushWrites();
     m_wordsFileStale = true;
     m_snippetsFileStale = true;
     return retryClear();

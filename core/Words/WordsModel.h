@@ -15,8 +15,11 @@
 #include <QtCore/QObject>
 #include <QtCore/QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+template<typename T> class QFuture;
 
 namespace Quillora {
 
@@ -61,9 +64,14 @@ public:
     void removeSnippet(const QUuid &id);
 
     // The merged rows of a successful sync replace the stored ones and both files are written.
-    // Returns whether both writes succeeded: the sync keeps the service's reply as its baseline
-    // only when the rows it describes are on disk. The write-error texts are not touched.
-    bool adopt(const WordList &list, const QList<Snippet> &snippets);
+    // The future says whether both writes succeeded, and `onceWritten` runs right after them
+    // when they did: the sync keeps the service's reply as its baseline only when the rows it
+    // describes are on disk. With writes in the background, the writes and `onceWritten` run on
+    // the worker, after every write already on its way and before any asked for later (a
+    // sign-out waits for them), and the future is done once they are; otherwise all of it is
+    // done on return. The write-error texts are not touched.
+    QFuture<bool> adopt(const WordList &list, const QList<Snippet> &snippets,
+                        std::function<void()> onceWritten = {});
     // Sign-out: both lists become empty and both files are emptied. A file that cannot be written
     // is removed instead, so the next start cannot bring the signed-out account's rows back.
     // Returns false when a file still holds rows; the caller reports it.
@@ -78,12 +86,12 @@ public:
     // the wish to sync) when it is done, so the main thread pays for no encoding or disk. Each
     // file has at most one write in flight: the edits made meanwhile wait and are written
     // together once it is done, so a burst of edits costs one write (and one copy of the rows)
-    // per write, not per edit. Sync and sign-out writes still happen at once, after the writes
-    // in flight and waiting. Edits still waiting when the model goes are written then. Off by
-    // default.
+    // per write, not per edit. A sync's rows go to the worker too, in the same order; the
+    // sign-out's writes still happen at once, after every write in flight and waiting. Edits
+    // still waiting when the model goes are written then. Off by default.
     void setWritesInBackground(bool background);
-    // Waits for the writes in flight, writes the edits waiting behind them and applies every
-    // outcome.
+    // Waits for the writes in flight (a sync's rows among them), writes the edits waiting
+    // behind them and applies every outcome.
     void flushWrites();
     bool isWriting() const;
 
@@ -117,14 +125,16 @@ private:
     struct Outcome {
         File file;
         std::optional<QString> error;
+        // The write of a sync's rows, not of an edit: no lane, no error text, no sync wanted.
+        bool adopted = false;
     };
     Lane &lane(File file) { return file == File::words ? m_wordsLane : m_snippetsLane; }
     void queueWrite(File file);
     void startWrite(File file);
     // Called on the worker when a write is done.
-    void report(File file, std::optional<QString> error);
+    void report(Outcome outcome);
     void collectOutcomes();
-    void written(File file, std::optional<QString> error);
+    void written(const Outcome &outcome);
 
     std::shared_ptr<Clock> m_clock;
     WordStore m_wordStore;
@@ -139,6 +149,8 @@ private:
     std::unique_ptr<QThreadPool> m_writer;
     Lane m_wordsLane;
     Lane m_snippetsLane;
+    // Writes of a sync's rows on the worker whose outcome has not been applied yet.
+    int m_adoptedWrites = 0;
     // Outcomes the worker reported and the main thread has not applied yet.
     QMutex m_outcomesLock;
     QList<Outcome> m_outcomes;

@@ -1,3 +1,4 @@
+#include "HeldWrites.h"
 #include "WordsTestSupport.h"
 
 #include "Service/InMemoryTokenStore.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -108,11 +110,16 @@ protected:
     void syncNow() { Tests::runTask(service->syncNow()); }
     void failWritesOf(const QString &name)
     {
-        Files::Internal::setBeforeRenameHook([name](const QString &temporary) {
-            if (QFileInfo(temporary).fileName().startsWith(u"."_s + name + u".tmp"_s))
-                throw Files::FileError(u"The disk is full."_s);
+        Files::Internal::setBeforeRenameHook([this, name](const QString &temporary) {
+            if (!QFileInfo(temporary).fileName().startsWith(u"."_s + name + u".tmp"_s))
+                return;
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++failedOnWindowThread;
+            throw Files::FileError(u"The disk is full."_s);
         });
     }
+    // The words file holds the rows of the model and nothing is on its way to it.
+    WordList wordsOnDisk() const { return WordStore(directory(), clock).load(); }
 
     QTemporaryDir folder;
     FakeHttpServer server;
@@ -122,6 +129,8 @@ protected:
     std::unique_ptr<QuilloraSession> session;
     std::unique_ptr<WordsModel> model;
     std::unique_ptr<VocabularySyncService> service;
+    // Failing writes the window's thread waited for.
+    std::atomic<int> failedOnWindowThread = 0;
 };
 
 } // namespace
@@ -374,4 +383,101 @@ TEST_F(VocabularySyncTest, StateFileIsReadStrictlyAndWrittenCompact)
     EXPECT_TRUE(state.clear());
     EXPECT_FALSE(QFileInfo::exists(statePath()));
     EXPECT_TRUE(state.clear()); // nothing to remove is no failure
+}
+
+// As in the application, the model writes on its worker: the sync's rows and then its baseline
+// are written there, after the edits on their way, and the window's thread waits for neither.
+
+TEST_F(VocabularySyncTest, ASignOutWhileTheAnswerIsWrittenLeavesNothingOfTheAccountOnDisk)
+{
+    model->setWritesInBackground(true);
+    model->addWord(u"first account"_s);
+    model->flushWrites();
+    const VocabularyEntry theirs = Tests::word(u"first account's phone"_s, 3);
+    server.enqueue("POST", syncPath, replyWith(wireOf({ theirs })));
+    std::optional<Tests::HeldWrites> held(std::in_place);
+    auto syncing = Tests::start(service->syncNow());
+    // The merged rows are on their way to the disk and the baseline waits behind them.
+    ASSERT_TRUE(held->waitForWrite());
+    EXPECT_EQ(held->writesOnWindowThread(), 0);
+    EXPECT_TRUE(service->isSyncing());
+    EXPECT_EQ(phrases(model->storedList().vocabulary),
+              (QStringList { u"first account"_s, u"first account's phone"_s }));
+
+    // The user signs out before they land; the write goes on only once the sign-out has begun.
+    const QMetaObject::Connection signingOut = QObject::connect(
+        model.get(), &WordsModel::storedListChanged, model.get(), [&held] { held->letAllGo(); });
+    EXPECT_TRUE(service->resetForSignOut());
+    QObject::disconnect(signingOut);
+    EXPECT_FALSE(model->isWriting()) << "the sign-out waited for the rows on their way";
+    syncing.result();
+    model->flushWrites();
+    held.reset();
+    EXPECT_EQ(model->storedList(), WordList::empty());
+    EXPECT_EQ(wordsOnDisk(), WordList::empty());
+    EXPECT_FALSE(QFileInfo::exists(statePath()));
+    EXPECT_EQ(WordsModel(directory(), clock).storedList(), WordList::empty());
+}
+
+TEST_F(VocabularySyncTest, AnAnswerWhoseWritesFailInTheBackgroundLeavesTheOldBaseline)
+{
+    model->setWritesInBackground(true);
+    model->addWord(u"first"_s);
+    model->flushWrites();
+    server.enqueue("POST", syncPath, replyWith(wireOf(model->storedList().vocabulary)));
+    syncNow();
+    for (const QString &failing : { u"words.json"_s, u"vocab-synced.json"_s }) {
+        SCOPED_TRACE(failing.toStdString());
+        const VocabularyWire baseline = VocabularySyncStateStore(directory()).load();
+        ASSERT_FALSE(baseline.hints.isEmpty());
+        model->addWord(u"after "_s + failing);
+        model->flushWrites();
+        const VocabularyWire reply = wireOf(model->storedList().vocabulary);
+        server.replace("POST", syncPath, replyWith(reply));
+        const int sentBefore = server.count(syncPath);
+        failWritesOf(failing);
+        syncNow(); // over once the writes are
+        Files::Internal::setBeforeRenameHook({});
+        EXPECT_EQ(failedOnWindowThread.load(), 0);
+        EXPECT_EQ(VocabularySyncStateStore(directory()).load(), baseline);
+
+        // Measured against the old baseline, the new row goes again; now it sticks.
+        syncNow();
+        ASSERT_EQ(server.count(syncPath), sentBefore + 2);
+        EXPECT_EQ(phrases(sent(sentBefore + 1).hints), QStringList { u"after "_s + failing });
+        EXPECT_EQ(VocabularySyncStateStore(directory()).load(), reply);
+        EXPECT_EQ(wordsOnDisk(), model->storedList());
+    }
+}
+
+TEST_F(VocabularySyncTest, AWordAddedWhileTheAnswerIsWrittenLandsAndIsSentNext)
+{
+    model->setWritesInBackground(true);
+    model->addWord(u"first"_s);
+    model->flushWrites();
+    // The account holds the word sent and one from elsewhere.
+    const VocabularyEntry theirs = Tests::word(u"from the phone"_s, 3);
+    server.enqueue("POST", syncPath,
+                   replyWith(wireOf(model->storedList().vocabulary + QList { theirs })));
+    server.enqueue("POST", syncPath, replyWith({}));
+    Tests::HeldWrites held;
+    auto syncing = Tests::start(service->syncNow());
+    ASSERT_TRUE(held.waitForWrite());
+    EXPECT_EQ(held.writesOnWindowThread(), 0);
+
+    // The window is free while the merged rows are written: the user's word is in the lists
+    // at once, and its own write waits behind theirs.
+    model->addWord(u"meanwhile"_s);
+    EXPECT_EQ(phrases(model->list().vocabulary),
+              (QStringList { u"meanwhile"_s, u"first"_s, u"from the phone"_s }));
+    held.letAllGo();
+    syncing.result();
+    model->flushWrites();
+    EXPECT_EQ(wordsOnDisk(), model->storedList());
+    EXPECT_EQ(model->dictionaryWriteError(), std::nullopt);
+
+    clock->advance(WordsModel::syncDelay);
+    ASSERT_TRUE(waitForRequests(2));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(phrases(sent(1).hints), QStringList { u"meanwhile"_s });
 }

@@ -1,3 +1,4 @@
+#include "HeldWrites.h"
 #include "WordsTestSupport.h"
 
 #include "Base/Clock.h"
@@ -8,8 +9,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFuture>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
@@ -171,7 +172,7 @@ TEST_F(WordsModelTest, AdoptRewritesBothFilesAndSaysWhetherTheyReachedTheDisk)
     QFile::remove(path(u"words.json"_s));
     QFile::remove(path(u"snippets.json"_s));
 
-    EXPECT_TRUE(model.adopt(model.storedList(), model.storedSnippets()));
+    EXPECT_TRUE(model.adopt(model.storedList(), model.storedSnippets()).result());
     EXPECT_EQ(listChanged.count(), 0); // equal values notify nobody
     EXPECT_EQ(snippetsChanged.count(), 0);
     EXPECT_EQ(wordsOnDisk(), model.storedList()); // but are written
@@ -181,7 +182,7 @@ TEST_F(WordsModelTest, AdoptRewritesBothFilesAndSaysWhetherTheyReachedTheDisk)
     merged.vocabulary.append(Tests::word(u"from elsewhere"_s));
     {
         FailingWrites full({ u"words.json"_s });
-        EXPECT_FALSE(model.adopt(merged, model.storedSnippets()));
+        EXPECT_FALSE(model.adopt(merged, model.storedSnippets()).result());
     }
     EXPECT_EQ(model.storedList(), merged); // in memory all the same
     EXPECT_EQ(listChanged.count(), 1);
@@ -271,51 +272,9 @@ TEST_F(WordsModelTest, BackgroundWritesKeepTheirOrderAndReportTheirOutcome)
     model.setSnippet(sig, u"sig"_s, u"Cheers, Ana"_s);
     QList<Snippet> merged = model.storedSnippets();
     merged.first().expansion = u"From the service"_s;
-    EXPECT_TRUE(model.adopt(model.storedList(), merged));
+    EXPECT_TRUE(model.adopt(model.storedList(), merged).result());
     EXPECT_EQ(snippetsOnDisk().first().expansion, u"From the service"_s);
 }
-
-namespace {
-
-// Holds every write of the words file on the worker, between writing its bytes and renaming them
-// over the file, until the test lets it go; counts the writes.
-class HeldWrites {
-public:
-    HeldWrites()
-    {
-        Files::Internal::setBeforeRenameHook([this](const QString &temporary) {
-            if (!QFileInfo(temporary).fileName().startsWith(u".words.json.tmp"_s))
-                return;
-            ++m_writes;
-            m_entered.release();
-            // Bounded, so that a failed assertion ends the test instead of leaving the model
-            // waiting for this write when it goes.
-            m_release.tryAcquire(1, 30'000);
-        });
-    }
-    // Outlives the model, whose writes are over by then.
-    ~HeldWrites() { Files::Internal::setBeforeRenameHook({}); }
-    // Waits (turning the event loop, where writes start) until a write is held.
-    bool waitForWrite()
-    {
-        for (int i = 0; i < 5000; ++i) {
-            if (m_entered.tryAcquire(1, 1))
-                return true;
-            QCoreApplication::processEvents();
-        }
-        return false;
-    }
-    void letOneGo() { m_release.release(); }
-    void letAllGo() { m_release.release(1000); }
-    int writes() const { return m_writes; }
-
-private:
-    QSemaphore m_entered;
-    QSemaphore m_release;
-    std::atomic<int> m_writes = 0;
-};
-
-} // namespace
 
 // Edits made while a write is on its way wait for it and then go in one write: the file ends
 // with all of them whether the event loop gets there or the model goes first (as at quit).
@@ -326,7 +285,7 @@ TEST_F(WordsModelTest, EditsDuringAWriteAreWrittenTogetherAfterItEvenAtQuit)
         QDir(directory()).removeRecursively();
         WordList expected;
         {
-            HeldWrites held;
+            Tests::HeldWrites held;
             WordsModel model(directory(), clock);
             model.setWritesInBackground(true);
             const QUuid first = model.addWord(u"first"_s);
