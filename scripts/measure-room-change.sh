@@ -53,6 +53,23 @@ for ((round = 0; round < rounds; round++)); do
     seen[$key]="${seen[$key]:-} $t"
   done
 done
+all=""
 for key in 1 2 3 4 5 6; do
   printf '  %-11s key to first pixels (ms):%s\n' "${names[key - 1]}" "${seen[$key]}"
+  all="$all ${seen[$key]}"
 done
+# Every change together, then the returns alone (a room's first visit also makes the room): the
+# median and the 90th percentile (the nearest rank), and how many showed no change at all.
+python3 - "$rounds" $all <<'SUMMARY'
+import math, statistics, sys
+rounds, times = int(sys.argv[1]), sys.argv[2:]
+def report(name, chosen):
+    shown = sorted(float(t) for t in chosen if t != "none")
+    if shown:
+        p90 = shown[max(0, math.ceil(0.9 * len(shown)) - 1)]
+        print(f"  {name} ({len(shown)}): median {statistics.median(shown):.1f} ms, "
+              f"p90 {p90:.1f} ms, none {len(chosen) - len(shown)}")
+report("all changes", times)
+# Each room's times in round order: its first entry is the first of each run of `rounds`.
+report("returns", [t for i, t in enumerate(times) if i % rounds])
+SUMMARY
