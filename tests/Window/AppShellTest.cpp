@@ -603,7 +603,9 @@ private:
 } // namespace
 
 // The frames of a change of room are pictures: neither the room nor the field beneath is painted
-// again until the fade ends, and a second change while one fades shows its room at once.
+// again until the fade ends, and a second change while one fades shows its room at once. The
+// fade starts from the room the window shows: its picture is the window's own pixels, so the
+// room left is not painted again on the way to the first frame.
 TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
 {
     Look::setAnimationsEnabled(true);
@@ -611,9 +613,16 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     app.present();
     ShellView *view = app.shellView();
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window()));
     QApplication::processEvents();
 
-    app.models().shell().go(Room::notes);
+    RoomView *left = view->host().currentView();
+    ASSERT_NE(left, nullptr);
+    {
+        PaintCounter paints(left);
+        app.models().shell().go(Room::notes);
+        EXPECT_EQ(paints.paints, 0) << "the room left was painted again for the fade";
+    }
     RoomTransition &transition = view->transition();
     ASSERT_TRUE(transition.isRunning());
     QApplication::processEvents();
@@ -636,27 +645,6 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     EXPECT_EQ(view->host().currentRoom(), Room::history);
     app.models().shell().go(Room::home);
     EXPECT_TRUE(transition.isRunning()) << "the next change fades again";
-}
-
-// The fade starts from the room the window shows: its picture is the window's own pixels, so the
-// room left is not painted again on the way to the first frame of the change.
-TEST_F(WindowFixture, AFadeTakesTheRoomLeftFromTheScreenInsteadOfPaintingItAgain)
-{
-    Look::setAnimationsEnabled(true);
-    AppShell &app = make();
-    app.present();
-    ShellView *view = app.shellView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window()));
-    QApplication::processEvents();
-    RoomView *left = view->host().currentView();
-    ASSERT_NE(left, nullptr);
-    {
-        PaintCounter paints(left);
-        app.models().shell().go(Room::notes);
-        ASSERT_TRUE(view->transition().isRunning());
-        EXPECT_EQ(paints.paints, 0) << "the room left was painted again for the fade";
-    }
 }
 
 // A room's key pressed in the window in front only changes the room: presenting the window again
