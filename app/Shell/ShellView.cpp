@@ -133,7 +133,9 @@ RoomTransition::Layer ShellView::shownRoomLayer() const
         return roomLayer();
     QImage picture = shown.copy(pixels);
     picture.setDevicePixelRatio(dpr);
-    return { QPixmap::fromImage(std::move(picture)), m_host->pos() };
+    // Taken as it is: looking through every pixel for one that is not opaque would cost more
+    // than the copy.
+    return { QPixmap::fromImage(std::move(picture), Qt::NoOpaqueDetection), m_host->pos() };
 }
 
 void ShellView::showRoom(Room room, bool animated)
