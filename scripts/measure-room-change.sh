@@ -3,7 +3,9 @@
 # starts for the purpose (Xvfb, a session bus with the accessibility bus, as on a desktop): a
 # signed-in user who finished onboarding has the main window open, presses Ctrl+1 … Ctrl+6, and
 # the time runs from the key entering the X server to the first changed pixels of the room's side
-# of the window, read back from the server (scripts/lib/key-to-pixels.py).
+# of the window, read back from the server (scripts/lib/key-to-pixels.py). Prints each room's
+# times, then the median and 90th percentile of every change and of the returns alone (a room's
+# first entry also makes the room).
 #
 # Usage: [ROUNDS=3] [SETTLE=0.8] scripts/measure-room-change.sh [path/to/quillora]
 # (ROUNDS: how many times each room is entered; SETTLE: the seconds left between two keys)
@@ -11,7 +13,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-case "${1:-}" in -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
+case "${1:-}" in -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 binary="${1:-$root/build/release/app/quillora}"
 rounds="${ROUNDS:-3}"
 settle="${SETTLE:-0.8}"
