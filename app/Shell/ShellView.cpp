@@ -8,8 +8,10 @@
 #include "app/Shell/ShellModel.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QBackingStore>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QBoxLayout>
 
 namespace Quillora {
@@ -111,6 +113,31 @@ RoomTransition::Layer ShellView::roomLayer() const
     return { picture, m_host->pos() };
 }
 
+RoomTransition::Layer ShellView::shownRoomLayer() const
+{
+    // The screen shows the room already: its pixels are in the window's backing store, and a
+    // copy of them costs a fraction of painting the room again, on the frame the user waits
+    // for. Where the room lets the page show through, the copy holds the field beneath it too,
+    // which the fade then takes out with the room.
+    QWidget *top = window();
+    const QWindow *handle = top->windowHandle();
+    QBackingStore *store = top->backingStore();
+    QPaintDevice *device = store && handle && handle->isExposed() ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return roomLayer();
+    const auto &shown = *static_cast<const QImage *>(device);
+    const qreal dpr = shown.devicePixelRatio();
+    const QRectF area(m_host->mapTo(top, QPoint()), m_host->size());
+    const QRect pixels = QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect();
+    if (shown.isNull() || !shown.rect().contains(pixels))
+        return roomLayer();
+    QImage picture = shown.copy(pixels);
+    picture.setDevicePixelRatio(dpr);
+    // Taken as it is: looking through every pixel for one that is not opaque would cost more
+    // than the copy.
+    return { QPixmap::fromImage(std::move(picture), Qt::NoOpaqueDetection), m_host->pos() };
+}
+
 void ShellView::showRoom(Room room, bool animated)
 {
     if (m_host->currentRoom() == room)
@@ -125,7 +152,7 @@ void ShellView::showRoom(Room room, bool animated)
         && isVisible() && !m_stage->size().isEmpty();
     RoomTransition::Layer from;
     if (moves)
-        from = roomLayer();
+        from = shownRoomLayer();
     m_host->showRoom(room);
     m_field->setGrade(Rooms::fieldGrade(room));
     m_host->setGeometry(roomArea());

@@ -35,7 +35,11 @@ public:
 private:
     void showRoom(Room room, bool animated);
     QList<RailItem> railItems(bool footer) const;
+    // The current room painted afresh into a picture of its own.
     RoomTransition::Layer roomLayer() const;
+    // The current room as the window shows it now, read from the window's backing store; a
+    // picture painted afresh where the store keeps no image of the window.
+    RoomTransition::Layer shownRoomLayer() const;
 
     ShellModel &m_shell;
     QWidget *m_stage;

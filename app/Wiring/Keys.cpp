@@ -6,11 +6,58 @@
 #include "app/Shell/DictationKeyLabel.h"
 #include "Shortcuts/ShortcutStore.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QThreadPool>
+
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora::Wiring {
 
 namespace {
+
+// Writes the seen keys off the window's thread. A key seen for the first time is recorded as it
+// is pressed, often a key the user waits on (a room's key, the dictation key), and the file's
+// flush to the disk can take tens of milliseconds. One write at a time and the newest registry
+// last: a change that comes while one is queued only replaces what that one writes. Made as a
+// child of the key path, it ends with it, after the writes it took on are done.
+class SeenKeysWriter final : public QObject {
+public:
+    SeenKeysWriter(ShortcutFileStore &files, QObject *parent)
+        : QObject(parent)
+        , m_files(files)
+    {
+        m_pool.setMaxThreadCount(1);
+    }
+    ~SeenKeysWriter() override { m_pool.waitForDone(); }
+
+    void save(const SeenKeyRegistry &seen)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            const bool queued = m_next.has_value();
+            m_next = seen;
+            if (queued)
+                return;
+        }
+        m_pool.start([this] {
+            SeenKeyRegistry newest;
+            {
+                QMutexLocker lock(&m_mutex);
+                newest = std::move(*m_next);
+                m_next.reset();
+            }
+            m_files.saveSeenKeys(newest);
+        });
+    }
+
+private:
+    ShortcutFileStore &m_files;
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    std::optional<SeenKeyRegistry> m_next;
+};
 
 // Every key of every binding: the keys the key source may be asked to swallow.
 KeyCodeSet boundKeys(const BindingSet &bindings)
@@ -58,9 +105,13 @@ void startKeys(const KeyOwners &owners)
     ShortcutFileStore *shortcuts = &owners.shortcuts;
     QObject::connect(path, &KeyPath::storedBindingsChanged, path,
                      [shortcuts](const BindingSet &stored) { shortcuts->saveBindings(stored); });
-    QObject::connect(path, &KeyPath::seenKeysChanged, path,
-                     [shortcuts](const SeenKeyRegistry &seen) { shortcuts->saveSeenKeys(seen); });
-    path->load(shortcuts->load());
+    // The files are read before any write is queued: from here on the seen keys' file is the
+    // writer's alone.
+    const StoredShortcuts stored = shortcuts->load();
+    auto *seenKeys = new SeenKeysWriter(*shortcuts, path);
+    QObject::connect(path, &KeyPath::seenKeysChanged, seenKeys,
+                     [seenKeys](const SeenKeyRegistry &seen) { seenKeys->save(seen); });
+    path->load(stored);
     // The home room names the dictation key as the keyboard labels it.
     DictationKeyLabel *keyLabel = &owners.dictationKey;
     const auto keyText = [](const BindingSet &bindings) {

@@ -6,9 +6,9 @@
 //   before, against making that room afresh;
 // - a frame of the room transition (two cached pictures blended), against an opacity effect
 //   over the live room;
-// - in the wired window with its real rooms (each made once before): a change of room until its
-//   first frame is on screen, and every frame of the fade, against the same change with
-//   animations off (a plain switch of the rooms).
+// - in the wired window with its real rooms (each made once before): a change of room from its
+//   key until its first frame is on screen, and every frame of the fade, against the same change
+//   with animations off (a plain switch of the rooms).
 
 #include "app/AppContext.h"
 #include "Hotkeys/ShortcutsModel.h"
@@ -37,6 +37,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 
@@ -253,18 +254,25 @@ struct WiredShell {
     std::unique_ptr<Wiring::WindowRoot> root;
 };
 
-// From the change of room until its first frame is painted: with the fade (argument 1) or as a
-// plain switch with animations off (0), the reference.
+// From the room's key, pressed in the active window as the user presses it (Ctrl+1 … Ctrl+6, the
+// rooms in the rail's order), until the room's first frame is painted: with the fade (argument
+// 1) or as a plain switch with animations off (0), the reference.
 void roomChangeToFirstFrame(benchmark::State &state)
 {
     Look::setAnimationsEnabled(state.range(0) != 0);
     WiredShell shell;
+    QWidget *window = shell.root->shell().window();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        state.SkipWithError("the window never became active");
     std::size_t next = 0;
     for (auto _ : state) {
         next = (next + 1) % WiredShell::rooms.size();
-        shell.root->shell().models().shell().go(WiredShell::rooms[next]);
+        QTest::keyClick(window, Qt::Key(Qt::Key_1 + int(next)), Qt::ControlModifier);
         QApplication::processEvents();
         state.PauseTiming();
+        if (shell.root->shell().models().shell().room() != WiredShell::rooms[next])
+            state.SkipWithError("the room's key did not change the room");
         shell.settle();
         state.ResumeTiming();
     }

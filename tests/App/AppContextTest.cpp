@@ -58,7 +58,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QMenu>
@@ -653,4 +655,65 @@ TEST_F(WiredDesktopJoins, TheRoomsAndPagesRevealThroughTheDesktopAndRetryThrough
         clock->advance(0.5);
         return !retried.isEmpty();
     }));
+}
+
+// Every file the context writes, with the thread that wrote it. The record is set before the
+// context is made and dropped after it has gone, so no write of the context sees it change.
+class WrittenFilesTest : public AppContextTest {
+protected:
+    struct Write {
+        QString name;
+        QThread *thread;
+    };
+
+    void SetUp() override
+    {
+        Files::Internal::setBeforeRenameHook([this](const QString &temporary) {
+            QMutexLocker lock(&m_mutex);
+            m_writes.append({ QFileInfo(temporary).fileName(), QThread::currentThread() });
+        });
+        AppContextTest::SetUp();
+    }
+    void TearDown() override
+    {
+        context.reset();
+        Files::Internal::setBeforeRenameHook({});
+    }
+    // The threads the writes of files whose name begins with `prefix` ran on.
+    QList<QThread *> writers(const QString &prefix)
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QThread *> threads;
+        for (const Write &write : m_writes) {
+            if (write.name.startsWith(prefix))
+                threads.append(write.thread);
+        }
+        return threads;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<Write> m_writes;
+};
+
+// A key this machine never sent before is written down as it is pressed, often a key the user
+// waits on: its file is written off the window's thread, and it holds the key once written.
+TEST_F(WrittenFilesTest, AKeySeenForTheFirstTimeIsWrittenDownOffTheWindowsThread)
+{
+    const KeyCode unseen = 38;
+    ASSERT_FALSE(context->keyPath().seenKeys().hasSeen(unseen));
+    const QString file = folder.filePath(SeenKeyRegistry::fileName);
+    const auto written = [&] {
+        QFile seen(file);
+        return seen.open(QIODevice::ReadOnly)
+            && SeenKeyRegistry::decoded(seen.readAll()).hasSeen(unseen);
+    };
+    fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::down, 0, false });
+    fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::up, 0, false });
+    EXPECT_TRUE(context->keyPath().seenKeys().hasSeen(unseen));
+    ASSERT_TRUE(Tests::processEventsUntil(written));
+    const QList<QThread *> threads = writers(u"."_s + SeenKeyRegistry::fileName);
+    ASSERT_FALSE(threads.isEmpty());
+    for (QThread *thread : threads)
+        EXPECT_NE(thread, QCoreApplication::instance()->thread());
 }

@@ -603,7 +603,9 @@ private:
 } // namespace
 
 // The frames of a change of room are pictures: neither the room nor the field beneath is painted
-// again until the fade ends, and a second change while one fades shows its room at once.
+// again until the fade ends, and a second change while one fades shows its room at once. The
+// fade starts from the room the window shows: its picture is the window's own pixels, so the
+// room left is not painted again on the way to the first frame.
 TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
 {
     Look::setAnimationsEnabled(true);
@@ -611,9 +613,16 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     app.present();
     ShellView *view = app.shellView();
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window()));
     QApplication::processEvents();
 
-    app.models().shell().go(Room::notes);
+    RoomView *left = view->host().currentView();
+    ASSERT_NE(left, nullptr);
+    {
+        PaintCounter paints(left);
+        app.models().shell().go(Room::notes);
+        EXPECT_EQ(paints.paints, 0) << "the room left was painted again for the fade";
+    }
     RoomTransition &transition = view->transition();
     ASSERT_TRUE(transition.isRunning());
     QApplication::processEvents();
@@ -636,6 +645,38 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     EXPECT_EQ(view->host().currentRoom(), Room::history);
     app.models().shell().go(Room::home);
     EXPECT_TRUE(transition.isRunning()) << "the next change fades again";
+}
+
+// A room's key pressed in the window in front only changes the room: presenting the window again
+// would read the stored session and re-check the system's readiness first. From a window that is
+// not showing, the same command presents it.
+TEST_F(WindowFixture, ARoomsKeyInTheWindowInFrontChangesTheRoomWithoutPresentingAgain)
+{
+    // The fixture's window, with the application's menu and its keys.
+    make();
+    shell.reset();
+    AppShell::Parts deps = parts([](Room room, WindowModels &, QWidget *parent) -> RoomView * {
+        return new ProbeRoom(room, parent);
+    });
+    deps.installMenu = [](QMenuBar &bar, AppShell &window) {
+        MainMenu::install(bar, window.models().actions());
+    };
+    shell = std::make_unique<AppShell>(std::move(deps), faces);
+    AppShell &app = *shell;
+    app.present();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.window()));
+    const int reads = accountReads;
+    QTest::keyClick(app.window(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(app.models().shell().room(), Room::notes);
+    EXPECT_EQ(accountReads, reads) << "the window in front was presented again";
+
+    app.window()->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(app.window()->isVisible());
+    ASSERT_TRUE(app.models().actions().trigger(MenuCommand::goHistory));
+    EXPECT_TRUE(app.window()->isVisible());
+    EXPECT_EQ(app.models().shell().room(), Room::history);
+    EXPECT_GT(accountReads, reads) << "a window not showing is presented";
 }
 
 // A change of room only moves which rail row is current: the rows stay the widgets they were,

@@ -68,7 +68,11 @@ protected:
             .themes = themes ? *themes : ownThemes,
             .wordsRoute = wordsRoute ? *wordsRoute : ownRoute,
             .shortcuts = shortcuts ? *shortcuts : ownShortcuts,
-            .hasAccount = [this] { return account; },
+            .hasAccount =
+                [this] {
+                    ++accountReads;
+                    return account;
+                },
             .makeRoom = std::move(makeRoom),
             .installMenu = {},
             .hints = realHints ? realHints : &hints,
@@ -94,6 +98,8 @@ protected:
     WordsRoute ownRoute { ownWords };
     ShortcutsModel ownShortcuts;
     bool account = true;
+    // How often the window asked whether an account is signed in (the stored session's reads).
+    int accountReads = 0;
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;
     std::unique_ptr<ReadinessStore> readiness;
