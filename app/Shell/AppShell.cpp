@@ -198,19 +198,6 @@ void AppShell::presentWindow()
     // user asks for it there, never because the window was opened or closed.
 }
 
-void AppShell::presentUnlessInFront()
-{
-    // Presenting reads the stored session again and re-checks the system's readiness (which
-    // asks the sound server for its microphones), all before the room the user asked for can
-    // show. A window in front has nothing to gain from it: the readiness a view on screen
-    // shows is polled while it shows, and signing in or out reaches the window through the
-    // account gate.
-    const MainWindow *window = m_window.get();
-    if (window && window->isVisible() && !window->isMinimized() && window->isActiveWindow())
-        return;
-    present();
-}
-
 void AppShell::presentIfReady()
 {
     ReadinessStore &readiness = m_parts.readiness;
@@ -304,7 +291,7 @@ void AppShell::presentRoom(Room room)
 
 void AppShell::routeToRoom(MenuCommand action, Room room)
 {
-    presentUnlessInFront();
+    present();
     m_models.shell().go(room);
     updateTitle();
     // Once the room is current its own answer to the action comes first; a room that does not
@@ -568,7 +555,7 @@ void AppShell::registerWindowActions()
     };
     for (const auto &[action, room] : rooms) {
         actions.addWindowAction(action, always([this, room = room] {
-                                    presentUnlessInFront();
+                                    present();
                                     m_models.shell().go(room);
                                     updateTitle();
                                 }));

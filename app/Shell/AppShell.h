@@ -124,9 +124,6 @@ Q_SIGNALS:
 
 private:
     void presentWindow();
-    // Presents unless the window is already in front, active and showing: a room's key pressed
-    // in the window needs nothing presented.
-    void presentUnlessInFront();
     void makeWindow();
     void refreshFace();
     void enterGuideMode();

@@ -647,38 +647,6 @@ TEST_F(WindowFixture, AFadeRepaintsNoRoomAndASecondChangeDuringItShowsAtOnce)
     EXPECT_TRUE(transition.isRunning()) << "the next change fades again";
 }
 
-// A room's key pressed in the window in front only changes the room: presenting the window again
-// would read the stored session and re-check the system's readiness first. From a window that is
-// not showing, the same command presents it.
-TEST_F(WindowFixture, ARoomsKeyInTheWindowInFrontChangesTheRoomWithoutPresentingAgain)
-{
-    // The fixture's window, with the application's menu and its keys.
-    make();
-    shell.reset();
-    AppShell::Parts deps = parts([](Room room, WindowModels &, QWidget *parent) -> RoomView * {
-        return new ProbeRoom(room, parent);
-    });
-    deps.installMenu = [](QMenuBar &bar, AppShell &window) {
-        MainMenu::install(bar, window.models().actions());
-    };
-    shell = std::make_unique<AppShell>(std::move(deps), faces);
-    AppShell &app = *shell;
-    app.present();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app.window()));
-    const int reads = accountReads;
-    QTest::keyClick(app.window(), Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(app.models().shell().room(), Room::notes);
-    EXPECT_EQ(accountReads, reads) << "the window in front was presented again";
-
-    app.window()->close();
-    QApplication::processEvents();
-    ASSERT_FALSE(app.window()->isVisible());
-    ASSERT_TRUE(app.models().actions().trigger(MenuCommand::goHistory));
-    EXPECT_TRUE(app.window()->isVisible());
-    EXPECT_EQ(app.models().shell().room(), Room::history);
-    EXPECT_GT(accountReads, reads) << "a window not showing is presented";
-}
-
 // A change of room only moves which rail row is current: the rows stay the widgets they were,
 // so nothing of the rail is made, polished or laid out again on the frame the user waits for,
 // and a row keeps the keyboard focus the user gave it.

@@ -68,11 +68,7 @@ protected:
             .themes = themes ? *themes : ownThemes,
             .wordsRoute = wordsRoute ? *wordsRoute : ownRoute,
             .shortcuts = shortcuts ? *shortcuts : ownShortcuts,
-            .hasAccount =
-                [this] {
-                    ++accountReads;
-                    return account;
-                },
+            .hasAccount = [this] { return account; },
             .makeRoom = std::move(makeRoom),
             .installMenu = {},
             .hints = realHints ? realHints : &hints,
@@ -98,8 +94,6 @@ protected:
     WordsRoute ownRoute { ownWords };
     ShortcutsModel ownShortcuts;
     bool account = true;
-    // How often the window asked whether an account is signed in (the stored session's reads).
-    int accountReads = 0;
     int beeps = 0;
     std::map<Room, ProbeRoom *> rooms;
     std::unique_ptr<ReadinessStore> readiness;
