@@ -19,30 +19,8 @@ rounds="${ROUNDS:-3}"
 settle="${SETTLE:-0.8}"
 
 die() { echo "measure-room-change: $*" >&2; exit 2; }
-[ -x "$binary" ] || die "no application at $binary (build the release preset first)"
-for tool in Xvfb dbus-daemon dbus-send xwininfo xdotool python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
-done
-
 . "$root/scripts/lib/private-desktop.sh"
-start_private_desktop rooms
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export QUILLORA_API_URL="http://127.0.0.1:$port"
-export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
-
-sign_in "$XDG_DATA_HOME/Quillora" rooms
-
-"$binary" >"$work/quillora.log" 2>&1 &
-pid=$!
-children+=($pid)
-wait_for 20 has_main_window || { cat "$work/quillora.log" >&2; die "the main window never showed"; }
-window=$(main_window)
-xdotool windowfocus --sync "$window" || true
-sleep 2
-read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
+launch_measured rooms
 # The room's side: right of the sidebar, below the title.
 rx=$((x + w / 3)); ry=$((y + 60)); rw=$((w - w / 3 - 10)); rh=$((h - 80))
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -15,27 +15,9 @@ adds=${ADDS:-5}
 words=${WORDS:-10000}
 
 die() { echo "measure-word-add: $*" >&2; exit 2; }
-[ -x "$binary" ] || die "no application at $binary (build the release preset first)"
-for tool in Xvfb dbus-daemon dbus-send xwininfo xdotool python3; do
-  command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
-done
-
 . "$root/scripts/lib/private-desktop.sh"
-start_private_desktop words
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export QUILLORA_API_URL="http://127.0.0.1:$port"
-export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
-python3 "$root/scripts/lib/vocabulary-service.py" "$port" "$words" &
-children+=($!)
-sign_in "$XDG_DATA_HOME/Quillora" words
-
-"$binary" >"$work/quillora.log" 2>&1 &
-pid=$!
-children+=($pid)
-wait_for 30 has_main_window || { cat "$work/quillora.log" >&2; die "the main window never showed"; }
-window=$(main_window)
-xdotool windowfocus --sync "$window" || true
+service=(python3 "$root/scripts/lib/vocabulary-service.py" "$words")
+launch_measured words
 # The dictionary, once the first sync has brought the account's words in.
 xdotool key ctrl+4
 stored() {
@@ -50,9 +32,6 @@ COUNT
 has_words() { [ "$(stored)" -ge "$words" ]; }
 wait_for 60 has_words || die "the account's $words words never reached words.json"
 sleep 2
-read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 }
-  /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-  END { print x, y, w, h }')
 # The room's side, and the page's "Add a word" at the top right of it.
 rx=$((x + w / 3)); ry=$((y + 60)); rw=$((w - w / 3 - 10)); rh=$((h - 80))
 echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -85,3 +85,38 @@ main_window() {
   done
 }
 has_main_window() { [ -n "$(main_window)" ]; }
+
+# For the measuring scripts: fails with the script's `die` unless the application at $binary and
+# the desktop's tools are there; then a private desktop named $1 whose service addresses point at
+# a free port on 127.0.0.1 ($port, for a stand-in service), a signed-in user, and the application
+# started with its main window in front: $pid, $window, and the window's area $x $y $w $h.
+launch_measured() { # $1: the desktop's name
+  [ -x "$binary" ] || die "no application at $binary (build the release preset first)"
+  local tool
+  for tool in Xvfb dbus-daemon dbus-send xwininfo xdotool python3; do
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
+  done
+  start_private_desktop "$1"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  export QUILLORA_API_URL="http://127.0.0.1:$port"
+  export QUILLORA_ACCOUNT_URL="http://127.0.0.1:$port/account"
+  sign_in "$XDG_DATA_HOME/Quillora" "$1"
+  # A stand-in service the caller names (the array $service, given the port last) starts
+  # before the application asks it anything.
+  if [ -n "${service+set}" ]; then
+    "${service[@]}" "$port" &
+    children+=($!)
+    listening() { python3 -c "import socket, sys; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; }
+    wait_for 20 listening || die "the stand-in service never listened on port $port"
+  fi
+  "$binary" >"$work/quillora.log" 2>&1 &
+  pid=$!
+  children+=($pid)
+  wait_for 30 has_main_window || { cat "$work/quillora.log" >&2; die "the main window never showed"; }
+  window=$(main_window)
+  xdotool windowfocus --sync "$window" || true
+  sleep 2
+  read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $4 }
+    /Absolute upper-left Y:/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { print x, y, w, h }')
+}

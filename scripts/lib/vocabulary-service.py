@@ -3,7 +3,7 @@
 application: it holds an account with WORDS words, folds in the rows each sync sends and answers
 with the whole vocabulary, as the service does. Every other request gets 404.
 
-  vocabulary-service.py PORT WORDS"""
+  vocabulary-service.py WORDS PORT"""
 
 import json
 import sys
@@ -12,7 +12,7 @@ from http.server import BaseHTTPRequestHandler, HTTPServer
 
 STAMP = "2026-12-01T10:00:00.000Z"
 store = {"hints": {}, "corrections": {}, "snippets": {}}
-for i in range(int(sys.argv[2])):
+for i in range(int(sys.argv[1])):
     key = str(uuid.uuid4()).upper()
     store["hints"][key] = {"id": key, "phrase": f"word{i:05d}", "isEnabled": True,
                            "addedAt": STAMP, "updatedAt": STAMP}
@@ -42,4 +42,4 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
 
-HTTPServer(("127.0.0.1", int(sys.argv[1])), Handler).serve_forever()
+HTTPServer(("127.0.0.1", int(sys.argv[2])), Handler).serve_forever()
