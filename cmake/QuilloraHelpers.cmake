@@ -150,7 +150,8 @@ endfunction()
 # Every .cpp below the calling folder becomes the test executable tst_<Name>. The executables are
 # created later by tests/CMakeLists.txt, all in one folder, so they share one precompiled header
 # (Qt's test module defines the build folder, which must match).
-# X11: the test needs a real display server; it runs on a private Xvfb through xvfb-run (and is
+# X11: the test needs a real display server; it runs on a private Xvfb whose number the server
+# picks itself (scripts/lib/on-private-display.sh), so programs run side by side never collide (and is
 # labelled `x11`, so `ctest -LE x11` leaves it out). E2E: an end-to-end run of the application,
 # labelled `e2e`, with a longer default time-out.
 # SHARDS: a long program runs as that many CTest tests, <Name>.1 … <Name>.<count>, each running
@@ -220,9 +221,9 @@ function(quillora_add_test name target)
     endif()
   endif()
   if(x11)
-    find_program(QUILLORA_XVFB_RUN xvfb-run)
-    if(QUILLORA_XVFB_RUN)
-      set(command ${QUILLORA_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}>)
+    find_program(QUILLORA_XVFB Xvfb)
+    if(QUILLORA_XVFB)
+      set(command ${PROJECT_SOURCE_DIR}/scripts/lib/on-private-display.sh $<TARGET_FILE:${target}>)
     else()
       set(command ${target})
     endif()
@@ -251,7 +252,7 @@ function(quillora_add_test name target)
     if(shards)
       list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
     endif()
-    if(x11 AND NOT QUILLORA_XVFB_RUN)
+    if(x11 AND NOT QUILLORA_XVFB)
       # Listed as not run rather than failing on a machine without Xvfb.
       set_tests_properties(${test} PROPERTIES DISABLED TRUE)
     endif()

@@ -45,7 +45,14 @@ build_steps() {
   local - log="$QUILLORA_LOGS/$1.log"
   shift
   set -o pipefail
-  if NINJA_STATUS='[%f/%t] ' cmake --build "$@" 2>&1 | tee "$log" | awk -v start="$(date +%s)" '
+  # Debian's awk is mawk, which fills its whole input buffer before it reads a line from a pipe: a
+  # first build's progress lines came minutes late. Told it reads interactively, it takes each line
+  # as it arrives.
+  local awk=(awk)
+  if awk -W version 2>&1 | grep -q '^mawk'; then
+    awk=(awk -W interactive)
+  fi
+  if NINJA_STATUS='[%f/%t] ' cmake --build "$@" 2>&1 | tee "$log" | "${awk[@]}" -v start="$(date +%s)" '
     /^\[[0-9]+\/[0-9]+\] / {
       split(substr($1, 2, length($1) - 2), n, "/")
       tenth = int(n[1] * 10 / n[2])

@@ -1,4 +1,4 @@
-// The main window as openbox treats it: the tests run on the display xvfb-run gives them, with
+// The main window as openbox treats it: the tests run on the private display CTest gives them, with
 // openbox started for them, and drive the window as a user would with xdotool.
 #include "../Window/WindowFixture.h"
 

@@ -1,5 +1,5 @@
 // The main window as GNOME's window manager treats it: mutter in its X11 mode on the display
-// xvfb-run gives the test, with a session bus of its own. Mutter guards against focus stealing,
+// CTest gives the test, with a session bus of its own. Mutter guards against focus stealing,
 // so a present only brings the window forward with the time of the user's own launch; and its
 // title bar follows the theme variant the window asks for.
 #include "../Window/WindowFixture.h"
