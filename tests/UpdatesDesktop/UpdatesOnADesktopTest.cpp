@@ -59,7 +59,17 @@ TEST(UpdatesOnADesktop, AClickOnTheNotificationLeadsToTheDownloadPageInTheBrowse
     }
     qputenv("BROWSER", browser.toUtf8());
 
-    ASSERT_NE(desktop.spawn(u"dunst"_s, {}), nullptr);
+    // Dunst lets a notification go after ten seconds by default; on a loaded machine the steps
+    // from its showing to the click can take longer, so this desktop's notifications stay until
+    // they are answered.
+    const QString dunstConfig = desktop.home() + u"/dunstrc"_s;
+    {
+        QFile config(dunstConfig);
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[urgency_low]\ntimeout = 0\n[urgency_normal]\ntimeout = 0\n"
+                     "[urgency_critical]\ntimeout = 0\n");
+    }
+    ASSERT_NE(desktop.spawn(u"dunst"_s, { u"-config"_s, dunstConfig }), nullptr);
     ASSERT_TRUE(Tests::processEventsUntil(
         [] {
             return QDBusConnection::sessionBus().interface()->isServiceRegistered(
