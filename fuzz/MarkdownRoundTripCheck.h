@@ -65,14 +65,14 @@ inline std::optional<Fault> check(QByteArrayView bytes)
         typed.epilogue.clear();
         for (Block &block : typed.blocks)
             block = Block(block.kind(), block.content(), block.listPath(), block.quoteDepth());
-        const QString written = MarkdownWriter::write(typed);
-        const NoteDocument reread = MarkdownReader::read(written);
+        const QString typedText = MarkdownWriter::write(typed);
+        const NoteDocument reread = MarkdownReader::read(typedText);
         bool same = reread.blocks.size() == typed.blocks.size();
         for (qsizetype i = 0; same && i < typed.blocks.size(); ++i)
             same = reread.blocks[i].listPath() == typed.blocks[i].listPath()
                 && reread.blocks[i].quoteDepth() == typed.blocks[i].quoteDepth();
         if (!same)
-            return Fault { "typed lists do not read back with their numbers", written };
+            return Fault { "typed lists do not read back with their numbers", typedText };
     }
 
     // Regenerating every block's text must not crash, and must keep the block count.
