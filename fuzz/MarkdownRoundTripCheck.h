@@ -25,6 +25,20 @@ struct Fault {
     QString text;
 };
 
+// Whether every block of a note is one the page lets the user type as it is: a paragraph with
+// text, in a list of one level at most, without a task box.
+inline bool typedAnew(const NoteDocument &document)
+{
+    for (const Block &block : document.blocks) {
+        if (!block.kind().is(BlockKind::Case::paragraph) || block.text().trimmed().isEmpty()
+            || block.listPath().size() > 1 || block.checkbox() || !block.spelling())
+            return false;
+        if (!block.listPath().isEmpty() && block.listPath().last().number > 999'999'999)
+            return false;
+    }
+    return true;
+}
+
 inline std::optional<Fault> check(QByteArrayView bytes)
 {
     // Keep a leading U+FEFF: the byte-order mark is part of what must come back.
@@ -42,6 +56,24 @@ inline std::optional<Fault> check(QByteArrayView bytes)
     // Writing is stable: what was written reads and writes back to itself.
     if (MarkdownWriter::write(MarkdownReader::read(written)) != written)
         return Fault { "writing is not stable", written };
+
+    // Paragraphs and list items typed anew, as the page makes them, read back in the same lists
+    // with the same numbers: a list started under another with a number of its own stays apart.
+    if (valid && typedAnew(document)) {
+        NoteDocument typed = document;
+        typed.prologue.clear();
+        typed.epilogue.clear();
+        for (Block &block : typed.blocks)
+            block = Block(block.kind(), block.content(), block.listPath(), block.quoteDepth());
+        const QString typedText = MarkdownWriter::write(typed);
+        const NoteDocument reread = MarkdownReader::read(typedText);
+        bool same = reread.blocks.size() == typed.blocks.size();
+        for (qsizetype i = 0; same && i < typed.blocks.size(); ++i)
+            same = reread.blocks[i].listPath() == typed.blocks[i].listPath()
+                && reread.blocks[i].quoteDepth() == typed.blocks[i].quoteDepth();
+        if (!same)
+            return Fault { "typed lists do not read back with their numbers", typedText };
+    }
 
     // Regenerating every block's text must not crash, and must keep the block count.
     NoteDocument edited = document;

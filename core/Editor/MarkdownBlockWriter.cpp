@@ -311,54 +311,6 @@ QString blankedContainerLine(QString line)
     return line;
 }
 
-// The bullet character or number delimiter to write for a block's innermost list level: its own
-// recorded one, else that of the list item before it at the same depth.
-std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index)
-{
-    const Block &block = document.blocks[index];
-    if (block.listPath().isEmpty())
-        return std::nullopt;
-    const ListKind kind = block.listPath().last().kind;
-    auto fits = [kind](QChar marker) {
-        return (kind == ListKind::bulleted) == (marker != u'.' && marker != u')');
-    };
-    auto recorded = [](const Block &b) -> std::optional<QChar> {
-        if (!b.spelling())
-            return std::nullopt;
-        QString line = recordedMarkerLine(b);
-        MarkerScan scan = scanContainerLine(line);
-        if (!scan.hasMarker) {
-            // A marker alone on the line above, or the bare marker of an item read empty.
-            const QString prefix = lineFeeds(b.spelling()->prefix);
-            for (QStringView l : QStringView(prefix).split(u'\n')) {
-                const MarkerScan s = scanContainerLine(l);
-                if (s.hasMarker)
-                    scan = s;
-            }
-            const MarkerScan body = scanContainerLine(b.spelling()->body);
-            if (!scan.hasMarker && body.hasMarker && hasNoText(b))
-                scan = body;
-        }
-        return scan.hasMarker ? std::optional<QChar>(scan.last) : std::nullopt;
-    };
-    if (const auto own = recorded(block); own && fits(*own))
-        return own;
-    for (qsizetype i = index - 1; i >= 0; --i) {
-        const Block &previous = document.blocks[i];
-        if (previous.listPath().size() < block.listPath().size())
-            break;
-        if (previous.listPath().size() > block.listPath().size())
-            continue;
-        if (previous.listPath().last().kind != kind)
-            break;
-        if (const auto marker = recorded(previous); marker && fits(*marker))
-            return marker;
-        if (previous.spelling())
-            break;
-    }
-    return std::nullopt;
-}
-
 // The recorded container syntax in front of a list item's first block ("> 1.  ", "  * "), when
 // it still says what the block's list level is: a regenerated item keeps its marker, delimiter
 // and spacing, so that neither its list nor the blocks further inside the item change. The task

@@ -32,6 +32,11 @@ QString lineEndingOf(const NoteDocument &document);
 bool hasNoText(const Block &block);
 bool readAsIndentedCode(const Block &block);
 MarkerScan scanContainerLine(QStringView line);
+// The recorded line on which a block's own syntax begins.
+QString recordedMarkerLine(const Block &block);
+// The bullet character or number delimiter to write for a block's innermost list level; none for
+// the canonical "-" or ".".
+std::optional<QChar> listMarker(const NoteDocument &document, qsizetype index);
 
 } // namespace Syntax
 

@@ -169,6 +169,134 @@ TEST(RoundTrip, TextEditedBlocksReadBackUnchanged)
     EXPECT_GT(checked, 1200);
 }
 
+// What the page shows of each block, numbers of ordered levels included.
+std::string structure(const NoteDocument &document)
+{
+    std::string out;
+    for (const Block &block : document.blocks) {
+        out += "[" + std::to_string(int(block.kind().kind)) + " q"
+            + std::to_string(block.quoteDepth());
+        for (const ListLevel &level : block.listPath())
+            out += (level.kind == ListKind::bulleted ? " b" : " o") + std::to_string(level.number);
+        if (block.checkbox())
+            out += *block.checkbox() ? " [x]" : " [ ]";
+        out += "] " + block.text().toStdString() + "\n";
+    }
+    return out;
+}
+
+// The list levels of every block, ordered ones with their numbers.
+std::string listPaths(const NoteDocument &document)
+{
+    std::string out;
+    for (const Block &block : document.blocks) {
+        out += "[";
+        for (const ListLevel &level : block.listPath())
+            out += (level.kind == ListKind::bulleted ? "b" : "o") + std::to_string(level.number);
+        out += "]";
+    }
+    return out;
+}
+
+// Blocks as the page makes them while the user types (new, with no recorded source), after a
+// note read from a file or on their own: written, they read back as the same blocks with the
+// same numbers, and the text read back is written again byte for byte. A list that ends and a
+// new one started right under it with a number of its own stays two lists.
+TEST(RoundTrip, TypedBlocksReadBackWithTheirNumbers)
+{
+    const auto item = [](const QString &text, ListPath path, int quoteDepth = 0) {
+        return Block(BlockKind::paragraph(), { InlineRun(text) }, std::move(path), quoteDepth);
+    };
+    const auto ordered = [](std::int64_t number) { return ListLevel(ListKind::ordered, number); };
+    const ListLevel bullet(ListKind::bulleted, 1);
+    const Block paragraph(BlockKind::paragraph(), { InlineRun(u"text"_s) });
+    const Block heading(BlockKind::heading(1), { InlineRun(u"Title"_s) });
+    struct Case {
+        const char *name;
+        QString read; // the note the typed blocks follow
+        QList<Block> typed;
+        QString written; // when given, the exact text written
+    };
+    const QList<Case> cases {
+        { "a numbered list ended, then one started at 7",
+          {},
+          { item(u"first"_s, { ordered(1) }), item(u"second"_s, { ordered(2) }),
+            item(u"seventh"_s, { ordered(7) }) },
+          u"1. first\n2. second\n7) seventh"_s },
+        { "a numbered list ended, then one started again at 1",
+          {},
+          { item(u"a"_s, { ordered(1) }), item(u"b"_s, { ordered(2) }),
+            item(u"again"_s, { ordered(1) }) },
+          u"1. a\n2. b\n1) again"_s },
+        { "a one-item list, then another at 1",
+          {},
+          { item(u"a"_s, { ordered(1) }), item(u"b"_s, { ordered(1) }) },
+          u"1. a\n1) b"_s },
+        { "three lists in a row, each of its own number",
+          {},
+          { item(u"a"_s, { ordered(3) }), item(u"b"_s, { ordered(9) }),
+            item(u"c"_s, { ordered(4) }), item(u"d"_s, { ordered(5) }) },
+          u"3. a\n9) b\n4. c\n5. d"_s },
+        { "an item put in the middle of a list",
+          {},
+          { item(u"a"_s, { ordered(1) }), item(u"x"_s, { ordered(2) }),
+            item(u"b"_s, { ordered(2) }), item(u"c"_s, { ordered(3) }) },
+          {} },
+        { "a quoted list, then another",
+          {},
+          { item(u"a"_s, { ordered(1) }, 1), item(u"b"_s, { ordered(5) }, 1) },
+          u"> 1. a\n> 5) b"_s },
+        { "a nested list between two items of different lists",
+          {},
+          { item(u"a"_s, { ordered(1) }), item(u"n"_s, { ordered(1), bullet }),
+            item(u"b"_s, { ordered(4) }) },
+          {} },
+        { "a bulleted list, then a numbered one at 7",
+          {},
+          { item(u"a"_s, { bullet }), item(u"b"_s, { ordered(7) }) },
+          u"- a\n7. b"_s },
+        { "two bulleted lists in a row",
+          {},
+          { item(u"a"_s, { bullet }), item(u"b"_s, { bullet }) },
+          u"- a\n- b"_s },
+        { "a list, then a paragraph, then a list at 2",
+          {},
+          { item(u"a"_s, { ordered(1) }), paragraph, item(u"b"_s, { ordered(2) }) },
+          u"1. a\n\ntext\n\n2. b"_s },
+        { "headings and paragraphs",
+          {},
+          { heading, paragraph, heading, item(u"a"_s, { ordered(1) }), paragraph },
+          u"# Title\n\ntext\n\n# Title\n\n1. a\n\ntext"_s },
+        { "a list read from the note, then one typed at 7",
+          u"1. first\n2. second\n"_s,
+          { item(u"seventh"_s, { ordered(7) }) },
+          u"1. first\n2. second\n7) seventh\n"_s },
+        { "a parenthesis list read from the note, then one typed at 1",
+          u"1) first\n2) second\n"_s,
+          { item(u"again"_s, { ordered(1) }) },
+          u"1) first\n2) second\n1. again\n"_s },
+        { "a list read from the note, continued",
+          u"1. first\n2. second\n"_s,
+          { item(u"third"_s, { ordered(3) }) },
+          u"1. first\n2. second\n3. third\n"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // An empty note is read as one empty paragraph, which the typing fills.
+        NoteDocument document = MarkdownReader::read(c.read);
+        if (c.read.isEmpty())
+            document.blocks.clear();
+        document.blocks += c.typed;
+        const QString written = MarkdownWriter::write(document);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(written.toStdString(), c.written.toStdString());
+        }
+        const NoteDocument reread = MarkdownReader::read(written);
+        EXPECT_EQ(structure(reread), structure(document)) << written.toStdString();
+        EXPECT_EQ(MarkdownWriter::write(reread).toStdString(), written.toStdString());
+    }
+}
+
 TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
 {
     // An item whose only content is a nested list has no block of its own in the flat model,
@@ -199,8 +327,10 @@ TEST(RoundTrip, RestructuredBlocksReadBackUnchanged)
         fresh.prologue.clear();
         fresh.epilogue.clear();
         const QString written = MarkdownWriter::write(fresh);
-        EXPECT_EQ(describe(shapes(MarkdownReader::read(written))), describe(shapes(expected)))
-            << written.toStdString();
+        const NoteDocument reread = MarkdownReader::read(written);
+        EXPECT_EQ(describe(shapes(reread)), describe(shapes(expected))) << written.toStdString();
+        // Lists keep their numbers: two lists in a row stay two.
+        EXPECT_EQ(listPaths(reread), listPaths(expected)) << written.toStdString();
     }
 }
 

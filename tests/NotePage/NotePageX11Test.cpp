@@ -101,6 +101,29 @@ TEST_F(NotePageX11Test, TypedKeysClipboardAndPrimarySelection)
     view.grab().save(folder + u"/note-page-typed-x11.png"_s);
 }
 
+// A numbered list ended with Return on its empty item and another started under it at 7, typed
+// through the X server: the note keeps the 7 when it is opened again, and writes the same bytes.
+TEST_F(NotePageX11Test, ANumberedListStartedUnderAnotherKeepsItsNumber)
+{
+    editor.open(u""_s);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"1. first"_s }), 0);
+    ASSERT_EQ(xdotool({ u"key"_s, u"Return"_s }), 0);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"second"_s }), 0);
+    ASSERT_EQ(xdotool({ u"key"_s, u"Return"_s, u"Return"_s }), 0);
+    ASSERT_EQ(xdotool({ u"type"_s, u"--delay"_s, u"20"_s, u"--"_s, u"7) seventh"_s }), 0);
+    const QString written = u"1. first\n2. second\n7) seventh"_s;
+    ASSERT_TRUE(shows(written));
+
+    editor.open(u"Another note\n"_s);
+    editor.open(written);
+    const QList<Block> &blocks = view.noteDocument().blocks;
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks[1].listPath(), ListPath { ListLevel(ListKind::ordered, 2) });
+    EXPECT_EQ(blocks[2].listPath(), ListPath { ListLevel(ListKind::ordered, 7) });
+    EXPECT_EQ(blocks[2].text(), u"seventh"_s);
+    EXPECT_EQ(editor.markdown(), written);
+}
+
 // A drag of selected text through the X server: within the page it moves the text (one undo step
 // gives it back), with Ctrl held it copies.
 TEST_F(NotePageX11Test, DraggingSelectedTextMovesItWithinThePage)

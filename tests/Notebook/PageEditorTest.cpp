@@ -123,6 +123,90 @@ TEST_F(PageEditorTest, KeyTablesFollowTheEngineRules)
     }
 }
 
+// What the page shows of its blocks: kind, quote depth, list levels with their numbers, task box
+// and text.
+std::string shown(const NoteDocument &document)
+{
+    std::string out;
+    for (const Block &block : document.blocks) {
+        out += "[" + std::to_string(int(block.kind().kind)) + " q"
+            + std::to_string(block.quoteDepth());
+        for (const ListLevel &level : block.listPath())
+            out += (level.kind == ListKind::bulleted ? " -" : " ") + std::to_string(level.number);
+        if (block.checkbox())
+            out += *block.checkbox() ? " [x]" : " [ ]";
+        out += "] " + block.text().toStdString() + "\n";
+    }
+    return out;
+}
+
+// Lists, headings and paragraphs typed one under another come back as typed when the note is
+// opened again: the same blocks with the same numbers, and the same bytes when written again. A
+// numbered list ended with Return on its empty item and another started under it with a number
+// of its own stays two lists.
+TEST_F(PageEditorTest, BlocksTypedOneUnderAnotherComeBackAsTyped)
+{
+    struct Step {
+        QString typed; // typed text, or empty for Return
+    };
+    struct Case {
+        const char *name;
+        QString markdown; // the note typed into, the caret at its end
+        QList<Step> steps;
+        QString written;
+    };
+    const Step enter;
+    const QList<Case> cases {
+        { "a numbered list ended, then one started at 7",
+          u""_s,
+          { { u"1. first"_s }, enter, { u"second"_s }, enter, enter, { u"7) seventh"_s } },
+          u"1. first\n2. second\n7) seventh"_s },
+        { "a numbered list ended, then one started again at 1",
+          u""_s,
+          { { u"1. a"_s }, enter, { u"b"_s }, enter, enter, { u"1. again"_s } },
+          u"1. a\n2. b\n1) again"_s },
+        { "a list in a quote ended, then another in the quote",
+          u""_s,
+          { { u"> 1. a"_s }, enter, enter, { u"5. b"_s } },
+          u"> 1. a\n> 5) b"_s },
+        { "a list read from the note, ended, then one started at 7",
+          u"1. first\n2. second\n"_s,
+          { enter, enter, { u"7) seventh"_s } },
+          u"1. first\n2. second\n7) seventh\n"_s },
+        { "two bulleted lists in a row",
+          u""_s,
+          { { u"- a"_s }, enter, enter, { u"- b"_s } },
+          u"- a\n- b"_s },
+        { "a numbered list, then a paragraph",
+          u""_s,
+          { { u"1. a"_s }, enter, enter, { u"after"_s } },
+          u"1. a\n\nafter"_s },
+        { "headings and paragraphs",
+          u""_s,
+          { { u"# Title"_s }, enter, { u"text"_s }, enter, { u"## Part"_s }, enter, { u"more"_s } },
+          u"# Title\n\ntext\n\n## Part\n\nmore"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.markdown);
+        caretAtEnd();
+        for (const Step &step : c.steps) {
+            if (step.typed.isEmpty())
+                key(Qt::Key_Return);
+            else
+                type(step.typed);
+        }
+        const std::string typed = shown(view.noteDocument());
+        const QString written = editor.markdown();
+        EXPECT_EQ(written.toStdString(), c.written.toStdString());
+        // Another note opened and this one again.
+        load(u"Another note\n"_s);
+        load(written);
+        EXPECT_EQ(shown(view.noteDocument()), typed) << written.toStdString();
+        EXPECT_EQ(editor.markdown().toStdString(), written.toStdString());
+    }
+}
+
 TEST_F(PageEditorTest, UndoOfARuleRestoresTheBlockNotJustTheText)
 {
     load(u""_s);
