@@ -164,6 +164,24 @@ QCoro::Task<> NotebookModel::loadTask()
     if (!pending)
         co_return;
 
+    // Which file is which note when copies carry a note's id: the index remembers from the last
+    // run which file had it. Once per run; the store remembers the rest itself.
+    if (!m_identitiesLearned) {
+        m_identitiesLearned = true;
+        QHash<QUuid, QString> indexed;
+        try {
+            QCoro::Task<QHash<QUuid, QString>> task = m_search->index().allPaths();
+            indexed = co_await std::move(task);
+        } catch (...) {
+        }
+        if (!pending)
+            co_return;
+        QCoro::Task<> learning = m_store->learn(std::move(indexed));
+        co_await std::move(learning);
+        if (!pending)
+            co_return;
+    }
+
     // The open note is kept on the first page even when it lies beyond the 200 newest: a reload
     // never takes the page away from a note that still exists.
     QSet<QUuid> keeping = m_pins.ids();

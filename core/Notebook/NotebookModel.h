@@ -318,6 +318,7 @@ private:
     std::optional<NoticeKind> m_notice;
     std::optional<QString> m_saveFailureReason;
     bool m_hasLoaded = false;
+    bool m_identitiesLearned = false; // the store knows where the index saw each note
     bool m_hasMoreNotes = false;
     bool m_isLoadingMoreNotes = false;
     std::optional<NotePageCursor> m_oldestLoaded;

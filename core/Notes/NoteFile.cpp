@@ -92,6 +92,32 @@ QString make(const QUuid &id, const QDateTime &created, const QString &body)
         + Dates::formatIso8601WholeSeconds(created) + QStringLiteral("\n---\n\n") + body;
 }
 
+QString withID(const QString &rawFrontMatter, const QUuid &id)
+{
+    if (!rawFrontMatter.startsWith(QLatin1String("---\n")))
+        return rawFrontMatter;
+    // The field lines run from after the opening line to the closing line, as parse reads them.
+    qsizetype idStart = -1;
+    qsizetype idEnd = -1;
+    qsizetype from = 4;
+    while (from < rawFrontMatter.size()) {
+        const qsizetype end = lineEnd(rawFrontMatter, from);
+        const QStringView line = QStringView(rawFrontMatter).sliced(from, end - from);
+        if (line == u"---")
+            break;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && Text::trimHorizontalWhitespace(line.first(colon)) == u"id") {
+            idStart = from;
+            idEnd = end;
+        }
+        from = end + 1;
+    }
+    if (idStart < 0)
+        return rawFrontMatter;
+    return rawFrontMatter.first(idStart) + QStringLiteral("id: ") + uuidText(id)
+        + rawFrontMatter.sliced(idEnd);
+}
+
 QString serialise(const NoteFile &file)
 {
     return file.rawFrontMatter.value_or(QString()) + file.body;

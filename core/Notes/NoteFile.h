@@ -43,6 +43,9 @@ NoteFile parse(const QString &text);
 // The text of a new note: a block with the upper-case id and the creation time in UTC whole
 // seconds ("2024-03-05T14:07:09Z"), a blank line, then the body unchanged.
 QString make(const QUuid &id, const QDateTime &created, const QString &body);
+// The block with the value of its (last) "id" line replaced by the upper-case `id`; every other
+// character as it was. A block without an "id" line comes back unchanged.
+QString withID(const QString &rawFrontMatter, const QUuid &id);
 // rawFrontMatter (when present) followed by body; serialise(parse(t)) == t for every t.
 QString serialise(const NoteFile &file);
 // The first line with something in it after spaces and tabs are trimmed; a heading line loses

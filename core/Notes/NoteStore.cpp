@@ -2,6 +2,7 @@
 
 #include "NoteFile.h"
 #include "NoteFileName.h"
+#include "NoteIdentities.h"
 #include "NotesFolder.h"
 
 #include "Base/Worker.h"
@@ -168,23 +169,19 @@ public:
             }
         }
 
-        for (const auto &entry : onPage) {
+        for (const auto &entry : onPage + extras) {
             if (auto record = read(entry))
                 result.notes.append(*record);
         }
+        identify(result.notes);
         QSet<QUuid> found;
         for (const NoteRecord &record : std::as_const(result.notes))
             found.insert(record.id);
-        for (const auto &entry : extras) {
-            if (auto record = read(entry)) {
-                found.insert(record->id);
-                result.notes.append(*record);
-            }
-        }
         // A pinned note with front matter is found where the index last saw it, but only while
         // the file there still is that note.
         for (const auto &entry : extrasByHint) {
             if (auto record = read(entry)) {
+                identify(*record);
                 if (keeping.contains(record->id) && !found.contains(record->id)) {
                     found.insert(record->id);
                     result.notes.append(*record);
@@ -215,7 +212,15 @@ public:
                 throw;
         }
         const NoteFile parsed = NoteFileCodec::parse(current);
-        return put(parsed.rawFrontMatter.value_or(QString()) + body, record.relativePath);
+        QString block = parsed.rawFrontMatter.value_or(QString());
+        // A copy that answered to a fresh id takes it into its front matter now that the user
+        // wrote in it: from here on the file itself tells it from the note it was copied from.
+        if (parsed.frontMatter) {
+            if (const auto fresh
+                = m_identities.standIn(record.relativePath, parsed.frontMatter->id))
+                block = NoteFileCodec::withID(block, *fresh);
+        }
+        return put(block + body, record.relativePath);
     }
 
     NoteRecord rename(const NoteRecord &record, const QString &name)
@@ -230,6 +235,7 @@ public:
             *sanitised, folder, [&](const QString &c) { return m_fs->exists(path(c)); });
         const QString destination = path(relative);
         m_fs->move(path(record.relativePath), destination);
+        m_identities.moved(record.relativePath, relative);
         return placed(relative, destination);
     }
 
@@ -317,6 +323,7 @@ public:
             m_lastWrite.reset();
             m_swept = false;
         }
+        m_identities.clear();
         if (!moving)
             return {};
         return moveFrom(old);
@@ -329,15 +336,22 @@ public:
         return moveFrom(former);
     }
 
-    // The note at a relative path as it is now; nothing when its file cannot be read.
-    std::optional<NoteRecord> readAt(const QString &relative)
+    // The notes at these relative paths as they are now; files that cannot be read are left out.
+    QList<NoteRecord> readAll(const QStringList &relativePaths)
     {
-        try {
-            return read({ relative, m_fs->stat(path(relative)) });
-        } catch (...) {
-            return std::nullopt;
+        QList<NoteRecord> result;
+        for (const QString &relative : relativePaths) {
+            try {
+                if (auto record = read({ relative, m_fs->stat(path(relative)) }))
+                    result.append(*record);
+            } catch (...) {
+            }
         }
+        identify(result);
+        return result;
     }
+
+    void learn(QHash<QUuid, QString> indexed) { m_identities.learn(std::move(indexed)); }
 
 private:
     QUuid freshUuid()
@@ -348,6 +362,27 @@ private:
             source = m_uuidSource;
         }
         return source ? source() : QUuid::createUuid();
+    }
+
+    // Gives records read from their files the ids their notes answer to: a copy that carries
+    // another file's id answers to a fresh one (NoteIdentities).
+    void identify(QList<NoteRecord> &records)
+    {
+        m_identities.assign(records, [this](const QString &relative, const QUuid &id) {
+            try {
+                const NoteFile file = NoteFileCodec::parse(m_fs->contents(path(relative)));
+                return (file.frontMatter ? file.frontMatter->id : NoteStore::stableID(relative))
+                    == id;
+            } catch (...) {
+                return false;
+            }
+        });
+    }
+    void identify(NoteRecord &record)
+    {
+        QList<NoteRecord> one { record };
+        identify(one);
+        record = one.first();
     }
 
     static NotePageCursor placeOf(const std::pair<QString, NoteFileStat> &entry)
@@ -401,7 +436,9 @@ private:
         m_fs->write(text, target);
         const NoteFileStat stat = m_fs->stat(target);
         remember(relative, stat);
-        return record(text, relative, stat);
+        NoteRecord written = record(text, relative, stat);
+        identify(written);
+        return written;
     }
 
     // A file moved into place: its record as it now stands on disk.
@@ -414,7 +451,9 @@ private:
         } catch (...) {
         }
         remember(relative, stat);
-        return record(text, relative, stat);
+        NoteRecord moved = record(text, relative, stat);
+        identify(moved);
+        return moved;
     }
 
     void remember(const QString &relative, const NoteFileStat &stat)
@@ -465,6 +504,7 @@ private:
     std::optional<NoteLastWrite> m_lastWrite;
     std::function<QUuid()> m_uuidSource;
     std::shared_ptr<NoteFileSystem> m_fs;
+    NoteIdentities m_identities; // only touched within operations, which run one at a time
     bool m_swept = false; // the root's leftover temporaries are gone
 };
 
@@ -539,14 +579,17 @@ QCoro::Task<NotePage> NoteStore::page(QDateTime, qsizetype limit,
 
 QCoro::Task<QList<NoteRecord>> NoteStore::read(QStringList relativePaths)
 {
-    return serially<QList<NoteRecord>>([relativePaths](Core &core) {
-        QList<NoteRecord> result;
-        for (const QString &relative : relativePaths) {
-            if (auto note = core.readAt(relative))
-                result.append(*note);
-        }
-        return result;
+    return serially<QList<NoteRecord>>(
+        [relativePaths](Core &core) { return core.readAll(relativePaths); });
+}
+
+QCoro::Task<> NoteStore::learn(QHash<QUuid, QString> indexed)
+{
+    QCoro::Task<bool> task = serially<bool>([indexed](Core &core) {
+        core.learn(indexed);
+        return true;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<NoteRecord> NoteStore::newNote(QDateTime created, QString body)

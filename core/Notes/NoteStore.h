@@ -17,6 +17,7 @@
 #include "Base/SerialQueue.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -34,7 +35,9 @@ namespace Quillora {
 
 // One loaded note.
 struct NoteRecord final {
-    QUuid id; // the front matter's id, else derived from relativePath (NoteStore::stableID)
+    // The front matter's id, else derived from relativePath (NoteStore::stableID); a copy that
+    // carries the id of another note file answers to a fresh one of its own (NoteIdentities).
+    QUuid id;
     QString relativePath; // below the root, "/"-separated, with ".md" ("Ideas/plan.md")
     QString title; // the body's title, or "Untitled"
     QString body; // the text after the front-matter block
@@ -139,6 +142,9 @@ public:
     // read are left out silently. Throws when the folder cannot be listed.
     QCoro::Task<NotePage> page(QDateTime now, qsizetype limit, std::optional<NotePageCursor> before,
                                QSet<QUuid> keeping, QSet<QString> keepingPaths = {});
+    // Where the index last saw each note id (relative paths): which of several files carrying one
+    // id is the note that had it before the others came (NoteIdentities).
+    QCoro::Task<> learn(QHash<QUuid, QString> indexed);
     // The notes at these relative paths as they are on disk now, in the given order; paths whose
     // file cannot be read are left out. Never throws.
     QCoro::Task<QList<NoteRecord>> read(QStringList relativePaths);

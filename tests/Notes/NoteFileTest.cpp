@@ -218,3 +218,36 @@ TEST(NoteFileName, UniqueCountsUpThenFallsBackToRandomDigits)
         QRegularExpression(QStringLiteral("^plan [0-9A-F]{8}\\.md$")).match(last).hasMatch())
         << last.toStdString();
 }
+
+TEST(NoteFileCodec, WithIDReplacesOnlyTheIdValue)
+{
+    const QUuid other = QUuid::fromString(QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3"));
+    const struct {
+        QString block;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("---\nid: 6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8\ncreated: "
+                         "2024-03-05T14:07:09Z\n---\n\n"),
+          QStringLiteral("---\nid: 0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3\ncreated: "
+                         "2024-03-05T14:07:09Z\n---\n\n") },
+        // Other keys, their order, spacing and the lack of a blank line all stay.
+        { QStringLiteral("---\ntags: [x]\n id\t:  6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8 \ncreated: "
+                         "2024-03-05T14:07:09Z\n---\n"),
+          QStringLiteral("---\ntags: [x]\nid: 0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3\ncreated: "
+                         "2024-03-05T14:07:09Z\n---\n") },
+        // The last "id" line is the one read, so it is the one replaced.
+        { QStringLiteral("---\nid: 1\nid: 6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8\ncreated: "
+                         "2024-03-05T14:07:09Z\n---"),
+          QStringLiteral("---\nid: 1\nid: 0A1B2C3D-4E5F-4A6B-8C7D-8E9FA0B1C2D3\ncreated: "
+                         "2024-03-05T14:07:09Z\n---") },
+        { QStringLiteral("---\ncreated: 2024-03-05T14:07:09Z\n---\n"),
+          QStringLiteral("---\ncreated: 2024-03-05T14:07:09Z\n---\n") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.block.toStdString());
+        const QString replaced = NoteFileCodec::withID(c.block, other);
+        EXPECT_EQ(replaced, c.expected);
+        EXPECT_EQ(NoteFileCodec::parse(replaced).rawFrontMatter, replaced);
+    }
+    EXPECT_EQ(NoteFileCodec::parse(cases[0].expected).frontMatter->id, other);
+}

@@ -2,6 +2,7 @@
 
 #include "Notes/FreedesktopTrash.h"
 #include "Notes/NoteFileName.h"
+#include "Notes/NoteIdentities.h"
 #include "Notes/NoteStore.h"
 
 #include "Base/Uuid.h"
@@ -422,4 +423,48 @@ TEST_F(NoteStoreTest, ReadsNamedNotesAsTheyAreNowLeavingOutWhatCannotBeRead)
               (QStringList { QStringLiteral("Ideas/b.md"), QStringLiteral("a.md") }));
     EXPECT_EQ(records.first(), load(QStringLiteral("Ideas/b.md")));
     EXPECT_EQ(records.last().title, QStringLiteral("A"));
+}
+
+TEST_F(NoteStoreTest, CopiesCarryingANotesIdAnswerToIdsOfTheirOwn)
+{
+    // A folder met for the first time: the copies are newer and listed first; the note whose
+    // name the others extend keeps the id, whatever order the files come in.
+    const QUuid id = QUuid::fromString(QStringLiteral("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8"));
+    const QByteArray bytes = "---\nid: 6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8\ntags: x\n"
+                             "created: 2024-03-05T14:07:09Z\n---\n\n# Plan\n";
+    const QStringList copies { QStringLiteral("Plan copy.md"),
+                               QStringLiteral("Plan (conflicted copy 2026-12-15).md"),
+                               QStringLiteral("Plan.sync-conflict-20261215-101010-ABCDEF.md") };
+    folder.put(QStringLiteral("Plan.md"), bytes, base);
+    for (qsizetype i = 0; i < copies.size(); ++i)
+        folder.put(copies.at(i), bytes, base + 60 * (i + 1));
+
+    const auto ids = [](const QList<NoteRecord> &records) {
+        QHash<QString, QUuid> result;
+        for (const NoteRecord &record : records)
+            result.insert(record.relativePath, record.id);
+        return result;
+    };
+    const QHash<QString, QUuid> first = ids(runTask(store.loadAll(now)));
+    ASSERT_EQ(first.size(), 4);
+    EXPECT_EQ(first.value(QStringLiteral("Plan.md")), id);
+    for (const QString &copy : copies)
+        EXPECT_EQ(first.value(copy), NoteIdentities::freshID(id, copy)) << copy.toStdString();
+    EXPECT_EQ(ids(runTask(store.read(QStringList(copies) << QStringLiteral("Plan.md")))), first);
+    NoteStore restarted { folder.root, folder.disk };
+    EXPECT_EQ(ids(runTask(restarted.read(QStringList(copies) << QStringLiteral("Plan.md")))),
+              first);
+
+    // Renamed, a copy keeps its id; saved, it writes that id into its front matter, nothing else.
+    const NoteRecord copy = load(copies.first());
+    const NoteRecord renamed = runTask(store.rename(copy, QStringLiteral("Plan 2")));
+    EXPECT_EQ(renamed.id, copy.id);
+    const NoteRecord saved = runTask(store.save(QStringLiteral("# Plan\nmore\n"), renamed));
+    EXPECT_EQ(saved.id, copy.id);
+    EXPECT_EQ(readBytes(folder.at(QStringLiteral("Plan 2.md"))),
+              "---\nid: " + uuidText(copy.id).toUtf8()
+                  + "\ntags: x\ncreated: 2024-03-05T14:07:09Z\n---\n\n# Plan\nmore\n");
+    EXPECT_EQ(readBytes(folder.at(QStringLiteral("Plan.md"))), bytes);
+    EXPECT_EQ(load(QStringLiteral("Plan.md")).id, id);
+    EXPECT_EQ(load(QStringLiteral("Plan 2.md")).id, copy.id);
 }

@@ -358,4 +358,19 @@ QCoro::Task<QHash<QUuid, QString>> NoteIndex::paths(QSet<QUuid> ids)
     co_return paths;
 }
 
+QCoro::Task<QHash<QUuid, QString>> NoteIndex::allPaths()
+{
+    QCoro::Task<QHash<QUuid, QString>> found = m_database->read([](SQLite::Database &db) {
+        QHash<QUuid, QString> result;
+        SQLite::Statement statement(db, "SELECT id, path FROM note");
+        while (statement.executeStep()) {
+            if (const auto id = parseUuid(Sql::text(statement.getColumn(0))))
+                result.insert(*id, Sql::text(statement.getColumn(1)));
+        }
+        return result;
+    });
+    QHash<QUuid, QString> paths = co_await std::move(found);
+    co_return paths;
+}
+
 } // namespace Quillora

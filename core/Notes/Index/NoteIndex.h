@@ -88,6 +88,8 @@ public:
     // Where the index last saw each of these notes: lets a page of the store find pinned notes
     // with front matter wherever they are in the folder (NoteStore::page's keepingPaths).
     QCoro::Task<QHash<QUuid, QString>> paths(QSet<QUuid> ids);
+    // Where the index last saw every note it holds, by id.
+    QCoro::Task<QHash<QUuid, QString>> allPaths();
 
 private:
     // Shared with an opening in flight, which may outlive the index: a window closed while its
