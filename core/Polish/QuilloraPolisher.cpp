@@ -100,7 +100,7 @@ QCoro::Task<> QuilloraPolisher::exchange(QPointer<QuilloraSession> session, QUrl
             continue;
         }
         if (*status != 200) {
-            const QByteArray data = co_await Http::readAll(reply.get());
+            const QByteArray data = co_await Http::readAll(reply.get(), refusalReplyCeiling);
             QuilloraSession::throwIfFailed(data, status);
             throw PolishError::httpStatus(*status);
         }

@@ -25,6 +25,10 @@ public:
     // "verbatim", "formal" or "clean" for the profile's name.
     static QString profileKey(const QString &profileName);
 
+    // The most the body of a refused polish may hold: the service's error envelope, a few hundred
+    // bytes.
+    static constexpr qsizetype refusalReplyCeiling = 1024 * 1024;
+
 private:
     static QCoro::Task<> exchange(QPointer<QuilloraSession> session, QUrl baseURL,
                                   QPointer<QNetworkAccessManager> network, QByteArray body,

@@ -1,5 +1,8 @@
 #include "HttpExchange.h"
 
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Service/ReadAheadLimit.h"
+
 #include <QtCore/QPointer>
 
 #include <algorithm>
@@ -150,20 +153,98 @@ QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply)
     co_return statusOf(guard);
 }
 
-QCoro::Task<QByteArray> readAll(QNetworkReply *reply)
+namespace {
+
+// The body length the reply's head declares, once the head is there.
+std::optional<qint64> announcedLength(const QNetworkReply *reply)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid())
+        return std::nullopt;
+    bool valid = false;
+    const qint64 bytes = length.toLongLong(&valid);
+    return valid ? std::optional<qint64>(bytes) : std::nullopt;
+}
+
+// Ends a reply whose body passed its ceiling: nothing more of it is wanted.
+[[noreturn]] void abandonOversized(QNetworkReply *reply, qsizetype ceiling,
+                                   std::optional<qint64> announced)
+{
+    DiagnosticsLog::diag(QStringLiteral("HTTP reply from %1 abandoned: larger than its ceiling of "
+                                        "%2 (%3 bytes)")
+                             .arg(reply->url().path(), describeSize(ceiling))
+                             .arg(ceiling));
+    // Aborted even when the reply already failed with its HTTP status: this body is not small.
+    if (!reply->isFinished())
+        reply->abort();
+    throw ReplyTooLargeError(ceiling, announced);
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> readAll(QNetworkReply *reply, qsizetype ceiling)
 {
     QPointer<QNetworkReply> guard(reply);
+    if (guard && !guard->isFinished())
+        new ReadAheadLimit(guard, ceiling + 1);
     QByteArray body;
+    const auto take = [&] {
+        if (const auto announced = announcedLength(guard); announced && *announced > ceiling)
+            abandonOversized(guard, ceiling, announced);
+        // Never more than is there: read() sets aside as many bytes as it is asked for.
+        body += guard->read(std::min<qint64>(ceiling + 1 - body.size(), guard->bytesAvailable()));
+        if (body.size() > ceiling)
+            abandonOversized(guard, ceiling, std::nullopt);
+    };
     while (guard && !guard->isFinished()) {
-        body += guard->readAll();
+        take();
         co_await nextEvent(guard);
     }
     if (!guard)
         throw NetworkError(QNetworkReply::OperationCanceledError,
                            QStringLiteral("The request was cancelled."));
-    body += guard->readAll();
+    take();
     throwIfTransportFailed(guard);
     co_return body;
+}
+
+ReadAheadLimit::ReadAheadLimit(QNetworkReply *reply, qint64 bytes)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_bytes(bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // The hand-over is a signal of the HTTP reply's own class; a reply of another kind sets its
+    // limit where it is made, and takes it as it is.
+    if (reply->metaObject()->indexOfSignal("startHttpRequest()") >= 0)
+        connect(reply, SIGNAL(startHttpRequest()), this, SLOT(apply()), Qt::DirectConnection);
+}
+
+void ReadAheadLimit::apply()
+{
+    m_reply->setReadBufferSize(m_bytes);
+}
+
+ReplyTooLargeError::ReplyTooLargeError(qsizetype ceiling, std::optional<qint64> announced)
+    : Error(announced ? QStringLiteral("The server announced a reply of %1 bytes, more than the %2 "
+                                       "this exchange accepts; the reply was abandoned.")
+                            .arg(*announced)
+                            .arg(describeSize(ceiling))
+                      : QStringLiteral("The server's reply was larger than the %1 this exchange "
+                                       "accepts; the reply was abandoned.")
+                            .arg(describeSize(ceiling)))
+    , m_ceiling(ceiling)
+{
+}
+
+QString describeSize(qint64 bytes)
+{
+    constexpr qint64 kib = 1024;
+    if (bytes > 0 && bytes % (kib * kib) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / (kib * kib));
+    if (bytes > 0 && bytes % kib == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / kib);
+    return QStringLiteral("%1 bytes").arg(bytes);
 }
 
 QCoro::Task<bool> forEachLine(QNetworkReply *reply, std::function<bool(const QByteArray &)> onLine)

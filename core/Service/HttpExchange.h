@@ -65,9 +65,28 @@ QCoro::Task<> nextEvent(QNetworkReply *reply);
 // when the exchange ended without one; throws NetworkError for a transport failure.
 QCoro::Task<std::optional<int>> waitForStatus(QNetworkReply *reply);
 
-// Reads the whole body until the reply has finished. A transport failure with no HTTP status
-// throws NetworkError; an HTTP status with a failing body (e.g. 4xx) is not an error here.
-QCoro::Task<QByteArray> readAll(QNetworkReply *reply);
+// Reads the whole body until the reply has finished, keeping no more than `ceiling` bytes: every
+// exchange names the most its kind of reply can sensibly hold. A body that its head announces, or
+// that arrives, larger than that aborts the reply and throws ReplyTooLargeError, so a peer that
+// never stops sending cannot fill memory. A transport failure with no HTTP status throws
+// NetworkError; an HTTP status with a failing body (e.g. 4xx) is not an error here.
+QCoro::Task<QByteArray> readAll(QNetworkReply *reply, qsizetype ceiling);
+
+// Thrown when a reply's body is larger than its exchange accepts; the reply was aborted first.
+// The description names the ceiling.
+class ReplyTooLargeError final : public Error {
+public:
+    // `announced`: the length the reply's head declared, when that is what gave it away.
+    ReplyTooLargeError(qsizetype ceiling, std::optional<qint64> announced);
+
+    qsizetype ceiling() const { return m_ceiling; }
+
+private:
+    qsizetype m_ceiling;
+};
+
+// A byte count as written in messages: "4 MiB", "64 KiB", or "1500 bytes".
+QString describeSize(qint64 bytes);
 
 // Stops an exchange that is still running (the rest of the body is not wanted). A reply that
 // that already failed with its HTTP status is left to finish by itself (its body is small):

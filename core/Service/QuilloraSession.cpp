@@ -119,7 +119,7 @@ QCoro::Task<> QuilloraSession::performRefresh()
 
     Http::ReplyPtr reply(m_network->post(request, Json::serializeCompact(body)));
     const Http::ReplyDeadline deadline(reply.get(), *m_clock, refreshLimit);
-    const QByteArray data = co_await Http::readAll(reply.get());
+    const QByteArray data = co_await Http::readAll(reply.get(), accountReplyCeiling);
     const auto status = Http::statusOf(reply.get());
     if (!alive)
         co_return;

@@ -45,6 +45,12 @@ public:
 
     // The longest a token refresh may take, however the server paces its answer.
     static constexpr std::chrono::seconds refreshLimit { 60 };
+    // The most a reply of the account, sign-in and refresh endpoints may hold: a token pair, an
+    // account summary or an error envelope is a few KiB, so anything near this is no such reply.
+    static constexpr qsizetype accountReplyCeiling = 1024 * 1024;
+    // The most a vocabulary reply may hold: the account's whole vocabulary with its tombstones and
+    // snippet texts, tens of thousands of rows with room to spare.
+    static constexpr qsizetype vocabularyReplyCeiling = 16 * 1024 * 1024;
 
     bool isSignedIn() const { return m_tokens.has_value(); }
     const std::optional<QuilloraTokens> &tokens() const { return m_tokens; }
@@ -112,9 +118,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<> authenticate(QString path, QString email, QString password);
     // One exchange with the service: the reply's body once it passed throwIfFailed.
-    // `body` (none for a request without one) must outlive the exchange: callers await it.
+    // `body` (none for a request without one) must outlive the exchange: callers await it. A reply
+    // larger than `ceiling` throws Http::ReplyTooLargeError.
     QCoro::Task<QByteArray> exchange(const char *method, QString path, const QJsonObject *body,
-                                     bool authorise);
+                                     bool authorise, qsizetype ceiling = accountReplyCeiling);
 
     QCoro::Task<> refresh();
     QCoro::Task<> performRefresh();

@@ -18,7 +18,8 @@ void QuilloraSession::setPreferredLanguagesSource(std::function<QStringList()> s
 // named: co_await temporaries (Base/Coroutines.h) — every call below passes names or plain
 // values, which is why the path is made on the line before and the body travels as a pointer.
 QCoro::Task<QByteArray> QuilloraSession::exchange(const char *method, QString path,
-                                                  const QJsonObject *body, bool authorise)
+                                                  const QJsonObject *body, bool authorise,
+                                                  qsizetype ceiling)
 {
     const Lifetime::Watch alive = m_lifetime.watch();
     QNetworkRequest request = Http::makeRequest(Http::appendingPath(m_baseURL, path));
@@ -33,7 +34,7 @@ QCoro::Task<QByteArray> QuilloraSession::exchange(const char *method, QString pa
     const QByteArray verb(method);
     Http::ReplyPtr reply(body ? m_network->sendCustomRequest(request, verb, payload)
                               : m_network->sendCustomRequest(request, verb));
-    const QByteArray data = co_await Http::readAll(reply.get());
+    const QByteArray data = co_await Http::readAll(reply.get(), ceiling);
     const auto status = Http::statusOf(reply.get());
     throwIfFailed(data, status);
     co_return data;
@@ -111,14 +112,14 @@ QCoro::Task<QJsonObject> QuilloraSession::syncVocabulary(QJsonObject changes)
     QJsonObject body;
     body.insert(QStringLiteral("changes"), changes);
     const QString path = QStringLiteral("v1/me/vocabulary/sync");
-    const QByteArray data = co_await exchange("POST", path, &body, true);
+    const QByteArray data = co_await exchange("POST", path, &body, true, vocabularyReplyCeiling);
     co_return Json::parseObject(data);
 }
 
 QCoro::Task<QJsonObject> QuilloraSession::readVocabulary()
 {
     const QString path = QStringLiteral("v1/me/vocabulary");
-    const QByteArray data = co_await exchange("GET", path, nullptr, true);
+    const QByteArray data = co_await exchange("GET", path, nullptr, true, vocabularyReplyCeiling);
     co_return Json::parseObject(data);
 }
 

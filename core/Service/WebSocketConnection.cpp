@@ -1,5 +1,6 @@
 #include "WebSocketConnection.h"
 
+#include "Service/HttpExchange.h"
 #include "Service/NetworkError.h"
 
 #include <QtCore/QPointer>
@@ -52,12 +53,16 @@ struct StateChange {
 class QtWebSocketConnection final : public WebSocketConnection {
 public:
     QtWebSocketConnection(const QNetworkRequest &request, Clock &clock,
-                          std::chrono::duration<double> handshakeTimeout)
+                          std::chrono::duration<double> handshakeTimeout, qint64 messageCeiling)
         : m_socket(new QWebSocket())
         , m_state(std::make_shared<SocketState>())
     {
         auto state = m_state;
         QWebSocket *socket = m_socket;
+        // A message is gathered whole before it is handed over: past the ceiling the socket
+        // closes with "too much data" instead of buffering whatever the peer keeps sending.
+        socket->setMaxAllowedIncomingMessageSize(quint64(messageCeiling));
+        socket->setMaxAllowedIncomingFrameSize(quint64(messageCeiling));
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                          [state](const QString &text) {
                              state->inbox.emplace_back(text);
@@ -69,11 +74,16 @@ public:
                              state->wakeAll();
                          });
         QObject::connect(socket, &QWebSocket::connected, socket, [state] { state->wakeAll(); });
-        QObject::connect(socket, &QWebSocket::disconnected, socket, [state, socket] {
-            state->closed = true;
-            state->closeReason = socket->errorString();
-            state->wakeAll();
-        });
+        QObject::connect(
+            socket, &QWebSocket::disconnected, socket, [state, socket, messageCeiling] {
+                state->closed = true;
+                state->closeReason = socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData
+                    ? QStringLiteral("The server sent a message larger than %1; the connection was "
+                                     "closed.")
+                          .arg(Http::describeSize(messageCeiling))
+                    : socket->errorString();
+                state->wakeAll();
+            });
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
                          socket, [state, socket](QAbstractSocket::SocketError error) {
                              if (state->closeReason.isEmpty())
@@ -189,9 +199,11 @@ private:
 
 std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request,
                                                    std::shared_ptr<Clock> clock,
-                                                   std::chrono::duration<double> handshakeTimeout)
+                                                   std::chrono::duration<double> handshakeTimeout,
+                                                   qint64 messageCeiling)
 {
-    return std::make_shared<QtWebSocketConnection>(request, *clock, handshakeTimeout);
+    return std::make_shared<QtWebSocketConnection>(request, *clock, handshakeTimeout,
+                                                   messageCeiling);
 }
 
 std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request)

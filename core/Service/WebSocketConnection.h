@@ -43,13 +43,19 @@ using WebSocketConnector
     = std::function<std::shared_ptr<WebSocketConnection>(const QNetworkRequest &)>;
 
 inline constexpr std::chrono::seconds defaultHandshakeTimeout { 30 };
+// The largest message a streaming client takes in unless it names its own: the streaming peers
+// send JSON frames of a transcript's text, far smaller than this.
+inline constexpr qint64 defaultMessageCeiling = 4 * 1024 * 1024;
 
 // Opens real connections with QWebSocket (main thread). A handshake the server has not answered
 // within `handshakeTimeout` on `clock` closes the connection, so send() and receive() fail with
-// NetworkError (TimeoutError) instead of waiting forever.
+// NetworkError (TimeoutError) instead of waiting forever. A message (or one frame of it) larger
+// than `messageCeiling` is not gathered: the connection is closed ("too much data") and
+// receive() fails with NetworkError naming the ceiling.
 std::shared_ptr<WebSocketConnection>
 openWebSocket(const QNetworkRequest &request, std::shared_ptr<Clock> clock,
-              std::chrono::duration<double> handshakeTimeout = defaultHandshakeTimeout);
+              std::chrono::duration<double> handshakeTimeout = defaultHandshakeTimeout,
+              qint64 messageCeiling = defaultMessageCeiling);
 // The same on the system clock.
 std::shared_ptr<WebSocketConnection> openWebSocket(const QNetworkRequest &request);
 

@@ -231,8 +231,12 @@ QCoro::Task<std::optional<QByteArray>> StylePreviewEngine::fetch(QString path, b
     Http::ReplyPtr reply(m_configuration.network->get(request));
     QByteArray body;
     try {
-        auto reading = Http::readAll(reply.get());
+        auto reading = Http::readAll(reply.get(), probeReplyCeiling);
         body = co_await std::move(reading);
+    } catch (const Http::ReplyTooLargeError &) {
+        // The server is up and answered, with nothing usable: read as a malformed answer.
+        *answered = Http::statusOf(reply.get()).has_value();
+        co_return std::nullopt;
     } catch (const Error &) {
         co_return std::nullopt;
     }

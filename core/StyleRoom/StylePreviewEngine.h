@@ -138,6 +138,9 @@ public:
     static constexpr double stallLimit = 4.0;
     static constexpr double watchdogInterval = 0.5;
     static constexpr std::chrono::seconds probeTimeout { 2 };
+    // The most the local model server's version or model list may hold: a model entry is a few
+    // hundred bytes, so even thousands of pulled models stay far below it.
+    static constexpr qsizetype probeReplyCeiling = 1024 * 1024;
 
     explicit StylePreviewEngine(Configuration configuration, QObject *parent = nullptr);
     ~StylePreviewEngine() override;

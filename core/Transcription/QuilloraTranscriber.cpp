@@ -314,7 +314,7 @@ QCoro::Task<QString> QuilloraTranscriber::upload(QByteArray wavFile)
         // The body is read while the request goes out: it lives as long as the reply.
         outgoing.body.release()->setParent(reply.get());
         const Http::ReplyDeadline deadline(reply.get(), *clock, uploadLimit);
-        const QByteArray data = co_await Http::readAll(reply.get());
+        const QByteArray data = co_await Http::readAll(reply.get(), uploadReplyCeiling);
         const auto status = Http::statusOf(reply.get());
         if (!status)
             throw TranscribeError(TranscribeError::Kind::notAnHTTPResponse);

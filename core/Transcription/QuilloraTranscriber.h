@@ -88,6 +88,9 @@ public:
     // answering within uploadLimit however it paces the reply.
     static constexpr std::chrono::seconds uploadIdleTimeout { 60 };
     static constexpr std::chrono::seconds uploadLimit { 180 };
+    // The most an upload's reply may hold: the transcript of a whole recording (an hour of speech
+    // is well under 100 KiB of text) or an error envelope.
+    static constexpr qsizetype uploadReplyCeiling = 4 * 1024 * 1024;
     static constexpr int bytesPerSecond = 32000;
 
 private:

@@ -67,7 +67,12 @@ public:
 class WebTranscriptionSocket final : public TranscriptionSocket,
                                      public std::enable_shared_from_this<WebTranscriptionSocket> {
 public:
-    // Without a connector, connections are opened with openWebSocket() on the session's clock.
+    // The largest frame the service may send: a partial or final transcript of one dictation
+    // (an hour of speech is well under 100 KiB of text) or an error.
+    static constexpr qint64 messageCeiling = 4 * 1024 * 1024;
+
+    // Without a connector, connections are opened with openWebSocket() on the session's clock,
+    // taking no message larger than messageCeiling.
     WebTranscriptionSocket(QuilloraSession *session, QUrl baseURL, std::optional<QString> language,
                            WebSocketConnector connector = {});
 

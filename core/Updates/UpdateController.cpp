@@ -62,9 +62,6 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
         QNetworkRequest request
             = Http::makeRequest(url, std::chrono::milliseconds(qint64(deadline * 1000) + 1000));
         Http::ReplyPtr reply(m_network.get(request));
-        // The network layer reads ahead only this far, so a body that never ends is noticed at
-        // the cap instead of being taken in as fast as the peer sends it.
-        reply->setReadBufferSize(UpdateFeeds::bodyCap + 1);
         const double left = deadline - m_clock->uptime();
         if (left <= 0)
             co_return Failure { Kind::deadline, {} };
@@ -94,29 +91,11 @@ QCoro::Task<std::variant<QByteArray, UpdateCheckFailure>> UpdateFeedClient::get(
             Http::stop(reply.get());
             co_return Failure { Kind::httpStatus, QString::number(*status) };
         }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > UpdateFeeds::bodyCap) {
-            Http::stop(reply.get());
-            co_return Failure { Kind::tooLarge, {} };
-        }
         QByteArray body;
-        QPointer<QNetworkReply> guard(reply.get());
         try {
-            while (guard && !guard->isFinished()) {
-                body += guard->readAll();
-                if (body.size() > UpdateFeeds::bodyCap)
-                    break;
-                co_await Http::nextEvent(guard);
-            }
-            if (guard)
-                body += guard->readAll();
-            if (body.size() > UpdateFeeds::bodyCap) {
-                Http::stop(guard);
-                co_return Failure { Kind::tooLarge, {} };
-            }
-            if (!guard)
-                co_return Failure { Kind::network, QStringLiteral("cancelled") };
-            Http::throwIfTransportFailed(guard);
+            body = co_await Http::readAll(reply.get(), UpdateFeeds::bodyCap);
+        } catch (const Http::ReplyTooLargeError &) {
+            co_return Failure { Kind::tooLarge, {} };
         } catch (const NetworkError &error) {
             co_return Failure { error.code() == QNetworkReply::TimeoutError ? Kind::deadline
                                                                             : Kind::network,

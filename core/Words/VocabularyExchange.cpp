@@ -73,7 +73,7 @@ QCoro::Task<VocabularyWire> QuilloraVocabularyExchange::sync(VocabularyWire chan
     });
     QByteArray data;
     try {
-        data = co_await Http::readAll(reply.get());
+        data = co_await Http::readAll(reply.get(), replyCeiling);
     } catch (...) {
         cancel.removeCallback(hook);
         throw;

@@ -4,6 +4,7 @@
 // exchange that sends the local changes and returns the account's whole vocabulary.
 
 #include "Base/Cancel.h"
+#include "Service/QuilloraSession.h"
 #include "Words/VocabularyWire.h"
 
 #include <QCoro/QCoroTask>
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace Quillora {
-
-class QuilloraSession;
 
 class VocabularyExchange {
 public:
@@ -29,6 +28,8 @@ public:
 class QuilloraVocabularyExchange final : public VocabularyExchange {
 public:
     static constexpr std::chrono::seconds timeLimit { 60 };
+    // The reply is the account's whole vocabulary, the same as the session's vocabulary replies.
+    static constexpr qsizetype replyCeiling = QuilloraSession::vocabularyReplyCeiling;
 
     explicit QuilloraVocabularyExchange(QuilloraSession *session);
 

@@ -351,3 +351,27 @@ TEST_F(TranscriptionSocketTest, AHandshakeRefusedForItsTokenRenewsItOnceAndOpens
         Tests::processPendingEvents();
     }
 }
+
+// A message past the socket's ceiling is not gathered: the client closes the connection with
+// "too much data" and the frames fail, naming the ceiling; nothing of that message, nor anything
+// after it, is handed on.
+TEST_F(TranscriptionSocketTest, AMessagePastItsCeilingClosesTheSocket)
+{
+    const QString text(qsizetype(WebTranscriptionSocket::messageCeiling), QLatin1Char('x'));
+    peer.onConnect = [&text](Tests::FakeWebSocketPeer &client) {
+        client.sendText(QStringLiteral(R"({"type":"partial","text":")") + text
+                        + QStringLiteral(R"("})"));
+        client.sendText(QStringLiteral(R"({"type":"final","text":"heard"})"));
+    };
+    makeSocket();
+    StreamCollector<Frame> frames(socket->start());
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return frames.ended(); }));
+    EXPECT_TRUE(frames.items().empty());
+    const auto *error = frames.errorAs<NetworkError>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->description().contains(u"4 MiB")) << error->what();
+    auto *client = peer.lastPeer();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(Tests::processEventsUntil([&] { return client->closedByClient; }));
+    EXPECT_EQ(client->closeCode, int(QWebSocketProtocol::CloseCodeTooMuchData));
+}

@@ -1,9 +1,13 @@
 #pragma once
 
-// An HTTP server on 127.0.0.1 that answers its first request with a chunked body that never ends,
-// written from a thread of its own as fast as the connection takes it: a peer that floods a
-// client, which the test's own event loop could not play (it would only write when the client
-// is not reading).
+// An HTTP server on 127.0.0.1 that answers every request with a body that never ends, written
+// from a thread of its own as fast as the connection takes it: a peer that floods a client, which
+// the test's own event loop could not play (it would only write when the client is not reading).
+// The body goes out in pieces of 64 KiB, chunked, delimited by the connection's close, or under a
+// Content-Length that announces more than is ever sent. At most `pieces` pieces go out on one
+// connection; then the server keeps the connection open, sending nothing more, until the client
+// hangs up: a client that stops reading at a ceiling below that hangs up, one that waits for the
+// body to end does not.
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -23,7 +27,25 @@ namespace Quillora::Tests {
 
 class EndlessBodyServer {
 public:
+    enum class Framing { chunked, untilClose, announced };
+
+    static constexpr qint64 pieceBytes = 64 * 1024;
+
+    struct Options {
+        Framing framing = Framing::chunked;
+        int status = 200;
+        // The most pieces sent on one connection (4 GiB by default).
+        qint64 pieces = 64 * 1024;
+        // The length an announced body declares.
+        qint64 announced = qint64(1) << 40;
+    };
+
     EndlessBodyServer()
+        : EndlessBodyServer(Options {})
+    {
+    }
+    explicit EndlessBodyServer(Options options)
+        : m_options(options)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address {};
@@ -60,6 +82,13 @@ public:
         return m_sent;
     }
 
+    // Body bytes sent so far over all connections (framing included).
+    qint64 sent() const { return m_sent; }
+    // Connections whose answer has ended.
+    int ended() const { return m_ended; }
+    // Of those, the connections the client closed while the body had not ended.
+    int hungUp() const { return m_hungUp; }
+
 private:
     // Waits for `fd` to become ready for `events`; false once the server is told to stop.
     bool waitFor(int fd, short events)
@@ -75,52 +104,96 @@ private:
         return false;
     }
 
-    void serve()
+    // Sends all of `bytes`; false when the client is gone (or the server told to stop).
+    bool sendAll(int client, const std::string &bytes, bool countAsBody)
     {
-        if (!waitFor(m_listener, POLLIN))
-            return;
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
+        size_t at = 0;
+        while (at < bytes.size()) {
+            if (!waitFor(client, POLLOUT))
+                return false;
+            const ssize_t sent = ::send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            at += size_t(sent);
+            if (countAsBody)
+                m_sent += sent;
+        }
+        return true;
+    }
+
+    std::string head() const
+    {
+        std::string text = "HTTP/1.1 " + std::to_string(m_options.status)
+            + (m_options.status == 200 ? " OK" : " Failed")
+            + "\r\nContent-Type: application/json\r\n";
+        switch (m_options.framing) {
+        case Framing::chunked:
+            text += "Transfer-Encoding: chunked\r\n";
+            break;
+        case Framing::untilClose:
+            text += "Connection: close\r\n";
+            break;
+        case Framing::announced:
+            text += "Content-Length: " + std::to_string(m_options.announced) + "\r\n";
+            break;
+        }
+        return text + "\r\n";
+    }
+
+    void answer(int client)
+    {
         // The request head, whatever it asks for.
         std::string request;
         char buffer[4096];
         while (request.find("\r\n\r\n") == std::string::npos && waitFor(client, POLLIN)) {
             const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
             if (got <= 0)
-                break;
+                return;
             request.append(buffer, size_t(got));
         }
-        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                 "Transfer-Encoding: chunked\r\n\r\n";
-        std::string chunk = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
-        bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
-        while (open && waitFor(client, POLLOUT)) {
-            const ssize_t sent = ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-            if (sent <= 0)
-                break;
-            m_sent += sent;
-            // A partial write: the rest of the chunk first.
-            if (size_t(sent) < chunk.size()) {
-                std::string rest = chunk.substr(size_t(sent));
-                while (!rest.empty() && waitFor(client, POLLOUT)) {
-                    const ssize_t more = ::send(client, rest.data(), rest.size(), MSG_NOSIGNAL);
-                    if (more <= 0) {
-                        open = false;
-                        break;
-                    }
-                    m_sent += more;
-                    rest.erase(0, size_t(more));
-                }
+        const bool chunked = m_options.framing == Framing::chunked;
+        const std::string piece = chunked
+            ? "10000\r\n" + std::string(size_t(pieceBytes), ' ') + "\r\n"
+            : std::string(size_t(pieceBytes), ' ');
+        if (!sendAll(client, head(), false))
+            return;
+        for (qint64 sent = 0; sent < m_options.pieces; ++sent) {
+            if (!sendAll(client, piece, true)) {
+                if (!m_stop)
+                    ++m_hungUp;
+                return;
             }
         }
-        ::close(client);
+        // The body has not ended: wait for the client to give up on it. What it still sends (the
+        // rest of a request body) is dropped.
+        while (waitFor(client, POLLIN)) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                ++m_hungUp;
+                return;
+            }
+        }
     }
 
+    void serve()
+    {
+        while (waitFor(m_listener, POLLIN)) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            answer(client);
+            ::close(client);
+            ++m_ended;
+        }
+    }
+
+    Options m_options;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
     std::atomic<qint64> m_sent { 0 };
+    std::atomic<int> m_ended { 0 };
+    std::atomic<int> m_hungUp { 0 };
     std::thread m_thread;
 };
 

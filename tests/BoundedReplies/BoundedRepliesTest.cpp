@@ -1,0 +1,220 @@
+// Every exchange that reads a whole reply body takes no more than the ceiling of its kind of
+// reply. A peer that floods it with a body that does not end (chunked, delimited by the close, or
+// announced in its head) makes the exchange fail as a bad reply does, with a line naming the
+// ceiling; the reading stops there: the client hangs up instead of taking in what keeps coming.
+
+#include "Service/InMemoryTokenStore.h"
+#include "support/EndlessBodyServer.h"
+#include "support/RunTask.h"
+#include "support/StreamCollector.h"
+
+#include "Base/Clock.h"
+#include "Diagnostics/DiagnosticsLog.h"
+#include "Polish/PolishContext.h"
+#include "Polish/QuilloraPolisher.h"
+#include "Service/HttpExchange.h"
+#include "Service/QuilloraSession.h"
+#include "StyleRoom/StylePreviewEngine.h"
+#include "Transcription/QuilloraTranscriber.h"
+#include "Words/VocabularyExchange.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace Quillora;
+using namespace Qt::StringLiterals;
+using Framing = Tests::EndlessBodyServer::Framing;
+
+namespace {
+
+// A signed-in session (its access token good for an hour) against the flooding peer.
+struct Rig {
+    explicit Rig(const QUrl &base)
+    {
+        store->stored = QuilloraTokens { u"a1"_s, u"r1"_s, clock->now().addSecs(3600) };
+        session = std::make_unique<QuilloraSession>(base, store, u"Test"_s, &network, clock);
+    }
+    ~Rig()
+    {
+        session.reset();
+        // Replies are deleted later; let that happen while their manager still exists.
+        Tests::processPendingEvents();
+    }
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+
+    QUrl base() const { return session->baseURL(); }
+
+    QNetworkAccessManager network;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<Tests::InMemoryTokenStore> store
+        = std::make_shared<Tests::InMemoryTokenStore>();
+    std::unique_ptr<QuilloraSession> session;
+};
+
+// What an exchange came to: whether it succeeded, and the failure it reported when its caller
+// sees one (some callers take any failure as "nothing").
+struct Outcome {
+    bool succeeded = false;
+    std::optional<QString> failure;
+};
+
+template<typename T> Outcome outcomeOf(QCoro::Task<T> task)
+{
+    try {
+        Tests::runTask(std::move(task));
+        return { true, std::nullopt };
+    } catch (...) {
+        return { false, describe(std::current_exception()) };
+    }
+}
+
+template<typename T> Outcome outcomeOf(const Tests::StreamCollector<T> &collector)
+{
+    if (!Tests::processEventsUntil([&] { return collector.ended(); }))
+        return { false, u"never ended"_s };
+    if (!collector.failed())
+        return { true, std::nullopt };
+    return { false, describe(collector.error()) };
+}
+
+struct Exchange {
+    const char *name;
+    qsizetype ceiling;
+    int status; // the flooding peer's answer
+    int requests; // how many replies the exchange reads before it gives up
+    std::function<Outcome(Rig &)> run;
+};
+
+const std::vector<Exchange> &exchanges()
+{
+    static const std::vector<Exchange> table {
+        { "sign-in", QuilloraSession::accountReplyCeiling, 200, 1,
+          [](Rig &rig) { return outcomeOf(rig.session->signIn(u"sam@example.com"_s, u"pw"_s)); } },
+        { "account summary at start", QuilloraSession::accountReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              // Any failure reads as "no summary"; the stored session stays as it is.
+              const auto summary = Tests::runTask(rig.session->readAccountAtLaunch());
+              EXPECT_TRUE(rig.session->isSignedIn());
+              return Outcome { summary.has_value(), std::nullopt };
+          } },
+        { "token refresh", QuilloraSession::accountReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              const Outcome outcome = outcomeOf(rig.session->refreshAfterRejection());
+              // A reply that could not be read is no refusal: the tokens stay.
+              EXPECT_EQ(rig.store->stored->refreshToken, u"r1"_s);
+              EXPECT_TRUE(rig.session->isSignedIn());
+              return outcome;
+          } },
+        { "refusal of a profile change", QuilloraSession::accountReplyCeiling, 400, 1,
+          [](Rig &rig) { return outcomeOf(rig.session->setDisplayName(u"Sam"_s)); } },
+        { "vocabulary read", QuilloraSession::vocabularyReplyCeiling, 200, 1,
+          [](Rig &rig) { return outcomeOf(rig.session->readVocabulary()); } },
+        { "vocabulary sync", QuilloraVocabularyExchange::replyCeiling, 200, 1,
+          [](Rig &rig) {
+              QuilloraVocabularyExchange exchange(rig.session.get());
+              return outcomeOf(exchange.sync(VocabularyWire {}, CancelToken()));
+          } },
+        { "dictation upload", QuilloraTranscriber::uploadReplyCeiling, 200, 1,
+          [](Rig &rig) {
+              QuilloraTranscriber transcriber(rig.session.get(), rig.base(), std::nullopt,
+                                              &rig.network, nullptr, rig.clock);
+              Tests::StreamCollector<TranscriptUpdate> updates(
+                  Tests::runTask(transcriber.startSession()));
+              Tests::runTask(transcriber.send(QByteArray(8000, 'p')));
+              Tests::runTask(transcriber.endSession());
+              return outcomeOf(updates);
+          } },
+        { "refused polish", QuilloraPolisher::refusalReplyCeiling, 500, 1,
+          [](Rig &rig) {
+              QuilloraPolisher polisher(rig.session.get(), rig.base(), &rig.network);
+              PolishContext context;
+              context.profile = StyleProfile::clean();
+              context.language = SpokenLanguage(u"en-US"_s);
+              Tests::StreamCollector<QString> text(polisher.polish(u"so i pushed"_s, context));
+              return outcomeOf(text);
+          } },
+        { "style preview probe", StylePreviewEngine::probeReplyCeiling, 200, 2,
+          [](Rig &rig) {
+              QTemporaryDir cache;
+              Environment environment;
+              environment.set(u"QUILLORA_POLISH"_s, u"ollama"_s);
+              StylePreviewEngine engine(StylePreviewEngine::Configuration {
+                  environment, &rig.network, rig.base(), rig.clock, cache.path() });
+              engine.prepare(u"so i pushed the fix"_s, SpokenLanguage(u"en"_s));
+              if (!Tests::processEventsUntil(
+                      [&] { return !engine.isProbing() && engine.outage().has_value(); }))
+                  return Outcome { false, u"never settled"_s };
+              // The server answered, with nothing usable: it is up, the model is what is missing.
+              EXPECT_EQ(engine.outage()->kind(), StyleOutage::Kind::modelNotPulled);
+              return Outcome { false, std::nullopt };
+          } },
+    };
+    return table;
+}
+
+const char *nameOf(Framing framing)
+{
+    switch (framing) {
+    case Framing::chunked:
+        return "chunked";
+    case Framing::untilClose:
+        return "until the close";
+    case Framing::announced:
+        return "announced";
+    }
+    return "";
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(BoundedReplies, AnEndlessBodyFailsEachExchangeAtItsCeiling)
+{
+    for (const Exchange &exchange : exchanges()) {
+        for (const Framing framing :
+             { Framing::chunked, Framing::untilClose, Framing::announced }) {
+            SCOPED_TRACE(std::string(exchange.name) + ", " + nameOf(framing));
+            QTemporaryDir folder;
+            const QString logPath = folder.filePath(u"diag.log"_s);
+            DiagnosticsLog log(DiagnosticsLog::Configuration { true, logPath, nullptr });
+            // A little more than the ceiling, and then nothing, the body still not ended: a
+            // reader without a ceiling would wait for the rest.
+            const qint64 pieces = exchange.ceiling / Tests::EndlessBodyServer::pieceBytes + 2;
+            Tests::EndlessBodyServer peer(
+                { framing, exchange.status, pieces, 4 * qint64(exchange.ceiling) });
+            Outcome outcome;
+            {
+                Rig rig(peer.url(u""_s));
+                outcome = exchange.run(rig);
+            }
+            EXPECT_FALSE(outcome.succeeded);
+            const QString ceiling = Http::describeSize(exchange.ceiling);
+            if (outcome.failure) {
+                EXPECT_TRUE(outcome.failure->contains(ceiling)) << outcome.failure->toStdString();
+                // A length announced above the ceiling fails at once, on the reply's head.
+                EXPECT_EQ(outcome.failure->contains(u"announced"_s), framing == Framing::announced)
+                    << outcome.failure->toStdString();
+            }
+            const QByteArray lines = contentsOf(logPath);
+            const QByteArray line = "larger than its ceiling of " + ceiling.toUtf8();
+            EXPECT_EQ(lines.count(line), exchange.requests) << lines.toStdString();
+            // Every reply was given up: the client hung up on a body that had not ended.
+            ASSERT_TRUE(
+                Tests::processEventsUntil([&] { return peer.ended() >= exchange.requests; }));
+            EXPECT_EQ(peer.hungUp(), exchange.requests);
+        }
+    }
+}
