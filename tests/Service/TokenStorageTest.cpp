@@ -5,6 +5,7 @@
 
 #include "support/FakeHttpServer.h"
 #include "support/FullDisk.h"
+#include "support/RotatingTokenService.h"
 #include "support/RunTask.h"
 
 #include "Base/Clock.h"
@@ -25,33 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString rotatedRefreshPath = u"/v1/auth/refresh"_s;
-
-// The service's refresh as it really behaves: every refresh token is good once. The current one
-// is answered with the next pair; a spent one is refused with "token_reused".
-class RotatingService {
-public:
-    RotatingService()
-    {
-        server.respond("POST", rotatedRefreshPath, [this](const RecordedRequest &request) {
-            const QString token = Json::parseObject(request.body).value(u"refreshToken").toString();
-            received.append(token);
-            if (token != u"r"_s + QString::number(generation))
-                return ScriptedReply::json(
-                    401, R"({"error":{"code":"token_reused","message":"Sign in again."}})");
-            ++generation;
-            const QByteArray n = QByteArray::number(generation);
-            return ScriptedReply::json(200,
-                                       R"({"accessToken":"a)" + n + R"(","refreshToken":"r)" + n
-                                           + R"(","accessTokenExpiresAt":"2030-01-01T00:00:00Z"})");
-        });
-    }
-
-    FakeHttpServer server;
-    int generation = 1;
-    QStringList received;
-};
-
 class TokenStorageTest : public testing::Test {
 public:
     void SetUp() override { startOver(); }
@@ -67,7 +41,8 @@ public:
         session.reset();
         folder = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(folder->isValid());
-        service = std::make_unique<RotatingService>();
+        server = std::make_unique<FakeHttpServer>();
+        service = std::make_unique<RotatingTokenService>(*server);
         FileTokenStore(folder->path()).save({ u"a1"_s, u"r1"_s, clock->now().addSecs(3600) });
         launch();
     }
@@ -77,8 +52,8 @@ public:
     {
         session.reset();
         store = std::make_shared<FileTokenStore>(folder->path());
-        session = std::make_unique<QuilloraSession>(service->server.baseURL(), store, u"Test"_s,
-                                                    &network, clock);
+        session = std::make_unique<QuilloraSession>(server->baseURL(), store, u"Test"_s, &network,
+                                                    clock);
         unsaved = std::make_unique<QSignalSpy>(session.get(), &QuilloraSession::tokensUnsaved);
     }
 
@@ -94,7 +69,8 @@ public:
     QString sessionFile() const { return folder->filePath(u"session.json"_s); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<RotatingService> service;
+    std::unique_ptr<FakeHttpServer> server;
+    std::unique_ptr<RotatingTokenService> service;
     QNetworkAccessManager network;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FileTokenStore> store;
