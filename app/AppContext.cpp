@@ -321,6 +321,7 @@ void AppContext::wire()
                         m_owners->shortcuts(), m_tapIsLive });
     Wiring::followReadiness(m_owners->readiness(), m_pill.get(), m_tapIsLive);
     Wiring::followAccount(*m_account, m_owners->readiness(), *m_entries);
+    Wiring::followTokenStorage(*m_session, *m_entries);
     if (m_tray)
         wireTray(*m_tray);
 }

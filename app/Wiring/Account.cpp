@@ -3,7 +3,9 @@
 #include "Account/AccountStore.h"
 #include "Browser.h"
 #include "Interface/InterfaceLanguage.h"
+#include "Interface/Strings.h"
 #include "Onboarding/ReadinessStore.h"
+#include "Service/QuilloraSession.h"
 #include "Words/VocabularySync.h"
 #include "app/Wiring/EntryPoints.h"
 
@@ -54,6 +56,13 @@ void followAccount(AccountStore &account, ReadinessStore &readiness, EntryPoints
     // Signing in or out changes what dictation can use (the polish engine needs the account).
     QObject::connect(store, &AccountStore::isSignedInChanged, store,
                      [readiness = &readiness] { readiness->refreshAll(); });
+}
+
+void followTokenStorage(QuilloraSession &session, EntryPoints &entries)
+{
+    QObject::connect(&session, &QuilloraSession::tokensUnsaved, &session, [&entries] {
+        entries.presentNotice(Strings::get(Strings::Key::noticeSignInUnsaved));
+    });
 }
 
 } // namespace Quillora::Wiring

@@ -33,5 +33,8 @@ makeAccountStore(QuilloraSession &session, const Environment &environment,
 // What the user is told of the account, and readiness follows its signed-in state.
 void followAccount(AccountStore &account, ReadinessStore &readiness, EntryPoints &entries);
 
+// The user is told when the session's tokens could not be written (the disk is full).
+void followTokenStorage(QuilloraSession &session, EntryPoints &entries);
+
 } // namespace Wiring
 } // namespace Quillora

@@ -58,6 +58,10 @@ public:
         static constexpr QStringView noticeCaptureRedirected = u"notice.capture_redirected";
         static constexpr QStringView noticeRecordingKept = u"notice.recording_kept";
         static constexpr QStringView tryAgain = u"action.try_again";
+        static constexpr QStringView noticeSignInUnsaved = u"notice.sign_in_unsaved";
+        static constexpr QStringView noticeHistoryUnkept = u"notice.history_unkept";
+        static constexpr QStringView noticeHistoryUnkeptOnClipboard
+            = u"notice.history_unkept_clipboard";
         static constexpr QStringView historyKeptRecordings = u"history.kept_recordings";
         static constexpr QStringView homeHeroOverline = u"home.hero_overline";
         static constexpr QStringView homeHeroHeadline = u"home.hero_headline";

@@ -16,6 +16,13 @@ FileTokenStore::FileTokenStore(QString folder, LegacyTokenItem legacy)
 
 std::optional<QuilloraTokens> FileTokenStore::load()
 {
+    // The file is older than what this store holds: those are the tokens, and a chance to
+    // write them.
+    if (m_unwritten) {
+        QuilloraTokens held = *m_unwritten;
+        writeUnwritten();
+        return held;
+    }
     if (const auto bytes = m_file.read()) {
         if (auto tokens = QuilloraTokens::fromStoredJson(*bytes))
             return tokens;
@@ -32,17 +39,29 @@ std::optional<QuilloraTokens> FileTokenStore::load()
 
 void FileTokenStore::save(const QuilloraTokens &tokens)
 {
+    m_unwritten = tokens;
+    writeUnwritten();
+}
+
+bool FileTokenStore::writeUnwritten()
+{
+    if (!m_unwritten)
+        return true;
     try {
         // Created 0600 before any byte is written; a file that cannot be restricted is not
         // written at all.
-        m_file.save(Json::serializeCompact(tokens.toStoredJson()));
+        m_file.save(Json::serializeCompact(m_unwritten->toStoredJson()));
     } catch (const Error &) {
-        // Logged by the file store; the session goes on with its tokens in memory.
+        // Logged by the file store; the pair stays held here until a write gets through.
+        return false;
     }
+    m_unwritten.reset();
+    return true;
 }
 
 void FileTokenStore::clear()
 {
+    m_unwritten.reset();
     m_file.remove();
     if (m_legacy.remove)
         m_legacy.remove();

@@ -25,6 +25,11 @@ struct LegacyTokenItem {
 // The token file "session.json" in the per-user data folder, readable by its owner only. When the
 // file holds no usable tokens, the legacy item's tokens are copied into it (an unusable file is
 // kept aside first); the item itself is removed only by clear().
+//
+// A pair the file could not take (a full disk) is not dropped: the service has already spent the
+// refresh token on disk, so the file would sign the user out at the next launch. The new pair is
+// held here, handed out by load() and written by the next save, load or writeUnwritten() that
+// gets through.
 class FileTokenStore final : public QuilloraTokenStore {
 public:
     // `folder` is the per-user data folder (a temporary one in tests).
@@ -35,12 +40,15 @@ public:
     std::optional<QuilloraTokens> load() override;
     void save(const QuilloraTokens &tokens) override;
     void clear() override;
+    bool hasUnwritten() const override { return m_unwritten.has_value(); }
+    bool writeUnwritten() override;
 
 private:
     std::optional<QuilloraTokens> loadLegacy() const;
 
     JsonFileStore m_file;
     LegacyTokenItem m_legacy;
+    std::optional<QuilloraTokens> m_unwritten;
 };
 
 } // namespace Quillora

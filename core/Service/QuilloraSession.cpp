@@ -3,6 +3,8 @@
 #include "Base/Json.h"
 #include "Service/HttpExchange.h"
 
+#include <algorithm>
+
 #include <QtCore/QJsonObject>
 
 namespace Quillora {
@@ -47,6 +49,11 @@ QuilloraSession::QuilloraSession(QUrl baseURL, std::shared_ptr<QuilloraTokenStor
 
 QuilloraSession::~QuilloraSession()
 {
+    // The last chance for tokens the disk had no room for: without them the next launch would
+    // present a spent refresh token.
+    m_unsavedRetry.cancel();
+    if (m_store && m_store->hasUnwritten())
+        m_store->writeUnwritten();
     m_lifetime.end();
 }
 
@@ -54,8 +61,7 @@ void QuilloraSession::adoptTokens(const QuilloraTokens &tokens)
 {
     const bool wasSignedIn = isSignedIn();
     m_tokens = tokens;
-    if (m_store)
-        m_store->save(tokens);
+    persist(tokens);
     if (!wasSignedIn)
         Q_EMIT signedInChanged(true);
 }
@@ -66,8 +72,41 @@ void QuilloraSession::forgetTokens()
     m_tokens.reset();
     if (m_store)
         m_store->clear();
+    followUnwritten();
     if (wasSignedIn)
         Q_EMIT signedInChanged(false);
+}
+
+void QuilloraSession::persist(const QuilloraTokens &tokens)
+{
+    if (!m_store)
+        return;
+    m_store->save(tokens);
+    followUnwritten();
+}
+
+void QuilloraSession::followUnwritten()
+{
+    if (!m_store || !m_store->hasUnwritten()) {
+        m_unsavedRetry.cancel();
+        m_unsavedDelay = unsavedRetryDelay;
+        m_saidUnsaved = false;
+        return;
+    }
+    if (!m_saidUnsaved) {
+        m_saidUnsaved = true;
+        Q_EMIT tokensUnsaved();
+    }
+    if (!m_unsavedRetry.isActive())
+        m_unsavedRetry = m_clock->schedule(m_unsavedDelay, this, [this] { retryUnwritten(); });
+}
+
+void QuilloraSession::retryUnwritten()
+{
+    // A later save or load may have written them meanwhile.
+    if (m_store && m_store->hasUnwritten() && !m_store->writeUnwritten())
+        m_unsavedDelay = std::min(m_unsavedDelay * 2, unsavedRetryLongest);
+    followUnwritten();
 }
 
 QCoro::Task<QNetworkRequest> QuilloraSession::authorized(QNetworkRequest request)

@@ -81,6 +81,10 @@ public:
 
     // How many seconds before expiry the access token is renewed.
     static constexpr double refreshMargin = 30.0;
+    // Tokens the store could not write are tried again after this many seconds, then after twice
+    // as long each time, up to the longest wait.
+    static constexpr double unsavedRetryDelay = 15.0;
+    static constexpr double unsavedRetryLongest = 300.0;
 
     // Account, vocabulary and sign-in endpoints (QuilloraSessionAccount.cpp).
 
@@ -114,6 +118,9 @@ public:
 Q_SIGNALS:
     // Signed in or out: a sign-in adopted, a sign-out, or a refresh the service refused for good.
     void signedInChanged(bool signedIn);
+    // The store could not write the tokens (the disk is full): the session goes on with them in
+    // memory and writes them as soon as the store takes them. Said once until they are written.
+    void tokensUnsaved();
 
 private:
     QCoro::Task<> authenticate(QString path, QString email, QString password);
@@ -122,6 +129,11 @@ private:
     // larger than `ceiling` throws Http::ReplyTooLargeError.
     QCoro::Task<QByteArray> exchange(const char *method, QString path, const QJsonObject *body,
                                      bool authorise, qsizetype ceiling = accountReplyCeiling);
+
+    // Hands the tokens to the store; when it cannot write them, says so and tries again later.
+    void persist(const QuilloraTokens &tokens);
+    void followUnwritten();
+    void retryUnwritten();
 
     QCoro::Task<> refresh();
     QCoro::Task<> performRefresh();
@@ -133,6 +145,9 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::optional<QuilloraTokens> m_tokens;
     SharedTask<void> m_refreshInFlight;
+    ClockTimer m_unsavedRetry;
+    double m_unsavedDelay = unsavedRetryDelay;
+    bool m_saidUnsaved = false;
     std::function<QStringList()> m_preferredLanguages;
     Lifetime m_lifetime;
 };

@@ -14,6 +14,13 @@ public:
     virtual std::optional<QuilloraTokens> load() = 0;
     virtual void save(const QuilloraTokens &tokens) = 0;
     virtual void clear() = 0;
+
+    // Tokens a save could not write (the disk is full): the store keeps them, load() hands them
+    // out instead of the older ones on disk, and they are written at the next chance. A store
+    // whose saves cannot fail never has any.
+    virtual bool hasUnwritten() const { return false; }
+    // Tries once more to write them; whether nothing is left unwritten.
+    virtual bool writeUnwritten() { return true; }
 };
 
 } // namespace Quillora

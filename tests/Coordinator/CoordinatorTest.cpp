@@ -282,7 +282,7 @@ TEST_F(CoordinatorTest, ACancelledDictationIsNeitherTypedNorKept)
 }
 
 // The notice says the rescued words are in the history: when the history cannot take them, it
-// is not shown (the words are still on the clipboard).
+// is not shown; the notice says instead that the words are on the clipboard and not in History.
 TEST_F(CoordinatorTest, ARescueTheHistoryCouldNotKeepIsNotSaidToBeInIt)
 {
     TearDown();
@@ -299,7 +299,9 @@ TEST_F(CoordinatorTest, ARescueTheHistoryCouldNotKeepIsNotSaidToBeInIt)
     advance(1);
     settle();
     EXPECT_EQ(clipboard(), u"keep these words"_s);
-    EXPECT_EQ(notices, QStringList());
+    // The history's answer comes from its own thread.
+    EXPECT_TRUE(processEventsUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList { Strings::get(Strings::Key::noticeHistoryUnkeptOnClipboard) });
     TearDown();
     historyInUse = nullptr;
     SetUp();

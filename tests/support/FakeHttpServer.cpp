@@ -77,6 +77,11 @@ void FakeHttpServer::replace(const QByteArray &method, const QString &path, Scri
     queue.push_back(std::move(reply));
 }
 
+void FakeHttpServer::respond(const QByteArray &method, const QString &path, Responder responder)
+{
+    m_responders.insert(method + ' ' + path.toUtf8(), std::move(responder));
+}
+
 int FakeHttpServer::count(const QString &path) const
 {
     return int(requestsTo(path).size());
@@ -128,9 +133,12 @@ void FakeHttpServer::onReadyRead(QTcpSocket *socket)
 
 void FakeHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
-    auto &queue = m_replies[request.method + ' ' + request.path().toUtf8()];
+    const QByteArray key = request.method + ' ' + request.path().toUtf8();
+    auto &queue = m_replies[key];
     ScriptedReply reply;
-    if (queue.empty()) {
+    if (const auto responder = m_responders.constFind(key); responder != m_responders.cend()) {
+        reply = (*responder)(request);
+    } else if (queue.empty()) {
         reply.status = 404;
         reply.body = "not scripted";
     } else {

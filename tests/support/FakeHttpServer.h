@@ -15,6 +15,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -65,6 +66,10 @@ public:
     void enqueue(const QByteArray &method, const QString &path, ScriptedReply reply);
     // Drops whatever was scripted for method + path and scripts `reply` alone.
     void replace(const QByteArray &method, const QString &path, ScriptedReply reply);
+    // Answers method + path by what each request carries (a service with state of its own); it
+    // goes before anything scripted there.
+    using Responder = std::function<ScriptedReply(const RecordedRequest &)>;
+    void respond(const QByteArray &method, const QString &path, Responder responder);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     int count(const QString &path) const;
@@ -127,6 +132,7 @@ private:
     QTcpServer m_server;
     std::map<QTcpSocket *, Connection> m_connections;
     QHash<QByteArray, std::deque<ScriptedReply>> m_replies;
+    QHash<QByteArray, Responder> m_responders;
     QList<RecordedRequest> m_requests;
     std::deque<std::pair<QPointer<QTcpSocket>, ScriptedReply>> m_held;
     QPointer<QTcpSocket> m_stream;

@@ -31,9 +31,10 @@ namespace Quillora {
 namespace {
 
 // The history write runs on the database's own thread; the dictation has been delivered already,
-// so a failure costs only the history row and is logged. Then `written` runs, only when the row
-// really is in the history, and `done` in every case but a closing application.
-QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
+// so a failure costs only the history row: it is logged and `lost` tells the user. `written` runs
+// only when the row really is in the history, and `done` in every case but a closing
+// application.
+QCoro::Task<> logDictation(HistoryService *history, Dictation dictation, std::function<void()> lost,
                            std::function<void()> written = {}, std::function<void()> done = {})
 {
     // The application may be closing while the database opens: then the service is gone and
@@ -57,6 +58,8 @@ QCoro::Task<> logDictation(HistoryService *history, Dictation dictation,
     }
     if (stored && written)
         written();
+    if (!stored)
+        lost();
     if (done)
         done();
 }
@@ -261,8 +264,17 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
                     Q_EMIT self->noticeWanted(text);
             };
         }
-        logDictation(&m_sources.history(), std::move(dictation), std::move(written),
-                     session.landed);
+        // A row the history could not take is said, once: the user would otherwise look for it
+        // there (a rescued one was even promised there).
+        const QStringView unkept = destination.kind() == CaptureDestination::Kind::appAndHistory
+            ? Strings::Key::noticeHistoryUnkept
+            : Strings::Key::noticeHistoryUnkeptOnClipboard;
+        auto lost = [self = QPointer<Coordinator>(this), unkept] {
+            if (self)
+                Q_EMIT self->noticeWanted(Strings::get(unkept));
+        };
+        logDictation(&m_sources.history(), std::move(dictation), std::move(lost),
+                     std::move(written), session.landed);
     }
 }
 

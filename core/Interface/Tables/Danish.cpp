@@ -80,6 +80,13 @@ constexpr StringRow rows[] = {
       u"Det kunne ikke skrives. Det ligger i din udklipsholder og i Historik." },
     { u"notice.recording_kept", u"Din optagelse er gemt, så du kan prøve igen." },
     { u"action.try_again", u"Prøv igen" },
+    { u"notice.sign_in_unsaved",
+      u"Dit login kunne ikke gemmes: Disken er måske fuld. Frigør lidt plads, ellers skal du logge "
+      u"ind igen næste gang." },
+    { u"notice.history_unkept", u"Det kunne ikke gemmes i Historik: Disken er måske fuld." },
+    { u"notice.history_unkept_clipboard",
+      u"Det kunne ikke skrives. Det ligger i din udklipsholder, men ikke i Historik: Disken er "
+      u"måske fuld." },
     { u"history.kept_recordings", u"Optagelser, der venter på at blive skrevet ud: %@" },
     { u"home.hero_overline", u"Overalt" },
     { u"home.hero_headline", u"Ordene lander, hvor du allerede skrev." },

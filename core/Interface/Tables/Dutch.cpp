@@ -81,6 +81,14 @@ constexpr StringRow rows[] = {
       u"Kon dat niet typen. Het staat op je klembord en in Geschiedenis." },
     { u"notice.recording_kept", u"Je opname is bewaard, zodat je het opnieuw kunt proberen." },
     { u"action.try_again", u"Opnieuw proberen" },
+    { u"notice.sign_in_unsaved",
+      u"Kon je aanmelding niet bewaren: de schijf is misschien vol. Maak wat ruimte vrij, anders "
+      u"moet je de volgende keer opnieuw inloggen." },
+    { u"notice.history_unkept",
+      u"Kon dat niet in Geschiedenis bewaren: de schijf is misschien vol." },
+    { u"notice.history_unkept_clipboard",
+      u"Kon dat niet typen. Het staat op je klembord, maar niet in Geschiedenis: de schijf is "
+      u"misschien vol." },
     { u"history.kept_recordings", u"Opnamen die nog uitgeschreven moeten worden: %@" },
     { u"home.hero_overline", u"Overal" },
     { u"home.hero_headline", u"De woorden komen waar je al aan het typen was." },

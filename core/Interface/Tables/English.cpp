@@ -80,6 +80,12 @@ constexpr StringRow rows[] = {
       u"Couldn't type that. It's on your clipboard, and in History." },
     { u"notice.recording_kept", u"Your recording was kept, so you can try again." },
     { u"action.try_again", u"Try again" },
+    { u"notice.sign_in_unsaved",
+      u"Couldn't save your sign-in: the disk may be full. Free some space, or you'll have to sign "
+      u"in again next time." },
+    { u"notice.history_unkept", u"Couldn't keep that in History: the disk may be full." },
+    { u"notice.history_unkept_clipboard",
+      u"Couldn't type that. It's on your clipboard, but not in History: the disk may be full." },
     { u"history.kept_recordings", u"Recordings waiting to be transcribed: %@" },
     { u"home.hero_overline", u"Anywhere" },
     { u"home.hero_headline", u"The words land where you were already typing." },

@@ -85,6 +85,14 @@ constexpr StringRow rows[] = {
     { u"notice.recording_kept",
       u"Votre enregistrement a été conservé pour que vous puissiez réessayer." },
     { u"action.try_again", u"Réessayer" },
+    { u"notice.sign_in_unsaved",
+      u"Impossible d’enregistrer votre connexion : le disque est peut-être plein. Libérez de "
+      u"l’espace, sinon vous devrez vous reconnecter la prochaine fois." },
+    { u"notice.history_unkept",
+      u"Impossible de le garder dans l’Historique : le disque est peut-être plein." },
+    { u"notice.history_unkept_clipboard",
+      u"Impossible de le saisir. C’est dans votre presse-papiers, mais pas dans l’Historique : le "
+      u"disque est peut-être plein." },
     { u"history.kept_recordings", u"Enregistrements en attente de transcription : %@" },
     { u"home.hero_overline", u"Partout" },
     { u"home.hero_headline", u"Les mots arrivent là où vous étiez déjà en train d’écrire." },

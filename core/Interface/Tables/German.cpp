@@ -83,6 +83,14 @@ constexpr StringRow rows[] = {
     { u"notice.recording_kept",
       u"Deine Aufnahme wurde aufbewahrt, du kannst es noch einmal versuchen." },
     { u"action.try_again", u"Erneut versuchen" },
+    { u"notice.sign_in_unsaved",
+      u"Deine Anmeldung ließ sich nicht sichern: Die Festplatte ist vielleicht voll. Schaffe etwas "
+      u"Platz, sonst musst du dich beim nächsten Mal neu anmelden." },
+    { u"notice.history_unkept",
+      u"Das ließ sich nicht im Verlauf behalten: Die Festplatte ist vielleicht voll." },
+    { u"notice.history_unkept_clipboard",
+      u"Das ließ sich nicht eintippen. Es liegt in deiner Zwischenablage, aber nicht im Verlauf: "
+      u"Die Festplatte ist vielleicht voll." },
     { u"history.kept_recordings", u"Aufnahmen, die noch auf die Abschrift warten: %@" },
     { u"home.hero_overline", u"Überall" },
     { u"home.hero_headline", u"Die Wörter landen dort, wo du schon getippt hast." },

@@ -83,6 +83,14 @@ constexpr StringRow rows[] = {
       u"Non è stato possibile scriverlo. È negli appunti e nella Cronologia." },
     { u"notice.recording_kept", u"La registrazione è stata conservata, così puoi riprovare." },
     { u"action.try_again", u"Riprova" },
+    { u"notice.sign_in_unsaved",
+      u"Impossibile salvare l’accesso: il disco potrebbe essere pieno. Libera un po’ di spazio, "
+      u"altrimenti la prossima volta dovrai accedere di nuovo." },
+    { u"notice.history_unkept",
+      u"Impossibile conservarlo nella Cronologia: il disco potrebbe essere pieno." },
+    { u"notice.history_unkept_clipboard",
+      u"Non è stato possibile scriverlo. È negli appunti, ma non nella Cronologia: il disco "
+      u"potrebbe essere pieno." },
     { u"history.kept_recordings", u"Registrazioni in attesa di trascrizione: %@" },
     { u"home.hero_overline", u"Ovunque" },
     { u"home.hero_headline", u"Le parole arrivano dove stavi già scrivendo." },

@@ -80,6 +80,13 @@ constexpr StringRow rows[] = {
       u"Kunne ikke skrive det inn. Det ligger på utklippstavlen og i Historikk." },
     { u"notice.recording_kept", u"Opptaket ditt er tatt vare på, så du kan prøve igjen." },
     { u"action.try_again", u"Prøv igjen" },
+    { u"notice.sign_in_unsaved",
+      u"Innloggingen din kunne ikke lagres: Disken er kanskje full. Frigjør litt plass, ellers må "
+      u"du logge inn igjen neste gang." },
+    { u"notice.history_unkept", u"Kunne ikke ta vare på det i Historikk: Disken er kanskje full." },
+    { u"notice.history_unkept_clipboard",
+      u"Kunne ikke skrive det inn. Det ligger på utklippstavlen, men ikke i Historikk: Disken er "
+      u"kanskje full." },
     { u"history.kept_recordings", u"Opptak som venter på å bli skrevet ut: %@" },
     { u"home.hero_overline", u"Overalt" },
     { u"home.hero_headline", u"Ordene havner der du allerede skrev." },

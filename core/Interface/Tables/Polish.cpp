@@ -78,6 +78,12 @@ constexpr StringRow rows[] = {
     { u"notice.capture_redirected", u"Nie udało się tego wpisać. Jest w schowku i w Historii." },
     { u"notice.recording_kept", u"Nagranie zostało zachowane, więc możesz spróbować ponownie." },
     { u"action.try_again", u"Spróbuj ponownie" },
+    { u"notice.sign_in_unsaved",
+      u"Nie udało się zapisać logowania: dysk może być pełny. Zwolnij trochę miejsca, inaczej "
+      u"następnym razem trzeba będzie zalogować się ponownie." },
+    { u"notice.history_unkept", u"Nie udało się zachować tego w Historii: dysk może być pełny." },
+    { u"notice.history_unkept_clipboard",
+      u"Nie udało się tego wpisać. Jest w schowku, ale nie w Historii: dysk może być pełny." },
     { u"history.kept_recordings", u"Nagrania czekające na transkrypcję: %@" },
     { u"home.hero_overline", u"Wszędzie" },
     { u"home.hero_headline", u"Słowa trafiają tam, gdzie już pisałeś." },

@@ -81,6 +81,14 @@ constexpr StringRow rows[] = {
       u"Não foi possível escrever isso. Está na tua área de transferência e no Histórico." },
     { u"notice.recording_kept", u"A sua gravação foi guardada para poder tentar de novo." },
     { u"action.try_again", u"Tentar de novo" },
+    { u"notice.sign_in_unsaved",
+      u"Não foi possível guardar o teu início de sessão: o disco pode estar cheio. Liberta algum "
+      u"espaço, ou terás de iniciar sessão outra vez da próxima vez." },
+    { u"notice.history_unkept",
+      u"Não foi possível guardar isso no Histórico: o disco pode estar cheio." },
+    { u"notice.history_unkept_clipboard",
+      u"Não foi possível escrever isso. Está na tua área de transferência, mas não no Histórico: o "
+      u"disco pode estar cheio." },
     { u"history.kept_recordings", u"Gravações à espera de transcrição: %@" },
     { u"home.hero_overline", u"Em qualquer lado" },
     { u"home.hero_headline", u"As palavras aparecem onde já estavas a escrever." },

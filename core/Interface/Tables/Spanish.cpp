@@ -83,6 +83,14 @@ constexpr StringRow rows[] = {
     { u"notice.recording_kept",
       u"Tu grabación se ha guardado para que puedas volver a intentarlo." },
     { u"action.try_again", u"Reintentar" },
+    { u"notice.sign_in_unsaved",
+      u"No se ha podido guardar tu inicio de sesión: puede que el disco esté lleno. Libera algo de "
+      u"espacio o tendrás que volver a iniciar sesión la próxima vez." },
+    { u"notice.history_unkept",
+      u"No se ha podido guardar en el Historial: puede que el disco esté lleno." },
+    { u"notice.history_unkept_clipboard",
+      u"No se ha podido escribir. Está en tu portapapeles, pero no en el Historial: puede que el "
+      u"disco esté lleno." },
     { u"history.kept_recordings", u"Grabaciones pendientes de transcribir: %@" },
     { u"home.hero_overline", u"En cualquier sitio" },
     { u"home.hero_headline", u"Las palabras aparecen donde ya estabas escribiendo." },

@@ -81,6 +81,13 @@ constexpr StringRow rows[] = {
       u"Kunde inte skriva in det. Det finns i urklippet och i Historik." },
     { u"notice.recording_kept", u"Din inspelning har sparats så att du kan försöka igen." },
     { u"action.try_again", u"Försök igen" },
+    { u"notice.sign_in_unsaved",
+      u"Din inloggning kunde inte sparas: Disken kan vara full. Frigör lite utrymme, annars måste "
+      u"du logga in igen nästa gång." },
+    { u"notice.history_unkept", u"Kunde inte spara det i Historik: Disken kan vara full." },
+    { u"notice.history_unkept_clipboard",
+      u"Kunde inte skriva in det. Det finns i urklippet, men inte i Historik: Disken kan vara "
+      u"full." },
     { u"history.kept_recordings", u"Inspelningar som väntar på att skrivas ut: %@" },
     { u"home.hero_overline", u"Överallt" },
     { u"home.hero_headline", u"Orden hamnar där du redan skrev." },
