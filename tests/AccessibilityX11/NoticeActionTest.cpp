@@ -231,7 +231,7 @@ TEST(AccessibilityX11, TheNoticesTryAgainWorksByClickAndByScreenReader)
     ASSERT_TRUE(processEventsUntil([&] { return room->model().isIdle(); }));
     Coordinator &coordinator = window.app.context->coordinator();
     KeptRecordings &kept = window.app.context->keptRecordings();
-    const QString keptNotice = Coordinator::unreachableNotice.toString() + u" "_s
+    const QString keptNotice = Coordinator::unreachableNotice() + u" "_s
         + Strings::get(Strings::Key::noticeRecordingKept);
     const QString again = Strings::get(Strings::Key::tryAgain);
 
