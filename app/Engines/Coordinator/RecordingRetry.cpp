@@ -109,7 +109,10 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
     const Lifetime::Watch alive = m_lifetime.watch();
     // The words each recording put on the clipboard, in the order they landed in the history.
     QStringList landed;
-    bool allLanded = true;
+    // A recording failed again: its notice, with the offer to try again, says so.
+    bool failedAgain = false;
+    // Words reached the clipboard but not the history: their recordings stay kept.
+    bool historyFailed = false;
     for (const QString &id : std::as_const(ids)) {
         const QList<KeptRecording> all = m_parts.kept.recordings();
         const auto found = std::find_if(all.begin(), all.end(),
@@ -150,7 +153,7 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
             const QString why = reasonOf(failure, m_parts.session);
             DiagnosticsLog::diag(u"retry · "_s + id + u" failed again, still kept"_s);
             Q_EMIT stillKept(id, why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
-            allLanded = false;
+            failedAgain = true;
             break;
         }
         const QString raw = Text::trimWhitespaceAndNewlines(text);
@@ -204,7 +207,7 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
             // Only the clipboard holds the words, and the next one overwrites them: the
             // recording stays for another try.
             DiagnosticsLog::diag(u"retry · "_s + id + u" not in the history, still kept"_s);
-            allLanded = false;
+            historyFailed = true;
             continue;
         }
         m_parts.kept.remove(id);
@@ -213,7 +216,10 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
     m_running = false;
     // Said once for the whole run: each recording in turn would overwrite the clipboard, and
     // the notice, of the one before.
-    if (allLanded && !landed.isEmpty())
+    // A recording that failed again has said so already, with the offer to try again.
+    if (!failedAgain && historyFailed)
+        Q_EMIT noticeWanted(Strings::get(Strings::Key::historyUnreadable));
+    else if (!failedAgain && !landed.isEmpty())
         Q_EMIT noticeWanted(landedNotice(landed));
     Q_EMIT finished();
 }
