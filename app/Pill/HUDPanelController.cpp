@@ -294,7 +294,7 @@ QString HUDPanelController::announcement(const PillState &state)
     case PillState::Kind::locked:
     case PillState::Kind::deaf:
     case PillState::Kind::blocked:
-        word = state.accessibilityValue();
+        word = state.spokenState();
         break;
     }
     return Strings::get(Strings::Key::hudMicrophone) + QStringLiteral(", ") + word;

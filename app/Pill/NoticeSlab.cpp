@@ -141,6 +141,13 @@ double NoticeSlab::heightFor(const QString &text, bool withAction)
         + (withAction ? actionRowHeight : 0);
 }
 
+int NoticeSlab::lineCount(const QString &text)
+{
+    QTextLayout layout(text);
+    layOut(layout, NoticePlacement::width - 2 * paddingX);
+    return layout.lineCount();
+}
+
 QRectF NoticeSlab::actionFrame(const QString &actionLabel, QSizeF size)
 {
     if (actionLabel.isEmpty())

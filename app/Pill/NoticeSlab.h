@@ -68,6 +68,8 @@ public:
     // The slab's height for `text` in the body style, counted at no more than three lines, with
     // the row of an action's button when it has one.
     static double heightFor(const QString &text, bool withAction = false);
+    // How many lines `text` takes on the slab; beyond the three it shows, the rest is cut off.
+    static int lineCount(const QString &text);
     // Draws the slab at full opacity into `size`, with the button of `actionLabel` when given.
     static void paint(QPainter &p, const QString &text, QSizeF size,
                       const QString &actionLabel = QString());

@@ -57,6 +57,14 @@ public:
         static constexpr QStringView noticeSnippetReplaced = u"notice.snippet_replaced";
         static constexpr QStringView noticeCaptureRedirected = u"notice.capture_redirected";
         static constexpr QStringView noticeRecordingKept = u"notice.recording_kept";
+        static constexpr QStringView noticeNothingTyped = u"notice.nothing_typed";
+        static constexpr QStringView noticeSignIn = u"notice.sign_in";
+        static constexpr QStringView noticeServiceFailed = u"notice.service_failed";
+        static constexpr QStringView noticeUnpolished = u"notice.unpolished";
+        static constexpr QStringView noticeUnpolishedServiceFailed
+            = u"notice.unpolished_service_failed";
+        static constexpr QStringView noticeRetriedLanded = u"notice.retried_landed";
+        static constexpr QStringView noticeRetriedLandedMany = u"notice.retried_landed_many";
         static constexpr QStringView tryAgain = u"action.try_again";
         static constexpr QStringView noticeSignInUnsaved = u"notice.sign_in_unsaved";
         static constexpr QStringView noticeHistoryUnkept = u"notice.history_unkept";

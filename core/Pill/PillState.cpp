@@ -95,7 +95,31 @@ std::optional<PillClickAction> PillState::clickAction() const
     return std::nullopt;
 }
 
+// Fixed English words, whatever the interface language: assistive software and scripts match the
+// pill's value as a state name. What a screen reader announces as the state changes is worded
+// in the interface language instead (the pill's announcement).
 QString PillState::accessibilityValue() const
+{
+    switch (m_kind) {
+    case Kind::idle:
+        return QStringLiteral("idle");
+    case Kind::listening:
+        return QStringLiteral("listening");
+    case Kind::locked:
+        return QStringLiteral("hands-free");
+    case Kind::working:
+        return QStringLiteral("polishing");
+    case Kind::deaf:
+        return QStringLiteral("no signal from microphone");
+    case Kind::blocked:
+        return QStringLiteral("microphone access needed");
+    case Kind::error:
+        return QStringLiteral("error");
+    }
+    return {};
+}
+
+QString PillState::spokenState() const
 {
     switch (m_kind) {
     case Kind::idle:

@@ -47,6 +47,9 @@ public:
     std::optional<PillClickAction> clickAction() const;
     // The pill element's accessibility value; never translated, never carries the message.
     QString accessibilityValue() const;
+    // The state in words of the interface language, for what a screen reader is told as it
+    // changes; never carries the message.
+    QString spokenState() const;
 
     // "idle", …, "error(<message>)", for logs and test output.
     QString debugText() const;

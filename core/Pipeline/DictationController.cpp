@@ -75,6 +75,20 @@ std::optional<QString> refusalCode(const std::exception_ptr &error)
     return std::nullopt;
 }
 
+// The service was reached and failed on its side: no refusal, and not out of reach either.
+bool isServerFailure(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const QuilloraAPIError &failure) {
+        // A reply that was no HTTP answer at all came from something other than the service.
+        return failure.isServerFailure() && !(failure == QuilloraAPIError::notHTTPResponse());
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 struct DictationController::Session {
@@ -438,6 +452,8 @@ void DictationController::fail(const std::shared_ptr<Session> &session, const QS
 {
     if (auto code = refusalCode(error))
         Q_EMIT refused(code);
+    else if (isServerFailure(error))
+        Q_EMIT serviceFailed();
     Q_EMIT stateChanged(DictationState::error(message));
     release(session);
 }

@@ -83,6 +83,9 @@ Q_SIGNALS:
     // The service refused a polish or the session (its error code), or a polish failed without
     // a code (nullopt).
     void refused(const std::optional<QString> &code);
+    // The service answered the session's transcription with an error of its own (a server
+    // error), just before the session's error state: it was reached, and refused nothing.
+    void serviceFailed();
     void diagnostic(const QString &line);
 
 private:

@@ -199,11 +199,11 @@ std::optional<Dictation> listed(HistoryRoom &room, const QString &text)
 } // namespace
 
 // A dictation into Mail while the service answers 500: its recording is kept and the notice
-// beside the pill offers to try again. With the service back, a click on the notice's button
-// (through the display, as a user clicks) brings the words, polished as any dictation's, to the
-// clipboard and to the history room on screen at once, dated when they were spoken and named by
-// the application they were meant for. A second kept recording is tried again by a screen reader
-// pressing the same button over the bus.
+// beside the pill says the service failed and offers to try again. With the service back, a click
+// on the notice's button (through the display, as a user clicks) brings the words, polished as any
+// dictation's, to the clipboard and to the history room on screen at once, dated when they were
+// spoken and named by the application they were meant for. A second kept recording is tried again
+// by a screen reader pressing the same button over the bus.
 TEST(AccessibilityX11, TheNoticesTryAgainWorksByClickAndByScreenReader)
 {
     if (!onTheAccessibilityBus())
@@ -231,7 +231,9 @@ TEST(AccessibilityX11, TheNoticesTryAgainWorksByClickAndByScreenReader)
     ASSERT_TRUE(processEventsUntil([&] { return room->model().isIdle(); }));
     Coordinator &coordinator = window.app.context->coordinator();
     KeptRecordings &kept = window.app.context->keptRecordings();
-    const QString keptNotice = Coordinator::unreachableNotice.toString() + u" "_s
+    // A server that answered with an error was reached: the notice does not send the user to
+    // their network.
+    const QString keptNotice = Coordinator::serviceFailedNotice() + u" "_s
         + Strings::get(Strings::Key::noticeRecordingKept);
     const QString again = Strings::get(Strings::Key::tryAgain);
 
@@ -279,7 +281,7 @@ TEST(AccessibilityX11, TheNoticesTryAgainWorksByClickAndByScreenReader)
         EXPECT_EQ(row->rawText, u"please call the garage"_s);
         EXPECT_EQ(row->appName, u"Mail"_s);
         EXPECT_EQ(row->appBundleID, mailID);
-        EXPECT_FALSE(row->wasRescued);
+        EXPECT_TRUE(row->wasRescued) << "its words never went into Mail";
         // The history keeps whole seconds.
         EXPECT_EQ(row->capturedAt.toSecsSinceEpoch(), recording.heardAt.toSecsSinceEpoch());
         EXPECT_EQ(window.fakes.pasteboard->plainText(), u"Please call the garage."_s);

@@ -334,7 +334,7 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
           QString(),
           false,
           // The words landed: nothing "went wrong" for the user, only the polish is missing.
-          { Coordinator::unpolishedNotice.toString() } },
+          { Coordinator::unpolishedNotice() } },
         { "the service refuses the polish",
           [&](CoordinatorFixture &f) {
               f.polisher->replies[said] = { {},
@@ -361,7 +361,7 @@ TEST_F(CoordinatorTest, NothingHeardIsLost)
           said,
           true,
           // A failure is always told, with where the words went (not only within the budget).
-          { Coordinator::unreachableNotice.toString() + u" "_s + redirected } },
+          { Coordinator::unreachableNotice() + u" "_s + redirected } },
         { "the field refuses the text",
           [](CoordinatorFixture &f) {
               f.fake.focusedElement->setAcceptsText(false);
@@ -467,11 +467,10 @@ TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
     };
     const Case cases[] = {
         { "words were heard", u"keep these words"_s,
-          Coordinator::unreachableNotice.toString() + u" "_s
+          Coordinator::unreachableNotice() + u" "_s
               + Strings::get(Strings::Key::noticeCaptureRedirected) },
         { "nothing was heard", QString(),
-          Coordinator::unreachableNotice.toString() + u" "_s
-              + Coordinator::nothingTypedNotice.toString() },
+          Coordinator::unreachableNotice() + u" "_s + Coordinator::nothingTypedNotice() },
     };
     for (int round = 0; round < 2; ++round) {
         for (const Case &c : cases) {
@@ -514,7 +513,7 @@ TEST_F(CoordinatorTest, AFailedDictationIsSeenHeardAndTold)
 // field.
 TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfItIsLeft)
 {
-    const QString unreachable = Coordinator::unreachableNotice.toString();
+    const QString unreachable = Coordinator::unreachableNotice();
     const QString keptWords = Strings::get(Strings::Key::noticeRecordingKept);
     struct Case {
         const char *name;
@@ -529,12 +528,13 @@ TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfIt
     const Case cases[] = {
         { "heard, nothing transcribed", QString(), 32000, false, socketLost, true,
           unreachable + u" "_s + keptWords },
+        // A server that answered with an error was reached: the user's network is not to blame.
         { "a server error", QString(), 32000, false,
           std::make_exception_ptr(QuilloraAPIError(u"internal"_s, u"Internal error."_s, 500)), true,
-          unreachable + u" "_s + keptWords },
+          Coordinator::serviceFailedNotice() + u" "_s + keptWords },
         { "a server error without an envelope", QString(), 32000, false,
           std::make_exception_ptr(QuilloraAPIError::httpStatus(502)), true,
-          unreachable + u" "_s + keptWords },
+          Coordinator::serviceFailedNotice() + u" "_s + keptWords },
         { "a time-out", QString(), 32000, false,
           std::make_exception_ptr(
               NetworkError(QNetworkReply::TimeoutError, u"Operation timed out"_s)),
@@ -549,13 +549,13 @@ TEST_F(CoordinatorTest, AFailedDictationKeepsItsRecordingOnlyWhenNothingElseOfIt
           std::make_exception_ptr(QuilloraAPIError(u"payload_too_large"_s, u"Too long."_s, 413)),
           false,
           RefusalNotice::forRefusal(u"payload_too_large"_s).text + u" "_s
-              + Coordinator::nothingTypedNotice.toString() },
+              + Coordinator::nothingTypedNotice() },
         { "words were heard", u"keep these words"_s, 32000, false, socketLost, false,
           unreachable + u" "_s + Strings::get(Strings::Key::noticeCaptureRedirected) },
         { "too short to hold a word", QString(), 3200, false, socketLost, false,
-          unreachable + u" "_s + Coordinator::nothingTypedNotice.toString() },
+          unreachable + u" "_s + Coordinator::nothingTypedNotice() },
         { "a password field", QString(), 32000, true, socketLost, false,
-          unreachable + u" "_s + Coordinator::nothingTypedNotice.toString() },
+          unreachable + u" "_s + Coordinator::nothingTypedNotice() },
     };
     QSignalSpy keptSignals(coordinator.get(), &Coordinator::recordingKept);
     for (const Case &c : cases) {
@@ -618,15 +618,16 @@ TEST_F(CoordinatorTest, ARecordingThatCannotBeKeptIsToldAsLost)
 
     EXPECT_EQ(keptSignals.size(), 0);
     EXPECT_EQ(notices,
-              QStringList { Coordinator::unreachableNotice.toString() + u" "_s
+              QStringList { Coordinator::unreachableNotice() + u" "_s
                             + Coordinator::unkeptNotice.toString() });
     QFile::remove(kept.folder());
 }
 
 // A kept recording transcribed later lands on the clipboard and in the history as the dictation
 // it was: polished, with its raw words beside, dated when it was spoken and named by the
-// application it was aimed at (not as a failed insertion). It is never typed into the field in
-// front now, and it is said to have landed once the history holds it.
+// application it was aimed at, as a rescued row (it never went into that application). It is
+// never typed into the field in front now, and it is said to have landed once the history holds
+// it; where its words are, the retry says.
 TEST_F(CoordinatorTest, ARetriedRecordingLandsAsTheDictationItWasNeverTyped)
 {
     KeptRecording recording;
@@ -635,8 +636,15 @@ TEST_F(CoordinatorTest, ARetriedRecordingLandsAsTheDictationItWasNeverTyped)
     recording.appName = u"Mail"_s;
     recording.appBundleID = u"org.example.mail"_s;
     bool landed = false;
-    coordinator->deliverRetried(u"  please call the garage "_s, u"Please call the garage."_s,
-                                InsertionQuality::polished, recording, [&] { landed = true; });
+    bool inHistory = false;
+    EXPECT_EQ(coordinator->deliverRetried(u"  please call the garage "_s,
+                                          u"Please call the garage."_s, InsertionQuality::polished,
+                                          recording,
+                                          [&](bool stored) {
+                                              landed = true;
+                                              inHistory = stored;
+                                          }),
+              u"Please call the garage."_s);
     settle();
     ASSERT_TRUE(processEventsUntil([&] { return landed; }));
     EXPECT_EQ(fake.focusedElement->text(), QString());
@@ -645,12 +653,13 @@ TEST_F(CoordinatorTest, ARetriedRecordingLandsAsTheDictationItWasNeverTyped)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].text, u"Please call the garage."_s);
     EXPECT_EQ(rows[0].rawText, u"please call the garage"_s);
-    EXPECT_FALSE(rows[0].wasRescued) << "its row would read as a failed insertion";
+    EXPECT_TRUE(inHistory);
+    EXPECT_TRUE(rows[0].wasRescued) << "its words never went into the application";
     // The history keeps whole seconds.
     EXPECT_EQ(rows[0].capturedAt.toSecsSinceEpoch(), recording.heardAt.toSecsSinceEpoch());
     EXPECT_EQ(rows[0].appBundleID, u"org.example.mail"_s);
     EXPECT_EQ(rows[0].appName, u"Mail"_s);
-    EXPECT_EQ(notices, QStringList { Strings::get(Strings::Key::noticeCaptureRedirected) });
+    EXPECT_EQ(notices, QStringList()) << "a retried recording's words did not fail to be typed";
 }
 
 TEST_F(CoordinatorTest, APasswordFieldGetsTheTextButNeverTheHistory)

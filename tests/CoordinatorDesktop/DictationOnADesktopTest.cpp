@@ -195,7 +195,7 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
         = ScriptedReply::json(401, R"({"error":{"code":"token_reused","message":"No."}})");
     const QString words = u"thanks for the help"_s;
     const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
-    const QString unreachable = Coordinator::unreachableNotice.toString() + u" "_s;
+    const QString unreachable = Coordinator::unreachableNotice() + u" "_s;
     const Case cases[] = {
         { "the service is down before the dictation",
           true,
@@ -258,7 +258,7 @@ TEST_F(DictationOnADesktop, AFailedDictationIsNeverSilentAndKeepsTheWordsHeard)
           {},
           false,
           false,
-          Coordinator::unpolishedNotice.toString() },
+          Coordinator::unpolishedNotice() },
     };
     heard = words;
     int rows = 0;

@@ -149,7 +149,7 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     service.replace("POST", u"/v1/polish"_s, polishing(u"Never typed."_s));
     ASSERT_TRUE(focus(u"line"_s));
     fakes.pasteboard->writeText(QString());
-    const QString kept = Coordinator::unreachableNotice.toString() + u" "_s
+    const QString kept = Coordinator::unreachableNotice() + u" "_s
         + Strings::get(Strings::Key::noticeRecordingKept);
 
     dictate();
@@ -178,16 +178,16 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     service.replace("POST", u"/v1/polish"_s, polishing(u"Kept words."_s));
     const QDateTime heardAt = recordings[0].heardAt;
     clickNoticeAction();
-    const QString redirected = Strings::get(Strings::Key::noticeCaptureRedirected);
+    const QString landed = Strings::get(Strings::Key::noticeRetriedLanded);
     QList<Dictation> history = waitForHistory(1);
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].text, u"Kept words."_s);
     EXPECT_EQ(history[0].rawText, u"kept words"_s);
-    EXPECT_FALSE(history[0].wasRescued);
+    EXPECT_TRUE(history[0].wasRescued) << "its words never went into the application";
     EXPECT_EQ(history[0].capturedAt.toSecsSinceEpoch(), heardAt.toSecsSinceEpoch());
     EXPECT_EQ(history[0].appBundleID, targetBundleID);
     EXPECT_EQ(fakes.pasteboard->plainText(), u"Kept words."_s);
-    ASSERT_TRUE(pumpUntil([&] { return notices.last() == redirected; }, 5000))
+    ASSERT_TRUE(pumpUntil([&] { return notices.last() == landed; }, 5000))
         << "told: " << notices.join(u" | "_s).toStdString();
     EXPECT_EQ(target->text(u"line"_s), QString()) << "a retried dictation is never typed";
     ASSERT_EQ(service.count(u"/v1/transcribe"_s), 1);
@@ -218,7 +218,7 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     history = waitForHistory(2);
     ASSERT_EQ(history.size(), 2);
     EXPECT_EQ(history[0].text, u"Later words."_s);
-    EXPECT_FALSE(history[0].wasRescued);
+    EXPECT_TRUE(history[0].wasRescued);
     EXPECT_EQ(fakes.pasteboard->plainText(), u"Later words."_s);
     // The room shows the words without being opened again.
     EXPECT_TRUE(pumpUntil(

@@ -114,5 +114,5 @@ TEST_F(OnDeviceWiring, AnUnreachablePolisherStillTypesTheWordsAndSaysSo)
         << notices.join(u" | "_s).toStdString();
     for (const QString &notice : std::as_const(notices))
         EXPECT_FALSE(notice.contains(u"Something went wrong"_s)) << notice.toStdString();
-    EXPECT_EQ(notices, QStringList { Coordinator::unpolishedNotice.toString() });
+    EXPECT_EQ(notices, QStringList { Coordinator::unpolishedNotice() });
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace Quillora;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -115,29 +116,38 @@ TEST(PillState, DerivedProperties)
     }
 }
 
-// A screen reader says the pill's state in the interface language: every state has its own word
-// in each language, and none of them stays English in German.
-TEST(PillState, StateWordsAreSaidInTheInterfaceLanguage)
+// The pill's accessibility value is its state's name in fixed English words in every interface
+// language; what a screen reader announces as the state changes speaks the interface language,
+// with a word of its own for every state.
+TEST(PillState, TheValueStaysEnglishAndTheSpokenStateFollowsTheLanguage)
 {
     const K kinds[]
         = { K::idle, K::listening, K::locked, K::working, K::deaf, K::blocked, K::error };
-    const auto words = [&](InterfaceLocale locale) {
+    const auto words = [&](InterfaceLocale locale, QString (PillState::*word)() const) {
         Strings::use(locale);
         QStringList said;
         for (const K kind : kinds)
-            said.append(make(kind).accessibilityValue());
+            said.append((make(kind).*word)());
         return said;
     };
     const auto restore = qScopeGuard([] { Strings::use(InterfaceLocale::English); });
-    const QStringList english = words(InterfaceLocale::English);
+    const QStringList values { u"idle"_s,
+                               u"listening"_s,
+                               u"hands-free"_s,
+                               u"polishing"_s,
+                               u"no signal from microphone"_s,
+                               u"microphone access needed"_s,
+                               u"error"_s };
+    const QStringList english = words(InterfaceLocale::English, &PillState::spokenState);
     for (const InterfaceLocale locale : InterfaceLocales::allCases()) {
         SCOPED_TRACE(InterfaceLocales::rawValue(locale).toStdString());
-        const QStringList said = words(locale);
+        EXPECT_EQ(words(locale, &PillState::accessibilityValue), values);
+        const QStringList said = words(locale, &PillState::spokenState);
         EXPECT_EQ(QSet<QString>(said.begin(), said.end()).size(), said.size())
             << said.join(u", ").toStdString();
         EXPECT_FALSE(said.contains(QString()));
     }
-    const QStringList german = words(InterfaceLocale::German);
+    const QStringList german = words(InterfaceLocale::German, &PillState::spokenState);
     for (qsizetype i = 0; i < german.size(); ++i)
         EXPECT_NE(german[i], english[i]);
 }

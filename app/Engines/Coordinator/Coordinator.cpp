@@ -171,6 +171,7 @@ void Coordinator::start()
             &Coordinator::onTranscript);
     connect(controller, &DictationController::previewChanged, this, &Coordinator::onPreview);
     connect(controller, &DictationController::refused, this, &Coordinator::onRefusal);
+    connect(controller, &DictationController::serviceFailed, this, &Coordinator::onServiceFailed);
     connect(controller, &DictationController::diagnostic, this,
             [](const QString &line) { diag(line); });
     if (AudioInput *audio = m_platform.audioInput.get()) {
@@ -229,7 +230,7 @@ void Coordinator::beginDictation(bool handsFree)
     }
     if (!m_sources.hasAccount()) {
         diag(u"begin · refused, no account on this computer"_s);
-        Q_EMIT noticeWanted(u"Sign in to use Quillora."_s);
+        Q_EMIT noticeWanted(signInNotice());
         Q_EMIT onboardingWanted();
         return;
     }
@@ -539,16 +540,58 @@ void Coordinator::onPreview(const PolishPreview &preview)
 
 void Coordinator::onRefusal(const std::optional<QString> &code)
 {
+    // A server that failed answered with a code of no meaning to the user ("internal", or the
+    // bare status): no refusal of what was asked.
+    const bool serverFailed = code && QuilloraAPIError(*code, {}).isServerFailure();
     if (m_reporting) {
-        if (!code) {
+        if (!code || serverFailed) {
             // A polish that failed without the service's word: the words still go in as they
             // were heard, and the delivery says so. Nothing "went wrong" for the user.
             m_reporting->polishFailed = true;
+            m_reporting->serviceFailed |= serverFailed;
             return;
         }
         m_reporting->refusal = code;
     }
-    Q_EMIT noticeWanted(RefusalNotice::forRefusal(code).text);
+    Q_EMIT noticeWanted(serverFailed ? serviceFailedNotice()
+                                     : RefusalNotice::forRefusal(code).text);
+}
+
+void Coordinator::onServiceFailed()
+{
+    if (m_reporting)
+        m_reporting->serviceFailed = true;
+}
+
+QString Coordinator::unreachableNotice()
+{
+    // The account's sentence, ended as a sentence of a notice.
+    return Strings::get(Strings::Key::unreachable) + u'.';
+}
+
+QString Coordinator::serviceFailedNotice()
+{
+    return Strings::get(Strings::Key::noticeServiceFailed);
+}
+
+QString Coordinator::signInNotice()
+{
+    return Strings::get(Strings::Key::noticeSignIn);
+}
+
+QString Coordinator::nothingTypedNotice()
+{
+    return Strings::get(Strings::Key::noticeNothingTyped);
+}
+
+QString Coordinator::unpolishedNotice()
+{
+    return Strings::get(Strings::Key::noticeUnpolished);
+}
+
+QString Coordinator::unpolishedServiceFailedNotice()
+{
+    return Strings::get(Strings::Key::noticeUnpolishedServiceFailed);
 }
 
 std::optional<QString> Coordinator::keepRecording(const Session &session, bool &lost)
@@ -592,11 +635,13 @@ void Coordinator::announceFailure(const Session &session, bool rescued,
     if (session.failure)
         why = *session.failure;
     else if (!m_sources.hasAccount())
-        why = u"Sign in to use Quillora."_s;
+        why = signInNotice();
     else if (session.refusal)
         why = RefusalNotice::forRefusal(session.refusal).text;
+    else if (session.serviceFailed)
+        why = serviceFailedNotice();
     else
-        why = unreachableNotice.toString();
+        why = unreachableNotice();
     if (keptID) {
         Q_EMIT recordingKept(*keptID,
                              why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
@@ -604,7 +649,7 @@ void Coordinator::announceFailure(const Session &session, bool rescued,
     }
     const QString where = rescued ? Strings::get(Strings::Key::noticeCaptureRedirected)
         : lost                    ? unkeptNotice.toString()
-                                  : nothingTypedNotice.toString();
+                                  : nothingTypedNotice();
     Q_EMIT noticeWanted(why + u" "_s + where);
 }
 

@@ -53,10 +53,15 @@ public:
     // After a failed session the pill stays as long as it shows the error (the pill's own time).
     static constexpr double errorHideDelay = 2.2;
     // The first sentence of a failure without a refusal of the service: it could not be reached,
-    // or its answer broke off.
-    static constexpr QStringView unreachableNotice = u"Could not reach Quillora.";
+    // or its answer broke off. In the interface language, as every sentence of a notice is.
+    static QString unreachableNotice();
+    // The first sentence of a failure the service answered with an error of its own (a server
+    // error): it was reached, so the user's network is not to blame.
+    static QString serviceFailedNotice();
+    // Without an account nothing is transcribed.
+    static QString signInNotice();
     // Nothing of a failed session could be kept.
-    static constexpr QStringView nothingTypedNotice = u"Nothing was typed.";
+    static QString nothingTypedNotice();
     // The recording of a failed session was worth keeping, but could not be written (a full
     // disk, a folder that refuses it): the user must not believe it is waiting for another try.
     static constexpr QStringView unkeptNotice
@@ -64,8 +69,9 @@ public:
     // A failed session shorter than this (in bytes of audio) has nothing worth keeping.
     static constexpr qsizetype shortestKeptRecording = 3200 + 2;
     // The polisher could not be reached, and the words were typed as they were heard.
-    static constexpr QStringView unpolishedNotice
-        = u"Could not reach Quillora to polish that, so your words went in as you said them.";
+    static QString unpolishedNotice();
+    // The polisher answered with a server error, and the words were typed as they were heard.
+    static QString unpolishedServiceFailedNotice();
     // When the pill stops showing the notebook as the target after a session ended.
     static constexpr double noteTargetResetDelay = 2.0;
     // At most this many entries go into the polish dictionary.
@@ -116,10 +122,13 @@ public:
     // The words of a kept recording, transcribed at the user's request (`raw`) and polished as
     // any dictation (`text`, the raw words again when the polish failed): they go to the
     // clipboard and the history, dated when they were spoken and for the application they were
-    // aimed at, never into whatever is in front by now. `landed` runs once the history has taken
-    // them (or could not).
-    void deliverRetried(const QString &raw, const QString &text, InsertionQuality quality,
-                        const KeptRecording &recording, std::function<void()> landed);
+    // aimed at, never into whatever is in front by now; their history row is a rescued one, since
+    // they never went into that application. `landed` runs once the history has taken them
+    // (true) or could not (false). Answers the words put on the clipboard; empty when there were
+    // none. The caller tells the user where they are.
+    QString deliverRetried(const QString &raw, const QString &text, InsertionQuality quality,
+                           const KeptRecording &recording,
+                           std::function<void(bool inHistory)> landed);
 
 Q_SIGNALS:
     // A dictation began listening, or failed at its start: the pill should be on screen (where
@@ -149,6 +158,7 @@ private:
     void onTranscript(const QString &raw);
     void onPreview(const PolishPreview &preview);
     void onRefusal(const std::optional<QString> &code);
+    void onServiceFailed();
     bool refuse(const SpokenLanguage &language);
 
     void deliver(const std::shared_ptr<Session> &session, const QString &text,

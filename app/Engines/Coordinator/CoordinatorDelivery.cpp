@@ -33,9 +33,10 @@ namespace {
 // The history write runs on the database's own thread; the dictation has been delivered already,
 // so a failure costs only the history row: it is logged and `lost` tells the user. `written` runs
 // only when the row really is in the history, and `done` in every case but a closing
-// application.
+// application, told whether it is.
 QCoro::Task<> logDictation(HistoryService *history, Dictation dictation, std::function<void()> lost,
-                           std::function<void()> written = {}, std::function<void()> done = {})
+                           std::function<void()> written = {},
+                           std::function<void(bool stored)> done = {})
 {
     // The application may be closing while the database opens: then the service is gone and
     // only the watch may be asked.
@@ -61,7 +62,7 @@ QCoro::Task<> logDictation(HistoryService *history, Dictation dictation, std::fu
     if (!stored)
         lost();
     if (done)
-        done();
+        done(stored);
 }
 
 } // namespace
@@ -129,7 +130,8 @@ void Coordinator::deliver(const std::shared_ptr<Session> &session, const QString
     if (quality == InsertionQuality::rawFallback)
         DiagnosticsLog::always(u"inserted RAW fallback"_s);
     if (session->polishFailed && insertionSucceeded && quality == InsertionQuality::rawFallback)
-        Q_EMIT noticeWanted(unpolishedNotice.toString());
+        Q_EMIT noticeWanted(session->serviceFailed ? unpolishedServiceFailedNotice()
+                                                   : unpolishedNotice());
     session->producedText = !corrected.isEmpty();
 }
 
@@ -228,14 +230,13 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
     }
 
     const QString trimmed = Text::trimWhitespaceAndNewlines(text);
-    // A retried recording was never meant to be typed: its words did not fail to go in, they
-    // arrive late. Its row is the dictation as it was spoken, for the application it was aimed
-    // at, at the time it was heard.
-    const bool rescued
-        = destination.kind() == CaptureDestination::Kind::rescued && !session.retried;
+    // A retried recording is the dictation as it was spoken, for the application it was aimed at,
+    // at the time it was heard; its words never went into that application, so its row is a
+    // rescued one like any other dictation that could not be typed.
+    const bool rescued = destination.kind() == CaptureDestination::Kind::rescued;
     if (trimmed.isEmpty()) {
         if (session.landed)
-            session.landed();
+            session.landed(false);
     } else {
         Dictation dictation;
         dictation.id = QUuid::createUuid();
@@ -249,28 +250,24 @@ void Coordinator::routeCapture(Session &session, const QString &text, bool inser
         dictation.wasRescued = rescued;
         // The notice says the words are in the history: it waits until they are. Words that
         // could not be kept there are still on the clipboard, and the log says why.
-        // A failed session says where its words went in its own notice.
-        // The user asked for a retried one: it is always told, not only while the notice's
-        // budget lasts.
+        // A failed session says where its words went in its own notice; so does the retry of
+        // kept recordings, once all of them are in (it was never a failure to type them).
         std::function<void()> written;
-        if ((rescued || session.retried) && !session.failed) {
-            written = [self = QPointer<Coordinator>(this), asked = session.retried] {
-                if (!self)
-                    return;
-                const QString text = Strings::get(Strings::Key::noticeCaptureRedirected);
-                if (!asked)
-                    self->notice(u"captureRedirected"_s, text);
-                else
-                    Q_EMIT self->noticeWanted(text);
+        if (rescued && !session.failed && !session.retried) {
+            written = [self = QPointer<Coordinator>(this)] {
+                if (self)
+                    self->notice(u"captureRedirected"_s,
+                                 Strings::get(Strings::Key::noticeCaptureRedirected));
             };
         }
         // A row the history could not take is said, once: the user would otherwise look for it
-        // there (a rescued one was even promised there).
+        // there (a rescued one was even promised there). A retried recording that the history
+        // could not take stays kept, and the retry's own notice says so.
         const QStringView unkept = destination.kind() == CaptureDestination::Kind::appAndHistory
             ? Strings::Key::noticeHistoryUnkept
             : Strings::Key::noticeHistoryUnkeptOnClipboard;
-        auto lost = [self = QPointer<Coordinator>(this), unkept] {
-            if (self)
+        auto lost = [self = QPointer<Coordinator>(this), unkept, retried = session.retried] {
+            if (self && !retried)
                 Q_EMIT self->noticeWanted(Strings::get(unkept));
         };
         logDictation(&m_sources.history(), std::move(dictation), std::move(lost),
@@ -302,8 +299,9 @@ Coordinator::RetryPolish Coordinator::retryPolish(const KeptRecording &recording
     return polish;
 }
 
-void Coordinator::deliverRetried(const QString &raw, const QString &text, InsertionQuality quality,
-                                 const KeptRecording &recording, std::function<void()> landed)
+QString Coordinator::deliverRetried(const QString &raw, const QString &text,
+                                    InsertionQuality quality, const KeptRecording &recording,
+                                    std::function<void(bool inHistory)> landed)
 {
     Session session;
     session.retried = true;
@@ -315,8 +313,8 @@ void Coordinator::deliverRetried(const QString &raw, const QString &text, Insert
     const QString corrected = correctPolished(Text::trimWhitespaceAndNewlines(text));
     if (corrected.isEmpty()) {
         if (session.landed)
-            session.landed();
-        return;
+            session.landed(false);
+        return {};
     }
     DiagnosticsLog::diag(
         u"retry · "_s + recording.id + u" transcribed, "_s
@@ -325,6 +323,7 @@ void Coordinator::deliverRetried(const QString &raw, const QString &text, Insert
     if (m_platform.pasteboard)
         m_platform.pasteboard->writeText(corrected);
     routeCapture(session, corrected, false);
+    return corrected;
 }
 
 void Coordinator::endStreaming(Session &session, const std::optional<QString> &text)

@@ -23,6 +23,9 @@ struct Coordinator::Session {
     std::optional<QString> refusal;
     // A polish of this session failed without a refusal: its words go in as they were heard.
     bool polishFailed = false;
+    // The service answered something of this session with an error of its own (a server error):
+    // it was reached, it just did not deliver.
+    bool serviceFailed = false;
     // The session ended with an error (its words, if any, were rescued).
     bool failed = false;
     // Why the session failed, when it was not the service (the microphone went away).
@@ -35,8 +38,8 @@ struct Coordinator::Session {
     bool retried = false;
     // When a retried recording was spoken: its history row carries that time.
     std::optional<QDateTime> heardAt;
-    // Runs once the history has taken the session's words, or could not.
-    std::function<void()> landed;
+    // Runs once the history has taken the session's words (true), or could not (false).
+    std::function<void(bool inHistory)> landed;
 };
 
 } // namespace Quillora

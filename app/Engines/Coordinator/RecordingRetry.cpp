@@ -29,18 +29,36 @@ namespace {
 QString reasonOf(std::exception_ptr failure, const QuilloraSession &session)
 {
     if (!session.isSignedIn())
-        return u"Sign in to use Quillora."_s;
+        return Coordinator::signInNotice();
     try {
         std::rethrow_exception(failure);
     } catch (const QuilloraAPIError &error) {
         if (error.isAuthFailure())
-            return u"Sign in to use Quillora."_s;
-        // A server that failed did not answer: as good as out of reach.
-        if (!error.isServerFailure())
-            return RefusalNotice::forRefusal(error.code()).text;
+            return Coordinator::signInNotice();
+        // A server that failed answered, with an error of its own: it was not out of reach, and
+        // it refused nothing the user could change.
+        if (error.isServerFailure())
+            return error == QuilloraAPIError::notHTTPResponse()
+                ? Coordinator::unreachableNotice()
+                : Coordinator::serviceFailedNotice();
+        return RefusalNotice::forRefusal(error.code()).text;
     } catch (...) {
     }
-    return Coordinator::unreachableNotice.toString();
+    return Coordinator::unreachableNotice();
+}
+
+// The start of `words`, as a notice quotes them: whole words up to a handful of characters.
+QString excerpt(const QString &words)
+{
+    constexpr qsizetype longest = 24;
+    const QString text = Text::trimWhitespaceAndNewlines(words).simplified();
+    if (Text::graphemeCount(text) <= longest)
+        return text;
+    QString cut = Text::graphemeMid(text, 0, longest);
+    const qsizetype space = cut.lastIndexOf(u' ');
+    if (space > 0)
+        cut.truncate(space);
+    return Text::trimWhitespaceAndNewlines(cut) + u'…';
 }
 
 } // namespace
@@ -76,10 +94,25 @@ void RecordingRetry::retryAll()
         run(ids);
 }
 
+// Where the words of the recordings tried again are now: all in the history, and the last of
+// them on the clipboard (each one put there in turn), named when there were several.
+QString RecordingRetry::landedNotice(const QStringList &words)
+{
+    if (words.size() == 1)
+        return Strings::get(Strings::Key::noticeRetriedLanded);
+    return Strings::format(Strings::Key::noticeRetriedLandedMany, { excerpt(words.last()) });
+}
+
 QCoro::Task<> RecordingRetry::run(QStringList ids)
 {
     m_running = true;
     const Lifetime::Watch alive = m_lifetime.watch();
+    // The words each recording put on the clipboard, in the order they landed in the history.
+    QStringList landed;
+    // A recording failed again: its notice, with the offer to try again, says so.
+    bool failedAgain = false;
+    // Words reached the clipboard but not the history: their recordings stay kept.
+    bool historyFailed = false;
     for (const QString &id : std::as_const(ids)) {
         const QList<KeptRecording> all = m_parts.kept.recordings();
         const auto found = std::find_if(all.begin(), all.end(),
@@ -120,13 +153,14 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
             const QString why = reasonOf(failure, m_parts.session);
             DiagnosticsLog::diag(u"retry · "_s + id + u" failed again, still kept"_s);
             Q_EMIT stillKept(id, why + u" "_s + Strings::get(Strings::Key::noticeRecordingKept));
+            failedAgain = true;
             break;
         }
         const QString raw = Text::trimWhitespaceAndNewlines(text);
         if (raw.isEmpty()) {
             m_parts.kept.remove(id);
             DiagnosticsLog::diag(u"retry · "_s + id + u" held no words"_s);
-            Q_EMIT noticeWanted(Coordinator::nothingTypedNotice.toString());
+            Q_EMIT noticeWanted(Coordinator::nothingTypedNotice());
             continue;
         }
 
@@ -156,15 +190,37 @@ QCoro::Task<> RecordingRetry::run(QStringList ids)
         // The recording goes once its words are in the history: a room that shows the history
         // finds them there when it hears the recording went.
         AsyncStream<bool> landing;
-        m_parts.coordinator.deliverRetried(raw, written, quality, recording,
-                                           [landing] { landing.finish(); });
-        auto landed = landing.next(); // named: co_await temporaries
-        co_await std::move(landed);
+        const QString onClipboard = m_parts.coordinator.deliverRetried(
+            raw, written, quality, recording, [landing](bool inHistory) {
+                landing.yield(inHistory);
+                landing.finish();
+            });
+        auto next = landing.next(); // named: co_await temporaries
+        const std::optional<bool> inHistory = co_await std::move(next);
         if (!alive)
             co_return;
+        if (onClipboard.isEmpty()) {
+            m_parts.kept.remove(id);
+            continue;
+        }
+        if (!inHistory.value_or(false)) {
+            // Only the clipboard holds the words, and the next one overwrites them: the
+            // recording stays for another try.
+            DiagnosticsLog::diag(u"retry · "_s + id + u" not in the history, still kept"_s);
+            historyFailed = true;
+            continue;
+        }
         m_parts.kept.remove(id);
+        landed.append(onClipboard);
     }
     m_running = false;
+    // Said once for the whole run: each recording in turn would overwrite the clipboard, and
+    // the notice, of the one before.
+    // A recording that failed again has said so already, with the offer to try again.
+    if (!failedAgain && historyFailed)
+        Q_EMIT noticeWanted(Strings::get(Strings::Key::historyUnreadable));
+    else if (!failedAgain && !landed.isEmpty())
+        Q_EMIT noticeWanted(landedNotice(landed));
     Q_EMIT finished();
 }
 

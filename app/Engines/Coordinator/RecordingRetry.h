@@ -43,12 +43,17 @@ public:
     void retryAll() override;
     bool isRunning() const { return m_running; }
 
+    // What the user is told once the recordings tried again have all landed: `words` are what
+    // each put on the clipboard, in order, so the clipboard holds the last.
+    static QString landedNotice(const QStringList &words);
+
 Q_SIGNALS:
     void finished();
     // A recording failed again and is still kept; `notice` says so, to be shown with the offer
     // to try it again.
     void stillKept(const QString &id, const QString &notice);
-    // A notice without an action (a retried recording that held no words).
+    // A notice without an action: where the words of the recordings tried again are, or that a
+    // retried recording held no words.
     void noticeWanted(const QString &text);
 
 private:

@@ -82,6 +82,18 @@ constexpr StringRow rows[] = {
     { u"notice.capture_redirected",
       u"Non è stato possibile scriverlo. È negli appunti e nella Cronologia." },
     { u"notice.recording_kept", u"La registrazione è stata conservata, così puoi riprovare." },
+    { u"notice.nothing_typed", u"Non è stato scritto nulla." },
+    { u"notice.sign_in", u"Accedi per usare Quillora." },
+    { u"notice.service_failed", u"Quillora ha risposto con un errore." },
+    { u"notice.unpolished",
+      u"Impossibile raggiungere Quillora. Le tue parole sono state inserite così come le hai "
+      u"dette." },
+    { u"notice.unpolished_service_failed",
+      u"Quillora non è riuscito a rifinirlo. Le tue parole sono state inserite così come le hai "
+      u"dette." },
+    { u"notice.retried_landed", u"Le tue parole sono negli appunti e nella Cronologia." },
+    { u"notice.retried_landed_many",
+      u"Tutte le registrazioni sono nella Cronologia. Negli appunti: «%@»" },
     { u"action.try_again", u"Riprova" },
     { u"notice.sign_in_unsaved",
       u"Impossibile salvare l’accesso: il disco potrebbe essere pieno. Libera un po’ di spazio, "
