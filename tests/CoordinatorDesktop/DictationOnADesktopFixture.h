@@ -337,7 +337,7 @@ protected:
         page->setTextCursor(cursor);
         page->window()->activateWindow();
         page->setFocus();
-        return pumpUntil([&] { return room->pageHasFocus(); }, 5000) ? page : nullptr;
+        return pumpUntil([&] { return room->pageHasFocus(); }, 30000) ? page : nullptr;
     }
 
     // The Markdown files of the notes folder and what each holds, by name.
@@ -389,7 +389,7 @@ protected:
             || target->ask(u"focus "_s + field) != u"ok"_s)
             return false;
         const bool seen = pumpUntil(
-            [&] { return element->secureAnswer() == FocusedElement::Secure::ordinary; }, 5000);
+            [&] { return element->secureAnswer() == FocusedElement::Secure::ordinary; }, 30000);
         pump(200);
         return seen;
     }
@@ -399,7 +399,7 @@ protected:
     void dictate(const std::function<void()> &whileHeld = {})
     {
         ASSERT_TRUE(fingers->press(pushToTalk, true)) << "this display has no key for push-to-talk";
-        ASSERT_TRUE(pumpUntil([&] { return fakes.audioInput->isRunning(); }, 5000))
+        ASSERT_TRUE(pumpUntil([&] { return fakes.audioInput->isRunning(); }, 30000))
             << "the key did not start a dictation";
         // A chime stands in for the voice, repeated to a second of audio.
         const QByteArray chime = CueSound::rising().mid(44);

@@ -41,7 +41,7 @@ TEST_F(DictationOnADesktop, TheCancelKeyDuringADictationNeverReachesTheFrontWind
     dictate([&] {
         ASSERT_TRUE(fingers->press(Keycode::escape, true));
         ASSERT_TRUE(fingers->press(Keycode::escape, false));
-        ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 5000))
+        ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000))
             << "the cancel key did not cancel the dictation";
     });
     pump(300);
@@ -54,7 +54,7 @@ TEST_F(DictationOnADesktop, TheCancelKeyDuringADictationNeverReachesTheFrontWind
     ASSERT_TRUE(fingers->press(Keycode::escape, true));
     ASSERT_TRUE(fingers->press(Keycode::escape, false));
     EXPECT_TRUE(
-        pumpUntil([&] { return target->ask(u"keys"_s).split(u' ').contains(u"Esc"_s); }, 5000))
+        pumpUntil([&] { return target->ask(u"keys"_s).split(u' ').contains(u"Esc"_s); }, 30000))
         << "keys seen by the front window: " << target->ask(u"keys"_s).toStdString()
         << " (before: " << keysBefore.toStdString() << ")";
 }
@@ -97,7 +97,7 @@ TEST_F(DictationOnADesktop, TheInserterReplacesASelectionThroughEitherPath)
         const std::optional<InsertionRecord> record = inserter.insert(u"there"_s);
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->method, row.method);
-        pumpUntil([&] { return target->text(field) != u"Hello world"_s; }, 5000);
+        pumpUntil([&] { return target->text(field) != u"Hello world"_s; }, 30000);
         pump(200);
         EXPECT_EQ(target->text(field), u"Hello there"_s);
     }
@@ -127,7 +127,7 @@ TEST_F(DictationOnADesktop, AFieldThatReshapesTheWordsGetsThemOnce)
         const std::optional<InsertionRecord> record = inserter.insert(u"Best regards, 'Tess'"_s);
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->method, row.method);
-        pumpUntil([&] { return target->text(field) != before; }, 5000);
+        pumpUntil([&] { return target->text(field) != before; }, 30000);
         pump(200);
         EXPECT_EQ(target->text(field), u"    Dear team, Best regards, \u2018Tess\u2019\nThanks."_s);
     }

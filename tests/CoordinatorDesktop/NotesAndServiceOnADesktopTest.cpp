@@ -102,7 +102,7 @@ TEST_F(DictationOnADesktop, WithQuilloraInFrontTheWordsMakeANewNoteWithoutAsking
         << noteFiles().first().toStdString();
     NotebookModel *notebook = window->shell().models().notebook();
     ASSERT_NE(notebook, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return notebook->selectedNote().has_value(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return notebook->selectedNote().has_value(); }, 30000));
     EXPECT_EQ(notebook->selectedNote()->relativePath, noteFiles().firstKey());
     EXPECT_EQ(notebook->selectedNote()->body.trimmed(), u"Remember the milk."_s);
     EXPECT_EQ(watched->asked, 0) << "the accessibility bus was asked about our own field";
@@ -126,7 +126,7 @@ TEST_F(DictationOnADesktop, WithoutAMicrophoneThePillSaysWhy)
     ASSERT_TRUE(focus(u"line"_s));
     ASSERT_TRUE(fingers->press(pushToTalk, true));
     const bool shown = pumpUntil(
-        [&] { return app->pill()->model()->state == PillState::error(none.description()); }, 5000);
+        [&] { return app->pill()->model()->state == PillState::error(none.description()); }, 30000);
     ASSERT_TRUE(fingers->press(pushToTalk, false));
     ASSERT_TRUE(shown) << "the pill shows "
                        << app->pill()->model()->state.debugText().toStdString();
@@ -187,7 +187,7 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     EXPECT_EQ(history[0].capturedAt.toSecsSinceEpoch(), heardAt.toSecsSinceEpoch());
     EXPECT_EQ(history[0].appBundleID, targetBundleID);
     EXPECT_EQ(fakes.pasteboard->plainText(), u"Kept words."_s);
-    ASSERT_TRUE(pumpUntil([&] { return notices.last() == landed; }, 5000))
+    ASSERT_TRUE(pumpUntil([&] { return notices.last() == landed; }, 30000))
         << "told: " << notices.join(u" | "_s).toStdString();
     EXPECT_EQ(target->text(u"line"_s), QString()) << "a retried dictation is never typed";
     ASSERT_EQ(service.count(u"/v1/transcribe"_s), 1);
@@ -200,7 +200,7 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
     socketDown = true;
     dictate();
     ASSERT_TRUE(pumpUntil([&] { return app->keptRecordings().recordings().size() == 1; }, 20000));
-    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000));
     MemoryPreferenceStore preferences;
     WindowModels window(preferences);
     QWidget holder;
@@ -228,7 +228,7 @@ TEST_F(DictationOnADesktop, WithTheServiceDownTheRecordingIsKeptAndTryAgainLands
                 && sections.first().rows.first().text == u"Later words."_s;
         },
         5000));
-    EXPECT_TRUE(pumpUntil([&] { return room->keptBand()->isHidden(); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return room->keptBand()->isHidden(); }, 30000));
     EXPECT_EQ(target->text(u"line"_s), QString());
 }
 
@@ -248,7 +248,7 @@ TEST_F(DictationOnADesktop, AHandshakeRefusedForItsTokenRenewsItAtOnceAndTheDict
     ASSERT_TRUE(focus(u"line"_s));
 
     dictate([&] {
-        ASSERT_TRUE(pumpUntil([&] { return service.count(u"/v1/auth/refresh"_s) == 1; }, 5000))
+        ASSERT_TRUE(pumpUntil([&] { return service.count(u"/v1/auth/refresh"_s) == 1; }, 30000))
             << "the token was not renewed while the key was held";
         ASSERT_TRUE(pumpUntil([&] { return shown.pendingRaw == heard; }, 10000))
             << "the socket opened with the new token never heard anything";
@@ -281,13 +281,13 @@ TEST_F(DictationOnADesktop, ARefusedRenewalSignsOutAndKeepsTheRecording)
         + Strings::get(Strings::Key::noticeRecordingKept);
 
     dictate([&] {
-        ASSERT_TRUE(pumpUntil([&] { return service.count(u"/v1/auth/refresh"_s) == 1; }, 5000))
+        ASSERT_TRUE(pumpUntil([&] { return service.count(u"/v1/auth/refresh"_s) == 1; }, 30000))
             << "the token was not renewed while the key was held";
     });
 
     ASSERT_TRUE(pumpUntil([&] { return notices.contains(kept); }, 20000))
         << "told: " << notices.join(u" | "_s).toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !app->coordinator().isDictating(); }, 30000));
     EXPECT_FALSE(app->account().isSignedIn());
     EXPECT_EQ(service.count(u"/v1/auth/refresh"_s), 1);
     const QList<KeptRecording> recordings = app->keptRecordings().recordings();

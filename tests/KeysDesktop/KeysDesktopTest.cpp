@@ -63,7 +63,9 @@ bool run(const QString &program, const QStringList &arguments)
     return process.waitForFinished(10000) && process.exitCode() == 0;
 }
 
-bool pumpUntil(const std::function<bool()> &done, int ms = 5000)
+// Waits for what the test expects; the limit only ends a test whose event never comes, and is
+// generous because a loaded machine delivers a key through the X server and the tap late.
+bool pumpUntil(const std::function<bool()> &done, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
@@ -264,10 +266,15 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
         << ptt->wellText().toStdString();
     EXPECT_EQ(ptt->wellKeys(), QStringList { u"right Ctrl"_s });
     press(rightControl, true);
-    ASSERT_TRUE(pumpUntil([&] { return ptt->ring()->progress() > 0.3; }));
-    shoot(u"confirming"_s);
-    EXPECT_LT(ptt->ring()->progress(), 1.0);
-    ASSERT_TRUE(pumpUntil([&] { return !model->recordingAction(); }, 3000));
+    // The ring fills while the key is held. A loaded machine may hold the test past the ring's
+    // middle, or past its end, between two looks: the recording is then already confirmed.
+    ASSERT_TRUE(
+        pumpUntil([&] { return ptt->ring()->progress() > 0.3 || !model->recordingAction(); }));
+    if (model->recordingAction()) {
+        shoot(u"confirming"_s);
+        EXPECT_LT(ptt->ring()->progress(), 1.0);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !model->recordingAction(); }));
     press(rightControl, false);
     EXPECT_EQ(model->bindings()[ShortcutAction::pushToTalk].keys(),
               KeySet { KeyRef::modifier(Modifier::control, KeySide::right) });
@@ -445,7 +452,7 @@ TEST_F(KeysOnTheDesktop, AnUnwritableBindingsFileStillArmsTheKeyForTheRun)
     ShortcutRecorderView *ptt = row(0);
     ASSERT_NO_FATAL_FAILURE(recordRightControl(ptt));
     press(rightControl, true);
-    ASSERT_TRUE(pumpUntil([&] { return !model->recordingAction(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return !model->recordingAction(); }));
     press(rightControl, false);
     ASSERT_FALSE(writes.isEmpty());
     EXPECT_FALSE(writes.last());

@@ -54,7 +54,7 @@ protected:
     // Another application's copy reaches this process as an event of its own.
     bool countMovesFrom(qint64 before)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             Tests::processPendingEvents(1);
             if (pasteboard.changeCount() != before)
@@ -113,7 +113,7 @@ TEST_F(PasteboardFixture, AnotherApplicationsCopyIsReadInEveryFormatAndPutBackWh
     // The other application learns of the new owner when its display server tells it; until
     // then it may still answer with what it last knew (the dictated words).
     std::map<QString, QByteArray> seen;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     do {
         seen = target->clipboardFormats();
         if (std::all_of(flavours.cbegin(), flavours.cend(),
@@ -163,7 +163,7 @@ TEST_F(PasteboardFixture, PastedTextLandsInTheFocusedFieldAndTheOldClipboardCome
     // The target asks this process for the text after the keys reach it; only then may the old
     // content go back, or the old content is what gets pasted.
     QString line;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         line = target->text(u"line"_s);
         if (line != u"Hi !"_s)

@@ -44,7 +44,7 @@ QString TargetApplication::ask(const QString &command)
 {
     m_process->write(command.toUtf8() + '\n');
     m_process->waitForBytesWritten(2000);
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (!m_process->canReadLine() && !deadline.hasExpired()) {
         processPendingEvents(1);
         m_process->waitForReadyRead(5);

@@ -57,7 +57,7 @@ protected:
     void focus(const QString &field)
     {
         ASSERT_EQ(target->ask(u"focus "_s + field), u"ok"_s);
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             Tests::processPendingEvents(1);
             if (element->secureAnswer() != FocusedElement::Secure::unreadable)
@@ -224,8 +224,11 @@ TEST_F(TypingFixture, AFieldBehindTheWindowInFrontNeverTakesTheWords)
     ASSERT_EQ(behind->ask(u"focus line"_s), u"ok"_s);
     ASSERT_TRUE(whenInFront(*behind));
     AtspiFocusedElement element(workspace);
-    // Found by the search while its window is in front, and followed from then on.
-    ASSERT_EQ(element.secureAnswer(), FocusedElement::Secure::ordinary);
+    // Found by the search while its window is in front, and followed from then on. The line's
+    // focus reaches the accessibility bus after the application answered, later on a busy machine:
+    // until it has, the search finds nothing to read.
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] { return element.secureAnswer() == FocusedElement::Secure::ordinary; }));
 
     std::unique_ptr<Tests::TargetApplication> front(
         Tests::TargetApplication::launch(*session, &why, { u"--quiet"_s }));

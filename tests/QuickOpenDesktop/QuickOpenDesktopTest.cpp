@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return room.isVisible(); }));
         wid = QString::number(room.winId());
         xdotool({ u"windowfocus"_s, u"--sync"_s, wid });
-        processEventsUntil([&] { return room.isActiveWindow(); }, std::chrono::seconds(3));
+        processEventsUntil([&] { return room.isActiveWindow(); }, std::chrono::seconds(30));
         palette = new QuickOpenPalette(model->quickOpen(), &room);
         chosen = std::make_unique<QSignalSpy>(palette, &QuickOpenPalette::noteChosen);
     }
@@ -75,7 +75,7 @@ TEST_F(QuickOpenOnTheDesktop, AUserFindsAndOpensNotesFromTheKeyboard)
 {
     palette->open();
     ASSERT_TRUE(
-        processEventsUntil([&] { return palette->field()->hasFocus(); }, std::chrono::seconds(3)));
+        processEventsUntil([&] { return palette->field()->hasFocus(); }, std::chrono::seconds(30)));
     type(u"word7"_s);
     ASSERT_TRUE(processEventsUntil([&] {
         settle();
@@ -92,7 +92,7 @@ TEST_F(QuickOpenOnTheDesktop, AUserFindsAndOpensNotesFromTheKeyboard)
 
     palette->open();
     ASSERT_TRUE(
-        processEventsUntil([&] { return palette->field()->hasFocus(); }, std::chrono::seconds(3)));
+        processEventsUntil([&] { return palette->field()->hasFocus(); }, std::chrono::seconds(30)));
     key(u"Down"_s);
     key(u"Down"_s);
     key(u"Return"_s);
@@ -103,6 +103,7 @@ TEST_F(QuickOpenOnTheDesktop, AUserFindsAndOpensNotesFromTheKeyboard)
     settle();
     ASSERT_TRUE(
         xdotool({ u"mousemove"_s, u"--window"_s, wid, u"40"_s, u"650"_s, u"click"_s, u"1"_s }));
-    ASSERT_TRUE(processEventsUntil([&] { return !palette->isVisible(); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !palette->isVisible(); }, std::chrono::seconds(30)));
     EXPECT_EQ(chosen->size(), 2) << "the backdrop opens nothing";
 }

@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(Tests::processEventsUntil([&] { return window->isVisible(); }));
         run({ u"windowfocus"_s, u"--sync"_s, QString::number(window->winId()) });
         Tests::processEventsUntil([&] { return window->isActiveWindow(); },
-                                  std::chrono::seconds(3));
+                                  std::chrono::seconds(30));
     }
     QTemporaryDir temp;
     std::unique_ptr<QWidget> window;

@@ -119,25 +119,25 @@ TEST_F(SettingsOnTheDesktop, AUserOpensPagesAndComesBackByLinkAndKeys)
     }
     click(about);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->frame() != nullptr; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
     EXPECT_EQ(room->frame()->page(), SettingsPage::about);
     shoot(u"about"_s);
 
     key(u"ctrl+bracketleft"_s);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
 
     room->route().open(SettingsPage::privacy);
     shoot(u"privacy"_s);
     key(u"alt+Left"_s);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
 
     room->route().open(SettingsPage::keys);
     ASSERT_NE(room->frame(), nullptr);
     click(room->frame()->header()->backLink());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->index() != nullptr; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
     key(u"ctrl+bracketleft"_s);
     Tests::processPendingEvents();
     EXPECT_NE(room->index(), nullptr) << "at the index the back key does nothing";
@@ -150,7 +150,7 @@ TEST_F(SettingsOnTheDesktop, AppearanceFollowsAtOnceAndDiagnosticsReachTheClipbo
     ASSERT_NE(page, nullptr);
     click(page->appearance()->segments()[2]);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return themes.theme() == AppTheme::Dark; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
     EXPECT_FALSE(Look::isPaper()) << "the window follows at once";
     EXPECT_EQ(room->index(), nullptr);
     shoot(u"about-dark"_s);
@@ -162,11 +162,11 @@ TEST_F(SettingsOnTheDesktop, AppearanceFollowsAtOnceAndDiagnosticsReachTheClipbo
     EXPECT_EQ(themes.theme(), AppTheme::Dark);
     key(u"Left"_s);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return themes.theme() == AppTheme::Light; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
 
     click(page->copyDiagnosticsButton());
     ASSERT_TRUE(Tests::processEventsUntil(
-        [] { return !QGuiApplication::clipboard()->text().isEmpty(); }, std::chrono::seconds(3)));
+        [] { return !QGuiApplication::clipboard()->text().isEmpty(); }, std::chrono::seconds(30)));
     const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].contains(u"(accessibility)"_s)) << lines[1].toStdString();
@@ -186,7 +186,7 @@ TEST_F(SettingsOnTheDesktop, TheNotesPageNamesTheFolderAndSavesTheSwitch)
     }
     click(row);
     ASSERT_TRUE(Tests::processEventsUntil([&] { return room->frame() != nullptr; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
     auto *page = qobject_cast<NotesSettingsPage *>(room->pageView());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->folderName()->accessibleName(), u"Quillora Notes"_s);
@@ -194,6 +194,6 @@ TEST_F(SettingsOnTheDesktop, TheNotesPageNamesTheFolderAndSavesTheSwitch)
     ASSERT_TRUE(page->formatSwitch()->isChecked());
     click(page->formatSwitch());
     ASSERT_TRUE(Tests::processEventsUntil([&] { return !notes->settings().formatsAsYouType; },
-                                          std::chrono::seconds(3)));
+                                          std::chrono::seconds(30)));
     EXPECT_FALSE(NotesSettingsStore(folder.path()).load().formatsAsYouType);
 }

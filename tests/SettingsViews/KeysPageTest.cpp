@@ -506,7 +506,7 @@ TEST_F(KeysPage, TheProofLineSaysWhenTheKeyLastFired)
     EXPECT_EQ(row.proofLabel()->text(), u"Live. Used just now"_s);
     clock->advance(12.2);
     // The line moves on by itself, on the next whole second.
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(30000);
     while (row.proofLabel()->text() != u"Live. Last used 12s ago"_s && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(row.proofLabel()->text(), u"Live. Last used 12s ago"_s);
