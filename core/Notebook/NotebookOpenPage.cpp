@@ -264,27 +264,15 @@ QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart)
 
 void NotebookModel::discardDeletedNote()
 {
-    const std::optional<NoteRecord> open = selectedNote();
-    const std::optional<QUuid> next
-        = open ? NoteGrouping::selection(open->id, m_groups) : std::nullopt;
-    // Off the list before the page moves on: the words the page still shows, pushed as it
-    // leaves the note, have no note left to be written to (which would make the file again).
-    if (open) {
-        m_notes.removeIf([&](const NoteRecord &record) { return record.id == open->id; });
-        Q_EMIT notesChanged();
-        if (!isSearching())
-            regroup();
-        m_unsaved.remove(open->id);
-        m_heldForDisk.remove(open->id);
-    }
     setNotice(std::nullopt);
+    const std::optional<NoteRecord> open = selectedNote();
     setDirty(false);
     m_scheduler.reset();
     stopTicking();
     setDraft(QString());
     if (open) {
         m_search->remove(open->relativePath);
-        selectFrom(next, std::nullopt);
+        setSelection(NoteGrouping::selection(open->id, m_groups));
     }
     load();
 }
