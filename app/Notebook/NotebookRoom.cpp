@@ -1,6 +1,7 @@
 #include "app/Notebook/NotebookRoom.h"
 
 #include "Base/Files.h"
+#include "Base/MarkdownWords.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/PageStatus.h"
 #include "Notes/NoteDeletion.h"
@@ -198,21 +199,35 @@ QWidget *NotebookRoom::initialFocus() const
     return m_index->list();
 }
 
+namespace {
+
+// A note's title as the user reads it on the page, without the marks of its Markdown ("**weekend**"
+// is "weekend"); "Untitled" when nothing is left.
+QString plainTitle(const QString &title)
+{
+    const QString plain = Text::withoutMarkdown(title).trimmed();
+    return plain.isEmpty() ? NoteDeletion::untitled() : plain;
+}
+
+} // namespace
+
 QString NotebookRoom::titleForWindow() const
 {
     // The open note names the window ("Untitled" until its first line has words); with no note
     // open the window is the application's (empty leaves the window's own name).
     if (const auto note = m_model.selectedNote())
-        return note->title.isEmpty() ? NoteDeletion::untitled() : note->title;
+        return plainTitle(note->title);
     return QString();
 }
 
 bool NotebookRoom::allowsClose() const
 {
-    // A page whose save failed is never hidden unasked: the words would be out of sight.
+    // A page whose save failed is never hidden unasked: the words would be out of sight. Nor are
+    // words kept off the disk while another program's version of their note waits for an answer.
     const auto &notice = m_model.notice();
     return m_closingAnyway
-        || !(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice));
+        || !((notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice))
+             || !m_model.heldForDisk().isEmpty());
 }
 
 namespace {
@@ -240,8 +255,11 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
 {
     if (allowsClose())
         return std::nullopt;
+    const auto &notice = m_model.notice();
+    if (!(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice)))
+        return diskTrouble();
     const auto note = m_model.selectedNote();
-    const QString title = note && !note->title.isEmpty() ? note->title : NoteDeletion::untitled();
+    const QString title = plainTitle(note ? note->title : QString());
     CloseTrouble trouble;
     trouble.message = QStringLiteral("Couldn’t save “%1”").arg(title);
     // Said with the note's title and the notes folder's name: the store's own reason names the
@@ -265,6 +283,42 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
         if (self)
             self->m_model.saveDraft(SaveTrigger::blur);
     };
+    trouble.closeAnyway = [self] {
+        if (self)
+            self->m_closingAnyway = true;
+    };
+    return trouble;
+}
+
+RoomView::CloseTrouble NotebookRoom::diskTrouble()
+{
+    // Nothing is written over the other program's version: the page's words are copied aside,
+    // and the user may still go back and answer the question on the page.
+    const QStringList held = m_model.heldForDisk();
+    const QString title = plainTitle(held.value(0));
+    const auto &notice = m_model.notice();
+    CloseTrouble trouble;
+    QString detail;
+    if (notice && std::holds_alternative<NoticeBarKind::DeletedWithEdits>(*notice)) {
+        trouble.message = QStringLiteral("Another program deleted “%1”").arg(title);
+        detail = QStringLiteral("Your edits to it are not in the notes folder.");
+    } else if (notice && std::holds_alternative<NoticeBarKind::ChangedOnDisk>(*notice)) {
+        trouble.message = QStringLiteral("Another program changed “%1”").arg(title);
+        detail = QStringLiteral("Its version stays in the notes folder; your edits are not in it.");
+    } else {
+        trouble.message = QStringLiteral("Your edits to “%1” are not saved").arg(title);
+        detail = QStringLiteral("Another program changed the note while you were writing; its "
+                                "version stays in the notes folder.");
+    }
+    detail += QStringLiteral("\n\n");
+    if (const auto folder = rescueUnsavedWork())
+        detail += QStringLiteral("What you wrote is copied to %1.")
+                      .arg(QDir::toNativeSeparators(*folder));
+    else
+        detail += QStringLiteral("What you wrote could not be copied anywhere else: it is still on "
+                                 "the page.");
+    trouble.detail = detail;
+    const QPointer<NotebookRoom> self(this);
     trouble.closeAnyway = [self] {
         if (self)
             self->m_closingAnyway = true;
@@ -298,7 +352,7 @@ std::optional<QString> NotebookRoom::rescueUnsavedWork()
         }
         if (text.isEmpty())
             continue;
-        const QString safe = NoteFileName::sanitised(title).value_or(QString());
+        const QString safe = NoteFileName::sanitised(plainTitle(title)).value_or(QString());
         const QString base = (safe.isEmpty() ? QStringLiteral("Untitled") : safe) + u' ' + stamp;
         QString path = rescueFolder + u'/' + base + QStringLiteral(".md");
         for (int n = 2; QFileInfo::exists(path); ++n)

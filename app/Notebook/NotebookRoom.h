@@ -108,6 +108,10 @@ protected:
     void didActivate(bool first) override;
 
 private:
+    // The question before the window goes while words are kept off the disk for another
+    // program's version of their note: no retry, the words copied aside.
+    CloseTrouble diskTrouble();
+
     NotebookModel &m_model;
     NotebookJoins m_joins;
     std::unique_ptr<NotebookCommands> m_commands;

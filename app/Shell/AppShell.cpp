@@ -361,15 +361,18 @@ AppShell::CloseAnswer AppShell::askToClose(const RoomView::CloseTrouble &trouble
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillora"), trouble.message,
                     QMessageBox::NoButton, m_window.get());
     box.setInformativeText(trouble.detail);
-    QPushButton *retry = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    // Some trouble has nothing to try again (the user answers it in the room).
+    QPushButton *retry = trouble.retry
+        ? box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole)
+        : nullptr;
     QPushButton *anyway
         = box.addButton(quitting ? QStringLiteral("Quit Anyway") : QStringLiteral("Close Anyway"),
                         QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(retry);
+    box.setDefaultButton(retry ? retry : cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == retry)
+    if (retry && box.clickedButton() == retry)
         return CloseAnswer::tryAgain;
     if (box.clickedButton() == anyway)
         return CloseAnswer::closeAnyway;

@@ -512,15 +512,32 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 
 void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
 {
+    // The question was about the note the page leaves.
+    const bool asked = asksAboutDisk();
     if (previous && discardIfBlank(*previous)) {
         // Nothing of it is kept, so nothing is saved.
     } else if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
-        m_scheduler.event(SaveTrigger::selectionChanged, now());
-        persist(m_draft, *previous);
+        if (asked) {
+            // Unanswered, both versions stay: the other program's in the file, the page's words
+            // here as a failed save's are, asked about again when the page comes back to them
+            // and copied aside when the window goes.
+            m_unsaved.insert(previous->id, m_draft);
+            m_heldForDisk.insert(previous->id);
+        } else {
+            m_scheduler.event(SaveTrigger::selectionChanged, now());
+            persist(m_draft, *previous);
+        }
     }
+    if (asked)
+        setNotice(std::nullopt);
     m_scheduler.reset();
     const std::optional<NoteRecord> open = selectedNote();
-    if (open && m_unsaved.contains(open->id)) {
+    if (open && m_heldForDisk.contains(open->id) && m_unsaved.contains(open->id)) {
+        m_heldForDisk.remove(open->id);
+        setDraft(m_unsaved.take(open->id));
+        setDirty(true);
+        askAboutDisk();
+    } else if (open && m_unsaved.contains(open->id)) {
         // Words whose save failed after the page left this note: back on the page, still dirty.
         setDraft(m_unsaved.take(open->id));
         setDirty(true);

@@ -132,6 +132,14 @@ public:
         const auto found = m_unsaved.constFind(id);
         return found == m_unsaved.cend() ? std::nullopt : std::optional<QString>(*found);
     }
+    // Another program changed or removed the open note's file while the page held words not yet
+    // saved, and the notice asks which to keep: until the user answers, nothing of the page is
+    // written to that file (the other program's version stays on disk).
+    bool asksAboutDisk() const;
+    // The titles of the notes whose words are kept off the disk because of that question: the
+    // open note's while it is asked, and those of notes the page left with it unanswered (their
+    // words wait in memory, as a failed save's do, and the question comes back with them).
+    QStringList heldForDisk() const;
     bool hasLoaded() const { return m_hasLoaded; }
     bool hasMoreNotes() const { return m_hasMoreNotes; }
     bool isLoadingMoreNotes() const { return m_isLoadingMoreNotes; }
@@ -278,6 +286,10 @@ private:
     void afterWrite(const NoteRecord &saved);
     void putLoaded(const NoteRecord &record, const std::optional<QString> &replacingPath = {});
     void fail(const QString &reason);
+    // The title of a note with these words not yet saved: its record's, else their own.
+    QString titleOf(const QUuid &id, const QString &words) const;
+    // Asks again about the open note's file: changed on disk, or gone.
+    void askAboutDisk();
     void dismissTrashNoticeLater();
     QString folderName() const;
     double now() const { return m_clock->uptime(); }
@@ -327,6 +339,9 @@ private:
     std::set<QUuid> m_trashed;
     // Drafts of notes the page has left whose save failed, by note id.
     QHash<QUuid, QString> m_unsaved;
+    // Those of them left while another program's change to their file was being asked about:
+    // they are never written back unasked.
+    QSet<QUuid> m_heldForDisk;
 
     ClockTimer m_ticker;
     ClockTimer m_typingJob;

@@ -4,6 +4,8 @@
 #include "NotebookModel.h"
 #include "NotebookTasks.h"
 
+#include "Notes/NoteFile.h"
+
 #include <QtCore/QThread>
 
 namespace Quillora {
@@ -99,6 +101,13 @@ void NotebookModel::persist(const QString &text, const NoteRecord &note)
     // A note in the Trash is never written back (that would bring it out again).
     if (m_trashed.contains(note.id))
         return;
+    // Another program's version of the file waits for the user's answer: no schedule, event or
+    // dictation writes over it (Keep mine puts the question away before it writes). The words
+    // stay dirty on the page.
+    if ((asksAboutDisk() && m_selection == note.id) || m_heldForDisk.contains(note.id)) {
+        stopTicking();
+        return;
+    }
     setDirty(false);
     persistTask(text, note, m_edits);
 }
@@ -113,6 +122,7 @@ QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 
             co_return;
         afterWrite(saved);
         m_unsaved.remove(saved.id);
+        m_heldForDisk.remove(saved.id);
         for (NoteRecord &record : m_notes) {
             if (record.id == saved.id) {
                 record = saved;
@@ -154,20 +164,54 @@ void NotebookModel::afterWrite(const NoteRecord &)
         m_folderSync->fence().expect(write->path, write->size, write->modified);
 }
 
+QString NotebookModel::titleOf(const QUuid &id, const QString &words) const
+{
+    // A note the list no longer holds (its file went meanwhile) is named by its words.
+    if (const auto record = note(id))
+        return record->title;
+    return NoteFileCodec::title(words).value_or(QString());
+}
+
 QList<std::pair<QString, QString>> NotebookModel::unsavedWork() const
 {
     QList<std::pair<QString, QString>> work;
-    const auto title = [this](const QUuid &id) {
-        const auto record = note(id);
-        return record ? record->title : QString();
-    };
     if (m_selection && m_isDraftDirty)
-        work.append({ title(*m_selection), m_draft });
+        work.append({ titleOf(*m_selection, m_draft), m_draft });
     for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
         if (it.key() != m_selection)
-            work.append({ title(it.key()), it.value() });
+            work.append({ titleOf(it.key(), it.value()), it.value() });
     }
     return work;
+}
+
+bool NotebookModel::asksAboutDisk() const
+{
+    return m_notice
+        && (std::holds_alternative<NoticeBarKind::ChangedOnDisk>(*m_notice)
+            || std::holds_alternative<NoticeBarKind::DeletedWithEdits>(*m_notice));
+}
+
+QStringList NotebookModel::heldForDisk() const
+{
+    QStringList titles;
+    if (m_selection && m_isDraftDirty && asksAboutDisk())
+        titles.append(titleOf(*m_selection, m_draft));
+    for (const QUuid &id : m_heldForDisk) {
+        if (id != m_selection && m_unsaved.contains(id))
+            titles.append(titleOf(id, m_unsaved.value(id)));
+    }
+    return titles;
+}
+
+void NotebookModel::askAboutDisk()
+{
+    const std::optional<NoteRecord> open = selectedNote();
+    if (!open)
+        return;
+    if (m_env.fileSystem->exists(m_store->path(open->relativePath)))
+        setNotice(NoticeBarKind::ChangedOnDisk {});
+    else
+        setNotice(NoticeBarKind::DeletedWithEdits {});
 }
 
 void NotebookModel::fail(const QString &reason)

@@ -232,3 +232,66 @@ TEST_F(NotebookDraftTest, ASavedNotesRowShowsItsNewTitleWhereItStands)
         << after->second.preview.toStdString();
     EXPECT_EQ(after->first, before->first);
 }
+
+// While the page asks about another program's version of its note, no schedule or event writes
+// the page's words over it; only the user's answer decides.
+TEST_F(NotebookDraftTest, AnOpenQuestionAboutTheDiskHoldsEveryWriteUntilItIsAnswered)
+{
+    const NoteRecord open = *model->selectedNote();
+    const QString path = folder.at(open.relativePath);
+    const QByteArray theirs = "# Note 2\nword2\n\nAdded elsewhere.\n";
+    const auto changeElsewhere = [&](const QByteArray &bytes) {
+        folder.put(open.relativePath, bytes, base + 3600);
+        model->folderSync().pathsChanged({ path });
+        settle();
+    };
+
+    model->edit(QStringLiteral("# Note 2\nmine"));
+    changeElsewhere(theirs);
+    ASSERT_EQ(model->notice(), NoticeKind(NoticeBarKind::ChangedOnDisk {}));
+    advance(3.0);
+    model->saveDraft(SaveTrigger::windowClosing);
+    model->saveDraft(SaveTrigger::captureSettled);
+    settle();
+    EXPECT_EQ(readBytes(path), theirs);
+    EXPECT_TRUE(model->isDraftDirty());
+    EXPECT_EQ(model->heldForDisk(), QStringList { QStringLiteral("Note 2") });
+
+    // The page moves on unanswered: both versions stay, the file untouched, and the question
+    // comes back with the words.
+    select(QStringLiteral("n0000.md"));
+    EXPECT_FALSE(model->notice());
+    advance(3.0);
+    EXPECT_EQ(readBytes(path), theirs);
+    EXPECT_EQ(model->heldForDisk(), QStringList { QStringLiteral("Note 2") });
+    EXPECT_TRUE(model->unsavedWork().contains(
+        std::pair { QStringLiteral("Note 2"), QStringLiteral("# Note 2\nmine") }));
+    select(QStringLiteral("n0002.md"));
+    EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine"));
+    EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::ChangedOnDisk {}));
+    advance(3.0);
+    EXPECT_EQ(readBytes(path), theirs);
+
+    // Keep mine: the question goes, then the page's words are written.
+    model->clearNotice();
+    model->persist(model->draft(), *model->selectedNote());
+    settle();
+    EXPECT_EQ(file(open.relativePath), QStringLiteral("# Note 2\nmine"));
+    EXPECT_TRUE(model->heldForDisk().isEmpty());
+
+    // Deleted elsewhere, then Discard: nothing writes the file again, the note leaves the list.
+    model->edit(QStringLiteral("# Note 2\nmine, more"));
+    QFile::remove(path);
+    model->folderSync().pathsChanged({ path });
+    settle();
+    ASSERT_EQ(model->notice(), NoticeKind(NoticeBarKind::DeletedWithEdits {}));
+    advance(3.0);
+    EXPECT_FALSE(QFile::exists(path));
+    model->discardDeletedNote();
+    settle();
+    advance(3.0);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(model->note(open.id));
+    EXPECT_FALSE(rowIDs().contains(open.id.toString()));
+    EXPECT_TRUE(model->heldForDisk().isEmpty());
+}

@@ -435,3 +435,51 @@ TEST_F(NotebookRoomTest, AnExportRightAfterTypingCarriesTheLastWords)
 
 // The empty page says "You can type here now": what is typed there starts a note and lands in it
 // through the page's own typing, keys typed while the note is being made included.
+
+// A title with Markdown in it is said as the page shows it: the window's title, the failed save's
+// question, the question about another program's version and the names of the copies made aside
+// carry no marks.
+TEST_F(NotebookRoomTest, TheWindowAndItsQuestionsNameTheNoteByItsPlainTitle)
+{
+    QTemporaryDir data;
+    rescueFolder = data.filePath(u"Unsaved notes"_s);
+    folder.put(u"w.md"_s, "# **Weekend** _trip_\none two\n", base);
+    makeRoom();
+    NoteBodyTextView *page = openAtEnd(u"w.md"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(room->titleForWindow(), u"Weekend trip"_s);
+
+    fs->failWrites = true;
+    const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
+    QTest::keyClicks(page, u" three"_s);
+    room->pageEditor()->flush();
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    const auto failed = room->closeTrouble();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message, u"Couldn\u2019t save \u201CWeekend trip\u201D"_s);
+    EXPECT_TRUE(failed->detail.contains(u"\u201CWeekend trip\u201D"_s))
+        << failed->detail.toStdString();
+    const QStringList copies = QDir(rescueFolder).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().startsWith(u"Weekend trip 2"_s)) << copies.first().toStdString();
+
+    // The same words, and another program changes the file: the question before the window goes
+    // names the note the same way and offers nothing to try again.
+    fs->failWrites = false;
+    QTest::keyClicks(page, u" four"_s);
+    room->pageEditor()->flush();
+    folder.put(u"w.md"_s, "# **Weekend** _trip_\none two\nAdded elsewhere.\n", base + 60);
+    model->folderSync().pathsChanged({ folder.at(u"w.md"_s) });
+    settle();
+    ASSERT_EQ(model->notice(), NoticeKind(NoticeBarKind::ChangedOnDisk {}));
+    ASSERT_FALSE(room->allowsClose());
+    const auto changed = room->closeTrouble();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->message, u"Another program changed \u201CWeekend trip\u201D"_s);
+    EXPECT_FALSE(changed->retry);
+    EXPECT_TRUE(changed->detail.contains(rescueFolder)) << changed->detail.toStdString();
+    for (const QString &copy : QDir(rescueFolder).entryList(QDir::Files))
+        EXPECT_TRUE(copy.startsWith(u"Weekend trip 2"_s)) << copy.toStdString();
+    EXPECT_EQ(file(u"w.md"_s), u"# **Weekend** _trip_\none two\nAdded elsewhere.\n"_s);
+}

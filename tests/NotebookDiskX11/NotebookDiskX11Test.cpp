@@ -1,0 +1,257 @@
+// Another program writes the open note's file while the page holds words not saved yet. The page
+// asks which version to keep; until the user answers, the other program's version stays on disk
+// (the autosave's clock is driven past its 2 s here, so its try is part of every step), and each
+// answer leaves the bytes it should. A real child process changes the file, as an editor or a
+// file manager would; the answers are pressed with the pointer.
+
+#include "support/DesktopDriving.h"
+#include "support/ManualTime.h"
+#include "support/WiredWindow.h"
+#include "fake/FakePlatform.h"
+#include "app/Kit/Buttons.h"
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NotebookRoom.h"
+#include "app/Notebook/NoticeBar.h"
+#include "Notebook/NotebookModel.h"
+#include "Notes/NoteFile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <gtest/gtest.h>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString theirLine = u"Added elsewhere."_s;
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
+}
+
+class NotebookDiskX11Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_FAIL() << "needs the X display the test runs on";
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", QFile::encodeName(home.path()));
+        notes = home.path() + u"/Documents/Quillora Notes"_s;
+        ASSERT_TRUE(QDir().mkpath(notes));
+        path = notes + u"/Garden plan.md"_s;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(NoteFileCodec::make(QUuid::createUuid(),
+                                       QDateTime::fromSecsSinceEpoch(1765800000, Qt::UTC),
+                                       u"Garden plan\n\nTomatoes\n"_s)
+                       .toUtf8());
+        file.close();
+        // The application's clock is the test's: the autosave runs when the test moves it on.
+        app = std::make_unique<WiredWindow>(
+            fakes.platform(), [&](AppContext::Options &options) { options.clock = clock; });
+        ReadinessStore &readiness = app->context->readiness();
+        readiness.progress().hasCompletedOnboarding = true;
+        readiness.save();
+        readiness.setStep(OnboardingStep::allSet);
+        app->shell->present();
+        app->shell->presentRoom(Room::notes);
+        waitFor(
+            [&] {
+                room = app->shell->window()->findChild<NotebookRoom *>();
+                return room && room->isVisible() && QApplication::activeWindow()
+                    && room->model().selectedNote() && room->pageView()
+                    && room->pageView()->isVisible();
+            },
+            "the note open in the notes room");
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qputenv("HOME", savedHome);
+    }
+
+    static void waitFor(const std::function<bool()> &done, const char *what)
+    {
+        ASSERT_TRUE(processEventsUntil(done, std::chrono::seconds(8))) << what;
+    }
+    static void click(QWidget *widget)
+    {
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        ASSERT_TRUE(xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
+                              u"click"_s, u"1"_s }));
+    }
+    NotebookModel &model() const { return room->model(); }
+
+    // Types `words` at the end of the page and waits for the page to hand them to the notebook.
+    void typeAtEnd(const QString &words)
+    {
+        click(room->pageView()->viewport());
+        waitFor([&] { return room->pageView()->hasFocus(); }, "the page with the keys");
+        ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+End"_s }));
+        ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, words }));
+        waitFor([&] { return model().isDraftDirty() && model().draft().contains(words); },
+                "the typed words in the notebook's draft");
+    }
+    // Another program, a process of its own, runs `command` in the notes folder.
+    void elsewhere(const QString &command)
+    {
+        QProcess other;
+        other.setWorkingDirectory(notes);
+        other.start(u"sh"_s, { u"-c"_s, command });
+        ASSERT_TRUE(other.waitForFinished(10000));
+        ASSERT_EQ(other.exitCode(), 0);
+    }
+    void barAsks(const NoticeKind &kind)
+    {
+        NoticeBarView *bar = room->noticeBar();
+        waitFor(
+            [&] {
+                return model().notice() == kind && bar->isVisible() && !bar->isMoving()
+                    && bar->presence() == 1;
+            },
+            "the question on the bar");
+    }
+    // Moves the application's clock past the autosave's wait, and lets any save it starts end.
+    void letTheAutosaveTry()
+    {
+        advanceClock(*clock, 3.0);
+        waitFor([&] { return model().isIdle(); }, "the notebook idle");
+    }
+    void writeTheirs(const QString &command, const NoticeKind &kind)
+    {
+        typeAtEnd(u" and basil"_s);
+        const QByteArray before = bytesOf(path);
+        elsewhere(command);
+        const QByteArray theirs = bytesOf(path);
+        ASSERT_NE(theirs, before);
+        barAsks(kind);
+        letTheAutosaveTry();
+        EXPECT_EQ(bytesOf(path), theirs) << "the page's words written over the other program's";
+        model().saveDraft(SaveTrigger::windowClosing);
+        letTheAutosaveTry();
+        EXPECT_EQ(bytesOf(path), theirs) << "the page's words written over the other program's";
+    }
+
+    const QByteArray savedHome = qgetenv("HOME");
+    QTemporaryDir home;
+    QString notes;
+    QString path;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakePlatform fakes;
+    std::unique_ptr<WiredWindow> app;
+    NotebookRoom *room = nullptr;
+};
+
+const QString appendTheirs = u"printf '\\nAdded elsewhere.\\n' >> 'Garden plan.md'"_s;
+
+} // namespace
+
+// Keep mine writes the page's words; Reload shows the file's and writes nothing.
+TEST_F(NotebookDiskX11Test, AChangeElsewhereStaysOnDiskUntilTheUserAnswers)
+{
+    writeTheirs(appendTheirs, NoticeBarKind::ChangedOnDisk {});
+    if (HasFailure())
+        return;
+    const QByteArray theirs = bytesOf(path);
+    EXPECT_TRUE(theirs.endsWith("Tomatoes\n\nAdded elsewhere.\n")) << theirs.constData();
+    click(room->noticeBar()->secondaryButton()); // Keep mine
+    waitFor([&] { return !bytesOf(path).contains(theirLine.toUtf8()); }, "the page's words kept");
+    waitFor([&] { return model().isIdle() && !model().notice(); }, "the question answered");
+    const QByteArray mine = bytesOf(path);
+    EXPECT_TRUE(mine.endsWith("Tomatoes and basil\n") || mine.endsWith("Tomatoes and basil"))
+        << mine.constData();
+    EXPECT_TRUE(mine.startsWith(theirs.left(theirs.indexOf("\n---\n") + 5)))
+        << "the note keeps its identity";
+
+    // Again, and this time Reload: the page shows the file, the file keeps its bytes.
+    writeTheirs(appendTheirs, NoticeBarKind::ChangedOnDisk {});
+    if (HasFailure())
+        return;
+    const QByteArray again = bytesOf(path);
+    click(room->noticeBar()->primaryButton()); // Reload
+    waitFor(
+        [&] {
+            return !model().notice() && model().isIdle()
+                && room->pageView()->toPlainText().contains(theirLine)
+                && !room->pageView()->toPlainText().contains(u"basil and basil"_s);
+        },
+        "the file's version on the page");
+    letTheAutosaveTry();
+    EXPECT_EQ(bytesOf(path), again);
+    EXPECT_FALSE(model().isDraftDirty());
+}
+
+// A note removed elsewhere: nothing makes it again while the page asks, and Discard takes it off
+// the list without writing anything.
+TEST_F(NotebookDiskX11Test, ANoteRemovedElsewhereStaysRemovedAndDiscardLeavesItGone)
+{
+    const QUuid id = model().selectedNote()->id;
+    writeTheirs(u"rm 'Garden plan.md'"_s, NoticeBarKind::DeletedWithEdits {});
+    if (HasFailure())
+        return;
+    EXPECT_FALSE(QFile::exists(path));
+    click(room->noticeBar()->secondaryButton()); // Discard
+    waitFor([&] { return !model().notice() && model().isIdle() && !model().note(id); },
+            "the note off the list");
+    letTheAutosaveTry();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(notes).entryList({ u"*.md"_s }, QDir::Files).isEmpty());
+}
+
+// Quitting while the page asks keeps both versions: the other program's in the notes folder, the
+// page's words copied to "Unsaved notes", once, and the question before quitting says where.
+TEST_F(NotebookDiskX11Test, QuittingWithTheQuestionOpenKeepsBothVersions)
+{
+    writeTheirs(appendTheirs, NoticeBarKind::ChangedOnDisk {});
+    if (HasFailure())
+        return;
+    const QByteArray theirs = bytesOf(path);
+    const QString pageWords = model().draft();
+
+    QString asked;
+    QString detail;
+    QTimer answer;
+    answer.setInterval(100);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() != u"Quit Anyway"_s)
+                continue;
+            answer.stop();
+            asked = box->text();
+            detail = box->informativeText();
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
+                      u"1"_s });
+        }
+    });
+    answer.start();
+    QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+    const QString rescue = app->folder.path() + u"/Unsaved notes"_s;
+    EXPECT_EQ(asked, u"Another program changed “Garden plan”"_s);
+    EXPECT_TRUE(detail.contains(rescue)) << detail.toStdString();
+    const QStringList copies = QDir(rescue).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u", "_s).toStdString();
+    EXPECT_TRUE(copies.first().startsWith(u"Garden plan 2"_s)) << copies.first().toStdString();
+    EXPECT_EQ(QString::fromUtf8(bytesOf(rescue + u'/' + copies.first())), pageWords);
+    // Nor does the application write the note as it goes (its data folder goes with it).
+    app.reset();
+    EXPECT_EQ(bytesOf(path), theirs);
+}
