@@ -18,7 +18,7 @@
 namespace Quillora::Tests {
 
 // Runs the event loop until `done` holds or `ms` pass; says whether it holds.
-template<typename Done> bool waitFor(Done done, int ms = 30000)
+template<typename Done> bool waitFor(Done done, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
     while (!done()) {
