@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QtEndian>
@@ -16,6 +17,7 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -96,6 +98,58 @@ bool fitsASocket(const QString &path)
     return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
 }
 
+// The last way out, when every private folder under /tmp is taken by someone else: a socket of
+// the abstract namespace. Such a name carries no permissions and anyone may bind a name they can
+// guess first, so the running copy binds a fresh random one each time it listens and writes it
+// down in the data folder, which only its user can read; the later copy reads it there. Either end
+// still checks who is at the other (LocalPeer).
+constexpr QLatin1Char abstractMark('@');
+const QString abstractPrefix = QStringLiteral("quillora-");
+
+QString abstractNameFile(const QString &folder)
+{
+    return folder + QStringLiteral("/instance.name");
+}
+
+bool isAbstract(const QString &name)
+{
+    return name.startsWith(abstractMark);
+}
+
+// The name the running copy wrote down, marked as abstract; only the mark when there is none.
+QString recordedAbstractName(const QString &folder)
+{
+    std::optional<QByteArray> recorded;
+    try {
+        recorded = Files::readIfExists(abstractNameFile(folder), 256);
+    } catch (const Files::FileError &) {
+    }
+    const QString name = recorded ? QString::fromLatin1(recorded->trimmed()) : QString();
+    if (!name.startsWith(abstractPrefix) || !fitsASocket(name))
+        return QString(abstractMark);
+    return abstractMark + name;
+}
+
+QString freshAbstractName()
+{
+    QByteArray random(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()),
+                                          random.size() / int(sizeof(quint32)));
+    return abstractMark + abstractPrefix + QString::number(::geteuid()) + u'-'
+        + QString::fromLatin1(random.toHex());
+}
+
+// A socket that reaches `name`, abstract or a path.
+void aimAt(QLocalSocket &socket, const QString &name)
+{
+    if (isAbstract(name)) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(name.mid(1));
+        return;
+    }
+    socket.connectToServer(name);
+}
+
 } // namespace
 
 InstanceGate::InstanceGate(QString dataFolder, QObject *parent)
@@ -131,7 +185,7 @@ QString InstanceGate::socketPathFor(const QString &dataFolder)
     const QString temporary = privateTemporaryFolder();
     if (!temporary.isEmpty())
         return temporary + name;
-    return inFolder;
+    return recordedAbstractName(folder);
 }
 
 QString InstanceGate::lockPathFor(const QString &dataFolder)
@@ -154,7 +208,7 @@ bool InstanceGate::isHeld(const QString &dataFolder)
 bool InstanceGate::answers(const QString &dataFolder, int timeoutMilliseconds)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPathFor(dataFolder));
+    aimAt(socket, socketPathFor(dataFolder));
     return socket.waitForConnected(timeoutMilliseconds)
         && LocalPeer::isOwnUser(socket.socketDescriptor());
 }
@@ -181,9 +235,31 @@ bool InstanceGate::takeLock()
 
 void InstanceGate::listen()
 {
+    auto server = std::make_unique<QLocalServer>();
+    if (isAbstract(m_name)) {
+        m_name = freshAbstractName();
+        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        if (!server->listen(m_name.mid(1))) {
+            DiagnosticsLog::always(QStringLiteral("the single-instance socket could not listen: ")
+                                   + server->errorString());
+            return;
+        }
+        // Written once the name is ours: a later copy never finds a name nobody listens on yet.
+        try {
+            Files::writeAtomically(abstractNameFile(m_folder), m_name.mid(1).toLatin1(),
+                                   { .secret = true });
+        } catch (const Files::FileError &error) {
+            DiagnosticsLog::always(QStringLiteral("the single-instance socket's name could not "
+                                                  "be written down: ")
+                                   + error.description());
+            return;
+        }
+        m_server = std::move(server);
+        connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceGate::accept);
+        return;
+    }
     // Only the lock's holder gets here: a socket file still there is a crashed copy's.
     QLocalServer::removeServer(m_name);
-    auto server = std::make_unique<QLocalServer>();
     if (!server->listen(m_name)) {
         DiagnosticsLog::always(QStringLiteral("the single-instance socket could not listen: ")
                                + server->errorString());
@@ -195,8 +271,11 @@ void InstanceGate::listen()
 
 bool InstanceGate::connectToRunning(int timeoutMilliseconds)
 {
+    // The running copy may write its abstract name down only now: it is read afresh each time.
+    if (isAbstract(m_name))
+        m_name = recordedAbstractName(m_folder);
     auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(m_name);
+    aimAt(*socket, m_name);
     if (!socket->waitForConnected(timeoutMilliseconds))
         return false;
     // Whoever listens there must be us: a callback handed to another user's process would give

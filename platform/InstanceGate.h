@@ -40,6 +40,9 @@ public:
     // too long for a local socket, a name of its own (from the data folder's path) in the user's
     // runtime folder, or without a runtime folder in "/tmp/quillora-<uid>", which is made the
     // user's alone (0700); one another user holds is passed over for "/tmp/quillora-<uid>.2" ….
+    // When all of those are taken: a name in the abstract namespace, written "@quillora-…", fresh
+    // and random each time a copy listens and written down in "instance.name" in the data folder
+    // (only "@" while none is): nobody else can read it, so nobody can take it first.
     static QString socketPathFor(const QString &dataFolder);
     // The lock file: "instance.lock" in the data folder.
     static QString lockPathFor(const QString &dataFolder);

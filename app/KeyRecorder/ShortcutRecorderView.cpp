@@ -314,6 +314,8 @@ void ShortcutRecorderView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (std::exchange(m_wellStale, false))
         refreshWell();
+    if (std::exchange(m_suggestionsStale, false))
+        refreshSuggestions();
     refreshProof();
     armProofTimer();
 }
@@ -414,9 +416,22 @@ void ShortcutRecorderView::refresh()
     armProofTimer();
 }
 
+bool ShortcutRecorderView::canMakeWidgets() const
+{
+    if (m_hiding)
+        return false;
+    // A window being destroyed leaves its own focus chain before its children hide or go; a
+    // widget added to it then would be threaded into a chain that is no longer there.
+    const QWidget *top = window();
+    if (top == this)
+        return true;
+    const QWidget *next = top->nextInFocusChain();
+    return next && next != top;
+}
+
 void ShortcutRecorderView::refreshWell()
 {
-    if (m_hiding) {
+    if (!canMakeWidgets()) {
         m_wellStale = true;
         return;
     }
@@ -514,6 +529,10 @@ void ShortcutRecorderView::setKeysOpacity(double opacity)
 
 void ShortcutRecorderView::refreshSuggestions()
 {
+    if (!canMakeWidgets()) {
+        m_suggestionsStale = true;
+        return;
+    }
     const bool pinned = m_model.pinnedBy(m_action).has_value();
     std::vector<ShortcutSuggestion> offers;
     if (!pinned && (!m_recording || m_state.kind == RecorderState::Kind::rest))

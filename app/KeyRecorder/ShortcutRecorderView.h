@@ -101,6 +101,9 @@ private:
     void fadeKeysIn();
     void setKeysOpacity(double opacity);
     void refreshSuggestions();
+    // Whether a widget may be added to the row now: not while it hides, nor once its window is
+    // being destroyed (whatever still reaches the row then, a tick or a signal).
+    bool canMakeWidgets() const;
     void refreshProof();
     void armProofTimer();
     ShortcutBinding shownBinding(bool *hasKeys) const;
@@ -119,10 +122,11 @@ private:
     // Inside settle(), called by the recording's own signal: a recording let go then must outlive
     // the signal.
     int m_settling = 0;
-    // While the row hides, its well makes no widgets (the window may be going); it is drawn
-    // again when the row shows.
+    // While the row hides, or its window is being destroyed, the row makes no widgets: its well
+    // and suggestions are drawn again when it shows.
     bool m_hiding = false;
     bool m_wellStale = false;
+    bool m_suggestionsStale = false;
 
     RecorderWell *m_well;
     QWidget *m_keysBox;

@@ -93,6 +93,7 @@ NoticeSlab::NoticeSlab(std::shared_ptr<Clock> clock, std::function<QList<DockScr
     // The slab never takes the focus; the button is pressed by the pointer or a screen reader.
     m_actionButton->setFocusPolicy(Qt::NoFocus);
     m_actionButton->hide();
+    m_actionButton->installEventFilter(this);
     connect(m_actionButton, &QAbstractButton::clicked, this, &NoticeSlab::triggerAction);
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, [this] {
@@ -210,6 +211,48 @@ void NoticeSlab::mouseReleaseEvent(QMouseEvent *event)
         triggerAction();
 }
 
+void NoticeSlab::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    const bool wasKept = isKept();
+    m_pointerInside = true;
+    keptChanged(wasKept);
+}
+
+void NoticeSlab::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    const bool wasKept = isKept();
+    m_pointerInside = false;
+    keptChanged(wasKept);
+}
+
+bool NoticeSlab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_actionButton
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool wasKept = isKept();
+        m_focusInside = event->type() == QEvent::FocusIn;
+        keptChanged(wasKept);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoticeSlab::keptChanged(bool wasKept)
+{
+    const bool kept = isKept();
+    if (kept == wasKept || !isVisible())
+        return;
+    if (kept) {
+        // Reached in time, even while it was fading: it stays, whole, until let go.
+        m_hideJob.cancel();
+        if (!m_isVisible)
+            setVisibleFlag(true, duration(fadeIn));
+        return;
+    }
+    scheduleHide(holdSeconds);
+}
+
 void NoticeSlab::triggerAction()
 {
     if (!m_action)
@@ -249,6 +292,8 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
         // whatever size it comes to.
         if (testAttribute(Qt::WA_WState_Created))
             destroy();
+        // The window made anew hears the pointer afresh.
+        m_pointerInside = false;
         setAttribute(Qt::WA_TransparentForMouseEvents, !takesPointer);
         setWindowFlag(Qt::WindowTransparentForInput, !takesPointer);
     }
@@ -282,9 +327,19 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     // The slab never takes the focus: a screen reader hears it said, with its action.
     Accessibility::announce(this, m_action ? text + u' ' + m_action->label : text);
 
-    // The newest notice decides when the slab goes: the previous one's hide is dropped.
+    // The newest notice decides when the slab goes: the previous one's hide is dropped. One the
+    // pointer or the focus already rests on stays until they leave.
     m_hideJob.cancel();
-    m_hideJob = m_clock->schedule(takesPointer ? actionHoldSeconds : holdSeconds, this, [this] {
+    if (!takesPointer)
+        m_focusInside = false;
+    if (!isKept())
+        scheduleHide(takesPointer ? actionHoldSeconds : holdSeconds);
+}
+
+void NoticeSlab::scheduleHide(double seconds)
+{
+    m_hideJob.cancel();
+    m_hideJob = m_clock->schedule(seconds, this, [this] {
         const double fade = duration(fadeOut);
         setVisibleFlag(false, fade);
         if (fade <= 0) {
@@ -299,6 +354,8 @@ void NoticeSlab::hideNow()
 {
     m_hideJob.cancel();
     m_action.reset();
+    m_pointerInside = false;
+    m_focusInside = false;
     m_actionButton->hide();
     setVisibleFlag(false, 0);
     QWidget::hide();

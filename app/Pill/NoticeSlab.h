@@ -28,7 +28,8 @@ struct NoticeAction {
 // Its window is shaped to its rounded outline; on a desktop without a compositor, where a
 // translucent window shows black, it appears and goes at once instead of fading.
 // It never takes the focus; it takes the pointer only while it offers an action, and then stays
-// long enough to be reached.
+// long enough to be reached, and for as long as the pointer rests on it or a screen reader has
+// put the focus on its button: once they leave it goes after the plain notice's hold.
 class NoticeSlab final : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +62,9 @@ public:
     // The action's button, where a pointer and a screen reader reach it; hidden without one.
     QAbstractButton *actionButton() const { return m_actionButton; }
     bool isShowing() const { return m_isVisible; }
+    // A notice with an action under the pointer or with the focus on its button does not go by
+    // itself; a new notice or hideNow() still takes it away.
+    bool isKept() const { return m_action && (m_pointerInside || m_focusInside); }
     // Where the slab stands, in docking coordinates.
     const QRectF &dockFrame() const { return m_dockFrame; }
     double opacity() const { return m_opacity.at(m_clock->uptime()); }
@@ -79,8 +83,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The automatic hide, `seconds` from now: a fade out, then the window goes.
+    void scheduleHide(double seconds);
+    // The pointer or the focus came or went: a kept notice stays, fading back in if it was going;
+    // one let go goes after the plain hold.
+    void keptChanged(bool wasKept);
     void setVisibleFlag(bool visible, double seconds);
     // A fade's duration as shown: shortened under reduced motion, none without a compositor.
     double duration(double seconds) const;
@@ -94,6 +106,8 @@ private:
     std::optional<NoticeAction> m_action;
     QAbstractButton *m_actionButton = nullptr;
     bool m_isVisible = false;
+    bool m_pointerInside = false;
+    bool m_focusInside = false;
     QRectF m_dockFrame;
     PillMotion::Ramp m_opacity;
     ClockTimer m_hideJob;

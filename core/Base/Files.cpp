@@ -221,7 +221,7 @@ void writeAtomically(const QString &path, const QByteArray &data, WriteOptions o
     syncFolder(folder);
 }
 
-std::optional<QByteArray> readIfExists(const QString &path)
+std::optional<QByteArray> readIfExists(const QString &path, qint64 maximumBytes)
 {
     const QString resolved = resolveLinks(path);
     struct stat st { };
@@ -240,7 +240,18 @@ std::optional<QByteArray> readIfExists(const QString &path)
         throw FileError(QStringLiteral("Could not read “%1”: %2.")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
-    QByteArray data = file.readAll();
+    const auto tooLarge = [&] {
+        return FileError(QStringLiteral("Could not read “%1”: it is larger than %2 bytes, more "
+                                        "than such a file ever holds.")
+                             .arg(QDir::toNativeSeparators(path), QString::number(maximumBytes)));
+    };
+    // Judged before a byte is read: a huge file costs neither the time nor the memory.
+    if (maximumBytes >= 0 && file.size() > maximumBytes)
+        throw tooLarge();
+    // One byte more than allowed tells a file that grew meanwhile (or a pipe) from one that fits.
+    QByteArray data = maximumBytes >= 0 ? file.read(maximumBytes + 1) : file.readAll();
+    if (maximumBytes >= 0 && data.size() > maximumBytes)
+        throw tooLarge();
     if (file.error() != QFileDevice::NoError) {
         throw FileError(QStringLiteral("Could not read “%1”: %2.")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -30,8 +30,10 @@ struct WriteOptions {
 void writeAtomically(const QString &path, const QByteArray &data, WriteOptions options = {});
 
 // nullopt when the file does not exist; throws FileError when it exists but cannot be read, or
-// when it is a link resolveLinks does not follow.
-std::optional<QByteArray> readIfExists(const QString &path);
+// when it is a link resolveLinks does not follow. With `maximumBytes` (not negative), a file
+// larger than that is not read at all: it throws FileError too, so a caller treats it as it treats
+// any other file it cannot read.
+std::optional<QByteArray> readIfExists(const QString &path, qint64 maximumBytes = -1);
 
 // Keeps an unreadable file beside itself so the next save does not destroy it: as
 // "<name>.unreadable", or when that is taken "<name>.unreadable.2", ".3" … An earlier kept copy

@@ -54,7 +54,7 @@ std::optional<QByteArray> JsonFileStore::read()
     m_hasRead = true;
     std::optional<QByteArray> bytes;
     try {
-        bytes = Files::readIfExists(path());
+        bytes = Files::readIfExists(path(), m_options.maximumBytes);
     } catch (const Files::FileError &error) {
         markUnusable(error.description());
         return std::nullopt;

@@ -3,7 +3,8 @@
 // One JSON file of the per-user folder, and the rule every such file follows:
 //
 // - Loading gives a value and how it was found: `missing` (no file, or an empty one), `ok`, or
-//   `unusable` (the file exists but cannot be read or decoded). Missing and unusable files give
+//   `unusable` (the file exists but cannot be read or decoded, or is larger than a file of its
+//   kind ever is). Missing and unusable files give
 //   the caller's fallback; the store never fails to load.
 // - An unusable file is never silently replaced: before the first save over it, it is kept aside
 //   as "<name>.unreadable" (then "<name>.unreadable.2", ".3" … so an earlier kept copy is never
@@ -46,6 +47,10 @@ struct JsonFileOptions {
     // An empty file (zero bytes) is read as missing, not as unusable: it holds nothing worth
     // keeping aside. A store whose own rule says an empty file is unusable turns this off.
     bool emptyIsMissing = true;
+    // The most a file of this kind ever holds. A larger one is not read (that would hold up the
+    // start, and the end with it): it is unusable, and kept aside before the next save like any
+    // other. Settings and small lists stay far below the default.
+    qint64 maximumBytes = 4 * 1024 * 1024;
 };
 
 class JsonFileStore {

@@ -221,7 +221,7 @@ QList<QList<Snippet>> SnippetRisk::conflictGroups(const QList<Snippet> &snippets
 }
 
 SnippetStore::SnippetStore(QString directory, std::shared_ptr<Clock> clock)
-    : m_file(std::move(directory), filename)
+    : m_file(std::move(directory), filename, { .maximumBytes = maximumFileBytes })
     , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }

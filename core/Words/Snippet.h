@@ -87,6 +87,8 @@ private:
 class SnippetStore {
 public:
     static inline const QString filename = QStringLiteral("snippets.json");
+    // Snippets may carry long texts; a file beyond this is none of ours and is not read.
+    static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
 
     // `directory` is the per-user data folder (a temporary one in tests).
     explicit SnippetStore(QString directory, std::shared_ptr<Clock> clock = nullptr);

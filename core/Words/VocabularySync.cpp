@@ -57,9 +57,9 @@ struct Measured {
 } // namespace
 
 VocabularySyncStateStore::VocabularySyncStateStore(QString directory)
-    : m_file(std::move(directory), filename, {}, [](const QByteArray &bytes) {
-        (void)VocabularyWire::fromJson(Json::parseObject(bytes));
-    })
+    : m_file(
+        std::move(directory), filename, { .maximumBytes = WordStore::maximumFileBytes },
+        [](const QByteArray &bytes) { (void)VocabularyWire::fromJson(Json::parseObject(bytes)); })
 {
 }
 

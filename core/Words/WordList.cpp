@@ -119,7 +119,7 @@ QStringList WordList::contextualStrings(const QStringList &leadWith, int limit) 
 }
 
 WordStore::WordStore(QString directory, std::shared_ptr<Clock> clock)
-    : m_file(std::move(directory), filename)
+    : m_file(std::move(directory), filename, { .maximumBytes = maximumFileBytes })
     , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }

@@ -35,6 +35,9 @@ class Clock;
 class WordStore {
 public:
     static inline const QString filename = QStringLiteral("words.json");
+    // The user's own list may grow long (tens of thousands of rows); a file beyond this is none
+    // of ours and is not read.
+    static constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
 
     // `directory` is the per-user data folder (a temporary one in tests). `clock` gives the time
     // of reading for rows that lack one; the system clock when null.

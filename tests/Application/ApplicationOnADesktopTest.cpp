@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace Quillora;
 using namespace Qt::StringLiterals;
@@ -362,6 +363,60 @@ TEST_F(ApplicationOnADesktop, ATerminatedApplicationLeavesNoTemporaryFiles)
     ASSERT_TRUE(running.waitForFinished(30000));
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(left(), QStringList());
+}
+
+// Every store of the data folder is 60 MB of a document that never decodes (an array that never
+// ends, the costliest kind to find out about): a signal during the start still ends the
+// application at once, and each file is still there, whole, in place or kept aside.
+TEST_F(ApplicationOnADesktop, HugeStoresThatDoNotDecodeDoNotHoldUpTheEnd)
+{
+    const QStringList stores
+        = { u"commands.json"_s,     u"dock.json"_s,           u"language.json"_s,
+            u"notes.json"_s,        u"notice-budgets.json"_s, u"onboarding.json"_s,
+            u"preferences.json"_s,  u"seen-keys.json"_s,      u"session.json"_s,
+            u"shortcuts.json"_s,    u"snippets.json"_s,       u"style-previews.json"_s,
+            u"style.json"_s,        u"updates.json"_s,        u"usage.json"_s,
+            u"vocab-synced.json"_s, u"words.json"_s };
+    constexpr qint64 size = 60 * 1024 * 1024;
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    // One file on disk under every store's name.
+    const QString huge = desktop.home() + u"/huge.json"_s;
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = "[";
+        bytes += QByteArray(R"({"a":1},)").repeated(int((size - 1) / 8));
+        bytes += QByteArray(size - bytes.size(), ' ');
+        ASSERT_EQ(file.write(bytes), size);
+    }
+    for (const QString &store : stores)
+        ASSERT_EQ(::link(QFile::encodeName(huge).constData(),
+                         QFile::encodeName(dataFolder() + u'/' + store).constData()),
+                  0);
+
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::SeparateChannels);
+    running.start(application, {});
+    ASSERT_TRUE(running.waitForStarted());
+    // The signal comes while the stores are being read: once the first of them has been judged.
+    QByteArray said;
+    ASSERT_TRUE(Tests::processEventsUntil(
+        [&] {
+            said += running.readAllStandardError();
+            return said.contains("cannot be used") || running.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60)))
+        << said.toStdString();
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(30000)) << "the signal did not end the application";
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    for (const QString &store : stores) {
+        const QString path = dataFolder() + u'/' + store;
+        const qint64 kept
+            = QFileInfo(QFileInfo::exists(path + u".unreadable"_s) ? path + u".unreadable"_s : path)
+                  .size();
+        EXPECT_EQ(kept, size) << store.toStdString();
+    }
 }
 
 // With diagnostics off the terminal hears nothing of an ordinary start and stop.

@@ -6,6 +6,7 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 
 using namespace Quillora;
 using namespace Quillora::PillTesting;
@@ -137,6 +138,72 @@ TEST_F(SlabTest, ANoticesActionIsAButtonAClickAndAScreenReaderCanPress)
     slab.show(QStringLiteral("Saved."), { 604, 70, 232, 56 }, PillEdge::bottom);
     EXPECT_FALSE(button->isVisible());
     EXPECT_TRUE(slab.windowFlags().testFlag(Qt::WindowTransparentForInput));
+}
+
+// A notice with "Try again" stays while the pointer rests on it or a screen reader has put the
+// focus on its button, however long that is, even when reached while it was fading out; once
+// they leave it goes after the plain hold. A dictation beginning still takes it away.
+TEST_F(SlabTest, ANoticeWithAnActionStaysWhileThePointerOrTheFocusIsOnIt)
+{
+    const QRectF pill(604, 70, 232, 56);
+    const auto present = [&] {
+        slab.show(QStringLiteral("Could not reach Quillora."), pill, PillEdge::bottom,
+                  NoticeAction { QStringLiteral("Try again"), [] {} });
+    };
+    QWidget *const slabWidget = &slab;
+    const struct {
+        const char *name;
+        QWidget *target;
+        QEvent::Type come;
+        QEvent::Type go;
+    } ways[] = {
+        { "the pointer", slabWidget, QEvent::Enter, QEvent::Leave },
+        { "the focus", slab.actionButton(), QEvent::FocusIn, QEvent::FocusOut },
+    };
+    const auto send = [](QWidget *target, QEvent::Type type) {
+        if (type == QEvent::Enter) {
+            QEnterEvent enter(QPointF(20, 10), QPointF(20, 10),
+                              target->mapToGlobal(QPointF(20, 10)));
+            QApplication::sendEvent(target, &enter);
+        } else if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+            QFocusEvent focus(type, Qt::OtherFocusReason);
+            QApplication::sendEvent(target, &focus);
+        } else {
+            QEvent leave(type);
+            QApplication::sendEvent(target, &leave);
+        }
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        present();
+        clock->advance(1);
+        send(way.target, way.come);
+        clock->advance(NoticeSlab::actionHoldSeconds * 10);
+        EXPECT_TRUE(slab.isShowing());
+        EXPECT_TRUE(slab.isVisible());
+        EXPECT_EQ(slab.opacity(), 1);
+        send(way.target, way.go);
+        clock->advance(NoticeSlab::holdSeconds - 0.1);
+        EXPECT_TRUE(slab.isShowing()) << "let go, it still stays its plain hold";
+        clock->advance(0.1 + NoticeSlab::fadeOut + NoticeSlab::orderOutAfterFade);
+        EXPECT_FALSE(slab.isShowing());
+        EXPECT_FALSE(slab.isVisible());
+
+        // Reached while it fades out: it comes back and stays.
+        present();
+        clock->advance(NoticeSlab::actionHoldSeconds + NoticeSlab::fadeOut / 2);
+        ASSERT_FALSE(slab.isShowing());
+        send(way.target, way.come);
+        clock->advance(NoticeSlab::actionHoldSeconds * 10);
+        EXPECT_TRUE(slab.isShowing());
+        EXPECT_TRUE(slab.isVisible());
+        EXPECT_EQ(slab.opacity(), 1);
+
+        // A dictation beginning takes even a kept notice away.
+        slab.hideNow();
+        EXPECT_FALSE(slab.isVisible());
+        send(way.target, way.go);
+    }
 }
 
 // Without a compositor a fading translucent window is a black slab: the slab appears and goes at

@@ -300,3 +300,81 @@ TEST(InstanceGateDeepFolder, AFolderInTmpThatIsNotOursAloneIsPassedOver)
         ::rmdir(QFile::encodeName(base).constData());
     }
 }
+
+// Another user may make every private folder name under /tmp first ("/tmp/quillora-<uid>" and
+// ".2" … ".16", theirs or open to all): a copy with a deep data folder and no runtime folder still
+// listens, under a name nobody else can know, and a later copy still hands it the sign-in link.
+TEST(InstanceGateDeepFolder, EveryFolderInTmpTakenStillDeliversTheLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder another user owns needs root";
+    const QString base = QStringLiteral("/tmp/quillora-") + QString::number(::geteuid());
+    QStringList names;
+    for (int n = 1; n <= 16; ++n)
+        names.append(n == 1 ? base : base + u'.' + QString::number(n));
+    // What was there before is put aside and back afterwards.
+    const QString asideSuffix = QStringLiteral(".aside-") + QString::number(::getpid());
+    QStringList putAside;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        for (const QString &name : std::as_const(names)) {
+            ::rmdir(QFile::encodeName(name).constData());
+            QFile::remove(name);
+        }
+        for (const QString &name : std::as_const(putAside))
+            ::rename(QFile::encodeName(name + asideSuffix).constData(),
+                     QFile::encodeName(name).constData());
+        if (runtimeWasSet)
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray name = QFile::encodeName(names[i]);
+        struct stat st { };
+        if (::lstat(name.constData(), &st) == 0) {
+            ASSERT_EQ(
+                ::rename(name.constData(), QFile::encodeName(names[i] + asideSuffix).constData()),
+                0);
+            putAside.append(names[i]);
+        }
+        ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+        // Half another user's, half open to everyone.
+        if (i % 2 == 0)
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        else
+            ASSERT_EQ(::chmod(name.constData(), 0777), 0);
+    }
+    QTemporaryDir home;
+    QString deep = home.path();
+    while (deep.size() < 160)
+        deep += QStringLiteral("/a-rather-long-folder-name");
+    const QString folder = deep + QStringLiteral("/Quillora");
+    Files::ensureFolder(folder);
+
+    std::optional<InstanceGate> first(std::in_place, folder);
+    ASSERT_EQ(first->claim(), InstanceGate::Role::running);
+    const QString seen = first->name();
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("@quillora-"))) << seen.toStdString();
+    EXPECT_EQ(InstanceGate::socketPathFor(folder), seen);
+    QList<QByteArray> received;
+    QObject::connect(&*first, &InstanceGate::messageReceived,
+                     [&received](const QByteArray &message) { received.append(message); });
+    EXPECT_TRUE(InstanceGate::answers(folder, 1000));
+    {
+        InstanceGate second(folder);
+        EXPECT_EQ(second.claim(), InstanceGate::Role::yielding);
+        // This process cannot answer while it blocks in handOver: only the delivery counts.
+        second.handOver("quillora://auth?code=c0de", 100);
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QList<QByteArray> { "quillora://auth?code=c0de" });
+
+    // The next running copy listens under a new name: one seen before is worth nothing.
+    first.reset();
+    first.emplace(folder);
+    ASSERT_EQ(first->claim(), InstanceGate::Role::running);
+    EXPECT_TRUE(first->name().startsWith(QStringLiteral("@quillora-")));
+    EXPECT_NE(first->name(), seen);
+    EXPECT_TRUE(InstanceGate::answers(folder, 1000));
+}

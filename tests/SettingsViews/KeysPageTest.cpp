@@ -31,6 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 // Readable failure output for texts.
 static void PrintTo(const QString &text, std::ostream *out)
 {
@@ -265,6 +269,57 @@ TEST_F(KeysPage, TearingDownTheCardAroundARecordingRowReachesNoHalfDestroyedPare
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(teardown.heardAfterwards, 0);
     EXPECT_TRUE(saved.empty());
+}
+
+// A widget hidden before the row as their window is destroyed, which lets events run there (as a
+// blocking call to the accessibility bus does under load): the recording's ticker fires then.
+class SpinsWhileHiding final : public QWidget {
+public:
+    std::function<void()> onHide;
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        QWidget::hideEvent(event);
+        if (onHide)
+            std::exchange(onHide, nullptr)();
+    }
+};
+
+// The window is destroyed while a row listens and its recording's tick is due: the tick settles
+// the row with the window half gone (it has left its own focus chain), and the row makes no
+// widget there; the keys are handed back all the same.
+TEST_F(KeysPage, ARecordingThatSettlesWhileItsWindowIsDestroyedMakesNoWidget)
+{
+    auto window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(window.get());
+    auto *spinner = new SpinsWhileHiding;
+    layout->addWidget(spinner);
+    auto *row = new ShortcutRecorderView(model, ShortcutAction::pushToTalk, true);
+    layout->addWidget(row);
+    window->show();
+    row->toggle();
+    ASSERT_EQ(row->state().kind, RecorderState::Kind::listening);
+    ASSERT_TRUE(row->isTicking());
+    // Timed out, the row would show the action's key again: caps to make.
+    clock->advance(RecorderMachine::listenTimeout + 1);
+    bool settled = false;
+    qsizetype made = -1;
+    spinner->onHide = [&] {
+        const QWidgetList before = QApplication::allWidgets();
+        settled = QTest::qWaitFor(
+            [&] { return row->state().kind == RecorderState::Kind::timedOut; }, 60000);
+        const QWidgetList after = QApplication::allWidgets();
+        made = std::count_if(after.begin(), after.end(),
+                             [&](QWidget *widget) { return !before.contains(widget); });
+    };
+
+    window.reset();
+    EXPECT_TRUE(settled) << "the recording's tick never came";
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(suspended());
+    EXPECT_FALSE(path->routesToRecorder());
+    EXPECT_FALSE(model.recordingAction());
 }
 
 // The model may go before the rows that show it (the application's own teardown): a row going

@@ -118,6 +118,45 @@ TEST_F(JsonFileStoreTest, AFolderInPlaceOfTheFileIsUnusable)
     EXPECT_EQ(s.load(decodeCount, -1).state, LoadState::unusable);
 }
 
+// A file larger than its kind ever is counts as unusable before a byte of it is decoded (a huge
+// one would hold up the start, and the end with it); it stays where it is, whole, until the next
+// save keeps it aside.
+TEST_F(JsonFileStoreTest, AFileLargerThanItsKindIsUnusableAndKeptWhole)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        int value;
+        LoadState state;
+    };
+    const Case cases[] = {
+        { "exactly the most", QByteArray(R"({"count":123456})"), 123456, LoadState::ok },
+        { "a byte more", QByteArray(R"({"count":1234567})"), -1, LoadState::unusable },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(u"counter.json"_s, c.content);
+        JsonFileStore s = store({ .maximumBytes = 16 });
+        EXPECT_EQ(s.load(decodeCount, -1).value, c.value);
+        EXPECT_EQ(s.state(), c.state);
+    }
+    EXPECT_TRUE(logged(u"larger than 16 bytes"_s));
+
+    // Sixty megabytes of a document that never ends, under the default most.
+    {
+        QFile big(file(u"counter.json"_s));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        big.write("{\"count\":[");
+        ASSERT_TRUE(big.resize(60 * 1024 * 1024));
+    }
+    JsonFileStore s = store();
+    EXPECT_EQ(s.load(decodeCount, -1).state, LoadState::unusable);
+    EXPECT_EQ(QFileInfo(file(u"counter.json"_s)).size(), 60 * 1024 * 1024);
+    s.save(R"({"count":1})");
+    EXPECT_EQ(QFileInfo(file(u"counter.json.unreadable"_s)).size(), 60 * 1024 * 1024);
+    EXPECT_EQ(bytesOf(u"counter.json"_s), QByteArray(R"({"count":1})"));
+}
+
 TEST_F(JsonFileStoreTest, UnusableFilesAreKeptAsideNumberedAndNeverOverwritten)
 {
     // Three incidents in a row: each bad file gets its own copy, the first is never lost.
