@@ -1,5 +1,6 @@
 #include "app/Home/HomeRoom.h"
 
+#include "Base/Clock.h"
 #include "Home/HomeModel.h"
 #include "Interface/Strings.h"
 #include "app/Kit/KeyedText.h"
@@ -210,13 +211,14 @@ void KeyedSentence::setText(const QString &text)
 }
 
 HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
-                   const UsageModel &usage, ShellModel &shell, WindowActions &actions,
-                   QWidget *parent)
+                   const UsageModel &usage, std::shared_ptr<Clock> clock, ShellModel &shell,
+                   WindowActions &actions, QWidget *parent)
     : RoomView(Room::home, parent)
     , m_readiness(readiness)
     , m_key(key)
     , m_words(std::move(words))
     , m_usage(usage)
+    , m_clock(std::move(clock))
     , m_shell(shell)
     , m_actions(actions)
 {
@@ -282,6 +284,9 @@ HomeRoom::HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, Sett
     m_usageTitle = new TokenLabel(QString(), style::TypeStyle::Caption, s.textQuiet, m_usageCard);
     usageBox->addWidget(m_usageTitle, 0, Qt::AlignLeft);
     m_heatmap = new Heatmap(m_usageCard);
+    m_heatmap->setClock(m_clock, LocalCalendar::current());
+    // Past midnight the map shows the new day, and the count of days since installing grows.
+    connect(m_heatmap, &Heatmap::todayChanged, this, &HomeRoom::refreshFootnote);
     usageBox->addWidget(m_heatmap, 0, Qt::AlignLeft);
     // Quiet rather than disabled ink: the disabled ink fails the contrast text needs (2.6:1).
     m_footnote = new TokenLabel(QString(), style::TypeStyle::Numeral, s.textQuiet, this);
@@ -372,12 +377,20 @@ void HomeRoom::refreshUsage()
         m_heatmap->setDays(days, summary.busiestDayWords, summary.firstDay);
     }
     m_usageCard->setVisible(used);
+    refreshFootnote();
+}
 
+void HomeRoom::refreshFootnote()
+{
+    const UsageSummary summary = UsageSummary::of(m_usage.days());
     if (summary.firstDay) {
-        const qint64 days = summary.firstDay->date().daysTo(QDate::currentDate());
-        m_footnote->setText(Strings::format(
-            Strings::Key::usageFieldCaption,
-            { std::int64_t(std::max<qint64>(days, 0) + 1), std::int64_t(summary.daysUsed) }));
+        const LocalCalendar calendar = LocalCalendar::current();
+        const qint64 days = calendar.date(*summary.firstDay).daysTo(calendar.date(m_clock->now()));
+        const std::int64_t count = std::max<qint64>(days, 0) + 1;
+        // On the first day the count is one, and one day is said in the singular.
+        m_footnote->setText(Strings::format(count == 1 ? Strings::Key::usageFieldCaptionFirstDay
+                                                       : Strings::Key::usageFieldCaption,
+                                            { count, std::int64_t(summary.daysUsed) }));
     }
     m_footnote->setVisible(summary.firstDay.has_value());
 }

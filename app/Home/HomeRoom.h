@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace Quillora {
 
+class Clock;
 class DictationKeyLabel;
 class Heatmap;
 class ReadinessStore;
@@ -38,10 +39,11 @@ private:
 class HomeRoom final : public RoomView {
     Q_OBJECT
 public:
-    // The figures and the activity card follow `usage` while the room lives.
+    // The figures and the activity card follow `usage` while the room lives; the days they
+    // count run by `clock`.
     HomeRoom(ReadinessStore &readiness, const DictationKeyLabel &key, SettingsWords words,
-             const UsageModel &usage, ShellModel &shell, WindowActions &actions,
-             QWidget *parent = nullptr);
+             const UsageModel &usage, std::shared_ptr<Clock> clock, ShellModel &shell,
+             WindowActions &actions, QWidget *parent = nullptr);
 
     // The parts the gallery and tests look at.
     KeyedSentence *stateLine() const { return m_stateLine; }
@@ -64,11 +66,13 @@ private:
     void refresh();
     void alignPolling();
     void refreshUsage();
+    void refreshFootnote();
 
     ReadinessStore &m_readiness;
     const DictationKeyLabel &m_key;
     SettingsWords m_words;
     const UsageModel &m_usage;
+    std::shared_ptr<Clock> m_clock;
     ShellModel &m_shell;
     WindowActions &m_actions;
 

@@ -16,12 +16,14 @@ namespace {
 
 constexpr double legendGap = 12; // the 8 between the parts and 4 of the legend's own
 constexpr double legendSpacing = 4;
+// The read-out's 8 points of padding on either side.
+constexpr double readoutPadding = 16;
 
 } // namespace
 
 Heatmap::Heatmap(QWidget *parent)
     : QWidget(parent)
-    , m_now([] { return QDateTime::currentDateTime(); })
+    , m_clock(Clock::system())
     , m_calendar(LocalCalendar::current())
 {
     setMouseTracking(true);
@@ -39,22 +41,59 @@ void Heatmap::setDays(QList<UsageDay> days, qint64 busiest, std::optional<QDateT
     relayout();
 }
 
-void Heatmap::setClock(std::function<QDateTime()> now, LocalCalendar calendar)
+void Heatmap::setClock(std::shared_ptr<Clock> clock, LocalCalendar calendar)
 {
-    m_now = std::move(now);
+    m_clock = std::move(clock);
     m_calendar = std::move(calendar);
     relayout();
 }
 
 void Heatmap::relayout()
 {
-    const QDateTime now = m_now();
+    const QDateTime now = m_clock->now();
     const int weeks = UsageGrid::weeksToShow(m_firstDay, now, m_calendar);
     m_columns = UsageGrid::weeks(m_days, weeks, now, m_calendar, m_busiest);
     m_hovered.reset();
+    m_today = m_calendar.date(now);
+    m_readoutWidth = widestReadout();
     setAccessibleName(UsageHeatmap::accessibleLabel(weeks));
+    scheduleNextDay();
     updateGeometry();
     update();
+}
+
+void Heatmap::scheduleNextDay()
+{
+    m_nextDay.cancel();
+    const QDateTime now = m_clock->now();
+    const std::optional<QDateTime> tomorrow = m_calendar.startOfDay(now, 1);
+    if (!tomorrow)
+        return;
+    // A moment past midnight, so the new day has surely begun; a timer that still fires early
+    // (a clock set back) only waits again.
+    const double seconds = std::max<double>(now.msecsTo(*tomorrow), 0) / 1000.0 + 1;
+    m_nextDay = m_clock->schedule(seconds, this, [this] {
+        if (m_calendar.date(m_clock->now()) == m_today) {
+            scheduleNextDay();
+            return;
+        }
+        relayout();
+        Q_EMIT todayChanged();
+    });
+}
+
+double Heatmap::widestReadout() const
+{
+    const QFontMetricsF caption(style::font(style::TypeStyle::Caption));
+    double widest = 0;
+    for (const QList<UsageCell> &column : m_columns) {
+        for (const UsageCell &cell : column) {
+            widest = std::max(
+                widest,
+                caption.horizontalAdvance(UsageHeatmap::readout(cell, m_calendar.locale())));
+        }
+    }
+    return widest + readoutPadding;
 }
 
 QRectF Heatmap::gridRect() const
@@ -75,7 +114,8 @@ QRectF Heatmap::legendRect() const
 QSize Heatmap::sizeHint() const
 {
     const QRectF legend = legendRect();
-    return QSize(int(std::ceil(std::max(gridRect().width(), legend.width()))),
+    // A read-out wider than the grid runs on past its edge: the map is wide enough for it.
+    return QSize(int(std::ceil(std::max({ gridRect().width(), legend.width(), m_readoutWidth }))),
                  int(std::ceil(legend.bottom())));
 }
 
@@ -89,7 +129,8 @@ QRectF Heatmap::readoutRect() const
     if (!m_hovered)
         return {};
     const QFontMetricsF caption(style::font(style::TypeStyle::Caption));
-    const QSizeF label(caption.horizontalAdvance(readoutText()) + 16, caption.height() + 8);
+    const QSizeF label(caption.horizontalAdvance(readoutText()) + readoutPadding,
+                       caption.height() + 8);
     const QRectF grid = gridRect();
     const ReadoutPlacement::Point origin = ReadoutPlacement::origin(
         { m_pointer.x(), m_pointer.y() }, { label.width(), label.height() },
@@ -189,8 +230,8 @@ void Heatmap::mouseMoveEvent(QMouseEvent *event)
     }
     m_pointer = point;
     m_hovered = UsageHeatmap::cellAt(point, m_columns);
-    // Only the grid changes while the pointer moves over it.
-    update(gridRect().adjusted(-2, -2, 2, 2).toAlignedRect());
+    // The read-out may run past the grid's edge.
+    update();
 }
 
 void Heatmap::leaveEvent(QEvent *event)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/LocalCalendar.h"
 #include "Usage/UsageSummary.h"
 
 #include <QtWidgets/QWidget>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace Quillora {
@@ -21,8 +22,9 @@ public:
     // The buckets, the words that make a full shade, and the first day with words (none: no
     // history yet).
     void setDays(QList<UsageDay> days, qint64 busiest, std::optional<QDateTime> firstDay);
-    // Where "now" and the calendar come from (the system's by default; tests fix them).
-    void setClock(std::function<QDateTime()> now, LocalCalendar calendar);
+    // Where "now" and the calendar come from (the system's by default; tests fix them). The map
+    // moves on to the new day at each midnight while it lives.
+    void setClock(std::shared_ptr<Clock> clock, LocalCalendar calendar);
 
     // The week columns as last laid out.
     const QList<QList<UsageCell>> &columns() const { return m_columns; }
@@ -36,6 +38,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+Q_SIGNALS:
+    // The day changed under a map on screen, and it shows the new one.
+    void todayChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -44,14 +50,20 @@ protected:
 
 private:
     void relayout();
+    void scheduleNextDay();
+    double widestReadout() const;
     void paintSquare(QPainter &p, const QRectF &frame, int step, bool read) const;
     QRectF legendRect() const;
 
     QList<UsageDay> m_days;
     qint64 m_busiest = 0;
     std::optional<QDateTime> m_firstDay;
-    std::function<QDateTime()> m_now;
+    std::shared_ptr<Clock> m_clock;
     LocalCalendar m_calendar;
+    ClockTimer m_nextDay;
+    QDate m_today;
+    // The widest read-out of the days shown, so one over the last column is never cut.
+    double m_readoutWidth = 0;
     QList<QList<UsageCell>> m_columns;
     std::optional<UsageCell> m_hovered;
     QPointF m_pointer;

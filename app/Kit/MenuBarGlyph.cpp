@@ -91,12 +91,45 @@ QImage image(Variant variant, double scale)
     return img;
 }
 
+QImage trayImage(Variant variant, double scale)
+{
+    // The glyph a point smaller on each side, so its rim stays inside the image.
+    const double rimWidth = 1;
+    const QImage coverage
+        = render(isFilled(variant), isBadged(variant), scale * (side - 2 * rimWidth) / side);
+    const auto tinted = [&coverage](const QColor &color) {
+        QImage tint = coverage;
+        QPainter p(&tint);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tint.rect(), color);
+        return tint;
+    };
+    const int px = std::max(1, int(std::lround(side * scale)));
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.translate(rimWidth * scale, rimWidth * scale);
+        // The rim: the glyph in the dark ink, spread by a point in every direction (it also
+        // fills the filled body's thin wave, which then reads as a dark line).
+        const QImage rim = tinted(QColor(24, 24, 27, 235));
+        const double spread = rimWidth * scale;
+        for (int step = 0; step < 16; ++step) {
+            const double angle = step * M_PI / 8;
+            p.drawImage(QPointF(spread * std::cos(angle), spread * std::sin(angle)), rim);
+        }
+        // The glyph itself in the light ink over it.
+        p.drawImage(QPointF(0, 0), tinted(QColor(250, 250, 250)));
+    }
+    img.setDevicePixelRatio(scale);
+    return img;
+}
+
 QIcon icon(Variant variant)
 {
     QIcon result;
     for (const double scale : { 1.0, 2.0 })
-        result.addPixmap(QPixmap::fromImage(image(variant, scale)));
-    result.setIsMask(true);
+        result.addPixmap(QPixmap::fromImage(trayImage(variant, scale)));
     return result;
 }
 

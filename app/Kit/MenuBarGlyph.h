@@ -16,7 +16,10 @@ inline constexpr double side = 18;
 // clear ring, while an update is available. Drawn in black at the given scale (only coverage
 // counts: the tray colours it).
 QImage image(Variant variant, double scale);
-// The four variants as tray icons, marked as masks, sharp at 1× and 2×.
+// The glyph as the tray shows it: a Linux panel draws an icon as it is, light or dark, so the
+// glyph is light with a dark rim around every stroke, legible on either panel.
+QImage trayImage(Variant variant, double scale);
+// The four variants as tray icons, sharp at 1× and 2×.
 QIcon icon(Variant variant);
 // Draws the glyph in `color` into `rect` (the wordmark uses it as the logo mark).
 void paint(QPainter &p, const QRectF &rect, bool filled, bool badged, const QColor &color);

@@ -182,7 +182,8 @@ void NotebookIndexPane::syncStates()
     m_band->setVisible(indexing && m_model.groups().isEmpty());
     if (indexing)
         m_band->setProgress(*indexing);
-    // A search of only spaces or punctuation filters nothing, so it never "finds nothing".
+    // A search of only spaces filters nothing, so it never "finds nothing"; one of punctuation
+    // alone finds nothing, and says so.
     m_emptySearch->setVisible(!hasRows && m_model.isSearching());
     m_emptySearch->setQuery(m_model.query());
     const NotesFolderState state = m_joins.preferences.folderState();

@@ -158,7 +158,7 @@ RoomView *makeRoom(Room room, const AppModels &app, WindowModels &window, QWidge
         return new StyleRoom(app.style, app.stylePreviews, parent);
     case Room::home:
         return new HomeRoom(app.readiness, app.dictationKey, app.settingsWords, app.usage,
-                            window.shell(), window.actions(), parent);
+                            app.clock, window.shell(), window.actions(), parent);
     case Room::notes:
         return makeNotebookRoom(app, window, parent);
     case Room::settings: {

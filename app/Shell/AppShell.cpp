@@ -3,6 +3,7 @@
 #include "Base/Assert.h"
 #include "Hotkeys/ShortcutsModel.h"
 #include "Interface/PreferenceStore.h"
+#include "Interface/Strings.h"
 #include "Interface/ThemeStore.h"
 #include "Onboarding/ReadinessStore.h"
 #include "app/Shell/RoomView.h"
@@ -368,7 +369,9 @@ AppShell::CloseAnswer AppShell::askToClose(const RoomView::CloseTrouble &trouble
     QPushButton *anyway
         = box.addButton(quitting ? QStringLiteral("Quit Anyway") : QStringLiteral("Close Anyway"),
                         QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    // The interface's own word, in its language: Qt's standard button speaks only English here.
+    QPushButton *cancel
+        = box.addButton(Strings::get(Strings::Key::cancel), QMessageBox::RejectRole);
     box.setDefaultButton(retry ? retry : cancel);
     box.setEscapeButton(cancel);
     box.exec();

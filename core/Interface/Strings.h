@@ -84,6 +84,8 @@ public:
         static constexpr QStringView usageSaved = u"usage.saved";
         static constexpr QStringView usageWordsAMinute = u"usage.words_a_minute";
         static constexpr QStringView usageFieldCaption = u"usage.field_caption";
+        // The same line on the day of installing, when the count of days is one.
+        static constexpr QStringView usageFieldCaptionFirstDay = u"usage.field_caption_first_day";
         static constexpr QStringView usageLegendNothing = u"usage.legend_nothing";
         static constexpr QStringView usageLegendBusiest = u"usage.legend_busiest";
         static constexpr QStringView historySearchPlaceholder = u"history.search_placeholder";

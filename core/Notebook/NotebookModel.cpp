@@ -5,7 +5,6 @@
 #include "Base/Worker.h"
 
 #include "Notes/ExcerptPicker.h"
-#include "Notes/Index/FTSQuery.h"
 #include "Notes/Index/NoteIndex.h"
 #include "Notes/NoteFileName.h"
 #include "Notes/NotesFolder.h"
@@ -576,7 +575,8 @@ void NotebookModel::step(int by)
 
 bool NotebookModel::searches(const QString &query)
 {
-    return !FTSQuery::terms(query).isEmpty();
+    // Only blank text is no search; punctuation is searched for, and matches no note.
+    return !Text::trimWhitespaceAndNewlines(query).isEmpty();
 }
 
 void NotebookModel::setQuery(const QString &query)

@@ -399,5 +399,75 @@ TEST_F(GalleryTest, StatusItemImages)
             }
         }
     }
-    EXPECT_TRUE(MenuBarGlyph::icon(Variant::Ready).isMask());
+    // Drawn as it is: a panel that tinted a mask would lose the rim that keeps it legible.
+    EXPECT_FALSE(MenuBarGlyph::icon(Variant::Ready).isMask());
+}
+
+// A Linux panel shows the tray icon as it is drawn, on whatever colour the desktop gives the
+// panel: every variant reads on a light panel and on a dark one, at 1× and 2×.
+TEST_F(GalleryTest, TheTrayIconIsLegibleOnLightAndDarkPanels)
+{
+    using MenuBarGlyph::Variant;
+    const Variant variants[] = { Variant::Ready, Variant::Unready, Variant::ReadyWithUpdate,
+                                 Variant::UnreadyWithUpdate };
+    const struct {
+        const char *name;
+        QColor ground;
+    } panels[] = { { "light", QColor(0xf2, 0xf2, 0xf2) },
+                   { "grey", QColor(0x80, 0x80, 0x80) },
+                   { "dark", QColor(0x1c, 0x1c, 0x1e) } };
+    for (const auto &panel : panels) {
+        for (const double scale : { 1.0, 2.0 }) {
+            SCOPED_TRACE(std::string(panel.name) + " panel at " + std::to_string(scale) + "x");
+            // A strip of panel with the four icons on it, 6 points apart, as a tray lays them.
+            const int side = int(18 * scale);
+            const int gap = int(6 * scale);
+            QImage strip(4 * (side + gap) + gap, side + 2 * gap, QImage::Format_ARGB32);
+            strip.fill(panel.ground);
+            for (int v = 0; v < 4; ++v) {
+                const QIcon icon = MenuBarGlyph::icon(variants[v]);
+                QImage drawn = icon.pixmap(QSize(18, 18), scale)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+                ASSERT_EQ(drawn.size(), QSize(side, side));
+                // Pixel for pixel on the strip, which is drawn in device pixels.
+                drawn.setDevicePixelRatio(1);
+                const QPoint at(gap + v * (side + gap), gap);
+                {
+                    QPainter p(&strip);
+                    p.drawImage(at, drawn);
+                }
+                // The icon's form stands out from the panel: beside every pixel of its edges,
+                // within a point, the picture differs from the panel by at least 3:1.
+                const auto inside = [&](int x, int y) {
+                    return x >= 0 && y >= 0 && x < side && y < side
+                        && qAlpha(drawn.pixel(x, y)) >= 128;
+                };
+                const int reach = int(scale);
+                int edges = 0;
+                int traced = 0;
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x) {
+                        if (!inside(x, y)
+                            || (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1)
+                                && inside(x, y + 1)))
+                            continue;
+                        ++edges;
+                        bool seen = false;
+                        for (int dy = -reach; dy <= reach && !seen; ++dy) {
+                            for (int dx = -reach; dx <= reach && !seen; ++dx) {
+                                const QPoint p = at + QPoint(x + dx, y + dy);
+                                seen = contrastRatio(strip.pixelColor(p), panel.ground) >= 3.0;
+                            }
+                        }
+                        traced += seen;
+                    }
+                }
+                ASSERT_GT(edges, 0);
+                EXPECT_GE(double(traced) / edges, 0.85) << "variant " << v;
+            }
+            save(strip,
+                 QStringLiteral("tray-on-%1-panel@%2x").arg(QLatin1String(panel.name)).arg(scale));
+        }
+    }
 }

@@ -172,8 +172,10 @@ TEST_F(GalleryTest, HomeRoomInEachState)
             seed(store, *probe, state.readiness);
             DictationKeyLabel key;
             key.setText(state.key);
-            auto *home = new HomeRoom(store, key, words, state.usage ? usage : noUsage,
-                                      window.shell(), window.actions());
+            auto *home
+                = new HomeRoom(store, key, words, state.usage ? usage : noUsage,
+                               std::make_shared<ManualClock>(1000.0, QDateTime::currentDateTime()),
+                               window.shell(), window.actions());
             Stage stage(home, 0);
             stage.show();
             stage.resize(content);
@@ -208,6 +210,68 @@ TEST_F(GalleryTest, HomeRoomInEachState)
             }
         }
     });
+}
+
+// Left open over midnight, the room counts the new day: the map's last square is the new today
+// and the footnote's count of days grows; on the first day that count is one day, not "1 days".
+TEST_F(GalleryTest, HomeRoomMovesOnAtMidnightAndCountsOneDayInTheSingular)
+{
+    QTemporaryDir folder;
+    const QDateTime evening(QDate(2026, 12, 15), QTime(23, 30));
+    {
+        QFile file(folder.filePath(u"usage.json"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(UsageCodec::encode(
+            { UsageDay { QDateTime(evening.date(), QTime(0, 0)), 2, 120, 60 } }));
+    }
+    const UsageModel usage(folder.filePath(u"usage.json"_s));
+    MemoryPreferenceStore preferences;
+    WindowModels window(preferences);
+    const struct {
+        InterfaceLocale locale;
+        QString firstDay;
+        QString secondDay;
+    } rows[] = {
+        { InterfaceLocale::English, u"1 day since you installed it · 1 with words on it"_s,
+          u"2 days since you installed it · 1 with words on them"_s },
+        { InterfaceLocale::German, u"1 Tag seit der Installation · 1 davon mit Wörtern"_s,
+          u"2 Tage seit der Installation · 1 davon mit Wörtern"_s },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(InterfaceLocales::rawValue(row.locale).toStdString());
+        Strings::use(row.locale);
+        auto clock = std::make_shared<ManualClock>(1000.0, evening);
+        auto probe = std::make_shared<FakeReadinessProbe>();
+        ReadinessStore store(probe, OnboardingProgressFile(folder.path()), true,
+                             std::make_shared<ManualClock>());
+        seed(store, *probe, granted());
+        DictationKeyLabel key;
+        key.setText(u"F5"_s);
+        auto *home = new HomeRoom(store, key, SettingsWords(), usage, clock, window.shell(),
+                                  window.actions());
+        Stage stage(home, 0);
+        stage.show();
+        stage.resize(roomSize());
+        // Whether the last week column holds the clock's today.
+        const auto showsToday = [&] {
+            const QDate now = LocalCalendar::current().date(clock->now());
+            for (const UsageCell &cell : home->heatmap()->columns().last()) {
+                if (cell.day.date() == now)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_EQ(home->footnote()->text(), row.firstDay);
+        EXPECT_TRUE(showsToday());
+        // Into Wednesday's first hour.
+        clock->advance(3600);
+        EXPECT_EQ(home->footnote()->text(), row.secondDay);
+        EXPECT_TRUE(showsToday());
+        // Through to next week's Monday: the map has moved on to a new week column.
+        clock->advance(5 * 24 * 3600);
+        EXPECT_TRUE(showsToday());
+    }
+    Strings::use(InterfaceLocale::English);
 }
 
 TEST_F(GalleryTest, TheWindowShellWithItsRailAndEveryRoom)

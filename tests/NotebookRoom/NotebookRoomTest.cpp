@@ -321,11 +321,13 @@ TEST_F(NotebookRoomTest, SearchFiltersAsTheUserTypesAndEscapeEmptiesIt)
     EXPECT_TRUE(field->hasFocus());
 }
 
-TEST_F(NotebookRoomTest, ASearchOfOnlySpacesOrPunctuationFiltersNothing)
+// Blank text is no search: the whole list stays. Punctuation alone is a search, and one that no
+// note answers: the list says so instead of showing every note.
+TEST_F(NotebookRoomTest, ASearchOfSpacesFiltersNothingAndOneOfPunctuationFindsNothing)
 {
     putNotes(3);
     makeRoom();
-    for (const QString &query : { u"   "_s, u"\t "_s, u"!!! ?"_s, u"\u201C\u201D"_s, u"-- *"_s }) {
+    for (const QString &query : { u"   "_s, u"\t "_s }) {
         SCOPED_TRACE(query.toStdString());
         model->setQuery(query);
         settle();
@@ -333,6 +335,17 @@ TEST_F(NotebookRoomTest, ASearchOfOnlySpacesOrPunctuationFiltersNothing)
         EXPECT_EQ(noteRows(), 3);
         EXPECT_FALSE(room->emptySearch()->isVisible());
         EXPECT_TRUE(list().items()->canFetchMore({}) == model->hasMoreNotes());
+    }
+    for (const QString &query : { u"!!!"_s, u"!!! ?"_s, u"\u201C\u201D"_s, u"-- *"_s }) {
+        SCOPED_TRACE(query.toStdString());
+        model->setQuery(query);
+        settle();
+        processPendingEvents();
+        EXPECT_EQ(noteRows(), 0);
+        EXPECT_TRUE(room->emptySearch()->isVisible());
+        EXPECT_EQ(room->emptySearch()->message()->accessibleName(),
+                  u"No note contains \u201C"_s + query + u"\u201D."_s);
+        EXPECT_FALSE(list().items()->canFetchMore({}));
     }
 }
 

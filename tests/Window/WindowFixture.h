@@ -25,7 +25,10 @@ public:
     QString titleForWindow() const override { return title; }
     bool allowsClose() const override { return closable; }
     void windowWillClose() override { ++closings; }
+    std::optional<CloseTrouble> closeTrouble() override { return trouble; }
     int closings = 0;
+    // What the room answers when a close it refuses asks why; none refuses with a beep.
+    std::optional<CloseTrouble> trouble;
     QString title = QStringLiteral("Shopping list");
     bool closable = true;
 };

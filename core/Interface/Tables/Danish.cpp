@@ -116,6 +116,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Sparet" },
     { u"usage.words_a_minute", u"Ord i minuttet" },
     { u"usage.field_caption", u"%1$d dage siden du installerede den · %2$d med ord" },
+    { u"usage.field_caption_first_day", u"%1$d dag siden du installerede den · %2$d med ord" },
     { u"usage.legend_nothing", u"Intet" },
     { u"usage.legend_busiest", u"Travlest" },
     { u"history.search_placeholder", u"Søg i historik" },

@@ -117,6 +117,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Bespaard" },
     { u"usage.words_a_minute", u"Woorden per minuut" },
     { u"usage.field_caption", u"%1$d dagen sinds je het installeerde · %2$d met woorden" },
+    { u"usage.field_caption_first_day", u"%1$d dag sinds je het installeerde · %2$d met woorden" },
     { u"usage.legend_nothing", u"Niets" },
     { u"usage.legend_busiest", u"Drukst" },
     { u"history.search_placeholder", u"Zoek in geschiedenis" },

@@ -114,6 +114,8 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Saved" },
     { u"usage.words_a_minute", u"Words a minute" },
     { u"usage.field_caption", u"%1$d days since you installed it · %2$d with words on them" },
+    { u"usage.field_caption_first_day",
+      u"%1$d day since you installed it · %2$d with words on it" },
     { u"usage.legend_nothing", u"Nothing" },
     { u"usage.legend_busiest", u"Busiest" },
     { u"history.search_placeholder", u"Search history" },

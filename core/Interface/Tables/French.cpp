@@ -124,6 +124,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Gagné" },
     { u"usage.words_a_minute", u"Mots par minute" },
     { u"usage.field_caption", u"%1$d jours depuis l'installation · %2$d avec des mots" },
+    { u"usage.field_caption_first_day", u"%1$d jour depuis l'installation · %2$d avec des mots" },
     { u"usage.legend_nothing", u"Rien" },
     { u"usage.legend_busiest", u"Le plus actif" },
     { u"history.search_placeholder", u"Rechercher dans l’historique" },

@@ -121,6 +121,8 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Gespart" },
     { u"usage.words_a_minute", u"Wörter pro Minute" },
     { u"usage.field_caption", u"%1$d Tage seit der Installation · %2$d davon mit Wörtern" },
+    { u"usage.field_caption_first_day",
+      u"%1$d Tag seit der Installation · %2$d davon mit Wörtern" },
     { u"usage.legend_nothing", u"Nichts" },
     { u"usage.legend_busiest", u"Am meisten" },
     { u"history.search_placeholder", u"Verlauf durchsuchen" },

@@ -123,6 +123,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Risparmiato" },
     { u"usage.words_a_minute", u"Parole al minuto" },
     { u"usage.field_caption", u"%1$d giorni dall'installazione · %2$d con parole" },
+    { u"usage.field_caption_first_day", u"%1$d giorno dall'installazione · %2$d con parole" },
     { u"usage.legend_nothing", u"Niente" },
     { u"usage.legend_busiest", u"Più intenso" },
     { u"history.search_placeholder", u"Cerca nella cronologia" },

@@ -116,6 +116,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Spart" },
     { u"usage.words_a_minute", u"Ord i minuttet" },
     { u"usage.field_caption", u"%1$d dager siden du installerte den · %2$d med ord" },
+    { u"usage.field_caption_first_day", u"%1$d dag siden du installerte den · %2$d med ord" },
     { u"usage.legend_nothing", u"Ingenting" },
     { u"usage.legend_busiest", u"Travlest" },
     { u"history.search_placeholder", u"Søk i historikken" },

@@ -112,6 +112,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Zaoszczędzono" },
     { u"usage.words_a_minute", u"Słów na minutę" },
     { u"usage.field_caption", u"%1$d dni od instalacji · %2$d ze słowami" },
+    { u"usage.field_caption_first_day", u"%1$d dzień od instalacji · %2$d ze słowami" },
     { u"usage.legend_nothing", u"Nic" },
     { u"usage.legend_busiest", u"Najwięcej" },
     { u"history.search_placeholder", u"Szukaj w historii" },

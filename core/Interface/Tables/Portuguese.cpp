@@ -119,6 +119,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Poupado" },
     { u"usage.words_a_minute", u"Palavras por minuto" },
     { u"usage.field_caption", u"%1$d dias desde que o instalaste · %2$d com palavras" },
+    { u"usage.field_caption_first_day", u"%1$d dia desde que o instalaste · %2$d com palavras" },
     { u"usage.legend_nothing", u"Nada" },
     { u"usage.legend_busiest", u"Mais ativo" },
     { u"history.search_placeholder", u"Pesquisar no histórico" },

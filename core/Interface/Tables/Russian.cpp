@@ -117,6 +117,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Сэкономлено" },
     { u"usage.words_a_minute", u"Слов в минуту" },
     { u"usage.field_caption", u"%1$d дней с момента установки · %2$d со словами" },
+    { u"usage.field_caption_first_day", u"%1$d день с момента установки · %2$d со словами" },
     { u"usage.legend_nothing", u"Ничего" },
     { u"usage.legend_busiest", u"Больше всего" },
     { u"history.search_placeholder", u"Поиск по истории" },

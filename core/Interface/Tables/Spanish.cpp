@@ -120,6 +120,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Ahorrado" },
     { u"usage.words_a_minute", u"Palabras por minuto" },
     { u"usage.field_caption", u"%1$d días desde que lo instalaste · %2$d con palabras" },
+    { u"usage.field_caption_first_day", u"%1$d día desde que lo instalaste · %2$d con palabras" },
     { u"usage.legend_nothing", u"Nada" },
     { u"usage.legend_busiest", u"Más activo" },
     { u"history.search_placeholder", u"Buscar en el historial" },

@@ -116,6 +116,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Sparat" },
     { u"usage.words_a_minute", u"Ord i minuten" },
     { u"usage.field_caption", u"%1$d dagar sedan du installerade den · %2$d med ord" },
+    { u"usage.field_caption_first_day", u"%1$d dag sedan du installerade den · %2$d med ord" },
     { u"usage.legend_nothing", u"Inget" },
     { u"usage.legend_busiest", u"Mest" },
     { u"history.search_placeholder", u"Sök i historiken" },

@@ -114,6 +114,7 @@ constexpr StringRow rows[] = {
     { u"usage.saved", u"Заощаджено" },
     { u"usage.words_a_minute", u"Слів за хвилину" },
     { u"usage.field_caption", u"%1$d днів від встановлення · %2$d зі словами" },
+    { u"usage.field_caption_first_day", u"%1$d день від встановлення · %2$d зі словами" },
     { u"usage.legend_nothing", u"Нічого" },
     { u"usage.legend_busiest", u"Найбільше" },
     { u"history.search_placeholder", u"Пошук в історії" },
