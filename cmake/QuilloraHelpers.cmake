@@ -181,8 +181,15 @@ function(quillora_test name)
     list(APPEND ARG_LABELS core)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # The time-out only ends a program that hangs: it holds on two busy cores with room to spare.
+  # A desktop program starts a display, window managers, buses and child processes, which a
+  # loaded machine runs several times slower.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    if(ARG_X11)
+      set(ARG_TIMEOUT 300)
+    else()
+      set(ARG_TIMEOUT 120)
+    endif()
   endif()
   set_property(GLOBAL APPEND PROPERTY QUILLORA_TESTS ${name})
   set_property(GLOBAL PROPERTY QUILLORA_TEST_${name}_SOURCES ${sources})
