@@ -9,6 +9,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
+#include <limits>
+
 namespace Quillora {
 
 namespace {
@@ -17,14 +19,38 @@ namespace {
 constexpr int offered = 5;
 // Blocks kept in the cache before it starts again (a long scroll through a long note).
 constexpr int cacheLimit = 4000;
+// A paragraph longer than this (UTF-16 units) is checked around what is in view rather than
+// whole: a pasted log can be one paragraph of megabytes, and checking it whole holds the window
+// for seconds. Shorter ones are checked whole, once, and kept.
+constexpr int wholeParagraph = 4000;
+// How far beyond the part in view of a long paragraph (or around the caret) it is checked, each
+// way: a screen scrolled by a line or two finds its words checked already.
+constexpr int around = 3000;
 
-// What a block is checked by: its text, and which of it is code or a link.
-QString cacheKey(const Block &block)
+qsizetype lengthOf(const Block &block)
+{
+    qsizetype length = 0;
+    for (const InlineRun &run : block.content())
+        length += run.text.size();
+    return length;
+}
+
+// What a block's words in [from, to) are checked by: the range, its text, and which of it is
+// code or a link.
+QString cacheKey(const Block &block, int from = 0, int to = std::numeric_limits<int>::max())
 {
     QString key = QString::number(int(block.kind().kind));
+    if (from > 0 || to < std::numeric_limits<int>::max())
+        key += u'@' + QString::number(from) + u'-' + QString::number(to);
+    int at = 0;
     for (const InlineRun &run : block.content()) {
-        key += run.style.contains(InlineStyle::code) || run.link ? u'\x01' : u'\x02';
-        key += run.text;
+        const int end = at + int(run.text.size());
+        if (end > from && at < to) {
+            key += run.style.contains(InlineStyle::code) || run.link ? u'\x01' : u'\x02';
+            const int start = std::max(at, from);
+            key += QStringView(run.text).sliced(start - at, std::min(end, to) - start);
+        }
+        at = end;
     }
     return key;
 }
@@ -72,14 +98,20 @@ void PageSpelling::schedule()
         m_later.start();
 }
 
-const BlockSpelling &PageSpelling::spellingOf(const Block &block)
+const BlockSpelling &PageSpelling::spellingOf(const Block &block, int from, int to)
 {
-    const QString key = cacheKey(block);
+    const qsizetype length = lengthOf(block);
+    const bool whole = length <= wholeParagraph;
+    if (!whole) {
+        from = std::max(0, from - around);
+        to = int(std::min<qsizetype>(qsizetype(to) + around, length));
+    }
+    const QString key = whole ? cacheKey(block) : cacheKey(block, from, to);
     if (const auto found = m_cache.constFind(key); found != m_cache.cend())
         return *found;
     if (m_cache.size() > cacheLimit)
         m_cache.clear();
-    return *m_cache.insert(key, m_speller.check(block));
+    return *m_cache.insert(key, whole ? m_speller.check(block) : m_speller.check(block, from, to));
 }
 
 void PageSpelling::checkNow()
@@ -94,8 +126,10 @@ void PageSpelling::checkNow()
     }
     // The paragraphs in view, and the one being edited wherever it is.
     const QRect shown = m_view.viewport()->rect();
-    const int first = m_view.cursorForPosition(shown.topLeft()).block().blockNumber();
-    const int last = m_view.cursorForPosition(shown.bottomRight()).block().blockNumber();
+    const QTextCursor top = m_view.cursorForPosition(shown.topLeft());
+    const QTextCursor bottom = m_view.cursorForPosition(shown.bottomRight());
+    const int first = top.block().blockNumber();
+    const int last = bottom.block().blockNumber();
     const int edited = m_view.textCursor().blockNumber();
     QList<int> blocks;
     for (int k = std::max(0, first); k <= last && k < note.blocks.size(); ++k)
@@ -103,14 +137,24 @@ void PageSpelling::checkNow()
     if (edited >= 0 && edited < note.blocks.size() && (edited < first || edited > last))
         blocks.append(edited);
     std::sort(blocks.begin(), blocks.end());
+    const int firstShown = top.position();
+    const int lastShown = bottom.position();
+    const int caret = m_view.textCursor().position();
     for (int k : std::as_const(blocks)) {
         const QTextBlock shownBlock = page->findBlockByNumber(k);
         const Block &block = note.blocks.at(k);
         // A paragraph whose edit has not been read back yet waits for it.
-        if (shownBlock.length() - 1 != block.text().size())
+        if (shownBlock.length() - 1 != lengthOf(block))
             continue;
-        for (const CheckedWord &word : spellingOf(block).misspelled)
-            marks.append({ shownBlock.position() + word.from, shownBlock.position() + word.to });
+        // The part of the paragraph in view (a long one is checked around it), or around the
+        // caret for the edited one out of view.
+        const int start = shownBlock.position();
+        int from = std::max(firstShown, start) - start;
+        int to = std::min(lastShown, start + shownBlock.length()) - start;
+        if (k < first || k > last)
+            from = to = caret - start;
+        for (const CheckedWord &word : spellingOf(block, from, to).misspelled)
+            marks.append({ start + word.from, start + word.to });
     }
     m_view.setSpellingMarks(marks);
 }
@@ -129,7 +173,7 @@ void PageSpelling::fillMenu(QMenu &menu, int position)
     if (k < 0 || k >= note.blocks.size())
         return;
     const int offset = position - shownBlock.position();
-    const BlockSpelling &spelling = spellingOf(note.blocks.at(k));
+    const BlockSpelling &spelling = spellingOf(note.blocks.at(k), offset, offset);
     for (const CheckedWord &word : spelling.misspelled) {
         if (offset < word.from || offset > word.to)
             continue;

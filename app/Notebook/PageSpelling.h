@@ -1,7 +1,8 @@
 #pragma once
 
 // Spell checking of the note page: the misspelled words of the paragraphs in view and of the one
-// being edited are underlined (extra selections: the note's text, formats and undo stay as they
+// being edited (of a paragraph too long to check at once, the part in view or around the caret)
+// are underlined (extra selections: the note's text, formats and undo stay as they
 // are), and the page's context menu offers the speller's suggestions for the word under the
 // pointer, "Ignore" and "Add to the spelling dictionary".
 
@@ -30,8 +31,9 @@ public:
 private:
     void schedule();
     void fillMenu(QMenu &menu, int position);
-    // The block's spelling, from the cache while its text and markup are the same.
-    const BlockSpelling &spellingOf(const Block &block);
+    // The block's spelling, from the cache while its text and markup are the same: of the whole
+    // block, or of a long one only around [from, to) (UTF-16 offsets in its text).
+    const BlockSpelling &spellingOf(const Block &block, int from, int to);
 
     NoteBodyTextView &m_view;
     Speller &m_speller;

@@ -2,6 +2,9 @@
 
 #include <QtCore/QTextBoundaryFinder>
 
+#include <algorithm>
+#include <climits>
+
 namespace Quillora::CheckableText {
 
 namespace {
@@ -85,10 +88,26 @@ QList<CheckedWord> words(QStringView text)
 
 QList<CheckedWord> words(const Block &block)
 {
+    qsizetype size = 0;
+    for (const InlineRun &run : block.content())
+        size += run.text.size();
+    return words(block, 0, int(std::min<qsizetype>(size, INT_MAX)));
+}
+
+QList<CheckedWord> words(const Block &block, int from, int to)
+{
     QList<CheckedWord> found;
     if (!block.kind().is(BlockKind::Case::paragraph) && !block.kind().is(BlockKind::Case::heading))
         return found;
     const QString text = block.text();
+    const int size = int(text.size());
+    from = std::clamp(from, 0, size);
+    to = std::clamp(to, from, size);
+    // A token the range's edges cut through is not a word of it.
+    while (from > 0 && from < to && !isSpace(text[from - 1]))
+        ++from;
+    while (to < size && to > from && !isSpace(text[to]))
+        --to;
     // Runs in code or with a link are left out; the rest is cut at their edges, so a word never
     // reaches into one.
     int at = 0;
@@ -96,12 +115,16 @@ QList<CheckedWord> words(const Block &block)
     for (const InlineRun &run : block.content()) {
         const int end = at + int(run.text.size());
         if (run.style.contains(InlineStyle::code) || run.link) {
-            collect(text, checkedFrom, at, found);
+            if (checkedFrom < to && at > from)
+                collect(text, std::max(checkedFrom, from), std::min(at, to), found);
             checkedFrom = end;
         }
         at = end;
+        if (at >= to)
+            break;
     }
-    collect(text, checkedFrom, int(text.size()), found);
+    if (checkedFrom < to)
+        collect(text, std::max(checkedFrom, from), to, found);
     return found;
 }
 

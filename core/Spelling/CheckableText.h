@@ -24,6 +24,9 @@ namespace CheckableText {
 
 // The words of `block` a spell checker is asked about, in order.
 QList<CheckedWord> words(const Block &block);
+// The same words of `block` lying within [from, to) of its text: only whole ones, a run of
+// letters the range's edge cuts through is left out. Costs the range, not the block.
+QList<CheckedWord> words(const Block &block, int from, int to);
 // The words of plain `text` (no code or links), in order.
 QList<CheckedWord> words(QStringView text);
 

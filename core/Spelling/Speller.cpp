@@ -106,6 +106,12 @@ BlockSpelling Speller::check(const Block &block)
     return checkWords(text, CheckableText::words(block));
 }
 
+BlockSpelling Speller::check(const Block &block, int from, int to)
+{
+    const QString text = block.text();
+    return checkWords(text, CheckableText::words(block, from, to));
+}
+
 BlockSpelling Speller::check(QStringView text)
 {
     return checkWords(text, CheckableText::words(text));

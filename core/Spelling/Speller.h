@@ -43,6 +43,9 @@ public:
     // The block's misspelled words, in the language of its words: the dictionary that refuses
     // the fewest of them, the spoken language's on a tie.
     BlockSpelling check(const Block &block);
+    // The same for the words of the block within [from, to) of its text (UTF-16 offsets), for a
+    // paragraph too long to check whole at once; the language is the one of those words.
+    BlockSpelling check(const Block &block, int from, int to);
     // The same for a text without markup (a word alone, a pasted line).
     BlockSpelling check(QStringView text);
     // What the language's dictionary offers for `word`, best first.

@@ -92,6 +92,41 @@ TEST(Spelling, ChecksTheWordsOfTextButNotCodeLinksAddressesOrFrontMatter)
         EXPECT_EQ(checkedWords(c.markdown), c.words) << c.markdown.toStdString();
 }
 
+// Part of a long paragraph is checked on its own: only the whole words inside the range, never
+// a piece of one its edge cuts through, and still none in code or a link.
+TEST(Spelling, ARangeOfAParagraphGivesItsWholeWordsOnly)
+{
+    const Block block
+        = MarkdownReader::read(u"alpha beta `gamma` delta [epsilon](https://x.org) zeta"_s)
+              .blocks.first();
+    const QString text = block.text();
+    const auto wordsIn = [&](int from, int to) {
+        QStringList found;
+        for (const CheckedWord &word : CheckableText::words(block, from, to))
+            found.append(text.mid(word.from, word.length()));
+        return found;
+    };
+    const int beta = int(text.indexOf(u"beta"_s));
+    const int zeta = int(text.indexOf(u"zeta"_s));
+    struct Case {
+        int from;
+        int to;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { 0, int(text.size()), { u"alpha"_s, u"beta"_s, u"delta"_s, u"zeta"_s } },
+        { 0, beta + 2, { u"alpha"_s } },
+        { 2, beta + 4, { u"beta"_s } },
+        { beta, zeta, { u"beta"_s, u"delta"_s } },
+        { beta + 1, int(text.size()), { u"delta"_s, u"zeta"_s } },
+        { zeta + 1, zeta + 3, {} },
+        { -5, 1 << 30, { u"alpha"_s, u"beta"_s, u"delta"_s, u"zeta"_s } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wordsIn(c.from, c.to), c.expected) << c.from << ".." << c.to;
+    EXPECT_EQ(CheckableText::words(block), CheckableText::words(block, 0, int(text.size())));
+}
+
 TEST(Spelling, FollowsTheLanguageTheTextIsWrittenInElseTheSpokenOne)
 {
     Dictionaries dictionaries;

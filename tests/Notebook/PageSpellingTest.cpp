@@ -139,6 +139,50 @@ TEST_F(PageSpellingTest, OnlyTheParagraphsInViewAndTheEditedOneAreChecked)
     EXPECT_LT(dictionaries.asked.size(), 400);
 }
 
+// A pasted log is one paragraph of megabytes: only the part of it in view is checked, the
+// misspelled words there are underlined, and a scroll or the menu checks where it is.
+TEST_F(PageSpellingTest, OfALongParagraphThePartInViewIsChecked)
+{
+    QString paragraph;
+    while (paragraph.size() < 400'000)
+        paragraph += u"the cat sat on the mta "_s;
+    view.show();
+    load(paragraph.trimmed() + u'\n');
+    spelling->checkNow();
+    const auto marksWithin = [&](int from, int to) {
+        qsizetype within = 0;
+        for (const auto &[a, b] : view.spellingMarks())
+            within += a >= from && b <= to;
+        return within;
+    };
+    const auto shownRange = [&] {
+        const QRect shown = view.viewport()->rect();
+        return std::pair { view.cursorForPosition(shown.topLeft()).position(),
+                           view.cursorForPosition(shown.bottomRight()).position() };
+    };
+    // The first screen's words are asked and underlined, not the paragraph's ninety thousand.
+    EXPECT_LT(dictionaries.asked.size(), 5000);
+    auto [top, bottom] = shownRange();
+    EXPECT_GT(marksWithin(top, bottom), 3);
+    const QStringList words = underlined();
+    EXPECT_EQ(QSet<QString>(words.begin(), words.end()), QSet { u"mta"_s });
+
+    // Scrolled to the end, the words there are underlined.
+    dictionaries.asked.clear();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    std::tie(top, bottom) = shownRange();
+    EXPECT_GT(top, 300'000);
+    EXPECT_GT(marksWithin(top, bottom), 3);
+    EXPECT_LT(dictionaries.asked.size(), 5000);
+
+    // The menu on a word there offers its suggestions.
+    const auto [from, to] = view.spellingMarks().last();
+    dictionaries.asked.clear();
+    EXPECT_EQ(menuAt((from + to) / 2).mid(0, 2), (QStringList { u"mat"_s, u"meta"_s }));
+    EXPECT_LT(dictionaries.asked.size(), 5000);
+}
+
 TEST_F(PageSpellingTest, TheMenuOffersSuggestionsIgnoreAndAdd)
 {
     view.show();

@@ -1,0 +1,119 @@
+// A note of one long paragraph (a pasted log) at 1 MiB and 5 MiB, opened on the spell-checked
+// page to its first frame with the words in view checked, beside the same page without checking
+// in the same run. The checker is this machine's (Enchant with the Hunspell en-US dictionary), as
+// the application uses it. Each open is one stretch of the interface thread: its time is the
+// longest the window is held. Run on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/PageEditor.h"
+#include "app/Notebook/PageSpelling.h"
+#include "linux/Spelling/EnchantSpellChecker.h"
+#include "Spelling/Speller.h"
+#include "support/RatioProgram.h"
+
+#include <QtCore/QHash>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include "support/BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::string_literals;
+using namespace Quillora;
+
+namespace {
+
+// A log pasted as one paragraph of `size` characters or a little more, a misspelled word in each
+// line of it.
+const QString &pastedLog(qsizetype size)
+{
+    static QHash<qsizetype, QString> made;
+    if (!made.contains(size)) {
+        QString log;
+        log.reserve(size + 200);
+        for (int i = 0; log.size() < size; ++i)
+            log += u"ERROR worker "_s + QString::number(i)
+                + u" the request from 10.0.0.7 was recieved and answered in time "_s;
+        made.insert(size, log.trimmed() + u'\n');
+    }
+    return made[size];
+}
+
+EnchantSpellChecker &checker()
+{
+    static EnchantSpellChecker enchant;
+    return enchant;
+}
+
+void open(benchmark::State &state, bool checked)
+{
+    const QString &log = pastedLog(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<NoteBodyTextView>();
+        PageEditor editor { view.get() };
+        std::unique_ptr<Speller> speller;
+        PageSpelling *spelling = nullptr;
+        if (checked) {
+            speller = std::make_unique<Speller>(checker(), QString());
+            speller->setLanguages({ u"en-US"_s });
+            if (speller->checkedLanguages().isEmpty())
+                std::fprintf(stderr, "no en-US dictionary: the page is not checked\n");
+            spelling = new PageSpelling(*view, *speller);
+        }
+        view->resize(900, 700);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            std::fprintf(stderr, "the window was never exposed: nothing is painted\n");
+        state.ResumeTiming();
+        editor.open(log);
+        view->viewport()->repaint();
+        if (spelling)
+            spelling->checkNow();
+        view->viewport()->repaint();
+        state.PauseTiming();
+        if (spelling && view->spellingMarks().isEmpty() && !speller->checkedLanguages().isEmpty())
+            state.SkipWithError("no misspelled word in view was underlined");
+        view.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void checkedOpen(benchmark::State &state)
+{
+    open(state, true);
+}
+void uncheckedOpen(benchmark::State &state)
+{
+    open(state, false);
+}
+
+} // namespace
+
+Quillora::Bench::Program Quillora::Bench::program()
+{
+    std::vector<Bench::Case> cases { { "CheckedLongParagraphOpen", checkedOpen },
+                                     { "UncheckedLongParagraphOpen", uncheckedOpen } };
+    const auto sizes = [](benchmark::internal::Benchmark *benchmark) {
+        benchmark->Arg(1 << 20)->Arg(5 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+    };
+    const auto summary = [](const Bench::RatioReporter &reporter) {
+        std::printf(
+            "\nOpening one long paragraph spell checked against the same page unchecked:\n");
+        for (const char *size : { "1048576", "5242880" }) {
+            const auto ratio = reporter.against("CheckedLongParagraphOpen/"s + size,
+                                                "UncheckedLongParagraphOpen/"s + size);
+            if (ratio)
+                std::printf("  %8s  checked %9.1f ms  unchecked %9.1f ms  %6.2fx\n", size,
+                            ratio->run, ratio->reference, ratio->factor());
+        }
+    };
+    return Bench::ratioProgram(Bench::Program::Application::widgets, std::move(cases), sizes,
+                               summary);
+}

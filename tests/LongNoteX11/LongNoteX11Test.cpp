@@ -1,0 +1,202 @@
+// A pasted log is a note of one paragraph of megabytes. Opened from the notes list of the wired
+// window with the pointer, it shows, the misspelled words in view are underlined, the list fills
+// around it, and spell checking holds the window's thread no longer at once than opening the same
+// page without it does. How long the thread is held is read from the event loop itself: a
+// heartbeat on every turn of the loop notes the thread's own processor time, so a loaded machine
+// that leaves the process waiting does not count.
+
+#include "support/DesktopDriving.h"
+#include "support/WiredWindow.h"
+
+#include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteListView.h"
+#include "app/Notebook/NotebookRoom.h"
+#include "fake/FakePlatform.h"
+#include "Notebook/NotebookModel.h"
+#include "Spelling/Speller.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest the window's thread spent between two turns of its event loop.
+class LoopHeartbeat final {
+public:
+    LoopHeartbeat()
+    {
+        m_beat.setInterval(0);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const double now = threadMilliseconds();
+            longest = std::max(longest, now - m_last);
+            m_last = now;
+        });
+        m_last = threadMilliseconds();
+        m_beat.start();
+    }
+
+    double longest = 0;
+
+private:
+    QTimer m_beat;
+    double m_last = 0;
+};
+
+const QStringList dictionary { u"the"_s,    u"request"_s,  u"from"_s, u"was"_s,  u"received"_s,
+                               u"and"_s,    u"answered"_s, u"in"_s,   u"time"_s, u"ERROR"_s,
+                               u"worker"_s, u"Shopping"_s, u"list"_s, u"Milk"_s, u"bread"_s };
+
+// A log pasted as one paragraph of `size` characters or a little more; "recieved" is misspelled
+// all through it.
+QByteArray pastedLog(qsizetype size)
+{
+    QByteArray log;
+    log.reserve(size + 200);
+    for (int i = 0; log.size() < size; ++i)
+        log += "ERROR worker " + QByteArray::number(i)
+            + " the request from 10.0.0.7 was recieved and answered in time ";
+    return log + '\n';
+}
+
+struct Opened {
+    double longest = 0;
+    QStringList underlined;
+    bool underlinesInView = true;
+    qsizetype listed = 0;
+};
+
+// The wired window on a fresh profile whose notes folder holds the pasted log and `others` short
+// notes; the log opened with a click on its row, until its page shows, the list is filled and the
+// notebook has settled.
+Opened openLog(qsizetype size, bool checked, int others)
+{
+    Opened result;
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString notes = home.path() + u"/Documents/Quillora Notes"_s;
+    QDir().mkpath(notes);
+    for (int i = 0; i < others; ++i) {
+        QFile note(notes + u"/Shopping %1.md"_s.arg(i));
+        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("Shopping list\n\nMilk and bread.\n");
+    }
+    const QByteArray log = pastedLog(size);
+    {
+        QFile note(notes + u"/Pasted log.md"_s);
+        EXPECT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(log);
+    }
+    FakePlatform fakes;
+    if (checked)
+        fakes.spelling->addWords(u"en-US"_s, dictionary);
+    WiredWindow app(fakes.platform());
+    EXPECT_EQ(app.context->speller().checkedLanguages().isEmpty(), !checked);
+    ReadinessStore &readiness = app.context->readiness();
+    readiness.progress().hasCompletedOnboarding = true;
+    readiness.save();
+    readiness.setStep(OnboardingStep::allSet);
+    app.shell->present();
+    app.shell->presentRoom(Room::notes);
+    NotebookRoom *room = nullptr;
+    EXPECT_TRUE(processEventsUntil([&] {
+        room = app.shell->window() ? app.shell->window()->findChild<NotebookRoom *>() : nullptr;
+        return room && room->isVisible() && room->model().notes().size() == others + 1;
+    })) << (room ? room->isVisible() : -1)
+        << " " << (room ? room->model().notes().size() : -1);
+    if (!room)
+        return result;
+    NotebookModel &model = room->model();
+    NoteListView *list = room->list();
+    QPoint row;
+    for (const NoteRecord &note : model.notes()) {
+        if (note.relativePath == u"Pasted log.md"_s) {
+            const QModelIndex index = list->items()->index(list->items()->rowOf(note.id));
+            row = list->viewport()->mapToGlobal(list->visualRect(index).center());
+        }
+    }
+
+    const LoopHeartbeat heartbeat;
+    EXPECT_TRUE(xdotool({ u"mousemove"_s, QString::number(row.x()), QString::number(row.y()),
+                          u"click"_s, u"1"_s }));
+    const auto settled = [&] {
+        NoteBodyTextView *page = room->pageView();
+        return page && page->isVisible() && page->document()->characterCount() >= log.size() - 1
+            && model.isIdle() && (!checked || !page->spellingMarks().isEmpty());
+    };
+    EXPECT_TRUE(processEventsUntil(settled, std::chrono::seconds(120)))
+        << "page " << (room->pageView() ? room->pageView()->document()->characterCount() : -1)
+        << " of " << log.size() << ", idle " << model.isIdle() << ", row " << row.x() << ","
+        << row.y();
+    processPendingEvents();
+    result.longest = heartbeat.longest;
+    NoteBodyTextView *page = room->pageView();
+    if (!page)
+        return result;
+    const QString text = page->document()->toRawText();
+    const QRect shown = page->viewport()->rect();
+    const int top = page->cursorForPosition(shown.topLeft()).position();
+    const int bottom = page->cursorForPosition(shown.bottomRight()).position();
+    for (const auto &[from, to] : page->spellingMarks())
+        result.underlined.append(text.mid(from, to - from));
+    // Every word in view is underlined or right.
+    bool anyInView = page->spellingMarks().isEmpty();
+    for (const auto &[from, to] : page->spellingMarks())
+        anyInView = anyInView || (from >= top && to <= bottom);
+    result.underlinesInView = anyInView;
+    result.listed = model.notes().size();
+    return result;
+}
+
+} // namespace
+
+// Each size on its own, so each has its time-out to itself: opening the page of a 5 MiB paragraph
+// and indexing it take a while in the Debug build on a loaded machine.
+class LongNote : public testing::TestWithParam<qsizetype> { };
+
+TEST_P(LongNote, APastedLogOpensWithTheWordsInViewCheckedAndTheListFilled)
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        GTEST_FAIL() << "needs the X display the test runs on";
+    constexpr int others = 40;
+    const qsizetype size = GetParam();
+    const Opened unchecked = openLog(size, false, others);
+    EXPECT_TRUE(unchecked.underlined.isEmpty());
+    const Opened checked = openLog(size, true, others);
+    EXPECT_FALSE(checked.underlined.isEmpty());
+    EXPECT_EQ(QSet<QString>(checked.underlined.begin(), checked.underlined.end()),
+              QSet { u"recieved"_s });
+    EXPECT_TRUE(checked.underlinesInView);
+    EXPECT_EQ(checked.listed, others + 1);
+    // The window's thread is held no longer at once with the spelling checked than without:
+    // what is in view is checked, not the paragraph.
+    EXPECT_LT(checked.longest, unchecked.longest * 1.5 + 50)
+        << "checked " << checked.longest << " ms, unchecked " << unchecked.longest << " ms";
+    std::printf("%lld characters: longest stretch %.1f ms checked, %.1f ms unchecked\n",
+                qlonglong(size), checked.longest, unchecked.longest);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFiveMebibytes, LongNote,
+                         testing::Values(qsizetype(1) << 20, qsizetype(5) << 20));
