@@ -1,13 +1,13 @@
 #include "app/Notebook/NotebookRoom.h"
 
 #include "Base/Files.h"
-#include "Base/MarkdownWords.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/PageStatus.h"
 #include "Notes/NoteDeletion.h"
 #include "Notes/NoteFileName.h"
 #include "app/Kit/Rules.h"
 #include "app/Notebook/NoteEditorView.h"
+#include "app/Notebook/NoteListModel.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookCommands.h"
 #include "app/Notebook/NotebookIndexPane.h"
@@ -200,17 +200,7 @@ QWidget *NotebookRoom::initialFocus() const
     return m_index->list();
 }
 
-namespace {
-
-// A note's title as the user reads it on the page, without the marks of its Markdown ("**weekend**"
-// is "weekend"); "Untitled" when nothing is left.
-QString plainTitle(const QString &title)
-{
-    const QString plain = Text::withoutMarkdown(title).trimmed();
-    return plain.isEmpty() ? NoteDeletion::untitled() : plain;
-}
-
-} // namespace
+using NoteListText::plainTitle;
 
 QString NotebookRoom::titleForWindow() const
 {

@@ -448,6 +448,10 @@ TEST_F(NotebookRoomTest, TheWindowAndItsQuestionsNameTheNoteByItsPlainTitle)
     NoteBodyTextView *page = openAtEnd(u"w.md"_s);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(room->titleForWindow(), u"Weekend trip"_s);
+    const QModelIndex row
+        = room->list()->items()->index(room->list()->items()->rowOf(*model->selection()));
+    EXPECT_TRUE(row.data(Qt::DisplayRole).toString().startsWith(u"Weekend trip, "_s))
+        << row.data(Qt::DisplayRole).toString().toStdString();
 
     fs->failWrites = true;
     const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
