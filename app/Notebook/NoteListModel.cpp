@@ -2,6 +2,7 @@
 
 #include "Base/MarkdownWords.h"
 #include "Interface/Strings.h"
+#include "Notes/NoteDeletion.h"
 #include "app/Kit/Accessibility.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -127,9 +128,9 @@ QVariant NoteListModel::rowData(const NoteListItem &item, int role) const
         case NoteListItem::Kind::band:
             return NoteListText::indexingLabel(item.progress);
         case NoteListItem::Kind::note:
-            return role == Qt::DisplayRole
-                ? QString(item.row.title + QStringLiteral(", ") + item.row.preview)
-                : NoteListText::spoken(item.row);
+            return role == Qt::DisplayRole ? QString(NoteListText::plainTitle(item.row.title)
+                                                     + QStringLiteral(", ") + item.row.preview)
+                                           : NoteListText::spoken(item.row);
         }
         return {};
     case Accessibility::headingRole:
@@ -190,11 +191,16 @@ QString indexing(const IndexingProgress &progress, const QLocale &locale)
         { locale.toString(qlonglong(progress.done)), locale.toString(qlonglong(progress.total)) });
 }
 
+QString plainTitle(const QString &title)
+{
+    const QString plain = Text::withoutMarkdown(title).trimmed();
+    return plain.isEmpty() ? NoteDeletion::untitled() : plain;
+}
+
 QString spoken(const NoteRow &row)
 {
     // The preview is a line of the note's Markdown; a screen reader says its words, not its marks.
-    return Text::withoutMarkdown(row.title) + QStringLiteral(", ")
-        + Text::withoutMarkdown(row.preview);
+    return plainTitle(row.title) + QStringLiteral(", ") + Text::withoutMarkdown(row.preview);
 }
 
 QString indexingLabel(const IndexingProgress &progress, const QLocale &locale)

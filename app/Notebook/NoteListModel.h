@@ -70,6 +70,10 @@ struct PreviewRun {
 // always whole.
 QList<PreviewRun> previewRuns(const QString &preview, const QList<CharacterRange> &highlights);
 
+// A note's title as the user reads it on the page, without the marks of its Markdown
+// ("**weekend**" is "weekend"); "Untitled" when nothing is left. The row, the window and the
+// questions about the note all name it so.
+QString plainTitle(const QString &title);
 // What a screen reader says for a note's row: its title and preview line in words.
 QString spoken(const NoteRow &row);
 // "INDEXING 300 / 1,200", the numbers grouped as the locale writes them.

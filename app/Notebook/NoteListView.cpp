@@ -275,7 +275,8 @@ void NoteRowDelegate::paintNote(QPainter &p, const QRect &bounds, const NoteRow 
     p.setFont(title);
     p.setPen(Look::color(look.strongTitle ? s.textPrimary : s.textBody));
     p.drawText(place(titleBox), line,
-               QFontMetricsF(title).elidedText(row.title, Qt::ElideRight, titleBox.width()));
+               QFontMetricsF(title).elidedText(NoteListText::plainTitle(row.title), Qt::ElideRight,
+                                               titleBox.width()));
     if (time) {
         p.setFont(numeral);
         p.setPen(Look::color(s.textQuiet));

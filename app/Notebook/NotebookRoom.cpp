@@ -1,13 +1,13 @@
 #include "app/Notebook/NotebookRoom.h"
 
 #include "Base/Files.h"
-#include "Base/MarkdownWords.h"
 #include "Notebook/NotebookModel.h"
 #include "Notebook/PageStatus.h"
 #include "Notes/NoteDeletion.h"
 #include "Notes/NoteFileName.h"
 #include "app/Kit/Rules.h"
 #include "app/Notebook/NoteEditorView.h"
+#include "app/Notebook/NoteListModel.h"
 #include "app/Notebook/NoteSearchField.h"
 #include "app/Notebook/NotebookCommands.h"
 #include "app/Notebook/NotebookIndexPane.h"
@@ -51,6 +51,7 @@ NotebookRoom::NotebookRoom(NotebookModel &model, const NotebookJoins &joins, QWi
             [this] { m_quickOpen->raise(); });
     m_commands->registerCommands();
     connect(&m_model, &NotebookModel::noticeChanged, this, &RoomView::allowsCloseChanged);
+    connect(&m_model, &NotebookModel::wordsOffDiskChanged, this, &RoomView::allowsCloseChanged);
 }
 
 NotebookRoom::~NotebookRoom()
@@ -199,17 +200,7 @@ QWidget *NotebookRoom::initialFocus() const
     return m_index->list();
 }
 
-namespace {
-
-// A note's title as the user reads it on the page, without the marks of its Markdown ("**weekend**"
-// is "weekend"); "Untitled" when nothing is left.
-QString plainTitle(const QString &title)
-{
-    const QString plain = Text::withoutMarkdown(title).trimmed();
-    return plain.isEmpty() ? NoteDeletion::untitled() : plain;
-}
-
-} // namespace
+using NoteListText::plainTitle;
 
 QString NotebookRoom::titleForWindow() const
 {
@@ -222,12 +213,10 @@ QString NotebookRoom::titleForWindow() const
 
 bool NotebookRoom::allowsClose() const
 {
-    // A page whose save failed is never hidden unasked: the words would be out of sight. Nor are
-    // words kept off the disk while another program's version of their note waits for an answer.
-    const auto &notice = m_model.notice();
-    return m_closingAnyway
-        || !((notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice))
-             || !m_model.heldForDisk().isEmpty());
+    // Words that are in no file are never hidden unasked: a page whose save failed, a note the
+    // page left after its save failed (whatever notice shows now), and words kept off the disk
+    // while another program's version of their note waits for an answer.
+    return m_closingAnyway || !m_model.keepsWordsOffDisk();
 }
 
 namespace {
@@ -255,18 +244,21 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
 {
     if (allowsClose())
         return std::nullopt;
-    const auto &notice = m_model.notice();
-    if (!(notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*notice)))
+    if (!m_model.heldForDisk().isEmpty())
         return diskTrouble();
+    // The open page's failed words first, else those of the first note the page left.
     const auto note = m_model.selectedNote();
-    const QString title = plainTitle(note ? note->title : QString());
+    QString title;
+    if (m_model.pageSaveFailed() || m_model.unsavedWork().isEmpty())
+        title = plainTitle(note ? note->title : QString());
+    else
+        title = plainTitle(m_model.unsavedWork().constLast().first);
     CloseTrouble trouble;
     trouble.message = QStringLiteral("Couldn’t save “%1”").arg(title);
     // Said with the note's title and the notes folder's name: the store's own reason names the
     // hidden file a save writes first, a path the user never made and cannot find.
-    const auto &failed = std::get<NoticeBarKind::SaveFailed>(*m_model.notice());
     QString detail = QStringLiteral("Quillora could not write “%1” to the notes folder “%2”.")
-                         .arg(title, failed.folder);
+                         .arg(title, m_model.folderName());
     if (const auto cause = saveFailureCause(m_model.saveFailureReason().value_or(QString())))
         detail += u' ' + *cause;
     detail += QStringLiteral("\n\n");
@@ -281,7 +273,7 @@ std::optional<RoomView::CloseTrouble> NotebookRoom::closeTrouble()
     const QPointer<NotebookRoom> self(this);
     trouble.retry = [self] {
         if (self)
-            self->m_model.saveDraft(SaveTrigger::blur);
+            self->m_model.saveAgain();
     };
     trouble.closeAnyway = [self] {
         if (self)

@@ -227,9 +227,7 @@ void NoticeBarView::resizeEvent(QResizeEvent *event)
 
 void NoticeBarView::keepMine()
 {
-    m_model.clearNotice();
-    if (const auto note = m_model.selectedNote())
-        m_model.persist(m_model.draft(), *note);
+    m_model.keepPageVersion();
 }
 
 void NoticeBarView::primary()
@@ -238,7 +236,7 @@ void NoticeBarView::primary()
     if (!notice)
         return;
     std::visit(Overloaded {
-                   [&](const K::SaveFailed &) { m_model.saveDraft(SaveTrigger::blur); },
+                   [&](const K::SaveFailed &) { m_model.saveAgain(); },
                    [&](const K::FolderChangeIncomplete &) { Q_EMIT showFolderRequested(); },
                    [&](const K::NoteTrashed &) {
                        if (const auto receipt = m_model.lastTrashed())

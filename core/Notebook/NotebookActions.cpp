@@ -178,7 +178,11 @@ void NotebookModel::trash(const QUuid &id)
         flushPage();
         // The draft is written into the note before it goes, so an undo brings the words back;
         // until then the page is cleared and no tick, push or event can write the note again.
-        if (m_isDraftDirty)
+        // While the page asks about another program's version, that version is what goes to the
+        // Trash: the page's words wait aside, as a failed save's do, and come back with an undo.
+        if (m_isDraftDirty && m_heldForDisk.contains(id))
+            keepAside(id, m_draft, m_edits);
+        else if (m_isDraftDirty)
             keptDraft = m_draft;
         stopTicking();
         m_scheduler.reset();
@@ -197,16 +201,35 @@ QCoro::Task<> NotebookModel::trashTask(NoteRecord note, std::optional<QUuid> nex
     bool draftSaved = !keptDraft;
     if (keptDraft) {
         try {
-            QCoro::Task<NoteRecord> saving = m_store->save(*keptDraft, note);
+            QCoro::Task<NoteRecord> saving
+                = m_store->save(*keptDraft, note, NoteOverwrite::ifUnchanged);
             toTrash = co_await std::move(saving);
             draftSaved = true;
             if (pending)
                 afterWrite(toTrash);
+        } catch (const NoteChangedOnDiskError &) {
+            // Another program wrote the file meanwhile: its version is what goes, the words wait
+            // aside for the answer.
+            if (pending) {
+                m_heldForDisk.insert(note.id);
+                keepAside(note.id, *keptDraft, m_edits);
+                keptDraft.reset();
+                draftSaved = true;
+            }
         } catch (...) {
             // Still trashed as it is on disk; the words come back to the page if the trash fails.
         }
         if (!pending)
             co_return;
+    }
+    if (m_heldForDisk.contains(note.id)) {
+        // The receipt holds the words the file has, so an undo writes nothing over them.
+        QCoro::Task<QList<NoteRecord>> reading = m_store->read({ note.relativePath });
+        const QList<NoteRecord> onDisk = co_await std::move(reading);
+        if (!pending)
+            co_return;
+        if (!onDisk.isEmpty())
+            toTrash.body = onDisk.first().body;
     }
     try {
         QCoro::Task<NoteTrashReceipt> task = m_store->trash(toTrash);
@@ -242,11 +265,17 @@ QCoro::Task<> NotebookModel::trashTask(NoteRecord note, std::optional<QUuid> nex
         load();
         if (m_selection == note.id) {
             // The note stays: its page comes back with the words it had.
-            setDraft(keptDraft ? *keptDraft : toTrash.body);
-            if (keptDraft && !draftSaved) {
+            if (m_unsaved.contains(note.id)) {
+                setDraft(m_unsaved.take(note.id).text);
                 setDirty(true);
-                m_scheduler.edited(now());
-                startTicking();
+                askAboutDisk();
+            } else {
+                setDraft(keptDraft ? *keptDraft : toTrash.body);
+                if (keptDraft && !draftSaved) {
+                    setDirty(true);
+                    m_scheduler.edited(now());
+                    startTicking();
+                }
             }
         }
         setNotice(

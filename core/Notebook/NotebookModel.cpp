@@ -122,6 +122,13 @@ void NotebookModel::setDirty(bool dirty)
 
 void NotebookModel::setNotice(std::optional<NoticeKind> notice)
 {
+    // A notice that goes while the open note's question is unanswered uncovers the question.
+    if (!notice && asksAboutDisk()) {
+        if (m_env.fileSystem->exists(m_store->path(selectedNote()->relativePath)))
+            notice = NoticeBarKind::ChangedOnDisk {};
+        else
+            notice = NoticeBarKind::DeletedWithEdits {};
+    }
     assignIfChanged(m_notice, std::move(notice), this, &NotebookModel::noticeChanged);
 }
 
@@ -512,7 +519,8 @@ void NotebookModel::selectFrom(std::optional<QUuid> id, const std::optional<Note
 void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
 {
     // The question was about the note the page leaves.
-    const bool asked = asksAboutDisk();
+    const bool asked = previous && m_heldForDisk.contains(previous->id);
+    m_pageSaveFailed = false;
     if (previous && discardIfBlank(*previous)) {
         // Nothing of it is kept, so nothing is saved.
     } else if (m_isDraftDirty && previous && !m_trashed.contains(previous->id)) {
@@ -520,33 +528,36 @@ void NotebookModel::switchDraft(const std::optional<NoteRecord> &previous)
             // Unanswered, both versions stay: the other program's in the file, the page's words
             // here as a failed save's are, asked about again when the page comes back to them
             // and copied aside when the window goes.
-            m_unsaved.insert(previous->id, m_draft);
-            m_heldForDisk.insert(previous->id);
+            keepAside(previous->id, m_draft, m_edits);
         } else {
             m_scheduler.event(SaveTrigger::selectionChanged, now());
             persist(m_draft, *previous);
         }
+    } else if (asked && !m_unsaved.contains(previous->id)) {
+        // No words of the page wait for the answer any more.
+        m_heldForDisk.remove(previous->id);
     }
-    if (asked)
+    if (showsDiskQuestion())
         setNotice(std::nullopt);
     m_scheduler.reset();
     const std::optional<NoteRecord> open = selectedNote();
-    if (open && m_heldForDisk.contains(open->id) && m_unsaved.contains(open->id)) {
-        m_heldForDisk.remove(open->id);
-        setDraft(m_unsaved.take(open->id));
+    if (open && m_unsaved.contains(open->id)) {
+        // Words whose save failed, or that wait for an answer about another program's version,
+        // after the page left this note: back on the page, still dirty.
+        setDraft(m_unsaved.take(open->id).text);
         setDirty(true);
-        askAboutDisk();
-    } else if (open && m_unsaved.contains(open->id)) {
-        // Words whose save failed after the page left this note: back on the page, still dirty.
-        setDraft(m_unsaved.take(open->id));
-        setDirty(true);
-        m_scheduler.edited(now());
-        if (!m_ticker.isActive())
-            startTicking();
+        if (m_heldForDisk.contains(open->id)) {
+            askAboutDisk();
+        } else {
+            m_scheduler.edited(now());
+            if (!m_ticker.isActive())
+                startTicking();
+        }
     } else {
         setDraft(open ? open->body : QString());
         setDirty(false);
     }
+    Q_EMIT wordsOffDiskChanged();
     // The caret and the selection were the last note's: the status line counts nothing of them.
     m_caretJob.cancel();
     if (m_caretOffset != 0 || m_selectedText) {
@@ -638,13 +649,12 @@ void NotebookModel::notesChangedElsewhere(const QStringList &relativePaths)
     flushPage();
     const bool dirty = m_isDraftDirty;
     const bool exists = m_env.fileSystem->exists(m_store->path(open->relativePath));
-    if (exists && !dirty)
-        reloadOpenNoteFromDisk();
-    else if (exists)
-        setNotice(NoticeBarKind::ChangedOnDisk {});
-    else if (dirty)
-        setNotice(NoticeBarKind::DeletedWithEdits {});
-    else {
+    if (exists && !dirty) {
+        reloadTask(open->id, m_edits, false);
+    } else if (dirty) {
+        m_heldForDisk.insert(open->id);
+        askAboutDisk();
+    } else {
         const std::optional<QUuid> next = NoteGrouping::selection(open->id, m_groups);
         load();
         setSelection(next);

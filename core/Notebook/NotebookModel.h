@@ -130,12 +130,20 @@ public:
     std::optional<QString> unsavedText(const QUuid &id) const
     {
         const auto found = m_unsaved.constFind(id);
-        return found == m_unsaved.cend() ? std::nullopt : std::optional<QString>(*found);
+        return found == m_unsaved.cend() ? std::nullopt : std::optional<QString>(found->text);
     }
     // Another program changed or removed the open note's file while the page held words not yet
-    // saved, and the notice asks which to keep: until the user answers, nothing of the page is
-    // written to that file (the other program's version stays on disk).
+    // saved, and the page asks which to keep: until the user answers, nothing of the page is
+    // written to that file (the other program's version stays on disk). The notice bar shows the
+    // question; another notice may cover it for a while, and when that one goes the question is
+    // back, still unanswered.
     bool asksAboutDisk() const;
+    // Words that a close now would leave nowhere but in memory: a note's the page left after its
+    // save failed or while its question was open, or the open page's after its own save failed or
+    // while it asks. Words merely waiting for the autosave are not among them (closing saves them).
+    bool keepsWordsOffDisk() const;
+    // Whether the last save of the open page failed (its words are still on the page only).
+    bool pageSaveFailed() const { return m_pageSaveFailed && m_isDraftDirty; }
     // The titles of the notes whose words are kept off the disk because of that question: the
     // open note's while it is asked, and those of notes the page left with it unanswered (their
     // words wait in memory, as a failed save's do, and the question comes back with them).
@@ -148,6 +156,8 @@ public:
     // Whether nothing started by the model is still waiting for the store or the index.
     bool isIdle() const { return m_pending == 0 && m_search->isIdle() && m_quickOpen->isIdle(); }
     QString root() const;
+    // The notes folder's name, as the user knows it.
+    QString folderName() const;
 
     // The quick-open palette over the loaded notes.
     QuickOpenModel &quickOpen() { return *m_quickOpen; }
@@ -182,9 +192,16 @@ public:
     bool pageHasFocus() const { return m_page && m_page->hasKeyboardFocus(); }
     void edit(const QString &text);
     void saveDraft(SaveTrigger trigger);
+    // Try Again after a failed save: the open page, and the words of notes the page left after
+    // their save failed, each into its own file.
+    void saveAgain();
     void persist(const QString &text, const NoteRecord &note);
     void caretMoved(int offset, std::function<std::optional<QString>()> selection);
+    // The answers to the question about another program's version of the open note: Reload shows
+    // the file's words, Keep mine (and Save again, for a removed file) writes the page's over it,
+    // Discard gives up the page's words of a removed note.
     void reloadOpenNoteFromDisk();
+    void keepPageVersion();
     void discardDeletedNote();
     void clearNotice() { setNotice(std::nullopt); }
     static QString trimKeepingTrailingBreaks(const QString &text);
@@ -233,6 +250,8 @@ Q_SIGNALS:
     void saveFailureReasonChanged();
     void loadingChanged();
     void lastTrashedChanged();
+    // A save ended or the page changed notes: keepsWordsOffDisk() may answer otherwise now.
+    void wordsOffDiskChanged();
     // A trash that the window's undo manager should offer to undo ("Delete Note").
     void trashUndoable(const Quillora::NoteTrashReceipt &receipt);
 
@@ -251,8 +270,17 @@ private:
     CancelToken newSearch();
     // Quick open chose a note, loaded or not yet.
     QCoro::Task<> openFound(QUuid id, QString path);
-    QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart);
-    QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart);
+    QCoro::Task<> persistTask(QString text, NoteRecord note, quint64 editsAtStart,
+                              NoteOverwrite overwrite);
+    // A save that could not write `text`: the words stay on the page, or wait aside when the page
+    // has left the note; a file another program changed raises the question about it.
+    void keepUnwritten(const QString &text, const NoteRecord &note, quint64 editsAtStart,
+                       bool changedElsewhere);
+    // Keeps the words of a note the page is not on, unless newer ones of it are kept already.
+    void keepAside(const QUuid &id, const QString &text, quint64 edits);
+    // Reload is the user's answer to the question; without it (the file changed under a page
+    // with nothing unsaved) words the page holds meanwhile are kept and asked about.
+    QCoro::Task<> reloadTask(QUuid id, quint64 editsAtStart, bool answer);
     QCoro::Task<> newNoteTask(QString body);
     QCoro::Task<> duplicateTask(NoteRecord note, std::optional<QString> body);
     QCoro::Task<> renameTask(NoteRecord note, QString name,
@@ -286,12 +314,12 @@ private:
     void afterWrite(const NoteRecord &saved);
     void putLoaded(const NoteRecord &record, const std::optional<QString> &replacingPath = {});
     void fail(const QString &reason);
+    bool showsDiskQuestion() const;
     // The title of a note with these words not yet saved: its record's, else their own.
     QString titleOf(const QUuid &id, const QString &words) const;
     // Asks again about the open note's file: changed on disk, or gone.
     void askAboutDisk();
     void dismissTrashNoticeLater();
-    QString folderName() const;
     double now() const { return m_clock->uptime(); }
 
     void setNotes(QList<NoteRecord> notes);
@@ -337,11 +365,21 @@ private:
     std::optional<NoteTrashReceipt> m_lastTrashed;
     // Notes on their way to the Trash or in it: nothing may write them back.
     std::set<QUuid> m_trashed;
-    // Drafts of notes the page has left whose save failed, by note id.
-    QHash<QUuid, QString> m_unsaved;
-    // Those of them left while another program's change to their file was being asked about:
-    // they are never written back unasked.
+    // Drafts of notes the page has left whose save failed, by note id, with the count of edits
+    // they hold (so older words never replace newer ones).
+    struct Unsaved final {
+        QString text;
+        quint64 edits = 0;
+    };
+    QHash<QUuid, Unsaved> m_unsaved;
+    // Notes whose page words wait for the user's answer about another program's version of their
+    // file (the open note's while the page asks, and those the page left unanswered, whose words
+    // wait in m_unsaved): nothing is written over that version until the user answers. The notice
+    // only shows the question; this is what holds the writes.
     QSet<QUuid> m_heldForDisk;
+    // The last save of the open page failed; cleared by one that goes through or when the page
+    // leaves the note.
+    bool m_pageSaveFailed = false;
 
     ClockTimer m_ticker;
     ClockTimer m_typingJob;

@@ -96,66 +96,129 @@ void NotebookModel::saveDraft(SaveTrigger trigger)
         persist(m_draft, *open);
 }
 
+void NotebookModel::saveAgain()
+{
+    saveDraft(SaveTrigger::blur);
+    const QHash<QUuid, Unsaved> left = m_unsaved;
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        if (it.key() == m_selection || m_heldForDisk.contains(it.key())
+            || m_trashed.contains(it.key()))
+            continue;
+        if (const std::optional<NoteRecord> record = note(it.key()))
+            persistTask(it->text, *record, it->edits, NoteOverwrite::ifUnchanged);
+    }
+}
+
 void NotebookModel::persist(const QString &text, const NoteRecord &note)
 {
     // A note in the Trash is never written back (that would bring it out again).
     if (m_trashed.contains(note.id))
         return;
     // Another program's version of the file waits for the user's answer: no schedule, event or
-    // dictation writes over it (Keep mine puts the question away before it writes). The words
-    // stay dirty on the page.
-    if ((asksAboutDisk() && m_selection == note.id) || m_heldForDisk.contains(note.id)) {
+    // dictation writes over it (Keep mine answers before it writes). The words stay dirty on the
+    // page.
+    if (m_heldForDisk.contains(note.id)) {
         stopTicking();
         return;
     }
     setDirty(false);
-    persistTask(text, note, m_edits);
+    persistTask(text, note, m_edits, NoteOverwrite::ifUnchanged);
 }
 
-QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 editsAtStart)
+void NotebookModel::keepPageVersion()
+{
+    const std::optional<NoteRecord> open = selectedNote();
+    if (!open || m_trashed.contains(open->id))
+        return;
+    flushPage();
+    m_heldForDisk.remove(open->id);
+    if (showsDiskQuestion())
+        setNotice(std::nullopt);
+    m_scheduler.reset();
+    setDirty(false);
+    persistTask(m_draft, *open, m_edits, NoteOverwrite::always);
+}
+
+QCoro::Task<> NotebookModel::persistTask(QString text, NoteRecord note, quint64 editsAtStart,
+                                         NoteOverwrite overwrite)
 {
     Pending pending(this);
+    NoteRecord saved;
+    bool changedElsewhere = false;
+    std::optional<QString> failure;
     try {
-        QCoro::Task<NoteRecord> task = m_store->save(text, note);
-        const NoteRecord saved = co_await std::move(task);
-        if (!pending)
-            co_return;
-        afterWrite(saved);
+        QCoro::Task<NoteRecord> task = m_store->save(text, note, overwrite);
+        saved = co_await std::move(task);
+    } catch (const NoteChangedOnDiskError &) {
+        changedElsewhere = true;
+    } catch (...) {
+        failure = NotebookTasks::describeCurrent();
+    }
+    if (!pending)
+        co_return;
+    if (changedElsewhere || failure) {
+        keepUnwritten(text, note, editsAtStart, changedElsewhere);
+        if (failure)
+            fail(*failure);
+        Q_EMIT wordsOffDiskChanged();
+        co_return;
+    }
+    afterWrite(saved);
+    // Words kept aside for an answer about another program's version are newer than these.
+    if (!m_heldForDisk.contains(saved.id))
         m_unsaved.remove(saved.id);
-        m_heldForDisk.remove(saved.id);
-        for (NoteRecord &record : m_notes) {
-            if (record.id == saved.id) {
-                record = saved;
-                Q_EMIT notesChanged();
-                refreshRow(saved);
-                break;
-            }
+    if (m_selection == saved.id)
+        m_pageSaveFailed = false;
+    for (NoteRecord &record : m_notes) {
+        if (record.id == saved.id) {
+            record = saved;
+            Q_EMIT notesChanged();
+            refreshRow(saved);
+            break;
         }
-        if (m_notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*m_notice))
-            setNotice(std::nullopt);
-        setSaveFailureReason(std::nullopt);
-        if (!m_isDraftDirty)
-            stopTicking();
+    }
+    if (m_notice && std::holds_alternative<NoticeBarKind::SaveFailed>(*m_notice))
+        setNotice(std::nullopt);
+    setSaveFailureReason(std::nullopt);
+    if (!m_isDraftDirty)
+        stopTicking();
+    Q_EMIT wordsOffDiskChanged();
+    try {
         QCoro::Task<> indexing = m_search->upsert(saved);
         co_await std::move(indexing);
     } catch (...) {
-        if (!pending)
-            co_return;
-        const QString reason = NotebookTasks::describeCurrent();
-        // The words stay in the draft, dirty, unless the page has moved on to another note.
-        if (m_selection == note.id) {
-            // Back on this note before the failure came: the page shows the words again.
-            if (m_draft != text && m_edits == editsAtStart)
-                setDraft(text);
-            setDirty(true);
-            m_scheduler.edited(now());
-        } else {
-            // The page has moved on: the words wait here and come back with the note.
-            m_unsaved.insert(note.id, text);
-        }
-        stopTicking();
-        fail(reason);
+        // The index catches up at the next load.
     }
+}
+
+void NotebookModel::keepUnwritten(const QString &text, const NoteRecord &note, quint64 editsAtStart,
+                                  bool changedElsewhere)
+{
+    if (changedElsewhere)
+        m_heldForDisk.insert(note.id);
+    if (m_selection == note.id) {
+        // Back on this note before the answer came: the page shows the words again.
+        if (m_draft != text && m_edits == editsAtStart)
+            setDraft(text);
+        setDirty(true);
+        if (changedElsewhere) {
+            askAboutDisk();
+        } else {
+            m_pageSaveFailed = true;
+            m_scheduler.edited(now());
+        }
+    } else {
+        // The page has moved on: the words wait here and come back with the note.
+        keepAside(note.id, text, editsAtStart);
+    }
+    stopTicking();
+}
+
+void NotebookModel::keepAside(const QUuid &id, const QString &text, quint64 edits)
+{
+    const auto kept = m_unsaved.constFind(id);
+    if (kept == m_unsaved.cend() || kept->edits <= edits)
+        m_unsaved.insert(id, Unsaved { text, edits });
 }
 
 void NotebookModel::afterWrite(const NoteRecord &)
@@ -179,26 +242,41 @@ QList<std::pair<QString, QString>> NotebookModel::unsavedWork() const
         work.append({ titleOf(*m_selection, m_draft), m_draft });
     for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
         if (it.key() != m_selection)
-            work.append({ titleOf(it.key(), it.value()), it.value() });
+            work.append({ titleOf(it.key(), it->text), it->text });
     }
     return work;
 }
 
 bool NotebookModel::asksAboutDisk() const
 {
+    return m_selection && m_heldForDisk.contains(*m_selection);
+}
+
+bool NotebookModel::showsDiskQuestion() const
+{
     return m_notice
         && (std::holds_alternative<NoticeBarKind::ChangedOnDisk>(*m_notice)
             || std::holds_alternative<NoticeBarKind::DeletedWithEdits>(*m_notice));
 }
 
+bool NotebookModel::keepsWordsOffDisk() const
+{
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+        if (it.key() != m_selection)
+            return true;
+    }
+    return m_isDraftDirty && (asksAboutDisk() || m_pageSaveFailed);
+}
+
 QStringList NotebookModel::heldForDisk() const
 {
     QStringList titles;
-    if (m_selection && m_isDraftDirty && asksAboutDisk())
+    if (m_isDraftDirty && asksAboutDisk())
         titles.append(titleOf(*m_selection, m_draft));
     for (const QUuid &id : m_heldForDisk) {
-        if (id != m_selection && m_unsaved.contains(id))
-            titles.append(titleOf(id, m_unsaved.value(id)));
+        const auto kept = m_unsaved.constFind(id);
+        if (id != m_selection && kept != m_unsaved.cend())
+            titles.append(titleOf(id, kept->text));
     }
     return titles;
 }
@@ -224,10 +302,10 @@ void NotebookModel::reloadOpenNoteFromDisk()
 {
     if (!m_selection)
         return;
-    reloadTask(*m_selection, m_edits);
+    reloadTask(*m_selection, m_edits, true);
 }
 
-QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart)
+QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart, bool answer)
 {
     Pending pending(this);
     QList<NoteRecord> all;
@@ -249,23 +327,31 @@ QCoro::Task<> NotebookModel::reloadTask(QUuid id, quint64 editsAtStart)
     for (const NoteRecord &record : all) {
         if (record.id != id || m_selection != id)
             continue;
-        if (m_edits != editsAtStart && m_isDraftDirty) {
-            // The user typed while the file was read: keep those words and ask.
-            setNotice(NoticeBarKind::ChangedOnDisk {});
+        if (m_isDraftDirty && (m_edits != editsAtStart || !answer)) {
+            // The user typed while the file was read, or a save of the page's words did not go
+            // through meanwhile: keep those words and ask.
+            m_heldForDisk.insert(id);
+            askAboutDisk();
             co_return;
         }
+        m_heldForDisk.remove(id);
+        m_pageSaveFailed = false;
         setDraft(record.body);
         setDirty(false);
         m_scheduler.reset();
         break;
     }
-    setNotice(std::nullopt);
+    if (showsDiskQuestion())
+        setNotice(std::nullopt);
 }
 
 void NotebookModel::discardDeletedNote()
 {
-    setNotice(std::nullopt);
     const std::optional<NoteRecord> open = selectedNote();
+    if (open)
+        m_heldForDisk.remove(open->id);
+    m_pageSaveFailed = false;
+    setNotice(std::nullopt);
     setDirty(false);
     m_scheduler.reset();
     stopTicking();

@@ -9,6 +9,7 @@
 #include "Base/Text.h"
 #include "Base/Uuid.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFuture>
 #include <QtCore/QMutex>
@@ -72,6 +73,11 @@ bool NotesFolderRelocation::isEmpty() const
 bool NotesFolderRelocation::needsAttention() const
 {
     return !conflicts.isEmpty() || !failed.isEmpty();
+}
+
+NoteChangedOnDiskError::NoteChangedOnDiskError()
+    : Error(QStringLiteral("Another program changed the note on disk."))
+{
 }
 
 NoteRestoreError::NoteRestoreError(Kind kind)
@@ -200,18 +206,25 @@ public:
         return put(NoteFileCodec::make(freshUuid(), created, body), relative);
     }
 
-    NoteRecord save(const QString &body, const NoteRecord &record)
+    NoteRecord save(const QString &body, const NoteRecord &record, NoteOverwrite overwrite)
     {
         const QString target = path(record.relativePath);
         QString current;
+        bool gone = false;
         try {
             current = m_fs->contents(target);
         } catch (...) {
             // Gone: written again. There but unreadable: never replaced by what we cannot see.
             if (m_fs->exists(target))
                 throw;
+            gone = true;
         }
         const NoteFile parsed = NoteFileCodec::parse(current);
+        // The words were written on the file as the page read it: a version another program
+        // wrote meanwhile is not the page's to replace.
+        if (overwrite == NoteOverwrite::ifUnchanged && !gone && parsed.body != record.body
+            && !isOurOwn(record.relativePath, current))
+            throw NoteChangedOnDiskError();
         QString block = parsed.rawFrontMatter.value_or(QString());
         // A copy that answered to a fresh id takes it into its front matter now that the user
         // wrote in it: from here on the file itself tells it from the note it was copied from.
@@ -236,6 +249,7 @@ public:
         const QString destination = path(relative);
         m_fs->move(path(record.relativePath), destination);
         m_identities.moved(record.relativePath, relative);
+        forget(record.relativePath);
         return placed(relative, destination);
     }
 
@@ -243,11 +257,7 @@ public:
     {
         const QString location = path(record.relativePath);
         const std::optional<QString> trashed = m_fs->moveToTrash(location);
-        {
-            const QMutexLocker locker(&m_lock);
-            if (m_lastWrite && m_lastWrite->path == record.relativePath)
-                m_lastWrite.reset();
-        }
+        forget(record.relativePath);
         return NoteTrashReceipt { record, trashed, location };
     }
 
@@ -259,11 +269,7 @@ public:
         if (!NoteFileCodec::parse(m_fs->contents(location)).body.trimmed().isEmpty())
             return false;
         m_fs->remove(location);
-        {
-            const QMutexLocker locker(&m_lock);
-            if (m_lastWrite && m_lastWrite->path == record.relativePath)
-                m_lastWrite.reset();
-        }
+        forget(record.relativePath);
         return true;
     }
 
@@ -321,6 +327,7 @@ public:
             const QMutexLocker locker(&m_lock);
             m_root = folder;
             m_lastWrite.reset();
+            m_written.clear();
             m_swept = false;
         }
         m_identities.clear();
@@ -435,7 +442,7 @@ private:
         m_fs->createDirectory(QFileInfo(target).absolutePath());
         m_fs->write(text, target);
         const NoteFileStat stat = m_fs->stat(target);
-        remember(relative, stat);
+        remember(relative, stat, text);
         NoteRecord written = record(text, relative, stat);
         identify(written);
         return written;
@@ -450,16 +457,34 @@ private:
             text = m_fs->contents(destination);
         } catch (...) {
         }
-        remember(relative, stat);
+        remember(relative, stat, text);
         NoteRecord moved = record(text, relative, stat);
         identify(moved);
         return moved;
     }
 
-    void remember(const QString &relative, const NoteFileStat &stat)
+    static QByteArray digest(const QString &text)
     {
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    }
+    void remember(const QString &relative, const NoteFileStat &stat, const QString &text)
+    {
+        m_written.insert(relative, digest(text));
         const QMutexLocker locker(&m_lock);
         m_lastWrite = NoteLastWrite { relative, stat.size, stat.modified };
+    }
+    void forget(const QString &relative)
+    {
+        m_written.remove(relative);
+        const QMutexLocker locker(&m_lock);
+        if (m_lastWrite && m_lastWrite->path == relative)
+            m_lastWrite.reset();
+    }
+    // The file holds what this store last put there: nobody else wrote it since.
+    bool isOurOwn(const QString &relative, const QString &text) const
+    {
+        const auto found = m_written.constFind(relative);
+        return found != m_written.cend() && *found == digest(text);
     }
 
     NotesFolderRelocation moveFrom(const QString &old)
@@ -505,6 +530,9 @@ private:
     std::function<QUuid()> m_uuidSource;
     std::shared_ptr<NoteFileSystem> m_fs;
     NoteIdentities m_identities; // only touched within operations, which run one at a time
+    // What this store last wrote or moved into place at each relative path (a digest of the
+    // text), so a save can tell its own earlier write from another program's; within operations.
+    QHash<QString, QByteArray> m_written;
     bool m_swept = false; // the root's leftover temporaries are gone
 };
 
@@ -597,9 +625,9 @@ QCoro::Task<NoteRecord> NoteStore::newNote(QDateTime created, QString body)
     return serially<NoteRecord>([=](Core &core) { return core.newNote(created, body); });
 }
 
-QCoro::Task<NoteRecord> NoteStore::save(QString body, NoteRecord record)
+QCoro::Task<NoteRecord> NoteStore::save(QString body, NoteRecord record, NoteOverwrite overwrite)
 {
-    return serially<NoteRecord>([=](Core &core) { return core.save(body, record); });
+    return serially<NoteRecord>([=](Core &core) { return core.save(body, record, overwrite); });
 }
 
 QCoro::Task<NoteRecord> NoteStore::rename(NoteRecord record, QString name)

@@ -113,6 +113,19 @@ private:
     Kind m_kind;
 };
 
+// Another program changed or removed a note's file since the page last read or saved it: the save
+// wrote nothing, so that version stays on disk until the user chooses.
+class NoteChangedOnDiskError final : public Error {
+public:
+    NoteChangedOnDiskError();
+};
+
+// Whether a save may replace what another program wrote.
+enum class NoteOverwrite {
+    always, // the user chose the page's words over the file's
+    ifUnchanged, // only the file as the record has it, or as this store last wrote it
+};
+
 class NoteStore final : public QObject {
     Q_OBJECT
 
@@ -154,8 +167,11 @@ public:
     QCoro::Task<NoteRecord> newNote(QDateTime created, QString body);
     // Writes the body behind the front-matter block the file has on disk now. A file that has
     // gone is written again (without a block); a file that exists but cannot be read is never
-    // overwritten: the save fails.
-    QCoro::Task<NoteRecord> save(QString body, NoteRecord record);
+    // overwritten: the save fails. With `ifUnchanged` the file must still hold the record's body,
+    // or be as this store last wrote it, right before the write; else nothing is written and the
+    // save throws NoteChangedOnDiskError.
+    QCoro::Task<NoteRecord> save(QString body, NoteRecord record,
+                                 NoteOverwrite overwrite = NoteOverwrite::always);
     // Renames within the note's folder; the given record back unchanged when the name already is
     // the note's. Throws NoteRenameError for a name that sanitises to nothing.
     QCoro::Task<NoteRecord> rename(NoteRecord record, QString name);

@@ -273,8 +273,7 @@ TEST_F(NotebookDraftTest, AnOpenQuestionAboutTheDiskHoldsEveryWriteUntilItIsAnsw
     EXPECT_EQ(readBytes(path), theirs);
 
     // Keep mine: the question goes, then the page's words are written.
-    model->clearNotice();
-    model->persist(model->draft(), *model->selectedNote());
+    model->keepPageVersion();
     settle();
     EXPECT_EQ(file(open.relativePath), QStringLiteral("# Note 2\nmine"));
     EXPECT_TRUE(model->heldForDisk().isEmpty());

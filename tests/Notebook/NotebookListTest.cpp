@@ -299,8 +299,7 @@ TEST_F(NotebookListTest, OutsideChangesFollowTheTable)
     settle();
     EXPECT_EQ(model->notice(), NoticeKind(NoticeBarKind::DeletedWithEdits {}));
     EXPECT_EQ(model->draft(), QStringLiteral("# Note 2\nmine, more"));
-    model->clearNotice();
-    model->persist(model->draft(), open); // the notice's save action
+    model->keepPageVersion(); // the notice's save action
     settle();
     EXPECT_EQ(file(open.relativePath), QStringLiteral("# Note 2\nmine, more"));
 

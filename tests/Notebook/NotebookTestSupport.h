@@ -27,6 +27,8 @@ public:
     std::atomic<bool> failWrites = false;
     std::atomic<bool> failTrash = false;
     std::atomic<int> writes = 0;
+    // How many listings waited while held: one that waits keeps the store busy.
+    std::atomic<int> waitingToList = 0;
 
     QString contents(const QString &path) override { return m_disk->contents(path); }
     void write(const QString &text, const QString &path) override
@@ -49,6 +51,8 @@ public:
     {
         {
             std::unique_lock lock(m_gateMutex);
+            if (m_listingHeld)
+                ++waitingToList;
             m_gate.wait(lock, [this] { return !m_listingHeld; });
         }
         return m_disk->enumerate(root);

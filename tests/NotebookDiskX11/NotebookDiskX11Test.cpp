@@ -10,6 +10,8 @@
 #include "fake/FakePlatform.h"
 #include "app/Kit/Buttons.h"
 #include "app/Notebook/NoteBodyTextView.h"
+#include "app/Notebook/NoteListModel.h"
+#include "app/Notebook/NoteListView.h"
 #include "app/Notebook/NotebookRoom.h"
 #include "app/Notebook/NoticeBar.h"
 #include "Notebook/NotebookModel.h"
@@ -145,6 +147,36 @@ protected:
         EXPECT_EQ(bytesOf(path), theirs) << "the page's words written over the other program's";
     }
 
+    // Ctrl+Q, answered "Quit Anyway" with the pointer; gives the question and its detail.
+    std::pair<QString, QString> quitAnyway()
+    {
+        QString asked;
+        QString detail;
+        QTimer answer;
+        answer.setInterval(100);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() != u"Quit Anyway"_s)
+                    continue;
+                answer.stop();
+                asked = box->text();
+                detail = box->informativeText();
+                const QPoint at = button->mapToGlobal(button->rect().center());
+                xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()),
+                          u"click"_s, u"1"_s });
+            }
+        });
+        answer.start();
+        QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
+        return { asked, detail };
+    }
+    QString rescueFolder() const { return app->folder.path() + u"/Unsaved notes"_s; }
+
     const QByteArray savedHome = qgetenv("HOME");
     QTemporaryDir home;
     QString notes;
@@ -220,31 +252,8 @@ TEST_F(NotebookDiskX11Test, QuittingWithTheQuestionOpenKeepsBothVersions)
         return;
     const QByteArray theirs = bytesOf(path);
     const QString pageWords = model().draft();
-
-    QString asked;
-    QString detail;
-    QTimer answer;
-    answer.setInterval(100);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() != u"Quit Anyway"_s)
-                continue;
-            answer.stop();
-            asked = box->text();
-            detail = box->informativeText();
-            const QPoint at = button->mapToGlobal(button->rect().center());
-            xdotool({ u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
-                      u"1"_s });
-        }
-    });
-    answer.start();
-    QTimer::singleShot(200, [] { xdotool({ u"key"_s, u"ctrl+q"_s }); });
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(2); });
-    EXPECT_EQ(QCoreApplication::exec(), 0) << "the application did not quit";
-    const QString rescue = app->folder.path() + u"/Unsaved notes"_s;
+    const auto [asked, detail] = quitAnyway();
+    const QString rescue = rescueFolder();
     EXPECT_EQ(asked, u"Another program changed “Garden plan”"_s);
     EXPECT_TRUE(detail.contains(rescue)) << detail.toStdString();
     const QStringList copies = QDir(rescue).entryList(QDir::Files);
@@ -254,4 +263,36 @@ TEST_F(NotebookDiskX11Test, QuittingWithTheQuestionOpenKeepsBothVersions)
     // Nor does the application write the note as it goes (its data folder goes with it).
     app.reset();
     EXPECT_EQ(bytesOf(path), theirs);
+}
+
+// Moving the note to the Trash while the page asks sends the other program's version there; the
+// page's words are not written into it but copied aside when the application quits.
+TEST_F(NotebookDiskX11Test, TrashingTheNoteWhileThePageAsksTrashesTheOtherProgramsVersion)
+{
+    writeTheirs(appendTheirs, NoticeBarKind::ChangedOnDisk {});
+    if (HasFailure())
+        return;
+    const QByteArray theirs = bytesOf(path);
+    const QString pageWords = model().draft();
+    NoteListView *list = room->list();
+    const QModelIndex row = list->items()->index(list->items()->rowOf(*model().selection()));
+    const QPoint at = list->viewport()->mapToGlobal(list->visualRect(row).center());
+    ASSERT_TRUE(xdotool(
+        { u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s }));
+    waitFor([&] { return list->hasFocus(); }, "the list with the keys");
+    ASSERT_TRUE(xdotool({ u"key"_s, u"ctrl+BackSpace"_s }));
+    waitFor([&] { return model().lastTrashed() && model().isIdle() && !QFile::exists(path); },
+            "the note in the Trash");
+    ASSERT_TRUE(model().lastTrashed()->trashedPath);
+    EXPECT_EQ(bytesOf(*model().lastTrashed()->trashedPath), theirs);
+    letTheAutosaveTry();
+    EXPECT_FALSE(QFile::exists(path));
+
+    const auto [asked, detail] = quitAnyway();
+    EXPECT_TRUE(asked.contains(u"“Garden plan”"_s)) << asked.toStdString();
+    EXPECT_TRUE(detail.contains(rescueFolder())) << detail.toStdString();
+    const QStringList copies = QDir(rescueFolder()).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u", "_s).toStdString();
+    EXPECT_EQ(QString::fromUtf8(bytesOf(rescueFolder() + u'/' + copies.first())), pageWords);
+    EXPECT_EQ(bytesOf(*model().lastTrashed()->trashedPath), theirs);
 }

@@ -76,6 +76,9 @@ TEST(NoteListText, ARowIsReadInWordsWithoutItsMarkdown)
                    {} };
     const QList<NoteGroup> groups { { u"Today"_s, u"Today"_s, { trip } } };
     EXPECT_EQ(NoteListText::spoken(trip), u"Trip ideas, We saw a pelican near the harbour wall."_s);
+    // The row names a note by its plain title, as the window does.
+    EXPECT_EQ(NoteListText::plainTitle(u"**weekend** _trip_"_s), u"weekend trip"_s);
+    EXPECT_EQ(NoteListText::plainTitle(u" "_s), u"Untitled"_s);
     const auto items = NoteListModel::rows(groups, std::nullopt);
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items.at(1).row.preview, trip.preview);

@@ -448,6 +448,10 @@ TEST_F(NotebookRoomTest, TheWindowAndItsQuestionsNameTheNoteByItsPlainTitle)
     NoteBodyTextView *page = openAtEnd(u"w.md"_s);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(room->titleForWindow(), u"Weekend trip"_s);
+    const QModelIndex row
+        = room->list()->items()->index(room->list()->items()->rowOf(*model->selection()));
+    EXPECT_TRUE(row.data(Qt::DisplayRole).toString().startsWith(u"Weekend trip, "_s))
+        << row.data(Qt::DisplayRole).toString().toStdString();
 
     fs->failWrites = true;
     const auto restoreWrites = qScopeGuard([this] { fs->failWrites = false; });
@@ -482,4 +486,48 @@ TEST_F(NotebookRoomTest, TheWindowAndItsQuestionsNameTheNoteByItsPlainTitle)
     for (const QString &copy : QDir(rescueFolder).entryList(QDir::Files))
         EXPECT_TRUE(copy.startsWith(u"Weekend trip 2"_s)) << copy.toStdString();
     EXPECT_EQ(file(u"w.md"_s), u"# **Weekend** _trip_\none two\nAdded elsewhere.\n"_s);
+}
+
+// Words of a note the page left after its save failed hold the window's close even after a later
+// save of another note took the failure notice away: the close asks, copies them aside, and Try
+// Again writes them into their own note.
+TEST_F(NotebookRoomTest, ALeftNotesFailedWordsHoldTheCloseAfterTheNoticeWent)
+{
+    QTemporaryDir data;
+    rescueFolder = data.filePath(u"Unsaved notes"_s);
+    folder.put(u"a.md"_s, "# Alpha\none two\n", base);
+    folder.put(u"b.md"_s, "# Beta\nthree\n", base - 60);
+    makeRoom();
+    NoteBodyTextView *page = openAtEnd(u"a.md"_s);
+    ASSERT_NE(page, nullptr);
+    fs->failWrites = true;
+    QTest::keyClicks(page, u" more"_s);
+    room->pageEditor()->flush();
+    select(u"b.md"_s); // the save of Alpha fails behind the page
+    ASSERT_EQ(model->notice(), NoticeKind(NoticeBarKind::SaveFailed { u"Notes"_s }));
+    fs->failWrites = false;
+    page = openAtEnd(u"b.md"_s);
+    ASSERT_NE(page, nullptr);
+    QTest::keyClicks(page, u" four"_s);
+    room->pageEditor()->flush();
+    model->saveDraft(SaveTrigger::blur);
+    settle();
+    ASSERT_EQ(file(u"b.md"_s), u"# Beta\nthree four\n"_s);
+    ASSERT_FALSE(model->notice());
+
+    ASSERT_FALSE(room->allowsClose()) << "Alpha's words are in no file";
+    const auto trouble = room->closeTrouble();
+    ASSERT_TRUE(trouble);
+    EXPECT_EQ(trouble->message, u"Couldn\u2019t save \u201CAlpha\u201D"_s);
+    EXPECT_TRUE(trouble->detail.contains(rescueFolder)) << trouble->detail.toStdString();
+    const QStringList copies = QDir(rescueFolder).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(readBytes(rescueFolder + u'/' + copies.first())),
+              u"# Alpha\none two more\n"_s);
+
+    ASSERT_TRUE(trouble->retry);
+    trouble->retry();
+    settle();
+    EXPECT_EQ(file(u"a.md"_s), u"# Alpha\none two more\n"_s);
+    EXPECT_TRUE(room->allowsClose());
 }
