@@ -333,13 +333,22 @@ void ShortcutRecorderView::hideEvent(QHideEvent *event)
     }
 }
 
-void ShortcutRecorderView::changeEvent(QEvent *event)
+bool ShortcutRecorderView::event(QEvent *event)
 {
-    QWidget::changeEvent(event);
-    // Going to another application with a judgement still waiting hands the keys back.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_recording
-        && m_recording->isRouting() && !isCapturing())
+    const bool handled = QWidget::event(event);
+    // The window's deactivation reaches every widget in it (its activation change only the
+    // window itself).
+    if (event->type() != QEvent::WindowDeactivate || !m_recording || !m_recording->isRouting())
+        return handled;
+    // The user went to another application: what they press there is theirs, so a recorder
+    // still listening stops and a judgement still waiting lets go, both handing the live keys
+    // back. With a key down the window may only seem to have lost the focus: a key another
+    // client grabs takes the keyboard's focus away for as long as it is held, and the recorder
+    // must keep such a key.
+    using Kind = RecorderState::Kind;
+    if (m_state.kind == Kind::listening || m_state.kind == Kind::judged)
         stop();
+    return handled;
 }
 
 ShortcutBinding ShortcutRecorderView::shownBinding(bool *hasKeys) const

@@ -34,6 +34,14 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
 
     static QString plainTextType() { return QStringLiteral("text/plain;charset=utf-8"); }
+    // What the application a paste went to does: it asks for the content and is answered with
+    // it, and the clipboard tells that it was taken.
+    QString readByTarget()
+    {
+        const QString text = plainText();
+        Q_EMIT taken(m_changeCount);
+        return text;
+    }
     // What another application's copy does: new content, and the counter moves.
     void copyFromElsewhere(QList<ClipboardItem> items) { replace(std::move(items)); }
     QString plainText() const

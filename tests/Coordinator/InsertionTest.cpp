@@ -72,8 +72,27 @@ TEST_F(TextInserterTest, AFieldThatIgnoresTheTextGetsItPastedAndTheClipboardCome
     EXPECT_EQ(fake.keystrokes->posted(), std::vector { controlV() });
     EXPECT_EQ(fake.pasteboard->plainText(), u"dictated"_s);
 
-    // The target fetches the text first; the user's clipboard, every format of it, comes back.
-    clock->advance(TextInserter::restoreDelay - 0.01);
+    // However late the target asks for the text, it finds the dictated words; then the user's
+    // clipboard, every format of it, comes back at once.
+    clock->advance(TextInserter::restoreLimit - 0.01);
+    EXPECT_EQ(fake.pasteboard->plainText(), u"dictated"_s);
+    EXPECT_EQ(fake.pasteboard->readByTarget(), u"dictated"_s);
+    EXPECT_EQ(fake.pasteboard->items(), QList { richItem(u"mine"_s) });
+    // It went back once: the limit passing later leaves what the user copied since.
+    fake.pasteboard->copyFromElsewhere({ richItem(u"copied later"_s) });
+    clock->advance(1);
+    EXPECT_EQ(fake.pasteboard->plainText(), u"copied later"_s);
+}
+
+// The keys went to something that never asks for the text: the user's clipboard still comes back,
+// at the limit. A take of some other content (a later change) does not bring it back early.
+TEST_F(TextInserterTest, WithoutATakerTheClipboardComesBackAtTheLimit)
+{
+    fieldIgnoresText();
+    fake.pasteboard->copyFromElsewhere({ richItem(u"mine"_s) });
+    ASSERT_TRUE(insert(u"dictated"_s));
+    Q_EMIT fake.pasteboard->taken(fake.pasteboard->changeCount() + 1);
+    clock->advance(TextInserter::restoreLimit - 0.01);
     EXPECT_EQ(fake.pasteboard->plainText(), u"dictated"_s);
     clock->advance(0.02);
     EXPECT_EQ(fake.pasteboard->items(), QList { richItem(u"mine"_s) });
@@ -97,13 +116,15 @@ TEST_F(TextInserterTest, TheClipboardIsNotRestoredOverSomethingNewOrWhenItWasEmp
     fake.pasteboard->copyFromElsewhere({ richItem(u"before"_s) });
     ASSERT_TRUE(insert(u"one"_s));
     fake.pasteboard->copyFromElsewhere({ richItem(u"copied meanwhile"_s) });
-    clock->advance(1);
+    fake.pasteboard->readByTarget();
+    clock->advance(TextInserter::restoreLimit);
     EXPECT_EQ(fake.pasteboard->plainText(), u"copied meanwhile"_s);
 
     // Empty before: the dictated text stays on the clipboard.
     fake.pasteboard->copyFromElsewhere({});
     ASSERT_TRUE(insert(u"two"_s));
-    clock->advance(1);
+    EXPECT_EQ(fake.pasteboard->readByTarget(), u"two"_s);
+    clock->advance(TextInserter::restoreLimit);
     EXPECT_EQ(fake.pasteboard->plainText(), u"two"_s);
 }
 
@@ -114,7 +135,8 @@ TEST_F(TextInserterTest, TwoQuickPastesRestoreWhatTheSecondFound)
     ASSERT_TRUE(insert(u"first"_s));
     clock->advance(0.1);
     ASSERT_TRUE(insert(u"second"_s));
-    clock->advance(1);
+    EXPECT_EQ(fake.pasteboard->readByTarget(), u"second"_s);
+    clock->advance(TextInserter::restoreLimit);
     // The first restore finds a changed clipboard and does nothing; the second puts back what the
     // clipboard held just before it: the first paste's text.
     EXPECT_EQ(fake.pasteboard->plainText(), u"first"_s);

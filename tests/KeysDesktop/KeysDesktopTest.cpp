@@ -307,6 +307,55 @@ TEST_F(KeysOnTheDesktop, ANewPushToTalkKeyIsRecordedAndWorksAtOnceElsewhere)
     EXPECT_NE(ptt->proofLabel()->text(), u"Live. Not used yet"_s);
 }
 
+// The user clicks the push-to-talk well and goes to another application: a recorder still
+// listening stops there, and so does a judgement still waiting for its confirmation. Push to talk
+// held in the other window dictates, the keys typed there reach it, and nothing was recorded.
+TEST_F(KeysOnTheDesktop, ARecorderLeftForAnotherApplicationGivesTheKeysBack)
+{
+    startKeys(folder.path());
+    showRoom();
+    ShortcutRecorderView *ptt = row(0);
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        RecorderState::Kind left;
+    };
+    const Case cases[] = {
+        { "listening",
+          [&] {
+              click(ptt->well());
+              ASSERT_TRUE(pumpUntil([&] { return ptt->isCapturing(); }));
+          },
+          RecorderState::Kind::rest },
+        { "a judgement waiting", [&] { recordRightControl(ptt); }, RecorderState::Kind::judged },
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const qsizetype saves = writes.size();
+        ASSERT_NO_FATAL_FAILURE(row.open());
+        ASSERT_TRUE(model->recordingAction());
+        Tests::XTargetWindow other(display);
+        ASSERT_TRUE(pumpUntil([&] { return !window->isActiveWindow(); }));
+        EXPECT_TRUE(pumpUntil([&] { return !model->recordingAction(); }));
+        EXPECT_FALSE(ptt->isCapturing());
+        EXPECT_EQ(ptt->state().kind, row.left);
+
+        triggers.clear();
+        press(rightOption, true);
+        EXPECT_TRUE(pumpUntil([&] { return !triggers.isEmpty(); }));
+        press(rightOption, false);
+        ASSERT_TRUE(pumpUntil([&] { return triggers.size() >= 2; }));
+        EXPECT_EQ(triggers.first(), DictationTrigger::beginDictation);
+        EXPECT_EQ(triggers.last(), DictationTrigger::endDictation);
+        press(letterA, true);
+        press(letterA, false);
+        EXPECT_TRUE(pumpUntil([&] { return other.typed().contains(u"a↓"_s); }))
+            << other.typed().join(u' ').toStdString();
+        EXPECT_EQ(model->bindings(), BindingSet::defaults());
+        EXPECT_EQ(writes.size(), saves) << "the bindings were saved";
+    }
+}
+
 // The window goes while a row is recording (the application quits with the keys page open): the
 // row hands the keys back as it hides, without making widgets in a window being torn down.
 TEST_F(KeysOnTheDesktop, AWindowClosedWhileARowRecordsHandsTheKeysBack)

@@ -13,6 +13,10 @@
 //                          own (with a NUL in them)                   -> "ok"
 //   asked                  with --claims-focus: how often assistive technology asked the window
 //                          for its children                           -> "<n>"
+//   active                 whether the window has the keyboard focus   -> "1" or "0"
+//   held-pastes            with --slow-paste: the pastes pressed and not yet made -> "<n>"
+//   paste-now              with --slow-paste: makes the pastes held, each reading the clipboard
+//                          only now, into the field that had the focus -> "<n>" (how many)
 // Fields: line, multi, password, stubborn (a line that keeps only what was typed or pasted into
 // it, as editors that redraw from a model of their own do: text set through the accessibility
 // interface is put back at once), reshaping (a multi-line field that changes what arrives, as
@@ -23,12 +27,15 @@
 // whether they do or not, as a toolkit that never clears those states does.
 // Started with --quiet, the application announces nothing to assistive technology (no focus
 // events): its states are known only when asked, as with a toolkit slow to send its events.
+// Started with --slow-paste, a paste pressed in a field waits until the test says paste-now before
+// it asks for the clipboard, as a busy application answers its keys late.
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QSocketNotifier>
 #include <QtGui/QClipboard>
 #include <QtGui/QKeyEvent>
@@ -43,6 +50,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +79,36 @@ protected:
         }
         return false;
     }
+};
+
+// With --slow-paste: keeps each paste pressed, with the field it was meant for, until told to
+// make it.
+class HeldPastes final : public QObject {
+public:
+    int count() const { return int(m_fields.size()); }
+    int pasteNow()
+    {
+        const int made = count();
+        for (const QPointer<QWidget> &field : std::exchange(m_fields, {})) {
+            if (field)
+                QMetaObject::invokeMethod(field, "paste");
+        }
+        return made;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+            return false;
+        if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+            return false;
+        m_fields.append(QApplication::focusWidget());
+        return true;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_fields;
 };
 
 class StubbornLine final : public QLineEdit {
@@ -242,6 +280,9 @@ int main(int argc, char **argv)
         QAccessible::installUpdateHandler([](QAccessibleEvent *) {});
     KeyLog keyLog;
     app.installEventFilter(&keyLog);
+    HeldPastes heldPastes;
+    if (app.arguments().contains(u"--slow-paste"_s))
+        app.installEventFilter(&heldPastes);
     QWidget window;
     window.setObjectName(u"target-window"_s);
     window.setWindowTitle(u"Quillora test target"_s);
@@ -346,6 +387,12 @@ int main(int argc, char **argv)
             reply(u"ok"_s);
         } else if (parts[0] == u"asked"_s) {
             reply(QString::number(windowChildQuestions));
+        } else if (parts[0] == u"active"_s) {
+            reply(window.isActiveWindow() ? u"1"_s : u"0"_s);
+        } else if (parts[0] == u"held-pastes"_s) {
+            reply(QString::number(heldPastes.count()));
+        } else if (parts[0] == u"paste-now"_s) {
+            reply(QString::number(heldPastes.pasteNow()));
         } else if (parts[0] == u"keys"_s) {
             reply(keyLog.pressed.join(u' '));
         } else if (parts[0] == u"clipboard"_s) {

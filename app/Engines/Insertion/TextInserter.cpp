@@ -8,6 +8,8 @@
 #include "Base/Clock.h"
 #include "Shortcuts/KeyRef.h"
 
+#include <utility>
+
 namespace Quillora {
 
 namespace {
@@ -84,17 +86,38 @@ bool TextInserter::insertViaPaste(const QString &text, const QString &windowClas
     if (withRetries(2, [&] { return poster->post(vKey, modifiers); }) != ActionResult::ok)
         return false;
 
-    // Put the user's clipboard back once the target has fetched the text, unless somebody wrote
-    // the clipboard meanwhile (their content wins) or it held nothing (the text stays).
-    if (m_parts.clock) {
-        std::weak_ptr<Pasteboard> weakBoard = m_parts.pasteboard;
-        m_parts.clock->schedule(restoreDelay, this, [weakBoard, snapshot] {
-            const auto board = weakBoard.lock();
-            if (board && snapshot.shouldRestore(board->changeCount()))
-                board->writeItems(snapshot.items);
-        });
-    }
+    restoreOnceTaken(snapshot);
     return true;
+}
+
+void TextInserter::restoreOnceTaken(const ClipboardSnapshot &snapshot)
+{
+    // The user's clipboard goes back once the target has taken the text (or at the limit),
+    // unless somebody wrote the clipboard meanwhile (their content wins) or it held nothing (the
+    // text stays). Whichever comes first puts it back; the other then does nothing.
+    struct Pending {
+        QMetaObject::Connection taken;
+        ClockTimer limit;
+        bool done = false;
+    };
+    const auto pending = std::make_shared<Pending>();
+    const std::weak_ptr<Pasteboard> weakBoard = m_parts.pasteboard;
+    const auto putBack = [weakBoard, snapshot, pending] {
+        if (std::exchange(pending->done, true))
+            return;
+        QObject::disconnect(pending->taken);
+        pending->limit.cancel();
+        const auto board = weakBoard.lock();
+        if (board && snapshot.shouldRestore(board->changeCount()))
+            board->writeItems(snapshot.items);
+    };
+    pending->taken = connect(m_parts.pasteboard.get(), &Pasteboard::taken, this,
+                             [putBack, written = snapshot.changeCountAfterWriting](qint64 count) {
+                                 if (count == written)
+                                     putBack();
+                             });
+    if (m_parts.clock)
+        pending->limit = m_parts.clock->schedule(restoreLimit, this, putBack);
 }
 
 } // namespace Quillora

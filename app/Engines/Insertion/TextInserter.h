@@ -23,9 +23,11 @@ class TextInserter final : public QObject {
     Q_OBJECT
 
 public:
-    // How long after a paste the user's clipboard is put back. The target application fetches
-    // the pasted text asynchronously; restoring sooner would paste the old content.
-    static constexpr double restoreDelay = 0.4;
+    // After a paste the user's clipboard is put back once the target application has fetched
+    // the text, which it does in its own time: back sooner, the old content would be pasted. One
+    // that never asks (the keys went to something that does not paste) gets this long before the
+    // user's clipboard comes back anyway.
+    static constexpr double restoreLimit = 10.0;
 
     struct Parts {
         std::shared_ptr<FocusedElement> focusedElement;
@@ -47,6 +49,7 @@ public:
 private:
     bool insertViaAccessibility(const QString &text);
     bool insertViaPaste(const QString &text, const QString &windowClass);
+    void restoreOnceTaken(const ClipboardSnapshot &snapshot);
 
     Parts m_parts;
     InsertionHistory m_history;

@@ -5,6 +5,7 @@
 #include <QtCore/QObject>
 
 #include <atomic>
+#include <memory>
 
 namespace Quillora {
 
@@ -14,7 +15,13 @@ namespace Quillora {
 // The change count follows the toolkit's change signal, so it counts this process's writes as
 // well as other applications' copies. Used on the thread of the application object only: that
 // thread also answers other applications' requests for the data.
+//
+// A paste in another application is that application asking this process for the text: the
+// display's selection requests are watched (who asks) and the written text notes when the
+// toolkit reads it to answer one (that it was answered with it), so taken() follows the answer.
 class QtPasteboard final : public Pasteboard {
+    Q_OBJECT
+
 public:
     QtPasteboard();
     ~QtPasteboard() override;
@@ -26,11 +33,18 @@ public:
     ActionResult writeItems(const QList<ClipboardItem> &items) override;
     qint64 changeCount() const override { return m_changeCount.load(); }
 
+    // What the selection watch knows of the request being answered; shared with the written
+    // texts, which the toolkit may keep after this object is gone.
+    struct Requests;
+
 private:
     bool usable() const;
 
     QObject m_receiver;
     std::atomic<qint64> m_changeCount { 0 };
+    std::shared_ptr<Requests> m_requests;
+    class SelectionWatch;
+    std::unique_ptr<SelectionWatch> m_watch;
 };
 
 } // namespace Quillora
