@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Hotkeys/RawKeyEvent.h"
 #include "Results.h"
 
 #include <QtCore/QObject>
 
 #include <functional>
+#include <memory>
 
 namespace Quillora {
 
@@ -39,6 +41,10 @@ public:
     virtual void stop() = 0;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // The clock the events' times are on (the receiver's), set before start(). A source that
+    // knows when each key was pressed places it on this clock; its uptime may be read from the
+    // source's own threads.
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
 
 Q_SIGNALS:
     // The source stopped or resumed delivering events (the session locked, the grab was lost).
@@ -49,9 +55,12 @@ Q_SIGNALS:
 protected:
     // Hands one event to the handler; unhandled events are never swallowed.
     bool deliver(const RawKeyEvent &event) { return m_handler ? m_handler(event) : false; }
+    // The events' clock; the system's until one is set.
+    std::shared_ptr<Clock> clock() const { return m_clock ? m_clock : Clock::system(); }
 
 private:
     Handler m_handler;
+    std::shared_ptr<Clock> m_clock;
 };
 
 } // namespace Quillora

@@ -77,10 +77,11 @@ void connectKeySource(const Platform &platform, KeyPath &keyPath)
     KeyEventSource *keys = platform.keyEvents.get();
     KeyPath *path = &keyPath;
 
-    // The key source asks at once whether to swallow; everything else is a signal.
-    keys->setHandler([path](const RawKeyEvent &event) {
-        return path->handle(event.keycode, event.phase, event.isRepeat);
-    });
+    // The key source asks at once whether to swallow; everything else is a signal. Each key is
+    // stamped on the key path's clock with when it was pressed, so a key that waited for a busy
+    // main thread (a slow start, a dictation's begin) is judged by its own time.
+    keys->setClock(path->clock());
+    keys->setHandler([path](const RawKeyEvent &event) { return path->handle(event); });
     QObject::connect(keys, &KeyEventSource::canSuppressChanged, path, &KeyPath::setCanSuppress);
     QObject::connect(keys, &KeyEventSource::listenOnlyKeysChanged, path,
                      &KeyPath::setListenOnlyKeys);

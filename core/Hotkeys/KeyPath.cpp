@@ -5,6 +5,8 @@
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Quillora {
@@ -26,6 +28,7 @@ KeyPath::KeyPath(std::shared_ptr<Clock> clock, Environment environment, QObject 
     , m_bindings(BindingSet::defaults())
     , m_arbiter(BindingSet::defaults(), ChordArbiter::defaultArbitrationWindow)
     , m_machine(doubleTapWindow, minHold)
+    , m_judgedUpTo(m_clock->uptime())
 {
 }
 
@@ -206,16 +209,23 @@ void KeyPath::dictationFinished()
     m_handsFreeIsLive = false;
 }
 
-bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
+bool KeyPath::handle(const RawKeyEvent &event)
 {
-    const double now = m_clock->uptime();
+    const KeyCode keycode = event.keycode;
+    const RawKeyEvent::Phase phase = event.phase;
+    const bool isRepeat = event.isRepeat;
+    const double at = judgedTime(event.time);
     if (phase == RawKeyEvent::Phase::down)
         recordSeen(keycode);
     if (m_recorderKey) {
         // Called synchronously: the recording may end (and clear this handler) inside.
         const RecorderKeyHandler handler = m_recorderKey;
-        handler(KeyRef::fromKeycode(keycode), phase, now);
+        handler(KeyRef::fromKeycode(keycode), phase, at);
     }
+    // A chord whose window ran out before this key was pressed was pressed before it, however
+    // late the main thread got to its timer: a cancel key pressed after it cancels its dictation.
+    settleArbitration(at);
+    m_judgedUpTo = at;
 
     // While a shortcut is being recorded every key belongs to the recorder: the cancel key is
     // one the user may be trying out, not a request to drop the running dictation.
@@ -233,9 +243,26 @@ bool KeyPath::handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
                              + (phase == RawKeyEvent::Phase::down ? u"DOWN"_s : u"up"_s)
                              + (swallow ? u" · absorbed"_s : QString()));
     }
-    deliver(m_arbiter.handle(RawKeyEvent { keycode, phase, now, isRepeat }));
+    deliver(m_arbiter.handle(RawKeyEvent { keycode, phase, at, isRepeat }));
     scheduleArbitration();
     return swallow;
+}
+
+double KeyPath::judgedTime(double eventTime) const
+{
+    // A source stamping on another clock can neither put a key in the future nor before a key
+    // already judged.
+    return std::max(m_judgedUpTo, std::min(eventTime, m_clock->uptime()));
+}
+
+void KeyPath::settleArbitration(double time)
+{
+    const auto deadline = m_arbiter.pendingDeadline();
+    if (!deadline || *deadline > time)
+        return;
+    // A chord completed after its window (its first key long held) commits as it completes.
+    m_judgedUpTo = std::max(*deadline, m_judgedUpTo);
+    deliver(m_arbiter.flush(m_judgedUpTo));
 }
 
 // A key whose press was swallowed stays swallowed until it is released: its automatic repeats
@@ -294,7 +321,7 @@ std::optional<DictationTrigger> KeyPath::trigger(const ArbiterEvent &event)
         } else {
             result = m_machine.fnUp(event.time);
         }
-        scheduleTimeout();
+        scheduleTimeout(event.time);
         return result;
     }
     case ShortcutAction::voiceEdit:
@@ -308,7 +335,7 @@ std::optional<DictationTrigger> KeyPath::trigger(const ArbiterEvent &event)
             return DictationTrigger::endDictation;
         }
         m_handsFreeIsLive = true;
-        m_machine.fnDown(m_clock->uptime());
+        m_machine.fnDown(event.time);
         m_machine.lockHeldSession();
         return DictationTrigger::beginDictation;
     case ShortcutAction::cancel:
@@ -335,6 +362,9 @@ void KeyPath::post(std::function<void()> callback)
     QMetaObject::invokeMethod(this, std::move(callback), Qt::QueuedConnection);
 }
 
+// Both timers judge only after the key events already waiting for the main thread: a key
+// pressed before a window ran out, but not yet handled, is handled first (each is queued
+// behind them).
 void KeyPath::scheduleArbitration()
 {
     m_arbitrationTimer.cancel();
@@ -342,15 +372,30 @@ void KeyPath::scheduleArbitration()
     if (!deadline)
         return;
     const double delay = std::max(0.0, *deadline - m_clock->uptime());
-    m_arbitrationTimer
-        = m_clock->schedule(delay, this, [this] { deliver(m_arbiter.flush(m_clock->uptime())); });
+    m_arbitrationTimer = m_clock->schedule(delay, this, [this] {
+        post([this] {
+            const double now = m_clock->uptime();
+            if (m_arbiter.pendingDeadline() && *m_arbiter.pendingDeadline() <= now + 0.0005)
+                settleArbitration(now + 0.0005);
+        });
+    });
 }
 
-void KeyPath::scheduleTimeout()
+void KeyPath::scheduleTimeout(double from)
 {
     m_timeoutTimer.cancel();
-    m_timeoutTimer = m_clock->schedule(m_machine.doubleTapWindow() + timeoutSlack, this, [this] {
-        emitTrigger(m_machine.timeout(m_clock->uptime()));
+    const double due = from + m_machine.doubleTapWindow() + timeoutSlack;
+    m_timeoutTimer = m_clock->schedule(std::max(0.0, due - m_clock->uptime()), this, [this, due] {
+        post([this, due] {
+            // A press made before the window ran out counts, though its own window was
+            // still open when the timer fired.
+            settleArbitration(due);
+            // A press handled meanwhile rescheduled the timeout.
+            if (m_timeoutTimer.isActive())
+                return;
+            m_judgedUpTo = std::max(m_judgedUpTo, due);
+            emitTrigger(m_machine.timeout(m_judgedUpTo));
+        });
     });
 }
 

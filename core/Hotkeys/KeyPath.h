@@ -43,8 +43,15 @@ public:
     // saving when the repair asks for it.
     void load(const StoredShortcuts &stored);
 
-    // One key event; answers whether the event should be swallowed.
-    bool handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat);
+    // One key event, judged by when the key was pressed or let go (`event.time`, on this key
+    // path's clock), not by when it got here: a key that waited behind a busy main thread counts
+    // as pressed at its own time. Answers whether the event should be swallowed.
+    bool handle(const RawKeyEvent &event);
+    // A key event happening now.
+    bool handle(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat)
+    {
+        return handle(RawKeyEvent { keycode, phase, m_clock->uptime(), isRepeat });
+    }
 
     // Makes `stored` the user's bindings, with the pins laid over them for this run; `persist`
     // reports them through storedBindingsChanged for saving.
@@ -119,6 +126,7 @@ public:
     ChordArbiter &arbiter() { return m_arbiter; }
     // The key path's own clock: key events and recorder times are in its uptime.
     double uptime() const { return m_clock->uptime(); }
+    const std::shared_ptr<Clock> &clock() const { return m_clock; }
     QDateTime now() const { return m_clock->now(); }
     FnKeyStateMachine &machine() { return m_machine; }
 
@@ -144,8 +152,13 @@ private:
     std::optional<DictationTrigger> trigger(const ArbiterEvent &event);
     void emitTrigger(std::optional<DictationTrigger> trigger);
     void post(std::function<void()> callback);
+    // The time a key event is judged at: its own, but never later than now nor earlier than
+    // what was judged before it.
+    double judgedTime(double eventTime) const;
+    // Commits the pending chord when its window ran out by `time`, as of the window's end.
+    void settleArbitration(double time);
     void scheduleArbitration();
-    void scheduleTimeout();
+    void scheduleTimeout(double from);
     void recordSeen(KeyCode keycode);
     bool settleSwallow(KeyCode keycode, RawKeyEvent::Phase phase, bool isRepeat, bool swallow);
     bool isBound(KeyCode keycode) const;
@@ -163,6 +176,8 @@ private:
     FnKeyStateMachine m_machine;
     ClockTimer m_arbitrationTimer;
     ClockTimer m_timeoutTimer;
+    // The latest time a key or a timer was judged at; keys are never judged before it.
+    double m_judgedUpTo;
     bool m_canSuppress = false;
     KeyCodeSet m_listenOnly;
     bool m_tapIsLive = true;

@@ -262,7 +262,7 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
 
     QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
     EXPECT_FALSE(context->dictationKeyState().isKeyDown());
-    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, clock->uptime(), false });
     advance(1.0);
     EXPECT_EQ(transcribers.sessionsStarted(), 1);
     EXPECT_TRUE(context->dictationKeyState().isKeyDown())
@@ -270,7 +270,7 @@ TEST_F(AppContextTest, KeysFromThePlatformDriveTheDictation)
     ASSERT_GE(states.count(), 1);
     EXPECT_EQ(states.at(0).at(0).value<DictationState>(), DictationState::listening());
 
-    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, clock->uptime(), false });
     advance(1.0);
     EXPECT_FALSE(context->dictationKeyState().isKeyDown());
     ASSERT_GE(states.count(), 3);
@@ -327,9 +327,9 @@ TEST_F(AppContextTest, TheKeySourceAndTheBoundKeysAreInTheLog)
 {
     const KeyCode pushToTalk
         = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
-    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, clock->uptime(), false });
     advance(0.5);
-    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, clock->uptime(), false });
     advance(0.5);
     QFile file(folder.filePath(u"diag.log"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -364,12 +364,12 @@ TEST_F(DamagedInstallTest, TheDictationKeyShowsTheBlockedStepInsteadOfStartingAD
     const KeyCode pushToTalk
         = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
     QSignalSpy states(&context->dictation(), &DictationController::stateChanged);
-    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, 0, false });
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::down, clock->uptime(), false });
     advance(1.0);
     EXPECT_TRUE(showsTheBlockedStep());
     EXPECT_EQ(transcribers.sessionsStarted(), 0);
     EXPECT_FALSE(context->dictationKeyState().isKeyDown());
-    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, 0, false });
+    fake.keyEvents->inject({ pushToTalk, RawKeyEvent::Phase::up, clock->uptime(), false });
     advance(1.0);
 
     shell.window()->hide();
@@ -708,8 +708,8 @@ TEST_F(WrittenFilesTest, AKeySeenForTheFirstTimeIsWrittenDownOffTheWindowsThread
         return seen.open(QIODevice::ReadOnly)
             && SeenKeyRegistry::decoded(seen.readAll()).hasSeen(unseen);
     };
-    fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::down, 0, false });
-    fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::up, 0, false });
+    fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::down, clock->uptime(), false });
+    fake.keyEvents->inject({ unseen, RawKeyEvent::Phase::up, clock->uptime(), false });
     EXPECT_TRUE(context->keyPath().seenKeys().hasSeen(unseen));
     ASSERT_TRUE(Tests::processEventsUntil(written));
     const QList<QThread *> threads = writers(u"."_s + SeenKeyRegistry::fileName);

@@ -58,9 +58,9 @@ protected:
     {
         const KeyCode key
             = *context->keyPath().bindings()[ShortcutAction::pushToTalk].allKeycodes().begin();
-        fake.keyEvents->inject({ key, RawKeyEvent::Phase::down, 0, false });
+        fake.keyEvents->inject({ key, RawKeyEvent::Phase::down, clock->uptime(), false });
         advance(1.0);
-        fake.keyEvents->inject({ key, RawKeyEvent::Phase::up, 0, false });
+        fake.keyEvents->inject({ key, RawKeyEvent::Phase::up, clock->uptime(), false });
         advance(1.0);
     }
 

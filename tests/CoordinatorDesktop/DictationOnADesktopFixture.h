@@ -79,6 +79,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Readable failure output for texts.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -276,6 +277,9 @@ protected:
                 std::nullopt, &app->network(), sockets);
         };
         app = std::make_unique<AppContext>(std::move(options));
+        // The key tap listens from here on; the rest of the start is still to come.
+        if (duringStart)
+            std::exchange(duringStart, {})();
         app->session().adoptTokens(QuilloraTokens {
             u"access"_s, u"refresh"_s, QDateTime::currentDateTimeUtc().addSecs(3600) });
         QObject::connect(&app->dictation(), &DictationController::previewChanged, &app->dictation(),
@@ -488,6 +492,8 @@ protected:
     bool socketDown = false;
     // Every notice shown, in order.
     QStringList notices;
+    // Runs once in the next start, right after the key tap began listening.
+    std::function<void()> duringStart;
     FakePlatform fakes;
     QTemporaryDir folder;
     std::unique_ptr<AppContext> app;

@@ -121,9 +121,7 @@ protected:
         path = std::make_unique<KeyPath>(Clock::system(), Environment(std::move(env)));
         KeyPath *keys = path.get();
         X11KeyTap *source = tap.get();
-        tap->setHandler([keys](const RawKeyEvent &event) {
-            return keys->handle(event.keycode, event.phase, event.isRepeat);
-        });
+        tap->setHandler([keys](const RawKeyEvent &event) { return keys->handle(event); });
         QObject::connect(keys, &KeyPath::bindingsChanged, source,
                          [source](const BindingSet &bindings) {
                              KeyCodeSet codes;
@@ -138,6 +136,7 @@ protected:
             [this](const BindingSet &stored) { writes.append(files->saveBindings(stored)); });
         QObject::connect(keys, &KeyPath::triggered, keys,
                          [this](DictationTrigger trigger) { triggers.append(trigger); });
+        tap->setClock(keys->clock());
         keys->setHeldKeysReader([source] { return source->heldKeys(); });
         keys->load(files->load());
         ASSERT_EQ(tap->start(), ActionResult::ok);

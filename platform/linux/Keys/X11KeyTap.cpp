@@ -2,7 +2,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 
 #include <X11/Xlib.h>
@@ -21,16 +20,6 @@ using namespace Qt::StringLiterals;
 namespace Quillora {
 
 namespace {
-
-double elapsedSeconds()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
 
 Display *openDisplay(const QByteArray &name)
 {
@@ -63,7 +52,8 @@ void recordCallback(XPointer closure, XRecordInterceptData *data)
         const int type = event->u.u.type & 0x7F;
         if (type == KeyPress || type == KeyRelease)
             tap->recorded(event->u.u.detail, type == KeyPress,
-                          event->u.keyButtonPointer.state & (modifierCombinations - 1));
+                          event->u.keyButtonPointer.state & (modifierCombinations - 1),
+                          event->u.keyButtonPointer.time);
     }
     XRecordFreeData(data);
 }
@@ -129,6 +119,8 @@ ActionResult X11KeyTap::start()
         return ActionResult::failed;
     }
     XSync(m_control, False);
+    m_stampClock = clock();
+    m_serverTime = {};
 
     // Without it the grab loop would have to wake on a timer to notice new keys and stop().
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -280,8 +272,10 @@ void X11KeyTap::recordingSettled()
     m_recordSettledChanged.notify_all();
 }
 
-void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers)
+void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers, std::uint32_t serverMs)
 {
+    // The key's own time, however long it then waits for the owner's thread.
+    const double time = m_serverTime.map(serverMs, m_stampClock->uptime());
     const auto rule = m_keyMap.toRuleCode(xKeycode);
     bool isRepeat = false;
     if (down) {
@@ -291,8 +285,8 @@ void X11KeyTap::recorded(unsigned xKeycode, bool down, unsigned modifiers)
     }
     if (!rule)
         return;
-    const RawKeyEvent event { *rule, down ? RawKeyEvent::Phase::down : RawKeyEvent::Phase::up,
-                              elapsedSeconds(), isRepeat };
+    const RawKeyEvent event { *rule, down ? RawKeyEvent::Phase::down : RawKeyEvent::Phase::up, time,
+                              isRepeat };
     // The handler lives with the source's owner; the grabbed press waits for its answer.
     QMetaObject::invokeMethod(
         this, [this, xKeycode, event, modifiers] { decide(xKeycode, event, modifiers); },

@@ -3,6 +3,7 @@
 #include "KeyEventSource.h"
 #include "KeystrokePoster.h"
 #include "X11KeyMap.h"
+#include "X11ServerTime.h"
 
 #include <QtCore/QByteArray>
 
@@ -48,8 +49,9 @@ public:
     // How long a grabbed press waits for the handler before it is replayed unswallowed.
     static constexpr int decisionTimeoutMs = 500;
 
-    // Called on the recording thread; public for the C callback only.
-    void recorded(unsigned xKeycode, bool down, unsigned modifiers);
+    // Called on the recording thread with the server's timestamp of the key; public for the C
+    // callback only.
+    void recorded(unsigned xKeycode, bool down, unsigned modifiers, std::uint32_t serverMs);
     // Called on the recording thread once the server began the recording or refused it.
     void recordingSettled();
 
@@ -89,6 +91,10 @@ private:
     KeyCodeSet m_swallowable;
     // Recording thread only.
     std::set<unsigned> m_held;
+    // Recording thread only, set before it starts: where the keys' server times lie on the
+    // events' clock.
+    X11::ServerTime m_serverTime;
+    std::shared_ptr<Clock> m_stampClock;
     // The owner's thread only: keys whose current press was swallowed.
     std::set<unsigned> m_swallowedHolds;
     // The owner's thread only: the display keys held by others with every combination, and the
