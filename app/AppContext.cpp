@@ -391,13 +391,10 @@ std::unique_ptr<Wiring::WindowRoot> AppContext::makeWindowRoot(WindowHints *hint
 
 void AppContext::presentKeptNotice(const QString &id, const QString &text)
 {
-    presentNotice(text);
-    if (m_pill) {
-        RecordingRetry *retry = m_recordingRetry.get();
-        m_pill->showNotice(text, NoticeAction { Strings::get(Strings::Key::tryAgain), [retry, id] {
-                                                   retry->retry(id);
-                                               } });
-    }
+    RecordingRetry *retry = m_recordingRetry.get();
+    m_entries->presentNotice(
+        text,
+        NoticeAction { Strings::get(Strings::Key::tryAgain), [retry, id] { retry->retry(id); } });
 }
 
 } // namespace Quillora

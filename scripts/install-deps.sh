@@ -14,7 +14,7 @@ packages=(
   libsamplerate0-dev libx11-dev libxcb1-dev libxtst-dev libatspi2.0-dev libpulse-dev
   libpocketsphinx-dev pocketsphinx-en-us
   libenchant-2-dev hunspell-en-us hunspell-en-gb hunspell-de-de hunspell-fr hunspell-es
-  xvfb x11-xkb-utils xdotool openbox mutter dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
+  xvfb x11-xkb-utils xdotool openbox xcompmgr mutter dbus at-spi2-core pulseaudio pulseaudio-utils espeak-ng sox
   xdg-utils trayer dunst
   mousepad
 )

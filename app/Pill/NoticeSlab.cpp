@@ -321,9 +321,11 @@ void NoticeSlab::show(const QString &text, const QRectF &pillFrame, PillEdge edg
     } else {
         m_actionButton->hide();
     }
+    // The opacity is set before the window is mapped: a first frame painted at the opacity the
+    // last notice ended on would be an empty slab, black without a compositor.
+    setVisibleFlag(true, duration(fadeIn));
     QWidget::show();
     raise();
-    setVisibleFlag(true, duration(fadeIn));
     // The slab never takes the focus: a screen reader hears it said, with its action.
     Accessibility::announce(this, m_action ? text + u' ' + m_action->label : text);
 

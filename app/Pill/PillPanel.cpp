@@ -10,6 +10,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QBoxLayout>
 
 namespace Quillora {
@@ -52,8 +53,8 @@ PillPanel::PillPanel(PillViewModel *model, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Quillora"));
     // With a compositor the veil blends with what lies below. Without one the transparent parts
-    // would show black, but the window is shaped to the body's rounded outline as drawn (the
-    // mask below, following every step of its easing), so the body stands on its own.
+    // would show black, but the window is shaped to the body's rounded outline as drawn (following
+    // every step of its easing), so the body stands on its own.
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -121,22 +122,53 @@ QRegion PillPanel::inputRegion() const
 
 QRegion PillPanel::windowShape() const
 {
-    // The pill's shapes at the length it settles at and, while the body eases, as drawn now, so no
-    // part of it is cut off. A press or a drag keeps the pointer through its grab, so the window
-    // never widens to its whole rectangle: without a compositor that shows as a black block.
-    const PillViewModel &m = *m_model;
-    return regionOf(PillPainter::outline(m, PillFrame::settled(m, Look::options())))
-        + regionOf(PillPainter::outline(m, view()->frame()));
+    // The body's outline as drawn now, so no part of it is cut off and nothing undrawn shows. A
+    // press or a drag keeps the pointer through its grab, so the window never widens to its whole
+    // rectangle: without a compositor that shows as a black block.
+    return regionOf(PillPainter::outline(*m_model, view()->frame()));
 }
 
 void PillPanel::refreshInputMask()
 {
-    // The mask shapes pointer input and the painted area alike on X11: clicks outside the pill's
-    // shapes reach the window below, and without a compositor nothing but the pill is drawn (the
-    // transparent corners around it would show black). The halo is clipped.
+    // The shape changes with the frames as they are painted (see event()); a change of the
+    // outline asks for one.
+    if (windowShape() != m_shape)
+        update();
+}
+
+void PillPanel::applyShape()
+{
+    // The window's shape bounds pointer input and the painted area alike on X11: clicks outside
+    // the pill's shapes reach the window below, and without a compositor nothing but the pill is
+    // drawn (the transparent corners around it would show black). The halo is clipped.
+    // It is the window's own shape, not the widget's mask, so the whole window is painted (a
+    // clipped paint leaves the parts outside it as they were), and it changes only together with
+    // the frame that fills it: widened on its own it would show the part not yet drawn, black
+    // without a compositor and stale with one, until the next frame.
+    QWindow *window = windowHandle();
     const QRegion shape = windowShape();
-    if (shape != mask())
-        setMask(shape);
+    if (!window || shape == m_shape)
+        return;
+    m_shape = shape;
+    window->setMask(shape);
+}
+
+void PillPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Before the window is mapped: it comes up with the pill's outline, never as a rectangle.
+    m_shape = QRegion();
+    applyShape();
+}
+
+bool PillPanel::event(QEvent *event)
+{
+    // The frame about to be painted gets its shape first, in the same breath: the display
+    // receives both before it shows either (drawing outside a window's shape is lost, so the
+    // shape cannot come after).
+    if (event->type() == QEvent::UpdateRequest)
+        applyShape();
+    return QWidget::event(event);
 }
 
 } // namespace Quillora

@@ -43,13 +43,23 @@ public:
 
     // The region that takes pointer input, in the panel's coordinates.
     QRegion inputRegion() const;
-    // The window's shape: the input region and, while the body eases, the outline drawn now.
+    // The window's shape: the body's outline as drawn now; at rest, the input region.
     QRegion windowShape() const;
+    // Brings the window's shape up to date with the next painted frame.
     void refreshInputMask();
+    // The shape the window has on the display.
+    const QRegion &appliedShape() const { return m_shape; }
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void applyShape();
+
     PillViewModel *m_model;
     PillHostingView *m_hosting;
+    QRegion m_shape;
 };
 
 } // namespace Quillora

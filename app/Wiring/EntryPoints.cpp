@@ -16,14 +16,29 @@ EntryPoints::EntryPoints(AccountStore &account, HUDPanelController *pill,
     , m_quit(std::move(quit))
     , m_presentNotice(std::move(presentNotice))
 {
-    if (!m_presentNotice && m_pill)
+    if (!m_presentNotice && m_pill) {
+        m_presentsOnPill = true;
         m_presentNotice = [pill](const QString &text) { pill->showNotice(text); };
+    }
 }
 
 void EntryPoints::presentNotice(const QString &text) const
 {
     if (m_presentNotice)
         m_presentNotice(text);
+}
+
+void EntryPoints::presentNotice(const QString &text, const NoticeAction &action) const
+{
+    // Beside the pill the notice shows once, with its button: shown first without it, the slab
+    // would be made twice and the plain notice flash up before the one that offers the action.
+    if (m_presentsOnPill) {
+        m_pill->showNotice(text, action);
+        return;
+    }
+    presentNotice(text);
+    if (m_pill)
+        m_pill->showNotice(text, action);
 }
 
 void EntryPoints::beginSignIn()

@@ -13,6 +13,7 @@ namespace Quillora {
 
 class AccountStore;
 class HUDPanelController;
+struct NoticeAction;
 
 namespace Wiring {
 
@@ -43,6 +44,9 @@ public:
 
     // Shows a notice where the user sees it.
     void presentNotice(const QString &text) const;
+    // Shows a notice with something to do beside the pill, once, with its button; a presenter
+    // given to the entries hears its text as well.
+    void presentNotice(const QString &text, const NoticeAction &action) const;
     // Ends the application.
     void quit() const { m_quit(); }
     // Starts the browser sign-in unless the user is signed in or one is under way.
@@ -72,6 +76,8 @@ private:
     HUDPanelController *m_pill;
     std::function<void()> m_quit;
     std::function<void(const QString &)> m_presentNotice;
+    // Notices go beside the pill: no presenter of its own was given.
+    bool m_presentsOnPill = false;
     // None until the main window's controller exists.
     WindowEntries *m_window = nullptr;
 };

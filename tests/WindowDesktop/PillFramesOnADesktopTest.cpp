@@ -1,0 +1,282 @@
+// What the desktop shows of the pill and its notice, frame by frame, on openbox without a
+// compositor and with xcompmgr. A translucent window's pixels that nothing painted show black
+// without a compositor, and with one a window part the application never painted shows whatever
+// the server put there: the pill's body growing and a notice coming and going must never show
+// either, not even for one frame.
+
+#include "app/Kit/Appearance.h"
+#include "app/Pill/HUDPanelController.h"
+#include "app/Pill/NoticeSlab.h"
+#include "app/Pill/PillPanel.h"
+#include "app/Pill/PillView.h"
+#include "app/Pill/PillViewModel.h"
+#include "Compositing.h"
+#include "support/RunTask.h"
+#include "support/WindowManagerProbes.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QRegion>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
+// Xlib names an event so; here it is Qt's.
+#undef Expose
+
+using namespace Quillora;
+using namespace Quillora::Tests;
+using namespace Qt::StringLiterals;
+namespace G = PillGeometry;
+
+namespace {
+
+// Waits until the display server has carried out everything this process asked of it.
+void syncWithTheServer()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11->connection();
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// One frame of a window as the display server holds it: its pixels (with their alpha) and its
+// shape, in the window's coordinates.
+struct HeldFrame {
+    QImage pixels;
+    QRegion shape;
+    QString when;
+};
+
+// Reads a window's frame on a connection of its own after every change this process makes to
+// it: each paint it sends (after the widget's update is carried out), each change of its shape
+// or size the test names.
+class FrameReader final : public QObject {
+public:
+    explicit FrameReader(QWidget *window)
+        : m_display(XOpenDisplay(nullptr))
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FrameReader() override
+    {
+        qApp->removeEventFilter(this);
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    void read(const QString &when)
+    {
+        if (!m_display || !m_window->isVisible() || !m_window->testAttribute(Qt::WA_WState_Created))
+            return;
+        syncWithTheServer();
+        const Window window = Window(m_window->winId());
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, window, &attributes)
+            || attributes.map_state != IsViewable)
+            return;
+        XImage *image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width),
+                                  unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return;
+        HeldFrame frame;
+        frame.when = when;
+        frame.pixels = QImage(attributes.width, attributes.height, QImage::Format_ARGB32);
+        for (int y = 0; y < attributes.height; ++y) {
+            for (int x = 0; x < attributes.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const QRgb rgb = attributes.depth == 32 ? QRgb(pixel) : QRgb(pixel | 0xff000000u);
+                frame.pixels.setPixel(x, y, rgb);
+            }
+        }
+        XDestroyImage(image);
+        int count = 0;
+        int ordering = 0;
+        XRectangle *rectangles
+            = XShapeGetRectangles(m_display, window, ShapeBounding, &count, &ordering);
+        for (int i = 0; i < count; ++i)
+            frame.shape += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                                 rectangles[i].height);
+        if (rectangles)
+            XFree(rectangles);
+        frames.append(frame);
+    }
+
+    QList<HeldFrame> frames;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_inside || (watched != m_window && watched != m_window->windowHandle()))
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::UpdateRequest && type != QEvent::Expose)
+            return false;
+        // The window carries the event out first (a paint is sent to the server), then the frame
+        // is read.
+        m_inside = true;
+        watched->event(event);
+        m_inside = false;
+        read(type == QEvent::UpdateRequest ? u"painted"_s : u"exposed"_s);
+        return true;
+    }
+
+private:
+    Display *m_display;
+    QWidget *m_window;
+    bool m_inside = false;
+};
+
+class PillFrames : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+            GTEST_FAIL() << "openbox is needed";
+        m_openbox.start(u"openbox"_s, { u"--sm-disable"_s });
+        ASSERT_TRUE(m_openbox.waitForStarted());
+        ASSERT_TRUE(waitOutsideTheLoop([] { return windowManagerRuns(); }))
+            << "openbox never took the screen";
+        compositing = createCompositing();
+        if (GetParam()) {
+            if (QStandardPaths::findExecutable(u"xcompmgr"_s).isEmpty())
+                GTEST_FAIL() << "xcompmgr is needed";
+            m_compositor.start(u"xcompmgr"_s, {});
+            ASSERT_TRUE(m_compositor.waitForStarted());
+            ASSERT_TRUE(processEventsUntil([&] { return compositing->isActive(); }))
+                << "xcompmgr never took the screen";
+        }
+        hud = std::make_unique<HUDPanelController>(HUDPanelController::Parts::system(
+            clock, folder.path(), budgets, pointer, *compositing));
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished();
+        }
+        m_openbox.terminate();
+        m_openbox.waitForFinished();
+    }
+
+    class StillPointer final : public PillPointer {
+    public:
+        std::optional<QPointF> position() override { return QPointF(0, 0); }
+        bool isOverOurWindows(QPointF) override { return false; }
+    };
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QTemporaryDir folder;
+    NoticeBudgetStore budgets { folder.path() };
+    StillPointer pointer;
+    std::shared_ptr<Compositing> compositing;
+    std::unique_ptr<HUDPanelController> hud;
+
+private:
+    QProcess m_openbox;
+    QProcess m_compositor;
+};
+
+// How many pixels of `frame` the desktop shows black. Without a compositor a pixel of the
+// window's shape with nothing painted on it (less than half covered) shows black; with one, an
+// opaque black pixel does, which neither the pill nor its notice paints. The shape's rim, where
+// the rounded outline meets the pixel grid, is left out.
+int blackPixels(const HeldFrame &frame, bool composited)
+{
+    const QRect bounds = frame.pixels.rect();
+    const QRegion shape = frame.shape.isEmpty() ? QRegion(bounds) : frame.shape;
+    const auto inside = [&](int x, int y) { return shape.contains(QPoint(x, y)); };
+    int black = 0;
+    for (int y = 0; y < bounds.height(); ++y) {
+        for (int x = 0; x < bounds.width(); ++x) {
+            if (!inside(x, y) || !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1)
+                || !inside(x, y + 1))
+                continue;
+            const QRgb c = frame.pixels.pixel(x, y);
+            const bool shown = composited
+                ? qAlpha(c) >= 250 && qRed(c) <= 3 && qGreen(c) <= 3 && qBlue(c) <= 3
+                : qAlpha(c) < 128;
+            black += shown ? 1 : 0;
+        }
+    }
+    return black;
+}
+
+// Every frame read, with the number of its black pixels, for those that have any.
+std::string blackFrames(const QList<HeldFrame> &frames, bool composited)
+{
+    std::string text;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const int black = blackPixels(frames[i], composited);
+        if (black > 0)
+            text += "frame " + std::to_string(i) + " (" + frames[i].when.toStdString()
+                + "): " + std::to_string(black) + " black pixels; ";
+    }
+    return text;
+}
+
+} // namespace
+
+// The pill turns to listening: its body grows from 57 to 157 over 0.2 s, and every frame on the
+// way shows the body as drawn, never the part still to come as a black capsule.
+TEST_P(PillFrames, TheBodyGrowsWithoutABlackFrame)
+{
+    hud->start();
+    PillPanel *panel = hud->panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    PillView *view = panel->view();
+    ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+    FrameReader reader(panel);
+    // Each step of the easing, as the application changes the outline, and each frame it paints.
+    QObject::connect(view, &PillView::outlineChanged, &reader, [&] { reader.read(u"stepped"_s); });
+    hud->update(DictationState::listening());
+    ASSERT_TRUE(view->isEasing()) << "the body grows over time";
+    ASSERT_TRUE(processEventsUntil([&] { return !view->isEasing(); }));
+    processPendingEvents();
+    reader.read(u"grown"_s);
+    ASSERT_GT(reader.frames.size(), 4) << "too few frames to follow the growth";
+    EXPECT_EQ(blackFrames(reader.frames, GetParam()), "");
+    EXPECT_GE(reader.frames.last().shape.boundingRect().width(),
+              int(G::pillRect(PillState::listening(), PillEdge::bottom).width()) - 1)
+        << "the window grew with the body";
+}
+
+// A notice comes, stays, fades (with a compositor) and goes, twice: no frame of it is an empty
+// black slab.
+TEST_P(PillFrames, ANoticeComesAndGoesWithoutABlackFrame)
+{
+    hud->start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hud->panel()));
+    NoticeSlab *slab = hud->noticeSlab();
+    FrameReader reader(slab);
+    for (int round = 0; round < 2; ++round) {
+        hud->showNotice(u"Copied to the clipboard."_s);
+        reader.read(u"shown"_s);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(slab));
+        for (const double step :
+             { NoticeSlab::fadeIn, NoticeSlab::holdSeconds - NoticeSlab::fadeIn,
+               NoticeSlab::fadeOut / 2, NoticeSlab::fadeOut / 2, NoticeSlab::orderOutAfterFade }) {
+            clock->advance(step);
+            reader.read(u"stepped"_s);
+            processPendingEvents();
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return !slab->isVisible(); }));
+    }
+    ASSERT_GE(reader.frames.size(), 2);
+    EXPECT_EQ(blackFrames(reader.frames, GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PillFrames, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return info.param ? "WithACompositor" : "WithoutACompositor";
+                         });
