@@ -86,6 +86,12 @@ NoteBodyTextView::NoteBodyTextView(QWidget *parent)
     setAcceptRichText(false);
     setCursorWidth(2);
     setFrameShape(QFrame::NoFrame);
+    // A caret moved past the lines of a long paragraph made so far is placed once they are.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
+        if (layout && layout->ensureLaidTo(textCursor().position()))
+            ensureCursorVisible();
+    });
     // Every change is a document edit with its own undo; the text document keeps none.
     document()->setUndoRedoEnabled(false);
     watch(document());
@@ -157,38 +163,6 @@ void NoteBodyTextView::scrollContentsBy(int dx, int dy)
         return;
     QTextEdit::scrollContentsBy(dx, dy);
     Q_EMIT scrolled();
-}
-
-void NoteBodyTextView::holdPlace()
-{
-    // Never scrolled in the middle of a paint: what it lays out lies outside what it paints.
-    if (m_painting)
-        return;
-    auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
-    const int scroll = verticalScrollBar()->value();
-    // The place is kept from slice to slice while nothing else scrolled or changed the page,
-    // so the rounding of each step never adds up.
-    if (!layout
-        || (m_place && m_place->scroll == scroll && m_place->revision == document()->revision()))
-        return;
-    const qsizetype block = layout->blockAt(scroll);
-    m_place = Place { block, scroll - layout->blockTop(block), scroll, document()->revision() };
-}
-
-void NoteBodyTextView::keepPlace()
-{
-    auto *layout = qobject_cast<PageLayout *>(document()->documentLayout());
-    if (m_painting || !layout || !m_place)
-        return;
-    QScrollBar *bar = verticalScrollBar();
-    const int wanted = int(std::lround(layout->blockTop(m_place->block) + m_place->above));
-    m_keepingPlace = true;
-    bar->setValue(wanted);
-    m_keepingPlace = false;
-    // A scroll bar at its end cannot follow all the way: the text in view moved after all.
-    if (bar->value() != wanted)
-        viewport()->update();
-    m_place->scroll = bar->value();
 }
 
 void NoteBodyTextView::mousePressEvent(QMouseEvent *event)

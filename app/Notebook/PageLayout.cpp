@@ -11,53 +11,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace Quillora {
-
-namespace {
-
-// The stock layout computes in 1/64 pixel, truncating; the same rounding keeps every line where
-// it has always been drawn.
-qreal fixed(qreal value)
-{
-    return std::trunc(value * 64) / 64;
-}
-
-// A paragraph's alignment as drawn: leading and trailing swap in right-to-left text.
-Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
-{
-    if (!(alignment & Qt::AlignHorizontal_Mask))
-        alignment |= Qt::AlignLeft;
-    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
-        if (direction == Qt::RightToLeft)
-            alignment ^= (Qt::AlignLeft | Qt::AlignRight);
-        alignment |= Qt::AlignAbsolute;
-    }
-    return alignment;
-}
-
-struct LineMetrics {
-    qreal height = 0; // the advance to the next line
-    qreal bottom = 0; // how far the line's box reaches below its top
-    qreal adjustment = 0; // how far the line is drawn above its top
-};
-
-LineMetrics lineMetrics(const QTextBlockFormat &format, const QTextLine &line)
-{
-    LineMetrics m;
-    const qreal raw = std::ceil(line.ascent() + line.descent() + line.leading());
-    m.height = fixed(format.lineHeight(raw, 1));
-    m.bottom = fixed(format.lineHeight(line.height(), 1));
-    if (format.lineHeightType() == QTextBlockFormat::FixedHeight) {
-        const qreal fifths = std::floor(m.height * 64 * 4 / 5) / 64;
-        m.adjustment = fixed(line.ascent() + std::max(line.leading(), 0.0)) - fifths;
-    } else if (format.lineHeightType() == QTextBlockFormat::MinimumHeight) {
-        m.adjustment = fixed(line.height()) - m.height;
-    }
-    return m;
-}
-
-} // namespace
 
 PageLayout::PageLayout(QTextDocument *document)
     : QAbstractTextDocumentLayout(document)
@@ -121,84 +77,6 @@ qreal PageLayout::spaceBefore(const QTextBlock &block) const
     return fixed(std::max(block.blockFormat().topMargin(), previous.blockFormat().bottomMargin()));
 }
 
-PageLayout::Extent PageLayout::layoutBlock(const QTextBlock &block) const
-{
-    ++m_blocksLaidOut;
-    Extent extent;
-    extent.before = spaceBefore(block);
-    extent.laid = true;
-    QTextLayout *layout = block.layout();
-    if (!block.isVisible()) {
-        layout->clearLayout();
-        return extent;
-    }
-    const QTextBlockFormat format = block.blockFormat();
-    const Qt::LayoutDirection direction = block.textDirection();
-    const QTextOption defaults = document()->defaultTextOption();
-    QTextOption option = defaults;
-    option.setTextDirection(direction);
-    option.setTabs(format.tabPositions());
-    Qt::Alignment alignment = defaults.alignment();
-    if (format.hasProperty(QTextFormat::BlockAlignment))
-        alignment = format.alignment();
-    option.setAlignment(visualAlignment(direction, alignment));
-    if (format.nonBreakableLines() || m_geometry.width < 0)
-        option.setWrapMode(QTextOption::ManualWrap);
-    layout->setTextOption(option);
-    const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
-
-    qreal extra = 0;
-    if (defaults.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-        extra = fixed(QFontMetricsF(block.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
-    const qreal indent = fixed(format.indent() * m_geometry.indentWidth);
-    const bool rtl = direction == Qt::RightToLeft;
-    const qreal leftMargin = fixed(format.leftMargin()) + (rtl ? extra : indent);
-    const qreal rightMargin = fixed(format.rightMargin()) + (rtl ? indent : extra);
-    const qreal xLeft = m_geometry.left;
-    const qreal xRight = std::max(m_geometry.width, 0.0) - m_geometry.right;
-    const qreal l = xLeft + leftMargin;
-    const qreal r = xRight - rightMargin;
-
-    qreal y = 0;
-    qreal bottom = 0;
-    bool firstLine = true;
-    layout->beginLayout();
-    while (true) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLeadingIncluded(true);
-        qreal left = l;
-        qreal right = r;
-        if (firstLine) {
-            const qreal textIndent = fixed(format.textIndent());
-            if (rtl)
-                right -= textIndent;
-            else
-                left += textIndent;
-            firstLine = false;
-        }
-        line.setLineWidth(right - left);
-        if (fixed(line.naturalTextWidth()) > right - left && wordOrAnywhere) {
-            // A word wider than the column: the line takes the whole word, as the stock layout
-            // does, and the lines after it wrap at words.
-            const qreal natural = line.naturalTextWidth();
-            option.setWrapMode(QTextOption::WrapAnywhere);
-            layout->setTextOption(option);
-            line.setLineWidth(std::max(natural, right - left));
-            option.setWrapMode(QTextOption::WordWrap);
-            layout->setTextOption(option);
-        }
-        const LineMetrics m = lineMetrics(format, line);
-        line.setPosition(QPointF(left - xLeft, y - m.adjustment));
-        bottom = y + m.bottom;
-        y += m.height;
-    }
-    layout->endLayout();
-    extent.height = std::max(y, bottom);
-    return extent;
-}
-
 const PageLayout::Shape &PageLayout::shapeOf(const QTextBlock &block)
 {
     // Paragraphs that look alike share their formats: each pair is read once per estimate.
@@ -253,6 +131,8 @@ void PageLayout::prepare()
         m_extents.push_back(estimate(block, shape, previous ? &*previous : nullptr));
         previous = shape;
     }
+    // Every block is estimated again, a long one's open layout too.
+    m_flows.clear();
     m_unlaid = qsizetype(m_extents.size());
     m_sliceFrom = 0;
     m_tops.assign(m_extents.size(), 0);
@@ -363,8 +243,11 @@ void PageLayout::slice()
         }
         announceSize();
         Q_EMIT reflowed();
+    } else {
+        // The lines of a long paragraph once every block has its height.
+        sliceFlows();
     }
-    if (m_unlaid == 0) {
+    if (m_unlaid == 0 && m_flows.empty()) {
         m_slicer.stop();
         Q_EMIT allLaidOut();
     }
@@ -384,6 +267,13 @@ void PageLayout::finishLayout()
         }
         if (first < count)
             shiftFrom(first);
+        announceSize();
+        Q_EMIT reflowed();
+    }
+    if (!m_flows.empty()) {
+        Q_EMIT reflowing();
+        while (!m_flows.empty())
+            extend(m_flows.front().index, std::numeric_limits<qreal>::max());
         announceSize();
         Q_EMIT reflowed();
     }
@@ -453,6 +343,7 @@ void PageLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         m_framesReported = true;
         Q_EMIT framesAppeared();
     }
+    dropFlows(from, from + std::max(charsAdded, charsRemoved));
     // A full layout already waits: it takes this change in as well.
     if (m_stale)
         return;
@@ -570,6 +461,9 @@ QRectF PageLayout::blockBoundingRect(const QTextBlock &block) const
     const QTextLayout *layout = block.layout();
     QRectF rect = layout->boundingRect();
     rect.moveTopLeft(layout->position());
+    // A long paragraph reaches below its lines made so far.
+    if (flowOf(block.blockNumber()))
+        rect.setHeight(std::max(rect.height(), m_extents[std::size_t(block.blockNumber())].height));
     return rect;
 }
 
@@ -585,6 +479,9 @@ int PageLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     if (!block.isValid())
         return -1;
     place(block);
+    if (const Flow *lines = flowOf(block.blockNumber());
+        lines && lines->y < point.y() - top(block.blockNumber()))
+        extend(block.blockNumber(), point.y() - top(block.blockNumber()) + aroundHeight);
     const QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0)
         return accuracy == Qt::ExactHit ? -1 : block.position();
@@ -631,11 +528,21 @@ void PageLayout::draw(QPainter *painter, const PaintContext &context)
         if (!block.isVisible())
             continue;
         place(block);
+        // A long paragraph's lines are made as far as the paint reaches, and a screen beyond.
+        const qsizetype index = block.blockNumber();
+        if (const Flow *lines = flowOf(index)) {
+            const qreal reach
+                = clipped ? context.clip.bottom() - blockTop : std::numeric_limits<qreal>::max();
+            if (lines->y < reach)
+                extend(index, reach + aroundHeight);
+            if (block.contains(context.cursorPosition))
+                extendToPosition(index, context.cursorPosition - block.position());
+        }
         drawBlock(painter, context, block);
     }
     m_drawing = false;
     // A view never hears of a new size in the middle of its paint: the next slice tells it.
-    if (m_unlaid != waiting && !m_slicer.isActive())
+    if ((m_unlaid != waiting || !m_flows.empty()) && !m_slicer.isActive())
         m_slicer.start();
 }
 

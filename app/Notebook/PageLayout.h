@@ -15,6 +15,12 @@
 // slice is announced by reflowing() and reflowed(), between which the tops of the blocks move:
 // a view keeps the text it shows in place by scrolling with its top block.
 //
+// A paragraph of tens of thousands of characters (a pasted log) is laid out a screenful of lines
+// at a time: its first lines when it is first asked about, then more in each slice, and at once as
+// far as a paint, a hit or the caret reaches. Its height beyond its last line is estimated from
+// the lines made so far. Its layout keeps its shaped text between paints (Qt drops it after each
+// layout and paint by default and shapes the whole paragraph again for every caret blink).
+//
 // A document with frames other than the root frame (tables) is not this layout's: install() then
 // leaves the stock layout in place, and framesAppeared() asks the owner to go back to it.
 
@@ -22,12 +28,13 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QFont>
+#include <QtGui/QTextFormat>
 #include <QtGui/QTextOption>
 
+#include <climits>
 #include <optional>
 #include <vector>
 
-class QTextBlockFormat;
 class QTextLayout;
 
 namespace Quillora {
@@ -43,8 +50,16 @@ public:
     // How far above and below a block asked about its neighbours are laid out with it: more
     // than a tall screen, so the page around a caret far down is exact before it is painted.
     static constexpr qreal aroundHeight = 3000;
+    // A block longer than this (UTF-16 units) is laid out in pieces, each slice making lines of
+    // about this many characters.
+    static constexpr int longBlock = 20000;
+    static constexpr int sliceCharacters = 20000;
 
     explicit PageLayout(QTextDocument *document);
+
+    // The stock layout computes in 1/64 pixel, truncating; the same rounding keeps every line
+    // where it has always been drawn.
+    static qreal fixed(qreal value);
 
     // Whether this layout can lay out `document` (no frames inside the root frame).
     static bool suits(const QTextDocument *document);
@@ -62,7 +77,7 @@ public:
     // How many blocks were laid out since the layout was made (an edit's cost, for tests).
     qsizetype blocksLaidOut() const { return m_blocksLaidOut; }
     // Every block is laid out: no slice waits.
-    bool isLaidOut() const { return !m_stale && m_unlaid == 0; }
+    bool isLaidOut() const { return !m_stale && m_unlaid == 0 && m_flows.empty(); }
     // Lays out every block still waiting, now.
     void finishLayout();
     // No more slices: the document is about to go.
@@ -71,6 +86,9 @@ public:
     // block's top (after the space before it): what a view keeps its place by.
     qsizetype blockAt(qreal y) const;
     qreal blockTop(qsizetype index) const;
+    // Lays out the lines of the block holding document position `position` as far as it, and a
+    // screen beyond; true when any line was made (the caret's place may have been a guess).
+    bool ensureLaidTo(int position);
 
 Q_SIGNALS:
     // The document gained a frame this layout does not lay out.
@@ -119,7 +137,46 @@ private:
         bool wraps = false;
     };
 
+    // A long block whose lines are being made: its layout stays open between slices.
+    struct Flow {
+        qsizetype index = 0;
+        QTextLayout *layout = nullptr;
+        QTextBlockFormat format;
+        QTextOption option;
+        qreal left = 0;
+        qreal right = 0;
+        qreal xLeft = 0;
+        bool rtl = false;
+        bool wordOrAnywhere = false;
+        bool firstLine = true;
+        qreal y = 0;
+        qreal bottom = 0;
+        int length = 0;
+        int placed = 0;
+        bool done = false;
+    };
+
     Geometry geometry() const;
+    // Opens `block`'s layout for lines; the lines themselves are made by flow().
+    Flow startFlow(const QTextBlock &block) const;
+    // Makes lines until they reach down to `untilY` (block coordinates) or hold `characters`
+    // more characters, closing the layout after the last one.
+    void flow(Flow &flow, qreal untilY, int characters) const;
+    // The flow's height: its lines, and an estimate for the text still without lines.
+    static qreal flowHeight(const Flow &flow);
+    // The flow of block `index`, none when its lines are all made.
+    Flow *flowOf(qsizetype index) const;
+    // Makes lines of block `index`'s flow down to `untilY` and moves the blocks after it;
+    // true when any line was made.
+    bool extend(qsizetype index, qreal untilY, int characters = INT_MAX) const;
+    // Makes lines of block `index`'s flow as far as its position `local` and a screen beyond;
+    // true when any line was made.
+    bool extendToPosition(qsizetype index, int local) const;
+    // Drops the flows of blocks whose text changed (Qt has cleared their layouts) or all.
+    void dropFlows(int from, int to);
+    // Makes one slice of lines of the first flow; true when one waited.
+    bool sliceFlows();
+
     // Estimates every block and starts the slices.
     void prepare();
     // Lays out block `index` (its text and lines) and returns its extent.
@@ -166,6 +223,7 @@ private:
     bool m_drawing = false;
     QTimer m_slicer;
     QHash<std::pair<int, int>, Shape> m_shapes;
+    mutable std::vector<Flow> m_flows;
 };
 
 } // namespace Quillora

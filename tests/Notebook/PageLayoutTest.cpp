@@ -91,6 +91,8 @@ protected:
         QTextDocument *page = view.document();
         ASSERT_NE(layout(), nullptr);
         const auto fresh = copyOf(*page, true);
+        // Whole: a long paragraph is otherwise laid out a screen at a time.
+        qobject_cast<PageLayout *>(fresh->documentLayout())->finishLayout();
         const auto stock = copyOf(*page, false);
         ASSERT_EQ(fresh->blockCount(), page->blockCount());
         QTextBlock previous;
@@ -449,6 +451,76 @@ TEST_F(PageLayoutTest, TypingWhileTheSlicesRunLandsAtTheCaret)
     finishSlices();
     expectWholeLayout();
     expectInvariants();
+}
+
+// A pasted log: one paragraph of about `size` characters between a title and a closing line.
+QString pastedLog(int size)
+{
+    QString log = u"# Log\n\n"_s;
+    for (int i = 0; log.size() < size; ++i)
+        log += u"ERROR worker "_s + QString::number(i) + u" the request was answered in time "_s;
+    return log + u"\n\nAfter the log.\n"_s;
+}
+
+// A long paragraph's lines are made a screenful at a time: the first frame makes the lines it
+// shows, not the paragraph's, yet the caret, a click and the lines in view are where a whole
+// layout puts them, and the slices end with the whole layout without moving the text in view.
+TEST_F(PageLayoutTest, ALongParagraphIsLaidOutAScreenAtATimeWhereAWholeLayoutPutsIt)
+{
+    struct Case {
+        const char *name;
+        double at; // where the caret is, as a share of the paragraph
+        bool typed; // three characters typed there before the slices end
+    };
+    const Case cases[] = {
+        { "at its start", 0, false },
+        { "three quarters in", 0.75, true },
+        { "at its end", 1, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.open(pastedLog(10 * PageLayout::longBlock));
+        const QTextBlock log = view.document()->findBlockByNumber(1);
+        ASSERT_GT(log.length(), 10 * PageLayout::longBlock);
+        caretAt(log.position() + int((log.length() - 1) * c.at));
+        view.viewport()->repaint();
+        ASSERT_NE(layout(), nullptr);
+        const auto whole = copyOf(*view.document(), true);
+        auto *wholeLayout = qobject_cast<PageLayout *>(whole->documentLayout());
+        wholeLayout->finishLayout();
+        const QTextLayout *wholeLines = whole->findBlockByNumber(1).layout();
+        const QRect first = caretOnScreen();
+        EXPECT_TRUE(view.viewport()->rect().contains(first)) << first.y();
+        // The caret's line is the whole layout's.
+        const int local = view.textCursor().position() - log.position();
+        // Lines are made as far as the caret and the screen, and a screen beyond, no further.
+        const QTextLine caretLine = log.layout()->lineForTextPosition(local);
+        const QTextLine last = log.layout()->lineAt(log.layout()->lineCount() - 1);
+        EXPECT_LE(last.y(),
+                  caretLine.y() + view.viewport()->height() + PageLayout::aroundHeight
+                      + 2 * last.height())
+            << "the first frame made " << log.layout()->lineCount() << " lines of "
+            << wholeLines->lineCount();
+        EXPECT_NEAR(log.layout()->lineForTextPosition(local).y(),
+                    wholeLines->lineForTextPosition(local).y(), tolerance);
+        // A click in view lands where it does on the whole layout.
+        const int scroll = view.verticalScrollBar()->value();
+        const QPointF below(300, scroll + view.viewport()->height() - 20);
+        EXPECT_EQ(layout()->hitTest(below, Qt::FuzzyHit),
+                  wholeLayout->hitTest(below, Qt::FuzzyHit));
+        if (c.typed) {
+            QTest::keyClicks(&view, u"xyz"_s);
+            EXPECT_EQ(view.document()->findBlockByNumber(1).text().mid(local, 3), u"xyz"_s);
+            EXPECT_EQ(PageText::runs(view.document()->findBlockByNumber(1)),
+                      view.noteDocument().blocks.at(1).content());
+            view.viewport()->repaint();
+        }
+        const QRect shown = caretOnScreen();
+        finishSlices();
+        EXPECT_EQ(caretOnScreen(), shown) << "the text in view moved";
+        expectWholeLayout();
+        expectInvariants();
+    }
 }
 
 TEST_F(PageLayoutTest, APageSwitchedFromNoteToNoteWhileSlicingShowsOnlyTheLastOne)
