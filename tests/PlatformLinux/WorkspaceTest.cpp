@@ -295,6 +295,11 @@ TEST_F(WorkspaceFixture, AnotherApplicationsWindowIsBroughtForwardByItsIdentifie
 
     OtherApplicationWindow other(session.display());
     ASSERT_NE(other.window(), quintptr(0));
+    // Openbox gives a new window the focus unless it judges that the window in front is in use;
+    // on a loaded machine the target's activation can look that recent. The other application
+    // is brought forward as a pager would, which openbox always does.
+    ASSERT_EQ(session.run(u"xdotool"_s, { u"windowactivate"_s, QString::number(other.window()) }),
+              0);
     ASSERT_TRUE(Tests::waitOutsideTheLoop([&] {
         const auto front = workspace.frontApplication();
         return front && front->bundleID == u"other-pad"_s;
