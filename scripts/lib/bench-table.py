@@ -15,6 +15,7 @@ from pathlib import Path
 # program -> {function: reference function}
 REFERENCES = {
     "bench_Editor": {
+        "read": "cmarkParse",
         "readAndWriteBack": "cmarkParse",
         "writeAfterOneEdit": "cmarkParse",
         "writtenNoteAfterOneEdit": "cmarkParse",
