@@ -168,8 +168,8 @@ Quillora::Bench::Program Quillora::Bench::program()
                 std::printf(
                     "\nNote of %lld UTF-16 units; median times relative to cmark-gfm's parse:\n",
                     static_cast<long long>(largeNote().size()));
-                for (const char *name :
-                     { "read", "readAndWriteBack", "writeAfterOneEdit", "writtenNoteAfterOneEdit" }) {
+                for (const char *name : { "read", "readAndWriteBack", "writeAfterOneEdit",
+                                          "writtenNoteAfterOneEdit" }) {
                     if (const std::optional<double> time = reporter->median(name))
                         std::printf("  %-24s %6.2fx\n", name, *time / *baseline);
                 }
